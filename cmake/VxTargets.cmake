@@ -1,0 +1,49 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+
+# Included here, not inside a function: it keeps the path of its discovery script in a
+# variable that must outlive the call.
+include(GoogleTest)
+
+set(VX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest package)")
+
+function(vx_setup_testing)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${VX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+  if(VX_WINDOWS)
+    # Every Windows test program runs through the Wine wrapper; one fixture keeps Xvfb
+    # and a wineserver up for the whole CTest run and stops them at its end.
+    set(VX_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+    set(VX_WINE_ENV ${PROJECT_SOURCE_DIR}/scripts/wine-env.sh)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VX_WINE_ENV} ${VX_WINE_STATE} run PARENT_SCOPE)
+    add_test(NAME wine.start COMMAND ${VX_WINE_ENV} ${VX_WINE_STATE} start)
+    add_test(NAME wine.stop COMMAND ${VX_WINE_ENV} ${VX_WINE_STATE} stop)
+    set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+    set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+  endif()
+endfunction()
+
+# vx_add_test(NAME SOURCES src... LIBS lib...)
+# One GoogleTest program. Natively each test case becomes a CTest test; under Wine the
+# program is one CTest test, so that Wine starts once per program, not once per case.
+function(vx_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(VX_WINDOWS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+
+# vx_add_bench(NAME SOURCES src... LIBS lib...)
+# One Google Benchmark program of the release tree.
+function(vx_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()

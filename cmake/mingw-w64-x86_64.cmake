@@ -1,0 +1,15 @@
+# Cross-compiles the Windows programs and their tests: x86_64 MinGW-w64 with the
+# posix thread model; the run time is linked statically.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VX_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VX_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VX_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${VX_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VX_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The Windows test programs run under 64-bit Wine with an Xvfb display, in a private
+# prefix inside the build tree. This script owns that environment:
+#
+#   wine-env.sh STATE start   make the prefix if needed, start Xvfb and a persistent
+#                             wineserver unless they already run for STATE
+#   wine-env.sh STATE stop    stop the wineserver and Xvfb that `start` left running
+#   wine-env.sh STATE run PROGRAM [ARGS...]
+#                             run one Windows program; when no server runs for STATE,
+#                             start one for this program only and stop it afterwards
+#
+# STATE is a folder of the build tree; it holds the prefix and the process ids.
+# Nothing is downloaded: Mono and Gecko are disabled before the prefix is made.
+set -euo pipefail
+
+state=$1; shift
+action=$1; shift
+mkdir -p "$state"
+state=$(cd "$state" && pwd)
+
+export WINEPREFIX="$state/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+unset WINESERVER
+wine_loader=/usr/lib/wine/wine64
+[ -x "$wine_loader" ] || wine_loader=$(command -v wine64 || command -v wine)
+export WINELOADER=$wine_loader
+wineserver_bin=$(command -v wineserver)
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+start_xvfb() {
+  local pidfile=$state/xvfb.pid dispfile=$state/xvfb.display
+  if alive "$pidfile" && [ -s "$dispfile" ]; then return 0; fi
+  rm -f "$pidfile" "$dispfile"
+  # -displayfd lets the server pick a free display number and tell us which.
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$dispfile" </dev/null >/dev/null 2>&1 &
+  echo $! >"$pidfile"
+  for _ in $(seq 1 100); do
+    [ -s "$dispfile" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$dispfile" ]; then
+    echo "wine-env: Xvfb did not start" >&2
+    return 1
+  fi
+}
+
+stop_xvfb() {
+  local pidfile=$state/xvfb.pid
+  if alive "$pidfile"; then
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+    for _ in $(seq 1 50); do alive "$pidfile" || break; sleep 0.1; done
+  fi
+  rm -f "$pidfile" "$state/xvfb.display"
+}
+
+use_display() { export DISPLAY=":$(tr -d '[:space:]' <"$state/xvfb.display")"; }
+
+start_wineserver() {
+  local pidfile=$state/wineserver.pid
+  if alive "$pidfile"; then return 0; fi
+  # -f keeps it in the foreground, so the id we record is the server's own.
+  "$wineserver_bin" -f -p </dev/null >/dev/null 2>&1 &
+  echo $! >"$pidfile"
+}
+
+stop_wineserver() {
+  local pidfile=$state/wineserver.pid
+  "$wineserver_bin" -k 2>/dev/null || true
+  if alive "$pidfile"; then
+    for _ in $(seq 1 50); do alive "$pidfile" || break; sleep 0.1; done
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+  fi
+  rm -f "$pidfile"
+}
+
+wine_reg() { "$WINELOADER" reg add "$@" /f >/dev/null 2>&1; }
+
+make_prefix() {
+  [ -f "$WINEPREFIX/.vx-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
+  # Without a window manager every hide or close waits about 2 s unless Wine manages
+  # nothing itself.
+  wine_reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+  # A crashing test child must end, not wait on Wine's crash dialog.
+  wine_reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d ''
+  "$WINELOADER" winecfg -v win10 </dev/null >/dev/null 2>&1
+  "$wineserver_bin" -w
+  touch "$WINEPREFIX/.vx-ready"
+}
+
+# Prefix creation and server start are serialised: CTest runs tests in parallel.
+with_lock() {
+  exec 9>"$state/lock"
+  flock 9
+  "$@"
+  flock -u 9
+}
+
+do_start() {
+  start_xvfb
+  use_display
+  if ! alive "$state/wineserver.pid"; then
+    make_prefix
+    start_wineserver
+    # Boot the prefix's service processes now, with no output attached: started by the
+    # first test program instead, they would keep its output pipe open and CTest would
+    # wait for them.
+    "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
+  fi
+}
+
+do_stop() {
+  stop_wineserver
+  stop_xvfb
+}
+
+case "$action" in
+  start) with_lock do_start ;;
+  stop) with_lock do_stop ;;
+  run)
+    own=0
+    exec 9>"$state/lock"
+    flock 9
+    if ! alive "$state/wineserver.pid" || ! alive "$state/xvfb.pid"; then
+      do_start
+      own=1
+    fi
+    use_display
+    flock -u 9
+    rc=0
+    "$WINELOADER" "$@" </dev/null || rc=$?
+    if [ "$own" = 1 ]; then
+      flock 9
+      do_stop
+      flock -u 9
+    fi
+    exit "$rc"
+    ;;
+  *) echo "usage: wine-env.sh STATE start|stop|run PROGRAM [ARGS...]" >&2; exit 2 ;;
+esac
