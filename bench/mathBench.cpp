@@ -110,82 +110,53 @@ static void BM_InvSqrtSweep(benchmark::State &state)
 }
 BENCHMARK(BM_InvSqrtSweep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-static void BM_Matrix4PMultiply(benchmark::State &state)
+// Runs operation(out, i) over a batch of matrices.
+template <class Matrix, class Operation>
+static void RunOverMatrices(benchmark::State &state, const std::vector<Matrix> &matrices, size_t count, Operation operation)
 {
-  std::vector<Matrix4P> matrices = RandomMatrix4P(1024);
-  Matrix4P out;
+  Matrix out;
   for (auto _ : state)
   {
-    for (size_t i = 0; i + 1 < matrices.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-      out.SetMultiply(matrices[i], matrices[i + 1]);
+      operation(out, i);
       benchmark::DoNotOptimize(out);
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(matrices.size() - 1));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
+static void BM_Matrix4PMultiply(benchmark::State &state)
+{
+  std::vector<Matrix4P> m = RandomMatrix4P(1024);
+  RunOverMatrices(state, m, m.size() - 1, [&](Matrix4P &out, size_t i) { out.SetMultiply(m[i], m[i + 1]); });
 }
 BENCHMARK(BM_Matrix4PMultiply);
 
 static void BM_Matrix4PInvertGeneral(benchmark::State &state)
 {
-  std::vector<Matrix4P> matrices = RandomMatrix4P(1024);
-  Matrix4P out;
-  for (auto _ : state)
-  {
-    for (const Matrix4P &m : matrices)
-    {
-      out.SetInvertGeneral(m);
-      benchmark::DoNotOptimize(out);
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(matrices.size()));
+  std::vector<Matrix4P> m = RandomMatrix4P(1024);
+  RunOverMatrices(state, m, m.size(), [&](Matrix4P &out, size_t i) { out.SetInvertGeneral(m[i]); });
 }
 BENCHMARK(BM_Matrix4PInvertGeneral);
 
 static void BM_Matrix4PInvertRotation(benchmark::State &state)
 {
-  std::vector<Matrix4P> matrices = RandomMatrix4P(1024);
-  Matrix4P out;
-  for (auto _ : state)
-  {
-    for (const Matrix4P &m : matrices)
-    {
-      out.SetInvertRotation(m);
-      benchmark::DoNotOptimize(out);
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(matrices.size()));
+  std::vector<Matrix4P> m = RandomMatrix4P(1024);
+  RunOverMatrices(state, m, m.size(), [&](Matrix4P &out, size_t i) { out.SetInvertRotation(m[i]); });
 }
 BENCHMARK(BM_Matrix4PInvertRotation);
 
 static void BM_G3dMatrixMultiply(benchmark::State &state)
 {
-  std::vector<G3dMatrix> matrices = RandomG3dMatrices(1024);
-  G3dMatrix out;
-  for (auto _ : state)
-  {
-    for (size_t i = 0; i + 1 < matrices.size(); ++i)
-    {
-      g3dMatrixMultiply(matrices[i], matrices[i + 1], out);
-      benchmark::DoNotOptimize(out);
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(matrices.size() - 1));
+  std::vector<G3dMatrix> m = RandomG3dMatrices(1024);
+  RunOverMatrices(state, m, m.size() - 1, [&](G3dMatrix &out, size_t i) { g3dMatrixMultiply(m[i], m[i + 1], out); });
 }
 BENCHMARK(BM_G3dMatrixMultiply);
 
 static void BM_G3dMatrixInvert(benchmark::State &state)
 {
-  std::vector<G3dMatrix> matrices = RandomG3dMatrices(1024);
-  G3dMatrix out;
-  for (auto _ : state)
-  {
-    for (const G3dMatrix &m : matrices)
-    {
-      g3dMatrixInvert(m, out);
-      benchmark::DoNotOptimize(out);
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(matrices.size()));
+  std::vector<G3dMatrix> m = RandomG3dMatrices(1024);
+  RunOverMatrices(state, m, m.size(), [&](G3dMatrix &out, size_t i) { g3dMatrixInvert(m[i], out); });
 }
 BENCHMARK(BM_G3dMatrixInvert);

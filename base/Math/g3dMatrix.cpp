@@ -57,35 +57,23 @@ void g3dMatrixScale(G3dMatrix &m, float x, float y, float z)
   m(2, 2) = z;
 }
 
-void g3dMatrixRotationX(G3dMatrix &m, float angle)
+namespace
+{
+// The identity turned in the plane of axes i and j: (i, j) = s and (j, i) = -s.
+void SetPlaneRotation(G3dMatrix &m, float angle, int i, int j)
 {
   CosSin r(angle);
   g3dMatrixIdentity(m);
-  m(1, 1) = r.c;
-  m(1, 2) = r.s;
-  m(2, 1) = -r.s;
-  m(2, 2) = r.c;
+  m(i, i) = r.c;
+  m(i, j) = r.s;
+  m(j, i) = -r.s;
+  m(j, j) = r.c;
 }
+} // namespace
 
-void g3dMatrixRotationY(G3dMatrix &m, float angle)
-{
-  CosSin r(angle);
-  g3dMatrixIdentity(m);
-  m(0, 0) = r.c;
-  m(0, 2) = r.s;
-  m(2, 0) = -r.s;
-  m(2, 2) = r.c;
-}
-
-void g3dMatrixRotationZ(G3dMatrix &m, float angle)
-{
-  CosSin r(angle);
-  g3dMatrixIdentity(m);
-  m(0, 0) = r.c;
-  m(0, 1) = r.s;
-  m(1, 0) = -r.s;
-  m(1, 1) = r.c;
-}
+void g3dMatrixRotationX(G3dMatrix &m, float angle) { SetPlaneRotation(m, angle, 1, 2); }
+void g3dMatrixRotationY(G3dMatrix &m, float angle) { SetPlaneRotation(m, angle, 0, 2); }
+void g3dMatrixRotationZ(G3dMatrix &m, float angle) { SetPlaneRotation(m, angle, 0, 1); }
 
 void g3dMatrixRotationAxis(const G3dVector &axis, float angle, G3dMatrix &m)
 {

@@ -2,6 +2,8 @@
 #include "base/Math/math3dP.hpp"
 #include "base/Memory/memFunctions.hpp"
 
+#include "base/tests/support/g3dMatrixChecks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,20 +13,6 @@
 namespace
 {
 constexpr float Pi = std::numbers::pi_v<float>;
-
-G3dMatrix Identity()
-{
-  G3dMatrix m;
-  g3dMatrixIdentity(m);
-  return m;
-}
-
-G3dMatrix Product(const G3dMatrix &a, const G3dMatrix &b)
-{
-  G3dMatrix out;
-  g3dMatrixMultiply(a, b, out);
-  return out;
-}
 
 G3dMatrix Translation(float x, float y, float z)
 {
@@ -47,12 +35,6 @@ G3dMatrix RandomMatrix(std::mt19937 &random)
   for (float &e : m.m) e = d(random);
   for (int i = 0; i < 4; ++i) m(i, i) += 2; // well conditioned
   return m;
-}
-
-void ExpectNear(const G3dMatrix &actual, const G3dMatrix &expected, float tolerance, const char *what)
-{
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << what << ", element " << r << c;
 }
 
 void ExpectEqual(const G3dMatrix &actual, const G3dMatrix &expected, const char *what)
@@ -100,7 +82,7 @@ TEST(G3dMatrix, RowsAreStoredRowByRowAndRowVectorsMultiplyFromTheLeft)
 TEST(G3dMatrix, ProductIntoEitherOperandEqualsTheSeparateOne)
 {
   G3dMatrix a = Filled(1), b = Filled(-7);
-  G3dMatrix expected = Product(a, b);
+  G3dMatrix expected = G3dProduct(a, b);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
     {
@@ -129,16 +111,16 @@ TEST(G3dMatrix, InverseTimesTheMatrixIsTheIdentity)
   {
     G3dMatrix m = RandomMatrix(random), inverse;
     g3dMatrixInvert(m, inverse);
-    ExpectNear(Product(m, inverse), Identity(), 1e-5f, "M * inverse(M)");
-    ExpectNear(Product(inverse, m), Identity(), 1e-5f, "inverse(M) * M");
+    ExpectNear(G3dProduct(m, inverse), G3dIdentity(), 1e-5f, "M * inverse(M)");
+    ExpectNear(G3dProduct(inverse, m), G3dIdentity(), 1e-5f, "inverse(M) * M");
     G3dMatrix inPlace = m;
     Matrix44Invert(inPlace);
     ExpectEqual(inPlace, inverse, "in place");
     G3dMatrix quotient;
     Matrix44MultiplyByInverse(m, m, quotient);
-    ExpectNear(quotient, Identity(), 1e-5f, "M * inverse(M) in one call");
+    ExpectNear(quotient, G3dIdentity(), 1e-5f, "M * inverse(M) in one call");
   }
-  G3dMatrix singular = Identity(), inverse;
+  G3dMatrix singular = G3dIdentity(), inverse;
   singular(2, 2) = 0;
   g3dMatrixInvert(singular, inverse);
   EXPECT_FALSE(std::isfinite(inverse(0, 0))) << "a singular matrix gives non-finite elements";
@@ -179,7 +161,7 @@ TEST(G3dMatrix, RotationsAreOrthonormal)
     g3dMatrixRotationAxis(axis, angle(random), r);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) transpose(i, j) = r(j, i);
-    ExpectNear(Product(r, transpose), Identity(), 1e-6f, "R * transpose(R)");
+    ExpectNear(G3dProduct(r, transpose), G3dIdentity(), 1e-6f, "R * transpose(R)");
   }
 }
 
@@ -225,7 +207,7 @@ TEST(G3dMatrix, MatrixFromRowsTakesTheRowsInTheOrderCDAB)
 
 TEST(G3dMatrix, PointAndDirectionHelpers)
 {
-  G3dMatrix m = Product(Translation(1, 2, 3), Identity());
+  G3dMatrix m = G3dProduct(Translation(1, 2, 3), G3dIdentity());
   m(0, 3) = 0.5f;
   const float in[3] = {2, 0, 0};
   float out[3];
@@ -296,7 +278,7 @@ TEST(G3dQuaternion, ProductComposesTheRotations)
     g3dQuaternionToMatrix(q, mq);
     g3dQuaternionToMatrix(pq, mpq);
     // With row vectors the rotation by p comes first.
-    ExpectNear(mpq, Product(mp, mq), 2e-6f, "matrix of q * p");
+    ExpectNear(mpq, G3dProduct(mp, mq), 2e-6f, "matrix of q * p");
   }
   G3dQuaternion q = {0, 0, 0, 1};
   g3dQuaternionRotate(q, {0, 0, 2, 1}, Pi / 2);
@@ -363,19 +345,19 @@ protected:
 
 TEST_F(G3dMatrixStackTest, CombinedEntriesGoBeforeOrAfterTheTop)
 {
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Identity(), "empty stack");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dIdentity(), "empty stack");
   const G3dMatrix m = Filled(1), n = Filled(-3), o = Filled(0.5f);
   *g3dMatrixStackGetTopPre(stack) = m;
   ExpectEqual(*g3dMatrixStackGetCombined(stack), m, "one entry");
   *g3dMatrixStackGetTopPre(stack) = n;
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Product(n, m), "before the top");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dProduct(n, m), "before the top");
   *g3dMatrixStackGetTop(stack) = o;
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Product(Product(n, m), o), "after the top");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dProduct(G3dProduct(n, m), o), "after the top");
 
   G3dMatrix popped;
   EXPECT_EQ(g3dMatrixStackPop(stack, &popped), &popped);
-  ExpectEqual(popped, Product(Product(n, m), o), "popped top");
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Product(n, m), "after the pop");
+  ExpectEqual(popped, G3dProduct(G3dProduct(n, m), o), "popped top");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dProduct(n, m), "after the pop");
 }
 
 TEST_F(G3dMatrixStackTest, AnEntryAfterTheTopOnAStackOfOne)
@@ -383,14 +365,14 @@ TEST_F(G3dMatrixStackTest, AnEntryAfterTheTopOnAStackOfOne)
   const G3dMatrix m = Filled(1), n = Filled(-3);
   *g3dMatrixStackGetTopPre(stack) = m;
   *g3dMatrixStackGetTop(stack) = n;
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Product(m, n), "M * N");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dProduct(m, n), "M * N");
 }
 
 TEST_F(G3dMatrixStackTest, PopOfAnEmptyStackAndOfAPendingEntry)
 {
   G3dMatrix out = Filled(9);
   EXPECT_EQ(g3dMatrixStackPop(stack, &out), &out);
-  ExpectEqual(out, Identity(), "empty stack pops the identity");
+  ExpectEqual(out, G3dIdentity(), "empty stack pops the identity");
   EXPECT_EQ(g3dMatrixStackPop(stack, nullptr), nullptr);
 
   *g3dMatrixStackGetTopPre(stack) = Filled(2);
@@ -401,7 +383,7 @@ TEST_F(G3dMatrixStackTest, PopOfAnEmptyStackAndOfAPendingEntry)
   EXPECT_EQ(g3dMatrixStackPop(stack, nullptr), nullptr);
   EXPECT_EQ(stack.mode, G3dStackNothingPending) << "popping into nothing drops the entry";
   EXPECT_EQ(stack.top, nullptr);
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Identity(), "still empty");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dIdentity(), "still empty");
 }
 
 TEST_F(G3dMatrixStackTest, NodesGoBackToTheSharedFreeListAndAreReused)
@@ -480,5 +462,5 @@ TEST_F(G3dMatrixStackTest, FreeDropsThePendingEntryAndEmptiesTheStack)
   g3dMatrixStackFree(stack);
   EXPECT_EQ(stack.top, nullptr);
   EXPECT_EQ(stack.mode, G3dStackNothingPending);
-  ExpectEqual(*g3dMatrixStackGetCombined(stack), Identity(), "empty after free");
+  ExpectEqual(*g3dMatrixStackGetCombined(stack), G3dIdentity(), "empty after free");
 }

@@ -1,31 +1,13 @@
 #include "base/Math/g3dObjects.hpp"
 
+#include "base/tests/support/g3dMatrixChecks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
 
 namespace
 {
-G3dMatrix Identity()
-{
-  G3dMatrix m;
-  g3dMatrixIdentity(m);
-  return m;
-}
-
-G3dMatrix Product(const G3dMatrix &a, const G3dMatrix &b)
-{
-  G3dMatrix out;
-  g3dMatrixMultiply(a, b, out);
-  return out;
-}
-
-void ExpectNear(const G3dMatrix &actual, const G3dMatrix &expected, float tolerance, const char *what)
-{
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << what << ", element " << r << c;
-}
-
 class Tracked : public CG3DObject
 {
 public:
@@ -66,7 +48,7 @@ TEST(CG3DObject, TheReleaseThatDropsTheLastReferenceDestroysTheObject)
 TEST(CGMatrix, HoldsAMatrixAndItsInverse)
 {
   CGMatrix *matrix = new CGMatrix;
-  ExpectNear(*matrix->GetMatrix(), Identity(), 0, "new matrix");
+  ExpectNear(*matrix->GetMatrix(), G3dIdentity(), 0, "new matrix");
   G3dMatrix t;
   g3dMatrixTranslation(t, 4, 5, 6);
   matrix->SetInverse(t);
@@ -86,11 +68,11 @@ TEST(CGMatrixStack, MultipliesBeforeOrAfterAndClears)
   g3dMatrixRotationZ(b, 0.5f);
   stack.MultiplyPre(a);
   stack.MultiplyPre(b);
-  ExpectNear(*stack.GetCombined(), Product(b, a), 0, "b before a");
+  ExpectNear(*stack.GetCombined(), G3dProduct(b, a), 0, "b before a");
   stack.Multiply(b);
-  ExpectNear(*stack.GetCombined(), Product(Product(b, a), b), 0, "then b after");
+  ExpectNear(*stack.GetCombined(), G3dProduct(G3dProduct(b, a), b), 0, "then b after");
   stack.Clear();
-  ExpectNear(*stack.GetCombined(), Identity(), 0, "cleared");
+  ExpectNear(*stack.GetCombined(), G3dIdentity(), 0, "cleared");
 }
 
 TEST(CGCamera2, OrbitIsTheProductOfItsSteps)
@@ -102,7 +84,7 @@ TEST(CGCamera2, OrbitIsTheProductOfItsSteps)
   g3dMatrixRotationZ(z, 0.4f);
   g3dMatrixRotationX(x, -0.3f);
   g3dMatrixTranslation(d, 0, 0, 10);
-  ExpectNear(camera.View(), Product(Product(Product(t, z), x), d), 0, "view");
+  ExpectNear(camera.View(), G3dProduct(G3dProduct(G3dProduct(t, z), x), d), 0, "view");
 }
 
 TEST(CGCamera2, ViewportDepthRangeComesFromTheDriverOnlyWhenBound)
@@ -110,7 +92,7 @@ TEST(CGCamera2, ViewportDepthRangeComesFromTheDriverOnlyWhenBound)
   CGCamera2 camera;
   EXPECT_FALSE(G3dIsFunctionBound(G3dQuery)) << "the editor never loads the driver";
   camera.SetViewport(10, 20, 640, 480);
-  G3dMatrix expected = Identity();
+  G3dMatrix expected = G3dIdentity();
   expected(0, 0) = 640;
   expected(1, 1) = 480;
   expected(3, 0) = 10;
@@ -133,29 +115,29 @@ TEST(CGCamera2, StacksCarryTheTransformsAndTheirInverses)
   g3dMatrixPerspective(camera.Projection(), 1, 50, std::numbers::pi_v<float> / 3);
   camera.SetViewport(0, 0, 320, 200);
   camera.ResetStacks();
-  G3dMatrix chain = Product(camera.View(), Product(camera.Projection(), camera.Viewport()));
+  G3dMatrix chain = G3dProduct(camera.View(), G3dProduct(camera.Projection(), camera.Viewport()));
   ExpectNear(*camera.ForwardStack().GetCombined(), chain, 0, "view * (projection * viewport)");
-  ExpectNear(*camera.InverseStack().GetCombined(), Identity(), 0, "empty inverse stack");
+  ExpectNear(*camera.InverseStack().GetCombined(), G3dIdentity(), 0, "empty inverse stack");
 
   G3dMatrix model, turn;
   g3dMatrixTranslation(model, 1, -2, 3);
   g3dMatrixRotationY(turn, 0.7f);
   camera.PushTransform(model, false);
   // One transform: the inverse stack undoes it, so inverse * forward is the chain again.
-  ExpectNear(Product(*camera.InverseStack().GetCombined(), *camera.ForwardStack().GetCombined()), chain, 1e-3f,
+  ExpectNear(G3dProduct(*camera.InverseStack().GetCombined(), *camera.ForwardStack().GetCombined()), chain, 1e-3f,
              "inverse stack");
   camera.PushTransform(turn, false);
   G3dMatrix forward = *camera.ForwardStack().GetCombined();
-  ExpectNear(forward, Product(turn, Product(model, chain)), 1e-3f, "model transforms go before the chain");
+  ExpectNear(forward, G3dProduct(turn, G3dProduct(model, chain)), 1e-3f, "model transforms go before the chain");
   // Each stack combines its own entries in the same order.
   G3dMatrix inverseModel, inverseTurn;
   g3dMatrixInvert(model, inverseModel);
   g3dMatrixInvert(turn, inverseTurn);
-  ExpectNear(*camera.InverseStack().GetCombined(), Product(inverseTurn, inverseModel), 1e-6f, "inverse stack");
+  ExpectNear(*camera.InverseStack().GetCombined(), G3dProduct(inverseTurn, inverseModel), 1e-6f, "inverse stack");
 
   camera.ResetStacks();
   camera.PushTransform(model, true);
-  ExpectNear(*camera.ForwardStack().GetCombined(), Product(chain, model), 1e-3f, "after the chain");
+  ExpectNear(*camera.ForwardStack().GetCombined(), G3dProduct(chain, model), 1e-3f, "after the chain");
   G3dMatrix inverse;
   g3dMatrixInvert(model, inverse);
   ExpectNear(*camera.InverseStack().GetCombined(), inverse, 0, "inverse after");
