@@ -257,7 +257,7 @@ float Matrix3P::SquareScale() const
 {
   float sum = 0;
   for (int i = 0; i < 9; ++i) sum += Element(i) * Element(i);
-  return sum * (1.0f / 3.0f);
+  return sum / 3;
 }
 
 float Matrix3P::InvScale() const
@@ -300,7 +300,7 @@ void Matrix3P::ScaleBounds(float &max, float &mean) const
   float d01 = std::fabs(Aside().Dot(Up())), d02 = std::fabs(Aside().Dot(Direction()));
   float d12 = std::fabs(Up().Dot(Direction()));
   max = std::max(std::max(l0, l1), l2) + 2 * std::max(std::max(d01, d02), d12);
-  mean = (l0 + l1 + l2) * (1.0f / 3.0f);
+  mean = (l0 + l1 + l2) / 3;
 }
 
 bool Matrix3P::IsOrthogonal(Vector3P *out) const

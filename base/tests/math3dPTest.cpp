@@ -101,7 +101,7 @@ TEST(InvSqrt, RelativeErrorStaysBelow1e7OverThePositiveFloats)
       Sweep(result, bits);
       Sweep(result, bits | 0x7FF);
     }
-  for (uint32_t bits = 1; bits < 0x7F800000u; bits += 997) Sweep(result, bits);
+  for (uint32_t bits = 1; bits < 0x7F800000u; bits += 101) Sweep(result, bits);
   for (uint32_t bits = 1; bits < 0x00800000u; bits += 4093) Sweep(result, bits);
   EXPECT_LT(result.maxError, 1e-7) << "worst input bits 0x" << std::hex << result.worstBits;
   RecordProperty("MaxRelativeError", std::to_string(result.maxError));
