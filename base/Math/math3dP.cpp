@@ -138,10 +138,9 @@ void Matrix3P::SetCrossProduct(const Vector3P &v)
 
 void Matrix3P::SetTranspose(const Matrix3P &m)
 {
-  Matrix3P t;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t.Set(i, j) = m.Get(j, i);
-  *this = t;
+  // The columns of m become the rows.
+  const Vector3P &a = m.Aside(), &u = m.Up(), &d = m.Direction();
+  *this = Matrix3P(a.x, a.y, a.z, u.x, u.y, u.z, d.x, d.y, d.z);
 }
 
 namespace
@@ -196,40 +195,44 @@ void Matrix3P::SetInvertGeneral(const Matrix3P &m)
     return;
   }
 
-  // Gauss-Jordan elimination with partial pivoting; a column without a pivot is skipped,
-  // so a singular matrix inverts as far as the elimination reaches.
-  Matrix3P a = m;
-  Matrix3P r = M3IdentityP;
+  // Gauss-Jordan elimination with partial pivoting, on rows; a column without a pivot is
+  // skipped, so a singular matrix inverts as far as the elimination reaches.
+  float a[3][3], r[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+    {
+      a[i][j] = m.Get(i, j);
+      r[i][j] = i == j ? 1.0f : 0.0f;
+    }
   for (int k = 0; k < 3; ++k)
   {
     int pivot = k;
     for (int row = k + 1; row < 3; ++row)
-      if (std::fabs(a.Get(row, k)) > std::fabs(a.Get(pivot, k))) pivot = row;
-    if (!(std::fabs(a.Get(pivot, k)) > 0)) continue;
+      if (std::fabs(a[row][k]) > std::fabs(a[pivot][k])) pivot = row;
+    if (!(std::fabs(a[pivot][k]) > 0)) continue;
     if (pivot != k)
-      for (int c = 0; c < 3; ++c)
-      {
-        std::swap(a.Set(k, c), a.Set(pivot, c));
-        std::swap(r.Set(k, c), r.Set(pivot, c));
-      }
-    float divisor = a.Get(k, k);
+    {
+      std::swap(a[k], a[pivot]);
+      std::swap(r[k], r[pivot]);
+    }
+    float divisor = a[k][k];
     for (int c = 0; c < 3; ++c)
     {
-      a.Set(k, c) /= divisor;
-      r.Set(k, c) /= divisor;
+      a[k][c] /= divisor;
+      r[k][c] /= divisor;
     }
     for (int row = 0; row < 3; ++row)
     {
       if (row == k) continue;
-      float factor = a.Get(row, k);
+      float factor = a[row][k];
       for (int c = 0; c < 3; ++c)
       {
-        a.Set(row, c) -= factor * a.Get(k, c);
-        r.Set(row, c) -= factor * r.Get(k, c);
+        a[row][c] -= factor * a[k][c];
+        r[row][c] -= factor * r[k][c];
       }
     }
   }
-  *this = r;
+  *this = Matrix3P(r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2]);
 }
 
 float Matrix3P::Determinant() const

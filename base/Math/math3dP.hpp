@@ -263,11 +263,8 @@ public:
   Matrix3P operator*(const Matrix3P &b) const { return Matrix3P(MMultiply, *this, b); }
   Matrix3P operator+(const Matrix3P &b) const { return Matrix3P(MAdd, *this, b); }
   Matrix3P operator-(const Matrix3P &b) const { return Matrix3P(MSubtract, *this, b); }
-  Vector3P operator*(const Vector3P &v) const
-  {
-    return {Get(0, 0) * v.x + Get(0, 1) * v.y + Get(0, 2) * v.z, Get(1, 0) * v.x + Get(1, 1) * v.y + Get(1, 2) * v.z,
-            Get(2, 0) * v.x + Get(2, 1) * v.y + Get(2, 2) * v.z};
-  }
+  // Component i is m(i, 0) * v.x + m(i, 1) * v.y + m(i, 2) * v.z.
+  Vector3P operator*(const Vector3P &v) const { return _columns[0] * v.x + _columns[1] * v.y + _columns[2] * v.z; }
 
   // Storage order access: element i is row i % 3 of column i / 3.
   float Element(int i) const { return _columns[i / 3][i % 3]; }
@@ -296,8 +293,13 @@ public:
   // computed.
   void SetMultiply(const Matrix3P &a, const Matrix3P &b)
   {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) Set(i, j) = a.Get(i, 0) * b.Get(0, j) + a.Get(i, 1) * b.Get(1, j) + a.Get(i, 2) * b.Get(2, j);
+    // Column j of the product is a times column j of b: element (i, j) sums
+    // a(i, k) * b(k, j) over k = 0, 1, 2 in that order.
+    for (int j = 0; j < 3; ++j)
+    {
+      Vector3P column = b._columns[j];
+      _columns[j] = a._columns[0] * column.x + a._columns[1] * column.y + a._columns[2] * column.z;
+    }
   }
   void Add(const Matrix3P &b, Matrix3P &out) const
   {
@@ -450,12 +452,8 @@ public:
   void SetInvertScaled(const Matrix4P &m);
   void SetInvertGeneral(const Matrix4P &m);
 
-  Vector3P TransformPoint(const Vector3P &p) const
-  {
-    return {Get(0, 0) * p.x + Get(0, 1) * p.y + Get(0, 2) * p.z + _position.x,
-            Get(1, 0) * p.x + Get(1, 1) * p.y + Get(1, 2) * p.z + _position.y,
-            Get(2, 0) * p.x + Get(2, 1) * p.y + Get(2, 2) * p.z + _position.z};
-  }
+  // Component x is m00 p.x + m01 p.y + m02 p.z + position.x, and so on.
+  Vector3P TransformPoint(const Vector3P &p) const { return _orientation * p + _position; }
 
   void Add(const Matrix4P &b, Matrix4P &out) const
   {
