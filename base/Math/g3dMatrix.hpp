@@ -107,6 +107,9 @@ struct G3dStackNode
   G3dMatrix matrix;
 };
 
+// A pointer and sixteen floats (68 bytes in a 32-bit build).
+static_assert(sizeof(G3dStackNode) == sizeof(void *) + 16 * sizeof(float));
+
 enum G3dStackMode : uint8_t
 {
   G3dStackNothingPending = 0,
