@@ -1,5 +1,6 @@
 #include "base/Debugging/perfLog.hpp"
 
+#include "base/Strings/asciiCase.hpp"
 #include "platform/debugOutput.hpp"
 #include "platform/perfCounters.hpp"
 
@@ -32,15 +33,10 @@ int32_t RoundFloat(float value)
   return int32_t(std::nearbyint(value));
 }
 
-char FoldAscii(char c)
-{
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 bool StartsWithIgnoringCase(const char *text, const char *prefix)
 {
   for (; *prefix; ++prefix, ++text)
-    if (FoldAscii(*text) != FoldAscii(*prefix)) return false;
+    if (ToLowerAscii(*text) != ToLowerAscii(*prefix)) return false;
   return true;
 }
 
