@@ -4,6 +4,7 @@
 #include "platform/debugOutput.hpp"
 #include "platform/perfCounters.hpp"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,8 @@ constexpr int32_t FieldWidth = 6;
 // A ranked-list line holds 511 characters: 85 fields of six.
 constexpr int32_t MaxRankedEntries = 511 / FieldWidth;
 
-int32_t GPerfTimerScale = 0;
+// Read by counting code on any thread.
+std::atomic<int32_t> GPerfTimerScale{0};
 } // namespace
 
 // Process-wide objects, in the order they are built.
@@ -62,14 +64,19 @@ namespace
 {
 struct PerfTimerScaleInit
 {
-  PerfTimerScaleInit() { GPerfTimerScale = ComputePerfTimerScale(); }
+  PerfTimerScaleInit() { GPerfTimerScale.store(ComputePerfTimerScale(), std::memory_order_relaxed); }
 } GPerfTimerScaleInit;
 } // namespace
 
 int32_t PerfTimerScale()
 {
-  if (GPerfTimerScale == 0) GPerfTimerScale = ComputePerfTimerScale();
-  return GPerfTimerScale;
+  int32_t scale = GPerfTimerScale.load(std::memory_order_relaxed);
+  if (scale == 0)
+  {
+    scale = ComputePerfTimerScale();
+    GPerfTimerScale.store(scale, std::memory_order_relaxed);
+  }
+  return scale;
 }
 
 int64_t PerfTimerTicks()

@@ -340,21 +340,22 @@ TEST(PerfLogReport, ReportFrameRanksTheBusiestCountersOfTheFrame)
   PerfCounter hidden(log, "hidden", "x", 1);
   PerfCounter noScale(log, "noScl", "x", 0);
   log.Disable("hidden");
+  auto count = [&] {
+    a.Add(2);
+    a.Add(3);
+    b.Add(300000);
+    hidden.Add(1000000);
+    noScale.Add(50);
+  };
   RecordingAppFrame recorder;
-  a.Add(2);
-  a.Add(3);
-  b.Add(300000);
-  hidden.Add(1000000);
-  noScale.Add(50);
+  count();
   log.ReportFrame(10);
   EXPECT_TRUE(recorder.Reports().empty()) << "an inactive log reports nothing";
 
+  // Activation clears what was counted before.
   log.SetActive(true);
-  a.Add(2);
-  a.Add(3);
-  b.Add(300000);
-  hidden.Add(1000000);
-  noScale.Add(50);
+  EXPECT_EQ(a.Value(), 0);
+  count();
   log.ReportFrame(10);
   EXPECT_EQ(recorder.Texts(Kind::Log), (std::vector<std::string>{"     b     a", "  300k     5", "     1     2"}));
   recorder.Clear();
