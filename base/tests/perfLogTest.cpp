@@ -441,3 +441,46 @@ TEST(PerfLogReport, AnInactiveLogReportsPeaksOfTheLatestFrameOnlyWhenAsked)
   EXPECT_EQ(recorder.Texts(Kind::Log), (std::vector<std::string>{"     a", "     4", "", "     a", "     4", ""}))
       << "a log that is not extended writes an empty counts line";
 }
+
+TEST(PerfLogFrame, ASlotWithoutScaleHasAHeaderColumnButNoValue)
+{
+  TempFile file("noscale");
+  {
+    PerfLog log(false);
+    PerfCounter ticks(log, "ticks", "other", 0);
+    PerfCounter draws(log, "draws", "other", 1);
+    log.OpenFile(file.Path());
+    log.SetActive(true);
+    for (int i = 0; i < 4; ++i)
+    {
+      ticks.Add(100);
+      draws.Add(3);
+      log.Frame(10.0f);
+      log.EndFrame(0.1f, 30);
+    }
+    log.CloseFile();
+  }
+  std::vector<std::string> lines = file.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "   fps  wset Alloc NFree ticks draws");
+  EXPECT_EQ(lines[2].size(), 30u);
+  EXPECT_EQ(lines[2].substr(24), "     3");
+}
+
+TEST(PerfLogFile, PrintAndFlushWriteThroughTheSameLineEnds)
+{
+  TempFile file("print");
+  PerfLogFile out;
+  out.Print("%s-%d\n", "x", 5);
+  EXPECT_FALSE(out.IsOpen()) << "without a file nothing is written";
+  out.Open(file.Path());
+  out.Print("%s-%d\n", "x", 5);
+  out.WriteInt(42);
+  out.WriteFloat(1.5f);
+  out.Write("\n");
+  out.Flush();
+  EXPECT_EQ(file.Read(), "x-5\r\n    42  1.50\r\n") << "a flush puts everything into the file";
+  out.Close();
+  out.Open("");
+  EXPECT_FALSE(out.IsOpen());
+}
