@@ -18,6 +18,17 @@ struct NameItem
   RString name;
   bool operator<(const NameItem &other) const { return CompareNoCaseAscii(name, other.name) < 0; }
 };
+
+// Inserts n random keys below range into the tree and the model; every insert must
+// answer as the set does.
+void FillRandom(BTree<uint32_t> &tree, std::set<uint32_t> &model, std::mt19937 &random, int n, uint32_t range)
+{
+  for (int i = 0; i < n; ++i)
+  {
+    uint32_t key = random() % range;
+    ASSERT_EQ(tree.Insert(key), model.insert(key).second);
+  }
+}
 } // namespace
 
 TEST(BTree, The80thInsertSplitsTheRootLeaf)
@@ -50,11 +61,7 @@ TEST(BTree, RanksAndFindsMatchASortedSet)
   std::mt19937 random(77);
   BTree<uint32_t> tree;
   std::set<uint32_t> model;
-  for (int i = 0; i < 100000; ++i)
-  {
-    uint32_t key = random() % 400000;
-    ASSERT_EQ(tree.Insert(key), model.insert(key).second);
-  }
+  FillRandom(tree, model, random, 100000, 400000);
   ASSERT_EQ(tree.Size(), int32_t(model.size()));
   std::vector<uint32_t> sorted(model.begin(), model.end());
   for (size_t r = 0; r < sorted.size(); ++r)
@@ -79,12 +86,7 @@ TEST(BTree, WalksEveryItemOnceInOrderAndSeeksLikeLowerBound)
   std::mt19937 random(3);
   BTree<uint32_t> tree;
   std::set<uint32_t> model;
-  for (int i = 0; i < 50000; ++i)
-  {
-    uint32_t key = random() % 1000000;
-    tree.Insert(key);
-    model.insert(key);
-  }
+  FillRandom(tree, model, random, 50000, 1000000);
   BTreeIterator<uint32_t> walk(tree);
   std::vector<uint32_t> walked;
   while (uint32_t *item = walk.Next()) walked.push_back(*item);
