@@ -3,58 +3,22 @@
 #include "base/Containers/autoArray.hpp"
 #include "base/Debugging/diag.hpp"
 
-// The registered objects in ascending priority. Built by constant initialisation, so
-// objects may register from their own static constructors.
-class MemoryFreeOnDemandRegistry
-{
-  IMemoryFreeOnDemand *_first = nullptr;
-  IMemoryFreeOnDemand *_last = nullptr;
-
-public:
-  constexpr MemoryFreeOnDemandRegistry() = default;
-  ~MemoryFreeOnDemandRegistry()
-  {
-    // Objects still registered at exit leave the list, so that their own destructors,
-    // which may run later, find nothing to unlink.
-    while (_first) Unlink(_first);
-    DiagAssert(_last==nullptr);
-  }
-
-  IMemoryFreeOnDemand *First() const { return _first; }
-  static IMemoryFreeOnDemand *Next(const IMemoryFreeOnDemand *object) { return object->_next; }
-
-  void Insert(IMemoryFreeOnDemand *object)
-  {
-    if (object->_registered) Unlink(object);
-    float priority = object->Priority();
-    IMemoryFreeOnDemand *before = _first;
-    while (before && !(before->Priority() > priority)) before = before->_next;
-    IMemoryFreeOnDemand *after = before ? before->_prev : _last;
-    object->_prev = after;
-    object->_next = before;
-    (after ? after->_next : _first) = object;
-    (before ? before->_prev : _last) = object;
-    object->_registered = true;
-  }
-
-  void Unlink(IMemoryFreeOnDemand *object)
-  {
-    if (!object->_registered) return;
-    (object->_prev ? object->_prev->_next : _first) = object->_next;
-    (object->_next ? object->_next->_prev : _last) = object->_prev;
-    object->_prev = object->_next = nullptr;
-    object->_registered = false;
-  }
-};
-
 namespace
 {
-constinit MemoryFreeOnDemandRegistry GFreeOnDemand;
+// The registered objects in ascending priority. Built on first use, so that objects may
+// register from their own static constructors; it ends after every object that
+// registered while it existed, and unlinks at exit whatever is still registered.
+TListBidir<IMemoryFreeOnDemand> &Registry()
+{
+  static TListBidir<IMemoryFreeOnDemand> registry;
+  return registry;
+}
 } // namespace
 
 IMemoryFreeOnDemand::~IMemoryFreeOnDemand()
 {
-  GFreeOnDemand.Unlink(this);
+  // Tested first: an object still alive after the registry has ended is unlinked.
+  if (IsInList()) Registry().Delete(this);
 }
 
 size_t MemoryFreeOnDemandHelper::Free(size_t bytes)
@@ -76,7 +40,15 @@ size_t MemoryFreeOnDemandHelper::FreeAll()
 
 void RegisterFreeOnDemandMemory(IMemoryFreeOnDemand *object)
 {
-  GFreeOnDemand.Insert(object);
+  TListBidir<IMemoryFreeOnDemand> &registry = Registry();
+  if (object->IsInList()) registry.Delete(object);
+  float priority = object->Priority();
+  IMemoryFreeOnDemand *before = registry.First();
+  while (before && !(before->Priority() > priority)) before = registry.Next(before);
+  if (before)
+    registry.InsertBefore(object, before);
+  else
+    registry.Insert(object);
 }
 
 size_t FreeOnDemandMemory(int64_t bytes)
@@ -91,7 +63,8 @@ size_t FreeOnDemandMemory(int64_t bytes)
   AutoArray<Entry, MemAllocLocal<Entry, 128>> work;
   int64_t total = 0;
   float prioritySum = 0;
-  for (IMemoryFreeOnDemand *object = GFreeOnDemand.First(); object; object = GFreeOnDemand.Next(object))
+  TListBidir<IMemoryFreeOnDemand> &registry = Registry();
+  for (IMemoryFreeOnDemand *object = registry.First(); object; object = registry.Next(object))
   {
     size_t controlled = object->MemoryControlled();
     work.Add({object, controlled, controlled > 0});
@@ -135,8 +108,9 @@ size_t FreeOnDemandMemory(int64_t bytes)
 
 size_t FreeOnDemandAllMemory()
 {
+  TListBidir<IMemoryFreeOnDemand> &registry = Registry();
   size_t released = 0;
-  for (IMemoryFreeOnDemand *object = GFreeOnDemand.First(); object; object = GFreeOnDemand.Next(object))
+  for (IMemoryFreeOnDemand *object = registry.First(); object; object = registry.Next(object))
     released += object->FreeAll();
   return released;
 }

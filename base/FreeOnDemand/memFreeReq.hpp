@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Containers/listBidir.hpp"
 #include "base/Strings/rString.hpp"
 
 #include <cstddef>
@@ -9,13 +10,8 @@
 // A release request walks the registered objects and frees one unit at a time from the
 // object that holds the largest share of memory for its priority. The registry is used
 // by one thread at a time.
-class IMemoryFreeOnDemand
+class IMemoryFreeOnDemand : public TLinkBidir<0>
 {
-  friend class MemoryFreeOnDemandRegistry;
-  IMemoryFreeOnDemand *_prev = nullptr;
-  IMemoryFreeOnDemand *_next = nullptr;
-  bool _registered = false;
-
 public:
   IMemoryFreeOnDemand() = default;
   IMemoryFreeOnDemand(const IMemoryFreeOnDemand &) = delete;
@@ -33,7 +29,7 @@ public:
   // Bytes held now that could be released.
   virtual size_t MemoryControlled() = 0;
 
-  bool IsRegistered() const { return _registered; }
+  bool IsRegistered() const { return IsInList(); }
 };
 
 // An object that releases its memory one unit (one cached item) at a time.

@@ -5,10 +5,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 // The chunk header. The first word is 0 in every intact header: a block whose chunk
 // word leads elsewhere is caught on free.
-struct FastAlloc::Chunk : FastAlloc::ChunkLink
+struct FastAlloc::Chunk : TLinkBidir<0>
 {
   int32_t _null1;
   int32_t _allocated;
@@ -35,34 +36,6 @@ void *&ChunkWord(void *element)
 
 const int32_t FastAlloc::ElementOffset =
     (int32_t(sizeof(FastAlloc::Chunk)) + HeaderExtra + PointerSize - 1) / PointerSize * PointerSize;
-
-// ---------------------------------------------------------------------------------------
-
-FastAlloc::Chunk *FastAlloc::ChunkList::First() const
-{
-  return _sentinel._next == &_sentinel ? nullptr : static_cast<Chunk *>(_sentinel._next);
-}
-
-FastAlloc::Chunk *FastAlloc::ChunkList::Next(const Chunk *chunk) const
-{
-  return chunk->_next == &_sentinel ? nullptr : static_cast<Chunk *>(chunk->_next);
-}
-
-void FastAlloc::ChunkList::Insert(Chunk *chunk)
-{
-  chunk->_prev = &_sentinel;
-  chunk->_next = _sentinel._next;
-  _sentinel._next->_prev = chunk;
-  _sentinel._next = chunk;
-}
-
-void FastAlloc::ChunkList::Unlink(Chunk *chunk)
-{
-  if (!chunk->_next) return;
-  chunk->_prev->_next = chunk->_next;
-  chunk->_next->_prev = chunk->_prev;
-  chunk->_prev = chunk->_next = nullptr;
-}
 
 // ---------------------------------------------------------------------------------------
 
@@ -98,23 +71,22 @@ void FastAlloc::Release()
 
 FastAlloc::Chunk *FastAlloc::NewChunk()
 {
-  Chunk *chunk = static_cast<Chunk *>(std::malloc(size_t(_chunkSize)));
-  if (chunk) chunk->_prev = chunk->_next = nullptr;
-  return chunk;
+  void *mem = std::malloc(size_t(_chunkSize));
+  return mem ? ::new (mem) Chunk() : nullptr;
 }
 
 void FastAlloc::FreeChunk(Chunk *chunk)
 {
-  ChunkList::Unlink(chunk);
+  chunk->UnlinkIfLinked();
   std::free(chunk);
 }
 
-void FastAlloc::FreeChunksOf(ChunkList &list)
+void FastAlloc::FreeChunksOf(TListBidir<Chunk> &list)
 {
   while (Chunk *chunk = list.First())
   {
+    list.Delete(chunk);
     FreeChunk(chunk);
-    --_chunkCount;
   }
 }
 
@@ -154,7 +126,6 @@ void *FastAlloc::Alloc(size_t n)
     Chunk *ch = NewChunk();
     // A failed allocation holds nothing, so it does not count as a user.
     if (!ch) return nullptr;
-    ++_chunkCount;
     ch->_null1 = 0;
     ch->_allocator = this;
     ch->_allocated = 0;
@@ -182,14 +153,14 @@ void *FastAlloc::Alloc(size_t n)
   if (!ch->_head)
   {
     DiagAssert(ch->_allocated==_nElemPerChunk);
-    ChunkList::Unlink(ch);
+    (fromFree ? _chunksFree : _chunksPart).Delete(ch);
     _chunksBusy.Insert(ch);
   }
   else if (fromFree)
   {
     DiagAssert(IsInElements(ch, ch->_head));
     DiagAssert(ch->_allocated==1);
-    ChunkList::Unlink(ch);
+    _chunksFree.Delete(ch);
     _chunksPart.Insert(ch);
   }
   Link(p) = ch;
@@ -214,13 +185,18 @@ void FastAlloc::Free(void *p)
   ChunkWord(element) = ch;
   ch->_head = element;
   --ch->_allocated;
-  if (wasFull || ch->_allocated == 0)
+  if (wasFull)
   {
-    ChunkList::Unlink(ch);
+    _chunksBusy.Delete(ch);
     (ch->_allocated == 0 ? _chunksFree : _chunksPart).Insert(ch);
   }
+  else if (ch->_allocated == 0)
+  {
+    _chunksPart.Delete(ch);
+    _chunksFree.Insert(ch);
+  }
   // One empty chunk stays only while it is the pool's only chunk with room.
-  if (_chunksFree.First() && (_chunksFree.HasMoreThanOne() || _chunksPart.First()))
+  if (_chunksFree.Size() >= 1 && _chunksFree.Size() + _chunksPart.Size() > 1)
   {
     for (Chunk *c = _chunksFree.First(); c; c = _chunksFree.Next(c)) DiagAssert(c->_allocated==0);
     FreeChunksOf(_chunksFree);
@@ -246,7 +222,7 @@ FastAlloc *FastAlloc::WhichAllocator(void *p)
   return ch->_allocator;
 }
 
-bool FastAlloc::Check() const
+bool FastAlloc::Check()
 {
   for (Chunk *ch = _chunksPart.First(); ch; ch = _chunksPart.Next(ch))
   {
@@ -265,10 +241,10 @@ bool FastAlloc::Check() const
   return true;
 }
 
-bool FastAlloc::IsFree(const void *p) const
+bool FastAlloc::IsFree(const void *p)
 {
   const char *c = static_cast<const char *>(p);
-  for (const ChunkList *list : {&_chunksPart, &_chunksFree})
+  for (TListBidir<Chunk> *list : {&_chunksPart, &_chunksFree})
   {
     for (Chunk *ch = list->First(); ch; ch = list->Next(ch))
     {

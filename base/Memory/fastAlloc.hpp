@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Containers/listBidir.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -64,16 +66,16 @@ public:
   static FastAlloc *WhichAllocator(void *p);
   // Walks the free list of every partly used chunk; logs the first link outside the
   // chunk's elements and answers false.
-  bool Check() const;
+  bool Check();
   // True when p lies inside a free element of one of the pool's chunks.
-  bool IsFree(const void *p) const;
+  bool IsFree(const void *p);
 
   const char *GetName() const { return _name; }
   int32_t GetElementSize() const { return _esize; }
   int32_t GetChunkSize() const { return _chunkSize; }
   int32_t GetElementsPerChunk() const { return _nElemPerChunk; }
   int32_t GetUsers() const { return _users; }
-  int32_t GetChunkCount() const { return _chunkCount; }
+  int32_t GetChunkCount() const { return _chunksPart.Size() + _chunksFree.Size() + _chunksBusy.Size(); }
 
 protected:
   virtual Chunk *NewChunk();
@@ -82,42 +84,19 @@ protected:
   // The destruction step: keeps the chunks while blocks are still in use.
   virtual void Release();
 
-  // Chunks linked through their headers, with a sentinel.
-  struct ChunkLink
-  {
-    ChunkLink *_prev;
-    ChunkLink *_next;
-  };
-  class ChunkList
-  {
-    ChunkLink _sentinel;
-
-  public:
-    ChunkList() : _sentinel{&_sentinel, &_sentinel} {}
-    ChunkList(const ChunkList &) = delete;
-    ChunkList &operator=(const ChunkList &) = delete;
-    Chunk *First() const;
-    Chunk *Next(const Chunk *chunk) const;
-    bool HasMoreThanOne() const { return _sentinel._next != _sentinel._prev; }
-    void Insert(Chunk *chunk);
-    // Takes a chunk out of whatever list holds it; a chunk in no list stays as it is.
-    static void Unlink(Chunk *chunk);
-  };
-
 private:
   char *ElementsOf(Chunk *chunk) const;
   bool IsInElements(Chunk *chunk, const void *p) const;
-  void FreeChunksOf(ChunkList &list);
+  void FreeChunksOf(TListBidir<Chunk> &list);
 
-  ChunkList _chunksPart;
-  ChunkList _chunksFree;
-  ChunkList _chunksBusy;
+  TListBidir<Chunk> _chunksPart;
+  TListBidir<Chunk> _chunksFree;
+  TListBidir<Chunk> _chunksBusy;
   const char *_name;
   int32_t _esize;
   int32_t _chunkSize;
   int32_t _nElemPerChunk;
   int32_t _users = 1;
-  int32_t _chunkCount = 0;
 };
 
 // A pool entered in the process-wide table of at most 256 pools, so that all pools can
