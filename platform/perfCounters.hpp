@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Platform
+{
+// The high-resolution monotonic counter: ticks per second (0 when there is no such
+// counter) and the current tick count.
+int64_t PerfCounterFrequency();
+int64_t PerfCounterTicks();
+
+// The process's working set and its private committed memory, in bytes; 0 when the
+// system does not tell.
+uint64_t ProcessWorkingSet();
+uint64_t ProcessPagefileUsage();
+
+// The system's own heap, apart from the memory service: for facilities that must work
+// whatever memory service a program installs. A block grows only in place.
+void *GlobalHeapAlloc(size_t bytes);
+bool GlobalHeapResizeInPlace(void *mem, size_t bytes);
+void GlobalHeapFree(void *mem);
+} // namespace Platform
