@@ -214,6 +214,7 @@ TEST(MapStringToClass, HashesAndGrowsAsSpecified)
 
 TEST_F(StringBank, LockedNamesCompareByBlockAndSetTheirText)
 {
+  static_assert(sizeof(LockedRString) == sizeof(void *), "a face name is one pointer wide");
   LockedRString a("Wood");
   LockedRString b("Wood");
   LockedRString c("wood");
