@@ -12,10 +12,35 @@
 template <class Traits>
 class RStringBankT : public MapStringToClass<RString, AutoArray<RString>, Traits>
 {
+  using Map = MapStringToClass<RString, AutoArray<RString>, Traits>;
+
 public:
   constexpr RStringBankT() = default;
   // Reports the texts that somebody still holds, then drops the bank's references.
   ~RStringBankT();
+
+  // The operations of the map, each under the shared-string lock. The slot Get answers
+  // stays valid while the caller holds the lock (or a reference to the text).
+  const RString &Get(const char *text)
+  {
+    SharedStringLockScope lock;
+    return Map::Get(text);
+  }
+  int32_t Add(const RString &text)
+  {
+    SharedStringLockScope lock;
+    return Map::Add(text);
+  }
+  bool Remove(const char *text)
+  {
+    SharedStringLockScope lock;
+    return Map::Remove(text);
+  }
+  void Clear()
+  {
+    SharedStringLockScope lock;
+    Map::Clear();
+  }
 };
 
 using RStringBank = RStringBankT<MapClassTraits<RString>>;
