@@ -31,6 +31,12 @@ public:
     SharedStringLockScope lock;
     return Map::Add(text);
   }
+  const RString &AddAbsent(const RString &text)
+  {
+    SharedStringLockScope lock;
+    int32_t index;
+    return Map::AddAbsent(text, index);
+  }
   bool Remove(const char *text)
   {
     SharedStringLockScope lock;
@@ -124,8 +130,7 @@ protected:
     const RString *found = &bank->Get(text);
     if (bank->IsNull(*found))
     {
-      bank->Add(RString(text));
-      found = &bank->Get(text);
+      found = &bank->AddAbsent(RString(text));
       DiagAssert(bank->NotNull(*found));
     }
     RString held(*found);
