@@ -101,6 +101,15 @@ public:
   {
     CompactBuffer *block = _text.GetRef();
     if (!block) return;
+    // While somebody besides the bank and this holder owns the block, dropping this
+    // reference cannot leave the bank as its only owner, and the bank is not touched:
+    // no lock is needed. The count only reaches 2 through such a decrement, and the
+    // holder that then finds 2 takes the locked path below.
+    if (block->ReleaseAbove(2))
+    {
+      _text.Detach();
+      return;
+    }
     SharedStringLockScope lock;
     if (block->GetRefCount() == 2) Bank.Remove(_text.Data());
     _text.Release();
