@@ -195,7 +195,7 @@ TEST(MapStringToClass, MatchesUnorderedMapIgnoringCase)
   ExpectMapMatchesUnorderedMap<MapClassTraitsNoCase<Entry>>(true);
 }
 
-TEST(MapStringToClass, HashesAndGrowsAsSpecified)
+TEST(MapStringToClass, HashesByTimes33AndGrowsTheTableByDoublingPlusOne)
 {
   EXPECT_EQ(MapClassTraits<Entry>::CalculateHashValue("ab"), 97u * 33 + 98);
   EXPECT_EQ(MapClassTraitsNoCase<Entry>::CalculateHashValue("AB"), 97u * 33 + 98);
