@@ -1,0 +1,178 @@
+#include "base/Debugging/crashReport.hpp"
+#include "base/Debugging/crc32.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace
+{
+std::string Beside(const char *fileName)
+{
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  folder.resize(folder.rfind('\\') + 1);
+  return folder + fileName;
+}
+
+std::string ReadAll(const std::string &path)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+uint32_t U32At(const std::string &bytes, size_t at)
+{
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+  return value;
+}
+
+uint64_t U64At(const std::string &bytes, size_t at)
+{
+  return U32At(bytes, at) | uint64_t(U32At(bytes, at + 4)) << 32;
+}
+
+// Runs the crasher with an argument after removing what an earlier run left; returns its
+// exit code.
+DWORD RunCrasher(const char *mode)
+{
+  for (const char *extension : {".RPT", ".qzdmp", ".mdmp", ".chained"})
+    DeleteFileA(Beside((std::string("crasher") + extension).c_str()).c_str());
+  std::string commandLine = "\"" + Beside("crasher.exe") + "\" " + mode;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return 0xFFFFFFFF;
+  WaitForSingleObject(process.hProcess, 120000);
+  DWORD code = 0xFFFFFFFE;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+// The .text section of the crasher as its file holds it.
+std::string CodeSectionOfFile(const std::string &file)
+{
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(file.data());
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(file.data() + dos->e_lfanew);
+  auto section = IMAGE_FIRST_SECTION(nt);
+  return file.substr(section->PointerToRawData, section->SizeOfRawData);
+}
+} // namespace
+
+TEST(CrashReporterUnderWine, ACrashLeavesTheReportTheStackDumpAndTheMinidump)
+{
+  ASSERT_EQ(RunCrasher("plain"), 0xC0000005u);
+
+  std::string report = ReadAll(Beside("crasher.RPT"));
+  EXPECT_THAT(report, HasSubstr(std::string(69, '=') + "\r\n== "));
+  EXPECT_THAT(report, HasSubstr("crasher.exe\r\n"));
+  EXPECT_THAT(report, HasSubstr("Exe version: "));
+  EXPECT_THAT(report, HasSubstr("Exception code: C0000005 ACCESS_VIOLATION at "));
+  EXPECT_THAT(report, HasSubstr("Version 0.00.0\r\n"));
+  EXPECT_THAT(report, HasSubstr("Fault address:  "));
+  EXPECT_THAT(report, HasSubstr(" 01:"));
+  EXPECT_THAT(report, HasSubstr("Prev. code bytes: "));
+  EXPECT_THAT(report, HasSubstr("Fault code bytes: "));
+  EXPECT_THAT(report, HasSubstr("\r\nRegisters:\r\nRAX:"));
+  EXPECT_THAT(report, HasSubstr("CS:RIP:"));
+  EXPECT_THAT(report, HasSubstr("\r\nCall stack:\r\n"));
+  EXPECT_THAT(report, HasSubstr("crasher.map (empty 0)\r\n"));
+  EXPECT_THAT(report, HasSubstr("note: Minidump has been generated into the file "));
+
+  // The stack is named from the map: the fault line names the crashing function, the
+  // frames its caller and main.
+  size_t optimised = report.find("------- Begin:: Optimized callstack:");
+  ASSERT_NE(optimised, std::string::npos) << report;
+  std::string listing = report.substr(optimised);
+  size_t faultLine = listing.find("Stack size\r\n") + std::strlen("Stack size\r\n");
+  std::string firstLine = listing.substr(faultLine, listing.find("\r\n", faultLine) - faultLine);
+  EXPECT_THAT(firstLine, HasSubstr("+ WriteThroughNullPointer(int volatile*)")) << report;
+  EXPECT_THAT(listing, HasSubstr("+ CrashFromCaller(int volatile*)")) << report;
+  EXPECT_THAT(listing, HasSubstr("+ main")) << report;
+
+  std::string dump = ReadAll(Beside("crasher.qzdmp"));
+  ASSERT_GT(dump.size(), 17 + sizeof(CONTEXT));
+  EXPECT_EQ(dump.substr(0, 5), std::string("STK7\0", 5));
+  EXPECT_EQ(U32At(dump, 5), 102u);
+  EXPECT_EQ(U32At(dump, 9), 0u);
+  EXPECT_EQ(U32At(dump, 13), sizeof(CONTEXT));
+  CONTEXT context;
+  std::memcpy(&context, dump.data() + 17, sizeof(CONTEXT));
+  char faultText[32];
+  std::snprintf(faultText, sizeof(faultText), "at %08llX\r\n", (unsigned long long)context.Rip);
+  EXPECT_THAT(report, HasSubstr(faultText)) << "the context's instruction pointer is the fault address";
+  size_t at = 17 + sizeof(CONTEXT);
+  EXPECT_EQ(U32At(dump, at), 12u);
+  EXPECT_EQ(dump.substr(at + 4, 12), std::string("crasher.exe\0", 12));
+  at += 16;
+  uint32_t computerSize = U32At(dump, at);
+  at += 4 + computerSize;
+  std::string exe = ReadAll(Beside("crasher.exe"));
+  EXPECT_EQ(U32At(dump, at), exe.size());
+  at += 6;
+  uint32_t sectionSize = U32At(dump, at + 8);
+  std::string code = CodeSectionOfFile(exe);
+  EXPECT_EQ(sectionSize, code.size());
+  at += 20;
+  // The first code page is summed as loaded; it holds no relocated address, so it reads
+  // as in the file.
+  ASSERT_GE(code.size(), 4096u);
+  EXPECT_EQ(U32At(dump, at), Crc32::PageSum(code.data()));
+  at += 4 * (sectionSize / 4096);
+  uint64_t stackEnd = U64At(dump, at);
+  uint32_t stackSize = U32At(dump, at + 8);
+  EXPECT_EQ(stackEnd - stackSize, context.Rsp);
+  EXPECT_GT(stackSize, 0u);
+  EXPECT_EQ(dump.size(), at + 12 + stackSize);
+
+  // The full-memory dump is large: only its signature is checked, and it is not kept.
+  char signature[4] = {};
+  std::ifstream(Beside("crasher.mdmp"), std::ios::binary).read(signature, 4);
+  EXPECT_EQ(std::string(signature, 4), "MDMP");
+  DeleteFileA(Beside("crasher.mdmp").c_str());
+}
+
+TEST(CrashReporterUnderWine, TheFilterInstalledBeforeTheReporterGetsTheExceptionAfterIt)
+{
+  ASSERT_EQ(RunCrasher("chained"), 0xC0000005u);
+  EXPECT_THAT(ReadAll(Beside("crasher.RPT")), HasSubstr("Exception code: C0000005 ACCESS_VIOLATION"));
+  EXPECT_NE(GetFileAttributesA(Beside("crasher.chained").c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(Beside("crasher.mdmp").c_str());
+}
+
+namespace
+{
+LONG WINAPI FirstFilter(EXCEPTION_POINTERS *) { return EXCEPTION_CONTINUE_SEARCH; }
+LONG WINAPI OtherFilter(EXCEPTION_POINTERS *) { return EXCEPTION_CONTINUE_SEARCH; }
+} // namespace
+
+TEST(CrashReporterUnderWine, RemovingTheFilterPutsBackTheOneBeforeIt)
+{
+  LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(FirstFilter);
+  InstallCrashFilter();
+  EXPECT_THAT(GCrashReport.GetReportPath(), HasSubstr("base_crash_win_tests.RPT"));
+  LPTOP_LEVEL_EXCEPTION_FILTER reporter = SetUnhandledExceptionFilter(OtherFilter);
+  EXPECT_NE(reporter, FirstFilter);
+  EXPECT_NE(reporter, nullptr);
+  // The application replaces the reporter's filter; at exit the one before the reporter
+  // comes back.
+  RemoveCrashFilter();
+  EXPECT_EQ(SetUnhandledExceptionFilter(original), FirstFilter);
+}
