@@ -48,6 +48,16 @@ int32_t CallPreviousFilter(const FaultInfo &fault);
 // Whether a crash handler is installed (false on Linux).
 bool IsCrashHandlerInstalled();
 
+// Takes the calling thread's own context (into storage that the next call reuses), with
+// its instruction pointer set to the given address. False where the platform cannot
+// (Linux).
+bool CaptureCurrentContext(FaultInfo &fault, uint64_t instructionPointer);
+
+// The platform's undecorator of decorated names, looked up in the debug-help library;
+// null where there is none.
+using UnDecorateFunction = uint32_t (*)(const char *decorated, char *out, uint32_t outSize, uint32_t flags);
+UnDecorateFunction FindSymbolUnDecorator();
+
 // Copies memory of this process when all of it can be read; false otherwise.
 bool ReadMemory(uint64_t address, void *out, size_t size);
 // Whether the address lies in committed memory that may be executed.

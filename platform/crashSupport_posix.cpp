@@ -29,6 +29,9 @@ void Platform::RemoveCrashHandler() {}
 int32_t Platform::CallPreviousFilter(const FaultInfo &) { return 0; }
 bool Platform::IsCrashHandlerInstalled() { return false; }
 
+bool Platform::CaptureCurrentContext(FaultInfo &, uint64_t) { return false; }
+Platform::UnDecorateFunction Platform::FindSymbolUnDecorator() { return nullptr; }
+
 bool Platform::ReadMemory(uint64_t, void *, size_t size) { return size == 0; }
 bool Platform::IsCodeAddress(uint64_t) { return false; }
 

@@ -96,6 +96,29 @@ bool Platform::IsCrashHandlerInstalled()
   return GInstalled;
 }
 
+bool Platform::CaptureCurrentContext(FaultInfo &fault, uint64_t instructionPointer)
+{
+  static CONTEXT context;
+  static EXCEPTION_RECORD record;
+  static EXCEPTION_POINTERS pointers;
+  RtlCaptureContext(&context);
+  context.Rip = instructionPointer;
+  record = {};
+  record.ExceptionAddress = reinterpret_cast<void *>(context.Rip);
+  pointers.ExceptionRecord = &record;
+  pointers.ContextRecord = &context;
+  fault = ToFaultInfo(&pointers);
+  return true;
+}
+
+Platform::UnDecorateFunction Platform::FindSymbolUnDecorator()
+{
+  HMODULE library = LoadLibraryA("imagehlp.dll");
+  if (!library) return nullptr;
+  return reinterpret_cast<UnDecorateFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "UnDecorateSymbolName")));
+}
+
 bool Platform::ReadMemory(uint64_t address, void *out, size_t size)
 {
   if (size == 0) return true;

@@ -653,6 +653,21 @@ void CrashReport::ReportText(uint64_t pc, uint64_t framePointer, uint64_t stackP
   FlushReport();
 }
 
+__attribute__((noinline)) void CrashReport::ReportTextHere(const char *text, bool withStack, bool everyTime)
+{
+  // The caller's place: where it goes on after this call, with the stack from here up.
+  uint64_t pc = uint64_t(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+  uint64_t stackPointer = uint64_t(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  ReportText(pc, 0, stackPointer, text, withStack, everyTime);
+}
+
+__attribute__((noinline)) void CrashReport::WriteThreadStackDump()
+{
+  Platform::FaultInfo fault;
+  if (Platform::CaptureCurrentContext(fault, uint64_t(reinterpret_cast<uintptr_t>(__builtin_return_address(0)))))
+    WriteStackDump(fault);
+}
+
 void CrashReport::WriteContextReport(const Platform::FaultInfo &fault, const char *title)
 {
   OpenReport();
@@ -664,6 +679,29 @@ void CrashReport::WriteContextReport(const Platform::FaultInfo &fault, const cha
   ReportPrintf("===%s====>>>>>>END\r\n", title ? title : "");
   FlushReport();
   CloseReport();
+}
+
+__attribute__((noinline)) int32_t GetCallStack(uint64_t *addresses, int32_t capacity)
+{
+  constexpr int32_t MaxFrames = 256;
+  StackFrameInfo frames[MaxFrames];
+  uint64_t here = uint64_t(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  // This function stands where the fault would: its callers' calls lead here.
+  uint64_t pc = uint64_t(reinterpret_cast<uintptr_t>(&GetCallStack));
+  CodeRange code{0, 0};
+  if (GMapFile.IsLoaded() && !GMapFile.IsEmpty()) code = {GMapFile.FirstAddress(), GMapFile.CodeEnd()};
+  else
+  {
+    uint64_t start;
+    uint32_t size;
+    if (Platform::ProgramFirstSection(start, size)) code = {start, start + size};
+  }
+  // x86_64 code keeps no frame-pointer chain: the stack is scanned, as in the crash report.
+  int32_t count = WalkStack(ProcessMemory(), GMapFile, code, 0, here, here + 262144, frames, MaxFrames);
+  if (GMapFile.IsLoaded()) count = FilterFrames(GMapFile, pc, frames, count);
+  int32_t copied = std::min(count, capacity);
+  for (int32_t i = 0; i < copied; ++i) addresses[i] = frames[i].returnAddress;
+  return copied;
 }
 
 // ---- the filter ----

@@ -129,7 +129,11 @@ public:
   // the first time a text comes (every time with the every-time flag).
   void ReportText(uint64_t pc, uint64_t framePointer, uint64_t stackPointer, const char *text, bool withStack,
                   bool everyTime);
+  // The same with the caller's own place as the registers.
+  void ReportTextHere(const char *text, bool withStack, bool everyTime);
   void WriteContextReport(const Platform::FaultInfo &fault, const char *title);
+  // The binary stack dump of the calling thread, as if it had faulted where it was called.
+  void WriteThreadStackDump();
 
   // The report's per-run state, for tests.
   void ResetForTest();
@@ -162,6 +166,10 @@ int32_t CrashFilter(const Platform::FaultInfo &fault);
 // An empty function whose address, compared with its address in the map, tells how far
 // the code was moved from where the linker planned it.
 void KnownFunctionAddress();
+
+// The return addresses of the calling thread's stack, filtered as for the optimised
+// listing when the map is loaded: at most 256 are collected, capacity are copied.
+int32_t GetCallStack(uint64_t *addresses, int32_t capacity);
 
 // Keeps the last 2 MiB of a text file (from a line start). False when it was not trimmed
 // because of a failure; true when it was trimmed or small enough.

@@ -1,7 +1,5 @@
 #include "base/Debugging/mapFile.hpp"
 
-#include "platform/crashSupport.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +7,7 @@
 #include <cstring>
 #include <cxxabi.h>
 
-UnDecorateSymbolFunction GUnDecorateSymbolName = nullptr;
+Platform::UnDecorateFunction GUnDecorateSymbolName = nullptr;
 MapFile GMapFile;
 
 namespace

@@ -3,6 +3,7 @@
 #include "base/Containers/autoArray.hpp"
 #include "base/Memory/memAllocGlobal.hpp"
 #include "base/Strings/bString.hpp"
+#include "platform/crashSupport.hpp"
 
 #include <cstdint>
 
@@ -21,10 +22,9 @@ struct MapSymbol
   uint32_t offset = 0;      // offset in the section: the logical address
 };
 
-// The platform's undecorator of names (the debug-help library's UnDecorateSymbolName).
-using UnDecorateSymbolFunction = uint32_t (*)(const char *decorated, char *out, uint32_t outSize, uint32_t flags);
-// Set at start-up when the platform has one; the names are then undecorated by it.
-extern UnDecorateSymbolFunction GUnDecorateSymbolName;
+// The platform's undecorator of names (Platform::FindSymbolUnDecorator), set at start-up
+// when the platform has one; the "?name@scope@@" names are then undecorated by it.
+extern Platform::UnDecorateFunction GUnDecorateSymbolName;
 
 // Writes the readable form of a decorated name into out (at most 255 characters) and
 // returns the position in the name after the part it read. Names of this compiler

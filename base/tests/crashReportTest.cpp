@@ -583,3 +583,73 @@ TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
   ASSERT_TRUE(TrimReport(small.c_str()));
   EXPECT_EQ(ReadAll(small), "short\r\n");
 }
+
+// ---- the exception entry ----
+
+TEST(CrashReportText, TheExceptionEntryHasCodeFaultAddressAndRegisters)
+{
+  std::string folder = ReportFolder("vx_crash_entry");
+  CrashReport report;
+  report.SetProgramPath((folder + "/prog.exe").c_str());
+  uint8_t context[16] = {};
+  Platform::FaultInfo fault{};
+  fault.code = 0xC0000094;
+  fault.address = 0x1234; // never mapped: the first 64 KiB of a process hold nothing
+  fault.context = context;
+  fault.contextSize = sizeof(context);
+  Platform::FaultRegisters &r = fault.registers;
+  r.rax = 1, r.rbx = 2, r.rcx = 3, r.rdx = 4, r.rsi = 5, r.rdi = 6, r.rbp = 7, r.rsp = StackBase, r.rip = 0x1234;
+  r.r8 = 8, r.r15 = 15, r.flags = 0x202, r.cs = 0x33, r.ss = 0x2B, r.ds = 0x2B;
+  report.OpenReport();
+  {
+    DebugOutputCapture capture;
+    report.WriteExceptionReport(fault);
+  }
+  report.CloseReport();
+  std::string text = ReadAll(folder + "/prog.RPT");
+
+  std::string entry = std::string(55, '=') + "\r\nDate: ";
+  ASSERT_NE(text.find(entry), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("  Time: "));
+  EXPECT_THAT(text, HasSubstr("\r\n" + std::string(55, '-') + "\r\nException code: C0000094 INT_DIVIDE_BY_ZERO at 00001234\r\n"));
+  EXPECT_THAT(text, HasSubstr("Version 0.00.0\r\nFault address:  00001234 00:00001234 Unknown module\r\n"));
+  // The code around the fault cannot be read here: no code-byte lines.
+  EXPECT_THAT(text, Not(HasSubstr("code bytes")));
+  EXPECT_THAT(text, HasSubstr("\r\nRegisters:\r\n"
+                              "RAX:0000000000000001 RBX:0000000000000002\r\n"
+                              "RCX:0000000000000003 RDX:0000000000000004\r\n"
+                              "RSI:0000000000000005 RDI:0000000000000006\r\n"
+                              "R8:0000000000000008  R9:0000000000000000\r\n"));
+  EXPECT_THAT(text, HasSubstr("R14:0000000000000000 R15:000000000000000F\r\n"
+                              "CS:RIP:0033:0000000000001234\r\n"
+                              "SS:RSP:002B:0000000000100000  RBP:0000000000000007\r\n"
+                              "DS:002B  ES:0000  FS:0000  GS:0000\r\n"
+                              "Flags:00000202\r\n" +
+                              std::string(55, '=') + "\r\n\r\nCall stack:\r\n"));
+  // The entry ends with an empty line after the call stack.
+  EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+
+  // The stack dump is written beside the report.
+  std::string dump = ReadAll(folder + "/prog.qzdmp");
+  ASSERT_GT(dump.size(), 17u);
+  EXPECT_EQ(U32At(dump, 13), sizeof(context));
+}
+
+TEST(CrashReportText, AnUnknownExceptionCodeGetsTheSystemsText)
+{
+  std::string folder = ReportFolder("vx_crash_unknown");
+  CrashReport report;
+  report.SetProgramPath((folder + "/prog.exe").c_str());
+  Platform::FaultInfo fault{};
+  fault.code = 0xE06D7363;
+  fault.context = "";
+  report.OpenReport();
+  {
+    DebugOutputCapture capture;
+    report.WriteExceptionReport(fault);
+  }
+  report.CloseReport();
+  char message[512];
+  Platform::SystemMessageText(0xE06D7363, message, sizeof(message));
+  EXPECT_THAT(ReadAll(folder + "/prog.RPT"), HasSubstr("Exception code: E06D7363 " + std::string(message) + " at 00000000\r\n"));
+}

@@ -176,3 +176,45 @@ TEST(CrashReporterUnderWine, RemovingTheFilterPutsBackTheOneBeforeIt)
   RemoveCrashFilter();
   EXPECT_EQ(SetUnhandledExceptionFilter(original), FirstFilter);
 }
+
+namespace
+{
+__attribute__((noinline)) int32_t CollectCallStackHere(uint64_t *addresses, int32_t capacity)
+{
+  int32_t count = GetCallStack(addresses, capacity);
+  __asm__ volatile("");
+  return count;
+}
+
+__attribute__((noinline)) void DumpThreadStackHere()
+{
+  GCrashReport.WriteThreadStackDump();
+  __asm__ volatile("");
+}
+} // namespace
+
+TEST(CrashReporterUnderWine, TheCallStackOfTheRunningThreadIsNamedFromTheMap)
+{
+  GMapFile.Load();
+  ASSERT_FALSE(GMapFile.IsEmpty()) << GMapFile.GetMapPath();
+  uint64_t addresses[8] = {};
+  int32_t count = CollectCallStackHere(addresses, 8);
+  ASSERT_GE(count, 2);
+  EXPECT_THAT(GMapFile.NameAt(addresses[0]), HasSubstr("CollectCallStackHere"));
+  EXPECT_THAT(GMapFile.NameAt(addresses[1]), HasSubstr("TheCallStackOfTheRunningThreadIsNamedFromTheMap"));
+  EXPECT_EQ(CollectCallStackHere(addresses, 1), 1);
+}
+
+TEST(CrashReporterUnderWine, TheRunningThreadsStackDumpHasItsCallerAsInstructionPointer)
+{
+  GMapFile.Load();
+  ASSERT_TRUE(GCrashReport.SetProgramPath(Beside("base_crash_win_tests.exe").c_str()));
+  DeleteFileA(Beside("base_crash_win_tests.qzdmp").c_str());
+  DumpThreadStackHere();
+  std::string dump = ReadAll(Beside("base_crash_win_tests.qzdmp"));
+  ASSERT_GT(dump.size(), 17 + sizeof(CONTEXT));
+  EXPECT_EQ(U32At(dump, 13), sizeof(CONTEXT));
+  CONTEXT context;
+  std::memcpy(&context, dump.data() + 17, sizeof(CONTEXT));
+  EXPECT_THAT(GMapFile.NameAt(context.Rip), HasSubstr("DumpThreadStackHere"));
+}
