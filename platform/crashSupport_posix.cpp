@@ -11,17 +11,6 @@
 // the process is never read through here. The files and texts work, so the portable
 // report writer can be tested.
 
-namespace
-{
-void CopyText(char *out, size_t size, const char *text)
-{
-  if (size == 0) return;
-  size_t n = strnlen(text, size - 1);
-  std::memcpy(out, text, n);
-  out[n] = 0;
-}
-} // namespace
-
 void Platform::InstallCrashHandler(CrashHandler) {}
 void Platform::RestorePreviousFilter() {}
 void Platform::ReinstallCrashHandler() {}
@@ -37,7 +26,7 @@ bool Platform::IsCodeAddress(uint64_t) { return false; }
 
 void Platform::ModuleSectionOf(uint64_t address, char *path, size_t pathSize, uint32_t &section, uint64_t &offset)
 {
-  CopyText(path, pathSize, "Unknown module");
+  std::snprintf(path, pathSize, "%s", "Unknown module");
   section = 0;
   offset = address;
 }

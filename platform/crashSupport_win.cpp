@@ -48,13 +48,6 @@ bool IsReadable(const MEMORY_BASIC_INFORMATION &info)
                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
 }
 
-void CopyText(char *out, size_t size, const char *text)
-{
-  if (size == 0) return;
-  size_t n = strnlen(text, size - 1);
-  std::memcpy(out, text, n);
-  out[n] = 0;
-}
 } // namespace
 
 void Platform::InstallCrashHandler(CrashHandler handler)
@@ -148,14 +141,14 @@ void Platform::ModuleSectionOf(uint64_t address, char *path, size_t pathSize, ui
 {
   section = 0;
   offset = address;
-  CopyText(path, pathSize, "Unknown module");
+  std::snprintf(path, pathSize, "%s", "Unknown module");
   MEMORY_BASIC_INFORMATION info;
   if (VirtualQuery(reinterpret_cast<const void *>(address), &info, sizeof(info)) == 0) return;
   uint64_t base = reinterpret_cast<uint64_t>(info.AllocationBase);
   if (!base) return;
   char name[MAX_PATH];
   if (GetModuleFileNameA(reinterpret_cast<HMODULE>(info.AllocationBase), name, sizeof(name)))
-    CopyText(path, pathSize, name);
+    std::snprintf(path, pathSize, "%s", name);
 
   IMAGE_DOS_HEADER dos;
   if (!ReadMemory(base, &dos, sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE) return;

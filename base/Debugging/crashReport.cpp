@@ -254,15 +254,22 @@ void CrashReport::Write(const char *text, size_t length)
   if (++_lineCounter > 100) FlushReport();
 }
 
+size_t CrashReport::WriteFormatted(char (&text)[1025], const char *format, va_list args)
+{
+  int length = std::vsnprintf(text, sizeof(text), format, args);
+  if (length < 0) return 0;
+  size_t size = std::min(size_t(length), sizeof(text) - 1);
+  Write(text, size);
+  return size;
+}
+
 void CrashReport::ReportPrintf(const char *format, ...)
 {
   char text[1025];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(text, sizeof(text), format, args);
+  WriteFormatted(text, format, args);
   va_end(args);
-  if (length < 0) return;
-  Write(text, std::min(size_t(length), sizeof(text) - 1));
 }
 
 void CrashReport::ReportPrintfDebug(const char *format, ...)
@@ -270,11 +277,8 @@ void CrashReport::ReportPrintfDebug(const char *format, ...)
   char text[1025];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(text, sizeof(text), format, args);
+  size_t size = WriteFormatted(text, format, args);
   va_end(args);
-  if (length < 0) return;
-  size_t size = std::min(size_t(length), sizeof(text) - 1);
-  Write(text, size);
   // The debugger output gets the text with its line ends as one line feed.
   size_t end = size;
   while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;

@@ -143,6 +143,8 @@ private:
   void WriteApplicationHeader();
   void WriteFrames(const MapFile &map, uint64_t faultAddress, const StackFrameInfo *frames, int32_t count);
   void Write(const char *text, size_t length);
+  // Formats at most 1024 characters, writes them and returns their count.
+  size_t WriteFormatted(char (&text)[1025], const char *format, va_list args);
 
   char _reportPath[260] = {};
   Platform::RawFile _file = Platform::NoFile;

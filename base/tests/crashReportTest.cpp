@@ -2,6 +2,7 @@
 #include "base/Debugging/crc32.hpp"
 #include "base/tests/support/debugOutputCapture.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,23 +20,6 @@ using testing::Not;
 
 namespace
 {
-std::string TempFolder(const char *name)
-{
-  // One folder per test: CTest runs the tests of a program in parallel.
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / name / testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-
-std::string ReadAll(const std::string &path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 int Count(const std::string &text, const std::string &part)
 {
   int n = 0;
@@ -136,7 +120,7 @@ std::string PublicsMap()
 
 void LoadProgramMap(MapFile &map)
 {
-  std::string folder = TempFolder("vx_crash_map");
+  std::string folder = TestFolder("vx_crash_map");
   std::ofstream(folder + "/prog.map", std::ios::binary) << PublicsMap();
   map.LoadFor((folder + "/prog.exe").c_str());
   ASSERT_EQ(map.Size(), 5);
@@ -236,15 +220,26 @@ void BuildStack(ImageMemory &memory)
 }
 } // namespace
 
-TEST(CrashStackWalk, AScanFindsTheReturnAddressesThatFollowACall)
+// The program's map and the stack of BuildStack, scanned.
+class CrashStackScan : public testing::Test
 {
+protected:
+  void SetUp() override
+  {
+    LoadProgramMap(map);
+    BuildStack(memory);
+    code = {map.FirstAddress(), map.CodeEnd()};
+    count = WalkStack(memory, map, code, 0, StackBase, StackBase + 0x200, frames, 16);
+  }
   MapFile map;
-  LoadProgramMap(map);
   ImageMemory memory;
-  BuildStack(memory);
+  CodeRange code{};
   StackFrameInfo frames[16];
-  CodeRange code{map.FirstAddress(), map.CodeEnd()};
-  int32_t count = WalkStack(memory, map, code, 0, StackBase, StackBase + 0x200, frames, 16);
+  int32_t count = 0;
+};
+
+TEST_F(CrashStackScan, AScanFindsTheReturnAddressesThatFollowACall)
+{
   ASSERT_EQ(count, 4);
   EXPECT_EQ(frames[0].returnAddress, 0x1025u);
   EXPECT_EQ(frames[0].function, FunctionA);
@@ -283,15 +278,8 @@ TEST(CrashStackWalk, TheFramePointerChainIsFollowedUntilItEnds)
   EXPECT_EQ(WalkStack(memory, map, code, 0x20000, StackBase, StackBase + 0x200, frames, 16), 0);
 }
 
-TEST(CrashStackWalk, FilteringDropsStaleFramesAndKeepsTheCallers)
+TEST_F(CrashStackScan, FilteringDropsStaleFramesAndKeepsTheCallers)
 {
-  MapFile map;
-  LoadProgramMap(map);
-  ImageMemory memory;
-  BuildStack(memory);
-  StackFrameInfo frames[16];
-  CodeRange code{map.FirstAddress(), map.CodeEnd()};
-  int32_t count = WalkStack(memory, map, code, 0, StackBase, StackBase + 0x200, frames, 16);
   ASSERT_EQ(count, 4);
   // The indirect call between B's frame and A's, which called B, is stale; so is the
   // first call of B, which is on no frame below and is not the faulting function.
@@ -311,7 +299,7 @@ namespace
 {
 std::string ReportFolder(const char *name)
 {
-  std::string folder = TempFolder(name);
+  std::string folder = TestFolder(name);
   std::filesystem::remove(folder + "/prog.RPT");
   return folder;
 }
@@ -334,7 +322,7 @@ TEST(CrashReportText, TheCallStackNamesEachFrameFromTheMap)
     report.WriteCallStack(memory, map, 0x1410, 0, StackBase, 0);
   }
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
 
   EXPECT_THAT(text, HasSubstr("\r\nCall stack:\r\n\r\nStack 00100000 00140000\r\n"));
   EXPECT_THAT(text, HasSubstr("/prog.map (empty 0)\r\n"));
@@ -375,7 +363,7 @@ TEST(CrashReportText, TheStackListingOfFramePointerModeHasNoOptimisedListing)
     report.WriteCallStack(memory, map, 0x1410, StackBase + 0x40, StackBase, 0);
   }
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
   EXPECT_THAT(text, HasSubstr("\r\nStack frames used\r\n"));
   EXPECT_THAT(text, HasSubstr("+ B(int)"));
   EXPECT_THAT(text, Not(HasSubstr("Optimized")));
@@ -400,7 +388,7 @@ TEST(CrashReportText, WithoutAMapTheListingStopsAfterTheMapLine)
     EXPECT_THAT(debug, HasSubstr("absent.map (empty 1)\n"));
   }
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
   EXPECT_THAT(text, HasSubstr("absent.map (empty 1)\r\n"));
   EXPECT_EQ(text.substr(text.size() - std::strlen("(empty 1)\r\n")), "(empty 1)\r\n");
 }
@@ -408,7 +396,7 @@ TEST(CrashReportText, WithoutAMapTheListingStopsAfterTheMapLine)
 TEST(CrashReportText, TheLoadOffsetIsAppliedWhenTheKnownFunctionMoved)
 {
   RecordingAppFrame recorder;
-  std::string folder = TempFolder("vx_crash_offset");
+  std::string folder = TestFolder("vx_crash_offset");
   std::ofstream(folder + "/prog.map", std::ios::binary)
       << " p\r\n\r\n  Address         Publics by Value              Rva+Base     Lib:Object\r\n\r\n"
          " 0001:00000000       _Z1Av                      0000000000001000 f\r\n"
@@ -437,7 +425,7 @@ TEST(CrashReportText, TheRunHeaderIsWrittenOncePerRun)
   report.OpenReport();
   report.ReportPrintf("second\r\n");
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
   std::string line69(69, '=');
   EXPECT_EQ(text.rfind("\r\n\r\n" + line69 + "\r\n== ", 0), 0u) << text;
   EXPECT_EQ(Count(text, line69), 2);
@@ -463,7 +451,7 @@ TEST(CrashReportText, ATextGetsItsStackListingOnlyTheFirstTimeUnlessAskedEveryTi
     report.ReportText(0, 0, StackBase, "texture missing", true, true);
   }
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
   EXPECT_EQ(Count(text, "texture missing\r\n"), 3);
   EXPECT_EQ(Count(text, "other\r\n"), 1);
   EXPECT_EQ(Count(text, "Call stack:"), 2);
@@ -476,28 +464,14 @@ TEST(CrashReportText, ALineIsFormattedIntoTheReport)
   report.SetProgramPath((folder + "/prog.exe").c_str());
   report.ReportLine("value %d of %s", 7, "x");
   report.CloseReport();
-  EXPECT_THAT(ReadAll(folder + "/prog.RPT"), HasSubstr("value 7 of x\r\n"));
+  EXPECT_THAT(ReadFileBytes(folder + "/prog.RPT"), HasSubstr("value 7 of x\r\n"));
 }
 
 // ---- the binary stack dump ----
 
-namespace
-{
-uint32_t U32At(const std::string &bytes, size_t at)
-{
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-  return value;
-}
-uint64_t U64At(const std::string &bytes, size_t at)
-{
-  return U32At(bytes, at) | uint64_t(U32At(bytes, at + 4)) << 32;
-}
-} // namespace
-
 TEST(CrashStackDump, TheFileHoldsContextNamesPageSumsAndTheStack)
 {
-  std::string folder = TempFolder("vx_crash_dump");
+  std::string folder = TestFolder("vx_crash_dump");
   std::string path = folder + "/prog.qzdmp";
   ImageMemory memory;
   // A code section of 10000 bytes: two whole pages are summed, the rest is not.
@@ -514,35 +488,35 @@ TEST(CrashStackDump, TheFileHoldsContextNamesPageSumsAndTheStack)
 
   StackDumpInput input{17, context, sizeof(context), "prog.exe", "HOST", 123456, 0x140001000, 10000, 0x140001234, StackBase};
   ASSERT_TRUE(WriteStackDumpFile(path.c_str(), input, memory));
-  std::string bytes = ReadAll(path);
+  std::string bytes = ReadFileBytes(path);
 
   ASSERT_GE(bytes.size(), 17u + sizeof(context));
   EXPECT_EQ(bytes.substr(0, 5), std::string("STK7\0", 5));
-  EXPECT_EQ(U32At(bytes, 5), 102u);
-  EXPECT_EQ(U32At(bytes, 9), 17u);
-  EXPECT_EQ(U32At(bytes, 13), sizeof(context));
+  EXPECT_EQ(LittleU32(bytes, 5), 102u);
+  EXPECT_EQ(LittleU32(bytes, 9), 17u);
+  EXPECT_EQ(LittleU32(bytes, 13), sizeof(context));
   EXPECT_EQ(bytes.substr(17, sizeof(context)), std::string(reinterpret_cast<char *>(context), sizeof(context)));
   size_t at = 17 + sizeof(context);
-  EXPECT_EQ(U32At(bytes, at), 9u);
+  EXPECT_EQ(LittleU32(bytes, at), 9u);
   EXPECT_EQ(bytes.substr(at + 4, 9), std::string("prog.exe\0", 9));
   at += 13;
-  EXPECT_EQ(U32At(bytes, at), 5u);
+  EXPECT_EQ(LittleU32(bytes, at), 5u);
   EXPECT_EQ(bytes.substr(at + 4, 5), std::string("HOST\0", 5));
   at += 9;
-  EXPECT_EQ(U32At(bytes, at), 123456u);
+  EXPECT_EQ(LittleU32(bytes, at), 123456u);
   EXPECT_EQ(uint8_t(bytes[at + 4]), 0u);
   at += 6;
-  EXPECT_EQ(U64At(bytes, at), 0x140001000u);
-  EXPECT_EQ(U32At(bytes, at + 8), 10000u);
-  EXPECT_EQ(U64At(bytes, at + 12), 0x140001234u);
+  EXPECT_EQ(LittleU64(bytes, at), 0x140001000u);
+  EXPECT_EQ(LittleU32(bytes, at + 8), 10000u);
+  EXPECT_EQ(LittleU64(bytes, at + 12), 0x140001234u);
   at += 20;
-  EXPECT_EQ(U32At(bytes, at), Crc32::Of(code.data(), 4096));
-  EXPECT_EQ(U32At(bytes, at + 4), Crc32::Of(std::vector<uint8_t>(4096, 0).data(), 4096));
+  EXPECT_EQ(LittleU32(bytes, at), Crc32::Of(code.data(), 4096));
+  EXPECT_EQ(LittleU32(bytes, at + 4), Crc32::Of(std::vector<uint8_t>(4096, 0).data(), 4096));
   at += 8;
   // The copy ends where the four bytes below the end can be read, in steps of 16 bytes
   // down from 16384: 1000 bytes readable gives 992.
-  EXPECT_EQ(U64At(bytes, at), StackBase + 992);
-  EXPECT_EQ(U32At(bytes, at + 8), 992u);
+  EXPECT_EQ(LittleU64(bytes, at), StackBase + 992);
+  EXPECT_EQ(LittleU32(bytes, at + 8), 992u);
   at += 12;
   EXPECT_EQ(bytes.size(), at + 992);
   EXPECT_EQ(bytes.substr(at), std::string(reinterpret_cast<char *>(stack.data()), 992));
@@ -550,20 +524,20 @@ TEST(CrashStackDump, TheFileHoldsContextNamesPageSumsAndTheStack)
 
 TEST(CrashStackDump, AnUnreadableStackGivesAnEmptyCopy)
 {
-  std::string path = TempFolder("vx_crash_dump") + "/empty.qzdmp";
+  std::string path = TestFolder("vx_crash_dump") + "/empty.qzdmp";
   ImageMemory memory;
   StackDumpInput input{0, "", 0, "p", "", 0, 0, 0, 0, StackBase};
   ASSERT_TRUE(WriteStackDumpFile(path.c_str(), input, memory));
-  std::string bytes = ReadAll(path);
-  EXPECT_EQ(U64At(bytes, bytes.size() - 12), StackBase);
-  EXPECT_EQ(U32At(bytes, bytes.size() - 4), 0u);
+  std::string bytes = ReadFileBytes(path);
+  EXPECT_EQ(LittleU64(bytes, bytes.size() - 12), StackBase);
+  EXPECT_EQ(LittleU32(bytes, bytes.size() - 4), 0u);
 }
 
 // ---- trimming ----
 
 TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
 {
-  std::string folder = TempFolder("vx_crash_trim");
+  std::string folder = TestFolder("vx_crash_trim");
   std::string path = folder + "/big.RPT";
   std::string line = "0123456789 abcdefghij 0123456789 abcdefghij 0123456789\r\n";
   std::string text;
@@ -571,7 +545,7 @@ TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
   text += "last line\r\n";
   std::ofstream(path, std::ios::binary) << text;
   ASSERT_TRUE(TrimReport(path.c_str()));
-  std::string trimmed = ReadAll(path);
+  std::string trimmed = ReadFileBytes(path);
   EXPECT_LE(trimmed.size(), 2097152u);
   EXPECT_GT(trimmed.size(), 2097152u - line.size());
   EXPECT_EQ(trimmed, text.substr(text.size() - trimmed.size()));
@@ -581,7 +555,7 @@ TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
   std::string small = folder + "/small.RPT";
   std::ofstream(small, std::ios::binary) << "short\r\n";
   ASSERT_TRUE(TrimReport(small.c_str()));
-  EXPECT_EQ(ReadAll(small), "short\r\n");
+  EXPECT_EQ(ReadFileBytes(small), "short\r\n");
 }
 
 // ---- the exception entry ----
@@ -606,7 +580,7 @@ TEST(CrashReportText, TheExceptionEntryHasCodeFaultAddressAndRegisters)
     report.WriteExceptionReport(fault);
   }
   report.CloseReport();
-  std::string text = ReadAll(folder + "/prog.RPT");
+  std::string text = ReadFileBytes(folder + "/prog.RPT");
 
   std::string entry = std::string(55, '=') + "\r\nDate: ";
   ASSERT_NE(text.find(entry), std::string::npos) << text;
@@ -630,9 +604,9 @@ TEST(CrashReportText, TheExceptionEntryHasCodeFaultAddressAndRegisters)
   EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
 
   // The stack dump is written beside the report.
-  std::string dump = ReadAll(folder + "/prog.qzdmp");
+  std::string dump = ReadFileBytes(folder + "/prog.qzdmp");
   ASSERT_GT(dump.size(), 17u);
-  EXPECT_EQ(U32At(dump, 13), sizeof(context));
+  EXPECT_EQ(LittleU32(dump, 13), sizeof(context));
 }
 
 TEST(CrashReportText, AnUnknownExceptionCodeGetsTheSystemsText)
@@ -651,5 +625,5 @@ TEST(CrashReportText, AnUnknownExceptionCodeGetsTheSystemsText)
   report.CloseReport();
   char message[512];
   Platform::SystemMessageText(0xE06D7363, message, sizeof(message));
-  EXPECT_THAT(ReadAll(folder + "/prog.RPT"), HasSubstr("Exception code: E06D7363 " + std::string(message) + " at 00000000\r\n"));
+  EXPECT_THAT(ReadFileBytes(folder + "/prog.RPT"), HasSubstr("Exception code: E06D7363 " + std::string(message) + " at 00000000\r\n"));
 }

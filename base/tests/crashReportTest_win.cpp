@@ -1,5 +1,6 @@
 #include "base/Debugging/crashReport.hpp"
 #include "base/Debugging/crc32.hpp"
+#include "base/tests/support/testFiles.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,26 +25,6 @@ std::string Beside(const char *fileName)
   std::string folder(path);
   folder.resize(folder.rfind('\\') + 1);
   return folder + fileName;
-}
-
-std::string ReadAll(const std::string &path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-uint32_t U32At(const std::string &bytes, size_t at)
-{
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-  return value;
-}
-
-uint64_t U64At(const std::string &bytes, size_t at)
-{
-  return U32At(bytes, at) | uint64_t(U32At(bytes, at + 4)) << 32;
 }
 
 // Runs the crasher with an argument after removing what an earlier run left; returns its
@@ -80,21 +61,24 @@ TEST(CrashReporterUnderWine, ACrashLeavesTheReportTheStackDumpAndTheMinidump)
 {
   ASSERT_EQ(RunCrasher("plain"), 0xC0000005u);
 
-  std::string report = ReadAll(Beside("crasher.RPT"));
-  EXPECT_THAT(report, HasSubstr(std::string(69, '=') + "\r\n== "));
-  EXPECT_THAT(report, HasSubstr("crasher.exe\r\n"));
-  EXPECT_THAT(report, HasSubstr("Exe version: "));
-  EXPECT_THAT(report, HasSubstr("Exception code: C0000005 ACCESS_VIOLATION at "));
-  EXPECT_THAT(report, HasSubstr("Version 0.00.0\r\n"));
-  EXPECT_THAT(report, HasSubstr("Fault address:  "));
-  EXPECT_THAT(report, HasSubstr(" 01:"));
-  EXPECT_THAT(report, HasSubstr("Prev. code bytes: "));
-  EXPECT_THAT(report, HasSubstr("Fault code bytes: "));
-  EXPECT_THAT(report, HasSubstr("\r\nRegisters:\r\nRAX:"));
-  EXPECT_THAT(report, HasSubstr("CS:RIP:"));
-  EXPECT_THAT(report, HasSubstr("\r\nCall stack:\r\n"));
-  EXPECT_THAT(report, HasSubstr("crasher.map (empty 0)\r\n"));
-  EXPECT_THAT(report, HasSubstr("note: Minidump has been generated into the file "));
+  std::string report = ReadFileBytes(Beside("crasher.RPT"));
+  const std::string parts[] = {
+      std::string(69, '=') + "\r\n== ",
+      "crasher.exe\r\n",
+      "Exe version: ",
+      "Exception code: C0000005 ACCESS_VIOLATION at ",
+      "Version 0.00.0\r\n",
+      "Fault address:  ",
+      " 01:",
+      "Prev. code bytes: ",
+      "Fault code bytes: ",
+      "\r\nRegisters:\r\nRAX:",
+      "CS:RIP:",
+      "\r\nCall stack:\r\n",
+      "crasher.map (empty 0)\r\n",
+      "note: Minidump has been generated into the file ",
+  };
+  for (const std::string &part : parts) EXPECT_THAT(report, HasSubstr(part));
 
   // The stack is named from the map: the fault line names the crashing function, the
   // frames its caller and main.
@@ -107,37 +91,37 @@ TEST(CrashReporterUnderWine, ACrashLeavesTheReportTheStackDumpAndTheMinidump)
   EXPECT_THAT(listing, HasSubstr("+ CrashFromCaller(int volatile*)")) << report;
   EXPECT_THAT(listing, HasSubstr("+ main")) << report;
 
-  std::string dump = ReadAll(Beside("crasher.qzdmp"));
+  std::string dump = ReadFileBytes(Beside("crasher.qzdmp"));
   ASSERT_GT(dump.size(), 17 + sizeof(CONTEXT));
   EXPECT_EQ(dump.substr(0, 5), std::string("STK7\0", 5));
-  EXPECT_EQ(U32At(dump, 5), 102u);
-  EXPECT_EQ(U32At(dump, 9), 0u);
-  EXPECT_EQ(U32At(dump, 13), sizeof(CONTEXT));
+  EXPECT_EQ(LittleU32(dump, 5), 102u);
+  EXPECT_EQ(LittleU32(dump, 9), 0u);
+  EXPECT_EQ(LittleU32(dump, 13), sizeof(CONTEXT));
   CONTEXT context;
   std::memcpy(&context, dump.data() + 17, sizeof(CONTEXT));
   char faultText[32];
   std::snprintf(faultText, sizeof(faultText), "at %08llX\r\n", (unsigned long long)context.Rip);
   EXPECT_THAT(report, HasSubstr(faultText)) << "the context's instruction pointer is the fault address";
   size_t at = 17 + sizeof(CONTEXT);
-  EXPECT_EQ(U32At(dump, at), 12u);
+  EXPECT_EQ(LittleU32(dump, at), 12u);
   EXPECT_EQ(dump.substr(at + 4, 12), std::string("crasher.exe\0", 12));
   at += 16;
-  uint32_t computerSize = U32At(dump, at);
+  uint32_t computerSize = LittleU32(dump, at);
   at += 4 + computerSize;
-  std::string exe = ReadAll(Beside("crasher.exe"));
-  EXPECT_EQ(U32At(dump, at), exe.size());
+  std::string exe = ReadFileBytes(Beside("crasher.exe"));
+  EXPECT_EQ(LittleU32(dump, at), exe.size());
   at += 6;
-  uint32_t sectionSize = U32At(dump, at + 8);
+  uint32_t sectionSize = LittleU32(dump, at + 8);
   std::string code = CodeSectionOfFile(exe);
   EXPECT_EQ(sectionSize, code.size());
   at += 20;
   // The first code page is summed as loaded; it holds no relocated address, so it reads
   // as in the file.
   ASSERT_GE(code.size(), 4096u);
-  EXPECT_EQ(U32At(dump, at), Crc32::PageSum(code.data()));
+  EXPECT_EQ(LittleU32(dump, at), Crc32::PageSum(code.data()));
   at += 4 * (sectionSize / 4096);
-  uint64_t stackEnd = U64At(dump, at);
-  uint32_t stackSize = U32At(dump, at + 8);
+  uint64_t stackEnd = LittleU64(dump, at);
+  uint32_t stackSize = LittleU32(dump, at + 8);
   EXPECT_EQ(stackEnd - stackSize, context.Rsp);
   EXPECT_GT(stackSize, 0u);
   EXPECT_EQ(dump.size(), at + 12 + stackSize);
@@ -152,7 +136,7 @@ TEST(CrashReporterUnderWine, ACrashLeavesTheReportTheStackDumpAndTheMinidump)
 TEST(CrashReporterUnderWine, TheFilterInstalledBeforeTheReporterGetsTheExceptionAfterIt)
 {
   ASSERT_EQ(RunCrasher("chained"), 0xC0000005u);
-  EXPECT_THAT(ReadAll(Beside("crasher.RPT")), HasSubstr("Exception code: C0000005 ACCESS_VIOLATION"));
+  EXPECT_THAT(ReadFileBytes(Beside("crasher.RPT")), HasSubstr("Exception code: C0000005 ACCESS_VIOLATION"));
   EXPECT_NE(GetFileAttributesA(Beside("crasher.chained").c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileA(Beside("crasher.mdmp").c_str());
 }
@@ -211,9 +195,9 @@ TEST(CrashReporterUnderWine, TheRunningThreadsStackDumpHasItsCallerAsInstruction
   ASSERT_TRUE(GCrashReport.SetProgramPath(Beside("base_crash_win_tests.exe").c_str()));
   DeleteFileA(Beside("base_crash_win_tests.qzdmp").c_str());
   DumpThreadStackHere();
-  std::string dump = ReadAll(Beside("base_crash_win_tests.qzdmp"));
+  std::string dump = ReadFileBytes(Beside("base_crash_win_tests.qzdmp"));
   ASSERT_GT(dump.size(), 17 + sizeof(CONTEXT));
-  EXPECT_EQ(U32At(dump, 13), sizeof(CONTEXT));
+  EXPECT_EQ(LittleU32(dump, 13), sizeof(CONTEXT));
   CONTEXT context;
   std::memcpy(&context, dump.data() + 17, sizeof(CONTEXT));
   EXPECT_THAT(GMapFile.NameAt(context.Rip), HasSubstr("DumpThreadStackHere"));

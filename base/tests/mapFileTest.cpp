@@ -1,6 +1,7 @@
 #include "base/Debugging/crc32.hpp"
 #include "base/Debugging/mapFile.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,15 +17,6 @@ using testing::HasSubstr;
 
 namespace
 {
-std::string TempFolder(const char *name)
-{
-  // One folder per test: CTest runs the tests of a program in parallel.
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / name / testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-
 void WriteText(const std::string &path, const std::string &text)
 {
   std::ofstream file(path, std::ios::binary);
@@ -55,7 +47,7 @@ std::string SymbolLine(int section, uint32_t offset, const char *name, uint64_t 
 // Loads a map written into a temporary folder for a program "<folder>/prog.exe".
 void LoadMap(MapFile &map, const std::string &text, const char *folderName = "vx_map_test")
 {
-  std::string folder = TempFolder(folderName);
+  std::string folder = TestFolder(folderName);
   WriteText(folder + "/prog.map", text);
   map.LoadFor((folder + "/prog.exe -a").c_str());
 }
