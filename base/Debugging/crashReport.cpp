@@ -31,7 +31,7 @@ constinit ServiceDefault<ApplicationInfoFunctions> GDefaultApplicationInfo;
 }
 constinit ApplicationInfoFunctions *GApplicationInfoFunctions = &GDefaultApplicationInfo.object;
 
-CrashReport GCrashReport;
+constinit CrashReport GCrashReport;
 
 // ---- memory ----
 

@@ -155,7 +155,7 @@ private:
   char _remembered[32][256] = {};
   int32_t _rememberedCount = 0;
 };
-extern CrashReport GCrashReport;
+extern constinit CrashReport GCrashReport;
 
 // Installs the crash filter (Windows; nothing on Linux) and builds the report path.
 void InstallCrashFilter();
