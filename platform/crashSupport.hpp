@@ -45,8 +45,6 @@ void ReinstallCrashHandler();
 void RemoveCrashHandler();
 // Hands the fault to the kept filter; 0 when there is none.
 int32_t CallPreviousFilter(const FaultInfo &fault);
-// Whether a crash handler is installed (false on Linux).
-bool IsCrashHandlerInstalled();
 
 // Takes the calling thread's own context (into storage that the next call reuses), with
 // its instruction pointer set to the given address. False where the platform cannot

@@ -16,7 +16,6 @@ void Platform::RestorePreviousFilter() {}
 void Platform::ReinstallCrashHandler() {}
 void Platform::RemoveCrashHandler() {}
 int32_t Platform::CallPreviousFilter(const FaultInfo &) { return 0; }
-bool Platform::IsCrashHandlerInstalled() { return false; }
 
 bool Platform::CaptureCurrentContext(FaultInfo &, uint64_t) { return false; }
 Platform::UnDecorateFunction Platform::FindSymbolUnDecorator() { return nullptr; }

@@ -84,11 +84,6 @@ int32_t Platform::CallPreviousFilter(const FaultInfo &fault)
   return GPreviousFilter(static_cast<EXCEPTION_POINTERS *>(fault.native));
 }
 
-bool Platform::IsCrashHandlerInstalled()
-{
-  return GInstalled;
-}
-
 bool Platform::CaptureCurrentContext(FaultInfo &fault, uint64_t instructionPointer)
 {
   static CONTEXT context;

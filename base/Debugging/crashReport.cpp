@@ -233,15 +233,6 @@ int32_t FilterFrames(const MapFile &map, uint64_t faultAddress, StackFrameInfo *
 
 // ---- the report file ----
 
-void CrashReport::ResetForTest()
-{
-  CloseReport();
-  _headerWritten = false;
-  _appHeaderWritten = false;
-  _lineCounter = 0;
-  _rememberedCount = 0;
-}
-
 bool CrashReport::SetProgramPath(const char *programPath)
 {
   return ReplaceExtension(_reportPath, sizeof(_reportPath), programPath, ".RPT");

@@ -135,9 +135,6 @@ public:
   // The binary stack dump of the calling thread, as if it had faulted where it was called.
   void WriteThreadStackDump();
 
-  // The report's per-run state, for tests.
-  void ResetForTest();
-
 private:
   void WriteRunHeader();
   void WriteApplicationHeader();

@@ -202,3 +202,20 @@ TEST(CrashReporterUnderWine, TheRunningThreadsStackDumpHasItsCallerAsInstruction
   std::memcpy(&context, dump.data() + 17, sizeof(CONTEXT));
   EXPECT_THAT(GMapFile.NameAt(context.Rip), HasSubstr("DumpThreadStackHere"));
 }
+
+TEST(CrashReporterUnderWine, ThePlatformsUndecoratorIsFoundAndItsTextShortened)
+{
+  Platform::UnDecorateFunction undecorate = Platform::FindSymbolUnDecorator();
+  ASSERT_NE(undecorate, nullptr);
+  GUnDecorateSymbolName = undecorate;
+  char out[256];
+  UnDecorateName(out, "?Open@QFBank@@QAE_NXZ");
+  char compilers[256];
+  UnDecorateName(compilers, "_ZN7Crasher5CrashEv");
+  GUnDecorateSymbolName = nullptr;
+  EXPECT_THAT(out, HasSubstr("QFBank::Open"));
+  EXPECT_THAT(out, Not(HasSubstr("public:")));
+  EXPECT_THAT(out, Not(HasSubstr("__thiscall")));
+  // The compiler's own names still go to the C++ run time.
+  EXPECT_STREQ(compilers, "Crasher::Crash()");
+}
