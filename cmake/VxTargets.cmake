@@ -47,3 +47,12 @@ function(vx_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# vx_write_map(TARGET)
+# Writes TARGET's map beside it after each link, in the layout the crash reporter reads,
+# so that crash reports name the functions on the stack.
+function(vx_write_map target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/writeMap.sh $<TARGET_FILE:${target}> ${CMAKE_NM} ${CMAKE_OBJDUMP}
+    VERBATIM)
+endfunction()

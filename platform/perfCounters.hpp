@@ -14,10 +14,4 @@ int64_t PerfCounterTicks();
 // system does not tell.
 uint64_t ProcessWorkingSet();
 uint64_t ProcessPagefileUsage();
-
-// The system's own heap, apart from the memory service: for facilities that must work
-// whatever memory service a program installs. A block grows only in place.
-void *GlobalHeapAlloc(size_t bytes);
-bool GlobalHeapResizeInPlace(void *mem, size_t bytes);
-void GlobalHeapFree(void *mem);
 } // namespace Platform

@@ -50,19 +50,3 @@ uint64_t Platform::ProcessPagefileUsage()
   unsigned long long fields[6];
   return ReadStatm(fields) ? PagesToBytes(fields[5]) : 0;
 }
-
-void *Platform::GlobalHeapAlloc(size_t bytes)
-{
-  return std::malloc(bytes);
-}
-
-bool Platform::GlobalHeapResizeInPlace(void *, size_t)
-{
-  // The C heap cannot promise to keep a block in place.
-  return false;
-}
-
-void Platform::GlobalHeapFree(void *mem)
-{
-  std::free(mem);
-}

@@ -55,19 +55,3 @@ uint64_t Platform::ProcessPagefileUsage()
   PROCESS_MEMORY_COUNTERS counters;
   return QueryMemory(counters) ? uint64_t(counters.PagefileUsage) : 0;
 }
-
-void *Platform::GlobalHeapAlloc(size_t bytes)
-{
-  return reinterpret_cast<void *>(GlobalAlloc(GMEM_FIXED, bytes));
-}
-
-bool Platform::GlobalHeapResizeInPlace(void *mem, size_t bytes)
-{
-  // Without GMEM_MOVEABLE a fixed block is resized where it is, or not at all.
-  return GlobalReAlloc(reinterpret_cast<HGLOBAL>(mem), bytes, 0) == reinterpret_cast<HGLOBAL>(mem);
-}
-
-void Platform::GlobalHeapFree(void *mem)
-{
-  if (mem) GlobalFree(reinterpret_cast<HGLOBAL>(mem));
-}

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/Debugging/diag.hpp"
-#include "platform/perfCounters.hpp"
+#include "platform/globalHeap.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-// Allocator policy of growable arrays that must not depend on the memory service: the
-// storage comes from the system's own heap, and growing is first tried in place.
+// Allocator policy of arrays whose storage must not come from the memory service: fixed
+// blocks of the platform's global heap, grown in place when the heap can.
 class MemAllocGlobal
 {
 public:
@@ -22,12 +22,12 @@ public:
   template <class Type>
   void Free(Type *mem, int32_t)
   {
-    if (mem) Platform::GlobalHeapFree(mem);
+    Platform::GlobalHeapFree(mem);
   }
   template <class Type>
   bool Resize(Type *old, int32_t, int32_t n)
   {
-    return Platform::GlobalHeapResizeInPlace(old, size_t(n) * sizeof(Type));
+    return Platform::GlobalHeapResize(old, size_t(n) * sizeof(Type));
   }
   static constexpr bool CanMoveStorage = true;
 };

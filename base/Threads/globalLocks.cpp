@@ -1,5 +1,6 @@
 #include "base/Threads/globalLocks.hpp"
 
+#include "platform/addressWait.hpp"
 #include "platform/thread.hpp"
 
 constinit SharedStringLock GSharedStringLock;
@@ -20,7 +21,7 @@ void AcquireContended(std::atomic<uint32_t> &owner, std::atomic<int32_t> &waiter
   {
     uint32_t seen = 0;
     if (owner.compare_exchange_strong(seen, self, std::memory_order_seq_cst)) break;
-    owner.wait(seen, std::memory_order_seq_cst);
+    Platform::WaitWhileEqual(owner, seen);
   }
   waiters.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -47,7 +48,7 @@ void SharedStringLock::Leave()
   if (_owner.load(std::memory_order_relaxed) != Platform::CurrentThreadId()) return;
   if (--_recursion > 0) return;
   _owner.store(0, std::memory_order_seq_cst);
-  if (_waiters.load(std::memory_order_seq_cst) != 0) _owner.notify_one();
+  if (_waiters.load(std::memory_order_seq_cst) != 0) Platform::WakeOneWaiter(_owner);
 }
 
 bool SharedStringLock::IsOwnedByCaller() const
@@ -67,5 +68,5 @@ void GlobalPathLock::Unlock()
 {
   uint32_t self = Platform::CurrentThreadId();
   _owner.compare_exchange_strong(self, 0, std::memory_order_seq_cst);
-  if (_waiters.load(std::memory_order_seq_cst) != 0) _owner.notify_all();
+  if (_waiters.load(std::memory_order_seq_cst) != 0) Platform::WakeAllWaiters(_owner);
 }
