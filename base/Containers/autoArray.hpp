@@ -311,15 +311,37 @@ private:
   }
 };
 
-// Sorts n elements with a comparison that answers negative, 0 or positive. Ranges of
-// more than 8 elements are partitioned around their middle element; the larger side
-// waits on a fixed stack while the smaller one is sorted first, so at most log2(n)
-// ranges ever wait, whatever the order of the input. Small ranges are sorted by moving
-// the largest element to their end. Equal elements end in no defined order.
+// Orders of unsigned 32-bit values for the sort and search functions: Less answers
+// a < b and sorts ascending, Greater answers a > b and sorts descending. They serve QSort
+// as they serve the standard library's searches over the sorted result.
+struct Less
+{
+  constexpr bool operator()(uint32_t a, uint32_t b) const { return a < b; }
+};
+struct Greater
+{
+  constexpr bool operator()(uint32_t a, uint32_t b) const { return a > b; }
+};
+
+// Sorts n elements with a comparison that answers negative, 0 or positive, or with an
+// ordering that answers whether its first argument goes before its second (Less,
+// Greater). Ranges of more than 8 elements are partitioned around their middle element;
+// the larger side waits on a fixed stack while the smaller one is sorted first, so at
+// most log2(n) ranges ever wait, whatever the order of the input. Small ranges are
+// sorted by moving the largest element to their end. Equal elements end in no defined
+// order.
 template <class Type, class Compare>
-void QSort(Type *data, int32_t n, Compare compare)
+void QSort(Type *data, int32_t n, Compare order)
 {
   using std::swap;
+  // An ordering answers bool; read as a number, true would sort the wrong way round, so
+  // it is turned into the three-way answer here.
+  auto compare = [&order](const Type &a, const Type &b) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Compare &, const Type &, const Type &>, bool>)
+      return int32_t(order(a, b) ? -1 : order(b, a) ? 1 : 0);
+    else
+      return order(a, b);
+  };
   constexpr int32_t SmallRange = 8;
   struct Range
   {

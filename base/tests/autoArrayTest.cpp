@@ -388,3 +388,32 @@ TEST(QSort, SortsStringHoldersThroughTheArray)
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
   EXPECT_EQ(got.front(), "apple");
 }
+
+TEST(QSort, LessAndGreaterOrderUnsigned32BitValuesForSortAndSearch)
+{
+  // Values above 2^31 must order as unsigned: a signed reading would put them first.
+  std::mt19937 random(5);
+  std::vector<uint32_t> values = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 7, 0x80000000u};
+  for (int i = 0; i < 300; ++i) values.push_back(uint32_t(random()));
+
+  std::vector<uint32_t> ascending = values, expected = values;
+  QSort(ascending.data(), int32_t(ascending.size()), Less());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ascending, expected);
+  EXPECT_EQ(ascending.back(), 0xFFFFFFFFu);
+
+  std::vector<uint32_t> descending = values;
+  QSort(descending.data(), int32_t(descending.size()), Greater());
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(descending, expected);
+
+  // The same objects search what they sorted.
+  auto at = std::lower_bound(ascending.begin(), ascending.end(), 0x80000000u, Less());
+  ASSERT_NE(at, ascending.end());
+  EXPECT_EQ(*at, 0x80000000u);
+  EXPECT_EQ(*(at - 1), 0x7FFFFFFFu);
+  EXPECT_TRUE(std::binary_search(descending.begin(), descending.end(), 7u, Greater()));
+  EXPECT_FALSE(std::binary_search(descending.begin(), descending.end(), 6u, Greater()));
+  EXPECT_TRUE(Less()(1, 0x80000000u) && !Less()(0x80000000u, 0x80000000u));
+  EXPECT_TRUE(Greater()(0xFFFFFFFFu, 0) && !Greater()(3, 3));
+}
