@@ -79,3 +79,85 @@ void HashTableFreeNodes(HashTable *table);
 void HashTableDestroy(HashTable *table);
 // Fills the statistics and returns the percentage of used buckets.
 int32_t HashTableStatistics(const HashTable *table, HashTableStats *stats);
+
+// ---------------------------------------------------------------------------------------
+// A least-recently-used cache on the table: at most a given number of records, and a
+// lookup that misses makes room by removing the record used longest ago. Each stored
+// record carries two link words of the use list in front of the caller's record; the
+// callback offset skips them, so the callback sees the caller's record. Removed nodes are
+// recycled, since a cache churns.
+struct HashTableLru
+{
+  HashTable _table;
+  int32_t _maxEntries = 0;
+  int32_t _entryCount = 0;
+  void *_newest = nullptr; // front of the use list (stored records, links included)
+  void *_oldest = nullptr; // back of the use list: the next to go
+};
+
+// recordSize, keyOffset and keyLength describe the caller's record; maxEntries is at
+// least 1. 0, or -1 when the shape is impossible or memory ran out.
+int32_t HashTableLruInit(HashTableLru *cache, int32_t bucketCount, int32_t recordSize, int32_t keyOffset,
+                         int32_t keyLength, int32_t maxEntries);
+// Looks up the key inside the record. A hit moves the stored record to the front of the
+// use list; a miss stores a copy of the record at the front, after removing the least
+// recently used record when the cache is full (the callback is told, but cannot keep
+// it). Returns the stored copy of the caller's record, null when memory ran out; *hit
+// (when given) tells which happened.
+void *HashTableLruLookup(HashTableLru *cache, const void *record, int32_t *hit);
+// Removes every record (the callback is told) and sets the entry count to 0.
+void HashTableLruClear(HashTableLru *cache);
+void HashTableLruDestroy(HashTableLru *cache);
+// Bytes of count images, the first of width x height bytes and each further one a
+// quarter of the one before (integer division): the size of a chain of mip levels.
+int64_t HashTableLruImageBytes(int32_t width, int32_t height, int32_t count);
+
+// ---------------------------------------------------------------------------------------
+// A schedule of timed events on the table, keyed by the due time. An event that repeats
+// comes back period ticks after each time it is finished, until its repeat count is used
+// up. Times are unsigned tick counts compared as they stand.
+struct HashTableEvent
+{
+  uint32_t _time;      // due time, the key
+  uint32_t _period;    // ticks until a repeat is due
+  int32_t _repeatCount; // times the event is still to happen, this one included
+  uint32_t _id;        // answer of HashTableScheduleAdd, for cancelling
+  // The payload follows.
+};
+
+struct HashTableSchedule
+{
+  HashTable _table;
+  int32_t _payloadSize = 0;
+  // Every due time before this one has been polled with no event left.
+  int64_t _nextTime = 0;
+};
+
+// 0, or -1 when the shape is impossible or memory ran out.
+int32_t HashTableScheduleInit(HashTableSchedule *schedule, int32_t bucketCount, int32_t payloadSize);
+// Stores an event with a copy of the payload (payloadSize bytes) and returns its id, never
+// 0: the bucket of the time + 1 when that bucket is empty, else the bucket count plus the
+// id of the bucket's newest event, so that every id names its bucket. A repeat count
+// below 1 adds nothing and returns 0; so does a heap that ran out.
+uint32_t HashTableScheduleAdd(HashTableSchedule *schedule, uint32_t time, uint32_t period, int32_t repeatCount,
+                              const void *payload);
+// Removes the event with that id; the callback may keep it. 0, or -1 when there is no such
+// event or the callback kept it.
+int32_t HashTableScheduleCancel(HashTableSchedule *schedule, uint32_t id);
+// The due event with the earliest time not after now (the earliest added among equal
+// times), or null when none is due. The event stays in the schedule, and is answered
+// again, until HashTableScheduleFinish or HashTableScheduleCancel takes it out. Polling
+// looks at each due time since the last poll when there are fewer of them than buckets,
+// and walks the whole table otherwise; an event added for a time already polled is still
+// found.
+HashTableEvent *HashTableSchedulePoll(HashTableSchedule *schedule, uint32_t now);
+// Takes a polled event out: one with a repeat count of 2 or more is first added again at
+// time + period with the count - 1. The callback is told, but cannot keep the event.
+// Returns the id of the repeat, or 0 when there is none.
+uint32_t HashTableScheduleFinish(HashTableSchedule *schedule, HashTableEvent *event);
+void HashTableScheduleDestroy(HashTableSchedule *schedule);
+
+inline void *HashTableEventPayload(HashTableEvent *event)
+{
+  return event + 1;
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -208,4 +210,198 @@ TEST(HashTable, InitRefusesImpossibleShapes)
   HashTable table;
   EXPECT_EQ(HashTableInit(&table, 0, 8, 0, 4, 0), -1);
   EXPECT_EQ(HashTableInit(&table, 11, 8, 6, 4, 0), -1) << "the key must lie inside the record";
+}
+
+namespace
+{
+struct Image
+{
+  int32_t id; // the key
+  int32_t data;
+};
+
+std::vector<int32_t> *GEvicted;
+
+int32_t RecordEviction(void *record)
+{
+  GEvicted->push_back(static_cast<Image *>(record)->id);
+  return 1; // asks to keep it: a full cache removes its oldest record anyway
+}
+
+struct Cache
+{
+  HashTableLru cache;
+  explicit Cache(int32_t max) { EXPECT_EQ(HashTableLruInit(&cache, 101, sizeof(Image), 0, 4, max), 0); }
+  ~Cache() { HashTableLruDestroy(&cache); }
+  int32_t Touch(int32_t id)
+  {
+    Image image{id, id * 10};
+    int32_t hit = -1;
+    Image *stored = static_cast<Image *>(HashTableLruLookup(&cache, &image, &hit));
+    EXPECT_NE(stored, nullptr);
+    EXPECT_EQ(stored->id, id);
+    EXPECT_EQ(stored->data, id * 10);
+    return hit;
+  }
+};
+} // namespace
+
+TEST(HashTableLru, AMissOnAFullCacheRemovesTheLeastRecentlyUsed)
+{
+  std::vector<int32_t> evicted;
+  GEvicted = &evicted;
+  Cache c(3);
+  c.cache._table._callback = RecordEviction;
+  EXPECT_EQ(c.Touch(1), 0);
+  EXPECT_EQ(c.Touch(2), 0);
+  EXPECT_EQ(c.Touch(3), 0);
+  EXPECT_EQ(c.Touch(1), 1) << "a hit moves 1 to the front; 2 is now the oldest";
+  EXPECT_TRUE(evicted.empty());
+  EXPECT_EQ(c.Touch(4), 0);
+  EXPECT_EQ(evicted, std::vector<int32_t>({2})) << "the callback sees the caller's record, past the link words";
+  EXPECT_EQ(c.cache._entryCount, 3) << "the cache never holds more than its maximum";
+  EXPECT_EQ(c.Touch(3), 1);
+  EXPECT_EQ(c.Touch(1), 1);
+  EXPECT_EQ(c.Touch(2), 0);
+  EXPECT_EQ(evicted, std::vector<int32_t>({2, 4}));
+  HashTableLruClear(&c.cache);
+  EXPECT_EQ(c.cache._entryCount, 0);
+  EXPECT_EQ(c.Touch(3), 0) << "clearing empties the table";
+}
+
+TEST(HashTableLru, MatchesAModelCacheOverRandomUse)
+{
+  std::vector<int32_t> evicted;
+  GEvicted = &evicted;
+  Cache c(16);
+  c.cache._table._callback = RecordEviction;
+  std::vector<int32_t> model; // most recent first
+  std::mt19937 random(3);
+  for (int i = 0; i < 5000; ++i)
+  {
+    int32_t id = int32_t(random() % 40);
+    auto at = std::find(model.begin(), model.end(), id);
+    bool present = at != model.end();
+    size_t evictions = evicted.size();
+    ASSERT_EQ(c.Touch(id), present ? 1 : 0) << i;
+    if (present)
+      model.erase(at);
+    else if (model.size() == 16)
+    {
+      ASSERT_EQ(evicted.size(), evictions + 1) << i;
+      EXPECT_EQ(evicted.back(), model.back()) << "the least recently used goes";
+      model.pop_back();
+    }
+    else
+      ASSERT_EQ(evicted.size(), evictions) << "nothing goes while there is room";
+    model.insert(model.begin(), id);
+  }
+  int32_t walked = 0;
+  for (void *p = c.cache._newest; p; p = static_cast<void **>(p)[1])
+    EXPECT_EQ(static_cast<Image *>(static_cast<void *>(static_cast<char *>(p) + 2 * sizeof(void *)))->id,
+              model[size_t(walked++)]);
+  EXPECT_EQ(walked, 16);
+}
+
+TEST(HashTableLru, ImageBytesSumQuarteringLevels)
+{
+  EXPECT_EQ(HashTableLruImageBytes(256, 256, 1), 65536);
+  EXPECT_EQ(HashTableLruImageBytes(256, 256, 3), 65536 + 16384 + 4096);
+  EXPECT_EQ(HashTableLruImageBytes(3, 5, 4), 15 + 3 + 0 + 0) << "each level is a quarter, rounded down";
+  EXPECT_EQ(HashTableLruImageBytes(64, 64, 0), 0);
+  EXPECT_EQ(HashTableLruImageBytes(65536, 65536, 1), int64_t(1) << 32);
+}
+
+namespace
+{
+struct Schedule
+{
+  HashTableSchedule schedule;
+  Schedule() { EXPECT_EQ(HashTableScheduleInit(&schedule, 11, sizeof(int32_t)), 0); }
+  ~Schedule() { HashTableScheduleDestroy(&schedule); }
+  uint32_t Add(uint32_t time, uint32_t period, int32_t repeat, int32_t payload)
+  {
+    return HashTableScheduleAdd(&schedule, time, period, repeat, &payload);
+  }
+  // Polls at now and finishes every due event; the payloads in the order they came.
+  std::vector<int32_t> Run(uint32_t now)
+  {
+    std::vector<int32_t> seen;
+    while (HashTableEvent *event = HashTableSchedulePoll(&schedule, now))
+    {
+      seen.push_back(*static_cast<int32_t *>(HashTableEventPayload(event)));
+      HashTableScheduleFinish(&schedule, event);
+    }
+    return seen;
+  }
+};
+
+int32_t KeepAll(void *)
+{
+  return 1;
+}
+} // namespace
+
+TEST(HashTableSchedule, IdsNameTheirBucketAndCancelFindsThem)
+{
+  Schedule s;
+  // The time's bytes in memory, read as a big-endian number modulo 11.
+  uint32_t time = 5;
+  int32_t bucket = HashTableBucket(&s.schedule._table, &time);
+  uint32_t first = s.Add(5, 0, 1, 1);
+  EXPECT_EQ(first, uint32_t(bucket) + 1) << "an empty bucket gives its index + 1";
+  uint32_t second = s.Add(5, 0, 1, 2);
+  EXPECT_EQ(second, 11 + first) << "else the bucket count plus the id of the bucket's newest event";
+  uint32_t third = s.Add(5, 0, 1, 3);
+  EXPECT_EQ(third, 11 + second);
+  EXPECT_EQ(s.Add(5, 0, 0, 4), 0u) << "a repeat count of 0 adds nothing";
+
+  EXPECT_EQ(HashTableScheduleCancel(&s.schedule, second), 0);
+  EXPECT_EQ(HashTableScheduleCancel(&s.schedule, second), -1);
+  EXPECT_EQ(HashTableScheduleCancel(&s.schedule, 0), -1);
+  s.schedule._table._callback = KeepAll;
+  EXPECT_EQ(HashTableScheduleCancel(&s.schedule, third), -1) << "the callback may keep a cancelled event";
+  s.schedule._table._callback = nullptr;
+  EXPECT_EQ(s.Run(5), std::vector<int32_t>({1, 3})) << "equal times come in the order they were added";
+}
+
+TEST(HashTableSchedule, PollingReturnsDueEventsInTimeOrderAndRepeats)
+{
+  for (uint32_t start : {0u, 1000000u})
+  {
+    Schedule s;
+    s.Add(start + 30, 0, 1, 30);
+    s.Add(start + 10, 0, 1, 10);
+    s.Add(start + 20, 7, 3, 20); // due at 20, 27 and 34
+    s.Add(start + 10, 0, 1, 11);
+    EXPECT_TRUE(s.Run(start + 9).empty());
+    // A wide span walks the whole table, a narrow one each due time: both in time order.
+    EXPECT_EQ(s.Run(start + 27), std::vector<int32_t>({10, 11, 20, 20})) << start;
+    EXPECT_EQ(s.Run(start + 29), std::vector<int32_t>()) << start;
+    s.Add(start + 5, 0, 1, 5); // a time polled already is still found
+    EXPECT_EQ(s.Run(start + 33), std::vector<int32_t>({5, 30})) << start;
+    EXPECT_EQ(s.Run(start + 100), std::vector<int32_t>({20})) << "the third and last time";
+    HashTableStats stats;
+    HashTableStatistics(&s.schedule._table, &stats);
+    EXPECT_EQ(stats.count, 0);
+  }
+}
+
+TEST(HashTableSchedule, FinishingKeepsNoVetoedEventAndAPolledEventStaysUntilFinished)
+{
+  Schedule s;
+  s.Add(3, 2, 2, 1);
+  HashTableEvent *event = HashTableSchedulePoll(&s.schedule, 3);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(HashTableSchedulePoll(&s.schedule, 3), event) << "an unfinished event is answered again";
+  s.schedule._table._callback = KeepAll;
+  uint32_t repeat = HashTableScheduleFinish(&s.schedule, event);
+  EXPECT_NE(repeat, 0u);
+  event = HashTableSchedulePoll(&s.schedule, 10);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->_time, 5u);
+  EXPECT_EQ(event->_repeatCount, 1);
+  EXPECT_EQ(event->_id, repeat);
+  EXPECT_EQ(HashTableScheduleFinish(&s.schedule, event), 0u) << "the last time adds no repeat";
+  EXPECT_EQ(HashTableSchedulePoll(&s.schedule, 10), nullptr);
 }
