@@ -69,16 +69,19 @@ void FastAlloc::Release()
   DiagAssert(!_chunksPart.First());
 }
 
+// Chunks are aligned to their size (a power of two), so that the chunk of a block is
+// also found by rounding the block's address down (WhichAllocatorByAddress).
 FastAlloc::Chunk *FastAlloc::NewChunk()
 {
-  void *mem = std::malloc(size_t(_chunkSize));
+  void *mem = ::operator new(size_t(_chunkSize), std::align_val_t(_chunkSize), std::nothrow);
   return mem ? ::new (mem) Chunk() : nullptr;
 }
 
 void FastAlloc::FreeChunk(Chunk *chunk)
 {
   chunk->UnlinkIfLinked();
-  std::free(chunk);
+  chunk->~Chunk();
+  ::operator delete(static_cast<void *>(chunk), std::align_val_t(_chunkSize));
 }
 
 void FastAlloc::FreeChunksOf(TListBidir<Chunk> &list)
@@ -220,6 +223,16 @@ FastAlloc *FastAlloc::WhichAllocator(void *p)
   Chunk *ch = static_cast<Chunk *>(Link(element));
   if (!ch || ch->_null1 != 0) return nullptr;
   return ch->_allocator;
+}
+
+FastAlloc *FastAlloc::WhichAllocatorByAddress(void *p, int32_t pageSize)
+{
+  uintptr_t start = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t(uint32_t(pageSize)) - 1);
+  Chunk *ch = reinterpret_cast<Chunk *>(start);
+  DiagAssert(ch->_null1==0);
+  FastAlloc *allocator = ch->_allocator;
+  DiagAssert(allocator->_chunkSize==pageSize);
+  return allocator;
 }
 
 bool FastAlloc::Check()

@@ -64,6 +64,10 @@ public:
   size_t GetAllocated() const;
   // The pool a block came from, null when the chunk header is not intact.
   static FastAlloc *WhichAllocator(void *p);
+  // The pool of a block found from its address alone: its chunk starts at the address
+  // rounded down to a multiple of pageSize, which must be the pool's chunk size. Holds
+  // for the chunks NewChunk makes, which are aligned to their size.
+  static FastAlloc *WhichAllocatorByAddress(void *p, int32_t pageSize);
   // Walks the free list of every partly used chunk; logs the first link outside the
   // chunk's elements and answers false.
   bool Check();

@@ -241,6 +241,42 @@ TEST(FastAllocDeathTest, MisuseStops)
       HasSubstr("Assertion failed 'n+sizeof(void *)<="));
 }
 
+TEST(FastAlloc, ABlocksPoolIsFoundByRoundingItsAddressDownToTheChunkSize)
+{
+  for (size_t n : {size_t(1), size_t(100), size_t(3000)})
+  {
+    FastAlloc pool(n, "aligned");
+    FastAlloc other(n, "other");
+    std::vector<void *> blocks, others;
+    // Two chunks' worth and one more, so that blocks lie in three chunks.
+    for (int32_t i = 0; i < 2 * pool.GetElementsPerChunk() + 1; ++i)
+    {
+      blocks.push_back(pool.Alloc(n));
+      if (i % 97 == 0) others.push_back(other.Alloc(n));
+    }
+    for (void *p : blocks)
+    {
+      ASSERT_EQ(FastAlloc::WhichAllocatorByAddress(p, pool.GetChunkSize()), &pool) << n;
+      ASSERT_EQ(FastAlloc::WhichAllocator(p), &pool);
+    }
+    for (void *p : others) ASSERT_EQ(FastAlloc::WhichAllocatorByAddress(p, other.GetChunkSize()), &other) << n;
+    for (void *p : blocks) pool.Free(p);
+    for (void *p : others) other.Free(p);
+  }
+}
+
+TEST(FastAllocDeathTest, LookingUpABlockWithAnotherChunkSizeStops)
+{
+  EXPECT_DEATH(
+      {
+        RecordingAppFrame recorder(true);
+        FastAlloc pool(16, "pages");
+        void *p = pool.Alloc(16);
+        FastAlloc::WhichAllocatorByAddress(p, pool.GetChunkSize() / 2);
+      },
+      HasSubstr("Assertion failed 'allocator->_chunkSize==pageSize'"));
+}
+
 TEST(FastCAlloc, PoolsEnterAndLeaveTheTable)
 {
   int32_t before = FastCAlloc::GetPoolCount();
