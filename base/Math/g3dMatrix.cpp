@@ -1,5 +1,6 @@
 #include "base/Math/g3dMatrix.hpp"
 
+#include "base/Debugging/diag.hpp"
 #include "base/Memory/memFunctions.hpp"
 
 #include <cmath>
@@ -92,15 +93,46 @@ void g3dMatrixRotationAxis(const G3dVector &axis, float angle, G3dMatrix &m)
   m(2, 2) = z * z + (1 - z * z) * c;
 }
 
-void g3dMatrixPerspective(G3dMatrix &m, float nearPlane, float farPlane, float fov)
+namespace
 {
-  double half = double(fov) / 2;
-  float cotangent = float(std::cos(half) / std::sin(half));
+// The perspective matrices differ only in the scale of x and y.
+void SetPerspective(G3dMatrix &m, float nearPlane, float farPlane, float scaleX, float scaleY)
+{
   g3dMatrixZero(m);
-  m(0, 0) = m(1, 1) = cotangent;
+  m(0, 0) = scaleX;
+  m(1, 1) = scaleY;
   m(2, 2) = farPlane / (farPlane - nearPlane);
   m(2, 3) = 1;
   m(3, 2) = -nearPlane * m(2, 2);
+}
+
+float HalfAngleCotangent(float fov)
+{
+  double half = double(fov) / 2;
+  return float(std::cos(half) / std::sin(half));
+}
+} // namespace
+
+void g3dMatrixPerspective(G3dMatrix &m, float nearPlane, float farPlane, float fov)
+{
+  float cotangent = HalfAngleCotangent(fov);
+  SetPerspective(m, nearPlane, farPlane, cotangent, cotangent);
+}
+
+void g3dMatrixPerspectiveFactor(G3dMatrix &m, float nearPlane, float farPlane, float k)
+{
+  float scale = nearPlane / (farPlane * k);
+  SetPerspective(m, nearPlane, farPlane, scale, scale);
+}
+
+void g3dBezierPoint(const G3dVector p[4], float t, float out[3])
+{
+  float s = 1 - t;
+  float s2 = s * s, t2 = t * t;
+  float w0 = s2 * s, w1 = 3 * t * s2, w2 = 3 * t2 * s, w3 = t2 * t;
+  out[0] = w0 * p[0].x + w1 * p[1].x + w2 * p[2].x + w3 * p[3].x;
+  out[1] = w0 * p[0].y + w1 * p[1].y + w2 * p[2].y + w3 * p[3].y;
+  out[2] = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z + w3 * p[3].z;
 }
 
 void g3dMatrixInvert(const G3dMatrix &m, G3dMatrix &out)
@@ -163,6 +195,16 @@ void g3dTransformDirection(const G3dMatrix &m, const G3dVector &v, G3dVector &ou
   r.y = x * m(0, 1) + y * m(1, 1) + z * m(2, 1);
   r.z = x * m(0, 2) + y * m(1, 2) + z * m(2, 2);
   r.w = v.w;
+  out = r;
+}
+
+void g3dTransformDirectionW1(const G3dMatrix &m, const G3dVector &v, G3dVector &out)
+{
+  G3dVector r;
+  r.x = v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0);
+  r.y = v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1);
+  r.z = v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2);
+  r.w = 1;
   out = r;
 }
 
@@ -378,6 +420,80 @@ void Matrix44TransformDirection(const G3dMatrix &m, const float in[3], float out
   out[0] = r.x;
   out[1] = r.y;
   out[2] = r.z;
+}
+
+void Matrix44TransformPoint2(const G3dMatrix &m, const float in[2], float out[2])
+{
+  float x = in[0], y = in[1];
+  out[0] = x * m(0, 0) + y * m(1, 0) + m(2, 0);
+  out[1] = x * m(0, 1) + y * m(1, 1) + m(2, 1);
+}
+
+void Matrix44TransformDirection2(const G3dMatrix &m, const float in[2], float out[2])
+{
+  float x = in[0], y = in[1];
+  out[0] = x * m(0, 0) + y * m(1, 0);
+  out[1] = x * m(0, 1) + y * m(1, 1);
+}
+
+float Matrix44TransformPoint1(const G3dMatrix &m, float x)
+{
+  return x * m(0, 0) + m(1, 0);
+}
+
+float Matrix44TransformDirection1(const G3dMatrix &m, float x)
+{
+  return x * m(0, 0);
+}
+
+G3dVector Matrix44VectorNegate(const G3dVector &v)
+{
+  return {-v.x, -v.y, -v.z, 1};
+}
+
+float Matrix44VectorSquareSize(const G3dVector &v)
+{
+  return Dot3(v, v);
+}
+
+G3dVector Matrix44VectorScaleToSize(const G3dVector &v, float size)
+{
+  float k = size / std::sqrt(Dot3(v, v));
+  return {v.x * k, v.y * k, v.z * k, 1};
+}
+
+G3dVector Matrix44VectorLerp(const G3dVector &a, const G3dVector &b, float t)
+{
+  float s = 1 - t;
+  return {s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z, 1};
+}
+
+void Matrix44RotateAbout(G3dMatrix &m, int32_t axis, float angle)
+{
+  DiagAssert(axis>=0 && axis<=2);
+  G3dMatrix rotation;
+  if (axis == 0)
+    g3dMatrixRotationX(rotation, angle);
+  else if (axis == 1)
+    g3dMatrixRotationY(rotation, angle);
+  else
+    g3dMatrixRotationZ(rotation, angle);
+  g3dMatrixMultiply(m, rotation, m);
+}
+
+void Matrix44RotateAxisAngle(G3dMatrix &m, const G3dVector &axis, float angle)
+{
+  G3dMatrix rotation;
+  g3dMatrixRotationAxis(axis, angle, rotation);
+  g3dMatrixMultiply(m, rotation, m);
+}
+
+void Matrix44Perspective(G3dMatrix &m, float nearPlane, float farPlane, float fov, float aspect)
+{
+  float cotangent = HalfAngleCotangent(fov);
+  G3dMatrix perspective;
+  SetPerspective(perspective, nearPlane, farPlane, cotangent, cotangent * aspect);
+  g3dMatrixMultiply(m, perspective, m);
 }
 
 void Matrix44Invert(G3dMatrix &m)

@@ -55,12 +55,20 @@ void g3dMatrixRotationZ(G3dMatrix &m, float angle);
 // The axis must have unit length.
 void g3dMatrixRotationAxis(const G3dVector &axis, float angle, G3dMatrix &m);
 void g3dMatrixPerspective(G3dMatrix &m, float nearPlane, float farPlane, float fov);
+// As g3dMatrixPerspective, with (0,0) = (1,1) = near / (far * k) in place of the field of
+// view's cotangent.
+void g3dMatrixPerspectiveFactor(G3dMatrix &m, float nearPlane, float farPlane, float k);
+// The point at t of the cubic Bezier curve through the control points p[0..3] (x, y, z
+// read); each coordinate is summed in control-point order in single precision.
+void g3dBezierPoint(const G3dVector p[4], float t, float out[3]);
 // Inverse by cofactors; a singular matrix gives non-finite elements. out may be m.
 void g3dMatrixInvert(const G3dMatrix &m, G3dMatrix &out);
 // out = v * m; out may be v.
 void g3dTransformVector4(const G3dMatrix &m, const G3dVector &v, G3dVector &out);
 // out.xyz = (v.xyz * v.w) times the upper-left 3x3 of m; out.w = v.w.
 void g3dTransformDirection(const G3dMatrix &m, const G3dVector &v, G3dVector &out);
+// out.xyz = v.xyz times the upper-left 3x3 of m (w is not read); out.w = 1.
+void g3dTransformDirectionW1(const G3dMatrix &m, const G3dVector &v, G3dVector &out);
 void g3dVectorHomogenize(G3dVector &v);
 // Normalises x, y, z and sets w = 1; a zero vector gives non-finite components.
 void g3dVectorNormalize(G3dVector &v);
@@ -92,6 +100,27 @@ float Matrix44TransformPoint(const G3dMatrix &m, const float in[3], float out[3]
 void Matrix44TransformPoint3(const G3dMatrix &m, const float in[3], float out[3]);
 // (x, y, z) times the upper-left 3x3 of m.
 void Matrix44TransformDirection(const G3dMatrix &m, const float in[3], float out[3]);
+// The plane and the line embedded in the upper-left corner: a 2D point takes its
+// translation from row 2, x' = x m00 + y m10 + m20, y' = x m01 + y m11 + m21; a 1D point
+// from row 1, x' = x m00 + m10. Directions leave the translation out.
+void Matrix44TransformPoint2(const G3dMatrix &m, const float in[2], float out[2]);
+void Matrix44TransformDirection2(const G3dMatrix &m, const float in[2], float out[2]);
+float Matrix44TransformPoint1(const G3dMatrix &m, float x);
+float Matrix44TransformDirection1(const G3dMatrix &m, float x);
+// (-x, -y, -z, 1).
+G3dVector Matrix44VectorNegate(const G3dVector &v);
+float Matrix44VectorSquareSize(const G3dVector &v);
+// v scaled to the given length, w = 1; a zero vector gives non-finite components.
+G3dVector Matrix44VectorScaleToSize(const G3dVector &v, float size);
+// (1 - t) * a + t * b in x, y, z; w = 1.
+G3dVector Matrix44VectorLerp(const G3dVector &a, const G3dVector &b, float t);
+// m = m * the rotation about axis 0 (x), 1 (y) or 2 (z), the g3dMatrixRotationX..Z
+// matrices.
+void Matrix44RotateAbout(G3dMatrix &m, int32_t axis, float angle);
+// m = m * g3dMatrixRotationAxis (axis, angle).
+void Matrix44RotateAxisAngle(G3dMatrix &m, const G3dVector &axis, float angle);
+// m = m * g3dMatrixPerspective (near, far, fov) with (1,1) times aspect.
+void Matrix44Perspective(G3dMatrix &m, float nearPlane, float farPlane, float fov, float aspect);
 // m = inverse of m.
 void Matrix44Invert(G3dMatrix &m);
 // out = a * inverse of m.

@@ -223,6 +223,116 @@ TEST(G3dMatrix, PointAndDirectionHelpers)
   EXPECT_EQ(v.w, 2);
 }
 
+TEST(G3dMatrix, PerspectiveFromAFactorScalesByNearOverFarTimesK)
+{
+  G3dMatrix byFactor, byAngle;
+  g3dMatrixPerspectiveFactor(byFactor, 2, 50, 0.25f);
+  g3dMatrixPerspective(byAngle, 2, 50, Pi / 2);
+  EXPECT_EQ(byFactor(0, 0), 2.0f / (50.0f * 0.25f));
+  EXPECT_EQ(byFactor(1, 1), byFactor(0, 0));
+  // Everything but the x and y scale is the perspective of the field of view.
+  byFactor(0, 0) = byFactor(1, 1) = byAngle(0, 0) = byAngle(1, 1) = 0;
+  ExpectEqual(byFactor, byAngle, "depth terms");
+  EXPECT_EQ(byFactor(3, 2), -2 * (50.0f / 48.0f));
+}
+
+TEST(G3dMatrix, PostMultiplyingHelpersEqualTheProducts)
+{
+  std::mt19937 random(17);
+  G3dMatrix m = RandomMatrix(random), rotation;
+  for (int32_t axis = 0; axis < 3; ++axis)
+  {
+    G3dMatrix turned = m;
+    Matrix44RotateAbout(turned, axis, 0.7f);
+    if (axis == 0) g3dMatrixRotationX(rotation, 0.7f);
+    if (axis == 1) g3dMatrixRotationY(rotation, 0.7f);
+    if (axis == 2) g3dMatrixRotationZ(rotation, 0.7f);
+    ExpectEqual(turned, G3dProduct(m, rotation), "rotation about a chosen axis");
+  }
+  G3dVector axis = {0, 0.6f, 0.8f, 1};
+  G3dMatrix turned = m;
+  Matrix44RotateAxisAngle(turned, axis, -1.1f);
+  g3dMatrixRotationAxis(axis, -1.1f, rotation);
+  ExpectEqual(turned, G3dProduct(m, rotation), "axis-angle rotation");
+
+  G3dMatrix projected = m, perspective;
+  Matrix44Perspective(projected, 1, 100, Pi / 3, 1.5f);
+  g3dMatrixPerspective(perspective, 1, 100, Pi / 3);
+  perspective(1, 1) *= 1.5f;
+  ExpectEqual(projected, G3dProduct(m, perspective), "perspective with an aspect ratio");
+}
+
+TEST(G3dMatrix, BezierPointWeighsTheControlPointsInSinglePrecision)
+{
+  const G3dVector p[4] = {{0, 0, 0, 9}, {1, 2, 0, 9}, {3, 2, -1, 9}, {4, 0, 5, 9}};
+  float out[3];
+  g3dBezierPoint(p, 0, out);
+  EXPECT_EQ(out[0], 0);
+  g3dBezierPoint(p, 1, out);
+  EXPECT_EQ(out[0], 4);
+  EXPECT_EQ(out[2], 5);
+  g3dBezierPoint(p, 0.5f, out);
+  // Weights 1/8, 3/8, 3/8, 1/8: exact in binary.
+  EXPECT_EQ(out[0], 0.375f + 1.125f + 0.5f);
+  EXPECT_EQ(out[1], 0.75f + 0.75f);
+  EXPECT_EQ(out[2], -0.375f + 0.625f);
+  // Any t: the sums rounded after every step, as float arithmetic gives them.
+  std::mt19937 random(4);
+  std::uniform_real_distribution<float> d(0, 1);
+  for (int i = 0; i < 1000; ++i)
+  {
+    float t = d(random), s = 1 - t, s2 = s * s, t2 = t * t;
+    float w[4] = {s2 * s, 3 * t * s2, 3 * t2 * s, t2 * t};
+    g3dBezierPoint(p, t, out);
+    volatile float x = w[0] * p[0].x;
+    x = x + w[1] * p[1].x;
+    x = x + w[2] * p[2].x;
+    x = x + w[3] * p[3].x;
+    ASSERT_EQ(out[0], x) << t;
+  }
+}
+
+TEST(G3dMatrix, SmallVectorHelpersAndTheDirectionWithW1)
+{
+  G3dMatrix m;
+  g3dMatrixScale(m, 2, 3, 4);
+  m(3, 0) = 7;
+  G3dVector out;
+  g3dTransformDirectionW1(m, {1, 1, 1, 5}, out);
+  EXPECT_EQ(out.x, 2) << "w neither scales the direction nor takes the translation";
+  EXPECT_EQ(out.z, 4);
+  EXPECT_EQ(out.w, 1);
+
+  G3dVector v = {3, 4, 0, 7};
+  G3dVector n = Matrix44VectorNegate(v);
+  EXPECT_EQ(n.x, -3);
+  EXPECT_EQ(n.w, 1);
+  EXPECT_EQ(Matrix44VectorSquareSize(v), 25);
+  G3dVector scaled = Matrix44VectorScaleToSize(v, 10);
+  EXPECT_EQ(scaled.x, 6);
+  EXPECT_EQ(scaled.y, 8);
+  EXPECT_EQ(scaled.w, 1);
+  G3dVector mid = Matrix44VectorLerp({0, 0, 0, 3}, v, 0.5f);
+  EXPECT_EQ(mid.x, 1.5f);
+  EXPECT_EQ(mid.y, 2);
+  EXPECT_EQ(mid.w, 1);
+}
+
+TEST(G3dMatrix, PlaneAndLineTransformsUseTheUpperLeftCorner)
+{
+  G3dMatrix m = Filled(1); // row r, column c holds 1 + 4r + c
+  const float p[2] = {2, 3};
+  float out[2];
+  Matrix44TransformPoint2(m, p, out);
+  EXPECT_EQ(out[0], 2 * 1 + 3 * 5 + 9) << "x m00 + y m10 + m20";
+  EXPECT_EQ(out[1], 2 * 2 + 3 * 6 + 10);
+  Matrix44TransformDirection2(m, p, out);
+  EXPECT_EQ(out[0], 2 * 1 + 3 * 5);
+  EXPECT_EQ(out[1], 2 * 2 + 3 * 6);
+  EXPECT_EQ(Matrix44TransformPoint1(m, 2), 2 * 1 + 5) << "x m00 + m10";
+  EXPECT_EQ(Matrix44TransformDirection1(m, 2), 2);
+}
+
 TEST(G3dQuaternion, MatrixAgreesWithTheAxisRotation)
 {
   std::mt19937 random(23);
