@@ -46,3 +46,15 @@ const char *CStringRes::Get(int id)
   _cache.Insert(key);
   return key.text;
 }
+
+CString FormatResourceString(uint32_t id, ...)
+{
+  CString format;
+  format.LoadString(id);
+  CString text;
+  va_list args;
+  va_start(args, id);
+  text.FormatV(format, args);
+  va_end(args);
+  return text;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BTree/bTree.hpp"
+#include "platform/classlib/cString.hpp"
 
 #include <cstdint>
 
@@ -47,3 +48,7 @@ protected:
 
 // The process-wide cache every part of the program reads its texts through.
 extern constinit CStringRes GStringRes;
+
+// The string-table text of the id, loaded afresh, used as the printf format of the
+// arguments.
+CString FormatResourceString(uint32_t id, ...);

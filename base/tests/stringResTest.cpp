@@ -93,3 +93,26 @@ TEST(CStringRes, LongTextsAreLoadedAgainIntoLargerBuffers)
   EXPECT_EQ(std::string(texts.Get(3)), std::string(254, 'c'));
   EXPECT_EQ(texts.sizes, (std::vector<int32_t>{256}));
 }
+
+TEST(FormatResourceString, FormatsTheTableTextOfTheId)
+{
+  EXPECT_TRUE(FormatResourceString(246) == "proxy:");
+  EXPECT_TRUE(FormatResourceString(156) == "Geometry");
+  EXPECT_TRUE(FormatResourceString(1).IsEmpty()) << "an id the table does not hold formats nothing";
+
+  CString loaded;
+  EXPECT_TRUE(loaded.LoadString(387));
+  EXPECT_STREQ(loaded, "No coordinates points in %1");
+  EXPECT_FALSE(loaded.LoadString(1));
+  EXPECT_EQ(loaded.GetLength(), 0);
+}
+
+TEST(CString, FormatsTextsOfAnyLength)
+{
+  CString text;
+  text.Format("%s-%d", std::string(600, 'x').c_str(), 7);
+  EXPECT_EQ(text.GetLength(), 602);
+  EXPECT_EQ(std::string(text), std::string(600, 'x') + "-7");
+  text.Format("%s", "");
+  EXPECT_TRUE(text.IsEmpty());
+}
