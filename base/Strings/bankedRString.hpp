@@ -1,0 +1,137 @@
+#pragma once
+
+#include "base/Containers/hashMap.hpp"
+#include "base/Strings/rString.hpp"
+#include "base/Threads/globalLocks.hpp"
+
+// The string banks: hash sets of texts in which every banked text has one block, so
+// banked names compare by their block. The bank holds one reference to each block; the
+// holder that leaves the bank as the only other owner removes the text. A bank is
+// shared by every thread that banks names, so every operation on it runs under the
+// shared-string lock.
+template <class Traits>
+class RStringBankT : public MapStringToClass<RString, AutoArray<RString>, Traits>
+{
+public:
+  constexpr RStringBankT() = default;
+  // Reports the texts that somebody still holds, then drops the bank's references.
+  ~RStringBankT();
+};
+
+using RStringBank = RStringBankT<MapClassTraits<RString>>;
+// Compares and hashes with ASCII letters folded to lower case.
+using RStringBankNoCase = RStringBankT<MapClassTraitsNoCase<RString>>;
+
+extern constinit RStringBank GRStringBank;
+extern constinit RStringBankNoCase GRStringBankNoCase;
+
+// An RString whose block, when it has one, is the bank's block for its text.
+template <auto &Bank>
+class BankedRStringT
+{
+protected:
+  RString _text;
+
+public:
+  constexpr BankedRStringT() = default;
+  // A null text gives the empty string without touching the bank.
+  BankedRStringT(const char *text)
+  {
+    if (text) Bank_(text);
+  }
+  // Banks the text of the string.
+  BankedRStringT(const RString &text) { Bank_(text.Data()); }
+  BankedRStringT(const BankedRStringT &source) : _text(source._text) {}
+  BankedRStringT(BankedRStringT &&source) noexcept : _text(std::move(source._text)) {}
+  ~BankedRStringT() { Release(); }
+
+  BankedRStringT &operator=(const BankedRStringT &source)
+  {
+    SharedStringLockScope lock;
+    RString copy(source._text);
+    Release();
+    _text = std::move(copy);
+    return *this;
+  }
+  BankedRStringT &operator=(BankedRStringT &&source) noexcept
+  {
+    if (this != &source)
+    {
+      SharedStringLockScope lock;
+      Release();
+      _text = std::move(source._text);
+    }
+    return *this;
+  }
+
+  // Removes the text from the bank when only the bank and this holder own it, then
+  // releases this holder's reference.
+  void Release()
+  {
+    CompactBuffer *block = _text.GetRef();
+    if (!block) return;
+    SharedStringLockScope lock;
+    if (block->GetRefCount() == 2) Bank.Remove(_text.Data());
+    _text.Release();
+  }
+
+  const char *Data() const { return _text.Data(); }
+  operator const char *() const { return _text.Data(); }
+  const RString &GetRString() const { return _text; }
+  operator const RString &() const { return _text; }
+  CompactBuffer *GetRef() const { return _text.GetRef(); }
+  int32_t GetLength() const { return _text.GetLength(); }
+  bool IsEmpty() const { return _text.IsEmpty(); }
+
+  // Banked texts are equal exactly when they share the block.
+  bool operator==(const BankedRStringT &other) const { return _text.GetRef() == other._text.GetRef(); }
+  bool operator!=(const BankedRStringT &other) const { return _text.GetRef() != other._text.GetRef(); }
+  bool operator==(const char *text) const { return _text == text; }
+  bool operator!=(const char *text) const { return !(_text == text); }
+
+protected:
+  // Holds the bank's block of the text; when the bank lacks it, the bank first stores a
+  // block of its own, so that no plain string shares it and keeps it in the bank.
+  void Bank_(const char *text)
+  {
+    SharedStringLockScope lock;
+    auto *bank = &Bank;
+    const RString *found = &bank->Get(text);
+    if (bank->IsNull(*found))
+    {
+      bank->Add(RString(text));
+      found = &bank->Get(text);
+      DiagAssert(bank->NotNull(*found));
+    }
+    RString held(*found);
+    Release();
+    _text = std::move(held);
+  }
+};
+
+using BankedRString = BankedRStringT<GRStringBank>;
+using BankedRStringNoCase = BankedRStringT<GRStringBankNoCase>;
+
+// The texture and material names of faces: banked strings that several threads copy,
+// assign and release.
+class LockedRString : public BankedRString
+{
+public:
+  constexpr LockedRString() = default;
+  LockedRString(const char *text) : BankedRString(text) {}
+  LockedRString(const RString &text) : BankedRString(text) {}
+  LockedRString(const LockedRString &source) = default;
+  LockedRString(LockedRString &&source) noexcept = default;
+  LockedRString &operator=(const LockedRString &source) = default;
+  LockedRString &operator=(LockedRString &&source) noexcept = default;
+
+  // Banks the text of the string and holds it.
+  void SetBanked(const RString &text) { Bank_(text.Data()); }
+  void SetText(const char *text)
+  {
+    if (text)
+      Bank_(text);
+    else
+      Release();
+  }
+};
