@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 0: load.TransferCompact(value); break;
     case 1:
     {
-      std::string text;
+      BankedRString text;
       load.TransferString(text);
+      RString plain;
+      load.TransferString(plain);
       break;
     }
     case 2: load.LoadInt(); break;

@@ -11,21 +11,25 @@ namespace
 class TextCollector
 {
   char _local[4096];
-  std::string _more;
-  size_t _length = 0;
+  AutoArray<char> _more;
+  int32_t _length = 0;
 
 public:
   void Add(char c)
   {
-    if (_length < sizeof(_local)) _local[_length] = c;
+    if (_length < int32_t(sizeof(_local))) _local[_length] = c;
     else
     {
-      if (_more.empty()) _more.assign(_local, sizeof(_local));
-      _more.push_back(c);
+      if (_more.Size() == 0)
+        for (char k : _local) _more.Add(k);
+      _more.Add(c);
     }
     ++_length;
   }
-  std::string Text() const { return _length <= sizeof(_local) ? std::string(_local, _length) : _more; }
+  RString Text() const
+  {
+    return _length <= int32_t(sizeof(_local)) ? RString(_local, _length) : RString(_more.Data(), _length);
+  }
 };
 } // namespace
 
@@ -65,11 +69,11 @@ void SerializeBinStream::TransferCompact(uint32_t &value)
   _error = LSStructure;
 }
 
-void SerializeBinStream::TransferString(std::string &text)
+void SerializeBinStream::TransferString(BankedRString &text)
 {
   if (_out)
   {
-    _out->Write(text.c_str(), QFileSize(text.size() + 1));
+    _out->Write(text.Data(), QFileSize(text.GetLength() + 1));
     return;
   }
   TextCollector collected;
@@ -79,10 +83,28 @@ void SerializeBinStream::TransferString(std::string &text)
     if (c == 0) break;
     if (c < 0)
     {
+      // The data ends inside the text: damaged data, not a reason to stop.
       _error = LSStructure;
-      text.clear();
+      text = BankedRString();
       return;
     }
+    collected.Add(char(c));
+  }
+  text = BankedRString(collected.Text());
+}
+
+void SerializeBinStream::TransferString(RString &text)
+{
+  if (_out)
+  {
+    _out->Write(text.Data(), QFileSize(text.GetLength() + 1));
+    return;
+  }
+  TextCollector collected;
+  for (;;)
+  {
+    int c = _in->Get();
+    if (c <= 0 || c == 0xFF) break;
     collected.Add(char(c));
   }
   text = collected.Text();

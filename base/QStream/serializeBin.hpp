@@ -1,10 +1,11 @@
 #pragma once
 
 #include "base/QStream/qStream.hpp"
+#include "base/Strings/bankedRString.hpp"
+#include "base/Strings/rString.hpp"
 
 #include <bit>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "transfers copy items as they lie in memory");
@@ -68,7 +69,10 @@ public:
   void TransferCompact(uint32_t &value);
   // Zero-terminated text; a text whose zero byte is missing loads as the empty text and
   // sets the error.
-  void TransferString(std::string &text);
+  void TransferString(BankedRString &text);
+  // The same for a plain string, except that loading also stops at a byte 0xFF or the
+  // end of the data, without an error.
+  void TransferString(RString &text);
 
   int32_t LoadInt();
   void SaveInt(int32_t value);

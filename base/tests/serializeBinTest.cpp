@@ -24,7 +24,7 @@ struct Record
   float real = 0;
   char letter = 0;
   uint32_t compact = 0;
-  std::string text;
+  BankedRString text;
   std::vector<unsigned char> block;
 
   void Serialize(SerializeBinStream &stream, bool compressed)
@@ -85,18 +85,19 @@ TEST(SerializeBinStream, StringsEndWithAZeroByte)
 {
   QOStrStream out;
   SerializeBinStream save(&out);
-  std::string empty, text = "name";
+  BankedRString empty, text = "name";
   save.TransferString(empty);
   save.TransferString(text);
   EXPECT_EQ(Written(out), std::string("\0name\0", 6));
 
   QIStrStream in(out.GetData(), out.GetWrittenSize());
   SerializeBinStream load(&in);
-  std::string a = "x", b;
+  BankedRString a = "x", b;
   load.TransferString(a);
   load.TransferString(b);
-  EXPECT_EQ(a, "");
-  EXPECT_EQ(b, "name");
+  EXPECT_STREQ(a, "");
+  EXPECT_STREQ(b, "name");
+  EXPECT_TRUE(b == BankedRString("name")) << "a loaded text is banked";
   EXPECT_EQ(load.GetError(), SerializeBinStream::EOK);
 }
 
@@ -107,18 +108,31 @@ TEST(SerializeBinStream, StringWithoutItsZeroByteIsAnError)
   {
     QIStrStream in(data.data(), QFileSize(data.size()));
     SerializeBinStream load(&in);
-    std::string text = "before";
+    BankedRString text = "before";
     load.TransferString(text);
-    EXPECT_EQ(text, "");
+    EXPECT_STREQ(text, "");
     EXPECT_NE(load.GetError(), SerializeBinStream::EOK);
   }
   // A long text with its zero byte loads whole.
   longText.push_back('\0');
   QIStrStream in(longText.data(), QFileSize(longText.size()));
   SerializeBinStream load(&in);
-  std::string text;
+  BankedRString text;
   load.TransferString(text);
-  EXPECT_EQ(text, std::string(5000, 'q'));
+  EXPECT_EQ(std::string(text), std::string(5000, 'q'));
+}
+
+TEST(SerializeBinStream, PlainStringsAlsoEndAtByteFFOrTheEndOfTheData)
+{
+  std::string data("ab\xFF" "cd", 5);
+  QIStrStream in(data.data(), 5);
+  SerializeBinStream load(&in);
+  RString a, b;
+  load.TransferString(a);
+  load.TransferString(b);
+  EXPECT_STREQ(a, "ab");
+  EXPECT_STREQ(b, "cd");
+  EXPECT_EQ(load.GetError(), SerializeBinStream::EOK);
 }
 
 TEST(SerializeBinStream, SignatureNeedsAllFourBytes)
@@ -208,7 +222,7 @@ TEST(SerializeBinStream, RecordsRoundTrip)
     record.real = float(random()) / 7.0f;
     record.letter = char(random());
     record.compact = uint32_t(random()) >> (random() % 32);
-    record.text = std::string(random() % 300, char('a' + round % 26));
+    record.text = BankedRString(std::string(random() % 300, char('a' + round % 26)).c_str());
     record.block.resize(random() % 3000);
     for (auto &b : record.block) b = (unsigned char)(random() % 5);
     bool compressed = round % 2 == 0;
