@@ -83,6 +83,10 @@ std::string GetExecutablePath();
 // The folder for temporary files in the Windows form, ending with a backslash.
 std::string GetTempFolder();
 
+// Creates a new empty file with a unique name in the folder (Windows form) and returns
+// its name in the Windows form, or the empty text on failure.
+std::string CreateTempFileIn(const char *folder, const char *prefix);
+
 // The name the platform's file calls take for a Windows-form path: the path itself on
 // Windows; on Linux the backslashes become slashes and a drive "X:" at the start is
 // dropped, so C:\work\a.txt is /work/a.txt.

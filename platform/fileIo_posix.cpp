@@ -345,3 +345,22 @@ std::string Platform::NativePath(const char *name)
   if (skip && path.empty()) path = "/";
   return path;
 }
+
+std::string Platform::CreateTempFileIn(const char *folder, const char *prefix)
+{
+  std::string pattern = NativePath(folder);
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += prefix;
+  pattern += "XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0)
+  {
+    Fail();
+    return {};
+  }
+  ::close(fd);
+  std::string text = pattern[0] == '/' ? "C:" + pattern : pattern;
+  for (char &c : text)
+    if (c == '/') c = '\\';
+  return text;
+}

@@ -191,3 +191,10 @@ std::string Platform::NativePath(const char *name)
 {
   return name ? std::string(name) : std::string();
 }
+
+std::string Platform::CreateTempFileIn(const char *folder, const char *prefix)
+{
+  char name[MAX_PATH + 16];
+  if (GetTempFileNameA(folder, prefix, 0, name) == 0) return {};
+  return name;
+}
