@@ -78,7 +78,14 @@ bool DecodeToMemory(Source &source, unsigned char *out, QFileSize n)
     if (distance <= k)
     {
       const unsigned char *from = to - distance;
-      if (distance >= length) std::memcpy(to, from, length);
+      if (distance >= 18 && n - k >= 18)
+      {
+        // Fixed-size copies of the longest match: the bytes past this match are written
+        // again by the items that follow.
+        std::memcpy(to, from, 16);
+        std::memcpy(to + 16, from + 16, 2);
+      }
+      else if (distance >= length) std::memcpy(to, from, length);
       else
         for (QFileSize j = 0; j < length; ++j) to[j] = from[j];
     }

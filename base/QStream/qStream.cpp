@@ -256,3 +256,39 @@ void QOStream::Write(const void *source, QFileSize n)
     n -= take;
   }
 }
+
+QIPreprocessedStream::QIPreprocessedStream(QIStream *inner) : _inner(inner)
+{
+  if (_inner) _innerBuf = _inner->CurrentWindow();
+}
+
+QIPreprocessedStream::~QIPreprocessedStream()
+{
+  ReleaseWindow();
+  _innerBuf = QIStreamWindow();
+  delete _inner;
+}
+
+QIStreamWindow QIPreprocessedStream::ReadBuffer(QIStreamWindow &buf, QFileSize pos)
+{
+  if (!_inner || int64_t(pos) != buf._start + buf._len) return QIStreamWindow::Empty(pos);
+  if (_lineEnded)
+  {
+    ++_line;
+    _lineEnded = false;
+  }
+  int64_t count = _innerBuf._start + _innerBuf._len - int64_t(pos);
+  if (count < 1)
+  {
+    _innerBuf = _inner->ReadInner(_innerBuf, pos);
+    count = std::max<int64_t>(_innerBuf._start + _innerBuf._len - int64_t(pos), 0);
+    if (_innerBuf._error != LSOK) return QIStreamWindow::Empty(pos, _innerBuf._error);
+  }
+  if (count == 0) return QIStreamWindow::Empty(pos);
+  const char *data = _innerBuf._buffer->Data();
+  int64_t from = int64_t(pos) - _innerBuf._start;
+  const void *lineFeed = std::memchr(data + from, '\n', size_t(count));
+  int64_t end = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : from + count;
+  if (lineFeed) _lineEnded = true;
+  return QIStreamWindow(_innerBuf._buffer.GetRef(), _innerBuf._start, QFileSize(end));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Debugging/diag.hpp"
+#include "base/Strings/rString.hpp"
 #include "base/Types/refCount.hpp"
 
 #include <cstddef>
@@ -140,6 +141,14 @@ public:
   virtual QFileSize GetDataSize() const = 0;
   // Derived kinds release the window's buffer in their own destructors.
   virtual ~QIStream();
+  // The name of the source and the line being read, for messages.
+  struct SourceInfo
+  {
+    RString name;
+    int32_t line;
+  };
+  virtual SourceInfo GetSourceInfo() const { return {RString(), 1}; }
+  virtual void SetSourceInfo(const RString &, int32_t) {}
 
   // The next byte as 0 to 255, or -1 at the end of the data.
   int Get()
@@ -173,6 +182,10 @@ public:
   bool ReadLine(char *buf, size_t size);
   void CopyStream(QOStream &out);
 
+  // The window a derived stream reads through another stream (the line-counting one).
+  QIStreamWindow ReadInner(QIStreamWindow &buf, QFileSize pos) { return ReadBuffer(buf, pos); }
+  const QIStreamWindow &CurrentWindow() const { return _buf; }
+
 protected:
   // Makes the window hold the current position; false at the end of the data.
   bool Refill();
@@ -198,6 +211,40 @@ public:
   QIStreamWindow ReadBuffer(QIStreamWindow &buf, QFileSize pos) override;
   bool PreRead(IFileRequestCompletion *, void *, int32_t, QFileSize, QFileSize) override { return true; }
   QFileSize GetDataSize() const override { return _buf._len; }
+};
+
+// Reads another stream in windows that end at each line feed, so that it knows the line
+// being read. It reads forward only: a position elsewhere reads as the end of the data.
+class QIPreprocessedStream : public QIStream
+{
+  QIStream *_inner;
+  QIStreamWindow _innerBuf;
+  RString _sourceName;
+  int32_t _line = 1;
+  bool _lineEnded = false;
+
+public:
+  // Takes ownership of the inner stream (may be null).
+  explicit QIPreprocessedStream(QIStream *inner);
+  ~QIPreprocessedStream() override;
+
+  QIStreamWindow ReadBuffer(QIStreamWindow &buf, QFileSize pos) override;
+  bool PreRead(IFileRequestCompletion *requester, void *context, int32_t priority, QFileSize pos,
+               QFileSize size) override
+  {
+    return _inner ? _inner->PreRead(requester, context, priority, pos, size) : true;
+  }
+  QFileSize GetDataSize() const override { return _inner ? _inner->GetDataSize() : 0; }
+  SourceInfo GetSourceInfo() const override { return {_sourceName, _line}; }
+  void SetSourceInfo(const RString &name, int32_t line) override
+  {
+    _sourceName = name;
+    _line = line;
+  }
+  using QIStream::PreRead;
+
+  QIPreprocessedStream(const QIPreprocessedStream &) = delete;
+  QIPreprocessedStream &operator=(const QIPreprocessedStream &) = delete;
 };
 
 // The output stream: collects bytes in one growable buffer that its kind empties.

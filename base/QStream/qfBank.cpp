@@ -577,8 +577,8 @@ Ref<IFileBuffer> QFBank::Read(const char *name, QFileSize start, QFileSize size)
     if (raw && ReadRaw(entry.startOffset, entry.length, raw.get(), name))
     {
       memory = new FileBufferMemory(entry.uncompressedSize);
-      QIStrStream in(raw.get(), entry.length);
-      if (memory->GetSize() != entry.uncompressedSize || !LzssDecode(in, memory->GetWritableData(), entry.uncompressedSize))
+      if (memory->GetSize() != entry.uncompressedSize ||
+          !LzssDecode(raw.get(), entry.length, memory->GetWritableData(), entry.uncompressedSize))
         memory.Free();
     }
     if (!memory)

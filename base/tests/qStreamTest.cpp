@@ -343,3 +343,35 @@ TEST(FileServer, TimeStampAndCopy)
   FileRemove(name.c_str());
   FileRemove(copy.c_str());
 }
+
+TEST(QIPreprocessedStream, WindowsEndAtLineFeedsAndCountLines)
+{
+  const char text[] = "x\ny\n";
+  QIPreprocessedStream in(new QIStrStream(text, 4));
+  in.SetSourceInfo(RString("config.cpp"), 1);
+  EXPECT_EQ(in.Get(), 'x');
+  EXPECT_EQ(in.GetSourceInfo().line, 1);
+  EXPECT_EQ(in.Get(), '\n');
+  EXPECT_EQ(in.Get(), 'y');
+  EXPECT_EQ(in.GetSourceInfo().line, 2);
+  EXPECT_STREQ(in.GetSourceInfo().name, "config.cpp");
+  EXPECT_EQ(in.Get(), '\n');
+  EXPECT_EQ(in.Get(), -1);
+  EXPECT_EQ(in.GetDataSize(), 4u);
+}
+
+TEST(QIPreprocessedStream, ReadsFilesPageByPage)
+{
+  std::string name = TempFileName("lines");
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += "line " + std::to_string(i) + "\n";
+  WriteWholeFile(name, data);
+  QIFStream *file = new QIFStream;
+  file->Open(name.c_str());
+  QIPreprocessedStream in(file);
+  std::string got;
+  for (int c; (c = in.Get()) >= 0;) got.push_back(char(c));
+  EXPECT_EQ(got, data);
+  EXPECT_EQ(in.GetSourceInfo().line, 3001) << "reading on past the last line feed starts a line";
+  FileRemove(name.c_str());
+}
