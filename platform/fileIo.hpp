@@ -83,6 +83,19 @@ std::string GetExecutablePath();
 // The folder for temporary files in the Windows form, ending with a backslash.
 std::string GetTempFolder();
 
+// Maps size bytes of an open file from offset into memory, read-only. The view points
+// at the byte at offset; `mapping` and `base` are what UnmapFileRange needs. False when
+// the range cannot be mapped.
+struct FileMapping
+{
+  const char *view = nullptr;
+  void *base = nullptr;
+  uint64_t length = 0;
+  intptr_t mapping = 0;
+};
+bool MapFileRange(FileHandle file, uint64_t offset, uint64_t size, FileMapping *mapped);
+void UnmapFileRange(FileMapping *mapped);
+
 // Creates a new empty file with a unique name in the folder (Windows form) and returns
 // its name in the Windows form, or the empty text on failure.
 std::string CreateTempFileIn(const char *folder, const char *prefix);

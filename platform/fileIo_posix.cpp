@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,4 +364,30 @@ std::string Platform::CreateTempFileIn(const char *folder, const char *prefix)
   for (char &c : text)
     if (c == '/') c = '\\';
   return text;
+}
+
+bool Platform::MapFileRange(FileHandle file, uint64_t offset, uint64_t size, FileMapping *mapped)
+{
+  *mapped = FileMapping();
+  if (size == 0) return false;
+  uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+  uint64_t aligned = offset / page * page;
+  uint64_t length = size + (offset - aligned);
+  void *base = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, int(file), off_t(aligned));
+  if (base == MAP_FAILED)
+  {
+    Fail();
+    return false;
+  }
+  mapped->base = base;
+  mapped->length = length;
+  mapped->view = static_cast<const char *>(base) + (offset - aligned);
+  mapped->mapping = 1;
+  return true;
+}
+
+void Platform::UnmapFileRange(FileMapping *mapped)
+{
+  if (mapped->base) ::munmap(mapped->base, mapped->length);
+  *mapped = FileMapping();
 }

@@ -198,3 +198,30 @@ std::string Platform::CreateTempFileIn(const char *folder, const char *prefix)
   if (GetTempFileNameA(folder, prefix, 0, name) == 0) return {};
   return name;
 }
+
+bool Platform::MapFileRange(FileHandle file, uint64_t offset, uint64_t size, FileMapping *mapped)
+{
+  *mapped = FileMapping();
+  if (size == 0) return false;
+  HANDLE mapping = CreateFileMappingA(reinterpret_cast<HANDLE>(file), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!mapping) return false;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  uint64_t granularity = system.dwAllocationGranularity;
+  uint64_t aligned = offset / granularity * granularity;
+  uint64_t length = size + (offset - aligned);
+  void *base = MapViewOfFile(mapping, FILE_MAP_READ, DWORD(aligned >> 32), DWORD(aligned), SIZE_T(length));
+  mapped->mapping = reinterpret_cast<intptr_t>(mapping);
+  if (!base) return false;
+  mapped->base = base;
+  mapped->length = length;
+  mapped->view = static_cast<const char *>(base) + (offset - aligned);
+  return true;
+}
+
+void Platform::UnmapFileRange(FileMapping *mapped)
+{
+  if (mapped->base) UnmapViewOfFile(mapped->base);
+  if (mapped->mapping) CloseHandle(reinterpret_cast<HANDLE>(mapped->mapping));
+  *mapped = FileMapping();
+}

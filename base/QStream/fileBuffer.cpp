@@ -13,6 +13,7 @@ constexpr QFileSize MemoryWindow = 4096;
 } // namespace
 
 constinit QFBankFunctions *GQFBankFunctions = &GDefaultBankFunctions.object;
+bool GUseFileMapping = false;
 
 QIStreamWindow IFileBuffer::ReadBuffer(QIStreamWindow &buf, QFileSize pos)
 {
@@ -256,4 +257,42 @@ void QIFStream::Open(const char *name, QFileSize offset, QFileSize size)
 void QIFStream::Close()
 {
   SetSource(nullptr);
+}
+
+FileBufferMapped::FileBufferMapped(QFileSize size, QIFileServerFunctions::Handle file, QFileSize offset) : _file(file)
+{
+  DiagAssert(GUseFileMapping);
+  Map(size, offset);
+}
+
+FileBufferMapped::FileBufferMapped(QFileSize size, const char *name, QFileSize offset)
+{
+  DiagAssert(GUseFileMapping);
+  if (size < 1) return;
+  _file = Platform::OpenFileRead(name);
+  if (_file == Platform::InvalidFile) return;
+  _ownsFile = true;
+  Map(size, offset);
+}
+
+FileBufferMapped::~FileBufferMapped()
+{
+  Platform::UnmapFileRange(&_mapped);
+  if (_ownsFile) Platform::CloseFile(_file);
+}
+
+void FileBufferMapped::Map(QFileSize size, QFileSize offset)
+{
+  if (_file == Platform::InvalidFile) return;
+  uint64_t fileSize = Platform::GetFileSizeOf(_file);
+  if (fileSize == UINT64_MAX) return;
+  uint64_t at = std::min<uint64_t>(offset, fileSize);
+  _size = QFileSize(std::min<uint64_t>(size, fileSize - at));
+  if (!Platform::MapFileRange(_file, at, _size, &_mapped) && _mapped.mapping)
+    DiagLog("Error %x", unsigned(Platform::LastFileError()));
+}
+
+bool FileBufferMapped::BankQuery(int32_t value) const
+{
+  return GQFBankFunctions->QueryMappedBuffer(value, const_cast<FileBufferMapped *>(this));
 }

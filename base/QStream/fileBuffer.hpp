@@ -132,6 +132,35 @@ public:
   bool IsReady() const override { return true; }
 };
 
+// Whether FileBufferMapped may be created; nothing sets it by default.
+extern bool GUseFileMapping;
+
+// A range of a file mapped into memory.
+class FileBufferMapped : public IFileBuffer
+{
+  QIFileServerFunctions::Handle _file = Platform::InvalidFile;
+  bool _ownsFile = false;
+  Platform::FileMapping _mapped;
+  QFileSize _size = 0;
+
+public:
+  // A range of a file the caller keeps open.
+  FileBufferMapped(QFileSize size, QIFileServerFunctions::Handle file, QFileSize offset);
+  // A range of a named file, opened and closed by the buffer.
+  FileBufferMapped(QFileSize size, const char *name, QFileSize offset);
+  ~FileBufferMapped() override;
+
+  bool GetError() const override { return _mapped.view == nullptr; }
+  const char *GetData() const override { return _mapped.view; }
+  QFileSize GetSize() const override { return _size; }
+  bool PreloadBuffer(IFileRequestCompletion *, void *, int32_t, QFileSize, QFileSize) override { return true; }
+  bool BankQuery(int32_t value) const override;
+  bool IsReady() const override { return true; }
+
+private:
+  void Map(QFileSize size, QFileSize offset);
+};
+
 // The bank policy object: hooks the banks and the mapped buffers consult.
 class QFBankFunctions
 {

@@ -375,3 +375,29 @@ TEST(QIPreprocessedStream, ReadsFilesPageByPage)
   EXPECT_EQ(in.GetSourceInfo().line, 3001) << "reading on past the last line feed starts a line";
   FileRemove(name.c_str());
 }
+
+TEST(FileBuffer, MappedRangesOfAFile)
+{
+  std::string name = TempFileName("mapped");
+  std::string data = PatternBytes(100000);
+  WriteWholeFile(name, data);
+  GUseFileMapping = true;
+  {
+    Ref<FileBufferMapped> mapped = new FileBufferMapped(5000, name.c_str(), 70001);
+    ASSERT_FALSE(mapped->GetError());
+    EXPECT_EQ(mapped->GetSize(), 5000u);
+    EXPECT_EQ(std::string(mapped->GetData(), 5000), data.substr(70001, 5000));
+    QIStreamDataSource in;
+    in.SetSource(mapped.GetRef());
+    in.SeekG(4999);
+    EXPECT_EQ(in.Get(), (unsigned char)data[75000]);
+    in.SetSource(nullptr);
+
+    Ref<FileBufferMapped> tail = new FileBufferMapped(50000, name.c_str(), 90000);
+    EXPECT_EQ(tail->GetSize(), 10000u);
+    Ref<FileBufferMapped> missing = new FileBufferMapped(10, TempFileName("absent").c_str(), 0);
+    EXPECT_TRUE(missing->GetError());
+  }
+  GUseFileMapping = false;
+  FileRemove(name.c_str());
+}
