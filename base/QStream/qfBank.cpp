@@ -810,3 +810,80 @@ int QIFStreamB::ComparePosition(const char *a, const char *b)
                        int64_t(bankB->GetFileOffset(b + bankB->GetPrefix().GetLength()));
   return difference < 0 ? -1 : difference > 0 ? 1 : 0;
 }
+
+bool QFBank::ReadTrailer(AutoArray<char> &buffer)
+{
+  QFileSize from, to;
+  if (!_loaded || !_fileBuffer || !GetDataRange(from, to)) return false;
+  QFileSize size = _fileBuffer->GetSize();
+  if (uint64_t(to) + 1 >= size) return false;
+  QFileSize count = size - (to + 1);
+  buffer.Resize(int32_t(count));
+  return _fileBuffer->Read(buffer.Data(), to + 1, count) == count && count > 0;
+}
+
+RString QFBank::GetEntriesInRange(QFileSize from, QFileSize to) const
+{
+  if (!_loaded) return RString();
+  std::string names;
+  _files.ForEach([&](const BankFileEntry &entry) {
+    uint64_t start = entry.startOffset, end = start + entry.length;
+    if (start < to && end > from)
+    {
+      if (!names.empty()) names += ",";
+      names += entry.name.Data();
+    }
+  });
+  return RString(names.c_str());
+}
+
+RString BankList::GetEntriesInRange(QIFileServerFunctions::Handle file, QFileSize from, QFileSize to) const
+{
+  for (auto &bank : _banks)
+    if (bank->GetFileBuffer() && bank->GetFileBuffer()->GetHandle() == file) return bank->GetEntriesInRange(from, to);
+  return RString();
+}
+
+const char *QFBankPointerToAny::GetData()
+{
+  DiagFatal("Not tested");
+  return nullptr;
+}
+
+Ref<QFBankPointer> QFBankPointerToAny::SubRange(QFileSize offset, QFileSize size) const
+{
+  offset = std::min(offset, _size);
+  return new QFBankPointerToAny(_name, _start + offset, std::min(_size - offset, size));
+}
+
+Ref<QFBankPointer> CreateBankPointer(const char *path, QFileSize start, QFileSize size)
+{
+  return new QFBankPointerToAny(path, start, size);
+}
+
+namespace
+{
+void CollectBank(void *context, const char *name, bool isFolder)
+{
+  size_t length = std::strlen(name);
+  if (isFolder || length < 4) return;
+  const char *extension = name + length - 4;
+  if (extension[0] == '.' && ToLowerAscii(extension[1]) == 'p' && ToLowerAscii(extension[2]) == 'b' &&
+      ToLowerAscii(extension[3]) == 'o')
+    static_cast<std::vector<std::string> *>(context)->push_back(name);
+}
+} // namespace
+
+bool BankFolderScan::Begin(const char *folder)
+{
+  _names.clear();
+  _current = 0;
+  Platform::ListFolder(folder, CollectBank, &_names);
+  return !_names.empty();
+}
+
+bool BankFolderScan::Next()
+{
+  if (_current < _names.size()) ++_current;
+  return _current < _names.size();
+}

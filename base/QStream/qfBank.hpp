@@ -126,6 +126,11 @@ public:
   int32_t NEntries() const { return _files.NItems(); }
   bool GetDataRange(QFileSize &from, QFileSize &to) const;
 
+  // The bytes after the last entry's data to the end of the file; false when none.
+  bool ReadTrailer(AutoArray<char> &buffer);
+  // The entries whose data overlaps [from, to) of the bank file, joined by ",".
+  RString GetEntriesInRange(QFileSize from, QFileSize to) const;
+
   const RString &GetPrefix() const { return _prefix; }
   void SetPrefix(const char *prefix);
   const RString &GetOpenName() const { return _openName; }
@@ -167,6 +172,8 @@ public:
   int32_t Size() const { return int32_t(_banks.size()); }
   QFBank &operator[](int32_t i) const { return *_banks[size_t(i)]; }
   int32_t IndexOf(const QFBank *bank) const;
+  // The same for the first bank that reads the file of the handle.
+  RString GetEntriesInRange(QIFileServerFunctions::Handle file, QFileSize from, QFileSize to) const;
   void Clear() { _banks.clear(); }
 };
 
@@ -188,4 +195,41 @@ public:
   static uint32_t TimeStamp(const char *path);
   static QFileSize FileSize(const char *path);
   static int ComparePosition(const char *a, const char *b);
+};
+
+// A reference to a byte range of a file, opened through the bank-first stream.
+class QFBankPointer : public RefCount
+{
+public:
+  virtual const char *GetData() = 0;
+  virtual void Open(QIFStreamB &in) = 0;
+  virtual RString GetName() const = 0;
+  virtual Ref<QFBankPointer> SubRange(QFileSize offset, QFileSize size) const = 0;
+};
+
+class QFBankPointerToAny : public QFBankPointer
+{
+  RString _name;
+  QFileSize _start;
+  QFileSize _size;
+
+public:
+  QFBankPointerToAny(const char *name, QFileSize start, QFileSize size) : _name(name), _start(start), _size(size) {}
+  const char *GetData() override;
+  void Open(QIFStreamB &in) override { in.AutoOpen(_name, _start, _size); }
+  RString GetName() const override { return _name; }
+  Ref<QFBankPointer> SubRange(QFileSize offset, QFileSize size) const override;
+};
+Ref<QFBankPointer> CreateBankPointer(const char *path, QFileSize start, QFileSize size);
+
+// Lists the banks of a folder: the files that match folder\*.pbo.
+class BankFolderScan
+{
+  std::vector<std::string> _names;
+  size_t _current = 0;
+
+public:
+  bool Begin(const char *folder);
+  bool Next();
+  const char *GetName() const { return _current < _names.size() ? _names[_current].c_str() : ""; }
 };

@@ -369,3 +369,40 @@ TEST(QFBank, MissingFileIsReported)
   EXPECT_FALSE(bank.Open(TempFileName("absent").c_str()));
   EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre(HasSubstr("Cannot open file '")));
 }
+
+TEST(QFBank, TrailerRangesPointersAndFolderScan)
+{
+  BankWriter writer;
+  writer.Add("a", "abc");
+  writer.Add("b", "defg");
+  std::string base = TempFileName("trailer");
+  WriteWholeFile(base + ".pbo", writer.Bytes() + "XTRAILER");
+  {
+    QFBank bank;
+    ASSERT_TRUE(bank.Open(base.c_str()));
+    ASSERT_TRUE(bank.Load());
+    QFileSize from, to;
+    ASSERT_TRUE(bank.GetDataRange(from, to));
+    EXPECT_EQ(to - from, 7u);
+    AutoArray<char> trailer;
+    ASSERT_TRUE(bank.ReadTrailer(trailer));
+    EXPECT_EQ(std::string(trailer.Data(), size_t(trailer.Size())), "TRAILER") << "from one past the data's end";
+    EXPECT_STREQ(bank.GetEntriesInRange(from + 2, from + 4), "a,b");
+    EXPECT_STREQ(bank.GetEntriesInRange(from + 3, from + 4), "b");
+  }
+  Ref<QFBankPointer> pointer = CreateBankPointer((base + ".pbo").c_str(), 10, 100);
+  Ref<QFBankPointer> part = pointer->SubRange(20, 1000);
+  QIFStreamB in;
+  part->Open(in);
+  EXPECT_EQ(in.GetDataSize(), 50u) << "the range is cut at the end of the 80-byte file";
+  in.Close();
+
+  BankFolderScan scan;
+  std::string folder = base.substr(0, base.find_last_of("/\\"));
+  ASSERT_TRUE(scan.Begin(folder.c_str()));
+  bool found = false;
+  do found = found || std::string(scan.GetName()) == base.substr(folder.size() + 1) + ".pbo";
+  while (scan.Next());
+  EXPECT_TRUE(found);
+  FileRemove((base + ".pbo").c_str());
+}
