@@ -2,26 +2,12 @@
 // encoded header lists and packed entries of any content must load or fail, never
 // crash, allocate without bound or read outside the bank.
 #include "base/QStream/qfBank.hpp"
+#include "base/tests/support/xorBankEncryption.hpp"
 
 #include <vector>
 
 namespace
 {
-class XorDecoder : public IBankEncryption
-{
-public:
-  bool Decode(char *destination, QFileSize size, QIStream &in) override
-  {
-    for (QFileSize i = 0; i < size; ++i)
-    {
-      int c = in.Get();
-      if (c < 0) return false;
-      destination[i] = char(c ^ 0x5A);
-    }
-    return true;
-  }
-};
-
 // The reports of a bad bank are expected; they are not the finding.
 class QuietFrame : public AppFrameFunctions
 {
@@ -35,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static QuietFrame quiet;
   static bool registered = [] {
     GAppFrameFunctions = &quiet;
-    RegisterBankEncryption("xor", [](void *) -> IBankEncryption * { return new XorDecoder; });
+    RegisterBankEncryption("xor", XorBankEncryption::Create);
     return true;
   }();
   (void)registered;

@@ -29,6 +29,25 @@ uint32_t SumOf(const unsigned char *bytes, QFileSize n)
   return sum;
 }
 
+// Reads the next item: 1 for a literal (its byte in b0), 0 for a match (its two bytes),
+// -1 when the data ends. The flag byte of each group is read as its first item needs it.
+template <class Source>
+int NextItem(Source &source, unsigned &flags, int &b0, int &b1)
+{
+  flags >>= 1;
+  if (!(flags & 0x100))
+  {
+    int c = source.Next();
+    if (c < 0) return -1;
+    flags = unsigned(c) | 0xFF00;
+  }
+  b0 = source.Next();
+  if (b0 < 0) return -1;
+  if (flags & 1) return 1;
+  b1 = source.Next();
+  return b1 < 0 ? -1 : 0;
+}
+
 template <class Source>
 bool ReadSum(Source &source, uint32_t *sum)
 {
@@ -53,23 +72,14 @@ bool DecodeToMemory(Source &source, unsigned char *out, QFileSize n)
   unsigned flags = 0;
   while (k < n)
   {
-    flags >>= 1;
-    if (!(flags & 0x100))
+    int b0, b1 = 0;
+    int item = NextItem(source, flags, b0, b1);
+    if (item < 0) return false;
+    if (item == 1)
     {
-      int c = source.Next();
-      if (c < 0) return false;
-      flags = unsigned(c) | 0xFF00;
-    }
-    if (flags & 1)
-    {
-      int c = source.Next();
-      if (c < 0) return false;
-      out[k++] = (unsigned char)c;
+      out[k++] = (unsigned char)b0;
       continue;
     }
-    int b0 = source.Next();
-    int b1 = source.Next();
-    if (b0 < 0 || b1 < 0) return false;
     QFileSize length = QFileSize(b1 & 0x0F) + 3;
     if (n - k < length) return false;
     QFileSize distance = QFileSize(b0) | (QFileSize(b1 & 0xF0) << 4);
@@ -119,27 +129,19 @@ bool DecodeThroughRing(QIStream &in, QFileSize n, bool checkOverflow, Sink sink)
   int64_t remaining = n;
   while (remaining > 0)
   {
-    flags >>= 1;
-    if (!(flags & 0x100))
+    int b0, b1 = 0;
+    int item = NextItem(source, flags, b0, b1);
+    if (item < 0) return false;
+    if (item == 1)
     {
-      int c = source.Next();
-      if (c < 0) return false;
-      flags = unsigned(c) | 0xFF00;
-    }
-    if (flags & 1)
-    {
-      int c = source.Next();
-      if (c < 0) return false;
-      sink((unsigned char)c);
-      ring[r] = (unsigned char)c;
+      unsigned char c = (unsigned char)b0;
+      sink(c);
+      ring[r] = c;
       r = (r + 1) & (RingSize - 1);
-      sum += unsigned(c);
+      sum += c;
       --remaining;
       continue;
     }
-    int b0 = source.Next();
-    int b1 = source.Next();
-    if (b0 < 0 || b1 < 0) return false;
     int length = (b1 & 0x0F) + 3;
     if (checkOverflow && remaining < length) return false;
     unsigned i = r - (unsigned(b0) | (unsigned(b1 & 0xF0) << 4));

@@ -537,6 +537,20 @@ bool QFBank::ReadRaw(QFileSize offset, QFileSize size, char *destination, const 
   return whole;
 }
 
+Ref<FileBufferMemory> QFBank::Unpack(const BankFileEntry &entry, const char *name)
+{
+  std::unique_ptr<char[]> raw(PackedDataFits(entry) ? new (std::nothrow) char[entry.length + 1] : nullptr);
+  if (!raw || !ReadRaw(entry.startOffset, entry.length, raw.get(), name)) return {};
+  Ref<FileBufferMemory> memory = new FileBufferMemory(entry.uncompressedSize);
+  if (memory->GetSize() != entry.uncompressedSize) return {};
+  char *to = memory->GetWritableData();
+  if (entry.compressedMagic == BankCompressed)
+    return LzssDecode(raw.get(), entry.length, to, entry.uncompressedSize) ? memory : Ref<FileBufferMemory>();
+  Ref<IBankEncryption> decoder = CreateBankEncryption(GetProperty("encryption"));
+  QIStrStream in(raw.get(), entry.length);
+  return decoder && decoder->Decode(to, entry.uncompressedSize, in) ? memory : Ref<FileBufferMemory>();
+}
+
 bool QFBank::PackedDataFits(const BankFileEntry &entry) const
 {
   return uint64_t(entry.startOffset) + entry.length <= _fileBuffer->GetSize() &&
@@ -571,37 +585,9 @@ Ref<IFileBuffer> QFBank::Read(const char *name, QFileSize start, QFileSize size)
     return new FileBufferSub(_fileBuffer.GetRef(), at, std::min(entry.length - start, size));
   }
   case BankCompressed:
-  {
-    Ref<FileBufferMemory> memory;
-    std::unique_ptr<char[]> raw(PackedDataFits(entry) ? new (std::nothrow) char[entry.length + 1] : nullptr);
-    if (raw && ReadRaw(entry.startOffset, entry.length, raw.get(), name))
-    {
-      memory = new FileBufferMemory(entry.uncompressedSize);
-      if (memory->GetSize() != entry.uncompressedSize ||
-          !LzssDecode(raw.get(), entry.length, memory->GetWritableData(), entry.uncompressedSize))
-        memory.Free();
-    }
-    if (!memory)
-    {
-      DiagWarning("Error decoding %s from %s", name, _prefix.Data());
-      return {};
-    }
-    unpacked = memory.GetRef();
-    break;
-  }
   case BankEncrypted:
   {
-    Ref<FileBufferMemory> memory;
-    std::unique_ptr<char[]> raw(PackedDataFits(entry) ? new (std::nothrow) char[entry.length + 1] : nullptr);
-    if (raw && ReadRaw(entry.startOffset, entry.length, raw.get(), name))
-    {
-      Ref<IBankEncryption> decoder = CreateBankEncryption(GetProperty("encryption"));
-      memory = new FileBufferMemory(entry.uncompressedSize);
-      QIStrStream in(raw.get(), entry.length);
-      if (!decoder || memory->GetSize() != entry.uncompressedSize ||
-          !decoder->Decode(memory->GetWritableData(), entry.uncompressedSize, in))
-        memory.Free();
-    }
+    Ref<FileBufferMemory> memory = Unpack(entry, name);
     if (!memory)
     {
       DiagWarning("Error decoding %s from %s", name, _prefix.Data());

@@ -144,6 +144,8 @@ private:
   void ScanPlainFiles(const char *folder, int depth);
   // Packed data lies inside the bank and can unpack to the size its header gives.
   bool PackedDataFits(const BankFileEntry &entry) const;
+  // The unpacked bytes of an LZSS or decoder entry; none when they cannot be had.
+  Ref<FileBufferMemory> Unpack(const BankFileEntry &entry, const char *name);
   bool ReadRaw(QFileSize offset, QFileSize size, char *destination, const char *entry);
 };
 

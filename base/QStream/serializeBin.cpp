@@ -69,45 +69,42 @@ void SerializeBinStream::TransferCompact(uint32_t &value)
   _error = LSStructure;
 }
 
-void SerializeBinStream::TransferString(BankedRString &text)
+bool SerializeBinStream::TransferText(const char *saved, int32_t length, RString &loaded, bool stopAtFF)
 {
   if (_out)
   {
-    _out->Write(text.Data(), QFileSize(text.GetLength() + 1));
-    return;
+    _out->Write(saved, QFileSize(length + 1));
+    return true;
   }
   TextCollector collected;
   for (;;)
   {
     int c = _in->Get();
-    if (c == 0) break;
-    if (c < 0)
-    {
-      // The data ends inside the text: damaged data, not a reason to stop.
-      _error = LSStructure;
-      text = BankedRString();
-      return;
-    }
+    if (c == 0 || (stopAtFF && (c < 0 || c == 0xFF))) break;
+    if (c < 0) return false;
     collected.Add(char(c));
   }
-  text = BankedRString(collected.Text());
+  loaded = collected.Text();
+  return true;
+}
+
+void SerializeBinStream::TransferString(BankedRString &text)
+{
+  RString loaded;
+  if (!TransferText(text.Data(), text.GetLength(), loaded, false))
+  {
+    // The data ends inside the text: damaged data, not a reason to stop.
+    _error = LSStructure;
+    text = BankedRString();
+  }
+  else if (_in) text = BankedRString(loaded);
 }
 
 void SerializeBinStream::TransferString(RString &text)
 {
-  if (_out)
-  {
-    _out->Write(text.Data(), QFileSize(text.GetLength() + 1));
-    return;
-  }
-  TextCollector collected;
-  for (;;)
-  {
-    int c = _in->Get();
-    if (c <= 0 || c == 0xFF) break;
-    collected.Add(char(c));
-  }
-  text = collected.Text();
+  RString loaded;
+  TransferText(text.Data(), text.GetLength(), loaded, true);
+  if (_in) text = loaded;
 }
 
 int32_t SerializeBinStream::LoadInt()

@@ -97,4 +97,9 @@ public:
   void LoadCompressed(void *data, QFileSize n);
   void Skip(QFileSize n);
   void SkipCompressed(QFileSize n, bool compressed);
+
+private:
+  // Saves the text with its zero byte, or loads one into `loaded`; false when the data
+  // ends before the zero byte (unless the plain-string rules stop there).
+  bool TransferText(const char *saved, int32_t length, RString &loaded, bool stopAtFF);
 };

@@ -3,6 +3,7 @@
 #include "base/tests/support/bankWriter.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "base/tests/support/tempFiles.hpp"
+#include "base/tests/support/xorBankEncryption.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,21 +40,6 @@ struct BankFile
   ~BankFile() { FileRemove((base + ".pbo").c_str()); }
 };
 
-class XorDecoder : public IBankEncryption
-{
-public:
-  bool Decode(char *destination, QFileSize size, QIStream &in) override
-  {
-    for (QFileSize i = 0; i < size; ++i)
-    {
-      int c = in.Get();
-      if (c < 0) return false;
-      destination[i] = char(c ^ 0x5A);
-    }
-    return true;
-  }
-  static IBankEncryption *Create(void *) { return new XorDecoder; }
-};
 } // namespace
 
 TEST(QFBank, StoredEntriesAndTheirNames)
@@ -181,11 +167,11 @@ TEST(QFBank, DamagedEntriesReadAsAbsent)
 TEST(QFBank, DecoderEntriesAndTheRegistry)
 {
   static bool registered = false;
-  if (!registered) RegisterBankEncryption("xortest", XorDecoder::Create);
+  if (!registered) RegisterBankEncryption("xortest", XorBankEncryption::Create);
   registered = true;
   {
     RecordingAppFrame frame;
-    RegisterBankEncryption("XORTEST", XorDecoder::Create);
+    RegisterBankEncryption("XORTEST", XorBankEncryption::Create);
     EXPECT_THAT(frame.Texts(Kind::Error), ElementsAre("Ecryption XORTEST already registered"));
     EXPECT_FALSE(CreateBankEncryption("none"));
     EXPECT_THAT(frame.Texts(Kind::Error), ElementsAre(testing::_, "Unknown encryption none"));
@@ -221,7 +207,7 @@ TEST(QFBank, DecoderEntriesAndTheRegistry)
 TEST(QFBank, EncodedHeaderListThatFailsToDecodeLeavesNoEntries)
 {
   static bool registered = false;
-  if (!registered) RegisterBankEncryption("xorheaders", XorDecoder::Create);
+  if (!registered) RegisterBankEncryption("xorheaders", XorBankEncryption::Create);
   registered = true;
   // The plain header list, then its encoded frame cut short.
   BankWriter inner;
