@@ -4,6 +4,7 @@
 #include "base/QStream/fileBuffer.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -77,6 +78,13 @@ QIFileServerFunctions::Handle QIFileServerFunctions::OpenAppendHandle(const char
 }
 
 void QIFileServerFunctions::MakeReadHandlePermanent(Handle) {}
+
+RString QIFileServerFunctions::GetHandleName(Handle handle)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "Handle %llx", (unsigned long long)handle);
+  return RString(text);
+}
 
 void QIFileServerFunctions::CloseReadHandle(const char *, Handle handle)
 {

@@ -27,6 +27,8 @@ public:
   virtual Handle OpenWriteHandle(const char *name);
   virtual Handle OpenAppendHandle(const char *name);
   virtual void MakeReadHandlePermanent(Handle handle);
+  // "Handle %x" with the handle's value.
+  virtual RString GetHandleName(Handle handle);
   virtual void CloseReadHandle(const char *name, Handle handle);
   virtual bool CheckReadHandle(Handle handle);
   virtual QFileSize GetPageSize();

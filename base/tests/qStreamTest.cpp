@@ -278,13 +278,23 @@ TEST(QOFStream, SeekBackIntoTheBufferOverwritesInPlace)
 
 TEST(QOFStream, LongNamesWithSlashesOpen)
 {
-  std::string name = TempFileName(std::string(600, 'n').substr(0, 150).c_str());
+  // Longer than any fixed buffer for the conversion of slashes.
+  std::string name = TempFileName("long");
+  for (int i = 0; i < 8; ++i) name += "/" + std::string(90, char('a' + i));
   QOFStream out(name.c_str());
-  out.WriteString("x");
+  EXPECT_TRUE(out.Fail()) << "the folders do not exist";
   out.Close();
-  EXPECT_FALSE(out.Fail());
-  EXPECT_EQ(ReadWholeFile(name), "x");
-  FileRemove(name.c_str());
+
+  std::string folder = TempFileName("dir");
+  Platform::CreateFolderAt(folder.c_str());
+  std::string inFolder = folder + "/f.txt";
+  QOFStream file(inFolder.c_str());
+  file.WriteString("x");
+  file.Close();
+  EXPECT_FALSE(file.Fail());
+  EXPECT_EQ(ReadWholeFile(inFolder), "x");
+  FileRemove(inFolder.c_str());
+  Platform::RemoveFolderAt(folder.c_str());
 }
 
 TEST(QOFStream, UnwritableFileFailsWithACode)
@@ -333,6 +343,7 @@ TEST(QOFStream, FullDiskAndFailedSeekAndCloseAreReported)
 
 TEST(FileServer, TimeStampAndCopy)
 {
+  EXPECT_STREQ(GFileServerFunctions->GetHandleName(0x1c4), "Handle 1c4");
   std::string name = TempFileName("stamp");
   WriteWholeFile(name, "content");
   uint32_t stamp = FileTimeStamp(name.c_str());
