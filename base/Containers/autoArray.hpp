@@ -165,32 +165,40 @@ public:
   // Appends a copy of the value; returns its index.
   int32_t Add(const Type &value)
   {
-    if (base::_n == _maxN && IsOwnElement(&value))
+    int32_t n = base::_n;
+    if (n == _maxN) [[unlikely]]
     {
-      // Growing moves the storage the value lives in.
-      Type copy(value);
-      return Add(std::move(copy));
+      if (IsOwnElement(&value))
+      {
+        // Growing moves the storage the value lives in.
+        Type copy(value);
+        return Add(std::move(copy));
+      }
+      GrowForOne();
     }
-    GrowForOne();
-    DiagAssert(base::_n<_maxN);
-    ::new (static_cast<void *>(base::_data + base::_n)) Type(value);
-    return base::_n++;
+    ::new (static_cast<void *>(base::_data + n)) Type(value);
+    base::_n = n + 1;
+    return n;
   }
   int32_t Add(Type &&value)
   {
-    GrowForOne();
-    DiagAssert(base::_n<_maxN);
-    ::new (static_cast<void *>(base::_data + base::_n)) Type(std::move(value));
-    return base::_n++;
+    int32_t n = base::_n;
+    if (n == _maxN) [[unlikely]]
+      GrowForOne();
+    ::new (static_cast<void *>(base::_data + n)) Type(std::move(value));
+    base::_n = n + 1;
+    return n;
   }
   // Appends one element made by the element's traits (not initialised for plain
   // values); returns its index.
   int32_t Add()
   {
-    GrowForOne();
-    DiagAssert(base::_n<_maxN);
-    Traits::ConstructDefault(base::_data + base::_n, 1);
-    return base::_n++;
+    int32_t n = base::_n;
+    if (n == _maxN) [[unlikely]]
+      GrowForOne();
+    Traits::ConstructDefault(base::_data + n, 1);
+    base::_n = n + 1;
+    return n;
   }
 
   // Removes element i; the following elements move down by one.
@@ -263,9 +271,11 @@ private:
     int64_t target = int64_t(std::max(_maxN / 2, int32_t(32))) + n - 1;
     return int32_t(std::min<int64_t>(target, INT32_MAX));
   }
+  // Called when the array is full: room for at least one more element.
   void GrowForOne()
   {
-    if (base::_n == _maxN) Reserve(base::_n + 1, GrowTarget(base::_n + 1));
+    Reserve(base::_n + 1, GrowTarget(base::_n + 1));
+    DiagAssert(base::_n<_maxN);
   }
   bool IsOwnElement(const Type *p) const
   {
@@ -273,7 +283,8 @@ private:
   }
 
   // Moves n elements to another place (the ranges may overlap); the source slots are
-  // dead afterwards and the destination slots alive.
+  // dead afterwards and the destination slots alive. Front to back unless the
+  // destination overlaps the source from above.
   static void Relocate(Type *to, Type *from, int32_t n)
   {
     if (n <= 0 || to == from) return;
@@ -281,7 +292,7 @@ private:
     {
       std::memmove(static_cast<void *>(to), static_cast<const void *>(from), size_t(n) * sizeof(Type));
     }
-    else if (to < from)
+    else if (to < from || to >= from + n)
     {
       for (int32_t i = 0; i < n; ++i)
       {

@@ -42,6 +42,16 @@ public:
     if (left == 0) Free(this);
     return left;
   }
+  // Drops one reference, but only while more than floor (at least 1) remain, so the
+  // block is never freed here; false, with nothing changed, otherwise.
+  bool ReleaseAbove(int32_t floor)
+  {
+    int32_t count = _count.load(std::memory_order_relaxed);
+    while (count > floor)
+      if (_count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return true;
+    return false;
+  }
   int32_t GetRefCount() const { return _count.load(std::memory_order_relaxed); }
 
   int32_t Size() const { return _length; }

@@ -97,14 +97,23 @@ public:
       stored = item;
       return BucketOf(key);
     }
+    int32_t index;
+    AddAbsent(item, index);
+    return index;
+  }
+
+  // Adds an element whose key the caller has just looked up in vain, without looking
+  // again; returns the stored element and its bucket.
+  Type &AddAbsent(const Type &item, int32_t &index)
+  {
     if (_count + 1 > ElementsPerBucket * _tableSize) Rebuild(GrownSize(_count + 1));
     if (!_hashTable) AllocTable();
-    int32_t index = BucketOf(key);
+    index = BucketOf(Traits::GetKey(item));
     Container &bucket = _hashTable[index];
     GrowBucket(bucket);
     bucket.Add(item);
     ++_count;
-    return index;
+    return bucket[bucket.Size() - 1];
   }
 
   // Removes the element with the key; true when there was one.

@@ -12,10 +12,41 @@
 template <class Traits>
 class RStringBankT : public MapStringToClass<RString, AutoArray<RString>, Traits>
 {
+  using Map = MapStringToClass<RString, AutoArray<RString>, Traits>;
+
 public:
   constexpr RStringBankT() = default;
   // Reports the texts that somebody still holds, then drops the bank's references.
   ~RStringBankT();
+
+  // The operations of the map, each under the shared-string lock. The slot Get answers
+  // stays valid while the caller holds the lock (or a reference to the text).
+  const RString &Get(const char *text)
+  {
+    SharedStringLockScope lock;
+    return Map::Get(text);
+  }
+  int32_t Add(const RString &text)
+  {
+    SharedStringLockScope lock;
+    return Map::Add(text);
+  }
+  const RString &AddAbsent(const RString &text)
+  {
+    SharedStringLockScope lock;
+    int32_t index;
+    return Map::AddAbsent(text, index);
+  }
+  bool Remove(const char *text)
+  {
+    SharedStringLockScope lock;
+    return Map::Remove(text);
+  }
+  void Clear()
+  {
+    SharedStringLockScope lock;
+    Map::Clear();
+  }
 };
 
 using RStringBank = RStringBankT<MapClassTraits<RString>>;
@@ -70,6 +101,15 @@ public:
   {
     CompactBuffer *block = _text.GetRef();
     if (!block) return;
+    // While somebody besides the bank and this holder owns the block, dropping this
+    // reference cannot leave the bank as its only owner, and the bank is not touched:
+    // no lock is needed. The count only reaches 2 through such a decrement, and the
+    // holder that then finds 2 takes the locked path below.
+    if (block->ReleaseAbove(2))
+    {
+      _text.Detach();
+      return;
+    }
     SharedStringLockScope lock;
     if (block->GetRefCount() == 2) Bank.Remove(_text.Data());
     _text.Release();
@@ -99,8 +139,7 @@ protected:
     const RString *found = &bank->Get(text);
     if (bank->IsNull(*found))
     {
-      bank->Add(RString(text));
-      found = &bank->Get(text);
+      found = &bank->AddAbsent(RString(text));
       DiagAssert(bank->NotNull(*found));
     }
     RString held(*found);

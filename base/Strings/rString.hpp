@@ -65,6 +65,8 @@ public:
     return old ? old->Release() : 0;
   }
   int32_t Reset() { return Release(); }
+  // Becomes the empty string without releasing: the caller takes over the reference.
+  CompactBuffer *Detach() { return std::exchange(_ref, nullptr); }
   int32_t Unref() { return Release(); }
 
   const char *Data() const { return _ref ? _ref->Data() : ""; }

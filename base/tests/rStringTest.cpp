@@ -167,6 +167,9 @@ TEST(CompactBufferDeathTest, MisuseStops)
 
 TEST(CompactBuffer, ConcatenationAndCounting)
 {
+  // A block is its two 32-bit fields followed by the bytes; a string is one pointer.
+  static_assert(sizeof(CompactBuffer) == 2 * sizeof(int32_t));
+  static_assert(sizeof(RString) == sizeof(void *));
   EXPECT_EQ(CompactBuffer::NewConcat("", nullptr), nullptr);
   CompactBuffer *block = CompactBuffer::NewConcat("ab", "c");
   EXPECT_EQ(block->GetRefCount(), 0) << "a new block has no holder yet";

@@ -195,7 +195,7 @@ TEST(MapStringToClass, MatchesUnorderedMapIgnoringCase)
   ExpectMapMatchesUnorderedMap<MapClassTraitsNoCase<Entry>>(true);
 }
 
-TEST(MapStringToClass, HashesAndGrowsAsSpecified)
+TEST(MapStringToClass, HashesByTimes33AndGrowsTheTableByDoublingPlusOne)
 {
   EXPECT_EQ(MapClassTraits<Entry>::CalculateHashValue("ab"), 97u * 33 + 98);
   EXPECT_EQ(MapClassTraitsNoCase<Entry>::CalculateHashValue("AB"), 97u * 33 + 98);
@@ -214,6 +214,7 @@ TEST(MapStringToClass, HashesAndGrowsAsSpecified)
 
 TEST_F(StringBank, LockedNamesCompareByBlockAndSetTheirText)
 {
+  static_assert(sizeof(LockedRString) == sizeof(void *), "a face name is one pointer wide");
   LockedRString a("Wood");
   LockedRString b("Wood");
   LockedRString c("wood");
