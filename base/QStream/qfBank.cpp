@@ -191,6 +191,17 @@ Ref<IBankEncryption> CreateBankEncryption(const char *name)
 
 QFBank::~QFBank() = default;
 
+void QFBank::Start(const char *name, BankLoadCallback callback, RefCount *context, IFileBuffer *buffer)
+{
+  _openName = name;
+  _callback = callback;
+  _context = context;
+  _fileBuffer = buffer;
+  _files.Clear();
+  _loaded = false;
+  _error = false;
+}
+
 bool QFBank::Open(const char *name, BankLoadCallback callback, RefCount *context)
 {
   BString<1024> file;
@@ -200,13 +211,7 @@ bool QFBank::Open(const char *name, BankLoadCallback callback, RefCount *context
     DiagUserError("Cannot open file '%s'", file.CStr());
     return false;
   }
-  _openName = file.CStr();
-  _callback = callback;
-  _context = context;
-  _fileBuffer.Free();
-  _files.Clear();
-  _loaded = false;
-  _error = false;
+  Start(file.CStr(), callback, context, nullptr);
   return ReadProperties();
 }
 
@@ -218,13 +223,7 @@ bool QFBank::OpenEmbedded(const char *path, BankLoadCallback callback, QFileSize
     DiagUserError("Cannot open file '%s'", path);
     return false;
   }
-  _openName = path;
-  _callback = callback;
-  _context = context;
-  _fileBuffer.Free();
-  _files.Clear();
-  _loaded = false;
-  _error = false;
+  Start(path, callback, context, nullptr);
   if (size != 0)
   {
     DiagLog("Load bank %s", path);
@@ -242,13 +241,7 @@ bool QFBank::OpenEmbedded(const char *path, BankLoadCallback callback, QFileSize
 
 bool QFBank::OpenBuffer(const char *name, IFileBuffer *buffer, BankLoadCallback callback, RefCount *context)
 {
-  _openName = name;
-  _callback = callback;
-  _context = context;
-  _fileBuffer = buffer;
-  _files.Clear();
-  _loaded = false;
-  _error = false;
+  Start(name, callback, context, buffer);
   return ReadProperties();
 }
 

@@ -138,6 +138,8 @@ public:
   bool HasOverrides() const { return _hasOverrides; }
 
 private:
+  // Forgets the entries and takes the file to read: a buffer over it, or none yet.
+  void Start(const char *name, BankLoadCallback callback, RefCount *context, IFileBuffer *buffer);
   bool OpenFile();
   bool ReadProperties();
   bool ReadHeaderList(QIStream &in, uint64_t &offset);
