@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileIo.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -79,17 +81,6 @@ void SystemMessageText(uint32_t code, char *text, size_t size);
 // The run time's date and time texts ("mm/dd/yy" and "hh:mm:ss").
 void DateText(char *text, size_t size);
 void TimeText(char *text, size_t size);
-
-// Low-level files without buffering: the handle is -1 when the file is not open.
-using RawFile = intptr_t;
-constexpr RawFile NoFile = -1;
-// Opens for writing alone (no sharing), created when missing, positioned at its end.
-RawFile OpenForAppend(const char *path);
-// Creates or truncates for writing; other processes may read while it is written.
-RawFile CreateForWrite(const char *path);
-bool WriteFile(RawFile file, const void *data, size_t size);
-void FlushFile(RawFile file);
-void CloseFile(RawFile file);
 
 // Writes a minidump of the given dump type for the fault. Returns 0 when written, else
 // one of the failures below, with the platform's error code in error.

@@ -93,42 +93,6 @@ void Platform::TimeText(char *text, size_t size)
   strftime(text, size, "%H:%M:%S", &local);
 }
 
-Platform::RawFile Platform::OpenForAppend(const char *path)
-{
-  int file = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  return file < 0 ? NoFile : RawFile(file);
-}
-
-Platform::RawFile Platform::CreateForWrite(const char *path)
-{
-  int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return file < 0 ? NoFile : RawFile(file);
-}
-
-bool Platform::WriteFile(RawFile file, const void *data, size_t size)
-{
-  if (file == NoFile) return false;
-  const char *bytes = static_cast<const char *>(data);
-  while (size > 0)
-  {
-    ssize_t written = write(int(file), bytes, size);
-    if (written <= 0) return false;
-    bytes += written;
-    size -= size_t(written);
-  }
-  return true;
-}
-
-void Platform::FlushFile(RawFile file)
-{
-  if (file != NoFile) fsync(int(file));
-}
-
-void Platform::CloseFile(RawFile file)
-{
-  if (file != NoFile) close(int(file));
-}
-
 Platform::MiniDumpResult Platform::WriteMiniDump(const char *, uint32_t, const FaultInfo &, void (*)(), uint32_t &error)
 {
   error = 0;

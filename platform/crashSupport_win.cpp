@@ -225,46 +225,6 @@ void Platform::TimeText(char *text, size_t size)
   std::snprintf(text, size, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
 }
 
-Platform::RawFile Platform::OpenForAppend(const char *path)
-{
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return NoFile;
-  SetFilePointer(file, 0, nullptr, FILE_END);
-  return reinterpret_cast<RawFile>(file);
-}
-
-Platform::RawFile Platform::CreateForWrite(const char *path)
-{
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return NoFile;
-  return reinterpret_cast<RawFile>(file);
-}
-
-bool Platform::WriteFile(RawFile file, const void *data, size_t size)
-{
-  if (file == NoFile) return false;
-  const char *bytes = static_cast<const char *>(data);
-  while (size > 0)
-  {
-    DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
-    DWORD written = 0;
-    if (!::WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &written, nullptr) || written == 0) return false;
-    bytes += written;
-    size -= written;
-  }
-  return true;
-}
-
-void Platform::FlushFile(RawFile file)
-{
-  if (file != NoFile) FlushFileBuffers(reinterpret_cast<HANDLE>(file));
-}
-
-void Platform::CloseFile(RawFile file)
-{
-  if (file != NoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
-}
-
 Platform::MiniDumpResult Platform::WriteMiniDump(const char *path, uint32_t dumpType, const FaultInfo &fault,
                                                  void (*beforeWrite)(), uint32_t &error)
 {

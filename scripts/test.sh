@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native, win64 and release trees, and runs every
-# test of both test trees. A second run reuses what the first one built. Exits non-zero
+# Installs what is missing, builds the native, win64, fuzz and release trees, and runs
+# every test of the three test trees. A second run reuses what the first one built. Exits non-zero
 # when a build fails or any test of either tree fails.
 set -uo pipefail
 
@@ -59,6 +59,14 @@ if build_tree "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
   run_tests win64 "$build/win64"
 else
   status=1; failed=$((failed + 1)); summary+=("win64: build failed")
+fi
+
+# The fuzz targets, built with clang's libFuzzer and AddressSanitizer; their CTest runs
+# every target once over its committed corpus, so an input that once failed stays fixed.
+if build_tree "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_BUILD_FUZZ=ON -DVX_BUILD_TESTS=OFF; then
+  run_tests fuzz "$build/fuzz"
+else
+  status=1; failed=$((failed + 1)); summary+=("fuzz: build failed")
 fi
 
 # The benchmarks are built without sanitizers, so their numbers mean something; they are

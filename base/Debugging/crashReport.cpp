@@ -20,15 +20,31 @@ const char *ApplicationInfoFunctions::GetVersionText() { return "0.00"; }
 int32_t ApplicationInfoFunctions::GetVersionNumber() { return 0; }
 int32_t ApplicationInfoFunctions::QueryValue() { return 0; }
 int32_t ApplicationInfoFunctions::QuerySecondValue() { return 0; }
-bool ApplicationInfoFunctions::WriteHeader(Platform::RawFile) { return true; }
-void ApplicationInfoFunctions::WriteContext(Platform::RawFile) {}
-void ApplicationInfoFunctions::WriteExceptionContext(Platform::RawFile) {}
+bool ApplicationInfoFunctions::WriteHeader(Platform::FileHandle) { return true; }
+void ApplicationInfoFunctions::WriteContext(Platform::FileHandle) {}
+void ApplicationInfoFunctions::WriteExceptionContext(Platform::FileHandle) {}
 void ApplicationInfoFunctions::Notify() {}
 
 namespace
 {
 constinit ServiceDefault<ApplicationInfoFunctions> GDefaultApplicationInfo;
+
+// Writes the whole block, in pieces the file layer takes.
+bool WriteAll(Platform::FileHandle file, const void *data, size_t size)
+{
+  if (file == Platform::InvalidFile) return false;
+  const char *bytes = static_cast<const char *>(data);
+  while (size > 0)
+  {
+    uint32_t chunk = size > 0x40000000 ? 0x40000000u : uint32_t(size);
+    int64_t written = Platform::WriteFileData(file, bytes, chunk);
+    if (written <= 0) return false;
+    bytes += written;
+    size -= size_t(written);
+  }
+  return true;
 }
+} // namespace
 constinit ApplicationInfoFunctions *GApplicationInfoFunctions = &GDefaultApplicationInfo.object;
 
 constinit CrashReport GCrashReport;
@@ -240,8 +256,8 @@ bool CrashReport::SetProgramPath(const char *programPath)
 
 void CrashReport::Write(const char *text, size_t length)
 {
-  if (_file == Platform::NoFile) return;
-  Platform::WriteFile(_file, text, length);
+  if (_file == Platform::InvalidFile) return;
+  WriteAll(_file, text, length);
   if (++_lineCounter > 100) FlushReport();
 }
 
@@ -294,17 +310,17 @@ void CrashReport::ReportLine(const char *format, ...)
 
 void CrashReport::OpenReport()
 {
-  if (_file != Platform::NoFile || !_reportPath[0]) return;
-  _file = Platform::OpenForAppend(_reportPath);
-  if (_file == Platform::NoFile) return;
+  if (_file != Platform::InvalidFile || !_reportPath[0]) return;
+  _file = Platform::OpenFileAppend(_reportPath);
+  if (_file == Platform::InvalidFile) return;
   WriteRunHeader();
 }
 
 void CrashReport::CloseReport()
 {
-  if (_file == Platform::NoFile) return;
+  if (_file == Platform::InvalidFile) return;
   Platform::CloseFile(_file);
-  _file = Platform::NoFile;
+  _file = Platform::InvalidFile;
   _lineCounter = 0;
 }
 
@@ -495,11 +511,11 @@ namespace
 {
 struct DumpWriter
 {
-  Platform::RawFile file;
+  Platform::FileHandle file;
   bool ok = true;
   void Bytes(const void *data, size_t size)
   {
-    if (ok) ok = Platform::WriteFile(file, data, size);
+    if (ok) ok = WriteAll(file, data, size);
   }
   void U32(uint32_t value)
   {
@@ -522,8 +538,8 @@ struct DumpWriter
 
 bool WriteStackDumpFile(const char *path, const StackDumpInput &input, const MemoryView &memory)
 {
-  Platform::RawFile file = Platform::CreateForWrite(path);
-  if (file == Platform::NoFile) return false;
+  Platform::FileHandle file = Platform::OpenFileWrite(path);
+  if (file == Platform::InvalidFile) return false;
   DumpWriter out{file};
   out.Bytes("STK7", 5);
   out.U32(102);

@@ -35,9 +35,9 @@ public:
   virtual int32_t QueryValue();
   virtual int32_t QuerySecondValue();
   // Writes the application's header into the report; false to be asked again next time.
-  virtual bool WriteHeader(Platform::RawFile report);
-  virtual void WriteContext(Platform::RawFile report);
-  virtual void WriteExceptionContext(Platform::RawFile report);
+  virtual bool WriteHeader(Platform::FileHandle report);
+  virtual void WriteContext(Platform::FileHandle report);
+  virtual void WriteExceptionContext(Platform::FileHandle report);
   virtual void Notify();
 
   ApplicationInfoFunctions(const ApplicationInfoFunctions &) = delete;
@@ -111,7 +111,7 @@ public:
   void OpenReport();
   void CloseReport();
   void FlushReport();
-  bool IsOpen() const { return _file != Platform::NoFile; }
+  bool IsOpen() const { return _file != Platform::InvalidFile; }
   void ReportPrintf(const char *format, ...) VX_PRINTF_FORMAT(2, 3);
   void ReportPrintfDebug(const char *format, ...) VX_PRINTF_FORMAT(2, 3);
   // Formats into 256 characters and writes the text as one line.
@@ -144,7 +144,7 @@ private:
   size_t WriteFormatted(char (&text)[1025], const char *format, va_list args);
 
   char _reportPath[260] = {};
-  Platform::RawFile _file = Platform::NoFile;
+  Platform::FileHandle _file = Platform::InvalidFile;
   bool _headerWritten = false;
   bool _appHeaderWritten = false;
   uint32_t _lineCounter = 0;

@@ -19,6 +19,39 @@ struct InvSqrtTable
   uint16_t entries[Size + 1];
 };
 
+// The correctly rounded single-precision square root of a positive normal float, as a
+// constant expression (the compilers differ in which library calls they fold). Newton's
+// iteration in double comes within a few units of the root; the result is then moved
+// to the float whose rounding interval holds the root, decided exactly in double: the
+// square of a midpoint between two floats has at most 50 significant bits, and no such
+// square equals a float, so there are no ties.
+constexpr float ConstexprSqrtf(float f)
+{
+  double x = f;
+  double r = x < 1 ? 1.0 : x;
+  for (int i = 0; i < 100; ++i)
+  {
+    double next = 0.5 * (r + x / r);
+    if (next == r) break;
+    r = next;
+  }
+  float root = float(r);
+  auto step = [](float v, int32_t by) { return std::bit_cast<float>(uint32_t(int32_t(std::bit_cast<uint32_t>(v)) + by)); };
+  for (;;)
+  {
+    double mid = (double(root) + double(step(root, 1))) / 2;
+    if (mid * mid >= x) break;
+    root = step(root, 1);
+  }
+  for (;;)
+  {
+    double mid = (double(root) + double(step(root, -1))) / 2;
+    if (mid * mid <= x) break;
+    root = step(root, -1);
+  }
+  return root;
+}
+
 constexpr InvSqrtTable InvSqrtTableInit()
 {
   InvSqrtTable table{};
@@ -26,8 +59,7 @@ constexpr InvSqrtTable InvSqrtTableInit()
   {
     // Bit 12 of i becomes the lowest exponent bit: [0.5, 1) below 4096, [1, 2) above.
     float f = std::bit_cast<float>((i | 0x7E000u) << 11);
-    // g++ folds the square root at compile time with correct rounding.
-    float inverse = 1.0f / __builtin_sqrtf(f);
+    float inverse = 1.0f / ConstexprSqrtf(f);
     table.entries[i] = uint16_t((std::bit_cast<uint32_t>(inverse) + 32) >> 7);
   }
   // 1/sqrt(1) is 1.0, one exponent step above what the bucket assumes; the largest

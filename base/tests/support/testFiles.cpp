@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,34 @@ std::string TestFolder(const char *name)
       std::filesystem::temp_directory_path() / name / testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(folder);
   return folder.string();
+}
+
+std::string TempFileName(const char *name)
+{
+  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string path = testing::TempDir();
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += "vx_";
+  if (test) path += std::string(test->test_suite_name()) + "_" + test->name() + "_";
+  return path + name;
+}
+
+void WriteWholeFile(const std::string &name, const std::string &bytes)
+{
+  std::FILE *file = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << name;
+  if (!bytes.empty())
+  {
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size()) << name;
+  }
+  std::fclose(file);
+}
+
+std::string PatternBytes(size_t n)
+{
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = char((i * 7 + i / 251) & 0xFF);
+  return bytes;
 }
 
 std::string ReadFileBytes(const std::string &path)

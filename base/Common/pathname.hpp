@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+
+// A Windows file path held as its directory (ending with a backslash, or empty, or a
+// drive alone), its file title and its extension (with its dot), each replaceable on its
+// own, with the full path kept ready as one text. One heap block holds the full path and
+// the three parts, each part in a slot with room to change in place. The rules are
+// Windows' on both builds; on Linux the platform layer maps the result to native paths.
+class Pathname
+{
+  char *_path = nullptr;
+  char *_directory;
+  char *_filetitle;
+  char *_extension;
+  char *_end;
+
+public:
+  Pathname();
+  // The text resolved against the current folder; null stands for "*.*".
+  Pathname(const char *text);
+  // A name taken relative to the directory of a base path.
+  Pathname(const char *name, const Pathname &base);
+  Pathname(const Pathname &source);
+  Pathname &operator=(const Pathname &source);
+  Pathname &operator=(const char *text);
+  virtual ~Pathname();
+
+  void Clear();
+  bool IsEmpty() const { return _path == nullptr; }
+  // Null for an empty path.
+  const char *GetFullPath() const { return _path; }
+  operator const char *() const { return _path ? _path : ""; }
+  const char *GetDirectory() const { return _directory; }
+  const char *GetFiletitle() const { return _filetitle; }
+  const char *GetExtension() const { return _extension; }
+  bool HasDrive() const;
+
+  void SetDirectory(const char *directory);
+  void SetFilename(const char *filename);
+  void SetFiletitle(const char *title);
+  void SetExtension(const char *extension);
+  void SetPathName(const char *text);
+  // Brings the full path up to date after a part was changed in place within its slot.
+  void RebuildPath();
+
+  static const char *GetNameFromPath(const char *path);
+  static const char *GetExtensionFromPath(const char *path);
+  // The path up to its level n (0 is the first level); true when a backslash follows.
+  static bool GetSubPath(const char *path, int n, char *buffer, size_t size);
+  bool GetDirectoryWithoutSlash(char *buffer, size_t size) const;
+  // The same in the path's own block, valid until the path changes.
+  const char *GetDirectoryWithoutSlashText();
+
+  bool TestAccess(int mode) const;
+  static bool FileExistsText(const char *text);
+  // Creates every missing folder of the directory; on failure removes again those it
+  // created.
+  bool CreateFolder(void *securityAttributes = nullptr);
+  static Pathname GetExePath();
+  bool SetTempDirectory();
+  bool SetTempFileName();
+
+  // The full path of a text with Windows rules, given the current folder (C:\work, no
+  // trailing backslash): "." and ".." levels resolved, slashes turned to backslashes.
+  static void ResolveFullPath(const char *text, const char *currentFolder, char *out, size_t size);
+
+private:
+  void Rebuild(const char *directory, const char *title, const char *extension);
+  bool ResolveAgainst(const Pathname &base);
+  static bool HasDriveText(const char *text);
+};
+
+// The process-wide default path: the current folder at start-up with the name "*.*".
+Pathname GetDefaultPath();
+void SetDefaultPath(const Pathname &path);

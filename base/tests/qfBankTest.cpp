@@ -1,0 +1,394 @@
+#include "base/QStream/lzss.hpp"
+#include "base/QStream/qfBank.hpp"
+#include "base/tests/support/bankWriter.hpp"
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
+#include "base/tests/support/xorBankEncryption.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Kind = RecordingAppFrame::Kind;
+
+namespace
+{
+std::string ReadAll(IFileBuffer *buffer)
+{
+  std::string bytes(buffer->GetSize(), '\0');
+  EXPECT_EQ(buffer->Read(bytes.data(), 0, buffer->GetSize()), buffer->GetSize());
+  return bytes;
+}
+
+std::string Lzss(const std::string &data)
+{
+  static LzssEncoder encoder;
+  QOStrStream out;
+  encoder.Encode(out, data.data(), QFileSize(data.size()));
+  return std::string(out.GetData(), out.GetWrittenSize());
+}
+
+// A bank file written for one test and removed after it.
+struct BankFile
+{
+  std::string base;
+  explicit BankFile(const BankWriter &writer, const char *name = "bank") : base(TempFileName(name))
+  {
+    WriteWholeFile(base + ".pbo", writer.Bytes());
+  }
+  ~BankFile() { FileRemove((base + ".pbo").c_str()); }
+};
+
+} // namespace
+
+TEST(QFBank, StoredEntriesAndTheirNames)
+{
+  BankWriter writer;
+  writer.Add("Data/Sub/A.TXT", "first", 0, 0, 77);
+  writer.Add("b.bin", PatternBytes(20000));
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  ASSERT_TRUE(bank.Load());
+  EXPECT_EQ(bank.NEntries(), 2);
+  EXPECT_TRUE(bank.FileExists("data\\sub\\a.txt"));
+  EXPECT_TRUE(bank.FileExists("DATA\\SUB\\A.TXT"));
+  EXPECT_FALSE(bank.FileExists("data/sub/a.txt"));
+  EXPECT_TRUE(bank.GetProperty("prefix").IsEmpty());
+
+  const BankFileEntry &entry = bank.FindEntry("data\\sub\\a.txt");
+  EXPECT_EQ(entry.time, 77u);
+  // Headers: 15 + 20 and 6 + 20 bytes, terminator 21: data from byte 82.
+  EXPECT_EQ(entry.startOffset, 82u);
+  EXPECT_EQ(bank.GetFileOffset("b.bin"), 87u);
+
+  Ref<IFileBuffer> a = bank.Read("data\\sub\\a.txt");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ReadAll(a.GetRef()), "first");
+  Ref<IFileBuffer> b = bank.Read("b.bin", 10, 5);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(ReadAll(b.GetRef()), PatternBytes(20000).substr(10, 5));
+  EXPECT_FALSE(bank.Read("missing"));
+  EXPECT_TRUE(frame.Texts(Kind::UserError).empty());
+}
+
+TEST(QFBank, VersionBlockGivesThePrefixAndProperties)
+{
+  BankWriter writer;
+  writer.properties = {{"PREFIX", "ca\\weapons"}, {"product", "test"}, {"prefix", "ignored"}};
+  writer.Add("gun.p3d", "model");
+  BankFile file(writer);
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  EXPECT_STREQ(bank.GetPrefix(), "ca\\weapons\\");
+  EXPECT_STREQ(bank.GetProperty("Product"), "test");
+  ASSERT_TRUE(bank.Load());
+  Ref<IFileBuffer> gun = bank.Read("gun.p3d");
+  ASSERT_TRUE(gun);
+  EXPECT_EQ(ReadAll(gun.GetRef()), "model");
+}
+
+TEST(QFBank, OnlyTheTerminatorStillCallsTheLoadCallback)
+{
+  BankWriter writer;
+  BankFile file(writer);
+  static int calls;
+  calls = 0;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str(), [](QFBank *, RefCount *) {
+    ++calls;
+    return true;
+  }));
+  EXPECT_TRUE(bank.Load());
+  EXPECT_EQ(bank.NEntries(), 0);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(QFBank, TerminatorSizeCountsTowardsTheData)
+{
+  BankWriter writer;
+  writer.Add("a", "abc");
+  writer.terminatorSize = 10;
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  EXPECT_TRUE(bank.Load());
+  EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre(HasSubstr("Data file too short")));
+  Ref<IFileBuffer> a = bank.Read("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ReadAll(a.GetRef()), "abc") << "the terminator moves no entry";
+}
+
+TEST(QFBank, CompressedEntriesUnpack)
+{
+  BankWriter writer;
+  writer.Add("known", std::string("\x07\x61\x62\x63\x03\x06\x98\x04\x00\x00", 10), BankCompressed, 12);
+  std::string big = PatternBytes(50000) + std::string(30000, 'z');
+  writer.Add("big", Lzss(big), BankCompressed, QFileSize(big.size()));
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  Ref<IFileBuffer> known = bank.Read("known");
+  ASSERT_TRUE(known);
+  EXPECT_EQ(ReadAll(known.GetRef()), "abcabcabcabc");
+  Ref<IFileBuffer> part = bank.Read("big", 10, 5);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(ReadAll(part.GetRef()), big.substr(10, 5));
+  EXPECT_EQ(QFBank().IsError(), true) << "a bank never opened does not load";
+}
+
+TEST(QFBank, DamagedEntriesReadAsAbsent)
+{
+  BankWriter writer;
+  std::string coded = Lzss(PatternBytes(3000));
+  std::string damaged = coded;
+  damaged[damaged.size() - 1] ^= 1;
+  writer.Add("badsum", damaged, BankCompressed, 3000);
+  writer.Add("cut", coded.substr(0, coded.size() / 2), BankCompressed, 3000);
+  writer.Add("huge", coded, BankCompressed, 0xFFFFFF00u);
+  writer.Add("odd", "data", 0x12345678);
+  writer.Add("version", "data", BankVersion);
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  ASSERT_TRUE(bank.Load());
+  for (const char *name : {"badsum", "cut", "huge", "odd", "version"}) EXPECT_FALSE(bank.Read(name)) << name;
+  EXPECT_THAT(frame.Texts(Kind::Warning),
+              ElementsAre(HasSubstr("Error decoding badsum"), HasSubstr("Error decoding cut"),
+                          HasSubstr("Error decoding huge"), "Unknown compression manager",
+                          "Unknown compression manager"));
+}
+
+TEST(QFBank, DecoderEntriesAndTheRegistry)
+{
+  static bool registered = false;
+  if (!registered) RegisterBankEncryption("xortest", XorBankEncryption::Create);
+  registered = true;
+  {
+    RecordingAppFrame frame;
+    RegisterBankEncryption("XORTEST", XorBankEncryption::Create);
+    EXPECT_THAT(frame.Texts(Kind::Error), ElementsAre("Ecryption XORTEST already registered"));
+    EXPECT_FALSE(CreateBankEncryption("none"));
+    EXPECT_THAT(frame.Texts(Kind::Error), ElementsAre(testing::_, "Unknown encryption none"));
+  }
+  std::string plain = "secret text";
+  std::string encoded = plain;
+  for (char &c : encoded) c ^= 0x5A;
+  // With a decoder named, the header list itself is encoded: its sizes, then its bytes.
+  BankWriter list;
+  list.Add("s.txt", encoded, BankEncrypted, QFileSize(plain.size()));
+  std::string headers = list.Bytes();
+  headers.resize(headers.size() - encoded.size());
+  std::string codedHeaders = headers;
+  for (char &c : codedHeaders) c ^= 0x5A;
+  BankWriter writer;
+  writer.properties = {{"encryption", "xortest"}};
+  std::string bytes = writer.Bytes();
+  bytes.resize(bytes.size() - 21);
+  BankWriter::U32(bytes, QFileSize(headers.size()));
+  BankWriter::U32(bytes, QFileSize(codedHeaders.size()));
+  bytes += codedHeaders + encoded;
+  std::string base = TempFileName("bank");
+  WriteWholeFile(base + ".pbo", bytes);
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(base.c_str()));
+  Ref<IFileBuffer> s = bank.Read("s.txt");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(ReadAll(s.GetRef()), plain);
+  s.Free();
+  FileRemove((base + ".pbo").c_str());
+}
+
+TEST(QFBank, EncodedHeaderListThatFailsToDecodeLeavesNoEntries)
+{
+  static bool registered = false;
+  if (!registered) RegisterBankEncryption("xorheaders", XorBankEncryption::Create);
+  registered = true;
+  // The plain header list, then its encoded frame cut short.
+  BankWriter inner;
+  inner.Add("a.txt", "");
+  std::string headers = inner.Bytes();
+  std::string encoded = headers;
+  for (char &c : encoded) c ^= 0x5A;
+
+  BankWriter outer;
+  outer.properties = {{"encryption", "xorheaders"}};
+  std::string bytes = outer.Bytes();
+  bytes.resize(bytes.size() - 21); // the terminator is part of the encoded list
+  BankWriter::U32(bytes, QFileSize(headers.size()));
+  BankWriter::U32(bytes, QFileSize(encoded.size()));
+  std::string good = bytes + encoded;
+  {
+    WriteWholeFile(TempFileName("enc.pbo"), good);
+    QFBank bank;
+    ASSERT_TRUE(bank.Open(TempFileName("enc").c_str()));
+    ASSERT_TRUE(bank.Load());
+    EXPECT_TRUE(bank.FileExists("a.txt"));
+  }
+  {
+    // A decoded size larger than the encoded bytes can give: the decoder fails.
+    std::string bad = bytes.substr(0, bytes.size() - 8);
+    BankWriter::U32(bad, QFileSize(headers.size() + 100));
+    BankWriter::U32(bad, QFileSize(encoded.size()));
+    WriteWholeFile(TempFileName("enc.pbo"), bad + encoded);
+    RecordingAppFrame frame;
+    QFBank bank;
+    ASSERT_TRUE(bank.Open(TempFileName("enc").c_str()));
+    ASSERT_TRUE(bank.Load());
+    EXPECT_EQ(bank.NEntries(), 0);
+    EXPECT_THAT(frame.Texts(Kind::Warning), ElementsAre(HasSubstr("Error decoding")));
+  }
+  FileRemove(TempFileName("enc.pbo").c_str());
+}
+
+TEST(QFBank, LockingAndUnloading)
+{
+  BankWriter writer;
+  writer.Add("a", "abc");
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  EXPECT_TRUE(bank.Load()) << "a bank is locked from construction";
+  {
+    Ref<IFileBuffer> a = bank.Read("a");
+    bank.Unload();
+    EXPECT_TRUE(bank.IsLoaded()) << "an entry still holds the file";
+  }
+  bank.Unlock();
+  EXPECT_FALSE(bank.IsLoaded());
+  EXPECT_FALSE(bank.Load());
+  EXPECT_THAT(frame.Texts(Kind::Warning), ElementsAre(HasSubstr("that is not locked")));
+  bank.Lock();
+  EXPECT_TRUE(bank.IsLoaded());
+}
+
+TEST(BankList, PrefixesChooseTheBank)
+{
+  BankWriter first, second;
+  first.properties = {{"prefix", "a"}};
+  first.Add("c.txt", "in a");
+  second.properties = {{"prefix", "a\\b"}};
+  second.Add("c.txt", "in a\\b");
+  BankFile one(first, "one"), two(second, "two");
+  GFileBanks.Clear();
+  EXPECT_STREQ(GFileBanks.Open("", "", one.base.c_str(), false), "a\\");
+  EXPECT_STREQ(GFileBanks.Open("", "", two.base.c_str(), false), "a\\b\\");
+  EXPECT_EQ(GFileBanks.FindBank("a\\b\\c.txt"), &GFileBanks[1]);
+  EXPECT_EQ(GFileBanks.FindBank("A\\B\\C.TXT"), &GFileBanks[1]);
+  EXPECT_EQ(GFileBanks.FindBank("a\\c.txt"), &GFileBanks[0]);
+  EXPECT_EQ(GFileBanks.FindBank("x:\\a\\b\\c.txt"), nullptr);
+  EXPECT_EQ(GFileBanks.FindBank(""), nullptr);
+
+  UseBanks = true;
+  {
+    QIFStreamB in;
+    in.AutoOpen("a\\b\\c.txt");
+    char text[20] = {};
+    EXPECT_EQ(in.Read(text, sizeof(text)), 6u);
+    EXPECT_STREQ(text, "in a\\b");
+    EXPECT_EQ(in.GetError(), LSOK) << "a stream that reads reports no error";
+    EXPECT_EQ(in.GetBank(), &GFileBanks[1]);
+  }
+  {
+    RecordingAppFrame frame;
+    QIFStreamB in;
+    in.AutoOpen("a\\b\\missing.txt");
+    EXPECT_TRUE(in.Fail());
+    EXPECT_THAT(frame.Texts(Kind::Log), ElementsAre("File a\\b\\missing.txt not in bank"));
+  }
+  EXPECT_TRUE(QIFStreamB::FileExist("a\\c.txt"));
+  EXPECT_FALSE(QIFStreamB::FileExist("a\\d.txt"));
+  EXPECT_EQ(QIFStreamB::FileSize("a\\b\\c.txt"), 6u);
+  UseBanks = false;
+
+  GFileBanks.Close("", "A", true);
+  EXPECT_EQ(GFileBanks.Size(), 2) << "prefixes compare with case when closing";
+  GFileBanks.Close("", "a", true);
+  EXPECT_EQ(GFileBanks.Size(), 1);
+  GFileBanks.Clear();
+}
+
+TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
+{
+  // A folder under the current one stands for the prefix.
+  std::string prefix = "vxbank" + std::to_string(testing::UnitTest::GetInstance()->random_seed());
+  ASSERT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
+  std::string plainName = prefix + "\\a.p3d";
+  WriteWholeFile(Platform::NativePath(plainName.c_str()), "plain");
+
+  BankWriter writer;
+  writer.properties = {{"prefix", prefix}};
+  writer.Add("a.p3d", "packed");
+  writer.Add("..\\" + prefix + "\\a.p3d", "escape");
+  BankFile file(writer);
+  RecordingAppFrame frame;
+  QFBank bank;
+  ASSERT_TRUE(bank.Open(file.base.c_str()));
+  ASSERT_TRUE(bank.Load());
+  EXPECT_THAT(frame.Texts(Kind::Log), testing::Contains("Plain file version of a.p3d used"));
+  Ref<IFileBuffer> a = bank.Read("a.p3d");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ReadAll(a.GetRef()), "plain");
+  Ref<IFileBuffer> escape = bank.Read(("..\\" + prefix + "\\a.p3d").c_str());
+  ASSERT_TRUE(escape);
+  EXPECT_EQ(ReadAll(escape.GetRef()), "escape") << "a name leaving the folder never reads a plain file";
+  a.Free();
+  escape.Free();
+  FileRemove(plainName.c_str());
+  Platform::RemoveFolderAt(prefix.c_str());
+
+  EXPECT_TRUE(IsSafeBankPath("data3d\\a.p3d"));
+  for (const char *bad : {"..\\a", "a\\..\\..\\b", "c:\\a", "\\a", "\\\\server\\share\\a", "a/../b", "/etc/x"})
+    EXPECT_FALSE(IsSafeBankPath(bad)) << bad;
+}
+
+TEST(QFBank, MissingFileIsReported)
+{
+  RecordingAppFrame frame;
+  QFBank bank;
+  EXPECT_FALSE(bank.Open(TempFileName("absent").c_str()));
+  EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre(HasSubstr("Cannot open file '")));
+}
+
+TEST(QFBank, TrailerRangesPointersAndFolderScan)
+{
+  BankWriter writer;
+  writer.Add("a", "abc");
+  writer.Add("b", "defg");
+  std::string base = TempFileName("trailer");
+  WriteWholeFile(base + ".pbo", writer.Bytes() + "XTRAILER");
+  {
+    QFBank bank;
+    ASSERT_TRUE(bank.Open(base.c_str()));
+    ASSERT_TRUE(bank.Load());
+    QFileSize from, to;
+    ASSERT_TRUE(bank.GetDataRange(from, to));
+    EXPECT_EQ(to - from, 7u);
+    AutoArray<char> trailer;
+    ASSERT_TRUE(bank.ReadTrailer(trailer));
+    EXPECT_EQ(std::string(trailer.Data(), size_t(trailer.Size())), "TRAILER") << "from one past the data's end";
+    EXPECT_STREQ(bank.GetEntriesInRange(from + 2, from + 4), "a,b");
+    EXPECT_STREQ(bank.GetEntriesInRange(from + 3, from + 4), "b");
+  }
+  Ref<QFBankPointer> pointer = CreateBankPointer((base + ".pbo").c_str(), 10, 100);
+  Ref<QFBankPointer> part = pointer->SubRange(20, 1000);
+  QIFStreamB in;
+  part->Open(in);
+  EXPECT_EQ(in.GetDataSize(), 50u) << "the range is cut at the end of the 80-byte file";
+  in.Close();
+
+  BankFolderScan scan;
+  std::string folder = base.substr(0, base.find_last_of("/\\"));
+  ASSERT_TRUE(scan.Begin(folder.c_str()));
+  bool found = false;
+  do found = found || std::string(scan.GetName()) == base.substr(folder.size() + 1) + ".pbo";
+  while (scan.Next());
+  EXPECT_TRUE(found);
+  FileRemove((base + ".pbo").c_str());
+}
