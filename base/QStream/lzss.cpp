@@ -1,5 +1,7 @@
 #include "base/QStream/lzss.hpp"
 
+#include "base/Debugging/perfLog.hpp"
+
 #include <cstring>
 
 namespace
@@ -160,36 +162,65 @@ bool DecodeThroughRing(QIStream &in, QFileSize n, bool checkOverflow, Sink sink)
   if (!ReadSum(source, &stored)) return false;
   return stored == sum;
 }
+// Adds a successful decode's time to the decoder's "ssDec" counter, while that counter
+// is timed; otherwise it costs one test.
+class DecodeTiming
+{
+  PerfCounter &_counter;
+  bool _timed;
+  int64_t _start;
+
+public:
+  explicit DecodeTiming(PerfCounter &counter)
+      : _counter(counter), _timed(counter.IsTimed()), _start(_timed ? PerfTimerTicks() : 0)
+  {
+  }
+  bool Done(bool decoded)
+  {
+    if (decoded && _timed) _counter.Add(int32_t((PerfTimerTicks() - _start) >> 4));
+    return decoded;
+  }
+};
+
+#define LZSS_DECODE_COUNTER(name) static PerfCounter name(GPerfTiming, "ssDec", "other", PerfTimerScale())
 } // namespace
 
 bool LzssDecode(const void *source, size_t sourceSize, void *destination, QFileSize n)
 {
   if (n < 1) return true;
+  LZSS_DECODE_COUNTER(counter);
+  DecodeTiming timing(counter);
   const unsigned char *bytes = static_cast<const unsigned char *>(source);
   MemorySource from{bytes, bytes + sourceSize};
-  return DecodeToMemory(from, static_cast<unsigned char *>(destination), n);
+  return timing.Done(DecodeToMemory(from, static_cast<unsigned char *>(destination), n));
 }
 
 bool LzssDecode(QIStream &in, void *destination, QFileSize n)
 {
   if (n < 1) return true;
   if (in.Fail()) return false;
+  LZSS_DECODE_COUNTER(counter);
+  DecodeTiming timing(counter);
   StreamSource from{in};
-  return DecodeToMemory(from, static_cast<unsigned char *>(destination), n) && !in.Fail();
+  return timing.Done(DecodeToMemory(from, static_cast<unsigned char *>(destination), n) && !in.Fail());
 }
 
 bool LzssDecode(QIStream &in, QOStream &out, QFileSize n)
 {
   if (n < 1) return true;
   if (in.Fail()) return false;
-  return DecodeThroughRing(in, n, true, [&out](unsigned char c) { out.Put(char(c)); }) && !in.Fail();
+  LZSS_DECODE_COUNTER(counter);
+  DecodeTiming timing(counter);
+  return timing.Done(DecodeThroughRing(in, n, true, [&out](unsigned char c) { out.Put(char(c)); }) && !in.Fail());
 }
 
 bool LzssSkip(QIStream &in, QFileSize n)
 {
   if (n < 1) return true;
   if (in.Fail()) return false;
-  return DecodeThroughRing(in, n, false, [](unsigned char) {}) && !in.Fail();
+  LZSS_DECODE_COUNTER(counter);
+  DecodeTiming timing(counter);
+  return timing.Done(DecodeThroughRing(in, n, false, [](unsigned char) {}) && !in.Fail());
 }
 
 void LzssEncoder::InitTree()

@@ -1,4 +1,5 @@
 #include "base/QStream/lzss.hpp"
+#include "base/Debugging/perfLog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,21 @@ TEST(Lzss, MatchesBeforeTheFirstByteReadTheInitialWindow)
   Bytes out;
   ASSERT_TRUE(DecodeAll(coded, 21, &out));
   EXPECT_EQ(out, expected);
+}
+
+TEST(Lzss, DecodingTimeGoesToTheDecoderCounterOnlyWhileItIsTimed)
+{
+  Bytes coded = Encode(std::string(5000, 'q'));
+  Bytes result;
+  ASSERT_TRUE(DecodeAll(coded, 5000, &result)); // every decoder has registered its counter
+  int32_t slot = GPerfTiming.Find("ssDec");
+  ASSERT_GE(slot, 0);
+  int32_t before = GPerfTiming.Slot(slot)._count;
+  ASSERT_TRUE(DecodeAll(coded, 5000, &result));
+  EXPECT_EQ(GPerfTiming.Slot(slot)._count, before) << "not timed: nothing is added";
+
+  GPerfTiming.SetTimed("other", true);
+  ASSERT_TRUE(DecodeAll(coded, 5000, &result));
+  GPerfTiming.SetTimed("other", false);
+  EXPECT_EQ(GPerfTiming.Slot(slot)._count, before + 4) << "one addition per successful decode";
 }
