@@ -393,7 +393,11 @@ int32_t ObjectData::AnimationIndex(float time) const
 bool ObjectData::AddAnimation(const AnimationPhase &phase)
 {
   if (AnimationIndex(phase.GetTime()) >= 0) return false;
-  _phases.Add(Ref<AnimationPhase>(new AnimationPhase(phase)));
+  // A phase copied from another level still gets one position per point of this one.
+  AnimationPhase *copy = new AnimationPhase(phase);
+  copy->SetOwner(this);
+  copy->Validate();
+  _phases.Add(Ref<AnimationPhase>(copy));
   _dirty = true;
   return true;
 }

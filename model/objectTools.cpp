@@ -26,13 +26,11 @@ struct WeldCell
   }
 };
 
-// Cell coordinates are kept in a range where the neighbour offsets cannot overflow;
-// a coordinate that is not a number lands in cell 0.
+// Cell coordinates are kept in a range where the neighbour offsets cannot overflow.
 int64_t CellCoordinate(float value, double cellSize)
 {
   double cell = std::floor(double(value) / cellSize);
   constexpr double Limit = 4.0e18;
-  if (!(cell == cell)) return 0;
   if (cell > Limit) return int64_t(Limit);
   if (cell < -Limit) return -int64_t(Limit);
   return int64_t(cell);
@@ -109,6 +107,9 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       if ((selectedOnly && !sel->PointSelected(i)) || map[i] != i) continue;
       ++inPass;
       const PointRecord &point = _points[i];
+      // No distance to a point off the finite space is below d: it would only take a
+      // cell that a real point needs.
+      if (!point.IsFinite()) continue;
       WeldCell key;
       key.flags = point.flags;
       key.x = CellCoordinate(point.x, cellSize);
@@ -145,8 +146,7 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       ++joined;
     }
     // Fewer cells than an eighth of the points: finer cells. A pass that joined nothing
-    // never asks for finer cells, so points that cannot be joined (not a number) end the
-    // passes.
+    // never asks for finer cells, so the passes always end.
     if (int64_t(tree.Size()) * 8 < inPass && joined > 0)
       ++s;
     else if (s > 1)
