@@ -51,6 +51,20 @@ struct FaceRecord
   int32_t n = 0;
   FaceVertex vs[4];
   uint32_t flags = 0;
+
+  FaceRecord() = default;
+  FaceRecord(const FaceRecord &source) = default;
+  // Most faces of a level share their names: an equal name is not assigned again, which
+  // saves the shared-string lock when faces move inside a level.
+  FaceRecord &operator=(const FaceRecord &source)
+  {
+    if (texture != source.texture) texture = source.texture;
+    if (material != source.material) material = source.material;
+    n = source.n;
+    for (int32_t k = 0; k < 4; ++k) vs[k] = source.vs[k];
+    flags = source.flags;
+    return *this;
+  }
 };
 
 // A property is two fixed fields of 64 bytes; a text of 64 or more characters fills its

@@ -7,6 +7,28 @@
 
 // Deleting single elements.
 
+namespace
+{
+// Walks the faces from the last: a face with a vertex whose index (point or normal)
+// is the one that goes is deleted; in the others the higher indices move down by one.
+void DropIndexFromFaces(ObjectData &level, int32_t index, int32_t FaceVertex::*field)
+{
+  for (int32_t f = level.NFaces() - 1; f >= 0; --f)
+  {
+    FaceRecord &face = level.Face(f);
+    bool uses = false;
+    for (int32_t k = 0; k < face.n; ++k) uses |= face.vs[k].*field == index;
+    if (uses)
+    {
+      level.DeleteFace(f);
+      continue;
+    }
+    for (int32_t k = 0; k < face.n; ++k)
+      if (face.vs[k].*field > index) --(face.vs[k].*field);
+  }
+}
+} // namespace
+
 void ObjectData::DeletePoint(int32_t p)
 {
   ForEachSelection([p](Selection &sel) { sel.RemovePoint(p); });
@@ -28,19 +50,7 @@ void ObjectData::DeletePoint(int32_t p)
     if (edge.a > p) --edge.a;
     if (edge.b > p) --edge.b;
   }
-  for (int32_t f = _faces.Size() - 1; f >= 0; --f)
-  {
-    FaceRecord &face = _faces[f];
-    bool uses = false;
-    for (int32_t k = 0; k < face.n; ++k) uses |= face.vs[k].point == p;
-    if (uses)
-    {
-      DeleteFace(f);
-      continue;
-    }
-    for (int32_t k = 0; k < face.n; ++k)
-      if (face.vs[k].point > p) --face.vs[k].point;
-  }
+  DropIndexFromFaces(*this, p, &FaceVertex::point);
   _points.Delete(p);
   ForEachSelection([](Selection &sel) { sel.ValidatePoints(); });
   _mass.Validate();
@@ -57,19 +67,7 @@ void ObjectData::DeleteFace(int32_t f)
 
 void ObjectData::DeleteNormal(int32_t k)
 {
-  for (int32_t f = _faces.Size() - 1; f >= 0; --f)
-  {
-    FaceRecord &face = _faces[f];
-    bool uses = false;
-    for (int32_t j = 0; j < face.n; ++j) uses |= face.vs[j].normal == k;
-    if (uses)
-    {
-      DeleteFace(f);
-      continue;
-    }
-    for (int32_t j = 0; j < face.n; ++j)
-      if (face.vs[j].normal > k) --face.vs[j].normal;
-  }
+  DropIndexFromFaces(*this, k, &FaceVertex::normal);
   _normals.Delete(k);
 }
 

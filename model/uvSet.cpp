@@ -31,7 +31,9 @@ void UVSet::MoveFace(int32_t from, int32_t to)
 
 void UVSet::Compact(const Selection &sel)
 {
-  Validate();
+  // Faces past a short set's end read (0, 0) before and after: only the pairs the set
+  // holds are compacted, so a set never written stays empty.
+  if (_coords.Size() > _owner->NFaces() * 4) Validate();
   int32_t faces = _coords.Size() / 4;
   int32_t kept = 0;
   for (int32_t j = 0; j < faces; ++j)

@@ -61,6 +61,7 @@ public:
   void SetUV(int32_t vertex, int32_t face, const UVPair &pair);
   void DeleteFace(int32_t face);
   // Drops the four slots of every face the selection flags, keeping the others in order.
+  // A set shorter than the level stays short: the faces it lacks read (0, 0) anyway.
   void Compact(const Selection &sel);
   // Moves the slots of face from to face to (both within the set after validation).
   void MoveFace(int32_t from, int32_t to);

@@ -100,10 +100,7 @@ TEST(FaceT, NamesAreBankedAndReleasedWithTheRecord)
 TEST(FaceT, CheckDegenerateRepairsAQuadOnly)
 {
   ObjectData level;
-  AddPoint(level, 0, 0, 0);
-  AddPoint(level, 1, 0, 0);
-  AddPoint(level, 1, 1, 0);
-  AddPoint(level, 0, 1, 0);
+  AddUnitSquare(level);
   AddFace(level, {0, 1, 1, 3});
   AddFace(level, {0, 1, 1, 3});
   AddFace(level, {0, 1, 1});
@@ -139,10 +136,7 @@ TEST(FaceT, RemoveRepeatedPointsShiftsOnlyThePointIndices)
 TEST(FaceT, AreaAndPerimeter)
 {
   ObjectData level;
-  AddPoint(level, 0, 0, 0);
-  AddPoint(level, 1, 0, 0);
-  AddPoint(level, 1, 1, 0);
-  AddPoint(level, 0, 1, 0);
+  AddUnitSquare(level);
   AddFace(level, {0, 1, 3});
   AddFace(level, {0, 1, 2, 3});
   EXPECT_NEAR(FaceT(&level, 0).CalculateArea(), 0.5f, 1e-6f);
@@ -205,10 +199,7 @@ TEST(FaceT, OrientToNeighboursFollowsTheMajority)
 TEST(FaceT, AlignNeighbourUVsShiftsByWholeRepeats)
 {
   ObjectData level;
-  AddPoint(level, 0, 0, 0);
-  AddPoint(level, 1, 0, 0);
-  AddPoint(level, 1, 1, 0);
-  AddPoint(level, 0, 1, 0);
+  AddUnitSquare(level);
   AddFace(level, {0, 1, 2});
   AddFace(level, {0, 2, 3});
   FaceT a(&level, 0), b(&level, 1);

@@ -23,6 +23,15 @@ inline int32_t AddFace(ObjectData &level, std::initializer_list<int32_t> points,
   return f;
 }
 
+// The corners of the unit square in the plane z = 0, counter-clockwise from the origin.
+inline void AddUnitSquare(ObjectData &level)
+{
+  AddPoint(level, 0, 0, 0);
+  AddPoint(level, 1, 0, 0);
+  AddPoint(level, 1, 1, 0);
+  AddPoint(level, 0, 1, 0);
+}
+
 // A unit cube of eight points and six outward quads.
 inline void MakeCube(ObjectData &level)
 {

@@ -264,10 +264,7 @@ TEST(Triangulate, SplitsSelectedQuadsIntoTwoTriangles)
 TEST(Squarize, JoinsCoplanarTrianglesWithMatchingVertices)
 {
   ObjectData level;
-  AddPoint(level, 0, 0, 0);
-  AddPoint(level, 1, 0, 0);
-  AddPoint(level, 1, 1, 0);
-  AddPoint(level, 0, 1, 0);
+  AddUnitSquare(level);
   AddFace(level, {0, 1, 2});
   AddFace(level, {0, 2, 3});
   level.GetSelection()->SetFaceFlag(0, 1);

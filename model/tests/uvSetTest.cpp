@@ -80,3 +80,21 @@ TEST(UVSets, SortOrdersByIdAndKeepsTheActiveSet)
   EXPECT_EQ(ids, (std::vector<int>{0, 3, 7}));
   EXPECT_EQ(level.GetActiveUVSet(), active);
 }
+
+TEST(UVSets, CompactingAShortSetKeepsWhatItHolds)
+{
+  ObjectData level;
+  for (int i = 0; i < 4; ++i) AddFace(level, {0, 0, 0});
+  UVSet &set = *level.GetActiveUVSet();
+  UVSet &unused = *level.AddUVSet(1);
+  set.SetUV(0, 1, UVPair{1, 1});
+  set.Coords().Resize(8); // written before faces 2 and 3 were added
+  Selection sel(&level);
+  sel.SetFaceFlag(0, 1);
+  sel.SetFaceFlag(3, 1);
+  set.Compact(sel);
+  unused.Compact(sel);
+  EXPECT_EQ(set.GetUV(0, 0), (UVPair{1, 1}));
+  EXPECT_EQ(set.GetUV(0, 1), (UVPair{0, 0}));
+  EXPECT_EQ(unused.Size(), 0) << "a set never written is not filled with zeros";
+}
