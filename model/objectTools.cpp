@@ -101,6 +101,7 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
   {
     double cellSize = d / s;
     BTree<WeldCell> tree;
+    BTreeIterator<WeldCell> column(tree);
     int32_t inPass = 0, joined = 0;
     for (int32_t i = 0; i < n; ++i)
     {
@@ -115,13 +116,26 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       key.x = CellCoordinate(point.x, cellSize);
       key.y = CellCoordinate(point.y, cellSize);
       key.z = CellCoordinate(point.z, cellSize);
+      // The three cells along z of each of the nine columns around the point lie next
+      // to each other in key order: one seek per column finds them.
+      WeldCell *around[3][3][3] = {};
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy)
+        {
+          WeldCell probe = key;
+          probe.x += dx, probe.y += dy, probe.z -= 1;
+          column.Seek(probe);
+          while (WeldCell *cell = column.Next())
+          {
+            if (cell->flags != key.flags || cell->x != probe.x || cell->y != probe.y || cell->z > key.z + 1) break;
+            around[dx + 1][dy + 1][cell->z - key.z + 1] = cell;
+          }
+        }
       WeldCell *best = nullptr;
       float bestDistance = FLT_MAX;
       for (const auto &offset : NeighbourOffsets)
       {
-        WeldCell probe = key;
-        probe.x += offset[0], probe.y += offset[1], probe.z += offset[2];
-        WeldCell *cell = tree.Find(probe);
+        WeldCell *cell = around[offset[0] + 1][offset[1] + 1][offset[2] + 1];
         if (!cell) continue;
         float e = (_points[cell->point] - point).SquareSize();
         if (e < d2 && e < cell->partnerDistance && e < bestDistance) best = cell, bestDistance = e;
@@ -131,7 +145,7 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
         best->partner = i;
         best->partnerDistance = bestDistance;
       }
-      else if (!tree.Find(key))
+      else if (!around[1][1][1])
       {
         key.point = i;
         tree.Insert(key);
