@@ -40,7 +40,13 @@ void ObjectData::UseSelection(int32_t mode, const Selection &sel)
   else if (mode == 2)
     _selected -= sel;
   else
+  {
+    // A selection of another level (scripts combine them) must not make the current
+    // selection count that level's points: it stays this level's, cut or padded to fit.
     _selected = sel;
+    _selected.SetOwner(this);
+    _selected.Validate();
+  }
 }
 
 bool ObjectData::DeleteNamedSel(const char *name)

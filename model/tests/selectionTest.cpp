@@ -77,6 +77,18 @@ TEST(Selection, ASelectionOfASmallerLevelCountsAsZeroBeyondItsEnd)
   EXPECT_EQ(a.PointWeight(5), 255);
 }
 
+TEST(Selection, UsingASelectionOfAnotherLevelKeepsTheCurrentOneSized)
+{
+  ObjectData big = LevelWith(6, 3), small = LevelWith(3, 1);
+  Selection other(&big);
+  other.SelectAll();
+  small.UseSelection(0, other);
+  EXPECT_EQ(small.GetSelection()->GetOwner(), &small);
+  EXPECT_EQ(small.GetSelection()->PointCount(), 3);
+  EXPECT_EQ(small.GetSelection()->FaceCount(), 1);
+  EXPECT_EQ(small.CountSelectedPoints(), 3);
+}
+
 TEST(Selection, InvertComplementsWeightsAndFlags)
 {
   ObjectData level = LevelWith(3, 2);
