@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/Containers/autoArray.hpp"
+
+#include <cstdint>
+
+// Adjacency table over N items: for each item a short list of neighbour indices. The
+// table is a stack of layers of N ints; the list of item i is entry i of layer 0, 1, ...
+// up to the first -1. Most items have few neighbours, so a layer is added only when one
+// item needs one more entry. The table is directed: SetEdge (i, k) lists k under i only.
+class CEdges
+{
+  AutoArray<int32_t *> _layers;
+  int32_t _size = 0;
+  int32_t _layerCount = 0;
+
+public:
+  explicit CEdges(int32_t n = 0);
+  virtual ~CEdges();
+  CEdges(const CEdges &) = delete;
+  CEdges &operator=(const CEdges &) = delete;
+
+  // A different n frees every layer; the same n only clears the lists.
+  void SetVertices(int32_t n);
+  // Empties every list; the deeper layers keep stale entries the lists never reach.
+  void Clear();
+  void SetEdge(int32_t i, int32_t k);
+  // True when k is in the list of i.
+  bool IsEdge(int32_t k, int32_t i) const;
+  // Entry j of the list of i, -1 past its end.
+  int32_t GetEdge(int32_t i, int32_t j) const
+  {
+    if (uint32_t(i) >= uint32_t(_size) || uint32_t(j) >= uint32_t(_layerCount)) return -1;
+    return _layers[j][i];
+  }
+  // Removes a from the list of b, or else b from the list of a.
+  void RemoveEdge(int32_t a, int32_t b);
+  bool AddLayer();
+
+  int32_t Size() const { return _size; }
+  int32_t LayerCount() const { return _layerCount; }
+
+private:
+  void FreeLayers();
+};

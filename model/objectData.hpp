@@ -1,0 +1,309 @@
+#pragma once
+
+#include "base/Containers/autoArray.hpp"
+#include "base/Math/math3dP.hpp"
+#include "base/Strings/bankedRString.hpp"
+#include "base/Types/refCount.hpp"
+#include "model/edges.hpp"
+#include "model/selection.hpp"
+#include "model/uvSet.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class FaceT;
+class ObjectData;
+
+// Point flag bits this library reads; the other bits belong to the editing tools and
+// are carried unchanged.
+constexpr uint32_t PointProxy = 0x1000000;
+constexpr uint32_t PointKeepNormal = 0x2000000;
+constexpr uint32_t PointAngleWeighted = 0x4000000;
+
+// Face flag bits that choose how a face's normals are built.
+constexpr uint32_t FaceNormalModeMask = 0x3000A7;
+constexpr uint32_t FaceNormalToMidpoint = 0x20;
+constexpr uint32_t FaceNormalFromOrigin = 0x80;
+constexpr uint32_t FaceNormalFlat = 0x200000;
+constexpr uint32_t FaceNormalReversed = 0x100000;
+
+struct PointRecord : Vector3P
+{
+  uint32_t flags = 0;
+
+  PointRecord() = default;
+  PointRecord(const Vector3P &position, uint32_t f = 0) : Vector3P(position), flags(f) {}
+  const Vector3P &Position() const { return *this; }
+  void SetPosition(const Vector3P &position) { static_cast<Vector3P &>(*this) = position; }
+};
+static_assert(sizeof(PointRecord) == 16, "a point is stored as x, y, z and flags");
+
+struct FaceVertex
+{
+  int32_t point = 0;
+  int32_t normal = 0;
+};
+
+struct FaceRecord
+{
+  LockedRString texture;
+  LockedRString material;
+  int32_t n = 0;
+  FaceVertex vs[4];
+  uint32_t flags = 0;
+
+  FaceRecord() = default;
+  FaceRecord(const FaceRecord &source) = default;
+  // Most faces of a level share their names: an equal name is not assigned again, which
+  // saves the shared-string lock when faces move inside a level.
+  FaceRecord &operator=(const FaceRecord &source)
+  {
+    if (texture != source.texture) texture = source.texture;
+    if (material != source.material) material = source.material;
+    n = source.n;
+    for (int32_t k = 0; k < 4; ++k) vs[k] = source.vs[k];
+    flags = source.flags;
+    return *this;
+  }
+};
+
+// A property is two fixed fields of 64 bytes; a text of 64 or more characters fills its
+// field without a terminating zero. Each field is followed here by one more zero byte,
+// so readers always get a terminated text of at most 64 characters.
+struct NamedProperty
+{
+  static constexpr int32_t FieldSize = 64;
+  char name[FieldSize + 1];
+  char value[FieldSize + 1];
+};
+
+struct SharpEdge
+{
+  int32_t a, b;
+  bool operator<(const SharpEdge &o) const { return a < o.a || (a == o.a && b < o.b); }
+  bool operator==(const SharpEdge &o) const { return a == o.a && b == o.b; }
+};
+
+// A value per point of one level.
+template <class Type>
+class PointAttrib : public RefCount
+{
+protected:
+  ObjectData *_owner = nullptr;
+  AutoArray<Type> _values;
+
+public:
+  explicit PointAttrib(ObjectData *owner = nullptr) : _owner(owner) {}
+  PointAttrib(const PointAttrib &source) = default;
+  PointAttrib &operator=(const PointAttrib &source) = default;
+
+  ObjectData *GetOwner() const { return _owner; }
+  void SetOwner(ObjectData *owner) { _owner = owner; }
+  // The larger of the owner's point count and n (n = -1: exactly the point count);
+  // new values are zero.
+  void Validate(int32_t n = -1);
+  int32_t Size() const { return _values.Size(); }
+  Type &operator[](int32_t i) { return _values[i]; }
+  const Type &operator[](int32_t i) const { return _values[i]; }
+  void RemovePoint(int32_t i) { _values.Delete(i); }
+  // Value i moves to newIndex[i] for every value.
+  void Permute(const int32_t *newIndex);
+  AutoArray<Type> &Values() { return _values; }
+  const AutoArray<Type> &Values() const { return _values; }
+};
+
+// A position per point plus a time.
+class AnimationPhase : public PointAttrib<Vector3P>
+{
+  float _time = 0;
+
+public:
+  explicit AnimationPhase(ObjectData *owner = nullptr) : PointAttrib<Vector3P>(owner) {}
+  // Same owner and time; positions sized to the owner's point count.
+  AnimationPhase(const AnimationPhase &source);
+  AnimationPhase &operator=(const AnimationPhase &) = delete;
+
+  float GetTime() const { return _time; }
+  void SetTime(float time) { _time = time; }
+  void Redefine(ObjectData *level);
+  void ApplyTo(ObjectData *level);
+};
+
+// One editable level of a model: points, normals, faces of three or four vertices and
+// everything kept per point and per face.
+class ObjectData
+{
+public:
+  static constexpr int32_t MaxNamedSel = 2048;
+  static constexpr int32_t MaxNamedProp = 128;
+
+private:
+  friend class FaceT;
+  friend class AnimationPhase;
+
+  AutoArray<PointRecord> _points;
+  AutoArray<Vector3P> _normals;
+  AutoArray<FaceRecord> _faces;
+  AutoArray<std::unique_ptr<UVSet>> _uvSets;
+  bool _dirty = false;
+  Selection _selected;
+  Selection _hidden;
+  Selection _locked;
+  std::unique_ptr<NamedSelection> _namedSel[MaxNamedSel];
+  std::unique_ptr<NamedProperty> _namedProp[MaxNamedProp];
+  PointAttrib<float> _mass;
+  AutoArray<Ref<AnimationPhase>> _phases;
+  AutoArray<SharpEdge> _sharpEdges;
+  int32_t _currentPhase = -1;
+  UVSet *_activeUVSet = nullptr;
+
+public:
+  ObjectData();
+  ObjectData(const ObjectData &source);
+  ObjectData &operator=(const ObjectData &source);
+  ~ObjectData();
+
+  void DoConstruct();
+  void DoDestruct();
+  void DoCopy(const ObjectData &source);
+  static void CopyWithPhase(const ObjectData &source, ObjectData &target, int32_t phase);
+
+  // Points, normals, faces.
+  int32_t NPoints() const { return _points.Size(); }
+  int32_t NFaces() const { return _faces.Size(); }
+  int32_t NNormals() const { return _normals.Size(); }
+  PointRecord &Point(int32_t i) { return _points[i]; }
+  const PointRecord &Point(int32_t i) const { return _points[i]; }
+  Vector3P &Normal(int32_t i) { return _normals[i]; }
+  const Vector3P &Normal(int32_t i) const { return _normals[i]; }
+  FaceRecord &Face(int32_t i) { return _faces[i]; }
+  const FaceRecord &Face(int32_t i) const { return _faces[i]; }
+  int32_t ReservePoints(int32_t n);
+  PointRecord *NewPoint();
+  int32_t ReserveFaces(int32_t n);
+  int32_t NewFace() { return ReserveFaces(1); }
+  Vector3P *NewNormal();
+  int32_t AddNormal(const Vector3P &v) { return _normals.Add(v); }
+
+  // Named properties, names compared without case.
+  const char *GetNamedProp(const char *name) const;
+  bool SetNamedProp(const char *name, const char *value);
+  bool DeleteNamedProp(const char *name);
+  bool RenameNamedProp(const char *oldName, const char *newName);
+  const char *GetNamedPropName(int32_t i) const;
+  const char *GetNamedPropValue(int32_t i) const;
+
+  // Mass.
+  PointAttrib<float> &Mass() { return _mass; }
+  const PointAttrib<float> &Mass() const { return _mass; }
+  void SetSelectionMass(double total, bool keepTotal);
+  double GetSelectedMass() const;
+  double GetTotalMass() const;
+  double GetMaxMass() const;
+  void GetMassCentre(Vector3P &out, bool selectedOnly) const;
+
+  // Animation phases.
+  int32_t NAnimations() const { return _phases.Size(); }
+  AnimationPhase *GetAnimation(int32_t i) const { return _phases[i].GetRef(); }
+  int32_t CurrentAnimation() const { return _currentPhase; }
+  int32_t NearestAnimation(float time) const;
+  int32_t AnimationIndex(float time) const;
+  bool AddAnimation(const AnimationPhase &phase);
+  bool SortAnimations();
+  bool ChangeAnimationTime(float from, float to);
+  bool DeleteAnimation(float time);
+  void DeleteAllAnimations();
+  void RedefineAnimation(int32_t i);
+  void UseAnimation(int32_t i);
+
+  // Sharp edges, sorted by (a, b) with a < b.
+  int32_t NSharpEdges() const { return _sharpEdges.Size(); }
+  const SharpEdge &GetSharpEdge(int32_t i) const { return _sharpEdges[i]; }
+  bool EnumSharpEdges(int32_t &cursor, int32_t &a, int32_t &b) const;
+  int32_t FindSharpEdge(int32_t a, int32_t b) const;
+  void AddSharpEdge(int32_t a, int32_t b);
+  void RemoveSharpEdgeAB(int32_t a, int32_t b);
+  void RemoveSharpEdge(int32_t i) { _sharpEdges.Delete(i); }
+  void RemoveAllSharpEdges() { _sharpEdges.Clear(); }
+  void SortSharpEdges();
+  void GetSharpEdges(CEdges &table) const;
+
+  bool IsDirty() const { return _dirty; }
+  void ClearDirty() { _dirty = false; }
+  void SetDirty() { _dirty = true; }
+
+  // Selections.
+  Selection *GetSelection() { return &_selected; }
+  Selection *GetHidden() { return &_hidden; }
+  Selection *GetLocked() { return &_locked; }
+  const Selection *GetSelection() const { return &_selected; }
+  const Selection *GetHidden() const { return &_hidden; }
+  const Selection *GetLocked() const { return &_locked; }
+  bool SaveNamedSel(const char *name, const Selection *sel = nullptr);
+  bool UseNamedSel(const char *name, int32_t mode);
+  void UseSelection(int32_t mode, const Selection &sel);
+  bool DeleteNamedSel(const char *name);
+  bool RenameNamedSel(const char *oldName, const char *newName);
+  int32_t FindNamedSel(const char *name) const;
+  const char *NamedSelName(int32_t i) const;
+  NamedSelection *GetNamedSel(int32_t i) { return _namedSel[i].get(); }
+  const NamedSelection *GetNamedSelConst(int32_t i) const { return _namedSel[i].get(); }
+  NamedSelection *GetNamedSelByName(const char *name);
+  void DeleteEmptyNamedSelections();
+
+  int32_t CountSelectedPoints() const;
+  int32_t CountSelectedFaces() const;
+  int32_t SingleSelectedFace() const;
+  void ClearSelection() { _selected.Clear(); }
+  void SelectFacesFromPoints();
+  void SelectPointsFromFaces();
+  void DeselectPointsOfUnselectedFaces();
+  void SelectOnlyPointsOfFaces();
+  void SelectConnected(uint8_t *visited, const CEdges &table, int32_t start, bool select);
+
+  // UV sets.
+  int32_t NUVSets() const { return _uvSets.Size(); }
+  UVSet *GetUVSetAt(int32_t i) const { return _uvSets[i].get(); }
+  UVSet *GetUVSet(int32_t id) const;
+  UVSet *AddUVSet(int32_t id);
+  bool DeleteUVSet(int32_t id);
+  bool SetActiveUVSet(int32_t id);
+  UVSet *GetActiveUVSet() const { return _activeUVSet; }
+  void SortUVSets();
+
+  // Editing operations.
+  void DeletePoint(int32_t p);
+  void DeleteFace(int32_t f);
+  void DeleteNormal(int32_t k);
+  bool SelectionDelete(Selection *sel = nullptr);
+  bool SelectionDeleteFaces(const Selection *sel = nullptr);
+  void PermutePoints(const int32_t *newIndex);
+  bool Merge(const ObjectData &source, const char *name = nullptr);
+  bool MergePoints(bool selectedOnly, const Selection *sel, double distance);
+  bool DetachSelectedFaces();
+  void Triangulate(bool all);
+  void Squarize();
+  void PinCull(const Vector3P &location);
+  void SelectByFacePlane(const FaceT &face);
+
+  // Normals.
+  void RecalcNormals();
+  using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
+  void BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const;
+
+private:
+  void ValidatePhases();
+  // The current, hidden and locked selections, then every named selection.
+  template <class Action>
+  void ForEachSelection(Action &&action)
+  {
+    action(_selected);
+    action(_hidden);
+    action(_locked);
+    for (auto &named : _namedSel)
+      if (named) action(static_cast<Selection &>(*named));
+  }
+};
+
+// False for a triangle two of whose vertices carry the same point.
+bool IsFaceUsableForNormals(const FaceT &face);

@@ -1,0 +1,347 @@
+#include "base/BTree/bTree.hpp"
+#include "base/Common/progressBar.hpp"
+#include "model/faceT.hpp"
+
+#include <cfloat>
+#include <cmath>
+
+// Joining near points.
+
+namespace
+{
+struct WeldCell
+{
+  uint32_t flags = 0;
+  int64_t x = 0, y = 0, z = 0;
+  int32_t point = -1;
+  int32_t partner = -1;
+  float partnerDistance = FLT_MAX;
+
+  bool operator<(const WeldCell &o) const
+  {
+    if (flags != o.flags) return flags < o.flags;
+    if (x != o.x) return x < o.x;
+    if (y != o.y) return y < o.y;
+    return z < o.z;
+  }
+};
+
+// Cell coordinates are kept in a range where the neighbour offsets cannot overflow.
+int64_t CellCoordinate(float value, double cellSize)
+{
+  double cell = std::floor(double(value) / cellSize);
+  constexpr double Limit = 4.0e18;
+  if (cell > Limit) return int64_t(Limit);
+  if (cell < -Limit) return -int64_t(Limit);
+  return int64_t(cell);
+}
+
+constexpr int8_t NeighbourOffsets[27][3] = {
+  {0, 0, 0},   {0, 1, 0},   {0, -1, 0},  {1, 0, 0},   {-1, 0, 0},  {0, 0, 1},   {0, 0, -1},
+  {0, 1, 1},   {0, -1, 1},  {1, 0, 1},   {-1, 0, 1},  {0, 1, -1},  {0, -1, -1}, {1, 0, -1},
+  {-1, 0, -1}, {-1, 1, 0},  {1, 1, 0},   {-1, -1, 0}, {1, -1, 0},  {-1, 1, 1},  {1, 1, 1},
+  {-1, -1, 1}, {1, -1, 1},  {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  {-1, -1, -1},
+};
+
+Vector3P WeightedMean(const Vector3P &q, float wq, const Vector3P &r, float wr, float divisor)
+{
+  return Vector3P((wq * q.x + wr * r.x) / divisor, (wq * q.y + wr * r.y) / divisor, (wq * q.z + wr * r.z) / divisor);
+}
+} // namespace
+
+bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double distance)
+{
+  if (!sel) sel = &_selected;
+  int32_t n = NPoints();
+  AutoArray<int32_t> map;
+  map.Resize(n);
+  for (int32_t i = 0; i < n; ++i) map[i] = i;
+
+  Vector3P min(FLT_MAX, FLT_MAX, FLT_MAX), max(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  for (const PointRecord &point : _points) point.CheckMinMax(min, max);
+  double dx = double(max.x) - min.x, dy = double(max.y) - min.y, dz = double(max.z) - min.z;
+  double diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+  // When every point lies in one place the box says nothing about the distance.
+  double d = diagonal > 0 && std::isfinite(diagonal) ? std::min(distance, 1.5 * diagonal) : distance;
+  bool canJoin = n > 1 && d > 0 && std::isfinite(d);
+  double d2 = d * d;
+
+  int32_t takingPart = 0;
+  for (int32_t i = 0; i < n; ++i) takingPart += !selectedOnly || sel->PointSelected(i);
+  ProgressBar<int> progress(takingPart);
+
+  for (auto &named : _namedSel)
+    if (named) named->ValidatePoints();
+  _locked.ValidatePoints();
+  _hidden.ValidatePoints();
+  ValidatePhases();
+
+  auto join = [&](int32_t q, int32_t r) {
+    float wq = 1, wr = 1, divisor = 2;
+    if (q < _mass.Size() && r < _mass.Size())
+    {
+      float mr = _mass[r], mq = _mass[q], sum = mr + mq;
+      _mass[r] = sum;
+      if (sum > 0) wq = mq, wr = mr, divisor = sum;
+    }
+    _points[r].SetPosition(WeightedMean(_points[q], wq, _points[r], wr, divisor));
+    for (auto &phase : _phases) (*phase)[r] = WeightedMean((*phase)[q], wq, (*phase)[r], wr, divisor);
+    for (auto &named : _namedSel)
+    {
+      if (!named) continue;
+      int32_t mean = (int32_t(named->PointWeight(r)) + named->PointWeight(q) + 1) / 2;
+      named->SetWeightRaw(r, uint8_t(std::clamp(mean, 0, 255)));
+    }
+    if (_locked.PointSelected(q)) _locked.SetWeightRaw(r, 255);
+    if (!_hidden.PointSelected(q)) _hidden.SetWeightRaw(r, 0);
+    map[q] = r;
+  };
+
+  for (int32_t s = 1; canJoin;)
+  {
+    double cellSize = d / s;
+    BTree<WeldCell> tree;
+    BTreeIterator<WeldCell> column(tree);
+    int32_t inPass = 0, joined = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+      if ((selectedOnly && !sel->PointSelected(i)) || map[i] != i) continue;
+      ++inPass;
+      const PointRecord &point = _points[i];
+      // No distance to a point off the finite space is below d: it would only take a
+      // cell that a real point needs.
+      if (!point.IsFinite()) continue;
+      WeldCell key;
+      key.flags = point.flags;
+      key.x = CellCoordinate(point.x, cellSize);
+      key.y = CellCoordinate(point.y, cellSize);
+      key.z = CellCoordinate(point.z, cellSize);
+      // The three cells along z of each of the nine columns around the point lie next
+      // to each other in key order: one seek per column finds them.
+      WeldCell *around[3][3][3] = {};
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy)
+        {
+          WeldCell probe = key;
+          probe.x += dx, probe.y += dy, probe.z -= 1;
+          column.Seek(probe);
+          while (WeldCell *cell = column.Next())
+          {
+            if (cell->flags != key.flags || cell->x != probe.x || cell->y != probe.y || cell->z > key.z + 1) break;
+            around[dx + 1][dy + 1][cell->z - key.z + 1] = cell;
+          }
+        }
+      WeldCell *best = nullptr;
+      float bestDistance = FLT_MAX;
+      for (const auto &offset : NeighbourOffsets)
+      {
+        WeldCell *cell = around[offset[0] + 1][offset[1] + 1][offset[2] + 1];
+        if (!cell) continue;
+        float e = (_points[cell->point] - point).SquareSize();
+        if (e < d2 && e < cell->partnerDistance && e < bestDistance) best = cell, bestDistance = e;
+      }
+      if (best)
+      {
+        best->partner = i;
+        best->partnerDistance = bestDistance;
+      }
+      else if (!around[1][1][1])
+      {
+        key.point = i;
+        tree.Insert(key);
+      }
+    }
+    BTreeIterator<WeldCell> walk(tree);
+    while (WeldCell *cell = walk.Next())
+    {
+      if (cell->partner < 0) continue;
+      progress.AdvanceNext(1);
+      join(cell->partner, cell->point);
+      ++joined;
+    }
+    // Fewer cells than an eighth of the points: finer cells. A pass that joined nothing
+    // never asks for finer cells, so the passes always end.
+    if (int64_t(tree.Size()) * 8 < inPass && joined > 0)
+      ++s;
+    else if (s > 1)
+      --s;
+    if (joined == 0 && s <= 1) break;
+  }
+
+  Selection joinedAway(this);
+  for (int32_t i = 0; i < n; ++i)
+  {
+    int32_t r = map[i];
+    while (map[r] != r) r = map[r];
+    map[i] = r;
+    if (r != i) joinedAway.SetWeightRaw(i, 255);
+  }
+  for (int32_t f = 0; f < NFaces(); ++f)
+  {
+    FaceT face(this, f);
+    for (int32_t k = 0; k < face.N(); ++k) face.SetPoint(k, map[face.GetPoint(k)]);
+    if (!face.RemoveRepeatedPoints()) joinedAway.SetFaceFlagRaw(f, 1);
+  }
+  // Joined ends may meet or swap order: the edges are put back in order, and an edge
+  // whose ends became one point is dropped.
+  int32_t kept = 0;
+  for (const SharpEdge &edge : _sharpEdges)
+  {
+    int32_t a = map[edge.a], b = map[edge.b];
+    if (a != b) _sharpEdges[kept++] = SharpEdge{std::min(a, b), std::max(a, b)};
+  }
+  _sharpEdges.Resize(kept);
+  SortSharpEdges();
+  SelectionDelete(&joinedAway);
+  return true;
+}
+
+// Splitting and joining faces.
+
+bool ObjectData::DetachSelectedFaces()
+{
+  int32_t n0 = NPoints(), n = n0;
+  _selected.Validate();
+  AutoArray<int32_t> map;
+  map.Resize(n0);
+  for (int32_t i = 0; i < n0; ++i) map[i] = i;
+  for (int32_t f = 0; f < NFaces(); ++f)
+  {
+    if (_selected.FaceSelected(f)) continue;
+    const FaceRecord &face = _faces[f];
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      int32_t p = face.vs[k].point;
+      if (_selected.PointSelected(p) && map[p] == p) map[p] = n++;
+    }
+  }
+  if (n == n0) return false;
+  ReservePoints(n - n0);
+  for (int32_t i = 0; i < n0; ++i)
+  {
+    int32_t to = map[i];
+    if (to == i) continue;
+    _points[to] = _points[i];
+    for (auto &phase : _phases) (*phase)[to] = (*phase)[i];
+    _selected.SetWeightRaw(i, 0);
+    _selected.SetWeightRaw(to, 255);
+    for (auto &named : _namedSel)
+      if (named) named->SetWeightRaw(to, named->PointWeight(i));
+  }
+  for (int32_t f = 0; f < NFaces(); ++f)
+  {
+    if (!_selected.FaceSelected(f)) continue;
+    FaceRecord &face = _faces[f];
+    for (int32_t k = 0; k < face.n; ++k) face.vs[k].point = map[face.vs[k].point];
+  }
+  return true;
+}
+
+void ObjectData::Triangulate(bool all)
+{
+  int32_t count = NFaces();
+  for (int32_t i = 0; i < count; ++i)
+  {
+    if (!all && !_selected.FaceSelected(i)) continue;
+    if (_faces[i].n <= 3) continue;
+    int32_t added = NewFace();
+    FaceT source(this, i), face(this, added);
+    source.CopyFaceToIndex(added);
+    face.CopyVertex(1, 2);
+    face.CopyVertex(2, 3);
+    face.SetN(3);
+    source.SetN(3);
+    _dirty = true;
+    if (_selected.FaceSelected(i)) _selected.SetFaceFlagRaw(added, 1);
+    for (auto &named : _namedSel)
+      if (named && named->FaceSelected(i)) named->SetFaceFlagRaw(added, 1);
+  }
+}
+
+void ObjectData::Squarize()
+{
+  for (int32_t a = NFaces() - 1; a >= 0; --a)
+  {
+    if (!_selected.FaceSelected(a)) continue;
+    for (int32_t b = a - 1; b >= 0; --b)
+    {
+      if (!_selected.FaceSelected(b)) continue;
+      FaceT fa(this, a), fb(this, b);
+      if (fa.N() != 3 || fb.N() != 3) continue;
+      int32_t shared[2], found = 0;
+      for (int32_t k = 0; k < 3 && found < 2; ++k)
+        if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
+      if (found < 2) continue;
+      Vector3P na, nb;
+      fa.CalculateNormal(na);
+      fb.CalculateNormal(nb);
+      if (na.Dot(nb) < 0.999f) continue;
+      bool match = true;
+      for (int32_t s = 0; s < 2 && match; ++s)
+      {
+        int32_t ka = shared[s], kb = fb.FindPoint(fa.GetPoint(ka));
+        UVPair ua = fa.GetUV(ka), ub = fb.GetUV(kb);
+        match = fa.GetNormal(ka) == fb.GetNormal(kb) && std::fabs(ua.u - ub.u) <= 0.001f &&
+                std::fabs(ua.v - ub.v) <= 0.001f;
+      }
+      if (!match) continue;
+      int32_t s0 = fa.GetPoint(shared[0]), s1 = fa.GetPoint(shared[1]);
+      while (fa.GetPoint(0) != s0) fa.RotateTriangleLeft();
+      while (fb.GetPoint(0) != s0) fb.RotateTriangleLeft();
+      int32_t s1InA = fa.FindPoint(s1);
+      if (s1InA == fb.FindPoint(s1)) continue;
+      int32_t y = fb.GetPoint(1) == s1 ? 2 : 1;
+      FaceT quad(fa);
+      quad.SetN(4);
+      if (s1InA == 1)
+      {
+        // (S0, S1, X) becomes (S0, Y, S1, X).
+        quad.CopyVertex(3, 2);
+        quad.CopyVertex(2, 1);
+        fb.CopyVertexTo(quad, 1, y);
+      }
+      else
+      {
+        // (S0, X, S1) becomes (S0, X, S1, Y).
+        fb.CopyVertexTo(quad, 3, y);
+      }
+      if (!quad.IsPlanar()) continue;
+      quad.CopyFaceTo(fb);
+      DeleteFace(a);
+      break;
+    }
+  }
+  if (_normals.IsEmpty()) NewNormal();
+}
+
+void ObjectData::PinCull(const Vector3P &location)
+{
+  _selected.Clear();
+  for (int32_t f = 0; f < NFaces(); ++f)
+  {
+    FaceT face(this, f);
+    if (face.N() == 0) continue;
+    auto facesAway = [&](const Vector3P &normal, const Vector3P &first) {
+      return normal.Dot((first - location).Normalized()) <= -0.05f;
+    };
+    Vector3P normal;
+    face.CalculateNormal(normal);
+    bool marked = facesAway(normal, face.Position(0));
+    for (int32_t i = 0; i < NAnimations() && marked; ++i)
+    {
+      const AnimationPhase &phase = *_phases[i];
+      face.CalculateNormalInPhase(normal, phase);
+      int32_t first = face.GetPoint(0);
+      marked = facesAway(normal, first < phase.Size() ? phase[first] : face.Position(0));
+    }
+    _selected.SetFaceFlagRaw(f, marked ? 1 : 0);
+  }
+  SelectOnlyPointsOfFaces();
+}
+
+void ObjectData::SelectByFacePlane(const FaceT &face)
+{
+  _selected.Validate();
+  for (int32_t i = 0; i < NPoints(); ++i) _selected.SetWeightRaw(i, face.IsPointInFront(_points[i]) ? 255 : 0);
+  for (int32_t f = 0; f < NFaces(); ++f) _selected.SetFaceFlagRaw(f, face.IsFaceInFront(FaceT(this, f)) ? 1 : 0);
+}

@@ -1,0 +1,208 @@
+#include "model/selection.hpp"
+
+#include "model/objectData.hpp"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+Selection::Selection(ObjectData *owner) : _owner(owner) { Validate(); }
+
+void Selection::FromNamed(const Selection &named, Selection &out, ObjectData *owner)
+{
+  out = named;
+  out._owner = owner;
+}
+
+void Selection::ValidatePoints(int32_t n)
+{
+  int32_t count = _owner ? _owner->NPoints() : 0;
+  ResizeZeroed(_weights, std::max(count, n));
+}
+
+void Selection::ValidateFaces(int32_t n)
+{
+  int32_t count = _owner ? _owner->NFaces() : 0;
+  ResizeZeroed(_faceFlags, std::max(count, n));
+}
+
+void Selection::Clear()
+{
+  _weights.Resize(0);
+  _faceFlags.Resize(0);
+  Validate();
+}
+
+void Selection::SelectAll()
+{
+  for (auto &f : _faceFlags) f = 1;
+  for (auto &w : _weights) w = 255;
+}
+
+void Selection::Invert()
+{
+  for (auto &f : _faceFlags) f = f ? 0 : 1;
+  for (auto &w : _weights) w = uint8_t(~w);
+}
+
+int32_t Selection::NPoints() const
+{
+  int32_t n = 0;
+  for (uint8_t w : _weights) n += w != 0;
+  return n;
+}
+
+int32_t Selection::NFaces() const
+{
+  int32_t n = 0;
+  for (uint8_t f : _faceFlags) n += f != 0;
+  return n;
+}
+
+void Selection::SetFaceFlag(int32_t face, uint8_t value)
+{
+  ValidateFaces();
+  _faceFlags[face] = value;
+}
+
+void Selection::SetPointSelected(int32_t point, bool on) { SetPointWeight(point, on ? 255 : 0); }
+
+void Selection::SetPointWeight(int32_t point, uint8_t weight)
+{
+  ValidatePoints();
+  _weights[point] = weight;
+}
+
+void Selection::RemovePoint(int32_t i)
+{
+  ValidatePoints();
+  _weights.Delete(i);
+}
+
+void Selection::RemoveFace(int32_t i)
+{
+  ValidateFaces();
+  _faceFlags.Delete(i);
+}
+
+namespace
+{
+void PermuteBytes(AutoArray<uint8_t> &array, int32_t n, const int32_t *newIndex)
+{
+  AutoArray<uint8_t> old(array);
+  for (int32_t i = 0; i < n; ++i) array[newIndex[i]] = old[i];
+}
+} // namespace
+
+void Selection::PermutePoints(const int32_t *newIndex)
+{
+  ValidatePoints();
+  PermuteBytes(_weights, _owner->NPoints(), newIndex);
+}
+
+void Selection::PermuteFaces(const int32_t *newIndex)
+{
+  ValidateFaces();
+  PermuteBytes(_faceFlags, _owner->NFaces(), newIndex);
+}
+
+namespace
+{
+// Runs the operation over the owner's counts; entries the other selection lacks (it may
+// belong to a smaller level) count as 0.
+template <class Weight, class Flag>
+void Combine(Selection &self, const Selection &other, Weight weight, Flag flag)
+{
+  self.Validate();
+  int32_t points = self.GetOwner()->NPoints(), faces = self.GetOwner()->NFaces();
+  for (int32_t i = 0; i < points; ++i) self.SetWeightRaw(i, uint8_t(weight(self.PointWeight(i), other.PointWeight(i))));
+  for (int32_t i = 0; i < faces; ++i) self.SetFaceFlagRaw(i, flag(self.FaceFlag(i) != 0, other.FaceFlag(i) != 0) ? 1 : 0);
+}
+} // namespace
+
+Selection &Selection::operator+=(const Selection &other)
+{
+  Combine(*this, other, [](int w, int v) { return std::min(w + v, 255); }, [](bool f, bool g) { return f || g; });
+  return *this;
+}
+
+Selection &Selection::operator-=(const Selection &other)
+{
+  Combine(*this, other, [](int w, int v) { return std::max(w - v, 0); }, [](bool f, bool g) { return f && !g; });
+  return *this;
+}
+
+Selection &Selection::operator&=(const Selection &other)
+{
+  Combine(*this, other, [](int w, int v) { return std::min(w, v); }, [](bool f, bool g) { return f && g; });
+  return *this;
+}
+
+Selection &Selection::operator|=(const Selection &other)
+{
+  Combine(*this, other, [](int w, int v) { return std::max(w, v); }, [](bool f, bool g) { return f || g; });
+  return *this;
+}
+
+void Selection::SelectPointsFromFaces()
+{
+  Validate();
+  for (int32_t i = 0; i < _owner->NFaces(); ++i)
+  {
+    if (!_faceFlags[i]) continue;
+    const FaceRecord &face = _owner->Face(i);
+    for (int32_t j = 0; j < face.n; ++j) _weights[face.vs[j].point] = 255;
+  }
+}
+
+void Selection::SelectFacesFromPoints()
+{
+  Validate();
+  for (int32_t i = 0; i < _owner->NFaces(); ++i)
+  {
+    if (_faceFlags[i]) continue;
+    const FaceRecord &face = _owner->Face(i);
+    bool all = true;
+    for (int32_t j = 0; j < face.n && all; ++j) all = _weights[face.vs[j].point] != 0;
+    if (all) _faceFlags[i] = 1;
+  }
+}
+
+void Selection::WeightedCenter(Vector3P &out) const
+{
+  Vector3P sum(0, 0, 0);
+  int32_t count = 0;
+  int32_t n = std::min(_owner->NPoints(), _weights.Size());
+  for (int32_t i = 0; i < n; ++i)
+  {
+    if (!_weights[i]) continue;
+    sum += _owner->Point(i).Position() * (_weights[i] / 255.0f);
+    ++count;
+  }
+  // With nothing selected the centre is 0 / 0 in every component, as callers expect.
+  float c = float(count);
+  out = Vector3P(sum.x / c, sum.y / c, sum.z / c);
+}
+
+void Selection::Save(std::ostream &out)
+{
+  Validate();
+  AutoArray<uint8_t> bytes(_weights);
+  for (auto &b : bytes) b = uint8_t(-b);
+  out.write(reinterpret_cast<const char *>(bytes.Data()), bytes.Size());
+  out.write(reinterpret_cast<const char *>(_faceFlags.Data()), _faceFlags.Size());
+}
+
+bool Selection::Load(int32_t nPoints, std::istream &in, int32_t nFaces, int32_t skip)
+{
+  if (nPoints < 0 || nFaces < 0 || skip < 0) return false;
+  AutoArray<uint8_t> bytes;
+  ResizeZeroed(bytes, nPoints);
+  in.read(reinterpret_cast<char *>(bytes.Data()), nPoints);
+  ValidateFaces(nFaces);
+  ValidatePoints(nPoints);
+  in.read(reinterpret_cast<char *>(_faceFlags.Data()), nFaces);
+  for (int32_t i = 0; i < nPoints; ++i) _weights[i] = uint8_t(-bytes[i]);
+  in.seekg(skip, std::ios::cur);
+  return bool(in);
+}

@@ -1,0 +1,268 @@
+#include "levelBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+AnimationPhase PhaseAt(ObjectData &level, float time)
+{
+  AnimationPhase phase(&level);
+  phase.SetTime(time);
+  return phase;
+}
+} // namespace
+
+TEST(ObjectData, ANewLevelIsEmptyWithUVSetZeroActive)
+{
+  ObjectData level;
+  EXPECT_EQ(level.NPoints(), 0);
+  EXPECT_EQ(level.NNormals(), 0);
+  EXPECT_EQ(level.NFaces(), 0);
+  EXPECT_EQ(level.NAnimations(), 0);
+  EXPECT_EQ(level.NSharpEdges(), 0);
+  EXPECT_EQ(level.CurrentAnimation(), -1);
+  EXPECT_FALSE(level.IsDirty());
+  ASSERT_EQ(level.NUVSets(), 1);
+  EXPECT_EQ(level.GetUVSetAt(0)->GetId(), 0);
+  EXPECT_EQ(level.GetActiveUVSet(), level.GetUVSetAt(0));
+  for (int i = 0; i < ObjectData::MaxNamedSel; ++i) ASSERT_EQ(level.NamedSelName(i), nullptr);
+  for (int i = 0; i < ObjectData::MaxNamedProp; ++i) ASSERT_EQ(level.GetNamedPropName(i), nullptr);
+}
+
+TEST(ObjectData, ReservePointsGrowsEveryPerPointArray)
+{
+  ObjectData level;
+  for (int i = 0; i < 5; ++i) AddPoint(level, 1, 2, 3, 7);
+  level.SaveNamedSel("n");
+  level.AddAnimation(PhaseAt(level, 0));
+  EXPECT_EQ(level.ReservePoints(3), 5);
+  EXPECT_EQ(level.NPoints(), 8);
+  for (int i = 5; i < 8; ++i)
+  {
+    EXPECT_EQ(level.Point(i).Position(), Vector3P(0, 0, 0));
+    EXPECT_EQ(level.Point(i).flags, 0u);
+  }
+  for (const Selection *sel : {static_cast<const Selection *>(level.GetSelection()), static_cast<const Selection *>(level.GetHidden()), static_cast<const Selection *>(level.GetLocked()),
+                               static_cast<const Selection *>(level.GetNamedSel(0))})
+    EXPECT_EQ(sel->PointCount(), 8);
+  EXPECT_EQ(level.Mass().Size(), 8);
+  EXPECT_EQ(level.Mass()[7], 0);
+  EXPECT_EQ(level.GetAnimation(0)->Size(), 8);
+}
+
+TEST(ObjectData, ReserveFacesGrowsTheFlagsButNotTheUVSets)
+{
+  ObjectData level;
+  for (int i = 0; i < 4; ++i) AddFace(level, {0, 0, 0});
+  level.GetActiveUVSet()->Validate();
+  EXPECT_EQ(level.ReserveFaces(2), 4);
+  EXPECT_EQ(level.Face(5).n, 0);
+  EXPECT_EQ(level.GetSelection()->FaceCount(), 6);
+  EXPECT_EQ(level.GetActiveUVSet()->Size(), 16) << "a set grows when it is next used";
+}
+
+TEST(ObjectData, CopyKeepsTheCurrentPhaseAndAssignmentReplacesEverything)
+{
+  ObjectData source;
+  AddPoint(source, 1, 0, 0);
+  for (int i = 0; i < 3; ++i) source.AddAnimation(PhaseAt(source, float(i)));
+  source.GetAnimation(2)->Values()[0] = Vector3P(5, 5, 5);
+  source.UseAnimation(2);
+  source.SaveNamedSel("keep");
+  source.SetNamedProp("lod", "1");
+  AddFace(source, {0, 0, 0});
+  source.AddUVSet(4)->SetUV(0, 0, UVPair{1, 2});
+  source.SetActiveUVSet(4);
+
+  ObjectData copy(source);
+  EXPECT_EQ(copy.CurrentAnimation(), 2);
+  EXPECT_EQ(copy.GetAnimation(2)->Values()[0], Vector3P(5, 5, 5));
+  EXPECT_EQ(copy.GetAnimation(2)->GetOwner(), &copy);
+  EXPECT_EQ(copy.GetActiveUVSet()->GetId(), 4);
+  EXPECT_EQ(copy.GetActiveUVSet()->GetOwner(), &copy);
+  EXPECT_EQ(copy.GetNamedSel(0)->GetOwner(), &copy);
+
+  ObjectData target;
+  AddPoint(target, 0, 0, 0);
+  for (int i = 0; i < 5; ++i) target.AddAnimation(PhaseAt(target, float(i) + 10));
+  target.SaveNamedSel("gone");
+  target = source;
+  EXPECT_EQ(target.NAnimations(), 3);
+  EXPECT_EQ(target.FindNamedSel("gone"), -1);
+  EXPECT_STREQ(target.GetNamedProp("LOD"), "1");
+}
+
+TEST(ObjectData, CopyWithPhaseLeavesThePhasePositionsAndNoAnimation)
+{
+  ObjectData source;
+  AddPoint(source, 1, 0, 0);
+  source.AddAnimation(PhaseAt(source, 0));
+  source.AddAnimation(PhaseAt(source, 1));
+  source.GetAnimation(1)->Values()[0] = Vector3P(3, 4, 5);
+  ObjectData target;
+  ObjectData::CopyWithPhase(source, target, 1);
+  EXPECT_EQ(target.NAnimations(), 0);
+  EXPECT_EQ(target.CurrentAnimation(), -1);
+  EXPECT_EQ(target.Point(0).Position(), Vector3P(3, 4, 5));
+}
+
+TEST(NamedProperties, NamesCompareWithoutCaseAndTheTableHolds128)
+{
+  ObjectData level;
+  EXPECT_TRUE(level.SetNamedProp("autocenter", "0"));
+  EXPECT_STREQ(level.GetNamedProp("AUTOCENTER"), "0");
+  EXPECT_TRUE(level.SetNamedProp("AutoCenter", "1"));
+  EXPECT_STREQ(level.GetNamedProp("autocenter"), "1");
+  EXPECT_STREQ(level.GetNamedPropName(0), "autocenter") << "the first spelling stays";
+  EXPECT_EQ(level.GetNamedPropName(1), nullptr);
+  for (int i = 1; i < 128; ++i) ASSERT_TRUE(level.SetNamedProp(("p" + std::to_string(i)).c_str(), "v"));
+  level.ClearDirty();
+  EXPECT_FALSE(level.SetNamedProp("one too many", "v"));
+  EXPECT_FALSE(level.IsDirty());
+  EXPECT_EQ(level.GetNamedProp("one too many"), nullptr);
+}
+
+TEST(NamedProperties, TextsAreCutTo64Characters)
+{
+  ObjectData level;
+  std::string value(70, 'v'), name(70, 'n');
+  level.SetNamedProp("long", value.c_str());
+  EXPECT_EQ(std::string(level.GetNamedProp("long")), value.substr(0, 64));
+  level.SetNamedProp(name.c_str(), "1");
+  level.SetNamedProp(name.c_str(), "2");
+  EXPECT_STREQ(level.GetNamedPropValue(1), "2") << "the cut name is found again";
+  EXPECT_EQ(std::string(level.GetNamedPropName(1)), name.substr(0, 64));
+  EXPECT_FALSE(level.RenameNamedProp("long", name.c_str()));
+  EXPECT_TRUE(level.RenameNamedProp("long", "short"));
+  EXPECT_TRUE(level.DeleteNamedProp("SHORT"));
+  EXPECT_FALSE(level.DeleteNamedProp("short"));
+}
+
+TEST(Phases, AddRefusesATimeWithinOneTenThousandth)
+{
+  ObjectData level;
+  AddPoint(level, 0, 0, 0);
+  EXPECT_TRUE(level.AddAnimation(PhaseAt(level, 0.5f)));
+  EXPECT_FALSE(level.AddAnimation(PhaseAt(level, 0.50005f)));
+  EXPECT_TRUE(level.AddAnimation(PhaseAt(level, 0.5002f)));
+  EXPECT_FLOAT_EQ(level.GetAnimation(1)->GetTime(), 0.5002f);
+  EXPECT_TRUE(level.AddAnimation(PhaseAt(level, 0.1f)));
+  EXPECT_EQ(level.AnimationIndex(0.1f), 2) << "adding does not sort";
+}
+
+TEST(Phases, SortKeepsTheCurrentPhase)
+{
+  ObjectData level;
+  AddPoint(level, 0, 0, 0);
+  level.AddAnimation(PhaseAt(level, 1));
+  level.AddAnimation(PhaseAt(level, 0));
+  level.UseAnimation(0);
+  EXPECT_TRUE(level.SortAnimations());
+  EXPECT_EQ(level.GetAnimation(0)->GetTime(), 0);
+  EXPECT_EQ(level.CurrentAnimation(), 1);
+  EXPECT_FALSE(level.SortAnimations()) << "already in order";
+}
+
+TEST(Phases, DeleteMovesTheCurrentIndex)
+{
+  ObjectData level;
+  AddPoint(level, 0, 0, 0);
+  for (int i = 0; i < 3; ++i) level.AddAnimation(PhaseAt(level, float(i)));
+  level.UseAnimation(2);
+  EXPECT_TRUE(level.DeleteAnimation(0));
+  EXPECT_EQ(level.CurrentAnimation(), 1);
+  EXPECT_TRUE(level.DeleteAnimation(2));
+  EXPECT_EQ(level.CurrentAnimation(), -1);
+  EXPECT_FALSE(level.DeleteAnimation(7));
+  EXPECT_FALSE(level.ChangeAnimationTime(1, 1.00001f)) << "a phase at the target time exists";
+  EXPECT_TRUE(level.ChangeAnimationTime(1, 4));
+}
+
+TEST(Phases, UseStoresTheCurrentPositionsThenApplies)
+{
+  ObjectData level;
+  AddPoint(level, 1, 1, 1);
+  level.AddAnimation(PhaseAt(level, 0));
+  level.AddAnimation(PhaseAt(level, 1));
+  level.GetAnimation(0)->Values()[0] = Vector3P(2, 0, 0);
+  level.GetAnimation(1)->Values()[0] = Vector3P(3, 0, 0);
+  level.ClearDirty();
+  level.UseAnimation(0);
+  EXPECT_TRUE(level.IsDirty()) << "applying over the level's own positions changes it";
+  level.ClearDirty();
+  level.Point(0).x = 9;
+  level.UseAnimation(1);
+  EXPECT_FALSE(level.IsDirty()) << "switching phases does not";
+  EXPECT_EQ(level.GetAnimation(0)->Values()[0].x, 9) << "the edited positions went into the old phase";
+  EXPECT_EQ(level.Point(0).x, 3);
+  level.DeleteAllAnimations();
+  EXPECT_EQ(level.Point(0).x, 3);
+  EXPECT_EQ(level.NAnimations(), 0);
+}
+
+TEST(Mass, SetSelectionMassKeepsTheTotalWhenItCan)
+{
+  ObjectData level;
+  for (int i = 0; i < 4; ++i) AddPoint(level, 0, 0, 0);
+  float masses[] = {1, 2, 3, 2};
+  for (int i = 0; i < 4; ++i) level.Mass()[i] = masses[i];
+  level.GetSelection()->SetPointSelected(0, true);
+  level.GetSelection()->SetPointSelected(2, true);
+  level.SetSelectionMass(10, true);
+  EXPECT_FLOAT_EQ(level.Mass()[0], 2.5f);
+  EXPECT_FLOAT_EQ(level.Mass()[2], 7.5f);
+  EXPECT_EQ(level.Mass()[1], 2) << "(4 - 6) / 4 is negative: the others stay";
+  EXPECT_DOUBLE_EQ(level.GetSelectedMass(), 10);
+  EXPECT_DOUBLE_EQ(level.GetMaxMass(), 7.5);
+
+  level.Mass()[0] = level.Mass()[2] = 0;
+  level.SetSelectionMass(10, true);
+  EXPECT_EQ(level.Mass()[0], 5);
+  EXPECT_EQ(level.Mass()[2], 5);
+  EXPECT_EQ(level.Mass()[3], 2);
+
+  level.Mass()[1] = level.Mass()[3] = 10;
+  level.SetSelectionMass(20, true);
+  EXPECT_DOUBLE_EQ(level.GetTotalMass(), 30) << "doubling the selected 10 takes 10 from the others";
+  EXPECT_EQ(level.Mass()[1], 5);
+}
+
+TEST(Mass, CentreIsTheMassWeightedMean)
+{
+  ObjectData level;
+  AddPoint(level, 0, 0, 0);
+  AddPoint(level, 4, 0, 0);
+  level.Mass()[0] = 3;
+  level.Mass()[1] = 1;
+  Vector3P centre;
+  level.GetMassCentre(centre, false);
+  EXPECT_FLOAT_EQ(centre.x, 1);
+  level.GetSelection()->SetPointSelected(1, true);
+  level.GetMassCentre(centre, true);
+  EXPECT_FLOAT_EQ(centre.x, 4);
+}
+
+TEST(SharpEdges, AreKeptSortedAndFoundInEitherOrder)
+{
+  ObjectData level;
+  level.AddSharpEdge(9, 2);
+  level.AddSharpEdge(1, 5);
+  level.AddSharpEdge(2, 3);
+  EXPECT_EQ(level.FindSharpEdge(2, 9), 2);
+  EXPECT_EQ(level.FindSharpEdge(9, 2), 2);
+  level.AddSharpEdge(2, 9);
+  EXPECT_EQ(level.NSharpEdges(), 3);
+  int cursor = 0, a, b;
+  std::vector<std::pair<int, int>> edges;
+  while (level.EnumSharpEdges(cursor, a, b)) edges.emplace_back(a, b);
+  EXPECT_EQ(edges, (std::vector<std::pair<int, int>>{{1, 5}, {2, 3}, {2, 9}}));
+  level.RemoveSharpEdgeAB(5, 1);
+  EXPECT_EQ(level.FindSharpEdge(1, 5), -1);
+  level.ReservePoints(10);
+  CEdges table;
+  level.GetSharpEdges(table);
+  EXPECT_TRUE(table.IsEdge(9, 2));
+  EXPECT_FALSE(table.IsEdge(2, 9));
+}
