@@ -66,6 +66,9 @@ void FileErrorText(uint32_t error, char *text, size_t size);
 // File attributes in the Windows bits (1 read-only, 4 system, 0x10 directory), or
 // 0xFFFFFFFF when the file cannot be examined.
 uint32_t GetFileAttributesOf(const char *name);
+// Whether the name is a symbolic link or another reparse point (a junction), whose
+// target may lie anywhere.
+bool IsLinkAt(const char *name);
 // Whether the file or folder exists (mode 0) or may be read and written (mode 6).
 bool TestFileAccess(const char *name, int mode);
 // Makes the file writable and removes it.
@@ -82,6 +85,11 @@ bool ListFolder(const char *folder, void (*callback)(void *context, const char *
 std::string GetCurrentFolder();
 // The full path of the running program in the Windows form.
 std::string GetExecutablePath();
+// The system's search for a file: in each folder of the search path (Windows form,
+// separated by semicolons). When it is null, Windows searches its own order of folders
+// and Linux the current folder. The name of the first
+// file found in the Windows form, or the empty text.
+std::string SearchFileOnPath(const char *name, const char *searchPath);
 // The folder for temporary files in the Windows form, ending with a backslash.
 std::string GetTempFolder();
 

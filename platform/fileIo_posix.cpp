@@ -247,6 +247,12 @@ bool Platform::TestFileAccess(const char *name, int mode)
   return true;
 }
 
+bool Platform::IsLinkAt(const char *name)
+{
+  struct stat info;
+  return ::lstat(NativePath(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool Platform::RemoveFileAt(const char *name)
 {
   std::string path = NativePath(name);
@@ -342,6 +348,29 @@ std::string Platform::GetTempFolder()
     if (c == '/') c = '\\';
   if (text.back() != '\\') text += '\\';
   return text;
+}
+
+std::string Platform::SearchFileOnPath(const char *name, const char *searchPath)
+{
+  if (!name || !*name) return {};
+  bool absolute = name[0] == '\\' || (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':');
+  if (absolute) return TestFileAccess(name, 0) ? std::string(name) : std::string();
+  std::string folders = searchPath ? searchPath : GetCurrentFolder();
+  size_t start = 0;
+  while (start <= folders.size())
+  {
+    size_t end = folders.find(';', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start);
+    if (!candidate.empty())
+    {
+      if (candidate.back() != '\\') candidate += '\\';
+      candidate += name;
+      if (TestFileAccess(candidate.c_str(), 0)) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
 }
 
 std::string Platform::NativePath(const char *name)

@@ -125,6 +125,12 @@ uint32_t Platform::GetFileAttributesOf(const char *name)
   return GetFileAttributesA(name);
 }
 
+bool Platform::IsLinkAt(const char *name)
+{
+  DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool Platform::TestFileAccess(const char *name, int mode)
 {
   return _access(name, mode) == 0;
@@ -189,6 +195,18 @@ std::string Platform::GetTempFolder()
   std::string text(length, '\0');
   length = GetTempPathA(length, text.data());
   text.resize(length);
+  return text;
+}
+
+std::string Platform::SearchFileOnPath(const char *name, const char *searchPath)
+{
+  // Asked for the length first: the found name may be longer than any fixed buffer.
+  DWORD length = SearchPathA(searchPath, name, nullptr, 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::string text(length, '\0');
+  DWORD written = SearchPathA(searchPath, name, nullptr, length, text.data(), nullptr);
+  if (written == 0 || written >= length) return {};
+  text.resize(written);
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "base/Common/pathname.hpp"
 
 #include "base/Strings/asciiCase.hpp"
+#include "base/Strings/rString.hpp"
 #include "base/Threads/globalLocks.hpp"
 #include "platform/fileIo.hpp"
 
@@ -16,6 +17,104 @@ char GEmpty[1] = {0};
 bool IsLetter(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The length of a directory's root: the drive (X:), the network server and share
+// (\\server\share), or nothing.
+size_t RootLength(const char *directory)
+{
+  if (IsLetter(directory[0]) && directory[1] == ':') return 2;
+  if (directory[0] != '\\' || directory[1] != '\\') return 0;
+  const char *server = std::strchr(directory + 2, '\\');
+  if (!server) return std::strlen(directory);
+  const char *share = std::strchr(server + 1, '\\');
+  return share ? size_t(share - directory) : std::strlen(directory);
+}
+
+// The levels of a directory below its root, without empty ones.
+std::vector<std::string> SplitLevels(const char *text)
+{
+  std::vector<std::string> levels;
+  std::string level;
+  for (const char *at = text;; ++at)
+  {
+    if (*at == '\\' || *at == 0)
+    {
+      if (!level.empty()) levels.push_back(level);
+      level.clear();
+      if (*at == 0) break;
+    }
+    else level += *at;
+  }
+  return levels;
+}
+
+// A file name against a Windows wildcard pattern (* any run, ? any one character),
+// without regard to case; "*.*" takes every name, also those without a dot.
+bool MatchesWildcard(const char *name, const char *pattern)
+{
+  if (std::strcmp(pattern, "*.*") == 0) return true;
+  const char *star = nullptr, *resume = nullptr;
+  while (*name)
+  {
+    if (*pattern == '*')
+    {
+      star = pattern++;
+      resume = name;
+    }
+    else if (*pattern == '?' || (*pattern && ToLowerAscii(*pattern) == ToLowerAscii(*name)))
+    {
+      ++pattern;
+      ++name;
+    }
+    else if (star)
+    {
+      pattern = star + 1;
+      name = ++resume;
+    }
+    else return false;
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+struct FolderEntries
+{
+  std::vector<std::string> files, folders;
+};
+
+void CollectEntry(void *context, const char *name, bool isFolder)
+{
+  // A name with a backslash (possible on Linux) would read as more than one level: it
+  // could lead out of the folder, so it is left alone.
+  if (std::strchr(name, '\\')) return;
+  FolderEntries &entries = *static_cast<FolderEntries *>(context);
+  (isFolder ? entries.folders : entries.files).push_back(name);
+}
+
+// Deletes the matching files of the folder (ending with a backslash) and of its
+// subfolders, and removes the subfolders left empty.
+void DeleteFilesBelow(const std::string &folder, const char *pattern)
+{
+  FolderEntries entries;
+  if (!Platform::ListFolder(folder.c_str(), CollectEntry, &entries)) return;
+  for (const std::string &file : entries.files)
+  {
+    std::string full = folder + file;
+    if (MatchesWildcard(file.c_str(), pattern) && !Platform::IsLinkAt(full.c_str())) Platform::RemoveFileAt(full.c_str());
+  }
+  for (const std::string &sub : entries.folders)
+  {
+    std::string full = folder + sub;
+    if (Platform::IsLinkAt(full.c_str())) continue;
+    DeleteFilesBelow(full + "\\", pattern);
+    Platform::RemoveFolderAt(full.c_str());
+  }
+}
+
+bool SameNoCase(const std::string &a, const std::string &b)
+{
+  return CompareNoCaseAscii(a.c_str(), b.c_str()) == 0;
 }
 } // namespace
 
@@ -369,11 +468,8 @@ bool Pathname::GetDirectoryWithoutSlash(char *buffer, size_t size) const
   return true;
 }
 
-const char *Pathname::GetDirectoryWithoutSlashText()
+char *Pathname::RoomBehindExtension(size_t n)
 {
-  size_t length = std::strlen(_directory);
-  if (!_path) return "";
-  size_t n = length + 1;
   char *room = _extension + std::strlen(_extension) + 1;
   if (_end < room + n)
   {
@@ -388,8 +484,136 @@ const char *Pathname::GetDirectoryWithoutSlashText()
     room = block + used;
     _end = block + used + n;
   }
+  return room;
+}
+
+const char *Pathname::GetDirectoryWithoutSlashText()
+{
+  if (!_path) return "";
+  size_t n = std::strlen(_directory) + 1;
+  char *room = RoomBehindExtension(n);
   GetDirectoryWithoutSlash(room, n);
   return room;
+}
+
+const char *Pathname::GetDirectoryNoRootSlash()
+{
+  if (!_path) return "";
+  size_t length = std::strlen(_directory);
+  bool root = std::strcmp(_directory, "\\") == 0 || (length == 3 && HasDriveText(_directory) && _directory[2] == '\\');
+  if (root) return _directory;
+  return GetDirectoryWithoutSlashText();
+}
+
+bool Pathname::MakeRelativeTo(const Pathname &base)
+{
+  if (!_path || !base._path) return false;
+  size_t root = RootLength(_directory), baseRoot = RootLength(base._directory);
+  if (root != baseRoot || !SameNoCase(std::string(_directory, root), std::string(base._directory, baseRoot)))
+    return false;
+  std::vector<std::string> levels = SplitLevels(_directory + root), baseLevels = SplitLevels(base._directory + root);
+  size_t common = 0;
+  while (common < levels.size() && common < baseLevels.size() && SameNoCase(levels[common], baseLevels[common]))
+    ++common;
+  std::string directory;
+  for (size_t i = common; i < baseLevels.size(); ++i) directory += "..\\";
+  for (size_t i = common; i < levels.size(); ++i) directory += levels[i] + "\\";
+  // Not through SetDirectory: that would put the drive back in front.
+  Rebuild(directory.c_str(), _filetitle, _extension);
+  return true;
+}
+
+void Pathname::SetServer(const char *name)
+{
+  // Only the drive or the server goes; a network share stays as the first level.
+  const char *rest = _directory;
+  if (HasDriveText(rest)) rest += 2;
+  else if (rest[0] == '\\' && rest[1] == '\\')
+  {
+    const char *server = std::strchr(rest + 2, '\\');
+    rest = server ? server : rest + std::strlen(rest);
+  }
+  std::string directory = "\\\\";
+  directory += name;
+  if (*rest != '\\') directory += '\\';
+  directory += rest;
+  SetDirectory(directory.c_str());
+}
+
+bool Pathname::IsValidText() const
+{
+  return _path && *_path && !std::strpbrk(_path, "/*?\"<>|");
+}
+
+bool Pathname::SearchFile(const char *name, const char *searchPath)
+{
+  std::string found = Platform::SearchFileOnPath(name, searchPath);
+  if (found.empty()) return false;
+  SetPathName(found.c_str());
+  return true;
+}
+
+bool Pathname::ChangeDirectory(const char *text)
+{
+  Pathname changed(*this);
+  changed.SetDirectory(text);
+  if (!changed.ResolveAgainst(*this)) return false;
+  *this = changed;
+  return true;
+}
+
+bool Pathname::ReplaceRoot(const char *newRoot, const char *oldRoot)
+{
+  if (!newRoot || !oldRoot) return false;
+  size_t length = std::strlen(oldRoot);
+  const char *full = _path ? _path : "";
+  if (length > 0 && (std::strlen(full) < length || !SameNoCase(std::string(full, length), oldRoot))) return false;
+  std::string rest = full + length;
+  SetFilename(rest.c_str());
+  SetDirectory(newRoot);
+  std::string joined = GetFullPath() ? GetFullPath() : "";
+  SetPathName(joined.c_str());
+  return true;
+}
+
+const char *Pathname::GetFileNamePart(const char *text)
+{
+  if (!text) return "";
+  const char *name = ::GetFileNamePart(text);
+  if (name == text && HasDriveText(text)) return text + 2;
+  return name;
+}
+
+bool Pathname::RemoveFolder(int flags)
+{
+  if (!_path || !*_directory) return false;
+  std::string directory = _directory;
+  if (flags & 4)
+  {
+    std::string pattern = flags & 2 ? std::string(_filetitle) + _extension : std::string("*.*");
+    DeleteFilesBelow(directory, pattern.c_str());
+  }
+  // The levels below the root, deepest first; the root itself is never removed.
+  size_t root = RootLength(directory.c_str());
+  directory.pop_back();
+  while (directory.size() > root)
+  {
+    if (!Platform::RemoveFolderAt(directory.c_str()) || !(flags & 1)) break;
+    size_t slash = directory.rfind('\\');
+    if (slash == std::string::npos || slash < root) break;
+    directory.resize(slash);
+  }
+  std::string itself = _directory;
+  itself.pop_back();
+  return itself.size() <= root || !Platform::TestFileAccess(itself.c_str(), 0);
+}
+
+bool Pathname::CreateFolderText(const char *text, void *securityAttributes)
+{
+  // Resolved first, so that a relative text creates its first level too.
+  Pathname path;
+  path.SetPathName((std::string(text ? text : "") + "\\").c_str());
+  return path.CreateFolder(securityAttributes);
 }
 
 bool Pathname::TestAccess(int mode) const

@@ -52,11 +52,42 @@ public:
   // The same in the path's own block, valid until the path changes.
   const char *GetDirectoryWithoutSlashText();
 
+  // The directory without its trailing backslash, a root directory (X:\ or \) as it
+  // is; in the path's own block, valid until the path changes.
+  const char *GetDirectoryNoRootSlash();
+  // Rewrites the directory relative to the base's directory (..\ for each level of the
+  // base below the common part); false, changing nothing, when the roots differ.
+  bool MakeRelativeTo(const Pathname &base);
+  // Puts the network server in place of the directory's drive or server.
+  void SetServer(const char *name);
+  // Not empty and free of the characters Windows refuses in a path: / * ? " < > |
+  bool IsValidText() const;
+  // The file found by the system's search in the folders of the search path (separated
+  // by semicolons) replaces the whole path; false when none is found.
+  bool SearchFile(const char *name, const char *searchPath);
+  // The directory replaced by the text and resolved against the path itself, so that
+  // "..\x" climbs from the current directory; false, changing nothing, when it cannot
+  // be resolved.
+  bool ChangeDirectory(const char *text);
+  // Moves the path from below the old root (compared without case; empty for any path)
+  // to below the new one; false when the path does not lie below the old root.
+  bool ReplaceRoot(const char *newRoot, const char *oldRoot);
+  // The part after the last backslash, else after a leading drive, else the whole text.
+  static const char *GetFileNamePart(const char *text);
+
   bool TestAccess(int mode) const;
   static bool FileExistsText(const char *text);
   // Creates every missing folder of the directory; on failure removes again those it
   // created.
   bool CreateFolder(void *securityAttributes = nullptr);
+  // Flag 4: first deletes the directory's files, only those matching the file name (with
+  // its wildcards) with flag 2, in every subfolder too, removing the subfolders left
+  // empty; links are neither followed nor deleted. Then flag 1 removes the directory's
+  // levels from the deepest up while they are empty; without it only the directory
+  // itself is removed. True when the directory is gone.
+  bool RemoveFolder(int flags);
+  // CreateFolder on a path whose directory is the text.
+  static bool CreateFolderText(const char *text, void *securityAttributes = nullptr);
   static Pathname GetExePath();
   bool SetTempDirectory();
   bool SetTempFileName();
@@ -68,6 +99,8 @@ public:
 private:
   void Rebuild(const char *directory, const char *title, const char *extension);
   bool ResolveAgainst(const Pathname &base);
+  // n bytes of room behind the extension, the block grown when they do not fit.
+  char *RoomBehindExtension(size_t n);
   static bool HasDriveText(const char *text);
 };
 

@@ -159,49 +159,12 @@ int32_t QIStream::GetInt32()
 
 bool QIStream::NextLine()
 {
-  for (;;)
-  {
-    int c = Get();
-    if (c < 0) return false;
-    if (c == '\n') return true;
-    if (c == '\r')
-    {
-      c = Get();
-      if (c >= 0 && c != '\n') Unget();
-      return true;
-    }
-  }
+  return SkipLineOf(*this);
 }
 
 bool QIStream::ReadLine(char *buf, size_t size)
 {
-  DiagAssert(buf);
-  size_t stored = 0;
-  for (;;)
-  {
-    int c = Get();
-    if (c < 0)
-    {
-      buf[stored] = 0;
-      return false;
-    }
-    if (c == '\n' || c == '\r')
-    {
-      if (c == '\r')
-      {
-        c = Get();
-        if (c >= 0 && c != '\n') Unget();
-      }
-      buf[stored] = 0;
-      return true;
-    }
-    if (stored + 1 >= size)
-    {
-      buf[stored] = 0;
-      return NextLine();
-    }
-    buf[stored++] = char(c);
-  }
+  return ReadLineOf(*this, buf, size);
 }
 
 void QIStream::CopyStream(QOStream &out)

@@ -8,6 +8,61 @@
 #include <cstdint>
 #include <cstring>
 
+// The line rules shared by the streams and the memory line reader, over any reader with
+// Get (a byte or -1 at the end) and Unget. A line ends at a line feed, a carriage
+// return, or a carriage return and a line feed.
+template <class Reader>
+bool SkipLineOf(Reader &in)
+{
+  for (;;)
+  {
+    int c = in.Get();
+    if (c < 0) return false;
+    if (c == '\n') return true;
+    if (c == '\r')
+    {
+      c = in.Get();
+      if (c >= 0 && c != '\n') in.Unget();
+      return true;
+    }
+  }
+}
+
+// Reads one line of at most size - 1 bytes into buf, skipping the rest of a longer line;
+// false at the end of the data (what was read stays in buf).
+template <class Reader>
+bool ReadLineOf(Reader &in, char *buf, size_t size)
+{
+  DiagAssert(buf);
+  DiagAssert(size > 0);
+  size_t stored = 0;
+  for (;;)
+  {
+    int c = in.Get();
+    if (c < 0)
+    {
+      buf[stored] = 0;
+      return false;
+    }
+    if (c == '\n' || c == '\r')
+    {
+      if (c == '\r')
+      {
+        c = in.Get();
+        if (c >= 0 && c != '\n') in.Unget();
+      }
+      buf[stored] = 0;
+      return true;
+    }
+    if (stored + 1 >= size)
+    {
+      buf[stored] = 0;
+      return SkipLineOf(in);
+    }
+    buf[stored++] = char(c);
+  }
+}
+
 // Every file position and size of the streams, the file buffers and the file server:
 // files are limited to 4 GiB less one byte.
 using QFileSize = uint32_t;
@@ -308,4 +363,30 @@ class QOStrStream : public QOStream
 public:
   void Flush(QFileSize size) override { _buf->Resize(_written, size); }
   void SeekP(QFileSize pos) override { _bufferOffset = pos - _bufferStart; }
+};
+
+// Reads lines from a block of memory that the caller keeps alive.
+class MemoryLineReader
+{
+  const char *_data;
+  uint32_t _size;
+  uint32_t _position = 0;
+  bool _eof = false;
+
+public:
+  MemoryLineReader(const void *data, uint32_t size) : _data(static_cast<const char *>(data)), _size(size) {}
+  // The next byte as 0 to 255, or -1 at the end of the data (which sets the end flag).
+  int Get()
+  {
+    if (_position < _size) return static_cast<unsigned char>(_data[_position++]);
+    _eof = true;
+    return -1;
+  }
+  void Unget()
+  {
+    if (_position > 0) --_position;
+  }
+  bool Eof() const { return _eof; }
+  bool NextLine() { return SkipLineOf(*this); }
+  bool ReadLine(char *buf, size_t size) { return ReadLineOf(*this, buf, size); }
 };

@@ -766,6 +766,37 @@ uint32_t QIFStreamB::TimeStamp(const char *path)
   return FileTimeStamp(path);
 }
 
+bool QIFStreamB::CheckAccess(BankAccessCheck check) const
+{
+  if (!check || !_bank || check(*_bank)) return true;
+  DiagWarning("AutoOpen %s: access denied", _bank->GetPrefix().Data());
+  return false;
+}
+
+namespace
+{
+// The bank of the path when the check refuses it; the refusal is logged only when the
+// bank does not hold the entry.
+QFBank *RefusedBank(const char *path, BankAccessCheck check)
+{
+  if (!UseBanks || !check) return nullptr;
+  QFBank *bank = GFileBanks.FindBank(path);
+  if (!bank || check(*bank)) return nullptr;
+  if (!bank->FileExists(path + bank->GetPrefix().GetLength())) DiagLog("FileExist %s: access denied", path);
+  return bank;
+}
+} // namespace
+
+bool QIFStreamB::FileExist(const char *path, BankAccessCheck check)
+{
+  return !RefusedBank(path, check) && FileExist(path);
+}
+
+uint32_t QIFStreamB::TimeStamp(const char *path, BankAccessCheck check)
+{
+  return RefusedBank(path, check) ? 0 : TimeStamp(path);
+}
+
 QFileSize QIFStreamB::FileSize(const char *path)
 {
   if (UseBanks)

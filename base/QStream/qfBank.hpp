@@ -185,6 +185,9 @@ extern BankList GFileBanks;
 extern bool UseBanks;
 extern bool LogFilesUsed;
 
+// Decides whether a bank may be read (the installer refuses banks it has not verified).
+using BankAccessCheck = bool (*)(const QFBank &bank);
+
 // The file input stream that reads a matching bank's entry before the plain file.
 class QIFStreamB : public QIFStream
 {
@@ -194,9 +197,15 @@ public:
   void AutoOpen(const char *path, QFileSize start = 0, QFileSize size = 0xFFFFFFFE);
   bool OpenBankEntry(QFBank &bank, const char *name, QFileSize start = 0, QFileSize size = 0xFFFFFFFE);
   QFBank *GetBank() const { return _bank; }
+  // False, with a warning, when the check refuses the bank this stream reads from.
+  bool CheckAccess(BankAccessCheck check) const;
 
   static bool FileExist(const char *path);
   static uint32_t TimeStamp(const char *path);
+  // The same, but a bank the check refuses gives false or 0 instead of being read or
+  // passed over for the plain file.
+  static bool FileExist(const char *path, BankAccessCheck check);
+  static uint32_t TimeStamp(const char *path, BankAccessCheck check);
   static QFileSize FileSize(const char *path);
   static int ComparePosition(const char *a, const char *b);
 };

@@ -1,9 +1,12 @@
 #include "base/Common/pathname.hpp"
+#include "base/Strings/asciiCase.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "platform/fileIo.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -172,4 +175,187 @@ TEST(Pathname, TemporaryFiles)
   EXPECT_EQ(std::string(path.GetFiletitle()).substr(0, 3), "tmp");
   EXPECT_TRUE(Platform::RemoveFileAt(path.GetFullPath()));
   EXPECT_FALSE(Pathname::GetExePath().IsEmpty());
+}
+
+TEST(Pathname, RelativeToABaseAndBackAgain)
+{
+  Pathname base("C:\\m\\models\\b.p3d");
+  struct Case
+  {
+    const char *full;
+    const char *relative; // null: another root, nothing changes
+  } cases[] = {
+      {"C:\\m\\tex\\a.paa", "..\\tex\\a.paa"},
+      {"c:\\M\\Models\\a.paa", "a.paa"},
+      {"C:\\m\\models\\sub\\a.paa", "sub\\a.paa"},
+      {"C:\\a.paa", "..\\..\\a.paa"},
+      {"C:\\other\\deep\\a.paa", "..\\..\\other\\deep\\a.paa"},
+      {"D:\\m\\models\\a.paa", nullptr},
+      {"\\\\srv\\share\\a.paa", nullptr},
+  };
+  for (const Case &c : cases)
+  {
+    Pathname path(c.full);
+    std::string before = path.GetFullPath();
+    EXPECT_EQ(path.MakeRelativeTo(base), c.relative != nullptr) << c.full;
+    EXPECT_STREQ(path.GetFullPath(), c.relative ? c.relative : before.c_str()) << c.full;
+    if (c.relative)
+    {
+      EXPECT_EQ(CompareNoCaseAscii(Pathname(path.GetFullPath(), base).GetFullPath(), c.full), 0)
+          << "round trip of " << c.full;
+    }
+  }
+  Pathname network("\\\\SRV\\share\\x\\a.txt");
+  EXPECT_TRUE(network.MakeRelativeTo(Pathname("\\\\srv\\SHARE\\y\\b.txt")));
+  EXPECT_STREQ(network.GetFullPath(), "..\\x\\a.txt");
+  Pathname otherShare("\\\\srv\\other\\x\\a.txt");
+  EXPECT_FALSE(otherShare.MakeRelativeTo(Pathname("\\\\srv\\share\\x\\b.txt")));
+  Pathname empty;
+  EXPECT_FALSE(empty.MakeRelativeTo(base));
+  EXPECT_FALSE(base.MakeRelativeTo(empty));
+}
+
+TEST(Pathname, ServersRootsAndDirectoryChanges)
+{
+  Pathname path("C:\\a\\b.txt");
+  path.SetServer("srv");
+  EXPECT_STREQ(path.GetFullPath(), "\\\\srv\\a\\b.txt");
+  path.SetServer("other");
+  EXPECT_STREQ(path.GetFullPath(), "\\\\other\\a\\b.txt") << "the old server goes";
+
+  Pathname moved("C:\\Data\\Models\\sub\\a.p3d");
+  EXPECT_TRUE(moved.ReplaceRoot("D:\\out", "c:\\data\\models"));
+  EXPECT_STREQ(moved.GetFullPath(), "D:\\out\\sub\\a.p3d");
+  EXPECT_FALSE(moved.ReplaceRoot("E:\\x", "C:\\elsewhere"));
+  EXPECT_FALSE(moved.ReplaceRoot(nullptr, ""));
+  EXPECT_FALSE(moved.ReplaceRoot("E:\\x", nullptr));
+  EXPECT_FALSE(moved.ReplaceRoot("E:\\x", "D:\\out\\sub\\a.p3d.long"));
+  EXPECT_STREQ(moved.GetFullPath(), "D:\\out\\sub\\a.p3d") << "a refusal changes nothing";
+
+  Pathname current("C:\\m\\models\\b.p3d");
+  EXPECT_TRUE(current.ChangeDirectory("..\\tex"));
+  EXPECT_STREQ(current.GetFullPath(), "C:\\m\\tex\\b.p3d");
+  EXPECT_TRUE(current.ChangeDirectory("\\top"));
+  EXPECT_STREQ(current.GetFullPath(), "C:\\top\\b.p3d");
+  EXPECT_FALSE(current.ChangeDirectory("D:\\x"));
+  EXPECT_STREQ(current.GetFullPath(), "C:\\top\\b.p3d");
+  Pathname none;
+  EXPECT_FALSE(none.ChangeDirectory("x"));
+}
+
+TEST(Pathname, TextChecksAndNameParts)
+{
+  EXPECT_TRUE(Pathname("C:\\a\\b.txt").IsValidText());
+  EXPECT_FALSE(Pathname().IsValidText());
+  for (const char *bad : {"*.txt", "a?", "a\"b", "a<b", "a>b", "a|b"})
+  {
+    Pathname path;
+    path.SetDirectory("C:\\a\\");
+    path.SetFilename(bad);
+    EXPECT_FALSE(path.IsValidText()) << bad;
+  }
+  Pathname slash;
+  slash.SetFilename("a/b");
+  EXPECT_FALSE(slash.IsValidText());
+
+  EXPECT_STREQ(Pathname::GetFileNamePart("C:\\a\\b.txt"), "b.txt");
+  EXPECT_STREQ(Pathname::GetFileNamePart("C:b.txt"), "b.txt");
+  EXPECT_STREQ(Pathname::GetFileNamePart("b.txt"), "b.txt");
+  EXPECT_STREQ(Pathname::GetFileNamePart("C:"), "");
+  EXPECT_STREQ(Pathname::GetFileNamePart(nullptr), "");
+
+  Pathname root("C:\\b.txt");
+  EXPECT_STREQ(root.GetDirectoryNoRootSlash(), "C:\\");
+  Pathname deeper("C:\\a\\b.txt");
+  EXPECT_STREQ(deeper.GetDirectoryNoRootSlash(), "C:\\a");
+  EXPECT_STREQ(deeper.GetFullPath(), "C:\\a\\b.txt");
+  Pathname top;
+  top.SetDirectory("\\");
+  EXPECT_STREQ(top.GetDirectoryNoRootSlash(), "\\");
+  EXPECT_STREQ(Pathname().GetDirectoryNoRootSlash(), "");
+}
+
+TEST(Pathname, SearchFileAndCreateFolderText)
+{
+  std::string base = TempFileName("search");
+  ASSERT_TRUE(Pathname::CreateFolderText((base + "\\one").c_str()));
+  ASSERT_TRUE(Pathname::CreateFolderText((base + "\\two\\").c_str()));
+  EXPECT_TRUE(Pathname::FileExistsText((base + "\\two").c_str()));
+  WriteWholeFile(Platform::NativePath((base + "\\two\\found.txt").c_str()), "x");
+  std::string folders = base + "\\one;" + base + "\\two";
+
+  Pathname path("C:\\keep\\me.txt");
+  EXPECT_TRUE(path.SearchFile("found.txt", folders.c_str()));
+  EXPECT_EQ(CompareNoCaseAscii(path.GetFullPath(), Pathname((base + "\\two\\found.txt").c_str()).GetFullPath()), 0);
+  EXPECT_FALSE(path.SearchFile("missing.txt", folders.c_str()));
+  EXPECT_EQ(CompareNoCaseAscii(path.GetFullPath(), Pathname((base + "\\two\\found.txt").c_str()).GetFullPath()), 0) << "not found changes nothing";
+
+  EXPECT_TRUE(Platform::RemoveFileAt((base + "\\two\\found.txt").c_str()));
+  Platform::RemoveFolderAt((base + "\\one").c_str());
+  Platform::RemoveFolderAt((base + "\\two").c_str());
+  Platform::RemoveFolderAt(base.c_str());
+}
+
+namespace
+{
+bool Exists(const std::string &name)
+{
+  return Pathname::FileExistsText(name.c_str());
+}
+} // namespace
+
+TEST(Pathname, RemoveFolderDeletesMatchingFilesAndLevels)
+{
+  std::string base = TempFileName("remove");
+  ASSERT_TRUE(Pathname::CreateFolderText((base + "\\a\\b\\deep").c_str()));
+  for (const char *name : {"\\a\\b\\x.txt", "\\a\\b\\Y.TXT", "\\a\\b\\z.dat", "\\a\\b\\deep\\w.txt", "\\a\\keep.txt"})
+    WriteWholeFile(Platform::NativePath((base + name).c_str()), "x");
+
+  Pathname matching((base + "\\a\\b\\*.txt").c_str());
+  EXPECT_FALSE(matching.RemoveFolder(4 | 2)) << "z.dat keeps the folder";
+  EXPECT_FALSE(Exists(base + "\\a\\b\\x.txt"));
+  EXPECT_FALSE(Exists(base + "\\a\\b\\Y.TXT")) << "names match without case";
+  EXPECT_FALSE(Exists(base + "\\a\\b\\deep")) << "the emptied subfolder goes";
+  EXPECT_TRUE(Exists(base + "\\a\\b\\z.dat"));
+  EXPECT_TRUE(Exists(base + "\\a\\keep.txt")) << "nothing above the folder is touched";
+
+  Pathname all((base + "\\a\\b\\").c_str());
+  EXPECT_TRUE(all.RemoveFolder(4 | 1));
+  EXPECT_FALSE(Exists(base + "\\a\\b"));
+  EXPECT_TRUE(Exists(base + "\\a")) << "a folder with files stops the climb";
+
+  Pathname empty;
+  EXPECT_FALSE(empty.RemoveFolder(4 | 1));
+  EXPECT_TRUE(Platform::RemoveFileAt((base + "\\a\\keep.txt").c_str()));
+  Pathname levels((base + "\\a\\").c_str());
+  EXPECT_TRUE(levels.RemoveFolder(0));
+  EXPECT_TRUE(Exists(base)) << "without flag 1 only the folder itself goes";
+  Platform::RemoveFolderAt(base.c_str());
+}
+
+TEST(Pathname, RemoveFolderLeavesLinksAndOddNamesAlone)
+{
+  std::string base = TempFileName("links");
+  ASSERT_TRUE(Pathname::CreateFolderText((base + "\\outside").c_str()));
+  ASSERT_TRUE(Pathname::CreateFolderText((base + "\\inside").c_str()));
+  WriteWholeFile(Platform::NativePath((base + "\\outside\\precious.txt").c_str()), "x");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(Platform::NativePath((base + "\\outside").c_str()),
+                                            Platform::NativePath((base + "\\inside\\link").c_str()), error);
+  bool linked = !error;
+  // On Linux a file name may hold a backslash; as a Windows path it would climb out.
+  if (Platform::NativePath("a\\b") == "a/b")
+  {
+    std::ofstream odd(Platform::NativePath((base + "\\inside").c_str()) + "/..\\outside\\precious.txt");
+    ASSERT_TRUE(odd.good());
+  }
+
+  Pathname inside((base + "\\inside\\").c_str());
+  inside.RemoveFolder(4 | 1);
+  EXPECT_TRUE(Exists(base + "\\outside\\precious.txt"));
+  if (linked)
+  {
+    EXPECT_TRUE(Platform::IsLinkAt((base + "\\inside\\link").c_str()));
+  }
+  std::filesystem::remove_all(Platform::NativePath(base.c_str()), error);
 }

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using testing::HasSubstr;
 
 TEST(QIStream, EmptyMemoryStreamEndsWithoutFailing)
@@ -64,6 +67,51 @@ TEST(QIStream, LineEndsOfEveryKind)
   EXPECT_EQ(in.Get(), 'x');
   EXPECT_FALSE(in.ReadLine(line, sizeof(line)));
   EXPECT_STREQ(line, "yz");
+}
+
+TEST(MemoryLineReader, ReadsLinesAsTheStreamsDo)
+{
+  // Random texts of short lines with every kind of line end, read with several line
+  // sizes by both readers: the results, the lines and the positions agree.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char alphabet[] = "ab\r\n";
+  for (int round = 0; round < 300; ++round)
+  {
+    std::string text(next() % 40, ' ');
+    for (char &c : text) c = alphabet[next() % 4];
+    size_t size = 1 + next() % 6;
+    QIStrStream stream(text.data(), QFileSize(text.size()));
+    MemoryLineReader memory(text.data(), uint32_t(text.size()));
+    for (int line = 0; line < 50; ++line)
+    {
+      std::vector<char> a(size, 'x'), b(size, 'y');
+      bool skip = (next() & 3) == 0;
+      bool ra = skip ? stream.NextLine() : stream.ReadLine(a.data(), size);
+      bool rb = skip ? memory.NextLine() : memory.ReadLine(b.data(), size);
+      ASSERT_EQ(ra, rb) << text;
+      if (!skip) ASSERT_STREQ(a.data(), b.data()) << text;
+      if (!ra) break;
+    }
+    EXPECT_EQ(stream.Get(), memory.Get());
+  }
+}
+
+TEST(MemoryLineReader, EndFlagAndUnget)
+{
+  MemoryLineReader in("ab", 2);
+  in.Unget();
+  EXPECT_EQ(in.Get(), 'a') << "nothing to put back at the start";
+  EXPECT_EQ(in.Get(), 'b');
+  EXPECT_FALSE(in.Eof());
+  EXPECT_EQ(in.Get(), -1);
+  EXPECT_TRUE(in.Eof());
+  in.Unget();
+  EXPECT_EQ(in.Get(), 'b');
+  char line[3];
+  MemoryLineReader empty(nullptr, 0);
+  EXPECT_FALSE(empty.ReadLine(line, sizeof(line)));
+  EXPECT_STREQ(line, "");
 }
 
 TEST(QOStream, MemoryStreamGrowsByDoublingAndKeepsEverything)

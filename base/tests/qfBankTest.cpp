@@ -392,3 +392,49 @@ TEST(QFBank, TrailerRangesPointersAndFolderScan)
   EXPECT_TRUE(found);
   FileRemove((base + ".pbo").c_str());
 }
+
+namespace
+{
+bool RefuseAll(const QFBank &) { return false; }
+bool AllowAll(const QFBank &) { return true; }
+} // namespace
+
+TEST(QIFStreamB, AccessChecksRefuseTheBank)
+{
+  BankWriter writer;
+  writer.properties = {{"prefix", "k"}};
+  writer.Add("c.txt", "kept", 0, 0, 1234);
+  BankFile file(writer, "checked");
+  GFileBanks.Clear();
+  ASSERT_STREQ(GFileBanks.Open("", "", file.base.c_str(), false), "k\\");
+  UseBanks = true;
+  {
+    RecordingAppFrame frame;
+    EXPECT_TRUE(QIFStreamB::FileExist("k\\c.txt", nullptr));
+    EXPECT_TRUE(QIFStreamB::FileExist("k\\c.txt", AllowAll));
+    EXPECT_EQ(QIFStreamB::TimeStamp("k\\c.txt", AllowAll), 1234u);
+    EXPECT_FALSE(QIFStreamB::FileExist("k\\c.txt", RefuseAll));
+    EXPECT_EQ(QIFStreamB::TimeStamp("k\\c.txt", RefuseAll), 0u);
+    EXPECT_TRUE(frame.Texts(Kind::Log).empty()) << "the bank holds the entry";
+    EXPECT_FALSE(QIFStreamB::FileExist("k\\none.txt", RefuseAll));
+    EXPECT_EQ(QIFStreamB::TimeStamp("k\\none.txt", RefuseAll), 0u);
+    EXPECT_THAT(frame.Texts(Kind::Log),
+                ElementsAre("FileExist k\\none.txt: access denied", "FileExist k\\none.txt: access denied"));
+  }
+  {
+    RecordingAppFrame frame;
+    QIFStreamB in;
+    EXPECT_TRUE(in.CheckAccess(RefuseAll)) << "a stream without a bank";
+    in.AutoOpen("k\\c.txt");
+    ASSERT_EQ(in.GetBank(), &GFileBanks[0]);
+    EXPECT_TRUE(in.CheckAccess(nullptr));
+    EXPECT_TRUE(in.CheckAccess(AllowAll));
+    EXPECT_TRUE(frame.Texts(Kind::Warning).empty());
+    EXPECT_FALSE(in.CheckAccess(RefuseAll));
+    EXPECT_THAT(frame.Texts(Kind::Warning), ElementsAre("AutoOpen k\\: access denied"));
+  }
+  UseBanks = false;
+  EXPECT_FALSE(QIFStreamB::FileExist("k\\none.txt", RefuseAll))
+    << "without banks the check is not consulted";
+  GFileBanks.Clear();
+}
