@@ -249,18 +249,20 @@ void ParamArray::SerializeBin(SerializeBinStream &f)
 void ParamClass::ResolveBaseName(const char *name)
 {
   if (!*name) return SetBase(nullptr);
+  // The parser saw, in each enclosing class, only the members written before the class
+  // it was inside, and base classes whole; the same view here gives the same base.
   ParamEntryPtr found;
-  if (_parent)
+  const ParamClass *child = this;
+  for (ParamClass *cls = _parent; cls && !found; child = cls, cls = cls->_parent)
   {
-    int32_t index = _parent->FindEntryIndex(name);
-    int32_t own = _parent->_entries.Find(this);
-    if (index >= 0 && (own < 0 || index < own) && _parent->_entries[index]->IsClass())
-      found = ParamEntryPtr(_parent, _parent->_entries[index]);
-    else
+    int32_t index = cls->FindEntryIndex(name);
+    int32_t limit = cls->_entries.Find(const_cast<ParamClass *>(child));
+    if (index >= 0 && (limit < 0 || index < limit))
     {
-      if (_parent->_base) found = _parent->_base->FindMember(name, true, true, GParamEntryAllVisible);
-      if (!found && _parent->_parent) found = _parent->_parent->FindMember(name, true, true, GParamEntryAllVisible);
+      found = ParamEntryPtr(cls, cls->_entries[index]);
+      break;
     }
+    if (cls->_base) found = cls->_base->FindMember(name, false, true, GParamEntryAllVisible);
   }
   ParamClass *base = found ? found->GetClassInterface() : nullptr;
   if (!base || base == this)

@@ -180,7 +180,10 @@ bool ScanDecibel(const char *text, float &value)
   float x = n ? float(std::strtod(rest, nullptr)) : 0.0f;
   if (rest[n]) DiagLog("invalid db value %s", text);
   float exponent = float(double(x) * double(0.05f));
-  value = float(std::pow(10.0, double(exponent)));
+  float result = float(std::pow(10.0, double(exponent)));
+  // Like any other number, one that a float cannot hold stays text.
+  if (!std::isfinite(result)) return false;
+  value = result;
   return true;
 }
 
@@ -602,9 +605,14 @@ void ParamArray::SaveText(QOStream &out, int32_t indent, const char *eol) const
 
 ParamClass::~ParamClass()
 {
-  // Member classes hold locks on this class (as parent or base): drop them first.
+  // Member classes hold locks on this class (as parent or base): drop them first. After
+  // a release of the whole subtree (as every owner does before deleting) this is one
+  // test per member, not another walk of the subtree.
   for (ParamEntry *entry : _entries)
-    if (ParamClass *cls = entry->GetClassInterface()) cls->ReleaseLinks();
+  {
+    ParamClass *cls = entry->GetClassInterface();
+    if (cls && (cls->_parent || cls->_base)) cls->ReleaseLinks();
+  }
   SetParent(nullptr);
   SetBase(nullptr);
   if (_loadCount != 0)

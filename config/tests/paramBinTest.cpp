@@ -101,6 +101,18 @@ TEST(ParamBinTest, TextTreeBinaryTreeTextRoundTrip)
   EXPECT_EQ(SaveTextOf(again, "\n"), text);
 }
 
+TEST(ParamBinTest, BaseNamesResolveAsTheParserSawThem)
+{
+  // The value b written after the nested class is not yet visible where the parser met
+  // "E : B", so the loaded tree must find the class B as well.
+  ParamFile file;
+  ASSERT_EQ(ParseText(file, "class P { class B {}; class E : B { class Q { class E : B {}; }; b=1; }; };"), 0);
+  ParamFile back;
+  ASSERT_EQ(LoadBinFrom(back, SaveBinOf(file)), 0);
+  EXPECT_EQ(SaveTextOf(back), SaveTextOf(file));
+  EXPECT_FALSE((back >> "P" >> "E" >> "Q" >> "E")->GetBase().IsNull());
+}
+
 TEST(ParamBinTest, AccessValueSetsModeAndStaysMember)
 {
   ParamFile file;

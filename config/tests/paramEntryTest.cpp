@@ -113,7 +113,7 @@ TEST(ParamEntryTest, TextNumberRules)
   {
     int32_t v = 0;
     EXPECT_EQ(ScanInt(c.text, v), c.isInt) << c.text;
-    if (c.isInt) EXPECT_EQ(v, c.value) << c.text;
+    if (c.isInt) { EXPECT_EQ(v, c.value) << c.text; }
   }
   float f = 0;
   for (const char *notNumber : {"inf", "nan", "0x1p3", "1e", "1e999", "1.5x", "."}) EXPECT_FALSE(ScanFloat(notNumber, f)) << notNumber;
