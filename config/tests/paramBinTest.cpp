@@ -1,5 +1,6 @@
 // The binarized form: exact bytes written, old versions read, damaged files refused.
 #include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/tempFiles.hpp"
 #include "config/tests/paramTestSupport.hpp"
 
 #include <gmock/gmock.h>
@@ -268,4 +269,30 @@ TEST(ParamBinTest, FailedWriteIsReported)
   } out;
   ParamFile file;
   EXPECT_FALSE(file.SaveBinStream(out));
+}
+
+TEST(ParamFileTest, FilesInBothForms)
+{
+  RecordingAppFrame frame;
+  std::string textName = TempFileName("cfg.txt"), binName = TempFileName("cfg.bin");
+  ParamFile file;
+  ASSERT_EQ(ParseText(file, Corpus), 0);
+  ASSERT_EQ(file.Save(textName.c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(textName), SaveTextOf(file));
+  ParamFile parsed;
+  ASSERT_EQ(parsed.Parse(textName.c_str()), 0);
+  EXPECT_STREQ(parsed.GetName().Data(), textName.c_str());
+  EXPECT_EQ(SaveTextOf(parsed), SaveTextOf(file));
+  ASSERT_TRUE(file.SaveBin(binName.c_str()));
+  ParamFile loaded;
+  ASSERT_EQ(loaded.LoadBin(binName.c_str()), 0);
+  EXPECT_EQ(SaveTextOf(loaded), SaveTextOf(file));
+  std::string missing = TempFileName("missing.cfg");
+  ParamFile none;
+  none.Add("kept", 1);
+  EXPECT_EQ(none.Parse(missing.c_str()), 0);
+  EXPECT_EQ(none.GetEntryCount(), 1);
+  EXPECT_EQ(none.LoadBin(missing.c_str()), 5);
+  std::remove(textName.c_str());
+  std::remove(binName.c_str());
 }
