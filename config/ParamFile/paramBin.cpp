@@ -371,7 +371,7 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
       _entries.Add(entry);
       entry->SerializeBin(f);
       if (!context.Ok(f)) return false;
-      if (entry->GetName() == BankedRString("access"))
+      if (entry->GetName() == ParamAccessName())
       {
         _access = entry->GetInteger();
         if (_access < 0) return context.Damaged(f), false;

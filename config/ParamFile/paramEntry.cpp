@@ -222,6 +222,12 @@ RString FloatToStoredText(float value)
   return FormatBounded("%.9g", value);
 }
 
+const BankedRString &ParamAccessName()
+{
+  static const BankedRString name("access");
+  return name;
+}
+
 bool IsWordName(const char *name)
 {
   for (const char *p = name ? name : ""; *p; ++p)

@@ -247,6 +247,8 @@ RString IntToText(int32_t value);
 // The written form of a float: "%f" when that reads back to the same float, otherwise
 // the shortest form that does.
 RString FloatToStoredText(float value);
+// The banked name "access", compared by identity with member names.
+const BankedRString &ParamAccessName();
 // Names that the text form can carry: letters, digits and underscores (possibly empty).
 bool IsWordName(const char *name);
 

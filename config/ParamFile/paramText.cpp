@@ -432,7 +432,7 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
     return;
   }
   _entries.Add(entry);
-  if (entry->GetName() == BankedRString("access"))
+  if (entry->GetName() == ParamAccessName())
   {
     entry->SetFile(file);
     _access = entry->GetInteger();
