@@ -1,0 +1,110 @@
+// Parsing a generated 50 MB configuration text and loading its binarized form, against
+// the floor of reading the same bytes and counting their lines.
+#include "config/ParamFile/paramFile.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <string>
+
+namespace
+{
+class QuietFrame : public AppFrameFunctions
+{
+public:
+  QuietFrame() { GAppFrameFunctions = this; }
+  void Log(const char *, va_list) override {}
+  void Warning(const char *, va_list) override {}
+};
+
+// Classes nested eight deep, each with numbers, quoted texts and arrays.
+void AddClass(std::string &out, int depth, int &serial, size_t target)
+{
+  std::string indent(size_t(depth), '\t');
+  out += indent + "class C" + std::to_string(serial++) + (depth > 0 ? ": Base" : "") + "\n" + indent + "{\n";
+  for (int i = 0; i < 6; ++i)
+  {
+    out += indent + "\tvalue" + std::to_string(i) + "=" + std::to_string(serial * 7 + i) + ";\n";
+    out += indent + "\tscale" + std::to_string(i) + "=" + std::to_string(i) + ".250000;\n";
+    out += indent + "\ttext" + std::to_string(i) + "=\"some \"\"quoted\"\" text " + std::to_string(serial) + "\";\n";
+  }
+  out += indent + "\tlist[]={1,2,3,4.5,6,7,8};\n";
+  out += indent + "\tnames[]=\n" + indent + "\t{\n" + indent + "\t\t\"alpha\",\n" + indent + "\t\t{1,2},\n" + indent +
+         "\t\t\"beta\"\n" + indent + "\t};\n";
+  if (depth < 8 && out.size() < target)
+    for (int i = 0; i < 2; ++i) AddClass(out, depth + 1, serial, target);
+  out += indent + "};\n";
+}
+
+const std::string &Text()
+{
+  static std::string text = [] {
+    std::string out = "class Base\n{\n\tx=1;\n};\n";
+    size_t target = size_t(50) << 20;
+    int serial = 0;
+    while (out.size() < target) AddClass(out, 0, serial, target);
+    return out;
+  }();
+  return text;
+}
+
+const std::string &Binary()
+{
+  static std::string bytes = [] {
+    QuietFrame quiet;
+    ParamFile file;
+    QIStrStream in(Text().data(), QFileSize(Text().size()));
+    file.ParseStream(in);
+    QOStrStream out;
+    file.SaveBinStream(out);
+    return std::string(out.GetData(), out.GetWrittenSize());
+  }();
+  return bytes;
+}
+
+void BM_CountLinesFloor(benchmark::State &state)
+{
+  const std::string &text = Text();
+  for (auto _ : state)
+  {
+    QIStrStream in(text.data(), QFileSize(text.size()));
+    std::string copy(text.size(), '\0');
+    in.Read(copy.data(), QFileSize(copy.size()));
+    size_t lines = 0;
+    for (const char *p = copy.data(), *end = p + copy.size(); (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+      ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_CountLinesFloor)->Unit(benchmark::kMillisecond);
+
+void BM_ParseText(benchmark::State &state)
+{
+  const std::string &text = Text();
+  QuietFrame quiet;
+  for (auto _ : state)
+  {
+    ParamFile file;
+    QIStrStream in(text.data(), QFileSize(text.size()));
+    if (file.ParseStream(in) != 0) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBinarized(benchmark::State &state)
+{
+  const std::string &bytes = Binary();
+  QuietFrame quiet;
+  for (auto _ : state)
+  {
+    ParamFile file;
+    QIStrStream in(bytes.data(), QFileSize(bytes.size()));
+    if (file.LoadBinStream(in) != 0) state.SkipWithError("load failed");
+  }
+  // Measured against the text's size, so that the two rates compare the same content.
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+  state.counters["binarized_MB"] = double(bytes.size()) / (1 << 20);
+}
+BENCHMARK(BM_LoadBinarized)->Unit(benchmark::kMillisecond);
+} // namespace

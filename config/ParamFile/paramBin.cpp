@@ -1,0 +1,508 @@
+// The binarized form: version 8 written, versions 2, 3, 4, 7 and 8 read. Every count,
+// offset and name comes from the file, so each is checked before it is used: counts
+// against the bytes that remain, nested bodies only forward and inside the file, names
+// only as words, nesting only to a fixed depth. A damaged file stops the load with an
+// error; it never loads as a success.
+#include "config/ParamFile/paramFile.hpp"
+
+#include "base/QStream/fileServer.hpp"
+#include "base/QStream/qfBank.hpp"
+#include <cstring>
+
+namespace
+{
+ParamFileContext &Context(SerializeBinStream &f) { return *static_cast<ParamFileContext *>(f.GetContext()); }
+
+enum : uint8_t
+{
+  MemberClass = 0,
+  MemberValue = 1,
+  MemberArray = 2,
+  MemberDeclaration = 3,
+  MemberDelete = 4
+};
+} // namespace
+
+bool ParamFileContext::Ok(SerializeBinStream &f) const
+{
+  if (_in && _in->Fail()) f.SetError(LSStructure);
+  return f.GetError() == SerializeBinStream::EOK;
+}
+
+bool ParamFileContext::TransferRaw(int32_t &value, SerializeBinStream &f)
+{
+  if (f.IsSaving())
+  {
+    f.Transfer(value);
+    return true;
+  }
+  if (_in->Read(&value, 4) != 4) return Damaged(f), false;
+  return true;
+}
+
+bool ParamFileContext::TransferByte(uint8_t &value, SerializeBinStream &f)
+{
+  if (f.IsSaving())
+  {
+    f.Transfer(value);
+    return true;
+  }
+  if (_in->Read(&value, 1) != 1) return Damaged(f), false;
+  return true;
+}
+
+bool ParamFileContext::TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion)
+{
+  if (_version < minVersion) return TransferRaw(value, f);
+  uint32_t v = uint32_t(value);
+  f.TransferCompact(v);
+  value = int32_t(v);
+  return Ok(f);
+}
+
+bool ParamFileContext::TransferTableString(BankedRString &text, SerializeBinStream &f)
+{
+  if (_version >= 8 || f.IsSaving())
+  {
+    f.TransferString(text);
+    return Ok(f);
+  }
+  int32_t index = 0;
+  if (!TransferInt(index, f, 3)) return false;
+  if (index < 0 || index > _strings.Size()) return Damaged(f), false;
+  if (index < _strings.Size())
+  {
+    text = BankedRString(_strings[index].IsEmpty() ? nullptr : _strings[index].Data());
+    return true;
+  }
+  if (_version >= 5) return Damaged(f), false;
+  f.TransferString(text);
+  _strings.Add(text.GetRString());
+  return Ok(f);
+}
+
+bool ParamFileContext::TransferStringTable(SerializeBinStream &f)
+{
+  int32_t count = 0;
+  if (!TransferRaw(count, f)) return false;
+  if (count < 0 || QFileSize(count) > Remaining()) return Damaged(f), false;
+  _strings.Realloc(count);
+  for (int32_t i = 0; i < count; ++i)
+  {
+    RString text;
+    f.TransferString(text);
+    if (!Ok(f)) return false;
+    _strings.Add(text);
+  }
+  return true;
+}
+
+bool ParamFileContext::CheckSignature(SerializeBinStream &f)
+{
+  if (f.IsSaving())
+  {
+    uint32_t signature = SerializeBinStream::Signature;
+    f.Transfer(signature);
+    return true;
+  }
+  if (f.CheckSignature()) return true;
+  f.SetError(1);
+  return false;
+}
+
+bool ParamFileContext::LoadHeader(SerializeBinStream &f)
+{
+  int32_t version = 0;
+  if (!TransferRaw(version, f)) return false;
+  if (version == 0 && !TransferRaw(version, f)) return false;
+  RString sourceName = _source ? _source->GetContextName() : RString("No source");
+  if (version != 2 && version != 3 && version != 4 && version != 7 && version != 8)
+  {
+    DiagDataError("Bad version %d in ParamFile %s", version, sourceName.Data());
+    f.SetError(3);
+    return false;
+  }
+  _version = version;
+  if (version < 8) DiagLog("Config %s uses old binary format %d - rebinarize", sourceName.Data(), version);
+  _endOffset = -1;
+  if (version == 7)
+  {
+    int32_t tableOffset = 0;
+    if (!TransferRaw(tableOffset, f) || !TransferRaw(_endOffset, f)) return false;
+    QFileSize back = _in->tellg();
+    if (tableOffset < 0 || QFileSize(tableOffset) > _in->GetDataSize()) return Damaged(f), false;
+    _in->SeekG(QFileSize(tableOffset));
+    if (!TransferStringTable(f)) return false;
+    _in->SeekG(back);
+  }
+  else if (version == 8 && !TransferRaw(_endOffset, f)) return false;
+  return true;
+}
+
+// ---- values and arrays
+
+void ParamRawValue::TransferValue(SerializeBinStream &f) { Context(f).TransferTableString(_value, f); }
+
+template <class Raw>
+void ParamValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
+{
+  ParamFileContext &context = Context(f);
+  if (f.IsSaving())
+  {
+    uint8_t kind = uint8_t(Raw::KindCode);
+    f.Transfer(kind);
+  }
+  if (!context.TransferTableString(_name, f)) return;
+  if constexpr (Raw::Text) Raw::TransferValue(f);
+  else
+  {
+    int32_t bits;
+    std::memcpy(&bits, &this->_value, 4);
+    if (context.TransferRaw(bits, f)) std::memcpy(&this->_value, &bits, 4);
+  }
+}
+
+template <class Raw>
+void ParamArrayValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
+{
+  ParamFileContext &context = Context(f);
+  if (f.IsSaving())
+  {
+    uint8_t kind = uint8_t(Raw::KindCode);
+    f.Transfer(kind);
+  }
+  if constexpr (Raw::Text) Raw::TransferValue(f);
+  else
+  {
+    int32_t bits;
+    std::memcpy(&bits, &this->_value, 4);
+    if (context.TransferRaw(bits, f)) std::memcpy(&this->_value, &bits, 4);
+  }
+}
+
+template class ParamValueSpec<ParamRawValue>;
+template class ParamValueSpec<ParamRawValueFloat>;
+template class ParamValueSpec<ParamRawValueInt>;
+template class ParamValueSpec<ParamRawValueExpression>;
+template class ParamArrayValueSpec<ParamRawValue>;
+template class ParamArrayValueSpec<ParamRawValueFloat>;
+template class ParamArrayValueSpec<ParamRawValueInt>;
+template class ParamArrayValueSpec<ParamRawValueExpression>;
+
+void ParamArrayValueArray::SerializeBin(SerializeBinStream &f)
+{
+  if (f.IsSaving())
+  {
+    uint8_t kind = 3;
+    f.Transfer(kind);
+  }
+  TransferBody(f, Context(f), 0);
+}
+
+bool ParamRawArray::TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth)
+{
+  int32_t count = Count();
+  if (!context.TransferInt(count, f, 4)) return false;
+  if (f.IsSaving())
+  {
+    for (Ref<IParamArrayValue> &value : _values) value->SerializeBin(f);
+    return true;
+  }
+  if (depth > ParamMaxDepth || count < 0 || QFileSize(count) > context.Remaining()) return context.Damaged(f), false;
+  _values.Realloc(count);
+  for (int32_t i = 0; i < count; ++i)
+  {
+    uint8_t kind = 0;
+    if (!context.TransferByte(kind, f)) return false;
+    IParamArrayValue *value;
+    switch (kind)
+    {
+    case 1: value = new ParamArrayValueSpec<ParamRawValueFloat>; break;
+    case 2: value = new ParamArrayValueSpec<ParamRawValueInt>; break;
+    case 4: value = new ParamArrayValueSpec<ParamRawValueExpression>; break;
+    case 3:
+    {
+      auto *nested = new ParamArrayValueArray;
+      Append(nested);
+      if (!nested->TransferBody(f, context, depth + 1)) return false;
+      continue;
+    }
+    default:
+      if (kind != 0) DiagError("Unknown array value type %d", kind);
+      value = new ParamArrayValueSpec<ParamRawValue>;
+    }
+    Append(value);
+    value->SerializeBin(f);
+    if (!context.Ok(f)) return false;
+  }
+  return true;
+}
+
+void ParamArray::SerializeBin(SerializeBinStream &f)
+{
+  ParamFileContext &context = Context(f);
+  if (context.TransferTableString(_name, f)) TransferBody(f, context, 0);
+}
+
+// ---- classes
+
+void ParamClass::ResolveBaseName(const char *name)
+{
+  if (!*name) return SetBase(nullptr);
+  // The parser saw, in each enclosing class, only the members written before the class
+  // it was inside, and base classes whole; the same view here gives the same base.
+  ParamEntryPtr found;
+  const ParamClass *child = this;
+  for (ParamClass *cls = _parent; cls && !found; child = cls, cls = cls->_parent)
+  {
+    int32_t index = cls->FindEntryIndex(name);
+    int32_t limit = cls->_entries.Find(const_cast<ParamClass *>(child));
+    if (index >= 0 && (limit < 0 || index < limit))
+    {
+      found = ParamEntryPtr(cls, cls->_entries[index]);
+      break;
+    }
+    if (cls->_base) found = cls->_base->FindMember(name, false, true, GParamEntryAllVisible);
+  }
+  ParamClass *base = found ? found->GetClassInterface() : nullptr;
+  if (!base || base == this)
+  {
+    DiagWarning("Cannot find base %s for %s", name, GetContext().Data());
+    return SetBase(nullptr);
+  }
+  SetBase(base);
+}
+
+void ParamClass::SerializeBin(SerializeBinStream &f) { TransferBody(f, Context(f), 0); }
+
+bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth)
+{
+  if (f.IsSaving())
+  {
+    BankedRString baseName = _base ? _base->GetName() : BankedRString();
+    context.TransferTableString(baseName, f);
+    int32_t count = _entries.Size();
+    context.TransferInt(count, f, 4);
+    AutoArray<QFileSize> reserved;
+    for (ParamEntry *entry : _entries)
+    {
+      uint8_t type;
+      if (!entry->IsClass()) type = entry->IsArray() ? MemberArray : MemberValue;
+      else if (entry->IsDelete()) type = MemberDelete;
+      else if (!entry->IsDefined()) type = MemberDeclaration;
+      else type = MemberClass;
+      f.Transfer(type);
+      if (type == MemberValue || type == MemberArray)
+      {
+        entry->SerializeBin(f);
+        continue;
+      }
+      BankedRString name = entry->GetName();
+      context.TransferTableString(name, f);
+      if (type == MemberClass) reserved.Add(f.ReserveOffset());
+    }
+    QFileSize end = f.ReserveOffset();
+    int32_t next = 0;
+    for (ParamEntry *entry : _entries)
+    {
+      if (!entry->IsClass() || !entry->IsDefined()) continue;
+      f.PatchOffset(reserved[next++]);
+      entry->GetClassInterface()->TransferBody(f, context, depth + 1);
+    }
+    f.PatchOffset(end);
+    return true;
+  }
+
+  int32_t version = context._version;
+  if (depth > ParamMaxDepth) return context.Damaged(f), false;
+  if (version < 7 && !context.TransferTableString(_name, f)) return false;
+  SetSource(context._source.GetRef(), false);
+  BankedRString baseName;
+  if (version < 6) f.TransferString(baseName);
+  else context.TransferTableString(baseName, f);
+  if (!context.Ok(f) || !IsWordName(baseName)) return context.Damaged(f), false;
+  ResolveBaseName(baseName);
+  int32_t count = 0;
+  if (!context.TransferInt(count, f, 4)) return false;
+  // Every member takes at least two bytes.
+  if (count < 0 || QFileSize(count) > context.Remaining() / 2) return context.Damaged(f), false;
+  _entries.Realloc(count);
+  AutoArray<int32_t> offsets;
+  offsets.Resize(count + 1);
+  for (int32_t &offset : offsets) offset = -1;
+  for (int32_t i = 0; i < count; ++i)
+  {
+    uint8_t type = 0;
+    if (!context.TransferByte(type, f)) return false;
+    ParamEntry *entry = nullptr;
+    switch (type)
+    {
+    case MemberClass:
+    {
+      auto *cls = new ParamClass;
+      cls->SetParent(this);
+      if (version < 7)
+      {
+        cls->_sourceOffset = int32_t(f.TellG());
+        bool ok = cls->TransferBody(f, context, depth + 1);
+        _entries.Add(cls);
+        if (!ok) return false;
+        entry = cls;
+        break;
+      }
+      _entries.Add(cls);
+      if (!context.TransferTableString(cls->_name, f) || !context.TransferRaw(offsets[i], f)) return false;
+      entry = cls;
+      break;
+    }
+    case MemberValue:
+    {
+      uint8_t kind = 0;
+      if (!context.TransferByte(kind, f)) return false;
+      switch (kind)
+      {
+      case 1: entry = new ParamValueFloat; break;
+      case 2: entry = new ParamValueInt; break;
+      case 4: entry = new ParamValueExpression; break;
+      default:
+        if (kind != 0) DiagError("Unknown value type %d", kind);
+        entry = new ParamValueText;
+      }
+      _entries.Add(entry);
+      entry->SerializeBin(f);
+      if (!context.Ok(f)) return false;
+      if (entry->GetName() == ParamAccessName())
+      {
+        _access = entry->GetInteger();
+        if (_access < 0) return context.Damaged(f), false;
+      }
+      break;
+    }
+    case MemberArray:
+      entry = new ParamArray;
+      _entries.Add(entry);
+      entry->SerializeBin(f);
+      break;
+    case MemberDeclaration:
+    case MemberDelete:
+    {
+      BankedRString name;
+      if (!context.TransferTableString(name, f)) return false;
+      auto *cls = type == MemberDelete ? static_cast<ParamClass *>(new ParamClassDelete(name))
+                                       : static_cast<ParamClass *>(new ParamClassDecl(name));
+      cls->SetParent(this);
+      _entries.Add(cls);
+      entry = cls;
+      break;
+    }
+    default: return context.Damaged(f), false;
+    }
+    // Names are words: anything else would be written back as different structure.
+    if (!context.Ok(f) || !IsWordName(entry->GetName())) return context.Damaged(f), false;
+  }
+  if (version >= 5)
+  {
+    if (!context.TransferRaw(offsets[count], f)) return false;
+    // Nested bodies lie after this body's fields, inside the file, in member order.
+    int32_t low = int32_t(f.TellG());
+    int32_t size = int32_t(std::min<QFileSize>(context._in->GetDataSize(), INT32_MAX));
+    if (offsets[count] < low || offsets[count] > size) return context.Damaged(f), false;
+    for (int32_t i = count - 1; i >= 0; --i)
+      if (offsets[i] < 0) offsets[i] = offsets[i + 1];
+    for (int32_t i = 0; i < count; ++i)
+    {
+      ParamClass *cls = _entries[i]->GetClassInterface();
+      if (!cls || !cls->IsDefined()) continue;
+      if (offsets[i] < low || offsets[i + 1] <= offsets[i]) return context.Damaged(f), false;
+      f.SeekG(QFileSize(offsets[i]));
+      cls->_sourceOffset = offsets[i];
+      if (!cls->TransferBody(f, context, depth + 1)) return false;
+      cls->_sourceSize = f.TellG() - QFileSize(offsets[i]);
+      if (f.TellG() != QFileSize(offsets[i + 1])) return context.Damaged(f), false;
+      low = offsets[i + 1];
+    }
+    f.SeekG(QFileSize(offsets[count]));
+  }
+  InheritAccess();
+  return context.Ok(f);
+}
+
+// ---- root
+
+void ParamFile::SerializeBinFile(ParamFileContext &context, SerializeBinStream &f)
+{
+  f.SetContext(&context);
+  if (f.IsSaving())
+  {
+    context._version = 8;
+    context.CheckSignature(f);
+    int32_t zero = 0, version = 8;
+    f.Transfer(zero);
+    f.Transfer(version);
+    QFileSize end = f.ReserveOffset();
+    TransferBody(f, context, 0);
+    f.PatchOffset(end);
+  }
+  else if (context.CheckSignature(f) && context.LoadHeader(f))
+  {
+    if (TransferBody(f, context, 0) && context._version >= 6)
+    {
+      if (context._endOffset < 0 || QFileSize(context._endOffset) > context._in->GetDataSize()) context.Damaged(f);
+      else f.SeekG(QFileSize(context._endOffset));
+    }
+  }
+  f.SetContext(nullptr);
+}
+
+int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
+{
+  RString name = _name;
+  Clear();
+  SetName(name);
+  SerializeBinStream f(&in);
+  ParamFileContext context;
+  context._in = &in;
+  context._source = new ParamClassOwnerNoUnload("");
+  SerializeBinFile(context, f);
+  if (f.GetError() == SerializeBinStream::EOK)
+  {
+    SetFile(this);
+    if (!_evaluator) CreateEvaluator(evaluatorContext);
+    _evaluator->LoadState(f);
+    if (in.Fail()) f.SetError(LSStructure);
+  }
+  int32_t error = f.GetError();
+  // A damaged file leaves no half-read tree behind.
+  if (error != SerializeBinStream::EOK) Clear(), SetName(name);
+  return error;
+}
+
+int32_t ParamFile::LoadBin(const char *name, intptr_t evaluatorContext)
+{
+  Clear();
+  SetName(name);
+  if (!QIFStreamB::FileExist(name)) return 5;
+  QIFStreamB in;
+  in.AutoOpen(name);
+  in.PreReadSequential(0xFFFFFFFE);
+  return LoadBinStream(in, evaluatorContext);
+}
+
+bool ParamFile::SaveBinStream(QOStream &out)
+{
+  SerializeBinStream f(&out);
+  ParamFileContext context;
+  SerializeBinFile(context, f);
+  if (!_evaluator) CreateEvaluator(0);
+  _evaluator->SaveState(f);
+  return f.GetError() == SerializeBinStream::EOK && !out.Fail();
+}
+
+bool ParamFile::SaveBin(const char *name)
+{
+  QOFStream out(name);
+  bool ok = SaveBinStream(out);
+  out.Close();
+  // A write that failed on the way or at closing is a failed save.
+  return ok && !out.Fail();
+}

@@ -1,0 +1,651 @@
+#pragma once
+// Configuration trees: classes of named members (values, arrays, nested classes,
+// declarations and deletion records), read from the text language or the binarized
+// form and written back in either. Every access through the common entry interface
+// answers on every kind: the wrong kind reports a level-3 error and yields a neutral
+// result, so a chain of lookups on missing data degrades into reports, never a crash.
+#include "base/Common/configServices.hpp"
+#include "base/Containers/autoArray.hpp"
+#include "base/Interfaces/iEvaluator.hpp"
+#include "base/QStream/qStream.hpp"
+#include "base/QStream/serializeBin.hpp"
+#include "base/Strings/bankedRString.hpp"
+#include "base/Strings/rString.hpp"
+#include "base/Types/refCount.hpp"
+#include <algorithm>
+#include <cstdint>
+
+class ParamEntry;
+class ParamClass;
+class ParamFile;
+class ParamArray;
+class IParamArrayValue;
+struct ParamFileContext;
+
+enum ParamAccess : int32_t
+{
+  PADefault = -1,
+  PAReadWrite = 0,
+  PAAddOnly = 1,
+  PAReadOnly = 2,
+  PAReadOnlyChecked = 3
+};
+
+// Deepest nesting of classes and arrays that the readers accept: deeper input is
+// reported as damaged rather than exhausting the stack.
+constexpr int32_t ParamMaxDepth = 256;
+
+// Which members a lookup may see.
+class IParamVisibleTest
+{
+public:
+  virtual bool IsVisible(const ParamClass &cls, const ParamEntry &member) const = 0;
+  virtual bool IsRootVisible(const ParamClass &cls) const = 0;
+
+protected:
+  ~IParamVisibleTest() = default;
+};
+
+class ParamEntryAllVisible final : public IParamVisibleTest
+{
+public:
+  bool IsVisible(const ParamClass &, const ParamEntry &) const override { return true; }
+  bool IsRootVisible(const ParamClass &) const override { return true; }
+};
+extern ParamEntryAllVisible GParamEntryAllVisible;
+
+// Where classes came from. The sources this system creates never unload their classes.
+class IParamClassSource : public RefCount
+{
+public:
+  virtual bool CanUnload() const = 0;
+  virtual RString GetOwnerName() const = 0;
+  virtual RString GetFileName() const = 0;
+  virtual RString GetContextName() const { return GetOwnerName() + ":" + GetFileName(); }
+  virtual ParamFile *GetFile() const { return nullptr; }
+};
+
+class ParamClassOwnerNoUnload : public IParamClassSource
+{
+  BankedRString _owner;
+
+public:
+  explicit ParamClassOwnerNoUnload(const char *owner);
+  bool CanUnload() const override { return false; }
+  RString GetOwnerName() const override { return _owner; }
+  RString GetFileName() const override { return "(no unload)"; }
+};
+
+// A class pointer holding one load lock on the class.
+class ParamClassPtr
+{
+  ParamClass *_cls = nullptr;
+
+public:
+  ParamClassPtr() = default;
+  ParamClassPtr(ParamClass *cls);
+  ParamClassPtr(const ParamClassPtr &source) : ParamClassPtr(source._cls) {}
+  ParamClassPtr &operator=(const ParamClassPtr &source);
+  ~ParamClassPtr() { Free(); }
+  void Free();
+  ParamClass *GetClass() const { return _cls; }
+  ParamClass *operator->() const { return _cls; }
+  ParamClass &operator*() const { return *_cls; }
+  bool IsNull() const { return _cls == nullptr; }
+  explicit operator bool() const { return _cls != nullptr; }
+};
+using ConstParamClassPtr = ParamClassPtr;
+
+// What a lookup found: the entry, and the class that holds it load-locked.
+class ParamEntryPtr
+{
+  ParamClass *_owner = nullptr;
+  ParamEntry *_entry = nullptr;
+
+public:
+  ParamEntryPtr() = default;
+  ParamEntryPtr(ParamClass *owner, ParamEntry *entry);
+  ParamEntryPtr(const ParamEntryPtr &source) : ParamEntryPtr(source._owner, source._entry) {}
+  ParamEntryPtr &operator=(const ParamEntryPtr &source);
+  ~ParamEntryPtr() { Free(); }
+  void Free();
+  ParamEntry *GetPointer() const { return _entry; }
+  ParamClass *GetOwner() const { return _owner; }
+  ParamEntry *operator->() const { return _entry; }
+  ParamEntry &operator*() const { return *_entry; }
+  bool IsNull() const { return _entry == nullptr; }
+  explicit operator bool() const { return _entry != nullptr; }
+  ParamEntryPtr operator>>(const char *name) const;
+};
+
+// The common interface of every entry kind. The base answers with kind errors.
+class ParamEntry
+{
+protected:
+  BankedRString _name;
+
+public:
+  explicit ParamEntry(const char *name = nullptr);
+  virtual ~ParamEntry();
+  ParamEntry(const ParamEntry &) = delete;
+  ParamEntry &operator=(const ParamEntry &) = delete;
+
+  const BankedRString &GetName() const { return _name; }
+  void SetName(const char *name) { _name = BankedRString(name && *name ? name : nullptr); }
+  // Owning classes' names and this one's, "/" after each, or "." before a member name.
+  RString GetContext(const char *member = nullptr) const;
+
+  virtual bool IsClass() const { return false; }
+  virtual bool IsDefined() const { return true; }
+  virtual bool IsDelete() const { return false; }
+  virtual ParamClass *GetClassInterface() { return nullptr; }
+  virtual const ParamClass *GetClassInterface() const { return nullptr; }
+  virtual bool IsArray() const { return false; }
+  virtual bool IsTextValue() const { return false; }
+  virtual bool IsFloatValue() const { return false; }
+  virtual bool IsIntValue() const { return false; }
+  virtual bool IsExpression() const { return false; }
+  virtual bool IsError() const { return false; }
+
+  virtual size_t GetOwnSize() const = 0;
+  virtual size_t GetContentSize() const { return 0; }
+  virtual void SetAccessMode(int32_t) {}
+  virtual void SetAccessModeDeep(int32_t) {}
+  virtual int32_t GetAccessMode() const { return PADefault; }
+
+  virtual ParamEntry *CloneValue() const;
+  virtual RString GetValue() const;
+  virtual float GetFloat() const;
+  virtual int32_t GetInt() const;
+  virtual bool GetBool() const;
+  int32_t GetInteger() const { return GetInt(); }
+  virtual RString GetValueRaw() const;
+  RString GetText() const { return GetValue(); }
+  virtual void SetValue(int32_t index, int32_t value);
+  virtual void SetValue(int32_t index, float value);
+  virtual void SetValue(int32_t index, const char *value);
+  virtual void SetValue(int32_t value);
+  virtual void SetValue(float value);
+  virtual void SetValue(const char *value);
+  virtual void SetFile(ParamFile *file) = 0;
+
+  virtual void Add(const char *name, int32_t value);
+  virtual void Add(const char *name, float value);
+  virtual void Add(const char *name, const char *value);
+  virtual ParamClassPtr AddClass(const char *name, bool guaranteedUnique = false, bool declaration = false);
+  virtual ParamEntryPtr AddArray(const char *name);
+  virtual void Clear();
+  virtual void Delete(const char *name);
+  virtual void AddValue(const char *value);
+  virtual void AddValue(int32_t value);
+  virtual void AddValue(float value);
+  virtual IParamArrayValue *AddArrayValue();
+  virtual int32_t GetEntryCount() const;
+  virtual ParamEntryPtr GetEntry(int32_t index) const;
+  virtual const IParamArrayValue &operator[](int32_t index) const;
+  virtual int32_t GetSize() const;
+  virtual void DeleteValue(int32_t index);
+  virtual ParamEntryPtr FindEntryNoInheritance(const char *name,
+                                               const IParamVisibleTest &test = GParamEntryAllVisible) const;
+  virtual ParamEntryPtr FindEntry(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const;
+  virtual bool CheckVisible(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const;
+  virtual ParamEntryPtr FindClassPath(const char *path, const IParamVisibleTest &test = GParamEntryAllVisible) const;
+  virtual ParamEntryPtr operator>>(const char *name) const;
+  virtual ParamClassPtr GetParent() const;
+  virtual ParamClassPtr GetBase() const;
+
+  virtual void SaveText(QOStream &out, int32_t indent, const char *eol) const;
+  virtual void SerializeBin(SerializeBinStream &f) = 0;
+  virtual void Compact() {}
+  virtual void CalculateCheckValue(SumCalculator &sum) const = 0;
+  virtual bool HasCheckedContent() const { return false; }
+
+  // Reports a wrong-kind access at level 3 with this entry's context name.
+  void KindError(const char *format, const char *accessed = nullptr) const;
+};
+
+// An element of an array: a scalar or a nested array, shared by reference count.
+class IParamArrayValue : public RefCount
+{
+public:
+  virtual RString GetValue() const = 0;
+  virtual RString GetValueRaw() const = 0;
+  virtual float GetFloat() const = 0;
+  virtual int32_t GetInt() const = 0;
+  virtual void SetValue(int32_t value) = 0;
+  virtual void SetValue(float value) = 0;
+  virtual void SetValue(const char *value) = 0;
+  virtual void SetFile(ParamFile *file) = 0;
+  virtual bool IsTextValue() const { return false; }
+  virtual bool IsFloatValue() const { return false; }
+  virtual bool IsIntValue() const { return false; }
+  virtual bool IsArrayValue() const { return false; }
+  virtual bool IsExpression() const { return false; }
+  virtual size_t GetOwnSize() const = 0;
+  virtual void SaveText(QOStream &out, int32_t indent, const char *eol) const = 0;
+  virtual void SerializeBin(SerializeBinStream &f) = 0;
+  virtual const IParamArrayValue *GetItem(int32_t index) const;
+  virtual int32_t GetItemCount() const;
+  virtual void CalculateCheckValue(SumCalculator &sum) const = 0;
+  virtual void AddValue(const char *value);
+  virtual void AddValue(int32_t value);
+  virtual void AddValue(float value);
+  virtual IParamArrayValue *AddArrayValue();
+};
+
+// Number rules of the configuration texts. Only decimal and 0x forms are numbers:
+// no hexadecimal floats, infinities or NaN, whatever the C library accepts.
+bool ScanInt(const char *text, int32_t &value);
+bool ScanHex(const char *text, int32_t &value);
+bool ScanFloat(const char *text, float &value);
+bool ScanDecibel(const char *text, float &value);
+// Nearest integer, halves to even, clamped to 32 bits (NaN gives 0).
+int32_t RoundToInt(double value);
+// The texts of number values read as text ("%g", "%d").
+RString FloatToText(float value);
+RString IntToText(int32_t value);
+// The written form of a float: "%f" when that reads back to the same float, otherwise
+// the shortest form that does.
+RString FloatToStoredText(float value);
+// The banked name "access", compared by identity with member names.
+const BankedRString &ParamAccessName();
+// Names that the text form can carry: letters, digits and underscores (possibly empty).
+bool IsWordName(const char *name);
+
+// Value kinds: one record each, shared by member values and array elements.
+class ParamRawValue
+{
+protected:
+  BankedRString _value;
+  ParamFile *_file = nullptr;
+
+public:
+  static constexpr int32_t KindCode = 0;
+  static constexpr bool Text = true, Float = false, Int = false, Expression = false;
+  RString GetValue() const;
+  RString GetValueRaw() const { return _value; }
+  float GetFloat() const;
+  int32_t GetInt() const;
+  void SetValue(const char *value) { _value = BankedRString(value && *value ? value : nullptr); }
+  void SetValue(float value);
+  void SetValue(int32_t value) { _value = BankedRString(IntToText(value)); }
+  void SetFile(ParamFile *file) { _file = file; }
+  void SaveValueText(QOStream &out) const;
+  void TransferValue(SerializeBinStream &f);
+  void CheckValue(SumCalculator &sum) const;
+  size_t ValueSize() const { return 0; }
+};
+
+class ParamRawValueFloat
+{
+protected:
+  float _value = 0;
+
+public:
+  static constexpr int32_t KindCode = 1;
+  static constexpr bool Text = false, Float = true, Int = false, Expression = false;
+  RString GetValue() const { return FloatToText(_value); }
+  RString GetValueRaw() const { return FloatToText(_value); }
+  float GetFloat() const { return _value; }
+  int32_t GetInt() const { return RoundToInt(_value); }
+  void SetValue(const char *value);
+  void SetValue(float value) { _value = value; }
+  void SetValue(int32_t value) { _value = float(value); }
+  void SetFile(ParamFile *) {}
+  void SaveValueText(QOStream &out) const;
+  void TransferValue(SerializeBinStream &f) { f.Transfer(_value); }
+  void CheckValue(SumCalculator &sum) const { sum.Add(&_value, 4); }
+};
+
+class ParamRawValueInt
+{
+protected:
+  int32_t _value = 0;
+
+public:
+  static constexpr int32_t KindCode = 2;
+  static constexpr bool Text = false, Float = false, Int = true, Expression = false;
+  RString GetValue() const { return IntToText(_value); }
+  RString GetValueRaw() const { return IntToText(_value); }
+  float GetFloat() const { return float(_value); }
+  int32_t GetInt() const { return _value; }
+  void SetValue(const char *value);
+  void SetValue(float value) { _value = RoundToInt(value); }
+  void SetValue(int32_t value) { _value = value; }
+  void SetFile(ParamFile *) {}
+  void SaveValueText(QOStream &out) const;
+  void TransferValue(SerializeBinStream &f) { f.Transfer(_value); }
+  void CheckValue(SumCalculator &sum) const { sum.Add(&_value, 4); }
+};
+
+class ParamRawValueExpression : public ParamRawValue
+{
+public:
+  static constexpr int32_t KindCode = 4;
+  static constexpr bool Text = true, Float = false, Int = false, Expression = true;
+  RString GetValue() const;
+  float GetFloat() const;
+  int32_t GetInt() const { return RoundToInt(GetFloat()); }
+  void SaveValueText(QOStream &out) const;
+};
+
+template <class Raw>
+class ParamValueSpec final : public ParamEntry, public Raw
+{
+public:
+  explicit ParamValueSpec(const char *name = nullptr) : ParamEntry(name) {}
+  bool IsTextValue() const override { return Raw::Text; }
+  bool IsFloatValue() const override { return Raw::Float; }
+  bool IsIntValue() const override { return Raw::Int; }
+  bool IsExpression() const override { return Raw::Expression; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  ParamEntry *CloneValue() const override
+  {
+    auto *copy = new ParamValueSpec(_name);
+    copy->Raw::SetValue(Raw::GetValueRaw().Data());
+    if constexpr (Raw::Float || Raw::Int) copy->Raw::_value = Raw::_value;
+    return copy;
+  }
+  RString GetValue() const override { return Raw::GetValue(); }
+  RString GetValueRaw() const override { return Raw::GetValueRaw(); }
+  float GetFloat() const override { return Raw::GetFloat(); }
+  int32_t GetInt() const override { return Raw::GetInt(); }
+  bool GetBool() const override { return Raw::GetInt() != 0; }
+  void SetValue(int32_t value) override { Raw::SetValue(value); }
+  void SetValue(float value) override { Raw::SetValue(value); }
+  void SetValue(const char *value) override { Raw::SetValue(value); }
+  using ParamEntry::SetValue;
+  void SetFile(ParamFile *file) override { Raw::SetFile(file); }
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+  void SerializeBin(SerializeBinStream &f) override;
+  void CalculateCheckValue(SumCalculator &sum) const override { Raw::CheckValue(sum); }
+};
+
+template <class Raw>
+class ParamArrayValueSpec final : public IParamArrayValue, public Raw
+{
+public:
+  RString GetValue() const override { return Raw::GetValue(); }
+  RString GetValueRaw() const override { return Raw::GetValueRaw(); }
+  float GetFloat() const override { return Raw::GetFloat(); }
+  int32_t GetInt() const override { return Raw::GetInt(); }
+  void SetValue(int32_t value) override { Raw::SetValue(value); }
+  void SetValue(float value) override { Raw::SetValue(value); }
+  void SetValue(const char *value) override { Raw::SetValue(value); }
+  void SetFile(ParamFile *file) override { Raw::SetFile(file); }
+  bool IsTextValue() const override { return Raw::Text; }
+  bool IsFloatValue() const override { return Raw::Float; }
+  bool IsIntValue() const override { return Raw::Int; }
+  bool IsExpression() const override { return Raw::Expression; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  void SaveText(QOStream &out, int32_t, const char *) const override { Raw::SaveValueText(out); }
+  void SerializeBin(SerializeBinStream &f) override;
+  void CalculateCheckValue(SumCalculator &sum) const override { Raw::CheckValue(sum); }
+};
+
+using ParamValueText = ParamValueSpec<ParamRawValue>;
+using ParamValueFloat = ParamValueSpec<ParamRawValueFloat>;
+using ParamValueInt = ParamValueSpec<ParamRawValueInt>;
+using ParamValueExpression = ParamValueSpec<ParamRawValueExpression>;
+
+// The element table of an array or of a nested array element.
+class ParamRawArray
+{
+protected:
+  AutoArray<Ref<IParamArrayValue>> _values;
+
+public:
+  int32_t Count() const { return _values.Size(); }
+  const IParamArrayValue *Item(int32_t i) const { return _values[i].GetRef(); }
+  void Append(IParamArrayValue *value) { _values.Add(Ref<IParamArrayValue>(value)); }
+  void ClearValues() { _values.Clear(); }
+  void SetFileAll(ParamFile *file);
+  // Reads one array body; 0 done, 2 stream failure, 3 syntax error (reported).
+  int32_t Parse(QIStream &in, ParamFile *file, int32_t depth = 0);
+  void SaveBody(QOStream &out, int32_t indent, const char *eol) const;
+  // Element count and elements; false when the data is damaged.
+  bool TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth);
+  void CheckValues(SumCalculator &sum) const;
+};
+
+class ParamArrayValueArray final : public IParamArrayValue, public ParamRawArray
+{
+public:
+  RString GetValue() const override { return RString(); }
+  RString GetValueRaw() const override { return RString(); }
+  float GetFloat() const override { return 0; }
+  int32_t GetInt() const override { return 0; }
+  void SetValue(int32_t) override {}
+  void SetValue(float) override {}
+  void SetValue(const char *) override {}
+  void SetFile(ParamFile *file) override { SetFileAll(file); }
+  bool IsArrayValue() const override { return true; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override { SaveBody(out, indent, eol); }
+  void SerializeBin(SerializeBinStream &f) override;
+  const IParamArrayValue *GetItem(int32_t index) const override;
+  int32_t GetItemCount() const override { return Count(); }
+  void CalculateCheckValue(SumCalculator &sum) const override { CheckValues(sum); }
+  void AddValue(const char *value) override;
+  void AddValue(int32_t value) override;
+  void AddValue(float value) override;
+  IParamArrayValue *AddArrayValue() override;
+};
+
+// Element factories.
+IParamArrayValue *CreateArrayValue(const char *text);
+IParamArrayValue *CreateArrayValue(float value);
+IParamArrayValue *CreateArrayValue(int32_t value);
+// The shared element holding the empty text that reads past the end yield.
+const IParamArrayValue &EmptyArrayValue();
+
+class ParamArray final : public ParamEntry, public ParamRawArray
+{
+  int32_t _access = PADefault;
+
+public:
+  explicit ParamArray(const char *name = nullptr) : ParamEntry(name) {}
+  bool IsArray() const override { return true; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  size_t GetContentSize() const override;
+  void SetAccessMode(int32_t mode) override { _access = mode; }
+  int32_t GetAccessMode() const override { return _access; }
+  void SetFile(ParamFile *file) override { SetFileAll(file); }
+  void AddValue(const char *value) override;
+  void AddValue(int32_t value) override;
+  void AddValue(float value) override;
+  IParamArrayValue *AddArrayValue() override;
+  void SetValue(int32_t index, int32_t value) override;
+  void SetValue(int32_t index, float value) override;
+  void SetValue(int32_t index, const char *value) override;
+  using ParamEntry::SetValue;
+  const IParamArrayValue &operator[](int32_t index) const override;
+  int32_t GetSize() const override { return Count(); }
+  void DeleteValue(int32_t index) override;
+  void Clear() override { ClearValues(); }
+  void Compact() override { _values.Realloc(_values.Size()); }
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+  void SerializeBin(SerializeBinStream &f) override;
+  void CalculateCheckValue(SumCalculator &sum) const override { CheckValues(sum); }
+
+private:
+  bool CheckAccess() const;
+  // The element at the index, after filling a gap; null when the index is refused.
+  IParamArrayValue *ElementForSet(int32_t index);
+};
+
+class ParamClass : public ParamEntry
+{
+  friend class ParamFile;
+  friend class ParamClassPtr;
+  friend class ParamEntryPtr;
+
+protected:
+  AutoArray<ParamEntry *> _entries;
+  ParamClass *_base = nullptr;
+  ParamClass *_parent = nullptr;
+  int32_t _access = PADefault;
+  int32_t _loadCount = 0;
+  Ref<IParamClassSource> _source;
+  int32_t _sourceOffset = -1;
+  uint32_t _sourceSize = 0;
+
+public:
+  ParamClass() = default;
+  explicit ParamClass(const char *name) : ParamEntry(name) {}
+  ~ParamClass() override;
+
+  bool IsClass() const override { return true; }
+  ParamClass *GetClassInterface() override { return this; }
+  const ParamClass *GetClassInterface() const override { return this; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  size_t GetContentSize() const override;
+  void SetAccessMode(int32_t mode) override { _access = mode; }
+  void SetAccessModeDeep(int32_t mode) override;
+  int32_t GetAccessMode() const override { return _access; }
+  int32_t GetLoadCount() const { return _loadCount; }
+  void LockLoad();
+  void UnlockLoad();
+  void SetSource(IParamClassSource *source, bool deep);
+  IParamClassSource *GetSource() const { return _source.GetRef(); }
+  virtual ParamFile *GetRootFile() { return nullptr; }
+  ParamFile *FindRootFile();
+
+  void SetFile(ParamFile *file) override;
+  void Add(const char *name, int32_t value) override;
+  void Add(const char *name, float value) override;
+  void Add(const char *name, const char *value) override;
+  ParamClassPtr AddClass(const char *name, bool guaranteedUnique = false, bool declaration = false) override;
+  ParamEntryPtr AddArray(const char *name) override;
+  void Delete(const char *name) override;
+  int32_t GetEntryCount() const override { return _entries.Size(); }
+  ParamEntryPtr GetEntry(int32_t index) const override;
+  ParamEntryPtr FindEntryNoInheritance(const char *name,
+                                       const IParamVisibleTest &test = GParamEntryAllVisible) const override;
+  ParamEntryPtr FindEntry(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
+  bool CheckVisible(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
+  ParamEntryPtr FindClassPath(const char *path, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
+  ParamEntryPtr operator>>(const char *name) const override;
+  ParamClassPtr GetParent() const override { return ParamClassPtr(_parent); }
+  ParamClassPtr GetBase() const override { return ParamClassPtr(_base); }
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+  void SerializeBin(SerializeBinStream &f) override;
+  void Compact() override { _entries.Realloc(_entries.Size()); }
+  void CalculateCheckValue(SumCalculator &sum) const override;
+  bool HasCheckedContent() const override;
+
+  int32_t FindEntryIndex(const char *name) const;
+  ParamEntryPtr FindMember(const char *name, bool parents, bool bases, const IParamVisibleTest &test) const;
+  void AddUnique(ParamEntry *entry);
+  void ReportModifyRefused(const char *name) const;
+  void SetParent(ParamClass *parent);
+  void SetBase(ParamClass *base);
+  // Drops the parent and base links of this class and of every member class.
+  void ReleaseLinks();
+  // Statements into this class until its closing brace or the end of the input.
+  int32_t Parse(QIStream &in, ParamFile *file, int32_t depth = 0);
+  // The body of a binarized class; false when the data is damaged.
+  bool TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth);
+  void ResolveBaseName(const char *name);
+  // Takes the mode of the base or the nearest ancestor when none was set.
+  void InheritAccess();
+
+protected:
+  void DeleteMembers();
+  // Appends a member the parser built; a name already present is reported and dropped.
+  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in);
+  bool RefuseName(const char *name) const;
+};
+
+class ParamClassDecl final : public ParamClass
+{
+public:
+  explicit ParamClassDecl(const char *name) : ParamClass(name) {}
+  bool IsDefined() const override { return false; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  int32_t GetEntryCount() const override;
+  ParamEntryPtr GetEntry(int32_t index) const override;
+  ParamEntryPtr operator>>(const char *name) const override;
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+};
+
+class ParamClassDelete final : public ParamClass
+{
+public:
+  explicit ParamClassDelete(const char *name) : ParamClass(name) {}
+  bool IsDefined() const override { return false; }
+  bool IsDelete() const override { return true; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  int32_t GetEntryCount() const override;
+  ParamEntryPtr GetEntry(int32_t index) const override;
+  ParamEntryPtr operator>>(const char *name) const override;
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+};
+
+class ParamEntryError final : public ParamClass
+{
+public:
+  bool IsError() const override { return true; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+};
+// The process-wide error entry that failed lookups return.
+ParamEntryError &GParamEntryError();
+
+// The state of one binarized transfer.
+struct ParamFileContext
+{
+  AutoArray<RString> _strings;
+  int32_t _version = 8;
+  Ref<IParamClassSource> _source;
+  bool _loadEverything = true;
+  int32_t _endOffset = -1;
+  QIStream *_in = nullptr; // loads: the stream, to bound counts and offsets by its size
+
+  bool CheckSignature(SerializeBinStream &f);
+  bool LoadHeader(SerializeBinStream &f);
+  // Marks the transfer damaged; the load stops at the next check.
+  void Damaged(SerializeBinStream &f) const { f.SetError(LSStructure); }
+  bool Ok(SerializeBinStream &f) const;
+  QFileSize Remaining() const { return _in ? _in->GetDataSize() - std::min(_in->tellg(), _in->GetDataSize()) : 0; }
+  bool TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion);
+  bool TransferTableString(BankedRString &text, SerializeBinStream &f);
+  bool TransferStringTable(SerializeBinStream &f);
+  bool TransferRaw(int32_t &value, SerializeBinStream &f);
+  bool TransferByte(uint8_t &value, SerializeBinStream &f);
+};
+
+class ParamFile final : public ParamClass
+{
+  Evaluator *_evaluator = nullptr;
+
+public:
+  ParamFile() = default;
+  ~ParamFile() override;
+  ParamFile *GetRootFile() override { return this; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  Evaluator *GetEvaluator() const { return _evaluator; }
+  void CreateEvaluator(intptr_t context);
+  void Clear() override;
+  void Delete(const char *name) override;
+  void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
+
+  int32_t Parse(const char *name, IParamClassSource *source = nullptr, intptr_t evaluatorContext = 0);
+  int32_t ParseStream(QIStream &in, IParamClassSource *source = nullptr, intptr_t evaluatorContext = 0);
+  int32_t Save(const char *name) const;
+
+  int32_t LoadBin(const char *name, intptr_t evaluatorContext = 0);
+  int32_t LoadBinStream(QIStream &in, intptr_t evaluatorContext = 0);
+  bool SaveBin(const char *name);
+  bool SaveBinStream(QOStream &out);
+  void SerializeBinFile(ParamFileContext &context, SerializeBinStream &f);
+};
+
+// Token readers of the text form.
+using ParamTokenBuffer = AutoArray<char>;
+void ReadWord(QIStream &in, ParamTokenBuffer &buffer);
+bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminators, bool &quoted);
+bool ParseLineDirective(QIStream &in);
+void ReportSyntaxError(QIStream &in, const char *format, ...) VX_PRINTF_FORMAT(2, 3);
+void ReportSyntaxWarning(QIStream &in, const char *format, ...) VX_PRINTF_FORMAT(2, 3);
+void WriteIndent(QOStream &out, int32_t indent);
+void WriteQuotedText(QOStream &out, const char *text);

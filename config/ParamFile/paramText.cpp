@@ -1,0 +1,708 @@
+// The configuration text language: token readers, the parser and the writer.
+#include "config/ParamFile/paramFile.hpp"
+
+#include "base/QStream/fileServer.hpp"
+#include "base/QStream/qfBank.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWordChar(int c)
+{
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+// Terminators as strchr tests them: the zero byte is one, the end of input is not.
+bool IsTerminator(const char *set, int c) { return c >= 0 && std::strchr(set, c) != nullptr; }
+
+// Puts a character back; the end of the input stays reached.
+void PutBack(QIStream &in, int c)
+{
+  if (c >= 0) in.Unget();
+}
+
+int SkipSpace(QIStream &in)
+{
+  int c;
+  do c = in.Get();
+  while (c >= 0 && IsSpace(c));
+  return c;
+}
+
+void Append(ParamTokenBuffer &buffer, int c) { buffer.Add(char(c)); }
+
+// The buffer's text so far, zero-terminated, for a message.
+const char *SoFar(ParamTokenBuffer &buffer)
+{
+  buffer.Add(0);
+  buffer.Resize(buffer.Size() - 1);
+  return buffer.Data();
+}
+
+void Terminate(ParamTokenBuffer &buffer)
+{
+  buffer.Add(0);
+}
+
+void Report(QIStream &in, void (*channel)(const char *, ...), const char *format, va_list args)
+{
+  char message[512];
+  std::vsnprintf(message, sizeof message, format, args);
+  QIStream::SourceInfo info = in.GetSourceInfo();
+  channel("File %s, line %d: %s", info.name.Data(), info.line, message);
+}
+} // namespace
+
+void ReportSyntaxError(QIStream &in, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Report(in, &DiagUserError, format, args);
+  va_end(args);
+}
+
+void ReportSyntaxWarning(QIStream &in, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Report(in, &DiagWarning, format, args);
+  va_end(args);
+}
+
+void ReadWord(QIStream &in, ParamTokenBuffer &buffer)
+{
+  buffer.Resize(0);
+  int c = SkipSpace(in);
+  while (c >= 0 && IsWordChar(c))
+  {
+    Append(buffer, c);
+    c = in.Get();
+  }
+  PutBack(in, c);
+  Terminate(buffer);
+}
+
+bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminators, bool &quoted)
+{
+  buffer.Resize(0);
+  int c = SkipSpace(in);
+  if (c == '"')
+  {
+    quoted = true;
+    for (;;)
+    {
+      c = in.Get();
+      if (c < 0) break;
+      if (c == '"')
+      {
+        int next = in.Get();
+        if (next == '"')
+        {
+          Append(buffer, '"');
+          continue;
+        }
+        // The quoted part is closed: a backslash joins the next part with a line feed.
+        PutBack(in, next);
+        c = SkipSpace(in);
+        if (c != '\\')
+        {
+          PutBack(in, c);
+          break;
+        }
+        c = in.Get();
+        if (c != 'n') ReportSyntaxError(in, "Config: Unsupported escape sequence \\%c after %s", c, SoFar(buffer));
+        c = SkipSpace(in);
+        if (c != '"') ReportSyntaxError(in, "Config: '\"' expected after %s", SoFar(buffer));
+        Append(buffer, '\n');
+        continue;
+      }
+      if (c == '\n' || c == '\r') ReportSyntaxError(in, "Config: End of line encountered after %s", SoFar(buffer));
+      Append(buffer, c);
+    }
+    Terminate(buffer);
+    return true;
+  }
+  quoted = false;
+  if (c < 0 || IsTerminator(terminators, c))
+  {
+    PutBack(in, c);
+    Terminate(buffer);
+    return false;
+  }
+  for (;;)
+  {
+    if (c == '\n' || c == '\r')
+    {
+      // A value cannot span lines: only a terminator or a line mark may follow.
+      for (;;)
+      {
+        c = SkipSpace(in);
+        if (c != '#') break;
+        if (!ParseLineDirective(in))
+        {
+          ReportSyntaxError(in, "Config: Wrong # directive");
+          Terminate(buffer);
+          return false;
+        }
+      }
+      if (IsTerminator(terminators, c)) PutBack(in, c);
+      else if (c >= 0) ReportSyntaxError(in, "Config: '%c' after %s", c, SoFar(buffer));
+      break;
+    }
+    if (c < 0) break;
+    Append(buffer, c);
+    c = in.Get();
+    if (IsTerminator(terminators, c))
+    {
+      PutBack(in, c);
+      break;
+    }
+  }
+  while (buffer.Size() > 0 && IsSpace(static_cast<unsigned char>(buffer[buffer.Size() - 1])))
+    buffer.Resize(buffer.Size() - 1);
+  bool any = buffer.Size() > 0;
+  Terminate(buffer);
+  return any;
+}
+
+bool ParseLineDirective(QIStream &in)
+{
+  ParamTokenBuffer word;
+  ReadWord(in, word);
+  if (std::strcmp(word.Data(), "line") != 0) return false;
+  bool quoted;
+  ReadValueToken(in, word, " \n\r", quoted);
+  int32_t line;
+  if (!ScanInt(word.Data(), line)) return false;
+  ReadValueToken(in, word, "\n\r", quoted);
+  in.SetSourceInfo(RString(word.Data()), line - 1);
+  return true;
+}
+
+// ---- writer
+
+void WriteIndent(QOStream &out, int32_t indent)
+{
+  for (int32_t i = 0; i < indent; ++i) out.Put('\t');
+}
+
+void WriteQuotedText(QOStream &out, const char *text)
+{
+  out.Put('"');
+  for (const char *p = text; *p; ++p)
+  {
+    if (*p == '"') out.WriteString("\"\"");
+    else if (*p == '\r') continue;
+    else if (*p == '\n') out.WriteString("\" \\n \"");
+    else out.Put(*p);
+  }
+  out.Put('"');
+}
+
+namespace
+{
+// Elements that read as plain decimal numbers go on one line.
+bool IsDecimalText(const char *text)
+{
+  float value;
+  return *text && ScanFloat(text, value) && !(text[0] == 'd' && text[1] == 'b');
+}
+} // namespace
+
+void ParamRawArray::SaveBody(QOStream &out, int32_t indent, const char *eol) const
+{
+  bool singleLine = true;
+  for (const Ref<IParamArrayValue> &value : _values)
+    if (value->IsArrayValue() || !IsDecimalText(value->GetValue())) singleLine = false;
+  if (singleLine)
+  {
+    out.Put('{');
+    for (int32_t i = 0; i < Count(); ++i)
+    {
+      if (i) out.Put(',');
+      _values[i]->SaveText(out, indent + 1, eol);
+    }
+    out.Put('}');
+    return;
+  }
+  out.WriteString(eol);
+  WriteIndent(out, indent);
+  out.Put('{');
+  out.WriteString(eol);
+  for (int32_t i = 0; i < Count(); ++i)
+  {
+    WriteIndent(out, indent + 1);
+    _values[i]->SaveText(out, indent + 1, eol);
+    if (i + 1 < Count()) out.Put(',');
+    out.WriteString(eol);
+  }
+  WriteIndent(out, indent);
+  out.Put('}');
+}
+
+void ParamClass::SaveText(QOStream &out, int32_t indent, const char *eol) const
+{
+  WriteIndent(out, indent);
+  out.WriteString("class ");
+  out.WriteString(_name.Data());
+  if (_base)
+  {
+    out.WriteString(": ");
+    out.WriteString(_base->GetName().Data());
+  }
+  out.WriteString(eol);
+  WriteIndent(out, indent);
+  out.Put('{');
+  out.WriteString(eol);
+  for (const ParamEntry *entry : _entries) entry->SaveText(out, indent + 1, eol);
+  WriteIndent(out, indent);
+  out.WriteString("};");
+  out.WriteString(eol);
+}
+
+void ParamClassDecl::SaveText(QOStream &out, int32_t indent, const char *eol) const
+{
+  WriteIndent(out, indent);
+  out.WriteString("class ");
+  out.WriteString(_name.Data());
+  out.Put(';');
+  out.WriteString(eol);
+}
+
+void ParamClassDelete::SaveText(QOStream &out, int32_t indent, const char *eol) const
+{
+  WriteIndent(out, indent);
+  out.WriteString("delete ");
+  out.WriteString(_name.Data());
+  out.Put(';');
+  out.WriteString(eol);
+}
+
+// ---- parser
+
+namespace
+{
+// A value of the text form by the typing rule: expression, quoted text, or the first
+// of integer, float and text that the token reads as.
+template <class Sink>
+void TypedValue(const char *token, bool quoted, bool expression, ParamFile *file, Sink &&sink)
+{
+  if (expression) return sink.Expression(token);
+  if (quoted) return sink.Text(token);
+  RString evaluated;
+  if (std::strncmp(token, "__EVAL", 6) == 0)
+  {
+    Evaluator *evaluator = file ? file->GetEvaluator() : nullptr;
+    evaluated = evaluator ? evaluator->EvaluateString(token + 6) : RString(token + 6);
+    token = evaluated.Data();
+  }
+  int32_t i;
+  float f;
+  if (ScanInt(token, i)) return sink.Int(i);
+  if (ScanFloat(token, f)) return sink.Float(f);
+  sink.Text(token);
+}
+
+struct EntrySink
+{
+  const char *name;
+  ParamEntry *made = nullptr;
+  void Expression(const char *text)
+  {
+    auto *v = new ParamValueExpression(name);
+    v->ParamRawValue::SetValue(text);
+    made = v;
+  }
+  void Text(const char *text)
+  {
+    auto *v = new ParamValueText(name);
+    v->ParamRawValue::SetValue(text);
+    made = v;
+  }
+  void Int(int32_t value)
+  {
+    auto *v = new ParamValueInt(name);
+    v->ParamRawValueInt::SetValue(value);
+    made = v;
+  }
+  void Float(float value)
+  {
+    auto *v = new ParamValueFloat(name);
+    v->ParamRawValueFloat::SetValue(value);
+    made = v;
+  }
+};
+
+struct ElementSink
+{
+  ParamRawArray &array;
+  void Expression(const char *text)
+  {
+    auto *v = new ParamArrayValueSpec<ParamRawValueExpression>;
+    v->ParamRawValue::SetValue(text);
+    array.Append(v);
+  }
+  void Text(const char *text) { array.Append(CreateArrayValue(text)); }
+  void Int(int32_t value) { array.Append(CreateArrayValue(value)); }
+  void Float(float value) { array.Append(CreateArrayValue(value)); }
+};
+
+// Reads over white space and semicolons and leaves the next character unread.
+void SkipSemicolons(QIStream &in)
+{
+  int c;
+  do c = in.Get();
+  while (c >= 0 && (IsSpace(c) || c == ';'));
+  PutBack(in, c);
+}
+} // namespace
+
+int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
+{
+  int c = SkipSpace(in);
+  if (c != '{')
+  {
+    ReportSyntaxError(in, "Config: '%c' encountered instead of '{'", c);
+    return 3;
+  }
+  if (depth >= ParamMaxDepth)
+  {
+    ReportSyntaxError(in, "Config: arrays nested deeper than %d", ParamMaxDepth);
+    return 3;
+  }
+  ParamTokenBuffer token;
+  for (;;)
+  {
+    c = SkipSpace(in);
+    int separator;
+    if (c == '{')
+    {
+      PutBack(in, c);
+      Ref<ParamArrayValueArray> nested(new ParamArrayValueArray);
+      if (int32_t result = nested->Parse(in, file, depth + 1)) return result;
+      Append(nested.GetRef());
+      separator = in.Get();
+    }
+    else if (c == '#')
+    {
+      if (!ParseLineDirective(in))
+      {
+        ReportSyntaxError(in, "Config: Wrong # directive");
+        return 3;
+      }
+      continue;
+    }
+    else
+    {
+      bool expression = c == '@';
+      if (!expression) PutBack(in, c);
+      bool quoted;
+      bool any = ReadValueToken(in, token, ",;}", quoted);
+      separator = in.Get();
+      if (separator == ',' || separator == ';' || any || quoted)
+        TypedValue(token.Data(), quoted, expression, file, ElementSink{*this});
+    }
+    if (separator < 0)
+    {
+      ReportSyntaxError(in, "EOF encountered.");
+      return 3;
+    }
+    if (IsSpace(separator)) separator = SkipSpace(in);
+    if (separator == '}') break;
+    if (separator == ',' || separator == ';') continue;
+    ReportSyntaxError(in, "Config: '%c' encountered instead of ','", separator);
+    return 3;
+  }
+  c = SkipSpace(in);
+  PutBack(in, c);
+  _values.Realloc(_values.Size());
+  return 0;
+}
+
+void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
+{
+  if (FindEntryIndex(entry->GetName()) >= 0)
+  {
+    RString context = GetContext(entry->GetName());
+    ReportSyntaxError(in, "%s: Member already defined.", context.Data());
+    if (ParamClass *cls = entry->GetClassInterface()) cls->ReleaseLinks();
+    delete entry;
+    return;
+  }
+  _entries.Add(entry);
+  if (entry->GetName() == ParamAccessName())
+  {
+    entry->SetFile(file);
+    _access = entry->GetInteger();
+  }
+}
+
+int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
+{
+  ParamTokenBuffer word, token;
+  for (;;)
+  {
+    int c = SkipSpace(in);
+    if (c < 0 || in.Fail()) return in.Fail() ? 2 : 0;
+    if (c == '#')
+    {
+      if (!ParseLineDirective(in))
+      {
+        ReportSyntaxError(in, "%s: Wrong # directive", GetContext().Data());
+        return 3;
+      }
+      continue;
+    }
+    if (c == '}')
+    {
+      SkipSemicolons(in);
+      Compact();
+      InheritAccess();
+      return 0;
+    }
+    PutBack(in, c);
+    ReadWord(in, word);
+    if (std::strcmp(word.Data(), "delete") == 0)
+    {
+      ReadWord(in, word);
+      c = SkipSpace(in);
+      if (c != ';')
+      {
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext().Data(), c);
+        return 3;
+      }
+      auto *record = new ParamClassDelete(word.Data());
+      record->SetParent(this);
+      AddParsed(record, file, in);
+      continue;
+    }
+    if (std::strcmp(word.Data(), "class") == 0)
+    {
+      ReadWord(in, word);
+      c = SkipSpace(in);
+      if (c == ';')
+      {
+        auto *decl = new ParamClassDecl(word.Data());
+        decl->SetParent(this);
+        AddParsed(decl, file, in);
+        continue;
+      }
+      auto *cls = new ParamClass(word.Data());
+      cls->SetParent(this);
+      if (c == ':')
+      {
+        ParamTokenBuffer baseName;
+        ReadWord(in, baseName);
+        // An empty base name finds nothing rather than tripping the lookup's check.
+        ParamEntryPtr base = baseName[0] ? FindMember(baseName.Data(), true, true, GParamEntryAllVisible)
+                                         : ParamEntryPtr();
+        RString context = GetContext(word.Data());
+        if (!base || !base->IsClass())
+        {
+          ReportSyntaxError(in, base ? "%s: '%s' is not class" : "%s: Undefined base class '%s'", context.Data(),
+                            baseName.Data());
+          cls->ReleaseLinks();
+          delete cls;
+          return 3;
+        }
+        cls->SetBase(base->GetClassInterface());
+        c = in.Get();
+      }
+      while (c != '{')
+      {
+        if (c < 0 || !IsSpace(c))
+        {
+          ReportSyntaxError(in, "%s: '%c' encountered instead of '{'", GetContext().Data(), c);
+          cls->ReleaseLinks();
+          delete cls;
+          return 3;
+        }
+        c = in.Get();
+      }
+      if (depth >= ParamMaxDepth)
+      {
+        ReportSyntaxError(in, "%s: classes nested deeper than %d", GetContext().Data(), ParamMaxDepth);
+        cls->ReleaseLinks();
+        delete cls;
+        return 3;
+      }
+      if (int32_t result = cls->Parse(in, file, depth + 1))
+      {
+        cls->ReleaseLinks();
+        delete cls;
+        return result;
+      }
+      AddParsed(cls, file, in);
+      continue;
+    }
+    if (std::strcmp(word.Data(), "enum") == 0)
+    {
+      ReadWord(in, word);
+      c = SkipSpace(in);
+      if (c != '{')
+      {
+        ReportSyntaxError(in, "%s: '%c' encountered instead of '{'", GetContext().Data(), c);
+        return 3;
+      }
+      Evaluator *evaluator = file ? file->GetEvaluator() : nullptr;
+      int32_t counter = 0;
+      for (;;)
+      {
+        ReadWord(in, word);
+        c = SkipSpace(in);
+        if (c == '=')
+        {
+          bool quoted;
+          ReadValueToken(in, token, ",}", quoted);
+          c = in.Get();
+          float value = evaluator ? evaluator->EvaluateExpression(RString(token.Data())) : 0.0f;
+          counter = RoundToInt(value);
+        }
+        if (evaluator) evaluator->SetVariable(word.Data(), float(counter), 1, 1);
+        ++counter;
+        if (c == ',') continue;
+        if (c == '}')
+        {
+          SkipSemicolons(in);
+          break;
+        }
+        ReportSyntaxError(in, "%s: '%c' encountered instead of '}'", GetContext().Data(), c);
+        return 3;
+      }
+      continue;
+    }
+    if (std::strcmp(word.Data(), "__EXEC") == 0)
+    {
+      c = SkipSpace(in);
+      if (c != '(')
+      {
+        ReportSyntaxError(in, "%s: '%c' encountered instead of '('", GetContext().Data(), c);
+        return 3;
+      }
+      bool quoted;
+      ReadValueToken(in, token, ")", quoted);
+      c = in.Get();
+      if (c != ')')
+      {
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ')'", GetContext().Data(), c);
+        return 3;
+      }
+      SkipSemicolons(in);
+      if (file && file->GetEvaluator()) file->GetEvaluator()->Execute(token.Data());
+      continue;
+    }
+    // A member: array or value.
+    RString name(word.Data());
+    c = in.Get();
+    if (c == '[')
+    {
+      RString context = GetContext(name);
+      c = SkipSpace(in);
+      if (c != ']')
+      {
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of ']'", context.Data(), c);
+        return 3;
+      }
+      c = SkipSpace(in);
+      if (c != '=')
+      {
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", context.Data(), c);
+        return 3;
+      }
+      auto *array = new ParamArray(name);
+      if (int32_t result = array->ParamRawArray::Parse(in, file, depth))
+      {
+        delete array;
+        return result;
+      }
+      c = SkipSpace(in);
+      if (c != ';')
+      {
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", context.Data(), c);
+        delete array;
+        return 3;
+      }
+      AddParsed(array, file, in);
+      continue;
+    }
+    if (c >= 0 && IsSpace(c)) c = SkipSpace(in);
+    if (c != '=')
+    {
+      bool quoted;
+      ReadValueToken(in, token, "\n", quoted);
+      DiagWarning("Error context %s", token.Data());
+      ReportSyntaxError(in, "'%s': '%c' encountered instead of '='", GetContext(name).Data(), c);
+      return 3;
+    }
+    c = SkipSpace(in);
+    bool expression = c == '@';
+    if (!expression) PutBack(in, c);
+    bool quoted;
+    ReadValueToken(in, token, ";\n\r", quoted);
+    int t = in.Get();
+    if (t == '\n' || t == '\r')
+      ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
+    else if (t != ';')
+    {
+      if (!quoted)
+      {
+        ReportSyntaxError(in, "'%s': '%c' encountered instead of ';'", GetContext(name).Data(), t);
+        return 3;
+      }
+      PutBack(in, t);
+      ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
+    }
+    EntrySink sink{name.Data()};
+    TypedValue(token.Data(), quoted, expression, file, sink);
+    AddParsed(sink.made, file, in);
+  }
+}
+
+// ---- root entry points of the text form
+
+int32_t ParamFile::ParseStream(QIStream &in, IParamClassSource *source, intptr_t evaluatorContext)
+{
+  Ref<IParamClassSource> hold(source);
+  Clear();
+  CreateEvaluator(evaluatorContext);
+  _evaluator->Begin();
+  int32_t result = ParamClass::Parse(in, this);
+  _evaluator->End();
+  SetFile(this);
+  Ref<IParamClassSource> use(source ? source : new ParamClassOwnerNoUnload(""));
+  if (use->CanUnload()) DiagLog("Strange - source %s of .cpp file can unload", use->GetContextName().Data());
+  SetSource(use.GetRef(), true);
+  if (in.Fail()) return 2;
+  int c = in.Get();
+  if (c >= 0)
+  {
+    DiagUserError("Config %s: some input after EndOfFile.", _name.Data());
+    return 3;
+  }
+  return result;
+}
+
+int32_t ParamFile::Parse(const char *name, IParamClassSource *source, intptr_t evaluatorContext)
+{
+  SetName(name);
+  if (!QIFStreamB::FileExist(name)) return 0;
+  QOStrStream text;
+  if (!PreprocessFromFile(text, name)) return 3;
+  auto *inner = new QIStrStream;
+  inner->InitFromOutput(text);
+  QIPreprocessedStream in(inner);
+  int32_t result = ParseStream(in, source, evaluatorContext);
+  SetName(name);
+  if (in.Fail()) return in.GetError() ? in.GetError() : 2;
+  return result;
+}
+
+int32_t ParamFile::Save(const char *name) const
+{
+  QOFStream out(name);
+  SaveText(out, 0, "\r\n");
+  out.Close();
+  return out.Fail() ? (out.GetError() ? out.GetError() : LSDiskError) : 0;
+}

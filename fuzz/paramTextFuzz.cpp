@@ -1,0 +1,32 @@
+// Parses arbitrary text as a configuration. Whatever parses must be written back as text
+// that parses to the same tree, and must survive the binarized form unchanged.
+#include "config/ParamFile/paramFile.hpp"
+#include "fuzz/paramFuzzSupport.hpp"
+
+#include <cstdlib>
+#include <string>
+
+static std::string SaveText(const ParamFile &file)
+{
+  QOStrStream out;
+  file.SaveText(out, 0, "\r\n");
+  return std::string(out.GetData(), out.GetWrittenSize());
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static SilentAppFrame silent;
+  QIStrStream in(data, QFileSize(size));
+  ParamFile file;
+  if (file.ParseStream(in) != 0) return 0;
+  std::string text = SaveText(file);
+  ParamFile again;
+  QIStrStream textIn(text.data(), QFileSize(text.size()));
+  if (again.ParseStream(textIn) != 0 || SaveText(again) != text) std::abort();
+  QOStrStream bin;
+  if (!file.SaveBinStream(bin)) std::abort();
+  QIStrStream binIn(bin.GetData(), bin.GetWrittenSize());
+  ParamFile loaded;
+  if (loaded.LoadBinStream(binIn) != 0 || SaveText(loaded) != text) std::abort();
+  return 0;
+}
