@@ -131,8 +131,21 @@ case "$action" in
     fi
     use_display
     flock -u 9
+    # A program that ends with an error before it has written a single byte never
+    # reached its main function (every test program prints first): that is Wine failing
+    # to start it, which happens rarely when many programs start at once. Run such a
+    # program once more; a program that really fails that early fails again.
+    out=$(mktemp)
     rc=0
-    "$WINELOADER" "$@" </dev/null || rc=$?
+    for attempt in 1 2; do
+      set +e
+      "$WINELOADER" "$@" </dev/null 2>&1 | tee "$out"
+      rc=${PIPESTATUS[0]}
+      set -e
+      if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 2 ]; then break; fi
+      echo "wine-env: $1 ended with code $rc before writing anything; running it again"
+    done
+    rm -f "$out"
     if [ "$own" = 1 ]; then
       flock 9
       do_stop
