@@ -6,13 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-static std::string SaveText(const ParamFile &file)
-{
-  QOStrStream out;
-  file.SaveText(out, 0, "\r\n");
-  return std::string(out.GetData(), out.GetWrittenSize());
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static SilentAppFrame silent;
@@ -23,10 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   ParamFile again;
   QIStrStream textIn(text.data(), QFileSize(text.size()));
   if (again.ParseStream(textIn) != 0 || SaveText(again) != text) std::abort();
-  QOStrStream bin;
-  if (!file.SaveBinStream(bin)) std::abort();
-  QIStrStream binIn(bin.GetData(), bin.GetWrittenSize());
-  ParamFile loaded;
-  if (loaded.LoadBinStream(binIn) != 0 || SaveText(loaded) != text) std::abort();
+  CheckBinarizedRoundTrip(file, text);
   return 0;
 }
