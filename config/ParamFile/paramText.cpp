@@ -262,22 +262,24 @@ void ParamClass::SaveText(QOStream &out, int32_t indent, const char *eol) const
   out.WriteString(eol);
 }
 
-void ParamClassDecl::SaveText(QOStream &out, int32_t indent, const char *eol) const
+// One statement of a keyword and a name: "class Name;" or "delete Name;".
+static void SaveKeywordStatement(QOStream &out, int32_t indent, const char *eol, const char *keyword, const char *name)
 {
   WriteIndent(out, indent);
-  out.WriteString("class ");
-  out.WriteString(_name.Data());
+  out.WriteString(keyword);
+  out.WriteString(name);
   out.Put(';');
   out.WriteString(eol);
 }
 
+void ParamClassDecl::SaveText(QOStream &out, int32_t indent, const char *eol) const
+{
+  SaveKeywordStatement(out, indent, eol, "class ", _name.Data());
+}
+
 void ParamClassDelete::SaveText(QOStream &out, int32_t indent, const char *eol) const
 {
-  WriteIndent(out, indent);
-  out.WriteString("delete ");
-  out.WriteString(_name.Data());
-  out.Put(';');
-  out.WriteString(eol);
+  SaveKeywordStatement(out, indent, eol, "delete ", _name.Data());
 }
 
 // ---- parser
