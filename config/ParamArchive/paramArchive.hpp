@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class ParamArchive;
 
@@ -80,6 +81,7 @@ public:
   // An enumeration stored by the name of its value.
   int32_t SerializeEnum(const char *name, int32_t &value, int32_t minVersion, const EnumName *names);
   template <class Enum>
+    requires std::is_enum_v<Enum>
   int32_t SerializeEnum(const char *name, Enum &value, int32_t minVersion, const EnumName *names)
   {
     int32_t number = int32_t(value);

@@ -1,5 +1,6 @@
 // The class database: the null database of the base classes and the database over
 // configuration trees, its entries, array items, loads and saves.
+#include "base/QStream/fileServer.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "config/ParamArchive/paramClassDb.hpp"
@@ -248,6 +249,8 @@ TEST(ClassDbTest, SaveToUnwritablePlaceFails)
   std::string name = TestFolder("unwritable") + "/no/such/folder/x.cfg";
   EXPECT_FALSE(d.db->SaveFile(name.c_str(), false, false));
   EXPECT_FALSE(d.db->SaveFile(name.c_str(), true, false));
+  QOFStream out(name.c_str());
+  EXPECT_FALSE(d.db->SaveStream(out, false, false)) << "a stream that cannot be written is a failed save";
 }
 
 TEST(ClassDbTest, ClearEmptiesTheTree)

@@ -142,6 +142,12 @@ std::string SaveObject(Object &object, int32_t version)
   return SaveToText(ar);
 }
 
+bool LoadInto(ParamArchiveSave &ar, const std::string &text)
+{
+  QIStrStream in(text.data(), QFileSize(text.size()));
+  return ar.LoadStream(in);
+}
+
 // A load archive over a text held in memory.
 struct TextLoad
 {
@@ -313,62 +319,55 @@ TEST(ParamArchiveTest, MissingMemberWithoutDefaultGivesNoEntryAndNamesIt)
   load.CloseSubArchive(obj);
 }
 
+namespace
+{
+std::string MemberName(char prefix, size_t k) { return prefix + std::to_string(k); }
+
+template <class Stored, class Value, size_t N>
+void SaveEach(ParamArchive &ar, char prefix, const Value (&values)[N])
+{
+  for (size_t k = 0; k < N; ++k)
+  {
+    Stored v = values[k];
+    EXPECT_EQ(ar.Serialize(MemberName(prefix, k).c_str(), v, 1), 0);
+  }
+}
+
+template <class Stored, class Value, size_t N>
+void ExpectEach(ParamArchive &ar, char prefix, const Value (&values)[N])
+{
+  for (size_t k = 0; k < N; ++k)
+  {
+    Stored v{};
+    EXPECT_EQ(ar.Serialize(MemberName(prefix, k).c_str(), v, 1), 0);
+    EXPECT_TRUE(v == Stored(values[k])) << MemberName(prefix, k);
+  }
+}
+} // namespace
+
 TEST(ParamArchiveTest, ValuesOfEveryKindRoundTripExactly)
 {
   const int32_t ints[] = {0, 1, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   const float floats[] = {0.0f, -2.75f, 1e-10f, 3.4028235e38f, 1.17549435e-38f, 0.1f, 123456.789f};
   const uint8_t bytes[] = {0, 1, 127, 128, 255};
+  const bool bools[] = {false, true};
   const char *const texts[] = {"", "plain", "with \"quotes\"", "line\nbreak", "semi;colon}"};
 
   ParamArchiveSave save(1);
-  for (size_t k = 0; k < std::size(ints); ++k)
-  {
-    int32_t v = ints[k];
-    save.Serialize(("i" + std::to_string(k)).c_str(), v, 1);
-  }
-  for (size_t k = 0; k < std::size(floats); ++k)
-  {
-    float v = floats[k];
-    save.Serialize(("f" + std::to_string(k)).c_str(), v, 1);
-  }
-  for (size_t k = 0; k < std::size(bytes); ++k)
-  {
-    uint8_t v = bytes[k];
-    save.Serialize(("b" + std::to_string(k)).c_str(), v, 1);
-  }
-  for (size_t k = 0; k < std::size(texts); ++k)
-  {
-    RString v = texts[k];
-    save.Serialize(("t" + std::to_string(k)).c_str(), v, 1);
-  }
+  SaveEach<int32_t>(save, 'i', ints);
+  SaveEach<float>(save, 'f', floats);
+  SaveEach<uint8_t>(save, 'b', bytes);
+  SaveEach<bool>(save, 'o', bools);
+  SaveEach<RString>(save, 't', texts);
   std::string text = SaveToText(save);
 
   TextLoad load(text);
   ASSERT_TRUE(load.ar.IsLoaded()) << text;
-  for (size_t k = 0; k < std::size(ints); ++k)
-  {
-    int32_t v = 3;
-    EXPECT_EQ(load.ar.Serialize(("i" + std::to_string(k)).c_str(), v, 1), 0);
-    EXPECT_EQ(v, ints[k]);
-  }
-  for (size_t k = 0; k < std::size(floats); ++k)
-  {
-    float v = 3;
-    EXPECT_EQ(load.ar.Serialize(("f" + std::to_string(k)).c_str(), v, 1), 0);
-    EXPECT_EQ(v, floats[k]);
-  }
-  for (size_t k = 0; k < std::size(bytes); ++k)
-  {
-    uint8_t v = 3;
-    EXPECT_EQ(load.ar.Serialize(("b" + std::to_string(k)).c_str(), v, 1), 0);
-    EXPECT_EQ(v, bytes[k]);
-  }
-  for (size_t k = 0; k < std::size(texts); ++k)
-  {
-    RString v = "x";
-    EXPECT_EQ(load.ar.Serialize(("t" + std::to_string(k)).c_str(), v, 1), 0);
-    EXPECT_STREQ(v.Data(), texts[k]);
-  }
+  ExpectEach<int32_t>(load.ar, 'i', ints);
+  ExpectEach<float>(load.ar, 'f', floats);
+  ExpectEach<uint8_t>(load.ar, 'b', bytes);
+  ExpectEach<bool>(load.ar, 'o', bools);
+  ExpectEach<RString>(load.ar, 't', texts);
 }
 
 TEST(ParamArchiveTest, ByteIsTruncatedAndBoolIsAnyNonZero)
@@ -570,18 +569,31 @@ TEST(ParamArchiveTest, FileRoundTripAndReload)
   Model second;
   ASSERT_EQ(second.Serialize(load), 0);
   ExpectSameParts(second.main, model.main);
+  ParamArchiveLoad copy(load);
   load.Close();
   EXPECT_FALSE(load.IsLoaded());
   EXPECT_EQ(load.GetDb(), nullptr);
+  ASSERT_TRUE(copy.IsLoaded()) << "a copy shares the database and outlives the original's close";
+  EXPECT_EQ(copy.GetArVersion(), 3);
+  Model third;
+  ASSERT_EQ(third.Serialize(copy), 0);
+  ExpectSameParts(third.parts[0], model.parts[0]);
+}
+
+TEST(ParamArchiveTest, SaveArchiveKeepsItsContentWhenTheFileIsMissing)
+{
+  ParamArchiveSave save(2);
+  int32_t kept = 1;
+  save.Serialize("kept", kept, 1);
+  EXPECT_FALSE(save.LoadFile(TempFileName("missing.cfg").c_str()));
+  EXPECT_EQ(SaveToText(save), "version=2;\r\nkept=1;\r\n");
 }
 
 TEST(ParamArchiveTest, SaveArchiveLoadsContentAndWritesItsVersionAnew)
 {
   RecordingAppFrame frame;
   ParamArchiveSave save(5);
-  std::string text = "version = 1; kept = 2; class C { a = 1; };";
-  QIStrStream in(text.data(), QFileSize(text.size()));
-  ASSERT_TRUE(save.LoadStream(in));
+  ASSERT_TRUE(LoadInto(save, "version = 1; kept = 2; class C { a = 1; };"));
   int32_t added = 3;
   save.Serialize("added", added, 1);
   EXPECT_EQ(SaveToText(save), "version=5;\r\nkept=2;\r\nclass C\r\n{\r\n\ta=1;\r\n};\r\nadded=3;\r\n");
@@ -680,9 +692,7 @@ TEST(ParamArchiveTest, SavingOverLoadedContentOfAnotherKindFailsWithNoEntry)
 {
   RecordingAppFrame frame;
   ParamArchiveSave save(1);
-  std::string text = "offset = 1;";
-  QIStrStream in(text.data(), QFileSize(text.size()));
-  ASSERT_TRUE(save.LoadStream(in));
+  ASSERT_TRUE(LoadInto(save, "offset = 1;"));
   Vec v;
   v.x = 1;
   EXPECT_EQ(save.Serialize("offset", v, 1), 10);
