@@ -197,6 +197,8 @@ public:
   virtual void SaveText(QOStream &out, int32_t indent, const char *eol) const;
   virtual void SerializeBin(SerializeBinStream &f) = 0;
   virtual void Compact() {}
+  // Room for at least that many array elements.
+  virtual void ReserveValues(int32_t) {}
   virtual void CalculateCheckValue(SumCalculator &sum) const = 0;
   virtual bool HasCheckedContent() const { return false; }
 
@@ -464,6 +466,10 @@ public:
   void DeleteValue(int32_t index) override;
   void Clear() override { ClearValues(); }
   void Compact() override { _values.Realloc(_values.Size()); }
+  void ReserveValues(int32_t count) override
+  {
+    if (count > _values.MaxSize()) _values.Realloc(count);
+  }
   void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
   void SerializeBin(SerializeBinStream &f) override;
   void CalculateCheckValue(SumCalculator &sum) const override { CheckValues(sum); }
