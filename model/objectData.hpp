@@ -13,6 +13,9 @@
 
 class FaceT;
 class ObjectData;
+template <class Type>
+class BTree;
+struct ProxyFileItem;
 
 // Point flag bits this library reads; the other bits belong to the editing tools and
 // are carried unchanged.
@@ -290,6 +293,38 @@ public:
   void RecalcNormals();
   using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
   void BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const;
+
+  // Whole-animation operations (animation.cpp) and RTM animations (rtm.cpp). Phases
+  // timed below -0.001 lie outside the animation and are left alone.
+  void AutoTime(bool endAtOne);
+  void MirrorAnimation();
+  void HalfRateAnimation();
+  void SoftenAnimation(float keepX, float keepY, float keepZ, bool towardCurrent, float range, bool falloff,
+                       bool cyclic);
+  Vector3P ComputeAnimationStep(const char *selection) const;
+  void RemoveAnimationStep(const Vector3P &step);
+  void NormalizeCenter(bool alongX, bool alongZ, const char *selection);
+  // 0 when written; -1 when the file could not be written; -2, touching no file, when
+  // the level has fewer than two phases.
+  int32_t ExportRTM(const char *path, float zStep, float xStep);
+  // 0 when the animation was replaced; -1, leaving the level as it was, when the file
+  // cannot be read or is not a whole RTM animation.
+  int32_t ImportRTM(const char *path);
+
+  // Proxies (proxy.cpp).
+  int32_t EnumProxies(NamedSelection **out = nullptr);
+  int32_t EnumProxies(const NamedSelection **out) const;
+  bool SaveProxySelection(const char *path, const Selection *sel = nullptr);
+  bool CreateProxy(const char *path, const Vector3P *position = nullptr, const Matrix3P *orientation = nullptr);
+  bool CreateProxyFromMatrix(const Matrix4P &m, const char *path);
+  bool CreateProxyAtScale(const Vector3P &position, const char *path, float scale);
+  static void EnumProxyFiles(const char *root, const ObjectData &level, BTree<ProxyFileItem> &collector);
+  int32_t FirstFaceOfNamedSel(const char *name) const;
+  int32_t FirstSelectedFace(const Selection *sel) const;
+  void SelectAllProxies(Selection &out) const;
+  NamedSelection *GetShownProxies();
+  void ShowSelectedProxies(bool show);
+  NamedSelection *FindProxyOfFace(int32_t face, bool onlyShown);
 
 private:
   void ValidatePhases();
