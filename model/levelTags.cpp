@@ -366,16 +366,16 @@ int32_t ObjectData::LoadOldTags(std::istream &in)
   std::string name;
   while (ReadTagName64(in, name))
   {
-    if (name == "$EndOfFile$") break;
-    if (name == "$Lock$")
+    if (IsTag(name, "$EndOfFile$")) break;
+    if (IsTag(name, "$Lock$"))
     {
       if (!loadSelection(_locked)) return -1;
     }
-    else if (name == "$Hide$")
+    else if (IsTag(name, "$Hide$"))
     {
       if (!loadSelection(_hidden)) return -1;
     }
-    else if (name == "$Mass$")
+    else if (IsTag(name, "$Mass$"))
     {
       if (!_mass.Read(in, nP)) return -1;
     }
