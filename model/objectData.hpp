@@ -291,6 +291,14 @@ public:
   using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
   void BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const;
 
+  // Copy, cut and paste through the system clipboard: the copied part travels as a level
+  // of its own in its binary file form, under a format the application registers.
+  // A copy of source with phase applied and no phases kept; with -1, phases as they are.
+  ObjectData(const ObjectData &source, int32_t phase);
+  // Keeps only what sel (the current selection when null) marks, and the points of the
+  // faces it marks.
+  void CropSelection(const Selection *sel = nullptr);
+
 private:
   void ValidatePhases();
   // The current, hidden and locked selections, then every named selection.
