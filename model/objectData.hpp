@@ -9,6 +9,7 @@
 #include "model/uvSet.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 class FaceT;
@@ -110,6 +111,12 @@ public:
   void Permute(const int32_t *newIndex);
   AutoArray<Type> &Values() { return _values; }
   const AutoArray<Type> &Values() const { return _values; }
+
+  // The file form: the values of every point as they lie in memory, little-endian
+  // (levelTags.cpp). Write validates first; Read validates to at least n and reads n
+  // values, false when the stream ended early.
+  void Write(std::ostream &out);
+  bool Read(std::istream &in, int32_t n);
 };
 
 // A position per point plus a time.
@@ -286,6 +293,21 @@ public:
   void PinCull(const Vector3P &location);
   void SelectByFacePlane(const FaceT &face);
 
+  // The file form of the level (levelFile.cpp, levelTags.cpp): a body of points,
+  // normals and faces, then a tag list of everything else. Results: 0 done, -1 failed
+  // (a damaged stream, or data the form does not allow); LoadTags gives 1 when the
+  // stream ends where the tag list would begin.
+  int32_t SaveBody(std::ostream &out, bool p3dm) const;
+  int32_t SaveTags(std::ostream &out, bool forViewer, bool writeMass, bool fixedNames);
+  int32_t SaveBinary(std::ostream &out, bool p3dm, bool forViewer, bool writeMass);
+  int32_t Save(const char *path, bool p3dm, bool forViewer);
+  int32_t LoadBinaryBody(std::istream &in);
+  int32_t LoadTags(std::istream &in);
+  int32_t LoadBinary(std::istream &in);
+  int32_t Load(const char *path);
+  // Makes current the phase at time 0, else the first phase, and shows its positions.
+  void UseDefaultAnimation();
+
   // Normals.
   void RecalcNormals();
   using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
@@ -301,6 +323,7 @@ public:
 
 private:
   void ValidatePhases();
+  int32_t LoadOldTags(std::istream &in);
   // The current, hidden and locked selections, then every named selection.
   template <class Action>
   void ForEachSelection(Action &&action)

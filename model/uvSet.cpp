@@ -1,6 +1,10 @@
 #include "model/uvSet.hpp"
 
+#include "model/binaryStream.hpp"
 #include "model/objectData.hpp"
+
+#include <algorithm>
+#include <string>
 
 void UVSet::Validate() { _coords.Resize(_owner->NFaces() * 4); }
 
@@ -43,4 +47,70 @@ void UVSet::Compact(const Selection &sel)
     ++kept;
   }
   if (kept != faces) _coords.Resize(kept * 4);
+}
+
+namespace
+{
+int32_t VertexCount(const ObjectData &level, int32_t face) { return std::clamp(level.Face(face).n, 0, 4); }
+} // namespace
+
+uint32_t UVSet::TagSize() const
+{
+  uint64_t pairs = 0;
+  for (int32_t i = 0; i < _owner->NFaces(); ++i) pairs += uint32_t(VertexCount(*_owner, i));
+  return uint32_t(4 + 8 * pairs);
+}
+
+void UVSet::Write(std::ostream &out) const
+{
+  ModelIo::PutU32(out, uint32_t(_id));
+  std::string chunk;
+  for (int32_t i = 0; i < _owner->NFaces(); ++i)
+  {
+    for (int32_t j = 0, n = VertexCount(*_owner, i); j < n; ++j)
+    {
+      UVPair pair = GetUV(j, i);
+      char b[8];
+      ModelIo::StoreF32(b, pair.u);
+      ModelIo::StoreF32(b + 4, pair.v);
+      chunk.append(b, 8);
+    }
+    if (chunk.size() >= 65536)
+    {
+      out.write(chunk.data(), std::streamsize(chunk.size()));
+      chunk.clear();
+    }
+  }
+  out.write(chunk.data(), std::streamsize(chunk.size()));
+}
+
+bool UVSet::Read(std::istream &in)
+{
+  uint32_t id;
+  if (!ModelIo::GetU32(in, id)) return false;
+  _id = int32_t(id);
+  Validate();
+  constexpr int32_t ChunkPairs = 8192;
+  char chunk[ChunkPairs * 8];
+  int32_t have = 0, used = 0;
+  int32_t nFaces = _owner->NFaces();
+  for (int32_t i = 0; i < nFaces; ++i)
+  {
+    for (int32_t j = 0, n = VertexCount(*_owner, i); j < n; ++j)
+    {
+      if (used == have)
+      {
+        // The pairs still wanted, at most one chunk: never read past the tag.
+        int64_t wanted = 0;
+        for (int32_t k = i; k < nFaces && wanted < ChunkPairs; ++k) wanted += VertexCount(*_owner, k);
+        wanted -= j;
+        have = int32_t(std::min<int64_t>(wanted, ChunkPairs));
+        used = 0;
+        if (!in.read(chunk, std::streamsize(have) * 8)) return false;
+      }
+      const char *p = chunk + used++ * 8;
+      _coords[i * 4 + j] = UVPair{ModelIo::LoadF32(p), ModelIo::LoadF32(p + 4)};
+    }
+  }
+  return true;
 }

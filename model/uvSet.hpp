@@ -3,6 +3,7 @@
 #include "base/Containers/autoArray.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 
 class ObjectData;
 class Selection;
@@ -66,4 +67,11 @@ public:
   // Moves the slots of face from to face to (both within the set after validation).
   void MoveFace(int32_t from, int32_t to);
   AutoArray<UVPair> &Coords() { return _coords; }
+
+  // The "#UVSet#" tag of the file form: the id, then the pairs of the n vertices of
+  // every face in order. TagSize is its byte count; Read is false when the stream
+  // ended early.
+  uint32_t TagSize() const;
+  void Write(std::ostream &out) const;
+  bool Read(std::istream &in);
 };
