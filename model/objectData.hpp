@@ -320,6 +320,16 @@ public:
   // Keeps only what sel (the current selection when null) marks, and the points of the
   // faces it marks.
   void CropSelection(const Selection *sel = nullptr);
+  bool CopySelectionToClipboard(uint32_t format);
+  bool CutSelectionToClipboard(uint32_t format);
+  bool SaveToClipboard(uint32_t format);
+  // A block that does not read as a whole level is refused: false, and the level stays
+  // as it was.
+  bool LoadFromClipboard(uint32_t format);
+  bool PasteFromClipboard(uint32_t format);
+  // Reads a block as the clipboard holds it (the size may exceed the data), with the
+  // same refusal.
+  bool LoadClipboardBlock(const void *data, size_t size);
 
 private:
   void ValidatePhases();
