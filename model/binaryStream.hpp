@@ -73,6 +73,17 @@ inline bool Skip(std::istream &in, uint64_t n)
 // Marks the stream failed: the data read is not what the form allows.
 inline void Refuse(std::istream &in) { in.setstate(std::ios::failbit); }
 
+// The bytes between the read position and the end, -1 when the stream cannot tell.
+inline int64_t BytesLeft(std::istream &in)
+{
+  std::streampos here = in.tellg();
+  if (here == std::streampos(-1)) return -1;
+  in.seekg(0, std::ios::end);
+  std::streampos end = in.tellg();
+  in.seekg(here);
+  return end == std::streampos(-1) ? -1 : int64_t(end - here);
+}
+
 // Reads a text up to its terminating zero; a text longer than maxLength, or one the
 // stream ends in, fails the stream.
 inline bool ReadZString(std::istream &in, std::string &text, int32_t maxLength = MaxNameLength)
@@ -98,19 +109,24 @@ inline bool ReadZString(std::istream &in, std::string &text, int32_t maxLength =
 }
 
 // Reads count records of recordSize bytes, decoding each into one element. The array
-// grows step by step, so a count from a damaged file costs no more memory than the
-// bytes actually present. On a short read the array keeps the records read whole.
+// and the read buffer grow step by step (doubling up to 1 MiB a step), so a count from a
+// damaged file costs no more memory than the bytes actually present. On a short read
+// the array keeps the records read whole. A caller that knows the stream holds the
+// bytes of every record passes presize, and the array is sized once.
 template <class Type, class Decode>
-bool ReadRecords(std::istream &in, AutoArray<Type> &array, int64_t count, int32_t recordSize, Decode &&decode)
+bool ReadRecords(std::istream &in, AutoArray<Type> &array, int64_t count, int32_t recordSize, Decode &&decode,
+                 bool presize = false)
 {
-  constexpr int64_t StepBytes = 1 << 20;
-  const int64_t perStep = std::max<int64_t>(1, StepBytes / recordSize);
+  constexpr int64_t MaxStepBytes = 1 << 20;
+  int64_t step = std::max<int64_t>(1, 4096 / recordSize);
+  const int64_t maxStep = std::max<int64_t>(1, MaxStepBytes / recordSize);
   std::string chunk;
   int64_t done = 0;
   array.Resize(0);
+  if (presize) array.Reserve(int32_t(count), int32_t(count));
   while (done < count)
   {
-    int64_t n = std::min(perStep, count - done);
+    int64_t n = std::min(step, count - done);
     chunk.resize(size_t(n * recordSize));
     in.read(chunk.data(), std::streamsize(chunk.size()));
     int64_t whole = int64_t(in.gcount()) / recordSize;
@@ -119,6 +135,7 @@ bool ReadRecords(std::istream &in, AutoArray<Type> &array, int64_t count, int32_
     for (int64_t k = 0; k < whole; ++k) decode(array[base + int32_t(k)], chunk.data() + k * recordSize);
     done += whole;
     if (!in) return false;
+    step = std::min(step * 2, maxStep);
   }
   return true;
 }

@@ -28,7 +28,7 @@ constexpr int32_t P3dmFaceFixed = 4 + 4 * VertexSize + 4;
 constexpr int32_t Sp3xFaceSize = 104;
 constexpr int32_t Sp3xNameSize = 32;
 constexpr int32_t Sp3dFaceSize = 44;
-constexpr int32_t FacesPerStep = 4096;
+constexpr uint32_t FacesPerStep = 64;
 
 int32_t VertexCount(const FaceRecord &face) { return std::clamp(face.n, 0, 4); }
 
@@ -181,12 +181,22 @@ int32_t ObjectData::LoadBinaryBody(std::istream &in)
   }
 
   const bool full = form != BodyForm::SP3D;
-  bool ok = ReadRecords(in, _points, nP, full ? PointSize : 12, [full](PointRecord &point, const char *p) {
-    point = PointRecord(Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)), full ? LoadU32(p + 12) : 0);
-  });
-  ok = ok && ReadRecords(in, _normals, nN, NormalSize, [](Vector3P &normal, const char *p) {
-         normal = Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8));
-       });
+  // Arrays are sized to the counts at once only when the stream holds at least their
+  // smallest size; otherwise they grow with what is read, up to the damage.
+  const int32_t pointSize = full ? PointSize : 12;
+  const int32_t faceSize = form == BodyForm::P3DM ? P3dmFaceFixed + 2 : form == BodyForm::SP3X ? Sp3xFaceSize : Sp3dFaceSize;
+  const int64_t left = BytesLeft(in);
+  const bool presize = left >= 0 && int64_t(nP) * pointSize + int64_t(nN) * NormalSize + int64_t(nF) * faceSize <= left;
+  bool ok = ReadRecords(
+      in, _points, nP, pointSize,
+      [full](PointRecord &point, const char *p) {
+        point = PointRecord(Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)), full ? LoadU32(p + 12) : 0);
+      },
+      presize);
+  ok = ok && ReadRecords(
+                 in, _normals, nN, NormalSize,
+                 [](Vector3P &normal, const char *p) { normal = Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)); },
+                 presize);
 
   UVSet *uv0 = GetUVSet(0);
   _activeUVSet = uv0;
@@ -206,7 +216,8 @@ int32_t ObjectData::LoadBinaryBody(std::istream &in)
   {
     if (int32_t(i) == _faces.Size())
     {
-      _faces.Resize(int32_t(std::min<uint32_t>(nF, i + FacesPerStep)));
+      // Doubling, so that a count from a damaged file costs no more than the faces present.
+      _faces.Resize(int32_t(presize ? nF : std::min<uint32_t>(nF, std::max<uint32_t>(2 * i, FacesPerStep))));
       if (coords.Size() < _faces.Size() * 4) ResizeZeroed(coords, _faces.Size() * 4);
     }
     FaceRecord &face = _faces[int32_t(i)];

@@ -43,17 +43,6 @@ void PutPadded(std::ostream &out, const char *text, int32_t size)
   out.write(field, size);
 }
 
-// The bytes between the read position and the end, -1 when the stream cannot tell.
-int64_t BytesLeft(std::istream &in)
-{
-  std::streampos here = in.tellg();
-  if (here == std::streampos(-1)) return -1;
-  in.seekg(0, std::ios::end);
-  std::streampos end = in.tellg();
-  in.seekg(here);
-  return end == std::streampos(-1) ? -1 : int64_t(end - here);
-}
-
 std::string FieldText(const char *field, int32_t size) { return std::string(field, strnlen(field, size_t(size))); }
 
 // A time within 0.0001 of a time already taken, as the level's own phase lookup tells.
@@ -377,16 +366,16 @@ int32_t ObjectData::LoadOldTags(std::istream &in)
   std::string name;
   while (ReadTagName64(in, name))
   {
-    if (name == "$EndOfFile$") break;
-    if (name == "$Lock$")
+    if (IsTag(name, "$EndOfFile$")) break;
+    if (IsTag(name, "$Lock$"))
     {
       if (!loadSelection(_locked)) return -1;
     }
-    else if (name == "$Hide$")
+    else if (IsTag(name, "$Hide$"))
     {
       if (!loadSelection(_hidden)) return -1;
     }
-    else if (name == "$Mass$")
+    else if (IsTag(name, "$Mass$"))
     {
       if (!_mass.Read(in, nP)) return -1;
     }

@@ -165,6 +165,12 @@ int32_t LODObject::LoadData(std::istream &in, LODObject &stack, LoadCallback cal
     if (!in || in.peek() == std::char_traits<char>::eof()) break;
   }
   if (read < count) partial = true;
+  // A stack in use has a level: a file that counts none is damaged.
+  if (stack.NLevels() == 0)
+  {
+    stack.Reset();
+    return -1;
+  }
   if (callback && !callback(in, nullptr)) return -1;
 
   if (version == 0)

@@ -1,3 +1,4 @@
+#include "base/tests/support/testFiles.hpp"
 #include "leBytes.hpp"
 #include "levelBuilder.hpp"
 #include "model/binaryStream.hpp"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -365,6 +367,22 @@ TEST(LevelFile, WritingAPhaseLevelStoresThePointsIntoTheCurrentPhase)
   SaveLevel(level, true);
   EXPECT_TRUE(level.IsDirty());
   EXPECT_EQ((*level.GetAnimation(1))[0], Vector3P(5, 5, 5));
+}
+
+TEST(LevelFile, ALevelFileIsSavedWithNormalsAndLoadedBack)
+{
+  ObjectData level;
+  MakeCube(level);
+  level.Face(0).texture.SetText("box.paa");
+  std::string path = TempFileName("level.p3d");
+  ASSERT_EQ(level.Save(path.c_str(), true, false), 0);
+  EXPECT_GT(level.NNormals(), 0) << "normals are calculated before saving";
+  ObjectData back;
+  ASSERT_EQ(back.Load(path.c_str()), 0);
+  ExpectSameLevel(level, back);
+  EXPECT_STREQ(back.Face(0).texture.Data(), "box.paa");
+  std::remove(path.c_str());
+  EXPECT_EQ(back.Load(path.c_str()), -1);
 }
 
 // Damaged and crafted data.

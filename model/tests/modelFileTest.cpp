@@ -282,6 +282,8 @@ TEST(ModelFile, UnknownEmptyAndMissingFilesFailWithOneEmptyLevel)
   EXPECT_EQ(LoadBytes(stack, ""), -1);
   EXPECT_EQ(stack.NLevels(), 1);
   EXPECT_EQ(LoadBytes(stack, "ML"), -1);
+  EXPECT_EQ(LoadBytes(stack, LeBytes().Text("MLOD").U32(257).U32(0).Str()), -1) << "a model of no level";
+  EXPECT_EQ(stack.NLevels(), 1);
   EXPECT_EQ(LODObject::Load(stack, TempFileName("missing.p3d").c_str()), -1);
   EXPECT_EQ(stack.NLevels(), 1);
 }
