@@ -241,6 +241,86 @@ TEST(LevelFile, P3dmFixtureFromTheTablesReads)
   EXPECT_EQ(level.GetUVSet(0), nullptr);
 }
 
+namespace
+{
+// One triangle with one named selection, as the writer tables lay it out.
+void MakeSmallLevel(ObjectData &level)
+{
+  AddPoint(level, 1, 2, 3, 0x10);
+  AddPoint(level, 4, 5, 6);
+  AddPoint(level, 7, 8, 9, 0x2000000);
+  level.AddNormal(Vector3P(0, 0, -1));
+  AddFace(level, {0, 1, 2}, 5);
+  level.Face(0).texture.SetText("t.paa");
+  for (int32_t j = 0; j < 3; ++j) level.GetActiveUVSet()->SetUV(j, 0, UVPair{float(j), 0.5f});
+  level.GetSelection()->SetPointSelected(0, true);
+  level.GetSelection()->SetFaceFlag(0, 1);
+  level.SaveNamedSel("a");
+  level.GetSelection()->Clear();
+}
+
+LeBytes SmallPoints(const char *signature, uint32_t version)
+{
+  LeBytes b;
+  b.Text(signature).U32(28).U32(version).U32(3).U32(1).U32(1).U32(0);
+  b.F32(1).F32(2).F32(3).U32(0x10).F32(4).F32(5).F32(6).U32(0).F32(7).F32(8).F32(9).U32(0x2000000);
+  b.F32(0).F32(0).F32(-1);
+  return b;
+}
+} // namespace
+
+TEST(LevelFile, TheWriterLaysOutP3dmAsTheTablesSay)
+{
+  ObjectData level;
+  MakeSmallLevel(level);
+  LeBytes b = SmallPoints("P3DM", 256);
+  b.U32(3);
+  for (int j = 0; j < 3; ++j) b.U32(uint32_t(j)).U32(0).F32(float(j)).F32(0.5f);
+  b.U32(0).U32(0).F32(0).F32(0);
+  b.U32(5).Z("t.paa").Z("");
+  b.Text("TAGG");
+  b.Tag("a", 4).Byte(1).Byte(0).Byte(0).Byte(1);
+  b.Tag("#UVSet#", 28).U32(0).F32(0).F32(0.5f).F32(1).F32(0.5f).F32(2).F32(0.5f);
+  b.Tag("#EndOfFile#", 0);
+  EXPECT_EQ(SaveLevel(level, true, false, false), b.Str());
+}
+
+TEST(LevelFile, TheWriterLaysOutSp3xAsTheTablesSay)
+{
+  ObjectData level;
+  MakeSmallLevel(level);
+  level.Face(0).material.SetText("dropped.rvmat");
+  LeBytes b = SmallPoints("SP3X", 153);
+  b.Field("t.paa", 32).U32(3);
+  for (int j = 0; j < 3; ++j) b.U32(uint32_t(j)).U32(0).F32(float(j)).F32(0.5f);
+  b.Raw(std::string(16, '\0')).U32(5);
+  b.Text("TAGG");
+  b.Tag("a", 4, true).Byte(1).Byte(0).Byte(0).Byte(1);
+  b.Tag("#Mass#", 12, true).F32(0).F32(0).F32(0);
+  b.Tag("#UVSet#", 28, true).U32(0).F32(0).F32(0.5f).F32(1).F32(0.5f).F32(2).F32(0.5f);
+  b.Tag("#EndOfFile#", 0, true);
+  EXPECT_EQ(SaveLevel(level, false, false, true), b.Str());
+}
+
+TEST(LevelFile, Sp3xFixtureWithAFullTextureFieldReads)
+{
+  LeBytes b = SmallPoints("SP3X", 153);
+  b.Text("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345").U32(4);
+  for (int j = 0; j < 4; ++j) b.U32(uint32_t(j % 3)).U32(0).F32(0.25f * float(j)).F32(1);
+  b.U32(0x40);
+  b.Text("TAGG");
+  b.Tag("a_selection_name_that_fills_all_of_its_sixty_four_byte_field_xyz", 4, true).Byte(255).Byte(0).Byte(0).Byte(0);
+  b.Tag("#EndOfFile#", 0);
+  ObjectData level;
+  ASSERT_EQ(LoadLevel(level, b.Str()), 0);
+  EXPECT_STREQ(level.Face(0).texture.Data(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345") << "32 characters, case kept";
+  EXPECT_EQ(level.Face(0).n, 4);
+  EXPECT_EQ(level.Face(0).flags, 0x40u);
+  EXPECT_EQ(level.GetActiveUVSet()->GetUV(3, 0), (UVPair{0.75f, 1}));
+  EXPECT_STREQ(level.NamedSelName(0), "a_selection_name_that_fills_all_of_its_sixty_four_byte_field_xyz");
+  EXPECT_EQ(level.GetNamedSel(0)->PointWeight(0), 1) << "stored 255 is the smallest weight";
+}
+
 TEST(LevelFile, Sp3dBodyAndOldTagBlockRead)
 {
   LeBytes b;
