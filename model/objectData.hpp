@@ -348,6 +348,24 @@ public:
   void ShowSelectedProxies(bool show);
   NamedSelection *FindProxyOfFace(int32_t face, bool onlyShown);
 
+  // Copy, cut and paste through the system clipboard: the copied part travels as a level
+  // of its own in its binary file form, under a format the application registers.
+  // A copy of source with phase applied and no phases kept; with -1, phases as they are.
+  ObjectData(const ObjectData &source, int32_t phase);
+  // Keeps only what sel (the current selection when null) marks, and the points of the
+  // faces it marks.
+  void CropSelection(const Selection *sel = nullptr);
+  bool CopySelectionToClipboard(uint32_t format);
+  bool CutSelectionToClipboard(uint32_t format);
+  bool SaveToClipboard(uint32_t format);
+  // A block that does not read as a whole level is refused: false, and the level stays
+  // as it was.
+  bool LoadFromClipboard(uint32_t format);
+  bool PasteFromClipboard(uint32_t format);
+  // Reads a block as the clipboard holds it (the size may exceed the data), with the
+  // same refusal.
+  bool LoadClipboardBlock(const void *data, size_t size);
+
 private:
   void ValidatePhases();
   int32_t LoadOldTags(std::istream &in);

@@ -1,0 +1,112 @@
+#include "model/objectData.hpp"
+#include "platform/clipboard.hpp"
+
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string_view>
+
+ObjectData::ObjectData(const ObjectData &source, int32_t phase) : ObjectData() { CopyWithPhase(source, *this, phase); }
+
+void ObjectData::CropSelection(const Selection *sel)
+{
+  if (!sel) sel = &_selected;
+  // What goes: the faces sel leaves out, and the points it leaves out that no kept face
+  // uses.
+  Selection drop(this);
+  for (int32_t f = 0; f < NFaces(); ++f) drop.SetFaceFlagRaw(f, sel->FaceSelected(f) ? 0 : 1);
+  for (int32_t i = 0; i < NPoints(); ++i) drop.SetWeightRaw(i, sel->PointSelected(i) ? 0 : 255);
+  for (int32_t f = 0; f < NFaces(); ++f)
+  {
+    if (drop.FaceSelected(f)) continue;
+    const FaceRecord &face = _faces[f];
+    for (int32_t k = 0; k < face.n; ++k) drop.SetWeightRaw(face.vs[k].point, 0);
+  }
+  SelectionDelete(&drop);
+  RecalcNormals();
+  DeleteEmptyNamedSelections();
+}
+
+bool ObjectData::CopySelectionToClipboard(uint32_t format)
+{
+  ObjectData copy(*this, _currentPhase);
+  copy.CropSelection();
+  return copy.SaveToClipboard(format);
+}
+
+bool ObjectData::CutSelectionToClipboard(uint32_t format)
+{
+  if (!CopySelectionToClipboard(format)) return false;
+  return SelectionDelete();
+}
+
+bool ObjectData::SaveToClipboard(uint32_t format)
+{
+  std::ostringstream out(std::ios::out | std::ios::binary);
+  if (SaveBody(out, true) < 0 || SaveTags(out, false, true, false) < 0) return false;
+  std::string_view block = out.view();
+  return Platform::PutClipboardBlock(format, block.data(), block.size());
+}
+
+namespace
+{
+// Reads a block in place, where the clipboard holds it.
+class BlockBuffer : public std::streambuf
+{
+public:
+  BlockBuffer(const void *data, size_t size)
+  {
+    // Only read: the get area never writes through the pointer.
+    char *begin = const_cast<char *>(static_cast<const char *>(data));
+    setg(begin, begin, begin + size);
+  }
+
+protected:
+  pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override
+  {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    off_type size = egptr() - eback();
+    off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? gptr() - eback() : size;
+    // As over a string, a position outside the block is refused.
+    if (offset < -base || offset > size - base) return pos_type(off_type(-1));
+    setg(eback(), eback() + base + offset, egptr());
+    return pos_type(base + offset);
+  }
+
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+  {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+  }
+};
+} // namespace
+
+bool ObjectData::LoadClipboardBlock(const void *data, size_t size)
+{
+  // Any program may put bytes under the format: a block whose body or tag list does not
+  // read whole is refused, and the level gets back what it held, so a paste merges
+  // nothing of it.
+  ObjectData before(*this);
+  BlockBuffer buffer(data, size);
+  std::istream in(&buffer);
+  if (LoadBinaryBody(in) < 0 || LoadTags(in) < 0)
+  {
+    *this = before;
+    return false;
+  }
+  return true;
+}
+
+bool ObjectData::LoadFromClipboard(uint32_t format)
+{
+  return Platform::ReadClipboardBlock(
+      format,
+      [](const void *data, size_t size, void *level) { return static_cast<ObjectData *>(level)->LoadClipboardBlock(data, size); },
+      this);
+}
+
+bool ObjectData::PasteFromClipboard(uint32_t format)
+{
+  ObjectData loaded;
+  if (!loaded.LoadFromClipboard(format)) return false;
+  return Merge(loaded);
+}

@@ -1,0 +1,67 @@
+#include "platform/clipboard.hpp"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace
+{
+BOOL CALLBACK TakeFirstWindow(HWND window, LPARAM found)
+{
+  *reinterpret_cast<HWND *>(found) = window;
+  return FALSE;
+}
+} // namespace
+
+uint32_t Platform::RegisterClipboardFormatName(const char *name)
+{
+  return RegisterClipboardFormatA(name);
+}
+
+bool Platform::PutClipboardBlock(uint32_t format, const void *data, size_t size)
+{
+  // The clipboard is opened with a window of this thread; a thread without one gets a
+  // hidden window for the length of the call.
+  HWND window = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), TakeFirstWindow, reinterpret_cast<LPARAM>(&window));
+  HWND helper = nullptr;
+  if (!window)
+    window = helper = CreateWindowExA(0, "STATIC", "Morphek2@ClipboardHelperWindow", 0, 0, 0, 0, 0, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+
+  bool handedOver = false;
+  if (OpenClipboard(window))
+  {
+    EmptyClipboard();
+    // A block of 0 bytes would be a discarded one, which cannot be locked.
+    if (HGLOBAL block = size ? GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size) : nullptr)
+    {
+      if (void *bytes = GlobalLock(block))
+      {
+        std::memcpy(bytes, data, size);
+        GlobalUnlock(block);
+        handedOver = SetClipboardData(format, block) != nullptr;
+      }
+      if (!handedOver) GlobalFree(block);
+    }
+    CloseClipboard();
+  }
+  if (helper) DestroyWindow(helper);
+  return handedOver;
+}
+
+bool Platform::ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, void *context)
+{
+  if (!OpenClipboard(nullptr)) return false;
+  bool result = false;
+  if (HANDLE block = GetClipboardData(format))
+  {
+    if (const void *bytes = GlobalLock(block))
+    {
+      result = read(bytes, GlobalSize(block), context);
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return result;
+}
