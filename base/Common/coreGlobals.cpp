@@ -10,11 +10,12 @@
 // they are defined (the service objects, the string banks and their locks, the string
 // resource cache, the crash reporter's state, the matrix constants and tables, the bank
 // list); the release-on-demand registry (6) and the bank decoders (79) are built on first
-// use, so that code registering from any start-up step finds them. Step 11, the
-// preprocessor's not-found element, and the configuration and model steps (67 to 72, 77,
-// 88) belong to libraries above this one: a program's globals unit places them in their
-// gaps.
+// use, so that code registering from any start-up step finds them. The configuration
+// and model steps (11, 67 to 72, 77, 88) belong to libraries above this one, which this
+// unit cannot name: a program's globals unit places them in their gaps.
 #include "base/Common/startupSteps01to04.inl"
+// Step 11 goes here in a program's unit: the preprocessor's not-found macro parameter
+// ("00NULL00"), which the configuration library defines on its own until then.
 #include "base/Common/startupStep44.inl"
 #include "base/Common/startupSteps54to56.inl"
 #include "base/Common/startupStep81.inl"
