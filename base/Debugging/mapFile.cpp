@@ -8,7 +8,7 @@
 #include <cxxabi.h>
 
 // GUnDecorateSymbolName and GMapFile are built among the start-up steps of the program's
-// globals unit (base/Common/startupSteps52to56.inl).
+// globals unit (base/Common/startupSteps54to56.inl).
 
 namespace
 {
