@@ -36,7 +36,7 @@ struct FaultInfo
 using CrashHandler = int32_t (*)(const FaultInfo &fault);
 
 // Makes the handler the process's unhandled-exception filter and keeps the filter it
-// replaces. Does nothing on Linux.
+// replaces (unless that is this filter itself, installed before). Does nothing on Linux.
 void InstallCrashHandler(CrashHandler handler);
 // Puts the kept filter back as the process filter (the handler stays known, so
 // ReinstallCrashHandler can put it in force again).

@@ -53,7 +53,12 @@ bool IsReadable(const MEMORY_BASIC_INFORMATION &info)
 void Platform::InstallCrashHandler(CrashHandler handler)
 {
   GHandler = handler;
-  GPreviousFilter = SetUnhandledExceptionFilter(Filter);
+  LPTOP_LEVEL_EXCEPTION_FILTER replaced = SetUnhandledExceptionFilter(Filter);
+  // Installed a second time while still in force, the filter must not keep itself as
+  // the one before it: a fault would then be handed round in a circle until the stack
+  // ran out. The filter kept at the first installation stays.
+  if (replaced != Filter) GPreviousFilter = replaced;
+  else if (!GInstalled) GPreviousFilter = nullptr;
   GInstalled = true;
 }
 

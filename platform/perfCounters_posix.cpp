@@ -38,6 +38,13 @@ uint64_t PagesToBytes(unsigned long long pages)
 }
 } // namespace
 
+bool Platform::BindProcessMemoryQuery()
+{
+  // The figures are read from /proc each time: nothing to bind.
+  unsigned long long fields[6];
+  return ReadStatm(fields);
+}
+
 uint64_t Platform::ProcessWorkingSet()
 {
   unsigned long long fields[6];

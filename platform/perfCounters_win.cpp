@@ -22,7 +22,8 @@ namespace
 using GetProcessMemoryInfoFunction = BOOL(WINAPI *)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
 
 // The memory query lives in a library that may be missing: it is looked up once per
-// process, and stays unavailable when either step fails.
+// process (at start-up, Platform::BindProcessMemoryQuery), and stays unavailable when
+// either step fails.
 GetProcessMemoryInfoFunction MemoryInfoFunction()
 {
   static const GetProcessMemoryInfoFunction function = [] {
@@ -43,6 +44,11 @@ bool QueryMemory(PROCESS_MEMORY_COUNTERS &counters)
   return function(GetCurrentProcess(), &counters, sizeof(counters)) != 0;
 }
 } // namespace
+
+bool Platform::BindProcessMemoryQuery()
+{
+  return MemoryInfoFunction() != nullptr;
+}
 
 uint64_t Platform::ProcessWorkingSet()
 {

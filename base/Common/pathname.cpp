@@ -667,21 +667,10 @@ bool Pathname::SetTempFileName()
   return true;
 }
 
-namespace
-{
-Pathname &DefaultPath()
-{
-  static Pathname path(nullptr);
-  return path;
-}
-// Built at start-up, so that it holds the current folder of that moment.
-[[maybe_unused]] Pathname &GDefaultPathAtStart = DefaultPath();
-} // namespace
-
 Pathname GetDefaultPath()
 {
   GGlobalPathLock.Lock();
-  Pathname copy(DefaultPath());
+  Pathname copy(GDefaultPath);
   GGlobalPathLock.Unlock();
   return copy;
 }
@@ -689,6 +678,6 @@ Pathname GetDefaultPath()
 void SetDefaultPath(const Pathname &path)
 {
   GGlobalPathLock.Lock();
-  DefaultPath() = path;
+  GDefaultPath = path;
   GGlobalPathLock.Unlock();
 }

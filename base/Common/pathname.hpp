@@ -104,6 +104,9 @@ private:
   static bool HasDriveText(const char *text);
 };
 
-// The process-wide default path: the current folder at start-up with the name "*.*".
+// The process-wide default path: the current folder at start-up with the name "*.*",
+// built among the start-up steps (step 44 of base/Common/startupStep.hpp). Threads share
+// it, so it is read and written only under GGlobalPathLock: through these two functions.
+extern Pathname GDefaultPath;
 Pathname GetDefaultPath();
 void SetDefaultPath(const Pathname &path);

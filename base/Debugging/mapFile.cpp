@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cxxabi.h>
 
-Platform::UnDecorateFunction GUnDecorateSymbolName = nullptr;
-MapFile GMapFile;
+// GUnDecorateSymbolName and GMapFile are built among the start-up steps of the program's
+// globals unit (base/Common/startupSteps54to56.inl).
 
 namespace
 {

@@ -23,7 +23,8 @@ struct MapSymbol
 };
 
 // The platform's undecorator of names (Platform::FindSymbolUnDecorator), set at start-up
-// when the platform has one; the "?name@scope@@" names are then undecorated by it.
+// (step 56 of base/Common/startupStep.hpp) when the platform has one; the
+// "?name@scope@@" names are then undecorated by it.
 extern Platform::UnDecorateFunction GUnDecorateSymbolName;
 
 // Writes the readable form of a decorated name into out (at most 255 characters) and
@@ -99,5 +100,6 @@ private:
   int32_t _sectionIndex[MaxSection + 1] = {};
 };
 
-// The program's map, built at start-up and freed at exit.
+// The program's map, built at start-up (step 54 of base/Common/startupStep.hpp) and
+// freed at exit.
 extern MapFile GMapFile;

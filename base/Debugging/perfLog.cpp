@@ -57,16 +57,9 @@ constexpr int32_t MaxRankedEntries = 511 / FieldWidth;
 std::atomic<int32_t> GPerfTimerScale{0};
 } // namespace
 
-// Process-wide objects, in the order they are built.
-PerfLog GPerfEvents(false);
-PerfLog GPerfTiming(true);
-namespace
-{
-struct PerfTimerScaleInit
-{
-  PerfTimerScaleInit() { GPerfTimerScale.store(ComputePerfTimerScale(), std::memory_order_relaxed); }
-} GPerfTimerScaleInit;
-} // namespace
+// GPerfEvents and GPerfTiming are built among the start-up steps of the program's
+// globals unit (base/Common/startupSteps01to04.inl), and so is the scale: the first call
+// of PerfTimerScale stores it.
 
 int32_t PerfTimerScale()
 {

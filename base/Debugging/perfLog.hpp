@@ -218,6 +218,7 @@ uint64_t PerfPagefileUsage();
 void OpenPerfLogs();
 void ClosePerfLogs();
 
-// The events log and the timing log of the process.
+// The events log and the timing log of the process, built at start-up (steps 2 and 3
+// of base/Common/startupStep.hpp).
 extern PerfLog GPerfEvents;
 extern PerfLog GPerfTiming;

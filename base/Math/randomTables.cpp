@@ -3,7 +3,8 @@
 #include "base/Debugging/diag.hpp"
 #include "base/Math/isaac.hpp"
 
-RandomTables GRandomTables;
+// GRandomTables is built among the start-up steps of the program's globals unit
+// (base/Common/startupStep81.inl).
 
 void FillRandomTable(int16_t *table, int32_t count, uint32_t seed)
 {

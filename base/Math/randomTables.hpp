@@ -59,5 +59,6 @@ private:
 // the seed, each masked to 15 bits.
 void FillRandomTable(int16_t *table, int32_t count, uint32_t seed);
 
-// The program's random tables, built at start-up from the default application object.
+// The program's random tables, built at start-up (step 81 of base/Common/startupStep.hpp)
+// from the application object in force then: the default one, whose tick value is 0.
 extern RandomTables GRandomTables;

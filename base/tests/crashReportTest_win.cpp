@@ -161,6 +161,17 @@ TEST(CrashReporterUnderWine, RemovingTheFilterPutsBackTheOneBeforeIt)
   EXPECT_EQ(SetUnhandledExceptionFilter(original), FirstFilter);
 }
 
+TEST(CrashReporterUnderWine, InstalledTwiceTheFilterStillPutsBackTheOneBeforeIt)
+{
+  // A program whose start-up installed the filter may install it again: the filter must
+  // not then keep itself as the one before it, or a fault would be handed round forever.
+  LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(FirstFilter);
+  InstallCrashFilter();
+  InstallCrashFilter();
+  RemoveCrashFilter();
+  EXPECT_EQ(SetUnhandledExceptionFilter(original), FirstFilter);
+}
+
 namespace
 {
 __attribute__((noinline)) int32_t CollectCallStackHere(uint64_t *addresses, int32_t capacity)
@@ -207,12 +218,11 @@ TEST(CrashReporterUnderWine, ThePlatformsUndecoratorIsFoundAndItsTextShortened)
 {
   Platform::UnDecorateFunction undecorate = Platform::FindSymbolUnDecorator();
   ASSERT_NE(undecorate, nullptr);
-  GUnDecorateSymbolName = undecorate;
+  EXPECT_EQ(GUnDecorateSymbolName, undecorate) << "the start-up puts it in place";
   char out[256];
   UnDecorateName(out, "?Open@QFBank@@QAE_NXZ");
   char compilers[256];
   UnDecorateName(compilers, "_ZN7Crasher5CrashEv");
-  GUnDecorateSymbolName = nullptr;
   EXPECT_THAT(out, HasSubstr("QFBank::Open"));
   EXPECT_THAT(out, Not(HasSubstr("public:")));
   EXPECT_THAT(out, Not(HasSubstr("__thiscall")));

@@ -252,8 +252,26 @@ TEST(MapFileLookup, TheLoadOffsetMovesEverySymbolAndTheKnownFunctionIsFound)
 
 // ---- readable names ----
 
+namespace
+{
+// Puts an undecorator in place of the one the start-up found (the platform's, where it
+// has one) for a test's duration.
+class UsingUndecorator
+{
+  Platform::UnDecorateFunction _previous;
+
+public:
+  explicit UsingUndecorator(Platform::UnDecorateFunction function) : _previous(GUnDecorateSymbolName)
+  {
+    GUnDecorateSymbolName = function;
+  }
+  ~UsingUndecorator() { GUnDecorateSymbolName = _previous; }
+};
+} // namespace
+
 TEST(UnDecorateName, TheOwnReaderShowsScopeAndNameOfDecoratedNames)
 {
+  UsingUndecorator ownReader(nullptr);
   struct Case
   {
     const char *decorated;
@@ -293,6 +311,7 @@ TEST(UnDecorateName, TheCompilersOwnNamesAreDemangledByTheRunTime)
 
 TEST(UnDecorateName, LongAndDeeplyNestedNamesAreCutNotOverrun)
 {
+  UsingUndecorator ownReader(nullptr);
   std::string nested = "?f@";
   for (int i = 0; i < 400; ++i) nested += "?$T@";
   char out[256];
@@ -317,9 +336,8 @@ uint32_t FakeUndecorator(const char *, char *out, uint32_t size, uint32_t)
 
 TEST(UnDecorateName, ThePlatformUndecoratorsTextIsShortened)
 {
-  GUnDecorateSymbolName = FakeUndecorator;
+  UsingUndecorator fake(FakeUndecorator);
   char out[256];
   UnDecorateName(out, "?f@A@@UAEXPAVB@@@Z");
-  GUnDecorateSymbolName = nullptr;
   EXPECT_STREQ(out, "void A::f(B *)");
 }
