@@ -665,10 +665,17 @@ void ParamClass::AppendMember(ParamEntry *entry)
 {
   int32_t position = _entries.Add(entry);
   if (_index) _index->Add(entry->GetName(), position);
-  else if (_entries.Size() >= IndexedClassSize) BuildEntryIndex();
+  else if (_entries.Size() >= IndexedClassSize) BuildIndex();
 }
 
 void ParamClass::BuildEntryIndex()
+{
+  // A class that may be unloaded is read back with an index of its own making.
+  DiagAssert(!NeedsRestoring());
+  BuildIndex();
+}
+
+void ParamClass::BuildIndex()
 {
   auto *index = new ParamEntryIndex(_entries.Size());
   for (int32_t i = 0; i < _entries.Size(); ++i) index->Add(_entries[i]->GetName(), i);

@@ -786,6 +786,7 @@ protected:
   void DeleteMembers();
   // Appends a member and records it in the name index.
   void AppendMember(ParamEntry *entry);
+  void BuildIndex();
   // Appends a member the parser built; a name already present is reported and dropped.
   void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in);
   bool RefuseName(const char *name) const;
@@ -797,6 +798,7 @@ protected:
   bool PreloadMember(int32_t index, int32_t depth);
   bool MembersReadable(const ParamClass &cls, bool bases, int32_t depth) const;
   void LockLoadDeepOnce();
+  void RestoreSiblingBases(int32_t index) const;
   void UnlockLoadDeepOnce();
 };
 

@@ -216,8 +216,12 @@ void ParamClass::SetSource(IParamClassSource *source, bool deep)
     if (_loadCount == 0 && CanJoinReleaseList()) JoinReleaseList();
   }
   if (!deep) return;
-  for (ParamEntry *entry : _entries)
-    if (entry->IsClass()) entry->SetSource(source, true);
+  for (int32_t i = 0; i < _entries.Size(); ++i)
+  {
+    // A placeholder can only wait for a source that can read its class back.
+    if (!source || !source->CanUnload()) RestoreEntry(i);
+    if (_entries[i]->IsClass()) _entries[i]->SetSource(source, true);
+  }
 }
 
 void ParamClass::DisableStreaming(bool deep)
@@ -362,10 +366,31 @@ void ParamClass::UnlockLoadDeepOnce()
 
 // ---- placeholders in and out
 
+void ParamClass::RestoreSiblingBases(int32_t index) const
+{
+  // Reading a class reads its base first when that is unloaded too. Along a long chain of
+  // derived siblings that would nest one read inside the other to the chain's length, so
+  // the chain is read from its deepest base up, each class finding its base loaded.
+  AutoArray<int32_t, MemAllocLocal<int32_t, 16>> chain;
+  for (int32_t i = index;;)
+  {
+    const ParamClassPlaceholder *placeholder = _entries[i]->GetPlaceholderInterface();
+    BankedRString baseName;
+    if (!placeholder || !placeholder->_source->ReadBaseName(baseName, *placeholder) || baseName.IsEmpty()) break;
+    // A base among the siblings comes before the class: the chain only goes down.
+    int32_t base = FindEntryIndex(baseName);
+    if (base < 0 || base >= i || !_entries[base]->GetPlaceholderInterface()) break;
+    chain.Add(base);
+    i = base;
+  }
+  for (int32_t k = chain.Size() - 1; k >= 0; --k) RestoreEntry(chain[k]);
+}
+
 void ParamClass::RestoreEntry(int32_t index) const
 {
+  if (!_entries[index]->GetPlaceholderInterface()) return;
+  RestoreSiblingBases(index);
   ParamClassPlaceholder *placeholder = _entries[index]->GetPlaceholderInterface();
-  if (!placeholder) return;
   auto *self = const_cast<ParamClass *>(this);
   auto *cls = new ParamClass(placeholder->GetName());
   cls->_source = placeholder->_source;

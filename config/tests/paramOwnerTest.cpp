@@ -487,3 +487,46 @@ TEST(ParamOwnerTest, UnloadRestoreCyclesAgreeWithTreeNeverUnloaded)
   EXPECT_GT(unloads, 100);
   EXPECT_GT(releases, 100);
 }
+
+TEST(ParamOwnerTest, SourceThatCannotReadBackLoadsPlaceholdersFirst)
+{
+  std::string name = SaveBinFile(Small, "resident.bin");
+  ParamFile file;
+  ASSERT_EQ(LoadStreamed(file, name), 0);
+  file.SetSource(new ParamClassOwnerNoUnload("Other"), true);
+  for (int32_t i = 0; i < file.GetEntryCount(); ++i) EXPECT_FALSE(IsPlaceholder(file, i)) << i;
+  EXPECT_EQ((file >> "A" >> "Inner" >> "y")->GetInt(), 2);
+  EXPECT_STREQ((file >> "A" >> "Inner")->GetSourceName().Data(), "other");
+  EXPECT_EQ(file.GetReleaseCount(), 0);
+  std::remove(name.c_str());
+}
+
+TEST(ParamOwnerTest, MissingOrUnparsableFileIsNeverLoaded)
+{
+  RecordingAppFrame frame;
+  std::string bad = TempFileName("bad.cfg"), missing = TempFileName("missing.cfg");
+  WriteWholeFile(bad, "class A { x=1; };\nclass B : Nowhere {};\n");
+  ParamFile file;
+  EXPECT_EQ(file.Parse(bad.c_str()), 3);
+  EXPECT_NE(file.LoadBin(bad.c_str()), 0);
+  EXPECT_EQ(file.GetEntryCount(), 0);
+  EXPECT_EQ(file.LoadBin(missing.c_str()), 5);
+  ASSERT_EQ(ParseText(file, Small), 0);
+  // No error, and nothing of the earlier tree under the new name.
+  EXPECT_EQ(file.Parse(missing.c_str()), 0);
+  EXPECT_EQ(file.GetEntryCount(), 0);
+  std::remove(bad.c_str());
+}
+
+TEST(ParamOwnerTest, LongChainOfDerivedClassesIsReadWithoutDeepNesting)
+{
+  std::string text = "class C0 { v=0; };\n";
+  const int n = 5000;
+  for (int i = 1; i < n; ++i) text += "class C" + std::to_string(i) + ": C" + std::to_string(i - 1) + " {};\n";
+  std::string name = SaveBinFile(text.c_str(), "chain.bin");
+  ParamFile file;
+  ASSERT_EQ(LoadStreamed(file, name), 0);
+  EXPECT_EQ((file >> ("C" + std::to_string(n - 1)).c_str() >> "v")->GetInt(), 0);
+  for (int i = 0; i < n; ++i) ASSERT_FALSE(IsPlaceholder(file, i)) << i;
+  std::remove(name.c_str());
+}
