@@ -14,24 +14,6 @@ using testing::HasSubstr;
 
 namespace
 {
-// Loads a binarized file whose classes are read when first touched and may be unloaded
-// again, as a root that streams its classes does.
-int32_t LoadStreamed(ParamFile &file, const std::string &name, const char *owner = "Core")
-{
-  file.Clear();
-  file.SetName(name.c_str());
-  QIFStreamB in;
-  in.AutoOpen(name.c_str());
-  SerializeBinStream f(&in);
-  ParamFileContext context;
-  context._in = &in;
-  context._source = new ParamClassOwnerFilename(owner, &file, name.c_str());
-  context._loadEverything = false;
-  file.SerializeBinFile(context, f);
-  if (f.GetError() == SerializeBinStream::EOK) file.SetFile(&file);
-  return f.GetError();
-}
-
 std::string SaveBinFile(const char *text, const char *fileName)
 {
   ParamFile file;
