@@ -512,3 +512,19 @@ TEST(ParamOwnerTest, LongChainOfDerivedClassesIsReadWithoutDeepNesting)
   for (int i = 0; i < n; ++i) ASSERT_FALSE(IsPlaceholder(file, i)) << i;
   std::remove(name.c_str());
 }
+
+TEST(ParamOwnerTest, TouchedClassIsReleasedLast)
+{
+  std::string name = SaveBinFile(Small, "touch.bin");
+  ParamFile file;
+  ASSERT_EQ(LoadStreamed(file, name), 0);
+  (file >> "A").Free();
+  (file >> "C").Free();
+  ASSERT_EQ(file.GetReleaseCount(), 2);
+  // A waited longest; touching it makes C the oldest.
+  const_cast<ParamClass *>(file.GetMemberRaw(0)->GetClassInterface())->TouchInList();
+  file.ReleaseOneClass();
+  EXPECT_FALSE(IsPlaceholder(file, 0));
+  EXPECT_TRUE(IsPlaceholder(file, 2));
+  std::remove(name.c_str());
+}
