@@ -108,3 +108,58 @@ void BM_LoadBinarized(benchmark::State &state)
 }
 BENCHMARK(BM_LoadBinarized)->Unit(benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+// One class of n members (values, and every tenth a class with a base), parsed: with the
+// name index each member costs the same however many came before it.
+std::string WideClass(int64_t n)
+{
+  std::string out = "class Wide\n{\n\tclass B0 {};\n";
+  for (int64_t i = 0; i < n; ++i)
+  {
+    if (i % 10 == 0) out += "\tclass C" + std::to_string(i) + ": B0 {};\n";
+    else out += "\tmember" + std::to_string(i) + "=" + std::to_string(i) + ";\n";
+  }
+  return out + "};\n";
+}
+
+void BM_ParseWideClass(benchmark::State &state)
+{
+  std::string text = WideClass(state.range(0));
+  QuietFrame quiet;
+  for (auto _ : state)
+  {
+    ParamFile file;
+    QIStrStream in(text.data(), QFileSize(text.size()));
+    if (file.ParseStream(in) != 0) state.SkipWithError("parse failed");
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ParseWideClass)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_LoadWideClassBinarized(benchmark::State &state)
+{
+  QuietFrame quiet;
+  std::string bytes;
+  {
+    std::string text = WideClass(state.range(0));
+    ParamFile file;
+    QIStrStream in(text.data(), QFileSize(text.size()));
+    file.ParseStream(in);
+    QOStrStream out;
+    file.SaveBinStream(out);
+    bytes.assign(out.GetData(), out.GetWrittenSize());
+  }
+  for (auto _ : state)
+  {
+    ParamFile file;
+    QIStrStream in(bytes.data(), QFileSize(bytes.size()));
+    if (file.LoadBinStream(in) != 0) state.SkipWithError("load failed");
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LoadWideClassBinarized)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+} // namespace

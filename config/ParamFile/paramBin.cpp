@@ -246,7 +246,7 @@ void ParamArray::SerializeBin(SerializeBinStream &f)
 
 // ---- classes
 
-void ParamClass::ResolveBaseName(const char *name)
+void ParamClass::ResolveBaseName(const char *name, int32_t position)
 {
   if (!*name) return SetBase(nullptr);
   // The parser saw, in each enclosing class, only the members written before the class
@@ -256,29 +256,46 @@ void ParamClass::ResolveBaseName(const char *name)
   for (ParamClass *cls = _parent; cls && !found; child = cls, cls = cls->_parent)
   {
     int32_t index = cls->FindEntryIndex(name);
-    int32_t limit = cls->_entries.Find(const_cast<ParamClass *>(child));
-    if (index >= 0 && (limit < 0 || index < limit))
+    if (index >= 0)
     {
-      found = ParamEntryPtr(cls, cls->_entries[index]);
-      break;
+      int32_t limit = position;
+      if (cls != _parent || limit == PositionUnknown) limit = cls->_entries.Find(const_cast<ParamClass *>(child));
+      if (limit < 0 || index < limit)
+      {
+        cls->RestoreEntry(index);
+        found = ParamEntryPtr(cls, cls->_entries[index]);
+        break;
+      }
     }
     if (cls->_base) found = cls->_base->FindMember(name, false, true, GParamEntryAllVisible);
   }
-  ParamClass *base = found ? found->GetClassInterface() : nullptr;
+  const ParamClass *base = found ? static_cast<const ParamEntry *>(found.GetPointer())->GetClassInterface() : nullptr;
   if (!base || base == this)
   {
     DiagWarning("Cannot find base %s for %s", name, GetContext().Data());
     return SetBase(nullptr);
   }
-  SetBase(base);
+  SetBase(const_cast<ParamClass *>(base));
 }
 
 void ParamClass::SerializeBin(SerializeBinStream &f) { TransferBody(f, Context(f), 0); }
 
-bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth)
+namespace
+{
+// Discards a member that could not be read whole.
+void Discard(ParamEntry *entry)
+{
+  if (!entry) return;
+  if (ParamClass *cls = entry->GetClassInterface()) cls->ReleaseLinks();
+  delete entry;
+}
+} // namespace
+
+bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth, int32_t position)
 {
   if (f.IsSaving())
   {
+    RestoreAll();
     BankedRString baseName = _base ? _base->GetName() : BankedRString();
     context.TransferTableString(baseName, f);
     int32_t count = _entries.Size();
@@ -321,13 +338,13 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
   if (version < 6) f.TransferString(baseName);
   else context.TransferTableString(baseName, f);
   if (!context.Ok(f) || !IsWordName(baseName)) return context.Damaged(f), false;
-  ResolveBaseName(baseName);
+  ResolveBaseName(baseName, position);
   int32_t count = 0;
   if (!context.TransferInt(count, f, 4)) return false;
   // Every member takes at least two bytes.
   if (count < 0 || QFileSize(count) > context.Remaining() / 2) return context.Damaged(f), false;
   _entries.Realloc(count);
-  AutoArray<int32_t> offsets;
+  AutoArray<int32_t, MemAllocLocal<int32_t, 64>> offsets;
   offsets.Resize(count + 1);
   for (int32_t &offset : offsets) offset = -1;
   for (int32_t i = 0; i < count; ++i)
@@ -335,24 +352,20 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     uint8_t type = 0;
     if (!context.TransferByte(type, f)) return false;
     ParamEntry *entry = nullptr;
+    bool ok = true;
     switch (type)
     {
     case MemberClass:
     {
       auto *cls = new ParamClass;
       cls->SetParent(this);
+      entry = cls;
       if (version < 7)
       {
         cls->_sourceOffset = int32_t(f.TellG());
-        bool ok = cls->TransferBody(f, context, depth + 1);
-        _entries.Add(cls);
-        if (!ok) return false;
-        entry = cls;
-        break;
+        ok = cls->TransferBody(f, context, depth + 1, NotAMember);
       }
-      _entries.Add(cls);
-      if (!context.TransferTableString(cls->_name, f) || !context.TransferRaw(offsets[i], f)) return false;
-      entry = cls;
+      else ok = context.TransferTableString(cls->_name, f) && context.TransferRaw(offsets[i], f);
       break;
     }
     case MemberValue:
@@ -368,19 +381,11 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
         if (kind != 0) DiagError("Unknown value type %d", kind);
         entry = new ParamValueText;
       }
-      _entries.Add(entry);
       entry->SerializeBin(f);
-      if (!context.Ok(f)) return false;
-      if (entry->GetName() == ParamAccessName())
-      {
-        _access = entry->GetInteger();
-        if (_access < 0) return context.Damaged(f), false;
-      }
       break;
     }
     case MemberArray:
       entry = new ParamArray;
-      _entries.Add(entry);
       entry->SerializeBin(f);
       break;
     case MemberDeclaration:
@@ -391,14 +396,24 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
       auto *cls = type == MemberDelete ? static_cast<ParamClass *>(new ParamClassDelete(name))
                                        : static_cast<ParamClass *>(new ParamClassDecl(name));
       cls->SetParent(this);
-      _entries.Add(cls);
       entry = cls;
       break;
     }
     default: return context.Damaged(f), false;
     }
-    // Names are words: anything else would be written back as different structure.
-    if (!context.Ok(f) || !IsWordName(entry->GetName())) return context.Damaged(f), false;
+    // Names are words (anything else would be written back as different structure), and
+    // a class holds each name once, as the text form refuses a second member of a name.
+    if (!ok || !context.Ok(f) || !IsWordName(entry->GetName()) || FindEntryIndex(entry->GetName()) >= 0)
+    {
+      Discard(entry);
+      return context.Damaged(f), false;
+    }
+    AppendMember(entry);
+    if (type == MemberValue && entry->GetName() == ParamAccessName())
+    {
+      _access = entry->GetInteger();
+      if (_access < 0) return context.Damaged(f), false;
+    }
   }
   if (version >= 5)
   {
@@ -409,17 +424,27 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     if (offsets[count] < low || offsets[count] > size) return context.Damaged(f), false;
     for (int32_t i = count - 1; i >= 0; --i)
       if (offsets[i] < 0) offsets[i] = offsets[i + 1];
+    bool stream = !context._loadEverything && context._source && context._source->CanUnload();
     for (int32_t i = 0; i < count; ++i)
     {
-      ParamClass *cls = _entries[i]->GetClassInterface();
-      if (!cls || !cls->IsDefined()) continue;
+      ParamEntry *entry = _entries[i];
+      if (!entry->IsClass() || !entry->IsDefined()) continue;
       if (offsets[i] < low || offsets[i + 1] <= offsets[i]) return context.Damaged(f), false;
+      low = offsets[i + 1];
+      ParamClass *cls = entry->GetClassInterface();
+      if (stream)
+      {
+        // Read when it is first touched.
+        _entries[i] = new ParamClassPlaceholder(cls->GetName(), context._source.GetRef(), offsets[i],
+                                                uint32_t(offsets[i + 1] - offsets[i]));
+        Discard(cls);
+        continue;
+      }
       f.SeekG(QFileSize(offsets[i]));
       cls->_sourceOffset = offsets[i];
-      if (!cls->TransferBody(f, context, depth + 1)) return false;
+      if (!cls->TransferBody(f, context, depth + 1, i)) return false;
       cls->_sourceSize = f.TellG() - QFileSize(offsets[i]);
       if (f.TellG() != QFileSize(offsets[i + 1])) return context.Damaged(f), false;
-      low = offsets[i + 1];
     }
     f.SeekG(QFileSize(offsets[count]));
   }
@@ -442,14 +467,26 @@ void ParamFile::SerializeBinFile(ParamFileContext &context, SerializeBinStream &
     QFileSize end = f.ReserveOffset();
     TransferBody(f, context, 0);
     f.PatchOffset(end);
+    RegisterRelease(context._source.GetRef());
   }
   else if (context.CheckSignature(f) && context.LoadHeader(f))
   {
+    if (IParamClassSource *source = context._source.GetRef())
+    {
+      source->SetLoadContext(context);
+      if (source->CanUnload() && context._version < 5)
+      {
+        DiagWarning("Config %s may not be streamed, old version %d", source->GetContextName().Data(),
+                    context._version);
+        context._source = new ParamClassOwnerIndirectNoUnload(source);
+      }
+    }
     if (TransferBody(f, context, 0) && context._version >= 6)
     {
       if (context._endOffset < 0 || QFileSize(context._endOffset) > context._in->GetDataSize()) context.Damaged(f);
       else f.SeekG(QFileSize(context._endOffset));
     }
+    RegisterRelease(context._source.GetRef());
   }
   f.SetContext(nullptr);
 }

@@ -8,18 +8,6 @@
 
 ParamEntryAllVisible GParamEntryAllVisible;
 
-ParamClassOwnerNoUnload::ParamClassOwnerNoUnload(const char *owner)
-{
-  // Owner names compare by identity, so they are banked in lower case.
-  RString lower(owner ? owner : "");
-  if (!lower.IsLowerCaseOnly())
-  {
-    lower.MakeMutable();
-    for (char *c = const_cast<char *>(lower.Data()); *c; ++c) *c = ToLowerAscii(*c);
-  }
-  _owner = BankedRString(lower.IsEmpty() ? nullptr : lower.Data());
-}
-
 ParamEntryError &GParamEntryError()
 {
   static ParamEntryError error;
@@ -368,8 +356,9 @@ RString ParamEntry::GetContext(const char *member) const
     text.insert(0, first ? "." : "/");
     text.insert(0, entry->_name.Data());
     first = false;
+    // The parent without a load lock: naming a class must not reorder the release list.
     const ParamClass *cls = entry->GetClassInterface();
-    entry = cls ? cls->GetParent().GetClass() : nullptr;
+    entry = cls ? cls->GetParentClass() : nullptr;
     if (text.size() > 2048) break;
   }
   // Long paths keep their end: the member and its nearest classes say the most.
@@ -447,6 +436,8 @@ ParamEntryPtr ParamEntry::FindClassPath(const char *, const IParamVisibleTest &)
   return KindError(NotClassAccessed, ""), ParamEntryPtr();
 }
 ParamEntryPtr ParamEntry::operator>>(const char *name) const { return KindError(NotClassAccessed, name), ErrorPair(); }
+void ParamEntry::BuildEntryIndex() { KindError(NotClass); }
+bool ParamEntry::CheckEntryUpToDate(const char *name, bool) { return KindError(NotClassAccessed, name), true; }
 ParamClassPtr ParamEntry::GetParent() const { return KindError(NotClassAccessed, ""), ParamClassPtr(); }
 ParamClassPtr ParamEntry::GetBase() const { return KindError(NotClassAccessed, ""), ParamClassPtr(); }
 void ParamEntry::SaveText(QOStream &, int32_t, const char *) const {}
@@ -609,14 +600,36 @@ void ParamArray::SaveText(QOStream &out, int32_t indent, const char *eol) const
 
 // ---- classes
 
+// ---- the member name index
+
+int32_t ParamEntryIndex::Find(const char *name) const
+{
+  const Record &record = _map.Get(name);
+  return _map.IsNull(record) ? -1 : record.position;
+}
+
+void ParamEntryIndex::Add(const char *name, int32_t position)
+{
+  Record &record = _map.Get(name);
+  if (_map.NotNull(record)) return void(record.position = position);
+  int32_t bucket;
+  _map.AddAbsent(Record{RString(name), position}, bucket);
+}
+
+// Classes of at least this many members keep a name index, so that adding and finding
+// members stays constant time however large a class grows.
+static constexpr int32_t IndexedClassSize = 32;
+
+// ---- classes
+
 ParamClass::~ParamClass()
 {
   // Member classes hold locks on this class (as parent or base): drop them first. After
   // a release of the whole subtree (as every owner does before deleting) this is one
   // test per member, not another walk of the subtree.
-  for (ParamEntry *entry : _entries)
+  for (const ParamEntry *entry : _entries)
   {
-    ParamClass *cls = entry->GetClassInterface();
+    auto *cls = const_cast<ParamClass *>(entry->GetClassInterface());
     if (cls && (cls->_parent || cls->_base)) cls->ReleaseLinks();
   }
   SetParent(nullptr);
@@ -626,25 +639,53 @@ ParamClass::~ParamClass()
     DiagLog("Class %s destroyed with lock count %d", _name.Data(), _loadCount);
     DiagFatal("Class destroyed, but still locked");
   }
+  LeaveReleaseList();
+  DiagAssert(!IsInList());
+  _source = nullptr;
   DeleteMembers();
+  if (_softLink) _softLink->target = nullptr;
 }
 
 void ParamClass::DeleteMembers()
 {
   for (ParamEntry *entry : _entries) delete entry;
   _entries.Clear();
+  delete _index;
+  _index = nullptr;
 }
 
-void ParamClass::LockLoad()
+void ParamClass::DropMembers()
 {
-  DiagAssert(_loadCount >= 0);
-  ++_loadCount;
+  for (const ParamEntry *entry : _entries)
+    if (const ParamClass *cls = entry->GetClassInterface()) const_cast<ParamClass *>(cls)->ReleaseLinks();
+  DeleteMembers();
 }
 
-void ParamClass::UnlockLoad()
+void ParamClass::AppendMember(ParamEntry *entry)
 {
-  --_loadCount;
-  DiagAssert(_loadCount >= 0);
+  int32_t position = _entries.Add(entry);
+  if (_index) _index->Add(entry->GetName(), position);
+  else if (_entries.Size() >= IndexedClassSize) BuildIndex();
+}
+
+void ParamClass::BuildEntryIndex()
+{
+  // A class that may be unloaded is read back with an index of its own making.
+  DiagAssert(!NeedsRestoring());
+  BuildIndex();
+}
+
+void ParamClass::BuildIndex()
+{
+  auto *index = new ParamEntryIndex(_entries.Size());
+  for (int32_t i = 0; i < _entries.Size(); ++i) index->Add(_entries[i]->GetName(), i);
+  delete _index;
+  _index = index;
+}
+
+void ParamClass::ReserveEntries(int32_t count)
+{
+  if (count > _entries.MaxSize()) _entries.Realloc(count);
 }
 
 void ParamClass::SetParent(ParamClass *parent)
@@ -664,18 +705,10 @@ void ParamClass::SetBase(ParamClass *base)
 
 void ParamClass::ReleaseLinks()
 {
-  for (ParamEntry *entry : _entries)
-    if (ParamClass *cls = entry->GetClassInterface()) cls->ReleaseLinks();
+  for (const ParamEntry *entry : _entries)
+    if (const ParamClass *cls = entry->GetClassInterface()) const_cast<ParamClass *>(cls)->ReleaseLinks();
   SetBase(nullptr);
   SetParent(nullptr);
-}
-
-void ParamClass::SetSource(IParamClassSource *source, bool deep)
-{
-  _source = source;
-  if (!deep) return;
-  for (ParamEntry *entry : _entries)
-    if (ParamClass *cls = entry->GetClassInterface()) cls->SetSource(source, true);
 }
 
 ParamFile *ParamClass::FindRootFile()
@@ -705,6 +738,7 @@ void ParamClass::SetFile(ParamFile *file)
 
 int32_t ParamClass::FindEntryIndex(const char *name) const
 {
+  if (_index) return _index->Find(name);
   for (int32_t i = 0; i < _entries.Size(); ++i)
     if (CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0) return i;
   return -1;
@@ -726,6 +760,8 @@ ParamEntryPtr ParamClass::FindMember(const char *name, bool parents, bool bases,
         DiagLog("Entry %s in %s is not visible", name, c->_name.Data());
         continue;
       }
+      c->RestoreEntry(index);
+      member = c->_entries[index];
       if (ParamClass *memberClass = member->GetClassInterface()) return ParamEntryPtr(memberClass, memberClass);
       return ParamEntryPtr(const_cast<ParamClass *>(c), member);
     }
@@ -794,13 +830,14 @@ ParamEntryPtr ParamClass::operator>>(const char *name) const
 ParamEntryPtr ParamClass::GetEntry(int32_t index) const
 {
   if (index < 0 || index >= _entries.Size()) return KindError(NotClass), ErrorPair();
+  RestoreEntry(index);
   return ParamEntryPtr(const_cast<ParamClass *>(this), _entries[index]);
 }
 
 void ParamClass::AddUnique(ParamEntry *entry)
 {
   if (FindEntryIndex(entry->GetName()) >= 0) DiagFatal("Guaranteed unique Entry already exists");
-  _entries.Add(entry);
+  AppendMember(entry);
 }
 
 void ParamClass::ReportModifyRefused(const char *name) const
@@ -865,6 +902,7 @@ ParamClassPtr ParamClass::AddClass(const char *name, bool guaranteedUnique, bool
     if (index >= 0)
     {
       // A member of another kind comes from data, not from a caller's mistake.
+      RestoreEntry(index);
       ParamClass *cls = _entries[index]->GetClassInterface();
       if (!cls) return _entries[index]->KindError(NotClass), ParamClassPtr();
       return ParamClassPtr(cls);
@@ -898,14 +936,22 @@ void ParamClass::Delete(const char *name)
   int32_t index = FindEntryIndex(name);
   if (index < 0) return;
   ParamEntry *entry = _entries[index];
-  if (ParamClass *cls = entry->GetClassInterface()) cls->ReleaseLinks();
+  // An unloaded member holds no links; a loaded one drops its own and its subtree's.
+  if (const ParamClass *cls = static_cast<const ParamEntry *>(entry)->GetClassInterface())
+    const_cast<ParamClass *>(cls)->ReleaseLinks();
   _entries.Delete(index);
+  if (_index)
+  {
+    _index->Remove(entry->GetName());
+    for (int32_t i = index; i < _entries.Size(); ++i) _index->Add(_entries[i]->GetName(), i);
+  }
   delete entry;
 }
 
 void ParamClass::CalculateCheckValue(SumCalculator &sum) const
 {
   bool checked = _access >= PAReadOnlyChecked;
+  RestoreAll();
   for (const ParamEntry *entry : _entries)
     if (checked || entry->IsClass()) entry->CalculateCheckValue(sum);
   if (!checked) return;
@@ -957,6 +1003,7 @@ ParamEntryPtr ParamClassDelete::operator>>(const char *name) const
 ParamFile::~ParamFile()
 {
   Clear();
+  DiagAssert(_releaseList.Size() == 0);
 }
 
 void ParamFile::CreateEvaluator(intptr_t context)
@@ -973,7 +1020,7 @@ void ParamFile::Clear()
   _name = BankedRString();
   delete _evaluator;
   _evaluator = nullptr;
-  _source = nullptr;
+  AttachSource(nullptr);
   _access = PADefault;
 }
 
@@ -981,5 +1028,6 @@ void ParamFile::Delete(const char *name) { ParamClass::Delete(name); }
 
 void ParamFile::SaveText(QOStream &out, int32_t indent, const char *eol) const
 {
+  RestoreAll();
   for (const ParamEntry *entry : _entries) entry->SaveText(out, indent, eol);
 }

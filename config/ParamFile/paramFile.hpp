@@ -8,6 +8,10 @@
 #include "base/Containers/autoArray.hpp"
 #include "base/Interfaces/iEvaluator.hpp"
 #include "base/QStream/qStream.hpp"
+#include "base/QStream/qfBank.hpp"
+#include "base/Containers/listBidir.hpp"
+#include "base/Containers/hashMap.hpp"
+#include "base/FreeOnDemand/memFreeReq.hpp"
 #include "base/QStream/serializeBin.hpp"
 #include "base/Strings/bankedRString.hpp"
 #include "base/Strings/rString.hpp"
@@ -54,26 +58,118 @@ public:
 };
 extern ParamEntryAllVisible GParamEntryAllVisible;
 
-// Where classes came from. The sources this system creates never unload their classes.
+class ParamClassPlaceholder;
+
+// Owner names compare by identity, so they are banked in lower case.
+BankedRString ParamOwnerName(const char *name);
+
+// Where classes came from: the owner's name, the file, and for classes read from a
+// binarized file the means to read a class body again at its recorded offset. Only a
+// source that allows unloading lets its classes be replaced by placeholders.
 class IParamClassSource : public RefCount
 {
 public:
-  virtual bool CanUnload() const = 0;
-  virtual RString GetOwnerName() const = 0;
-  virtual RString GetFileName() const = 0;
-  virtual RString GetContextName() const { return GetOwnerName() + ":" + GetFileName(); }
+  // Whether that range of the source is available now (a request to preload it if not).
+  virtual bool ReadRange(int32_t offset, int32_t size) = 0;
+  // Reads the class body at the class's source offset into the empty class.
+  virtual void LoadClass(ParamClass &cls, const char *name) = 0;
+  // The base name stored with the class the placeholder stands for; false when the data
+  // is not available yet.
+  virtual bool ReadBaseName(BankedRString &name, const ParamClassPlaceholder &placeholder) = 0;
+  // The root whose release list the source's classes join.
   virtual ParamFile *GetFile() const { return nullptr; }
+  // Lower case and banked, so that owners compare by identity.
+  virtual RString GetOwnerName() const = 0;
+  virtual RString GetContextName() const { return GetOwnerName() + ":" + GetFileName(); }
+  virtual RString GetFileName() const = 0;
+  virtual void SetOwnerName(const char *name) = 0;
+  virtual bool CanUnload() const = 0;
+  // True when the source knows a binarized version of 8 or later; then fills the context.
+  virtual bool CanStream(ParamFileContext &context) = 0;
+  // Keeps the version and string table of a load for later loads of single classes.
+  virtual void SetLoadContext(const ParamFileContext &context) = 0;
 };
 
-class ParamClassOwnerNoUnload : public IParamClassSource
+// A source that knows its owner's name; the kinds below add the rest.
+class ParamClassOwner : public IParamClassSource
 {
+protected:
   BankedRString _owner;
 
 public:
-  explicit ParamClassOwnerNoUnload(const char *owner);
-  bool CanUnload() const override { return false; }
+  explicit ParamClassOwner(const char *owner) { SetOwnerName(owner); }
   RString GetOwnerName() const override { return _owner; }
+  void SetOwnerName(const char *name) override;
+};
+
+// Classes of this source stay loaded.
+class ParamClassOwnerNoUnload : public ParamClassOwner
+{
+public:
+  explicit ParamClassOwnerNoUnload(const char *owner) : ParamClassOwner(owner) {}
+  bool ReadRange(int32_t, int32_t) override { return true; }
+  void LoadClass(ParamClass &cls, const char *name) override;
+  bool ReadBaseName(BankedRString &name, const ParamClassPlaceholder &placeholder) override;
   RString GetFileName() const override { return "(no unload)"; }
+  bool CanUnload() const override { return false; }
+  bool CanStream(ParamFileContext &) override { return false; }
+  void SetLoadContext(const ParamFileContext &) override {}
+};
+
+// Another source seen as one that never unloads: classes read from text or from a file
+// too old to stream keep the other source's owner and file names.
+class ParamClassOwnerIndirectNoUnload final : public IParamClassSource
+{
+  Ref<IParamClassSource> _source;
+
+public:
+  explicit ParamClassOwnerIndirectNoUnload(IParamClassSource *source) : _source(source) {}
+  bool ReadRange(int32_t, int32_t) override { return true; }
+  void LoadClass(ParamClass &cls, const char *name) override;
+  bool ReadBaseName(BankedRString &name, const ParamClassPlaceholder &placeholder) override;
+  RString GetOwnerName() const override { return _source->GetOwnerName(); }
+  RString GetFileName() const override { return RString("(", _source->GetFileName()) + " - no unload)"; }
+  void SetOwnerName(const char *name) override;
+  bool CanUnload() const override { return false; }
+  bool CanStream(ParamFileContext &) override { return false; }
+  void SetLoadContext(const ParamFileContext &) override {}
+};
+
+// A source named after an entry.
+class ParamClassOwnerEntry final : public ParamClassOwnerNoUnload
+{
+  RString _entryContext;
+
+public:
+  ParamClassOwnerEntry(const char *owner, const ParamEntry &entry);
+  RString GetFileName() const override { return RString("entry-", _entryContext); }
+};
+
+// A binarized file whose classes can be unloaded and read back from the open file.
+class ParamClassOwnerFilename final : public ParamClassOwner
+{
+  ParamFile *_file;
+  QIFStreamB _in;
+  RString _fileName;
+  // The cached load context: version, and the string table of files that have one.
+  int32_t _version = -1;
+  AutoArray<RString> _strings;
+
+public:
+  ParamClassOwnerFilename(const char *owner, ParamFile *file, const char *fileName);
+  bool ReadRange(int32_t offset, int32_t size) override;
+  void LoadClass(ParamClass &cls, const char *name) override;
+  bool ReadBaseName(BankedRString &name, const ParamClassPlaceholder &placeholder) override;
+  ParamFile *GetFile() const override { return _file; }
+  RString GetFileName() const override { return _fileName; }
+  bool CanUnload() const override { return true; }
+  bool CanStream(ParamFileContext &context) override;
+  void SetLoadContext(const ParamFileContext &context) override;
+
+private:
+  // The context of a read through the copy of the file stream; false when the file's
+  // header cannot be used.
+  bool OpenContext(ParamFileContext &context, SerializeBinStream &f, const ParamEntry &what);
 };
 
 // A class pointer holding one load lock on the class.
@@ -135,11 +231,19 @@ public:
   // Owning classes' names and this one's, "/" after each, or "." before a member name.
   RString GetContext(const char *member = nullptr) const;
 
+  // Takes the source, offset and size of another class.
+  virtual void CopySourceFrom(const ParamEntry &entry);
+  virtual void SetSource(IParamClassSource *source, bool deep);
   virtual bool IsClass() const { return false; }
   virtual bool IsDefined() const { return true; }
   virtual bool IsDelete() const { return false; }
   virtual ParamClass *GetClassInterface() { return nullptr; }
+  // The read-only form answers null for an unloaded class instead of stopping.
   virtual const ParamClass *GetClassInterface() const { return nullptr; }
+  virtual ParamClassPlaceholder *GetPlaceholderInterface() { return nullptr; }
+  virtual const ParamClassPlaceholder *GetPlaceholderInterface() const { return nullptr; }
+  // Makes the class resident and drops its source, with its members when deep.
+  virtual void DisableStreaming(bool deep);
   virtual bool IsArray() const { return false; }
   virtual bool IsTextValue() const { return false; }
   virtual bool IsFloatValue() const { return false; }
@@ -152,6 +256,12 @@ public:
   virtual void SetAccessMode(int32_t) {}
   virtual void SetAccessModeDeep(int32_t) {}
   virtual int32_t GetAccessMode() const { return PADefault; }
+  virtual IParamClassSource *GetSource() const;
+  // The owner name and the context name of the class's source.
+  virtual RString GetSourceName() const;
+  virtual RString GetSourceContextName() const;
+  // Whether the class and each class above it are visible in their parents.
+  virtual bool VisitParents(const IParamVisibleTest &test) const;
 
   virtual ParamEntry *CloneValue() const;
   virtual RString GetValue() const;
@@ -182,6 +292,8 @@ public:
   virtual IParamArrayValue *AddArrayValue();
   virtual int32_t GetEntryCount() const;
   virtual ParamEntryPtr GetEntry(int32_t index) const;
+  // Builds the member name index of a class.
+  virtual void BuildEntryIndex();
   virtual const IParamArrayValue &operator[](int32_t index) const;
   virtual int32_t GetSize() const;
   virtual void DeleteValue(int32_t index);
@@ -191,13 +303,16 @@ public:
   virtual bool CheckVisible(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const;
   virtual ParamEntryPtr FindClassPath(const char *path, const IParamVisibleTest &test = GParamEntryAllVisible) const;
   virtual ParamEntryPtr operator>>(const char *name) const;
+  // Whether the member class and what it needs are loaded or can be read at once.
+  virtual bool CheckEntryUpToDate(const char *name, bool bases);
   virtual ParamClassPtr GetParent() const;
   virtual ParamClassPtr GetBase() const;
 
   virtual void SaveText(QOStream &out, int32_t indent, const char *eol) const;
   virtual void SerializeBin(SerializeBinStream &f) = 0;
   virtual void Compact() {}
-  // Room for at least that many array elements.
+  // Room for at least that many class members or array elements.
+  virtual void ReserveEntries(int32_t) {}
   virtual void ReserveValues(int32_t) {}
   virtual void CalculateCheckValue(SumCalculator &sum) const = 0;
   virtual bool HasCheckedContent() const { return false; }
@@ -480,13 +595,74 @@ private:
   IParamArrayValue *ElementForSet(int32_t index);
 };
 
-class ParamClass : public ParamEntry
+// The name index of a class's members: name to position, without regard to case.
+class IParamEntryIndex
+{
+public:
+  virtual int32_t Find(const char *name) const = 0;
+  virtual bool Remove(const char *name) = 0;
+  virtual void Add(const char *name, int32_t position) = 0;
+  virtual ~IParamEntryIndex() = default;
+};
+
+class ParamEntryIndex final : public IParamEntryIndex
+{
+  struct Record
+  {
+    RString name;
+    int32_t position = -1;
+    const char *GetKey() const { return name.Data(); }
+  };
+  MapStringToClass<Record, AutoArray<Record>, MapClassTraitsNoCase<Record>> _map;
+
+public:
+  explicit ParamEntryIndex(int32_t reserve) { _map.Reserve(reserve); }
+  int32_t Find(const char *name) const override;
+  bool Remove(const char *name) override { return _map.Remove(name); }
+  void Add(const char *name, int32_t position) override;
+};
+
+// The identity that soft links keep of a class: where it sits and where it came from.
+struct ParamClassId
+{
+  ParamClassPtr parent;
+  RString name;
+  Ref<IParamClassSource> source;
+};
+
+// Shared by the soft links to one class; its target becomes null when the class goes.
+class ParamClassSoftLinkRecord : public RefCount
+{
+public:
+  ParamClass *target = nullptr;
+};
+
+class ISoftLinkParamClassTraits
+{
+public:
+  virtual ParamClassId GetId() const = 0;
+  virtual void LockLoad() = 0;
+  virtual void UnlockLoad() = 0;
+  virtual void LockLoadDeep() = 0;
+  virtual void UnlockLoadDeep() = 0;
+
+protected:
+  ~ISoftLinkParamClassTraits() = default;
+};
+
+// A class: ordered members, base and parent (one load lock held on each), source, load
+// count and access mode. A class that nothing holds and whose source can read it back
+// sits in its root's release list and may be replaced by a placeholder in its parent;
+// every member access through the class operations restores it first.
+class ParamClass : public ParamEntry, public ISoftLinkParamClassTraits, public TLinkBidir<0>
 {
   friend class ParamFile;
   friend class ParamClassPtr;
   friend class ParamEntryPtr;
+  friend class ParamClassPlaceholder;
 
 protected:
+  IParamEntryIndex *_index = nullptr;
   AutoArray<ParamEntry *> _entries;
   ParamClass *_base = nullptr;
   ParamClass *_parent = nullptr;
@@ -495,6 +671,8 @@ protected:
   Ref<IParamClassSource> _source;
   int32_t _sourceOffset = -1;
   uint32_t _sourceSize = 0;
+  Ref<ParamClassSoftLinkRecord> _softLink;
+  bool _deepBusy = false;
 
 public:
   ParamClass() = default;
@@ -510,12 +688,34 @@ public:
   void SetAccessModeDeep(int32_t mode) override;
   int32_t GetAccessMode() const override { return _access; }
   int32_t GetLoadCount() const { return _loadCount; }
-  void LockLoad();
-  void UnlockLoad();
-  void SetSource(IParamClassSource *source, bool deep);
-  IParamClassSource *GetSource() const { return _source.GetRef(); }
+  // The parent and base without taking a load lock.
+  ParamClass *GetParentClass() const { return _parent; }
+  ParamClass *GetBaseClass() const { return _base; }
+  int32_t GetSourceOffset() const { return _sourceOffset; }
+  uint32_t GetSourceSize() const { return _sourceSize; }
+
+  ParamClassId GetId() const override;
+  void LockLoad() override;
+  void UnlockLoad() override;
+  void LockLoadDeep() override;
+  void UnlockLoadDeep() override;
+  // The record that soft links to this class share, made on first use.
+  ParamClassSoftLinkRecord *GetSoftLinkRecord();
+  // The class's address, for debug output of soft links.
+  RString GetDebugName() const;
+
+  void CopySourceFrom(const ParamEntry &entry) override;
+  void SetSource(IParamClassSource *source, bool deep) override;
+  void DisableStreaming(bool deep) override;
+  IParamClassSource *GetSource() const override { return _source.GetRef(); }
+  RString GetSourceName() const override;
+  RString GetSourceContextName() const override;
+  bool VisitParents(const IParamVisibleTest &test) const override;
   virtual ParamFile *GetRootFile() { return nullptr; }
   ParamFile *FindRootFile();
+  // True when the class has a parent and its source can read it back.
+  bool NeedsRestoring() const;
+  bool IsInReleaseList() const { return IsInList(); }
 
   void SetFile(ParamFile *file) override;
   void Add(const char *name, int32_t value) override;
@@ -526,17 +726,23 @@ public:
   void Delete(const char *name) override;
   int32_t GetEntryCount() const override { return _entries.Size(); }
   ParamEntryPtr GetEntry(int32_t index) const override;
+  // The member at the position as it is, a placeholder when it is unloaded.
+  const ParamEntry *GetMemberRaw(int32_t index) const { return _entries[index]; }
+  bool HasEntryIndex() const { return _index != nullptr; }
+  void BuildEntryIndex() override;
   ParamEntryPtr FindEntryNoInheritance(const char *name,
                                        const IParamVisibleTest &test = GParamEntryAllVisible) const override;
   ParamEntryPtr FindEntry(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
   bool CheckVisible(const char *name, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
   ParamEntryPtr FindClassPath(const char *path, const IParamVisibleTest &test = GParamEntryAllVisible) const override;
   ParamEntryPtr operator>>(const char *name) const override;
+  bool CheckEntryUpToDate(const char *name, bool bases) override;
   ParamClassPtr GetParent() const override { return ParamClassPtr(_parent); }
   ParamClassPtr GetBase() const override { return ParamClassPtr(_base); }
   void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
   void SerializeBin(SerializeBinStream &f) override;
   void Compact() override { _entries.Realloc(_entries.Size()); }
+  void ReserveEntries(int32_t count) override;
   void CalculateCheckValue(SumCalculator &sum) const override;
   bool HasCheckedContent() const override;
 
@@ -546,21 +752,87 @@ public:
   void ReportModifyRefused(const char *name) const;
   void SetParent(ParamClass *parent);
   void SetBase(ParamClass *base);
-  // Drops the parent and base links of this class and of every member class.
+  // Drops the parent and base links of this class and of every loaded member class.
   void ReleaseLinks();
+  // Deletes every member (a class whose body could not be read back stays empty).
+  void DropMembers();
+  // Replaces the placeholder at the position by the class read back from its source.
+  void RestoreEntry(int32_t index) const;
+  // Replaces the member class at the position by a placeholder.
+  void UnloadEntry(int32_t index);
+  // Restores every placeholder among the members.
+  void RestoreAll() const;
+  // How often the target is the base or the parent of this class or of a loaded class
+  // below it.
+  int32_t CountLinks(const ParamClass *target) const;
+  // True when the class can be read back and nothing outside its own subtree holds it
+  // or any loaded class below it.
+  bool CanBeUnloaded() const;
+  // Unloads the member classes that can be unloaded.
+  void UnloadMembers();
+  // Moves the class to the front of its root's release list when it is there.
+  void TouchInList();
   // Statements into this class until its closing brace or the end of the input.
   int32_t Parse(QIStream &in, ParamFile *file, int32_t depth = 0);
-  // The body of a binarized class; false when the data is damaged.
-  bool TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth);
-  void ResolveBaseName(const char *name);
+  // The body of a binarized class; false when the data is damaged. The position is the
+  // class's place in its parent (NotAMember while a body inside its parent's is read).
+  static constexpr int32_t PositionUnknown = INT32_MIN, NotAMember = -1;
+  bool TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth,
+                    int32_t position = PositionUnknown);
+  void ResolveBaseName(const char *name, int32_t position = PositionUnknown);
   // Takes the mode of the base or the nearest ancestor when none was set.
   void InheritAccess();
 
 protected:
   void DeleteMembers();
+  // Appends a member and records it in the name index.
+  void AppendMember(ParamEntry *entry);
+  void BuildIndex();
   // Appends a member the parser built; a name already present is reported and dropped.
   void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in);
   bool RefuseName(const char *name) const;
+  // Whether the class may wait in its root's release list: it can be read back.
+  bool CanJoinReleaseList() const { return NeedsRestoring() && _sourceOffset >= 0; }
+  // Leaves and joins the release list of the root the source names.
+  void LeaveReleaseList();
+  void JoinReleaseList();
+  bool PreloadMember(int32_t index, int32_t depth);
+  bool MembersReadable(const ParamClass &cls, bool bases, int32_t depth) const;
+  void LockLoadDeepOnce();
+  void RestoreSiblingBases(int32_t index) const;
+  void UnlockLoadDeepOnce();
+};
+
+// Stands in its parent's member table for a class that is not loaded: everything needed
+// to read the class back.
+class ParamClassPlaceholder final : public ParamEntry
+{
+  friend class ParamClass;
+  Ref<IParamClassSource> _source;
+  int32_t _sourceOffset = -1;
+  uint32_t _sourceSize = 0;
+
+public:
+  ParamClassPlaceholder(const char *name, IParamClassSource *source, int32_t offset, uint32_t size)
+      : ParamEntry(name), _source(source), _sourceOffset(offset), _sourceSize(size)
+  {
+  }
+  bool IsClass() const override { return true; }
+  ParamClass *GetClassInterface() override;
+  const ParamClass *GetClassInterface() const override { return nullptr; }
+  ParamClassPlaceholder *GetPlaceholderInterface() override { return this; }
+  const ParamClassPlaceholder *GetPlaceholderInterface() const override { return this; }
+  void SetSource(IParamClassSource *source, bool) override { _source = source; }
+  IParamClassSource *GetSource() const override { return _source.GetRef(); }
+  RString GetSourceName() const override;
+  RString GetSourceContextName() const override;
+  int32_t GetSourceOffset() const { return _sourceOffset; }
+  uint32_t GetSourceSize() const { return _sourceSize; }
+  size_t GetOwnSize() const override { return sizeof(*this); }
+  void SetFile(ParamFile *) override {}
+  int32_t GetEntryCount() const override;
+  void SerializeBin(SerializeBinStream &f) override;
+  void CalculateCheckValue(SumCalculator &sum) const override;
 };
 
 class ParamClassDecl final : public ParamClass
@@ -622,7 +894,15 @@ struct ParamFileContext
 
 class ParamFile final : public ParamClass
 {
+  friend class ParamClass;
   Evaluator *_evaluator = nullptr;
+  // Classes of the tree that nothing holds and that can be read back, the most recently
+  // unlocked first.
+  TListBidir<ParamClass> _releaseList;
+  // The root's part in the process-wide release on demand, present while its source
+  // can unload.
+  class Releaser;
+  Releaser *_releaser = nullptr;
 
 public:
   ParamFile() = default;
@@ -635,6 +915,7 @@ public:
   void Delete(const char *name) override;
   void SaveText(QOStream &out, int32_t indent, const char *eol) const override;
 
+  // A missing file answers 0 and leaves the root empty, named after the file.
   int32_t Parse(const char *name, IParamClassSource *source = nullptr, intptr_t evaluatorContext = 0);
   int32_t ParseStream(QIStream &in, IParamClassSource *source = nullptr, intptr_t evaluatorContext = 0);
   int32_t Save(const char *name) const;
@@ -644,6 +925,19 @@ public:
   bool SaveBin(const char *name);
   bool SaveBinStream(QOStream &out);
   void SerializeBinFile(ParamFileContext &context, SerializeBinStream &f);
+  // Gives the tree the source; the root takes part in release on demand only when the
+  // source can unload.
+  void AttachSource(IParamClassSource *source);
+  // Takes part in release on demand only while the source can unload.
+  void RegisterRelease(IParamClassSource *source);
+
+  // Unloads the class that has waited longest in the release list; the bytes released
+  // (at least 1), or 0 when the list is empty.
+  size_t ReleaseOneClass();
+  int32_t GetReleaseCount() const { return _releaseList.Size(); }
+  // The root's name after its last backslash, or without a drive letter and colon.
+  RString GetShortName() const;
+  bool IsReleaseRegistered() const { return _releaser != nullptr; }
 };
 
 // Token readers of the text form.

@@ -176,7 +176,31 @@ bool ParseLineDirective(QIStream &in)
   ReadValueToken(in, word, " \n\r", quoted);
   int32_t line;
   if (!ScanInt(word.Data(), line)) return false;
-  ReadValueToken(in, word, "\n\r", quoted);
+  int c = SkipSpace(in);
+  if (c != '"')
+  {
+    PutBack(in, c);
+    ReadValueToken(in, word, "\n\r", quoted);
+  }
+  else
+  {
+    // A quoted name is read to its closing quote only: the line end after it must count
+    // on the marked line, after the new line number is set.
+    word.Resize(0);
+    for (;;)
+    {
+      c = in.Get();
+      if (c < 0 || c == '\n' || c == '\r') break;
+      if (c == '"')
+      {
+        c = in.Get();
+        if (c != '"') break;
+      }
+      Append(word, c);
+    }
+    PutBack(in, c);
+    Terminate(word);
+  }
   in.SetSourceInfo(RString(word.Data()), line - 1);
   return true;
 }
@@ -244,6 +268,7 @@ void ParamRawArray::SaveBody(QOStream &out, int32_t indent, const char *eol) con
 
 void ParamClass::SaveText(QOStream &out, int32_t indent, const char *eol) const
 {
+  RestoreAll();
   WriteIndent(out, indent);
   out.WriteString("class ");
   out.WriteString(_name.Data());
@@ -433,7 +458,7 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
     delete entry;
     return;
   }
-  _entries.Add(entry);
+  AppendMember(entry);
   if (entry->GetName() == ParamAccessName())
   {
     entry->SetFile(file);
@@ -674,8 +699,13 @@ int32_t ParamFile::ParseStream(QIStream &in, IParamClassSource *source, intptr_t
   _evaluator->End();
   SetFile(this);
   Ref<IParamClassSource> use(source ? source : new ParamClassOwnerNoUnload(""));
-  if (use->CanUnload()) DiagLog("Strange - source %s of .cpp file can unload", use->GetContextName().Data());
-  SetSource(use.GetRef(), true);
+  if (use->CanUnload())
+  {
+    // Text cannot be read back class by class: its classes stay loaded.
+    DiagLog("Strange - source %s of .cpp file can unload", use->GetContextName().Data());
+    use = new ParamClassOwnerIndirectNoUnload(use.GetRef());
+  }
+  AttachSource(use.GetRef());
   if (in.Fail()) return 2;
   int c = in.Get();
   if (c >= 0)
@@ -688,8 +718,15 @@ int32_t ParamFile::ParseStream(QIStream &in, IParamClassSource *source, intptr_t
 
 int32_t ParamFile::Parse(const char *name, IParamClassSource *source, intptr_t evaluatorContext)
 {
+  // A missing file leaves no earlier tree behind under its name, where a later save
+  // would write the old content to the new file.
+  if (!QIFStreamB::FileExist(name))
+  {
+    Clear();
+    SetName(name);
+    return 0;
+  }
   SetName(name);
-  if (!QIFStreamB::FileExist(name)) return 0;
   QOStrStream text;
   if (!PreprocessFromFile(text, name)) return 3;
   auto *inner = new QIStrStream;

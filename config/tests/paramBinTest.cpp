@@ -290,9 +290,31 @@ TEST(ParamFileTest, FilesInBothForms)
   std::string missing = TempFileName("missing.cfg");
   ParamFile none;
   none.Add("kept", 1);
+  // A missing file is no error, but leaves nothing of the earlier tree under its name.
   EXPECT_EQ(none.Parse(missing.c_str()), 0);
-  EXPECT_EQ(none.GetEntryCount(), 1);
+  EXPECT_EQ(none.GetEntryCount(), 0);
+  EXPECT_STREQ(none.GetName().Data(), missing.c_str());
   EXPECT_EQ(none.LoadBin(missing.c_str()), 5);
   std::remove(textName.c_str());
   std::remove(binName.c_str());
+}
+
+TEST(ParamBinTest, DuplicateMemberNamesAreDamage)
+{
+  RecordingAppFrame frame;
+  // Two values named "a" (the second "A"): the text form would refuse the second.
+  Bytes b;
+  b.U32(0x50617200).U32(0).U32(8).U32(38).U8(0).U8(2);
+  b.U8(1).U8(2).Str("a").U32(1);
+  b.U8(1).U8(2).Str("A").U32(2);
+  b.U32(38).U32(0);
+  ASSERT_EQ(b.data.size(), 42u);
+  ParamFile file;
+  EXPECT_NE(LoadBinFrom(file, b.data), 0);
+  EXPECT_EQ(file.GetEntryCount(), 0);
+  // The same file with distinct names loads.
+  ASSERT_EQ(b.data[28], 'A');
+  b.data[28] = 'b';
+  EXPECT_EQ(LoadBinFrom(file, b.data), 0);
+  EXPECT_EQ(file.GetEntryCount(), 2);
 }

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include "base/Strings/asciiCase.hpp"
 
 using Kind = RecordingAppFrame::Kind;
 using testing::ElementsAre;
@@ -338,4 +340,45 @@ TEST(ParamEntryDeathTest, DestroyingLockedClassStops)
         delete cls;
       },
       testing::HasSubstr("Class destroyed, but still locked"));
+}
+
+TEST(ParamEntryTest, NameIndexAgreesWithMemberOrderThroughAddsAndDeletes)
+{
+  // A class large enough to keep an index, changed at random, must find every name where
+  // a plain search of its members does.
+  RecordingAppFrame frame; // a name of the other kind is a reported kind error
+  std::mt19937 random(5);
+  ParamFile file;
+  ParamClassPtr cls = file.AddClass("Big");
+  std::vector<std::string> names;
+  for (int step = 0; step < 3000; ++step)
+  {
+    std::string name = "n" + std::to_string(random() % 400);
+    if (random() % 3 == 0) cls->Delete(name.c_str());
+    else if (random() % 2) cls->Add(name.c_str(), int32_t(step));
+    else cls->AddClass(name.c_str());
+    if (step % 97 != 0) continue;
+    EXPECT_TRUE(cls->HasEntryIndex() || cls->GetEntryCount() < 32);
+    for (int k = 0; k < 400; ++k)
+    {
+      std::string probe = (k % 2 ? "N" : "n") + std::to_string(k);
+      int32_t linear = -1;
+      for (int32_t i = 0; i < cls->GetEntryCount(); ++i)
+        if (CompareNoCaseAscii(cls->GetMemberRaw(i)->GetName().Data(), probe.c_str()) == 0) linear = i;
+      ASSERT_EQ(cls->FindEntryIndex(probe.c_str()), linear) << probe << " at step " << step;
+    }
+  }
+}
+
+TEST(ParamEntryTest, ReserveGrowsCapacityOnly)
+{
+  ParamFile file;
+  ParamClassPtr cls = file.AddClass("A");
+  cls->ReserveEntries(100);
+  EXPECT_EQ(cls->GetEntryCount(), 0);
+  EXPECT_GE(cls->GetContentSize(), 100 * sizeof(void *));
+  ParamEntryPtr array = file.AddArray("list");
+  array->ReserveValues(50);
+  EXPECT_EQ(array->GetSize(), 0);
+  EXPECT_GE(array->GetContentSize(), 50 * sizeof(void *));
 }

@@ -29,3 +29,21 @@ inline int32_t LoadBinFrom(ParamFile &file, const std::string &bytes)
   QIStrStream in(bytes.data(), QFileSize(bytes.size()));
   return file.LoadBinStream(in);
 }
+
+// Loads a binarized file whose classes are read when first touched and may be unloaded
+// again, as a root that streams its classes does.
+inline int32_t LoadStreamed(ParamFile &file, const std::string &name, const char *owner = "Core")
+{
+  file.Clear();
+  file.SetName(name.c_str());
+  QIFStreamB in;
+  in.AutoOpen(name.c_str());
+  SerializeBinStream f(&in);
+  ParamFileContext context;
+  context._in = &in;
+  context._source = new ParamClassOwnerFilename(owner, &file, name.c_str());
+  context._loadEverything = false;
+  file.SerializeBinFile(context, f);
+  if (f.GetError() == SerializeBinStream::EOK) file.SetFile(&file);
+  return f.GetError();
+}

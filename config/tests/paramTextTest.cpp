@@ -268,3 +268,16 @@ TEST(ParamTextTest, DeepNestingIsAnErrorNotACrash)
   std::string arrays = "a[]=" + std::string(5000, '{');
   EXPECT_EQ(ParseText(file, arrays), 3);
 }
+
+TEST(ParamTextTest, LineMarkWithQuotedNameCountsTheNextLineAsGiven)
+{
+  RecordingAppFrame frame;
+  std::string text = "#line 10 \"c f g.txt\"\na=1;\nb=";
+  auto *inner = new QIStrStream(text.data(), QFileSize(text.size()));
+  QIPreprocessedStream in(inner);
+  ParamFile file;
+  EXPECT_EQ(file.ParseStream(in), 3);
+  auto texts = frame.Texts(Kind::UserError);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "File c f g.txt, line 11: '.b': '\xff' encountered instead of ';'");
+}
