@@ -17,6 +17,21 @@ char *DupText(const char *text, size_t length)
 
 char *DupText(const char *text) { return text ? DupText(text, std::strlen(text)) : nullptr; }
 
+// A count that is not negative, in decimal.
+void DecimalText(int32_t value, char (&text)[12])
+{
+  char digits[12];
+  int n = 0;
+  uint32_t rest = uint32_t(value);
+  do
+  {
+    digits[n++] = char('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  text[n] = 0;
+}
+
 bool IsIdentifierStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsIdentifierChar(int c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
@@ -157,8 +172,8 @@ void Preproc::DefineSymb::CopyParams(const DefineSymb &source)
 
 void Preproc::DefineSymb::AddParameter(const char *name)
 {
-  char index[16];
-  std::snprintf(index, sizeof index, "%d", int(_parameterCount));
+  char index[12];
+  DecimalText(_parameterCount, index);
   _params.Add(MacroParam(name, nullptr));
   _params.Add(MacroParam(index, name));
   ++_parameterCount;
@@ -167,13 +182,31 @@ void Preproc::DefineSymb::AddParameter(const char *name)
 const char *Preproc::DefineSymb::ParameterName(int32_t i) const
 {
   if (i < 0 || i >= _parameterCount) return nullptr;
-  char index[16];
-  std::snprintf(index, sizeof index, "%d", int(i));
+  char index[12];
+  DecimalText(i, index);
   const MacroParam &param = _params.Get(index);
   return ParamMap::IsNull(param) ? nullptr : param.GetValue();
 }
 
 // Character reading
+
+Preproc::Reader::Reader(QIStream *in) : _next(nullptr), _end(nullptr), _in(in), _block(new unsigned char[BlockSize]) {}
+
+Preproc::Reader::Reader(const char *text, size_t length)
+  : _next(reinterpret_cast<const unsigned char *>(text)), _end(_next + length), _in(nullptr)
+{
+}
+
+// The next block of the stream; -1 at its end.
+int Preproc::Reader::Refill()
+{
+  if (!_in) return -1;
+  QFileSize n = _in->Read(_block.get(), BlockSize);
+  if (n == 0) return -1;
+  _next = _block.get();
+  _end = _next + n;
+  return *_next++;
+}
 
 void Preproc::Reader::PushBack(int c)
 {
@@ -182,11 +215,9 @@ void Preproc::Reader::PushBack(int c)
 }
 
 // Carriage returns are dropped, and a backslash before a line end joins the lines.
-int Preproc::Reader::CharRead()
+int Preproc::Reader::CharReadSlow(int c)
 {
-  int c;
-  do c = RawRead();
-  while (c == '\r');
+  while (c == '\r') c = RawRead();
   while (c == '\\')
   {
     int next;
@@ -235,6 +266,22 @@ void Preproc::ReadToken()
   {
     int32_t n = 0;
     _tokenText[n++] = char(c);
+    if (reader._pushedCount == 0)
+    {
+      // The plain run of the word straight from the block; a line continuation or a
+      // carriage return inside it goes the long way below.
+      const unsigned char *next = reader._next;
+      const unsigned char *end = reader._end;
+      while (n < TokenSize - 1 && next < end && IsIdentifierChar(*next)) _tokenText[n++] = char(*next++);
+      reader._next = next;
+      if (n == TokenSize - 1 || (next < end && *next != '\\' && *next != '\r'))
+      {
+        _tokenText[n] = 0;
+        _tokenLength = n;
+        _token = IdentifierKind(_tokenText, n);
+        return;
+      }
+    }
     while (n < TokenSize - 1)
     {
       c = reader.CharRead();
@@ -529,7 +576,7 @@ bool Preproc::BlockLoop()
           _error = ErrExpectedIdentifier;
           return false;
         }
-        bool defined = MapStringToClass<DefineSymb>::NotNull(_defines.Get(_tokenText));
+        bool defined = DefineMap::NotNull(_defines.Get(_tokenText));
         bool active = defined == (word == TokIfdef);
         NextToken();
         sections.Add(Section{active, false});
@@ -720,7 +767,8 @@ struct DepthGuard
 
 bool Preproc::ExpandIdentifier(QOStream &out)
 {
-  if (std::strcmp(_tokenText, "__FILE__") == 0)
+  bool underscores = _tokenText[0] == '_' && _tokenText[1] == '_';
+  if (underscores && std::strcmp(_tokenText, "__FILE__") == 0)
   {
     Emit(&out, "\"", 1);
     Emit(&out, _fileName.Data(), std::strlen(_fileName.Data()));
@@ -728,7 +776,7 @@ bool Preproc::ExpandIdentifier(QOStream &out)
     NextToken();
     return _error == ErrNone;
   }
-  if (std::strcmp(_tokenText, "__LINE__") == 0)
+  if (underscores && std::strcmp(_tokenText, "__LINE__") == 0)
   {
     char number[16];
     int length = std::snprintf(number, sizeof number, "%d", int(_line));
@@ -746,7 +794,7 @@ bool Preproc::ExpandIdentifier(QOStream &out)
     return _error == ErrNone;
   }
   DefineSymb &macro = _defines.Get(_tokenText);
-  if (MapStringToClass<DefineSymb>::IsNull(macro) || macro._inUse != 0)
+  if (DefineMap::IsNull(macro) || macro._inUse != 0)
   {
     EmitToken(&out);
     NextToken();
@@ -871,8 +919,7 @@ void Preproc::ExpandMacro(QOStream &out, DefineSymb &macro, MacTableList *table)
   std::memcpy(savedText, _tokenText, size_t(savedLength) + 1);
 
   const char *text = macro.GetValue();
-  QIStrStream body(text, QFileSize(std::strlen(text)));
-  Reader reader(&body);
+  Reader reader(text, std::strlen(text));
   Reader *outer = _reader;
   _reader = &reader;
   NextToken();

@@ -5,6 +5,7 @@
 #include "base/Strings/rString.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // A small C-like text preprocessor: comments and line continuations go, the directives
@@ -108,7 +109,17 @@ public:
     void SetValue(const char *value, size_t length);
   };
 
-  using ParamMap = MapStringToClass<MacroParam>;
+  // Byte-wise, case-sensitive keys; most keys differ in their first byte.
+  template <class Type>
+  struct KeyTraits : MapClassTraits<Type>
+  {
+    static int32_t CmpKey(const char *a, const char *b)
+    {
+      if (a[0] != b[0]) return int32_t(static_cast<unsigned char>(a[0])) - static_cast<unsigned char>(b[0]);
+      return std::strcmp(a, b);
+    }
+  };
+  using ParamMap = MapStringToClass<MacroParam, AutoArray<MacroParam>, KeyTraits<MacroParam>>;
 
   // A macro: its name, its body (the value), its parameters and whether it takes
   // arguments. For parameters P0, P1, ... the map holds each Pi with a null value and,
@@ -140,6 +151,8 @@ public:
     void CopyParams(const DefineSymb &source);
   };
 
+  using DefineMap = MapStringToClass<DefineSymb, AutoArray<DefineSymb>, KeyTraits<DefineSymb>>;
+
   // The arguments of one macro call and the next (outer) call's table.
   struct MacTableList
   {
@@ -161,7 +174,7 @@ public:
   int32_t GetError() const { return _error; }
   const RString &GetFileName() const { return _fileName; }
   int32_t GetLine() const { return _line; }
-  const MapStringToClass<DefineSymb> &Defines() const { return _defines; }
+  const DefineMap &Defines() const { return _defines; }
 
   // Called with the output at the start of every file and after every line end read.
   virtual void OnNewLine(QOStream &out);
@@ -180,21 +193,38 @@ protected:
   int64_t _expansionLimit = int64_t(64) << 20;
 
 private:
+  // Reads a file's stream in blocks, or a macro body's text in place.
   struct Reader
   {
+    static constexpr QFileSize BlockSize = 4096;
+
+    const unsigned char *_next;
+    const unsigned char *_end;
     QIStream *_in;
+    std::unique_ptr<unsigned char[]> _block;
     int32_t _pushed[PushBackSize];
     int32_t _pushedCount = 0;
     int32_t _continuations = 0;
 
-    explicit Reader(QIStream *in) : _in(in) {}
+    explicit Reader(QIStream *in);
+    Reader(const char *text, size_t length);
     int RawRead()
     {
       if (_pushedCount > 0) return _pushed[--_pushedCount];
-      return _in->Get();
+      if (_next < _end) [[likely]]
+        return *_next++;
+      return Refill();
     }
+    int Refill();
     void PushBack(int c);
-    int CharRead();
+    int CharRead()
+    {
+      int c = RawRead();
+      if (c != '\r' && c != '\\') [[likely]]
+        return c;
+      return CharReadSlow(c);
+    }
+    int CharReadSlow(int c);
     void SkipBlanks();
   };
 
@@ -227,7 +257,7 @@ private:
   void Halt();
 
   QOStream *_out = nullptr;
-  MapStringToClass<DefineSymb> _defines;
+  DefineMap _defines;
   MacTableList *_args = nullptr;
   int32_t _token = TokStart;
   char _tokenText[TokenSize] = {};
@@ -248,9 +278,9 @@ private:
 
 // The maps' "not found" elements are process-wide objects rather than each map's own.
 template <>
-const Preproc::MacroParam &MapStringToClass<Preproc::MacroParam>::Null();
+const Preproc::MacroParam &Preproc::ParamMap::Null();
 template <>
-const Preproc::DefineSymb &MapStringToClass<Preproc::DefineSymb>::Null();
+const Preproc::DefineSymb &Preproc::DefineMap::Null();
 
 // The not-found element of the macro parameter and argument maps: named "00NULL00".
 const Preproc::MacroParam &PreprocParamNotFound();

@@ -14,13 +14,13 @@ const Preproc::MacroParam &PreprocParamNotFound() { return GParamNotFound; }
 const Preproc::DefineSymb &PreprocDefineNotFound() { return GDefineNotFound; }
 
 template <>
-const Preproc::MacroParam &MapStringToClass<Preproc::MacroParam>::Null()
+const Preproc::MacroParam &Preproc::ParamMap::Null()
 {
   return PreprocParamNotFound();
 }
 
 template <>
-const Preproc::DefineSymb &MapStringToClass<Preproc::DefineSymb>::Null()
+const Preproc::DefineSymb &Preproc::DefineMap::Null()
 {
   return PreprocDefineNotFound();
 }

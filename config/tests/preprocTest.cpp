@@ -283,7 +283,7 @@ TEST(PreprocTest, ParametersAreStoredByNameAndByIndex)
   std::string text;
   ASSERT_TRUE(preproc.Run("#define F(first, second) first", text));
   const Preproc::DefineSymb &macro = preproc.Defines().Get("F");
-  ASSERT_TRUE(MapStringToClass<Preproc::DefineSymb>::NotNull(macro));
+  ASSERT_TRUE(Preproc::DefineMap::NotNull(macro));
   EXPECT_TRUE(macro._takesArguments);
   EXPECT_EQ(macro._inUse, 0);
   EXPECT_STREQ(macro.GetValue(), "first");
@@ -381,4 +381,22 @@ TEST(PreprocTest, ExpansionThatDoublesAtEveryLevelStopsAtTheLimit)
   second.SetExpansionLimit(1 << 20);
   EXPECT_FALSE(second.Run(empty, text));
   EXPECT_EQ(second.GetError(), Preproc::ErrExpansionSize);
+}
+
+// Files are read in blocks: words, line continuations and carriage returns that straddle
+// a block's end read as anywhere else.
+TEST(PreprocTest, TextAcrossBlockBoundaries)
+{
+  for (size_t pad = 4070; pad < 4110; ++pad)
+  {
+    std::string padding(pad, 'p');
+    for (const char *eol : {"\n", "\r\n"})
+    {
+      std::string source = std::string("#define X y") + eol + padding + " ab\\" + eol + "cd X" + eol + "z";
+      MemoryPreproc preproc;
+      std::string text;
+      ASSERT_TRUE(preproc.Run(source, text));
+      EXPECT_EQ(text, "\n" + padding + " abcd y\n\nz") << pad;
+    }
+  }
 }
