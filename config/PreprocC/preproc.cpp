@@ -448,6 +448,7 @@ void Preproc::OnNewLine(QOStream &) {}
 
 bool Preproc::Process(QOStream &out, const char *fileName)
 {
+  DiagAssert(fileName);
   DiagAssert(_includeDepth == 0 && _expansionDepth == 0);
   _out = &out;
   _firstFailure = FailurePlace();
@@ -463,6 +464,7 @@ bool Preproc::Process(QOStream &out, const char *fileName)
     done = false;
   }
   _halted = false;
+  _out = nullptr;
   return done;
 }
 

@@ -93,6 +93,7 @@ TEST(PreprocTest, ObjectLikeMacros)
     {"#define X x\n\"X\" X", "\n\"X\" x"},
     {"#define include 1\ninclude", "\ninclude"},
     {"#define X 1\n#define X 2\nX", "\n\n2"},
+    {"   \t#define X 1\nX", "\n1"},
   });
 }
 
