@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -737,7 +738,7 @@ bool Preproc::Define()
     _reader->SkipBlanks();
     NextToken();
   }
-  QOStrStream body;
+  std::string body;
   while (_token != TokLineFeed && _token != TokEnd)
   {
     switch (_token)
@@ -745,11 +746,11 @@ bool Preproc::Define()
     case TokLineComment: SkipLineComment(); break;
     case TokBlockComment: _line += SkipBlockComment(_out); break;
     case TokContinuation: break;
-    default: body.Write(_tokenText, QFileSize(_tokenLength)); break;
+    default: body.append(_tokenText, size_t(_tokenLength)); break;
     }
     NextToken();
   }
-  macro.SetValue(body.GetData(), body.GetWrittenSize());
+  macro.SetValue(body.data(), body.size());
   macro._inUse = 0;
   _defines.Add(macro);
   return true;

@@ -168,7 +168,8 @@ public:
   // reached without an error. A directive that fails ends the run with false; a macro
   // call that fails (codes 8 to 10, 13) writes what it can, processing goes on, and the
   // run still ends with false, the error code, file name and line then being those of
-  // the first failed call. Defines accumulate over the runs of one object.
+  // the first failed call. After a run that succeeds the code is 0, or 6 when the last
+  // section closed had an #else branch. Defines accumulate over the runs of one object.
   bool Process(QOStream &out, const char *fileName);
 
   int32_t GetError() const { return _error; }
@@ -190,7 +191,7 @@ protected:
   // Bytes that macro expansion may write, and tokens it may read, in one run before the
   // run fails with ErrExpansionSize; protects against definitions that double at every
   // level.
-  int64_t _expansionLimit = int64_t(64) << 20;
+  int64_t _expansionLimit = int64_t(256) << 20;
 
 private:
   // Reads a file's stream in blocks, or a macro body's text in place.
