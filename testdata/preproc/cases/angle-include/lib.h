@@ -1,0 +1,2 @@
+#define LIB_NAME library
+lib text

@@ -1,0 +1,2 @@
+from a
+#define A_VALUE 42

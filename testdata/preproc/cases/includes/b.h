@@ -1,0 +1,3 @@
+from b, A_VALUE
+#include "c.h"
+back in b
