@@ -138,6 +138,10 @@ public:
   float CalculateArea() const;
   float Perimeter() const;
   bool IsPlanar() const;
+  // The transform a proxy triangle encodes (proxy.cpp): the corner opposite the longest
+  // edge is the position, the shortest leg gives the direction and its length the scale
+  // (left out when noScale is set), the other leg the up side.
+  void GetProxyTransform(Matrix4P &out, bool noScale) const;
   bool IsPointInFront(const Vector3P &point) const;
   bool IsFaceInFront(const FaceT &other) const;
   int32_t SideOfPlane(const Vector3P &normal, float d) const;

@@ -59,9 +59,9 @@ void ProxyNameToPathname(const char *name, const Pathname &base, Pathname &out)
   out = Pathname(path.c_str(), base);
 }
 
-void GetProxyTransform(const FaceT &face, Matrix4P &out, bool noScale)
+void FaceT::GetProxyTransform(Matrix4P &out, bool noScale) const
 {
-  Vector3P a = face.Position(0), b = face.Position(1), c = face.Position(2);
+  Vector3P a = Position(0), b = Position(1), c = Position(2);
   float ab = (b - a).SquareSize(), ac = (c - a).SquareSize(), bc = (c - b).SquareSize();
   // Only strict comparisons exchange, so legs of equal length keep the vertex order.
   if (ac < ab) std::swap(b, c), std::swap(ab, ac);

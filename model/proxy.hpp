@@ -29,11 +29,6 @@ void ProxyNameToPath(char out[], const char *name);
 // The path of a proxy name relative to the directory of base.
 void ProxyNameToPathname(const char *name, const Pathname &base, Pathname &out);
 
-// The transform a proxy triangle encodes: the corner opposite the longest edge is the
-// position, the shortest leg gives the direction and its length the scale (left out
-// when noScale is set), the other leg the up side.
-void GetProxyTransform(const FaceT &face, Matrix4P &out, bool noScale);
-
 // The name of the selection that holds the proxies whose models the editor draws.
 inline constexpr const char *ShownProxiesName = "!Shown proxies";
 

@@ -199,17 +199,30 @@ TEST(ParamTextTest, EnumAndExecReachTheEvaluator)
   EXPECT_STREQ((file >> "y")->GetValue().Data(), "C");
 }
 
+// A line mark names the file and the number of the line after it, with the name
+// plain or quoted.
 TEST(ParamTextTest, LineMarksNameFileAndLine)
 {
-  RecordingAppFrame frame;
-  std::string text = "#line 10 cfg.txt\na=1;\nb=";
-  auto *inner = new QIStrStream(text.data(), QFileSize(text.size()));
-  QIPreprocessedStream in(inner);
-  ParamFile file;
-  EXPECT_EQ(file.ParseStream(in), 3);
-  auto texts = frame.Texts(Kind::UserError);
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "File cfg.txt, line 11: '.b': '\xff' encountered instead of ';'");
+  struct Case
+  {
+    const char *mark, *report;
+  };
+  const Case cases[] = {
+    {"#line 10 cfg.txt\n", "File cfg.txt, line 11: '.b': '\xff' encountered instead of ';'"},
+    {"#line 10 \"c f g.txt\"\n", "File c f g.txt, line 11: '.b': '\xff' encountered instead of ';'"},
+  };
+  for (const Case &c : cases)
+  {
+    RecordingAppFrame frame;
+    std::string text = std::string(c.mark) + "a=1;\nb=";
+    auto *inner = new QIStrStream(text.data(), QFileSize(text.size()));
+    QIPreprocessedStream in(inner);
+    ParamFile file;
+    EXPECT_EQ(file.ParseStream(in), 3) << c.mark;
+    auto texts = frame.Texts(Kind::UserError);
+    ASSERT_FALSE(texts.empty()) << c.mark;
+    EXPECT_EQ(texts[0], c.report);
+  }
 }
 
 TEST(ParamTextTest, WriterExample)
@@ -267,17 +280,4 @@ TEST(ParamTextTest, DeepNestingIsAnErrorNotACrash)
   EXPECT_EQ(ParseText(file, text), 3);
   std::string arrays = "a[]=" + std::string(5000, '{');
   EXPECT_EQ(ParseText(file, arrays), 3);
-}
-
-TEST(ParamTextTest, LineMarkWithQuotedNameCountsTheNextLineAsGiven)
-{
-  RecordingAppFrame frame;
-  std::string text = "#line 10 \"c f g.txt\"\na=1;\nb=";
-  auto *inner = new QIStrStream(text.data(), QFileSize(text.size()));
-  QIPreprocessedStream in(inner);
-  ParamFile file;
-  EXPECT_EQ(file.ParseStream(in), 3);
-  auto texts = frame.Texts(Kind::UserError);
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "File c f g.txt, line 11: '.b': '\xff' encountered instead of ';'");
 }

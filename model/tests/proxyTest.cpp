@@ -43,7 +43,7 @@ std::vector<std::string> ProxyNames(ObjectData &level)
 Matrix4P TransformOfFace(ObjectData &level, int32_t face, bool noScale = false)
 {
   Matrix4P m;
-  GetProxyTransform(FaceT(&level, face), m, noScale);
+  FaceT(&level, face).GetProxyTransform(m, noScale);
   return m;
 }
 } // namespace
