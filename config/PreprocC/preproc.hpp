@@ -281,9 +281,9 @@ private:
 // built among the program's start-up steps (config/PreprocC/startupStep11.inl and
 // startupStep77.inl).
 // The not-found element of the macro parameter and argument maps: named "00NULL00".
-extern Preproc::MacroParam GPreprocParamNotFound;
+extern const Preproc::MacroParam GPreprocParamNotFound;
 // The not-found element of the defines: an empty define record.
-extern Preproc::DefineSymb GPreprocDefineNotFound;
+extern const Preproc::DefineSymb GPreprocDefineNotFound;
 
 inline const Preproc::MacroParam &PreprocParamNotFound() { return GPreprocParamNotFound; }
 inline const Preproc::DefineSymb &PreprocDefineNotFound() { return GPreprocDefineNotFound; }

@@ -5,5 +5,5 @@
 #include "config/PreprocC/preproc.hpp"
 
 // Named "00NULL00" in a heap block of its own, with no value; freed at exit.
-Preproc::MacroParam GPreprocParamNotFound;
+const Preproc::MacroParam GPreprocParamNotFound;
 static StartupStep GStartupStep11(11);

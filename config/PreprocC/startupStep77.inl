@@ -5,5 +5,5 @@
 #include "config/PreprocC/preproc.hpp"
 
 // An empty define record: no body, no parameters, taking no arguments.
-Preproc::DefineSymb GPreprocDefineNotFound;
+const Preproc::DefineSymb GPreprocDefineNotFound;
 static StartupStep GStartupStep77(77);
