@@ -97,12 +97,6 @@ void FacePool::Clear()
   }
 }
 
-FacePool &FacePool::Local()
-{
-  static FacePool pool;
-  return pool;
-}
-
 // Binding.
 
 FaceT::FaceT(const FaceT &source) { *this = source; }
@@ -113,7 +107,7 @@ FaceT &FaceT::operator=(const FaceT &source)
   Release();
   if (!_object) _object = source._object;
   _index = -1;
-  _detached = FacePool::Local().Alloc();
+  _detached = GFacePool.Alloc();
   if (source._detached)
   {
     DetachedFace *next = _detached->_next;
@@ -136,7 +130,7 @@ FaceT::~FaceT()
 void FaceT::Release()
 {
   if (!_detached) return;
-  FacePool::Local().Free(_detached);
+  GFacePool.Free(_detached);
   _detached = nullptr;
 }
 
@@ -145,7 +139,7 @@ void FaceT::InitDetached(ObjectData *level)
   Release();
   _object = level;
   _index = -1;
-  _detached = FacePool::Local().Alloc();
+  _detached = GFacePool.Alloc();
 }
 
 void FaceT::Attach(ObjectData *level, int32_t index)

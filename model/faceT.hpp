@@ -44,9 +44,10 @@ public:
   DetachedFace *Alloc();
   void Free(DetachedFace *face);
   void Clear();
-  // The process's pool; its records are freed when the program ends.
-  static FacePool &Local();
 };
+// The process's pool, built among the program's start-up steps (model/startupStep88.inl);
+// its records are freed when the program ends.
+extern FacePool GFacePool;
 
 // One texture coordinate pair of a vertex in the set with that id.
 struct VertexUV

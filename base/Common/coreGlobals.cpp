@@ -12,10 +12,12 @@
 // list); the release-on-demand registry (6) and the bank decoders (79) are built on first
 // use, so that code registering from any start-up step finds them. The configuration
 // and model steps (11, 67 to 72, 77, 88) belong to libraries above this one, which this
-// unit cannot name: a program's globals unit places them in their gaps.
+// unit cannot name: each of those libraries has a globals unit of its own for programs
+// without one (config/configGlobals.cpp, model/modelGlobals.cpp), and a program's
+// globals unit places their step files in their gaps.
 #include "base/Common/startupSteps01to04.inl"
 // Step 11 goes here in a program's unit: the preprocessor's not-found macro parameter
-// ("00NULL00"), which the configuration library defines on its own until then.
+// ("00NULL00"), config/PreprocC/startupStep11.inl.
 #include "base/Common/startupStep44.inl"
 #include "base/Common/startupSteps54to56.inl"
 #include "base/Common/startupStep81.inl"

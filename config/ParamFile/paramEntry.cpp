@@ -8,12 +8,6 @@
 
 ParamEntryAllVisible GParamEntryAllVisible;
 
-ParamEntryError &GParamEntryError()
-{
-  static ParamEntryError error;
-  return error;
-}
-
 // ---- lock-holding pointers
 
 ParamClassPtr::ParamClassPtr(ParamClass *cls) : _cls(cls)
@@ -58,7 +52,7 @@ void ParamEntryPtr::Free()
 
 ParamEntryPtr ParamEntryPtr::operator>>(const char *name) const
 {
-  if (!_entry) return ParamEntryPtr(&GParamEntryError(), &GParamEntryError()) >> name;
+  if (!_entry) return ParamEntryPtr(&GParamEntryError, &GParamEntryError) >> name;
   return (*_entry) >> name;
 }
 
@@ -208,12 +202,6 @@ RString FloatToStoredText(float value)
     if (ScanFloat(buffer, back) && std::memcmp(&back, &value, 4) == 0) return RString(buffer);
   }
   return FormatBounded("%.9g", value);
-}
-
-const BankedRString &ParamAccessName()
-{
-  static const BankedRString name("access");
-  return name;
 }
 
 bool IsWordName(const char *name)
@@ -379,11 +367,7 @@ const char *const NotClassAccessed = "'%s' is not a class ('%s' accessed)";
 const char *const NotClass = "'%s' is not a class.";
 const char *const NotArray = "'%s' is not an array.";
 
-ParamEntryPtr ErrorPair()
-{
-  ParamEntryError &error = GParamEntryError();
-  return ParamEntryPtr(&error, &error);
-}
+ParamEntryPtr ErrorPair() { return ParamEntryPtr(&GParamEntryError, &GParamEntryError); }
 } // namespace
 
 ParamEntry *ParamEntry::CloneValue() const { return KindError(NotValue), nullptr; }

@@ -364,8 +364,10 @@ RString IntToText(int32_t value);
 // The written form of a float: "%f" when that reads back to the same float, otherwise
 // the shortest form that does.
 RString FloatToStoredText(float value);
-// The banked name "access", compared by identity with member names.
-const BankedRString &ParamAccessName();
+// The banked name "access", compared by identity with member names. Built among the
+// program's start-up steps (config/ParamFile/startupSteps67to72.inl).
+extern const BankedRString GParamAccessName;
+inline const BankedRString &ParamAccessName() { return GParamAccessName; }
 // Names that the text form can carry: letters, digits and underscores (possibly empty).
 bool IsWordName(const char *name);
 
@@ -866,8 +868,9 @@ public:
   bool IsError() const override { return true; }
   size_t GetOwnSize() const override { return sizeof(*this); }
 };
-// The process-wide error entry that failed lookups return.
-ParamEntryError &GParamEntryError();
+// The process-wide error entry that failed lookups return, built among the program's
+// start-up steps (config/ParamFile/startupSteps67to72.inl).
+extern ParamEntryError GParamEntryError;
 
 // The state of one binarized transfer.
 struct ParamFileContext

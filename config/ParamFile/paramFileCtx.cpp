@@ -3,12 +3,6 @@
 
 #include <cstring>
 
-ParamEntryCtxError &GParamEntryCtxError()
-{
-  static ParamEntryCtxError error;
-  return error;
-}
-
 bool ParamEntryCtx::Admits(const ParamClass &cls, int32_t index) const
 {
   // The member's pair is held only while the test is asked.
@@ -36,7 +30,7 @@ const ParamEntry &ParamEntryCtx::GetEntry(int32_t index) const
     }
   }
   DiagFatal("Entry not found");
-  return GParamEntryCtxError();
+  return GParamEntryCtxError;
 }
 
 ParamEntryPtr ParamEntryCtx::FindEntryNoInheritance(const char *name) const
@@ -56,7 +50,7 @@ ParamEntryCtx ParamEntryCtx::operator>>(const char *name) const
   if (found) return ParamEntryCtx(*_test, *found);
   RString context = _entry->GetContext(name);
   DiagErrorLevel(3, "Cannot acces entry '%s'.", context.Data());
-  return ParamEntryCtx(*_test, GParamEntryCtxError());
+  return ParamEntryCtx(*_test, GParamEntryCtxError);
 }
 
 void ParamOwnerAccessTest::Allow(const char *owner)

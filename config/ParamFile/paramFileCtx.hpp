@@ -12,7 +12,8 @@ public:
   bool IsError() const override { return true; }
   size_t GetOwnSize() const override { return sizeof(*this); }
 };
-ParamEntryCtxError &GParamEntryCtxError();
+// Built among the program's start-up steps (config/ParamFile/startupSteps67to72.inl).
+extern ParamEntryCtxError GParamEntryCtxError;
 
 // Holds no load lock: the caller keeps the class alive.
 class ParamEntryCtx

@@ -277,13 +277,24 @@ private:
   std::unique_ptr<QOStrStream> _argumentStreams[MaxExpansionDepth + 1];
 };
 
-// The maps' "not found" elements are process-wide objects rather than each map's own.
-template <>
-const Preproc::MacroParam &Preproc::ParamMap::Null();
-template <>
-const Preproc::DefineSymb &Preproc::DefineMap::Null();
-
+// The maps' "not found" elements are process-wide objects rather than each map's own,
+// built among the program's start-up steps (config/PreprocC/startupStep11.inl and
+// startupStep77.inl).
 // The not-found element of the macro parameter and argument maps: named "00NULL00".
-const Preproc::MacroParam &PreprocParamNotFound();
+extern const Preproc::MacroParam GPreprocParamNotFound;
 // The not-found element of the defines: an empty define record.
-const Preproc::DefineSymb &PreprocDefineNotFound();
+extern const Preproc::DefineSymb GPreprocDefineNotFound;
+
+inline const Preproc::MacroParam &PreprocParamNotFound() { return GPreprocParamNotFound; }
+inline const Preproc::DefineSymb &PreprocDefineNotFound() { return GPreprocDefineNotFound; }
+
+template <>
+inline const Preproc::MacroParam &Preproc::ParamMap::Null()
+{
+  return GPreprocParamNotFound;
+}
+template <>
+inline const Preproc::DefineSymb &Preproc::DefineMap::Null()
+{
+  return GPreprocDefineNotFound;
+}

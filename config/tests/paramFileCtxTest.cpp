@@ -67,7 +67,7 @@ TEST(ParamFileCtxTest, AllowedOwnersAndLookupsThroughTheView)
   ParamEntryCtx missing = view >> "Other";
   EXPECT_TRUE(missing->IsError());
   ParamEntryCtx again = missing >> "x";
-  EXPECT_EQ(&again.GetEntryRef(), &GParamEntryCtxError());
+  EXPECT_EQ(&again.GetEntryRef(), &GParamEntryCtxError);
   EXPECT_THAT(frame.Texts(Kind::ErrorLevel), ElementsAre("Cannot acces entry '/C.Other'.", "Cannot acces entry '.x'."));
   test.Allow("MOD");
   EXPECT_EQ(view.GetEntryCount(), 4);
