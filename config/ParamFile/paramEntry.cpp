@@ -398,8 +398,7 @@ ParamEntryPtr ParamEntry::GetEntry(int32_t) const { return KindError(NotClass), 
 const IParamArrayValue &ParamEntry::operator[](int32_t) const
 {
   KindError("[]: '%s' not an array");
-  static Ref<IParamArrayValue> empty(CreateArrayValue(""));
-  return *empty;
+  return EmptyArrayValue();
 }
 int32_t ParamEntry::GetSize() const { return KindError("Size: '%s' not an array"), 0; }
 void ParamEntry::DeleteValue(int32_t) { KindError("DeleteValue: '%s' not an array"); }
