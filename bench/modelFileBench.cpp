@@ -1,6 +1,7 @@
 // Reading and writing a model file of about 100 000 faces with named selections, three
 // UV sets and animation phases, against a memcpy of the same bytes (the memory limit)
 // and a plain read of the same file (the file-system limit).
+#include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 
 #include <benchmark/benchmark.h>
@@ -37,26 +38,6 @@ protected:
   }
 };
 
-class MemoryReadBuf : public std::streambuf
-{
-public:
-  MemoryReadBuf(const char *data, size_t size)
-  {
-    char *begin = const_cast<char *>(data);
-    setg(begin, begin, begin + size);
-  }
-
-protected:
-  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override
-  {
-    off_type base = dir == std::ios::beg ? 0 : dir == std::ios::cur ? gptr() - eback() : egptr() - eback();
-    off_type target = base + off;
-    if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-    setg(eback(), eback() + target, egptr());
-    return pos_type(target);
-  }
-  pos_type seekpos(pos_type pos, std::ios::openmode mode) override { return seekoff(off_type(pos), std::ios::beg, mode); }
-};
 
 constexpr int Side = 224; // 2 x 223 x 223 = 99 458 triangles
 
@@ -170,7 +151,7 @@ void ReadModelFromMemory(benchmark::State &state)
   ModelBytes();
   for (auto _ : state)
   {
-    MemoryReadBuf buffer(ModelBytes().data(), ModelBytes().size());
+    ModelIo::MemoryReadBuffer buffer(ModelBytes().data(), ModelBytes().size());
     std::istream in(&buffer);
     LODObject stack(0);
     if (LODObject::LoadData(in, stack) != 0) state.SkipWithError("load failed");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 // Little-endian fields of the model file forms over the standard library's byte
@@ -69,6 +70,35 @@ inline bool Skip(std::istream &in, uint64_t n)
   if (n > 0) in.seekg(std::streamoff(n), std::ios::cur);
   return bool(in);
 }
+
+// Reads bytes in place, where their owner holds them (a clipboard block, a mapped file),
+// with seeking as over a string: a position outside the bytes is refused.
+class MemoryReadBuffer : public std::streambuf
+{
+public:
+  MemoryReadBuffer(const void *data, size_t size)
+  {
+    // Only read: the get area never writes through the pointer.
+    char *begin = const_cast<char *>(static_cast<const char *>(data));
+    setg(begin, begin, begin + size);
+  }
+
+protected:
+  pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override
+  {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    off_type size = egptr() - eback();
+    off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? gptr() - eback() : size;
+    if (offset < -base || offset > size - base) return pos_type(off_type(-1));
+    setg(eback(), eback() + base + offset, egptr());
+    return pos_type(base + offset);
+  }
+
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+  {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+  }
+};
 
 // Marks the stream failed: the data read is not what the form allows.
 inline void Refuse(std::istream &in) { in.setstate(std::ios::failbit); }

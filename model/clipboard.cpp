@@ -1,9 +1,9 @@
+#include "model/binaryStream.hpp"
 #include "model/objectData.hpp"
 #include "platform/clipboard.hpp"
 
 #include <istream>
 #include <sstream>
-#include <streambuf>
 #include <string_view>
 
 ObjectData::ObjectData(const ObjectData &source, int32_t phase) : ObjectData() { CopyWithPhase(source, *this, phase); }
@@ -48,45 +48,13 @@ bool ObjectData::SaveToClipboard(uint32_t format)
   return Platform::PutClipboardBlock(format, block.data(), block.size());
 }
 
-namespace
-{
-// Reads a block in place, where the clipboard holds it.
-class BlockBuffer : public std::streambuf
-{
-public:
-  BlockBuffer(const void *data, size_t size)
-  {
-    // Only read: the get area never writes through the pointer.
-    char *begin = const_cast<char *>(static_cast<const char *>(data));
-    setg(begin, begin, begin + size);
-  }
-
-protected:
-  pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override
-  {
-    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
-    off_type size = egptr() - eback();
-    off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? gptr() - eback() : size;
-    // As over a string, a position outside the block is refused.
-    if (offset < -base || offset > size - base) return pos_type(off_type(-1));
-    setg(eback(), eback() + base + offset, egptr());
-    return pos_type(base + offset);
-  }
-
-  pos_type seekpos(pos_type position, std::ios_base::openmode which) override
-  {
-    return seekoff(off_type(position), std::ios_base::beg, which);
-  }
-};
-} // namespace
-
 bool ObjectData::LoadClipboardBlock(const void *data, size_t size)
 {
   // Any program may put bytes under the format: a block whose body or tag list does not
   // read whole is refused, and the level gets back what it held, so a paste merges
   // nothing of it.
   ObjectData before(*this);
-  BlockBuffer buffer(data, size);
+  ModelIo::MemoryReadBuffer buffer(data, size);
   std::istream in(&buffer);
   if (LoadBinaryBody(in) < 0 || LoadTags(in) < 0)
   {

@@ -1,11 +1,10 @@
 #include "model/resolutionNames.hpp"
 
 #include "base/Strings/asciiCase.hpp"
+#include "base/Strings/leadingDecimal.hpp"
 #include "platform/resourceString.hpp"
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -34,38 +33,6 @@ uint32_t SpecialId(int32_t k)
   if (k <= 16) return 160 + uint32_t(k);
   if (k == 17) return 178;
   return 162 + uint32_t(k);
-}
-
-// A decimal number at the start of the text after blanks, as the C library reads one,
-// but only in the decimal form: no hexadecimal, infinity or NaN texts. 0 when the text
-// does not begin with a number.
-double LeadingNumber(const char *text)
-{
-  const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char *start = p;
-  if (*p == '+' || *p == '-') ++p;
-  const char *digits = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  bool any = p > digits;
-  if (*p == '.')
-  {
-    const char *fraction = ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    any = any || p > fraction;
-  }
-  if (!any) return 0;
-  if (*p == 'e' || *p == 'E')
-  {
-    const char *q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9')
-    {
-      while (*q >= '0' && *q <= '9') ++q;
-      p = q;
-    }
-  }
-  return std::strtod(std::string(start, p).c_str(), nullptr);
 }
 
 bool StartsWith(const char *text, const RString &prefix)
@@ -117,10 +84,10 @@ float LODNameToResolAbs(const char *name)
     if (!text.IsEmpty() && CompareNoCaseAscii(name, text) == 0) return float(level.resolution);
   }
   RString shadow = LoadResString(ShadowVolumeId);
-  if (StartsWith(name, shadow)) return float(ShadowVolumeBase + LeadingNumber(name + shadow.GetLength()));
+  if (StartsWith(name, shadow)) return float(ShadowVolumeBase + LeadingDecimal(name + shadow.GetLength()));
   RString edit = LoadResString(EditId);
-  if (StartsWith(name, edit)) return float(EditBase + LeadingNumber(name + edit.GetLength()));
-  return float(LeadingNumber(name));
+  if (StartsWith(name, edit)) return float(EditBase + LeadingDecimal(name + edit.GetLength()));
+  return float(LeadingDecimal(name));
 }
 
 float LODNameToResol(const char *name)

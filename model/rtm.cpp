@@ -3,13 +3,13 @@
 #include "base/Common/pathname.hpp"
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
+#include "base/Strings/leadingDecimal.hpp"
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -149,32 +149,6 @@ public:
     return true;
   }
 };
-
-// The number at the start of a text, as the C library's atof reads a decimal number;
-// 0 when the text does not begin with one. Hexadecimal forms, "inf" and "nan" are not
-// numbers here, so both builds read the same value.
-double LeadingDecimal(const char *text)
-{
-  const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char *start = p;
-  auto digits = [&p] {
-    const char *from = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    return p != from;
-  };
-  if (*p == '+' || *p == '-') ++p;
-  bool any = digits();
-  if (*p == '.') ++p, any = digits() || any;
-  if (!any) return 0;
-  if (*p == 'e' || *p == 'E')
-  {
-    const char *mark = p++;
-    if (*p == '+' || *p == '-') ++p;
-    if (!digits()) p = mark;
-  }
-  return std::strtod(std::string(start, p).c_str(), nullptr);
-}
 
 float PropertyNumber(const ObjectData &level, const char *name, bool &present)
 {

@@ -1,0 +1,27 @@
+#include "base/Strings/leadingDecimal.hpp"
+
+#include <cstdlib>
+#include <string>
+
+double LeadingDecimal(const char *text)
+{
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char *start = p;
+  auto digits = [&p] {
+    const char *from = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p != from;
+  };
+  if (*p == '+' || *p == '-') ++p;
+  bool any = digits();
+  if (*p == '.') ++p, any = digits() || any;
+  if (!any) return 0;
+  if (*p == 'e' || *p == 'E')
+  {
+    const char *mark = p++;
+    if (*p == '+' || *p == '-') ++p;
+    if (!digits()) p = mark;
+  }
+  return std::strtod(std::string(start, p).c_str(), nullptr);
+}
