@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native, win64, fuzz and release trees, and runs
 # every test of the three test trees. A second run reuses what the first one built. Exits non-zero
-# when a build fails or any test of either tree fails.
+# when a build fails or any test of either tree fails. VX_JOBS caps the parallel jobs
+# (default: one per core).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}
-jobs=$(nproc)
+jobs=${VX_JOBS:-$(nproc)}
 
 "$root/scripts/install-deps.sh" || exit 1
 
