@@ -1,0 +1,31 @@
+// Resource ids of the sample application the class-library tests drive.
+#pragma once
+
+#define IDR_SAMPLE 100
+#define IDD_SAMPLE_PROGRESS 110
+#define IDD_SAMPLE_BAR 111
+
+#define IDC_PROGRESS_TEXT 1250
+#define IDC_PROGRESS_STOP 1251
+#define IDC_BAR_HANDLED 1260
+#define IDC_BAR_UNHANDLED 1261
+#define IDC_BAR_CHECK 1262
+#define IDC_BAR_DISABLED 1263
+
+#define ID_ROUTE_ALL 32800
+#define ID_ROUTE_DOC 32801
+#define ID_ROUTE_FRAME 32802
+#define ID_ROUTE_APP 32803
+#define ID_ROUTE_DECLINED 32804
+#define ID_ENABLED_CMD 32810
+#define ID_NO_HANDLER 32811
+#define ID_DISABLED_CMD 32812
+#define ID_CHECKED_CMD 32813
+#define ID_RADIO_FIRST 32814
+#define ID_RADIO_LAST 32816
+#define ID_ACCEL_DISABLED 32817
+#define ID_ASK 32820
+#define ID_THROW 32821
+
+#define IDS_SAMPLE_QUESTION 61001
+#define IDS_SAMPLE_TITLE 61002
