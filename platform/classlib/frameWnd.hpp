@@ -5,6 +5,7 @@
 // and its tool bars and dialog bars when the thread is idle. A frame deletes itself after
 // its window is destroyed; the main frame's destruction ends the thread's loop.
 
+#include "platform/classlib/windowsHeader.hpp"
 #include "platform/classlib/window.hpp"
 
 #include <vector>

@@ -4,6 +4,7 @@
 // messages go through the same loop (pre-translation, accelerators, dispatch, idle) as in
 // the program.
 
+#include "platform/classlib/windowsHeader.hpp"
 #include "platform/classlib/application.hpp"
 
 #include <functional>

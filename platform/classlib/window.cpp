@@ -277,10 +277,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     // update handler leaves it enabled.
     if (code > 1)
       return FALSE;
-    RouteCommand(id, true);
-    // A dropped command is still answered, so that the default handling does not send
-    // it on.
-    return TRUE;
+    // A dropped command counts as handled, so that the default handling does not pass
+    // it on; a command nobody handles goes to the default.
+    return RouteCommand(id, true) || HasCommandHandler(id);
   }
   // A button's click is its command.
   if (code == BN_CLICKED)

@@ -71,6 +71,34 @@ TEST_F(ClassLibTest, CommandsRouteToViewThenDocumentThenFrameThenApplication)
   }
 }
 
+TEST_F(ClassLibTest, FrameOverrideDivertsEveryCommandAndBarsTakeTheirOwnPopupCommands)
+{
+  GSample.divertCommands = true;
+  _driver.Command(ID_ROUTE_ALL);
+  _driver.Command(ID_ROUTE_APP);
+  EXPECT_TRUE(GSample.route.empty());
+  EXPECT_EQ(GSample.diverted, std::vector<UINT>({ID_ROUTE_ALL, ID_ROUTE_APP}));
+  GSample.divertCommands = false;
+
+  // A popup owned by a bar sends its command to the bar, which handles it itself.
+  Frame()._bar.PostMessage(WM_COMMAND, IDC_BAR_HANDLED, 0);
+  _driver.Pump();
+  EXPECT_EQ(GSample.barClicks, 1);
+}
+
+TEST_F(ClassLibTest, ControlNotificationsReachTheirEntries)
+{
+  HWND control = Frame()._toolBar;
+  Frame().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SAMPLE_LIST, CBN_SELCHANGE), LPARAM(control));
+  // Another code of the same control has no entry.
+  Frame().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SAMPLE_LIST, CBN_DROPDOWN), LPARAM(control));
+  NMHDR header = {control, IDC_SAMPLE_LIST, UINT(NM_CLICK)};
+  EXPECT_EQ(Frame().SendMessage(WM_NOTIFY, IDC_SAMPLE_LIST, LPARAM(&header)), 5);
+  header.idFrom = IDC_SAMPLE_LIST + 1;
+  EXPECT_EQ(Frame().SendMessage(WM_NOTIFY, IDC_SAMPLE_LIST + 1, LPARAM(&header)), 0);
+  EXPECT_EQ(GSample.notifications, std::vector<std::string>({"selection changed", "clicked 1300"}));
+}
+
 TEST_F(ClassLibTest, MenuItemsShowTheirUpdateStateWhenThePopupOpens)
 {
   HMENU popup = Popup(0);

@@ -64,7 +64,21 @@ VX_MESSAGES(SampleFrame, CFrameWnd,
   Msg::CommandRange(ID_RADIO_FIRST, ID_RADIO_LAST, &SampleFrame::OnRadio),
   Msg::UpdateUIRange(ID_RADIO_FIRST, ID_RADIO_LAST, &SampleFrame::OnUpdateRadio),
   Msg::Command(ID_ASK, &SampleFrame::OnAsk),
-  Msg::Command(ID_THROW, &SampleFrame::OnThrow))
+  Msg::Command(ID_THROW, &SampleFrame::OnThrow),
+  Msg::Control(CBN_SELCHANGE, IDC_SAMPLE_LIST, &SampleFrame::OnSelChange),
+  Msg::Notify(NM_CLICK, IDC_SAMPLE_LIST, &SampleFrame::OnItemClick))
+
+BOOL SampleFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  // While diverting, every command is noted and taken here, as a frame does while its
+  // short-cut dialog listens for commands.
+  if (GSample.divertCommands)
+  {
+    GSample.diverted.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
 
 int SampleFrame::OnCreate(CREATESTRUCTA *)
 {

@@ -25,6 +25,9 @@ struct SampleRecord
   bool checked = true;
   UINT radio = 32815;
   bool disableCommand = true;
+  bool divertCommands = false;     // the frame takes every command itself
+  std::vector<UINT> diverted;
+  std::vector<std::string> notifications;
 };
 extern SampleRecord GSample;
 
@@ -91,6 +94,13 @@ public:
   void OnRadio(UINT id) { GSample.radio = id; }
   void OnAsk();
   void OnThrow();
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnSelChange() { GSample.notifications.push_back("selection changed"); }
+  void OnItemClick(NMHDR *header, LRESULT *result)
+  {
+    GSample.notifications.push_back("clicked " + std::to_string(header->idFrom));
+    *result = 5;
+  }
   void OnUpdateDisabled(CCmdUI *ui) { ui->Enable(!GSample.disableCommand); }
   void OnUpdateChecked(CCmdUI *ui) { ui->SetCheck(GSample.checked ? 1 : 0); }
   void OnUpdateRadio(CCmdUI *ui) { ui->SetRadio(ui->_id == GSample.radio); }
