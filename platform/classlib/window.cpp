@@ -446,15 +446,22 @@ LRESULT CWnd::CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPAR
   return result;
 }
 
-LRESULT CALLBACK CWnd::StandardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+CWnd *CWnd::OwnerOf(HWND window)
 {
   CWnd *owner = FromHandlePermanent(window);
   if (!owner && tCreating)
   {
+    // The first message of a window being created enters its object in the map.
     owner = tCreating;
     tCreating = nullptr;
     owner->EnterMap(window);
   }
+  return owner;
+}
+
+LRESULT CALLBACK CWnd::StandardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  CWnd *owner = OwnerOf(window);
   if (!owner)
     return ::DefWindowProcA(window, message, wParam, lParam);
   return CallWindowProcGuarded(owner, window, message, wParam, lParam, nullptr);
@@ -462,13 +469,7 @@ LRESULT CALLBACK CWnd::StandardWndProc(HWND window, UINT message, WPARAM wParam,
 
 INT_PTR CALLBACK CWnd::StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  CWnd *owner = FromHandlePermanent(window);
-  if (!owner && tCreating)
-  {
-    owner = tCreating;
-    tCreating = nullptr;
-    owner->EnterMap(window);
-  }
+  CWnd *owner = OwnerOf(window);
   if (!owner)
     return FALSE;
   bool handled = false;

@@ -117,6 +117,7 @@ private:
   static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        bool *handled);
+  static CWnd *OwnerOf(HWND window);
   void EnterMap(HWND window);
   void LeaveMap();
   friend class CWinThread;
