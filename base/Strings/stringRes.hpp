@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/BTree/bTree.hpp"
-#include "platform/classlib/cString.hpp"
+#include "base/Strings/cString.hpp"
 
 #include <cstdint>
 

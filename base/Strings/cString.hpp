@@ -1,4 +1,6 @@
 #pragma once
+// The class library's text value, kept in the base library because the string-resource
+// cache formats into it.
 
 #include <cstdarg>
 #include <cstdint>
@@ -20,7 +22,9 @@ public:
   bool operator==(const char *text) const { return _text == (text ? text : ""); }
 
   // Loads the text of the id from the program's string table, whole whatever its
-  // length; false (and an empty text) for an id the table does not hold.
+  // length; false (and an empty text) for an id the table does not hold. Win32 units
+  // include the class library's Windows header, which keeps the system headers from
+  // renaming this member, so every unit calls the one defined here.
   bool LoadString(uint32_t id);
 
   void Format(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));

@@ -1,4 +1,4 @@
-#include "platform/classlib/cString.hpp"
+#include "base/Strings/cString.hpp"
 
 #include "platform/resourceString.hpp"
 
