@@ -185,6 +185,8 @@ bool CSetupObject::ParseLine(size_t index)
   const std::vector<WString> &f = _scriptFields[index];
   const size_t n = f.size();
   const char16_t letter = ToUpperAscii(CharAt(f[0], 0));
+  // Lines not recognised, and lines with fewer fields than their kind needs, are
+  // skipped; in debug mode they are shown.
   auto unknown = [&] {
     if (_debug)
       SetupMessageBox(ReplaceAll(u"Warning: The following setup.dat line was not recognized as command\n\n%s", u"%s",
@@ -201,7 +203,7 @@ bool CSetupObject::ParseLine(size_t index)
     if (n < 2 || CharAt(f[1], 0) != u'/') return unknown();
     return true;
   case u'A':
-    if (n < 2) return true;
+    if (n < 2) return unknown();
     SetupTexts().applicationName = Rest(f, 1);
     _applicationLogs.insert(_applicationLogs.end(), _activeLogs.begin(), _activeLogs.end());
     SetupTexts().title = ReplaceAll(SetupTexts().title, u"%0", SetupTexts().applicationName);
@@ -221,7 +223,7 @@ bool CSetupObject::ParseLine(size_t index)
   }
   case u'D':
   {
-    if (n < 3) return true;
+    if (n < 3) return unknown();
     WString target = Rest(f, 2);
     if (!contained(f[1]) || !contained(target)) return Fail(index, "the folder would leave its source or install folder");
     const SetupStringList *logs = CharAt(f[0], 1) == u'N' ? nullptr : &_activeLogs;
@@ -248,7 +250,7 @@ bool CSetupObject::ParseLine(size_t index)
   case u'F':
   case u'X':
   {
-    if (n < 3) return true;
+    if (n < 3) return unknown();
     auto item = std::make_unique<CSetupFileItem>(letter == u'F' ? &_activeLogs : nullptr);
     item->_source = f[1];
     item->_target = Rest(f, 2);
@@ -260,22 +262,25 @@ bool CSetupObject::ParseLine(size_t index)
     return true;
   }
   case u'G':
-    if (n >= 2) _programGroup = Rest(f, 1);
+    if (n < 2) return unknown();
+    _programGroup = Rest(f, 1);
     return true;
   case u'J':
-    if (n >= 2) _browseSubfolder = Rest(f, 1);
+    if (n < 2) return unknown();
+    _browseSubfolder = Rest(f, 1);
     return true;
   case u'R':
-    if (n >= 2) _productKey = Rest(f, 1);
+    if (n < 2) return unknown();
+    _productKey = Rest(f, 1);
     return true;
   case u'I': return ParseInstallFolder(index);
   case u'L':
-    if (n < 2) return true;
+    if (n < 2) return unknown();
     if (!ParseCInteger64(f[1], _totalBytes)) return Fail(index, "the total size is not a number");
     return true;
   case u'P':
   {
-    if (n < 3) return true;
+    if (n < 3) return unknown();
     if (!contained(f[1])) return Fail(index, "the picture would leave the source folder");
     auto picture = std::make_unique<CPictureItem>();
     picture->_path = _sourceFolder + f[1];
@@ -286,14 +291,14 @@ bool CSetupObject::ParseLine(size_t index)
     return true;
   }
   case u'Q':
-    if (n < 3) return true;
+    if (n < 3) return unknown();
     if (EqualNoCase(f[1], u"runapp") && !contained(Rest(f, 2)))
       return Fail(index, "the program would leave the install folder");
     ParseCommandWord(index);
     return true;
   case u'S':
   {
-    if (n < 3) return true;
+    if (n < 3) return unknown();
     const char16_t second = ToUpperAscii(CharAt(f[0], 1));
     const bool arguments = second == u'A';
     const bool desktop = arguments ? ToUpperAscii(CharAt(f[0], 2)) == u'D' : second == u'D';

@@ -16,6 +16,11 @@ MemoryFileSystem::~MemoryFileSystem()
 
 WString MemoryFileSystem::Key(const WString &path) const
 {
+  return Normal(path, true);
+}
+
+WString MemoryFileSystem::Normal(const WString &path, bool upper) const
+{
   WString full = path;
   for (char16_t &c : full)
     if (c == u'/') c = u'\\';
@@ -34,7 +39,8 @@ WString MemoryFileSystem::Key(const WString &path) const
   {
     size_t end = full.find(u'\\', start);
     if (end == WString::npos) end = full.size();
-    WString part = UpperAscii(full.substr(start, end - start));
+    WString part = full.substr(start, end - start);
+    if (upper) part = UpperAscii(part);
     if (part == u"..")
     {
       if (parts.size() > 1) parts.pop_back();
@@ -52,30 +58,27 @@ WString MemoryFileSystem::Key(const WString &path) const
   return key;
 }
 
-void MemoryFileSystem::Ensure(const WString &key, const WString &name, bool folder)
+// Makes the node of a normalised path and every folder above it, named as written.
+void MemoryFileSystem::Ensure(const WString &normal, bool folder)
 {
+  WString key = UpperAscii(normal);
   if (_nodes.count(key)) return;
-  _nodes[key] = Node{name, folder, {}, {}};
-  size_t slash = key.rfind(u'\\');
+  size_t slash = normal.rfind(u'\\');
+  _nodes[key] = Node{slash == WString::npos ? normal : normal.substr(slash + 1), folder, {}, {}};
   if (slash == WString::npos) return;
-  WString parent = key.substr(0, slash);
-  Ensure(parent, parent.substr(parent.rfind(u'\\') == WString::npos ? 0 : parent.rfind(u'\\') + 1), true);
-  _nodes[parent].children.push_back(key);
+  Ensure(normal.substr(0, slash), true);
+  _nodes[key.substr(0, slash)].children.push_back(key);
 }
 
 void MemoryFileSystem::AddFile(const WString &path, std::string bytes)
 {
-  WString key = Key(path);
-  size_t slash = path.find_last_of(u"\\/");
-  Ensure(key, slash == WString::npos ? path : path.substr(slash + 1), false);
-  _nodes[key].bytes = std::move(bytes);
+  Ensure(Normal(path, false), false);
+  _nodes[Key(path)].bytes = std::move(bytes);
 }
 
 void MemoryFileSystem::AddFolder(const WString &path)
 {
-  WString key = Key(path);
-  size_t slash = key.rfind(u'\\');
-  Ensure(key, slash == WString::npos ? key : key.substr(slash + 1), true);
+  Ensure(Normal(path, false), true);
 }
 
 const std::string *MemoryFileSystem::Bytes(const WString &path) const

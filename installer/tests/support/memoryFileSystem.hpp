@@ -41,7 +41,8 @@ private:
     std::string bytes;
     std::vector<WString> children; // keys, in creation order
   };
-  void Ensure(const WString &key, const WString &name, bool folder);
+  WString Normal(const WString &path, bool upper) const;
+  void Ensure(const WString &normal, bool folder);
 
   WString _current;
   std::map<WString, Node> _nodes;
