@@ -10,7 +10,7 @@ CPictureItem::~CPictureItem()
   if (_bitmap) SetupPlatform().FreeBitmap(_bitmap);
 }
 
-void CPictureItem::LoadBitmap(const WString &workFolder)
+void CPictureItem::LoadPicture(const WString &workFolder)
 {
   if (_bitmap) return;
   if (!workFolder.empty())

@@ -61,7 +61,7 @@ public:
 
   // Loads the bitmap from the file of that name in the work folder (when given), else
   // from the path; a missing file keeps a null bitmap.
-  void LoadBitmap(const WString &workFolder);
+  void LoadPicture(const WString &workFolder);
 
   WString _path;
   void *_bitmap = nullptr;

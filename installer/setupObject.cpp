@@ -286,7 +286,7 @@ bool CSetupObject::ParseLine(size_t index)
     picture->_path = _sourceFolder + f[1];
     picture->_weight = ParseLeadingFloat(Rest(f, 2));
     ExtractEmbeddedData();
-    picture->LoadBitmap(_workFolder);
+    picture->LoadPicture(_workFolder);
     _pictures.push_back(std::move(picture));
     return true;
   }

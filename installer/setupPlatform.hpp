@@ -60,7 +60,7 @@ public:
   virtual std::vector<WString> GetDriveRoots() = 0;
   virtual bool GetVolumeLabel(const WString &root, WString &label) = 0;
   // Bytes the caller may still write below the folder; false when it cannot be told.
-  virtual bool GetFreeSpace(const WString &folder, uint64_t &bytes) = 0;
+  virtual bool GetFreeBytes(const WString &folder, uint64_t &bytes) = 0;
   // The system's folder for temporary files, with a trailing backslash; false when none.
   virtual bool GetTempFolder(WString &path) = 0;
   // The primary and sub language of the user's default language id.
@@ -83,7 +83,7 @@ public:
   virtual bool ShellOpen(const WString &file, const WString &folder) = 0;
 
   // A modal message box without owner; answers the button pressed.
-  virtual int32_t MessageBox(const WString &text, const WString &caption, uint32_t style) = 0;
+  virtual int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) = 0;
   // A picture from a bitmap file, as an opaque handle (null when it cannot be loaded).
   virtual void *LoadBitmapFile(const WString &path) = 0;
   virtual void FreeBitmap(void *bitmap) = 0;

@@ -45,7 +45,7 @@ public:
   std::vector<WString> GetDriveRoots() override { return {u"C:\\"}; }
   bool GetVolumeLabel(const WString &, WString &) override { return false; }
 
-  bool GetFreeSpace(const WString &folder, uint64_t &bytes) override
+  bool GetFreeBytes(const WString &folder, uint64_t &bytes) override
   {
     struct statvfs info;
     if (statvfs(Platform::NativePath(WideToUtf8(folder).c_str()).c_str(), &info) != 0) return false;
@@ -66,7 +66,7 @@ public:
   bool StartProcess(const WString &, const WString &, const WString &, bool, uint32_t &) override { return false; }
   bool ShellOpen(const WString &, const WString &) override { return false; }
 
-  int32_t MessageBox(const WString &text, const WString &caption, uint32_t style) override
+  int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {
     DiagLog("%s: %s", WideToUtf8(caption).c_str(), WideToUtf8(text).c_str());
     return (style & SetupMbYesNo) ? SetupIdNo : SetupIdOk;

@@ -92,7 +92,7 @@ public:
     return true;
   }
 
-  bool GetFreeSpace(const WString &folder, uint64_t &bytes) override
+  bool GetFreeBytes(const WString &folder, uint64_t &bytes) override
   {
     wchar_t volume[MAX_PATH + 1];
     if (!GetVolumePathNameW(W(folder), volume, DWORD(std::size(volume)))) return false;
@@ -177,7 +177,7 @@ public:
     return reinterpret_cast<INT_PTR>(result) > 32;
   }
 
-  int32_t MessageBox(const WString &text, const WString &caption, uint32_t style) override
+  int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {
     return MessageBoxW(nullptr, W(text), W(caption), style);
   }

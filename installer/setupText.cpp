@@ -105,7 +105,7 @@ WString FormatSetupText(WStringView text, WStringView a, WStringView b)
 int32_t SetupMessageBox(const WString &text, uint32_t style)
 {
   const SetupTextState &state = SetupTexts();
-  return SetupPlatform().MessageBox(ReplaceAll(text, u"%0", state.applicationName), state.title, style);
+  return SetupPlatform().ShowMessageBox(ReplaceAll(text, u"%0", state.applicationName), state.title, style);
 }
 
 void ReportMissingFile(const WString &path, int32_t *result)

@@ -70,7 +70,7 @@ public:
   bool GetSpecialFolder(SpecialFolder, WString &) override { return false; }
   std::vector<WString> GetDriveRoots() override { return {u"C:\\"}; }
   bool GetVolumeLabel(const WString &, WString &) override { return false; }
-  bool GetFreeSpace(const WString &, uint64_t &) override { return false; }
+  bool GetFreeBytes(const WString &, uint64_t &) override { return false; }
   bool GetTempFolder(WString &path) override
   {
     path = temp;
@@ -99,7 +99,7 @@ public:
   bool StartProcess(const WString &, const WString &, const WString &, bool, uint32_t &) override { return false; }
   bool ShellOpen(const WString &, const WString &) override { return false; }
 
-  int32_t MessageBox(const WString &text, const WString &caption, uint32_t style) override
+  int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {
     shown.push_back({text, caption, style});
     return answer;
