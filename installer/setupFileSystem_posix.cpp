@@ -4,7 +4,7 @@
 
 #include "platform/fileIo.hpp"
 
-#include <memory>
+#include <algorithm>
 
 namespace
 {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace
 {
 const wchar_t *W(const WString &text)
