@@ -1,0 +1,113 @@
+// The installer's file system on Windows, through the wide Win32 file calls.
+#include "installer/setupFileSystem.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace
+{
+const wchar_t *W(const WString &text)
+{
+  return reinterpret_cast<const wchar_t *>(text.c_str());
+}
+
+WString FromW(const wchar_t *text)
+{
+  return WString(reinterpret_cast<const char16_t *>(text), wcslen(text));
+}
+
+class WinSetupFileSystem final : public ISetupFileSystem
+{
+public:
+  bool FileExists(const WString &path) override
+  {
+    DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool FolderExists(const WString &path) override
+  {
+    DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool ReadWholeFile(const WString &path, std::string &bytes, uint64_t maxBytes) override
+  {
+    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool done = false;
+    if (GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= maxBytes)
+    {
+      bytes.resize(size_t(size.QuadPart));
+      size_t at = 0;
+      while (at < bytes.size())
+      {
+        DWORD step = DWORD(std::min<size_t>(bytes.size() - at, 1u << 20));
+        DWORD got = 0;
+        if (!::ReadFile(file, bytes.data() + at, step, &got, nullptr) || got == 0) break;
+        at += got;
+      }
+      done = at == bytes.size();
+    }
+    CloseHandle(file);
+    if (!done) bytes.clear();
+    return done;
+  }
+
+  bool WriteWholeFile(const WString &path, const void *data, size_t size) override
+  {
+    HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const char *next = static_cast<const char *>(data);
+    bool done = true;
+    while (size > 0 && done)
+    {
+      DWORD step = DWORD(std::min<size_t>(size, 1u << 20));
+      DWORD written = 0;
+      done = ::WriteFile(file, next, step, &written, nullptr) && written == step;
+      next += step;
+      size -= step;
+    }
+    return CloseHandle(file) && done;
+  }
+
+  bool RemoveFile(const WString &path) override
+  {
+    SetFileAttributesW(W(path), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(W(path));
+  }
+
+  bool ListFolder(const WString &folder, std::vector<Entry> &entries) override
+  {
+    entries.clear();
+    WString pattern = WithTrailingBackslash(folder) + u"*.*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(W(pattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do
+    {
+      if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
+      entries.push_back({FromW(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+  }
+
+  WString GetCurrentFolder() override
+  {
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryW(DWORD(std::size(buffer)), buffer);
+    if (length == 0 || length > MAX_PATH) return WString();
+    return FromW(buffer);
+  }
+};
+} // namespace
+
+ISetupFileSystem *DefaultSetupFileSystem()
+{
+  static WinSetupFileSystem fileSystem;
+  return &fileSystem;
+}
+constinit ISetupFileSystem *GSetupFileSystem = nullptr;

@@ -1,0 +1,164 @@
+// What parsing leaves behind: folder lines expanded into file items, the CRC list read and
+// matched to the items, and the byte thresholds of the pictures.
+#include "installer/setupObject.hpp"
+
+#include "installer/setupFileSystem.hpp"
+
+#include <cmath>
+
+namespace
+{
+// The folder and a name below it, with one backslash between them.
+WString Join(const WString &folder, WStringView name)
+{
+  while (!name.empty() && (name.front() == u'\\' || name.front() == u'/')) name.remove_prefix(1);
+  if (folder.empty()) return WString(name);
+  return WithTrailingBackslash(folder) + WString(name);
+}
+
+struct DiskWalk
+{
+  CSetupObject &setup;
+  const SetupStringList *logs;
+  CCdRom *disc;
+  size_t &position;
+
+  void Folder(const WString &baseFolder, const WString &source, const WString &target, int32_t depth)
+  {
+    std::vector<ISetupFileSystem::Entry> entries;
+    if (!SetupFileSystem().ListFolder(Join(baseFolder, source), entries)) return;
+    for (const ISetupFileSystem::Entry &entry : entries)
+    {
+      if (entry.folder)
+      {
+        if (entry.name.empty() || entry.name[0] == u'.' || depth >= CSetupObject::MaxWalkDepth) continue;
+        Folder(baseFolder, Join(source, entry.name), Join(target, entry.name), depth + 1);
+        continue;
+      }
+      auto item = std::make_unique<CSetupFileItem>(logs);
+      item->_source = Join(source, entry.name);
+      item->_target = RemoveGzExtension(Join(target, entry.name));
+      item->_disc = disc;
+      setup._fileItems.insert(setup._fileItems.begin() + std::ptrdiff_t(position++), std::move(item));
+    }
+  }
+};
+} // namespace
+
+bool CSetupObject::WalkFolder(const SetupStringList *logs, const WString &baseFolder, const WString &sourceFolder,
+                              const WString &targetFolder, CCdRom *disc, size_t &position)
+{
+  if (position > _fileItems.size()) position = _fileItems.size();
+  if (_bankEntriesLoaded && !_bankEntries.empty())
+  {
+    // An entry belongs to the folder when the folder's name is followed by a separator
+    // (or the folder ends with one), so "database\x" is not in the folder "data".
+    const bool endsWithSeparator = !sourceFolder.empty() && (sourceFolder.back() == u'\\' || sourceFolder.back() == u'/');
+    for (const SetupBankEntry &entry : _bankEntries)
+    {
+      if (!StartsWithNoCase(entry._name, sourceFolder)) continue;
+      WStringView rest = WStringView(entry._name).substr(sourceFolder.size());
+      if (!sourceFolder.empty() && !endsWithSeparator && (rest.empty() || (rest[0] != u'\\' && rest[0] != u'/'))) continue;
+      while (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/')) rest.remove_prefix(1);
+      if (rest.empty()) continue;
+      if (!IsContainedRelativePath(rest) || !IsContainedRelativePath(entry._name)) return false;
+      auto item = std::make_unique<CSetupFileItem>(logs);
+      item->_source = entry._name;
+      item->_target = RemoveGzExtension(Join(targetFolder, rest));
+      item->_part = entry._part;
+      item->_entrySize = entry._size;
+      item->_disc = disc;
+      _fileItems.insert(_fileItems.begin() + std::ptrdiff_t(position++), std::move(item));
+    }
+    return true;
+  }
+  DiskWalk walk{*this, logs, disc, position};
+  walk.Folder(baseFolder, sourceFolder, targetFolder, 0);
+  return true;
+}
+
+void CSetupObject::ApplyCrcList(size_t first, size_t end)
+{
+  end = std::min(end, _fileItems.size());
+  for (const CCrcFile &line : _crcFiles)
+  {
+    const WString name = RemoveGzExtension(line._name);
+    for (size_t i = first; i < end; ++i)
+    {
+      CSetupFileItem *item = _fileItems[i].get();
+      if (!item || item->_folder || !EqualNoCase(RemoveGzExtension(item->_source), name)) continue;
+      item->_expectedCrc = line._crc;
+      item->_hasCrc = true;
+      break;
+    }
+  }
+}
+
+int8_t CSetupObject::FindBankEntry(WStringView name) const
+{
+  for (const SetupBankEntry &entry : _bankEntries)
+    if (EqualNoCase(entry._name, name)) return entry._part;
+  return -1;
+}
+
+void CSetupObject::ReadCrcList()
+{
+  ExtractEmbeddedData();
+  ISetupFileSystem &files = SetupFileSystem();
+  std::string bytes;
+  bool found = !_workFolder.empty() && files.ReadWholeFile(Join(_workFolder, u"setup.crc"), bytes, MaxScriptBytes);
+  if (!found && !files.ReadWholeFile(_sourceFolder + u"setup.crc", bytes, MaxScriptBytes)) return;
+
+  size_t at = 0;
+  while (at < bytes.size())
+  {
+    size_t end = bytes.find('\n', at);
+    size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + at, end - at);
+    at = next;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A line that does not fit the line buffer of the format is not a CRC line.
+    if (line.size() > 1022) continue;
+    size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) continue;
+    std::string_view number = line.substr(blank + 1);
+    size_t i = 0;
+    while (i < number.size() && (number[i] == ' ' || number[i] == '\t')) ++i;
+    if (i + 1 < number.size() && number[i] == '0' && (number[i + 1] == 'x' || number[i + 1] == 'X')) i += 2;
+    uint64_t crc = 0;
+    bool fits = true;
+    for (; i < number.size(); ++i)
+    {
+      char c = number[i];
+      int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (digit < 0) break;
+      crc = crc * 16 + uint64_t(digit);
+      if (crc > 0xFFFFFFFFu) fits = false;
+      if (!fits) break;
+    }
+    if (!fits) continue;
+    _crcFiles.push_back({Utf8ToWide(line.substr(0, blank)), uint32_t(crc)});
+  }
+}
+
+void CSetupObject::SetPictureThresholds()
+{
+  double total = 0;
+  for (const auto &picture : _pictures) total += picture->_weight;
+  // Without a positive sum of weights there is no share to give: every picture from 0.
+  const bool shares = total > 0 && std::isfinite(total);
+  const double perWeight = shares ? double(_totalBytes) / total : 0;
+  double before = 0;
+  for (const auto &picture : _pictures)
+  {
+    double threshold = shares ? perWeight * before + 0.5 : 0;
+    if (!(threshold > 0))
+      picture->_threshold = 0;
+    else if (threshold >= 9.2e18)
+      picture->_threshold = INT64_MAX;
+    else
+      picture->_threshold = int64_t(threshold);
+    before += picture->_weight;
+  }
+}

@@ -1,0 +1,147 @@
+// The installer's model: what the install script setup.dat declares, the folders in use,
+// and the state that the install state machine, the copy worker and the wizard share.
+#pragma once
+
+#include "installer/setupItems.hpp"
+#include "installer/setupString.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// An entry of the packed data's file list: its name, size and data part.
+struct SetupBankEntry
+{
+  WString _name;
+  uint32_t _size = 0;
+  int8_t _part = -1;
+};
+
+class CSetupObject
+{
+public:
+  CSetupObject() = default;
+  CSetupObject(const CSetupObject &) = delete;
+  CSetupObject &operator=(const CSetupObject &) = delete;
+
+  // The longest line of setup.dat, in bytes without its CR LF.
+  static constexpr size_t MaxScriptLine = 999;
+  // Largest setup.dat and setup.crc read.
+  static constexpr uint64_t MaxScriptBytes = uint64_t(16) << 20;
+  // Finish actions kept; later ones are dropped.
+  static constexpr size_t MaxFinishActions = 10;
+  // Folder levels a disk walk descends.
+  static constexpr int32_t MaxWalkDepth = 64;
+  // Characters of folders read from the system and of expanded paths.
+  static constexpr size_t MaxPathChars = 260;
+
+  // State 0 of the install: the folders, the script loaded and parsed, the DirectX probe.
+  // False with _result 1 when the script cannot be read, 3 when it does not parse.
+  [[nodiscard]] bool Prepare();
+  // setup.dat from the resource "setup.dat" or the file _scriptPath into _scriptLines and
+  // _scriptFields; false (after the read-error message, _result 1) when it cannot be read.
+  [[nodiscard]] bool LoadScript();
+  // Carries out every line; false when the script does not parse (_parseError says why).
+  [[nodiscard]] bool ParseScript();
+
+  // Cuts a line at every ':' into fields, placeholders expanded in each.
+  static std::vector<WString> SplitLine(WStringView line);
+  // Replaces each '$' and the run of letters, digits and '_' after it by its localised
+  // text; with the application name, "%0" too.
+  static WString ExpandPlaceholders(WStringView text, bool applicationName = false);
+
+  // Adds one item per file below the source folder at the position, which advances per
+  // item: from the packed data's file list when it is loaded and not empty, else from
+  // the disk below base folder + source folder. False when a listed name would leave the
+  // target folder.
+  bool WalkFolder(const SetupStringList *logs, const WString &baseFolder, const WString &sourceFolder,
+                  const WString &targetFolder, CCdRom *disc, size_t &position);
+  // Gives each CRC line to the first file item in [first, end) of that source name.
+  void ApplyCrcList(size_t first, size_t end);
+  // The data part of a source name in the packed data's file list; -1 when not listed.
+  int8_t FindBankEntry(WStringView name) const;
+  // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
+  void AddLogEntry(const WString &logName, char16_t kind, WStringView text);
+
+  int32_t _state = 0;
+  int32_t _result = 0;
+  WString _sourceFolder;
+  WString _dataFolder;
+  WString _installFolder = u"C:\\Program Files\\Tolvance";
+  WString _scriptPath;
+  SetupStringList _scriptLines;
+  std::vector<std::vector<WString>> _scriptFields;
+  // The line number in setup.dat of each stored line, for messages.
+  std::vector<int32_t> _scriptLineNumbers;
+  std::vector<std::unique_ptr<CSetupFileItem>> _fileItems;
+  std::vector<std::unique_ptr<CSetupFileItem>> _startMenuShortcuts;
+  std::vector<std::unique_ptr<CSetupFileItem>> _desktopShortcuts;
+  std::vector<std::unique_ptr<CPictureItem>> _pictures;
+  int64_t _totalBytes = 0;
+  WString _browseSubfolder = u"Tolvance";
+  WString _programGroup = u"Tolvance";
+  WString _productKey = u"Software\\Tolvance";
+  SetupStringList _applicationLogs;
+  SetupStringList _finishActions;
+  int32_t _finishActionChecked[MaxFinishActions] = {};
+  SetupStringList _activeLogs;
+  std::vector<std::unique_ptr<CSetupLogFileItem>> _logFiles;
+  std::vector<std::unique_ptr<CCdRom>> _cdRoms;
+  CCdRom *_currentCd = nullptr;
+  WString _cdRoot;
+  std::vector<CCrcFile> _crcFiles;
+  int32_t _directXMode = 0;
+  WString _gameDefinition;
+  SetupStringList _gePlayTasks;
+  SetupStringList _geSupportTasks;
+  SetupStringList _fileTypes;
+  SetupStringList _firewallApps;
+  std::vector<RegistryRecord> _registryLines;
+  SetupStringList _runApps;
+  bool _installOpenAL = true;
+  bool _showInfoPage = false;
+  bool _allUsersChoice = true;
+  bool _allUsers = false;
+  bool _dataExtracted = false;
+  WString _sourceModule;
+  bool _debug = false;
+  // Whether a disc must also carry its volume label ('Q:testVolumeLabel').
+  bool _testVolumeLabel = true;
+
+  // The packed data's file list, filled by the packed-data reader.
+  std::vector<SetupBankEntry> _bankEntries;
+  bool _bankEntriesLoaded = false;
+  // The temporary work folder the embedded data is extracted to; empty while none.
+  WString _workFolder;
+  // Extracts the embedded data into the work folder; set by the packed-data reader, null
+  // while the program carries none.
+  bool (*_extractEmbeddedData)(CSetupObject &setup) = nullptr;
+
+  // Guards the copy fields below, shared with the copy worker.
+  std::mutex _lock;
+  bool _copying = false;
+  bool _cancel = false;
+  int64_t _bytesDone = 0;
+  WString _errorText;
+
+  uint32_t _directXVersion = 0;
+  uint32_t _directXRevision = 0;
+  int32_t _directXNeeded = 0;
+
+  // Why the script did not parse, with its line number; empty after a good parse.
+  WString _parseError;
+
+private:
+  void ExtractEmbeddedData();
+  bool ParseLine(size_t index);
+  bool Fail(size_t index, const char *reason);
+  bool ParseInstallFolder(size_t index);
+  void ParseCommandWord(size_t index);
+  bool ParseLogLine(size_t index);
+  void ReadCrcList();
+  void SetPictureThresholds();
+
+  // The first line longer than MaxScriptLine (0 for none).
+  int32_t _overlongLine = 0;
+};

@@ -1,0 +1,96 @@
+// The installer's seam to the operating system: registry, environment, special folders,
+// drives, resources, processes, libraries, the temporary folder, free space and message
+// boxes. The core calls only this, so it is tested natively against a fake; the Windows
+// implementation (setupPlatform_win.cpp) is the real one, tested under Wine.
+#pragma once
+
+#include "installer/setupString.hpp"
+
+#include <cstdint>
+#include <vector>
+
+enum class RegistryRoot : int32_t
+{
+  LocalMachine,
+  CurrentUser,
+  ClassesRoot
+};
+
+// Message box styles the installer uses; the Windows values, so they pass through.
+enum SetupMessageStyle : uint32_t
+{
+  SetupMbOk = 0x0,
+  SetupMbYesNo = 0x4,
+  SetupMbIconError = 0x10,
+  SetupMbIconQuestion = 0x20,
+  SetupMbIconExclamation = 0x30
+};
+enum SetupMessageAnswer : int32_t
+{
+  SetupIdOk = 1,
+  SetupIdCancel = 2,
+  SetupIdYes = 6,
+  SetupIdNo = 7
+};
+
+// Special folders by their shell ids.
+enum class SpecialFolder : int32_t
+{
+  Programs = 2,
+  StartMenuPrograms = 0x17,
+  Desktop = 0x10,
+  CommonDesktop = 0x19
+};
+
+class ISetupPlatform
+{
+public:
+  virtual ~ISetupPlatform() = default;
+
+  // A string value (REG_SZ or REG_EXPAND_SZ, unexpanded) of at most maxChars characters;
+  // false when the key or value is missing, of another type or longer.
+  virtual bool ReadRegistryString(RegistryRoot root, const WString &key, const WString &valueName, size_t maxChars,
+                                  WString &value) = 0;
+  // Replaces every %NAME% that names an environment variable; false when the result does
+  // not fit maxChars characters.
+  virtual bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) = 0;
+  // The folder of a shell id, without a trailing backslash; false when unknown.
+  virtual bool GetSpecialFolder(SpecialFolder folder, WString &path) = 0;
+  // Root folders of the drives present ("C:\"), and the volume label of one.
+  virtual std::vector<WString> GetDriveRoots() = 0;
+  virtual bool GetVolumeLabel(const WString &root, WString &label) = 0;
+  // Bytes the caller may still write below the folder; false when it cannot be told.
+  virtual bool GetFreeBytes(const WString &folder, uint64_t &bytes) = 0;
+  // The system's folder for temporary files, with a trailing backslash; false when none.
+  virtual bool GetTempFolder(WString &path) = 0;
+  // The primary and sub language of the user's default language id.
+  virtual uint16_t GetUserDefaultLanguageId() = 0;
+
+  // A raw-data resource by its upper-cased name: from the module file when the path is
+  // not empty (loaded as data, never run, and kept loaded for the process), else from the
+  // program itself. The bytes stay owned by the module.
+  virtual bool FindResourceData(const WString &modulePath, const WString &name, const void *&data, uint32_t &size) = 0;
+  // Loads the library, calls the exported version query "DirectXSetupGetVersion"
+  // (two 32-bit outputs, answer non-zero on success) and unloads it. False when the
+  // library, the entry or the call fails.
+  virtual bool QueryDirectXVersion(const WString &libraryPath, uint32_t &version, uint32_t &revision) = 0;
+
+  // Starts a program; with wait, waits for it and gives its exit code. The command line
+  // is passed as it is (the caller quotes); folder empty for the current one.
+  virtual bool StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
+                            uint32_t &exitCode) = 0;
+  // Opens a file with the shell verb "open".
+  virtual bool ShellOpen(const WString &file, const WString &folder) = 0;
+
+  // A modal message box without owner; answers the button pressed.
+  virtual int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) = 0;
+  // A picture from a bitmap file, as an opaque handle (null when it cannot be loaded).
+  virtual void *LoadBitmapFile(const WString &path) = 0;
+  virtual void FreeBitmap(void *bitmap) = 0;
+};
+
+// The default object of the running system; GSetupPlatform replaces it when not null (tests
+// install a fake there).
+ISetupPlatform *DefaultSetupPlatform();
+extern constinit ISetupPlatform *GSetupPlatform;
+inline ISetupPlatform &SetupPlatform() { return GSetupPlatform ? *GSetupPlatform : *DefaultSetupPlatform(); }

@@ -1,0 +1,218 @@
+// The installer's platform on Windows: the registry, environment, shell folders, drives,
+// resources, libraries, processes and message boxes through the wide Win32 calls.
+#include "installer/setupPlatform.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+const wchar_t *W(const WString &text)
+{
+  return reinterpret_cast<const wchar_t *>(text.c_str());
+}
+
+WString FromW(const wchar_t *text, size_t length)
+{
+  return WString(reinterpret_cast<const char16_t *>(text), length);
+}
+
+WString FromW(const wchar_t *text)
+{
+  return FromW(text, wcslen(text));
+}
+
+HKEY RootKey(RegistryRoot root)
+{
+  switch (root)
+  {
+  case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+  case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+  default: return HKEY_LOCAL_MACHINE;
+  }
+}
+
+class WinSetupPlatform final : public ISetupPlatform
+{
+public:
+  bool ReadRegistryString(RegistryRoot root, const WString &key, const WString &valueName, size_t maxChars,
+                          WString &value) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    std::wstring buffer(maxChars + 1, L'\0');
+    DWORD type = 0;
+    DWORD bytes = DWORD(maxChars * sizeof(wchar_t));
+    LONG status = RegQueryValueExW(opened, W(valueName), nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &bytes);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    size_t length = bytes / sizeof(wchar_t);
+    while (length > 0 && buffer[length - 1] == 0) --length;
+    value = FromW(buffer.data(), length);
+    return true;
+  }
+
+  bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
+  {
+    std::wstring buffer(maxChars, L'\0');
+    DWORD needed = ExpandEnvironmentStringsW(W(text), buffer.data(), DWORD(maxChars));
+    if (needed == 0 || needed > maxChars) return false;
+    expanded = FromW(buffer.c_str());
+    return true;
+  }
+
+  bool GetSpecialFolder(SpecialFolder folder, WString &path) override
+  {
+    wchar_t buffer[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, int(folder), nullptr, SHGFP_TYPE_CURRENT, buffer))) return false;
+    path = FromW(buffer);
+    return true;
+  }
+
+  std::vector<WString> GetDriveRoots() override
+  {
+    std::vector<WString> roots;
+    wchar_t buffer[512];
+    DWORD length = GetLogicalDriveStringsW(DWORD(std::size(buffer)), buffer);
+    if (length == 0 || length > std::size(buffer)) return roots;
+    for (const wchar_t *root = buffer; *root; root += wcslen(root) + 1) roots.push_back(FromW(root));
+    return roots;
+  }
+
+  bool GetVolumeLabel(const WString &root, WString &label) override
+  {
+    wchar_t buffer[MAX_PATH + 1];
+    if (!GetVolumeInformationW(W(root), buffer, DWORD(std::size(buffer)), nullptr, nullptr, nullptr, nullptr, 0))
+      return false;
+    label = FromW(buffer);
+    return true;
+  }
+
+  bool GetFreeBytes(const WString &folder, uint64_t &bytes) override
+  {
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(W(folder), volume, DWORD(std::size(volume)))) return false;
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(volume, &available, nullptr, nullptr)) return false;
+    bytes = available.QuadPart;
+    return true;
+  }
+
+  bool GetTempFolder(WString &path) override
+  {
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD length = GetTempPathW(DWORD(std::size(buffer)), buffer);
+    if (length == 0 || length > MAX_PATH) return false;
+    path = FromW(buffer, length);
+    return true;
+  }
+
+  uint16_t GetUserDefaultLanguageId() override { return GetUserDefaultLangID(); }
+
+  bool FindResourceData(const WString &modulePath, const WString &name, const void *&data, uint32_t &size) override
+  {
+    HMODULE module = nullptr;
+    if (!modulePath.empty())
+    {
+      module = LoadedModule(modulePath);
+      if (!module) return false;
+    }
+    HRSRC found = FindResourceW(module, W(name), MAKEINTRESOURCEW(10)); // RT_RCDATA
+    if (!found) return false;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void *bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return false;
+    data = bytes;
+    size = SizeofResource(module, found);
+    return true;
+  }
+
+  bool QueryDirectXVersion(const WString &libraryPath, uint32_t &version, uint32_t &revision) override
+  {
+    HMODULE library = LoadLibraryW(W(libraryPath));
+    if (!library) return false;
+    using VersionQuery = int(WINAPI *)(DWORD *, DWORD *);
+    auto query = reinterpret_cast<VersionQuery>(reinterpret_cast<void *>(GetProcAddress(library, "DirectXSetupGetVersion")));
+    DWORD v = 0, r = 0;
+    bool done = query && query(&v, &r) != 0;
+    FreeLibrary(library);
+    if (!done) return false;
+    version = v;
+    revision = r;
+    return true;
+  }
+
+  bool StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
+                    uint32_t &exitCode) override
+  {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring line(reinterpret_cast<const wchar_t *>(commandLine.c_str()), commandLine.size());
+    line.push_back(L'\0');
+    if (!CreateProcessW(program.empty() ? nullptr : W(program), commandLine.empty() ? nullptr : line.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &startup, &process))
+      return false;
+    exitCode = 0;
+    if (wait)
+    {
+      DWORD code = STILL_ACTIVE;
+      while (GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE)
+        WaitForSingleObject(process.hProcess, 100);
+      exitCode = code;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+  }
+
+  bool ShellOpen(const WString &file, const WString &folder) override
+  {
+    HINSTANCE result =
+      ShellExecuteW(nullptr, L"open", W(file), nullptr, folder.empty() ? nullptr : W(folder), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+  }
+
+  int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
+  {
+    return MessageBoxW(nullptr, W(text), W(caption), style);
+  }
+
+  void *LoadBitmapFile(const WString &path) override
+  {
+    return LoadImageW(nullptr, W(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+  }
+
+  void FreeBitmap(void *bitmap) override
+  {
+    if (bitmap) DeleteObject(static_cast<HBITMAP>(bitmap));
+  }
+
+private:
+  // A module named on the command line is loaded as data only, so none of its code runs,
+  // and stays loaded for the rest of the process.
+  HMODULE LoadedModule(const WString &path)
+  {
+    std::lock_guard<std::mutex> hold(_modulesLock);
+    auto found = _modules.find(path);
+    if (found != _modules.end()) return found->second;
+    HMODULE module = LoadLibraryExW(W(path), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module) _modules.emplace(path, module);
+    return module;
+  }
+
+  std::mutex _modulesLock;
+  std::map<WString, HMODULE> _modules;
+};
+} // namespace
+
+ISetupPlatform *DefaultSetupPlatform()
+{
+  static WinSetupPlatform platform;
+  return &platform;
+}
+constinit ISetupPlatform *GSetupPlatform = nullptr;

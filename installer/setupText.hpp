@@ -1,0 +1,59 @@
+// The small text services every part of the installer uses: localised texts with their
+// escapes, "%1"/"%2" formatting, the message box, the language of the user, resources and
+// the loading of the localisation table.
+#pragma once
+
+#include "installer/setupString.hpp"
+
+#include <cstdint>
+
+// The process-wide values of the installer's texts.
+struct SetupTextState
+{
+  // "English", "German", ...: the column of the localisation table.
+  const char *languageName = "English";
+  // ".german", ..., empty for English; replaces "%L" in finish-action paths.
+  WString languageSuffix;
+  // The 'A' line's value; replaces "%0" in message texts.
+  WString applicationName;
+  // The localised title, the caption of every message box.
+  WString title;
+};
+SetupTextState &SetupTexts();
+
+struct SetupLanguage
+{
+  const char *name;
+  const char *suffix;
+};
+// The language of a language id by its primary language (the id with 0x3FF).
+SetupLanguage LanguageFromLangId(uint16_t langId);
+
+// The text of an identifier from the localisation table, escapes resolved, as wide text;
+// the identifier followed by " ... not localized!" when the table has no text.
+WString LocalizeSetupText(WStringView id);
+// Resolves \" \' \\ \n \r \t; a backslash before any other character stays with it.
+std::string ResolveTextEscapes(std::string_view text);
+
+// Every "%1" becomes a (and "%2" b); a '%' before anything else stays. One pass, so an
+// argument's own "%2" stays as it is.
+WString FormatSetupText(WStringView text, WStringView a);
+WString FormatSetupText(WStringView text, WStringView a, WStringView b);
+
+// A message box with "%0" replaced by the application name, the title as caption.
+int32_t SetupMessageBox(const WString &text, uint32_t style);
+// "SETUP_STR_ERR_FILE_NOT_FOUND" or "SETUP_STR_ERR_FILE_READ" with the path, error icon;
+// result (when not null) becomes 1.
+void ReportMissingFile(const WString &path, int32_t *result);
+void ReportReadError(const WString &path, int32_t *result);
+// Whether the file exists; when not and report is set, the missing-file report.
+bool SetupFileExists(const WString &path, bool report, int32_t *result);
+
+// A raw-data resource by name (upper-cased) from the source module when not empty, else
+// from the program.
+bool FindSetupResource(const WString &sourceModule, WStringView name, const void *&data, uint32_t &size);
+
+// Picks the language from the user's language id and loads the localisation table
+// "global": ".\setup.csv" when it exists, else a copy of the resource "SETUP.CSV" in the
+// temporary folder (deleted after loading). False when no table was loaded.
+bool LoadSetupLocalisation(const WString &sourceModule);

@@ -1,0 +1,92 @@
+// The Windows platform of the installer under Wine: the registry, resources of the
+// program and of a module loaded as data, drives and the library probe.
+#include "installer/setupPlatform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace
+{
+const wchar_t *TestKey = L"Software\\Vorlix2Tests\\Setup";
+
+class SetupPlatformWinTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TestKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const wchar_t path[] = L"D:\\Games\\Tolvance";
+    RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE *>(path), sizeof(path));
+    const wchar_t expand[] = L"%TEMP%\\x";
+    RegSetValueExW(key, L"Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE *>(expand), sizeof(expand));
+    DWORD number = 7;
+    RegSetValueExW(key, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number), sizeof(number));
+    RegCloseKey(key);
+  }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests"); }
+};
+
+WString ProgramPath()
+{
+  wchar_t buffer[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  return WString(reinterpret_cast<const char16_t *>(buffer), length);
+}
+} // namespace
+
+TEST_F(SetupPlatformWinTest, RegistryStringsAreReadWithinTheirLimit)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  WString value;
+  ASSERT_TRUE(platform.ReadRegistryString(RegistryRoot::CurrentUser, u"Software\\Vorlix2Tests\\Setup", u"Path", 260, value));
+  EXPECT_EQ(value, u"D:\\Games\\Tolvance");
+  ASSERT_TRUE(platform.ReadRegistryString(RegistryRoot::CurrentUser, u"Software\\Vorlix2Tests\\Setup", u"Expand", 260, value));
+  EXPECT_EQ(value, u"%TEMP%\\x") << "read as stored, not expanded";
+  EXPECT_FALSE(platform.ReadRegistryString(RegistryRoot::CurrentUser, u"Software\\Vorlix2Tests\\Setup", u"Path", 5, value));
+  EXPECT_FALSE(platform.ReadRegistryString(RegistryRoot::CurrentUser, u"Software\\Vorlix2Tests\\Setup", u"Number", 260, value));
+  EXPECT_FALSE(platform.ReadRegistryString(RegistryRoot::CurrentUser, u"Software\\Vorlix2Tests\\None", u"Path", 260, value));
+  EXPECT_FALSE(platform.ReadRegistryString(RegistryRoot::LocalMachine, u"Software\\Vorlix2Tests\\Setup", u"Path", 260, value));
+}
+
+TEST(SetupPlatformWin, ResourcesComeFromTheProgramOrAModuleLoadedAsData)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  const void *data = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(platform.FindResourceData(u"", u"SETUP.DAT", data, size));
+  EXPECT_EQ(std::string(static_cast<const char *>(data), size), "L:256\r\nA:Resource game\r\n");
+  EXPECT_FALSE(platform.FindResourceData(u"", u"SETUP.NONE", data, size));
+
+  ASSERT_TRUE(platform.FindResourceData(ProgramPath(), u"SETUP.CSV", data, size));
+  EXPECT_EQ(std::string(static_cast<const char *>(data), size).substr(0, 8), "LANGUAGE");
+  EXPECT_FALSE(platform.FindResourceData(u"C:\\no\\such\\pack.exe", u"SETUP.DAT", data, size));
+}
+
+TEST(SetupPlatformWin, DrivesLanguageAndTheLibraryProbe)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  std::vector<WString> roots = platform.GetDriveRoots();
+  ASSERT_FALSE(roots.empty());
+  EXPECT_NE(std::find(roots.begin(), roots.end(), u"C:\\"), roots.end());
+  WString label;
+  platform.GetVolumeLabel(u"C:\\", label); // any answer, no crash
+  EXPECT_NE(platform.GetUserDefaultLanguageId(), 0);
+  uint32_t version = 1, revision = 1;
+  EXPECT_FALSE(platform.QueryDirectXVersion(u"C:\\no\\such\\dsetup.dll", version, revision));
+  EXPECT_FALSE(platform.QueryDirectXVersion(u"kernel32.dll", version, revision)) << "a library without the entry";
+  EXPECT_EQ(version, 1u);
+  WString folder;
+  EXPECT_TRUE(platform.GetSpecialFolder(SpecialFolder::StartMenuPrograms, folder));
+  EXPECT_FALSE(folder.empty());
+}
+
+TEST(SetupPlatformWin, ProcessesStartAndAreWaitedFor)
+{
+  uint32_t exitCode = 0;
+  WString command = u"cmd /c exit 3";
+  ASSERT_TRUE(SetupPlatform().StartProcess(u"", command, u"", true, exitCode));
+  EXPECT_EQ(exitCode, 3u);
+  EXPECT_FALSE(SetupPlatform().StartProcess(u"C:\\no\\such.exe", u"", u"", true, exitCode));
+}

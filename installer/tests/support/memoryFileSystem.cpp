@@ -1,0 +1,142 @@
+// The in-memory file system of the installer's tests.
+#include "installer/tests/support/memoryFileSystem.hpp"
+
+#include <algorithm>
+
+MemoryFileSystem::MemoryFileSystem(WString currentFolder) : _current(std::move(currentFolder)), _previous(GSetupFileSystem)
+{
+  GSetupFileSystem = this;
+  AddFolder(_current);
+}
+
+MemoryFileSystem::~MemoryFileSystem()
+{
+  GSetupFileSystem = _previous;
+}
+
+WString MemoryFileSystem::Key(const WString &path) const
+{
+  return Normal(path, true);
+}
+
+WString MemoryFileSystem::Normal(const WString &path, bool upper) const
+{
+  WString full = path;
+  for (char16_t &c : full)
+    if (c == u'/') c = u'\\';
+  const bool unc = full.size() >= 2 && full[0] == u'\\' && full[1] == u'\\';
+  const bool drive = full.size() >= 2 && full[1] == u':';
+  if (!unc && !drive)
+  {
+    if (!full.empty() && full[0] == u'\\')
+      full = _current.substr(0, 2) + full;
+    else
+      full = WithTrailingBackslash(_current) + full;
+  }
+  std::vector<WString> parts;
+  size_t start = 0;
+  while (start <= full.size())
+  {
+    size_t end = full.find(u'\\', start);
+    if (end == WString::npos) end = full.size();
+    WString part = full.substr(start, end - start);
+    if (upper) part = UpperAscii(part);
+    if (part == u"..")
+    {
+      if (parts.size() > 1) parts.pop_back();
+    }
+    else if (!part.empty() && part != u".")
+      parts.push_back(part);
+    start = end + 1;
+  }
+  WString key;
+  for (size_t i = 0; i < parts.size(); ++i)
+  {
+    if (i) key += u'\\';
+    key += parts[i];
+  }
+  return key;
+}
+
+// Makes the node of a normalised path and every folder above it, named as written.
+void MemoryFileSystem::Ensure(const WString &normal, bool folder)
+{
+  WString key = UpperAscii(normal);
+  if (_nodes.count(key)) return;
+  size_t slash = normal.rfind(u'\\');
+  _nodes[key] = Node{slash == WString::npos ? normal : normal.substr(slash + 1), folder, {}, {}};
+  if (slash == WString::npos) return;
+  Ensure(normal.substr(0, slash), true);
+  _nodes[key.substr(0, slash)].children.push_back(key);
+}
+
+void MemoryFileSystem::AddFile(const WString &path, std::string bytes)
+{
+  Ensure(Normal(path, false), false);
+  _nodes[Key(path)].bytes = std::move(bytes);
+}
+
+void MemoryFileSystem::AddFolder(const WString &path)
+{
+  Ensure(Normal(path, false), true);
+}
+
+const std::string *MemoryFileSystem::Bytes(const WString &path) const
+{
+  auto found = _nodes.find(Key(path));
+  return found == _nodes.end() || found->second.folder ? nullptr : &found->second.bytes;
+}
+
+bool MemoryFileSystem::FileExists(const WString &path)
+{
+  return Bytes(path) != nullptr;
+}
+
+bool MemoryFileSystem::FolderExists(const WString &path)
+{
+  auto found = _nodes.find(Key(path));
+  return found != _nodes.end() && found->second.folder;
+}
+
+bool MemoryFileSystem::ReadWholeFile(const WString &path, std::string &bytes, uint64_t maxBytes)
+{
+  _reads.push_back(path);
+  const std::string *stored = Bytes(path);
+  if (!stored || stored->size() > maxBytes) return false;
+  bytes = *stored;
+  return true;
+}
+
+bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, size_t size)
+{
+  WString key = Key(path);
+  size_t slash = key.rfind(u'\\');
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash))) return false;
+  AddFile(path, std::string(static_cast<const char *>(data), size));
+  return true;
+}
+
+bool MemoryFileSystem::RemoveFile(const WString &path)
+{
+  WString key = Key(path);
+  auto found = _nodes.find(key);
+  if (found == _nodes.end() || found->second.folder) return false;
+  _nodes.erase(found);
+  size_t slash = key.rfind(u'\\');
+  auto &siblings = _nodes[key.substr(0, slash)].children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
+  return true;
+}
+
+bool MemoryFileSystem::ListFolder(const WString &folder, std::vector<Entry> &entries)
+{
+  entries.clear();
+  auto found = _nodes.find(Key(folder));
+  if (found == _nodes.end() || !found->second.folder) return false;
+  for (const WString &child : found->second.children)
+  {
+    const Node &node = _nodes[child];
+    entries.push_back({node.name, node.folder});
+  }
+  return true;
+}

@@ -1,0 +1,51 @@
+// A file system in memory with the Windows path rules, for the installer's tests: names
+// compare without regard to case, '/' is '\', relative paths start at the current folder,
+// "." and ".." steps are resolved. Folders list in the order their entries were made.
+#pragma once
+
+#include "installer/setupFileSystem.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class MemoryFileSystem final : public ISetupFileSystem
+{
+public:
+  // Installs itself as the installer's file system for its lifetime.
+  explicit MemoryFileSystem(WString currentFolder = u"C:\\Setup");
+  ~MemoryFileSystem() override;
+
+  void AddFile(const WString &path, std::string bytes);
+  void AddFolder(const WString &path);
+  // The bytes of a file, or null.
+  const std::string *Bytes(const WString &path) const;
+  std::vector<WString> Reads() const { return _reads; }
+
+  bool FileExists(const WString &path) override;
+  bool FolderExists(const WString &path) override;
+  bool ReadWholeFile(const WString &path, std::string &bytes, uint64_t maxBytes) override;
+  bool WriteWholeFile(const WString &path, const void *data, size_t size) override;
+  bool RemoveFile(const WString &path) override;
+  bool ListFolder(const WString &folder, std::vector<Entry> &entries) override;
+  WString GetCurrentFolder() override { return _current; }
+
+  // The full path in canonical form (upper case, backslashes, no trailing backslash).
+  WString Key(const WString &path) const;
+
+private:
+  struct Node
+  {
+    WString name;
+    bool folder;
+    std::string bytes;
+    std::vector<WString> children; // keys, in creation order
+  };
+  WString Normal(const WString &path, bool upper) const;
+  void Ensure(const WString &normal, bool folder);
+
+  WString _current;
+  std::map<WString, Node> _nodes;
+  std::vector<WString> _reads;
+  ISetupFileSystem *_previous;
+};
