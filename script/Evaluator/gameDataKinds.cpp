@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -25,6 +24,50 @@ const GameDataArray *AsArray(const GameValue &value)
 {
   return dynamic_cast<const GameDataArray *>(value.GetData());
 }
+
+// The arrays a walk is inside, from the outermost inwards, each with what the walk keeps
+// for it. An array found again on its own path contains itself. Short paths are searched
+// by a scan; past a few dozen levels an index keeps the search constant.
+template <class Frame>
+class ArrayPath
+{
+  static constexpr size_t ScanLimit = 32;
+  std::vector<Frame> _frames;
+  std::unordered_map<const GameDataArray *, size_t> _index;
+
+public:
+  bool IsEmpty() const { return _frames.empty(); }
+  Frame &Top() { return _frames.back(); }
+  void Push(const Frame &frame)
+  {
+    _frames.push_back(frame);
+    if (_frames.size() == ScanLimit)
+      for (size_t i = 0; i < _frames.size(); ++i) _index.emplace(_frames[i].array, i);
+    else if (_frames.size() > ScanLimit)
+      _index.emplace(frame.array, _frames.size() - 1);
+  }
+  void Pop()
+  {
+    if (_frames.size() >= ScanLimit)
+    {
+      _index.erase(_frames.back().array);
+      if (_frames.size() == ScanLimit) _index.clear();
+    }
+    _frames.pop_back();
+  }
+  // The frame of the array when the walk is inside it; null otherwise.
+  Frame *Find(const GameDataArray *array)
+  {
+    if (_frames.size() >= ScanLimit)
+    {
+      auto found = _index.find(array);
+      return found == _index.end() ? nullptr : &_frames[found->second];
+    }
+    for (Frame &frame : _frames)
+      if (frame.array == array) return &frame;
+    return nullptr;
+  }
+};
 } // namespace
 
 RString GameDataNil::GetText() const
@@ -107,18 +150,17 @@ RString GameDataArray::GetText() const
     const GameDataArray *array;
     int32_t next;
   };
-  std::vector<Frame> path{{this, 0}};
-  std::unordered_set<const GameDataArray *> onPath{this};
+  ArrayPath<Frame> path;
+  path.Push({this, 0});
   std::string text = "[";
-  while (!path.empty())
+  while (!path.IsEmpty())
   {
-    Frame &frame = path.back();
+    Frame &frame = path.Top();
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
     {
       text += ']';
-      onPath.erase(frame.array);
-      path.pop_back();
+      path.Pop();
       continue;
     }
     if (frame.next > 0) text += ',';
@@ -128,7 +170,7 @@ RString GameDataArray::GetText() const
     {
       text += item.GetText().Data();
     }
-    else if (onPath.count(inner))
+    else if (path.Find(inner))
     {
       // The array contains itself here; writing it out would never end.
       text += "...";
@@ -136,8 +178,7 @@ RString GameDataArray::GetText() const
     else
     {
       text += '[';
-      onPath.insert(inner);
-      path.push_back({inner, 0});
+      path.Push({inner, 0});
     }
   }
   --GTextWalks;
@@ -148,23 +189,22 @@ GameData *GameDataArray::Clone() const
 {
   struct Frame
   {
-    const GameDataArray *source;
+    const GameDataArray *array;
     GameDataArray *copy;
     int32_t next;
   };
   GameDataArray *root = new GameDataArray;
-  std::vector<Frame> path{{this, root, 0}};
-  // The copies of the arrays on the current path: an array that contains one of them
-  // gets that copy, so the copy of a self-containing array contains itself.
-  std::unordered_map<const GameDataArray *, GameDataArray *> onPath{{this, root}};
-  while (!path.empty())
+  // An array met again inside itself gets the copy made for it on the path, so the copy
+  // of a self-containing array contains itself in the same place.
+  ArrayPath<Frame> path;
+  path.Push({this, root, 0});
+  while (!path.IsEmpty())
   {
-    Frame &frame = path.back();
-    const GameArrayType &items = frame.source->_value;
+    Frame &frame = path.Top();
+    const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
     {
-      onPath.erase(frame.source);
-      path.pop_back();
+      path.Pop();
       continue;
     }
     GameArrayType &into = frame.copy->_value;
@@ -176,18 +216,17 @@ GameData *GameDataArray::Clone() const
       GameValue element;
       element.Duplicate(item);
       into.Add(std::move(element));
-      continue;
     }
-    auto found = onPath.find(inner);
-    if (found != onPath.end())
+    else if (const Frame *found = path.Find(inner))
     {
-      into.Add(GameValue(found->second));
-      continue;
+      into.Add(GameValue(found->copy));
     }
-    GameDataArray *innerCopy = new GameDataArray;
-    into.Add(GameValue(innerCopy));
-    onPath.emplace(inner, innerCopy);
-    path.push_back({inner, innerCopy, 0});
+    else
+    {
+      GameDataArray *innerCopy = new GameDataArray;
+      into.Add(GameValue(innerCopy));
+      path.Push({inner, innerCopy, 0});
+    }
   }
   return root;
 }

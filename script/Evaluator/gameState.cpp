@@ -165,18 +165,25 @@ bool GameState::IsVariableName(const char *text)
 
 void GameState::ImportVariables(const VarBankType &variables)
 {
-restart:
-  int32_t count = variables.NItems();
-  for (int32_t t = 0; t < variables.NTables(); ++t)
-  {
-    const auto &bucket = variables.GetTable(t);
-    for (int32_t i = 0; i < bucket.Size(); ++i)
+  // Walks the map once; false when an assignment changed the map's count (the map may
+  // be one this state assigns into), and the walk must start again.
+  auto walk = [&] {
+    int32_t count = variables.NItems();
+    for (int32_t t = 0; t < variables.NTables(); ++t)
     {
-      // A copy: the assignment may change the map the variable lives in.
-      GameVariable variable = bucket[i];
-      VarSet(variable._name, variable._value, variable._readOnly);
-      if (variables.NItems() != count) goto restart;
+      const auto &bucket = variables.GetTable(t);
+      for (int32_t i = 0; i < bucket.Size(); ++i)
+      {
+        // A copy: the assignment may move the variable it comes from.
+        GameVariable variable = bucket[i];
+        VarSet(variable._name, variable._value, variable._readOnly);
+        if (variables.NItems() != count) return false;
+      }
     }
+    return true;
+  };
+  while (!walk())
+  {
   }
 }
 

@@ -353,6 +353,32 @@ TEST(GameValue, AnArrayThatContainsItselfPrintsAndCopiesWithoutEnd)
   First(First(copyA)).Free();
 }
 
+TEST(GameValue, ACycleThroughManyArraysPrintsAndCopiesWithoutEnd)
+{
+  for (int length : {2, 31, 32, 33, 100})
+  {
+    GameValue outer = MakeArray({});
+    GameValue inner = outer;
+    for (int i = 1; i < length; ++i)
+    {
+      GameValue next = MakeArray({});
+      inner.GetArray().Add(next);
+      inner = next;
+    }
+    inner.GetArray().Add(outer);
+    std::string expected = std::string(length, '[') + "..." + std::string(length, ']');
+    EXPECT_EQ(std::string(outer.GetText().Data()), expected) << length;
+    GameValue copy;
+    copy.Duplicate(outer);
+    EXPECT_EQ(std::string(copy.GetText().Data()), expected) << length;
+    GameValue last = copy;
+    for (int i = 1; i < length; ++i) last = GameValue(First(last));
+    EXPECT_EQ(First(last).GetData(), copy.GetData()) << "the copy's cycle closes on the copy, " << length;
+    First(last).Free();
+    inner.GetArray().Resize(0);
+  }
+}
+
 TEST(GameValue, DeeplyNestedArraysPrintCopyAndDieWithoutDeepRecursion)
 {
   constexpr int Depth = 100000;
