@@ -177,7 +177,8 @@ public:
 
 // A "try" block: the scope in which it began (by the scope's id, which no later scope
 // ever takes, so a scope that ended cannot be mistaken for a new one at the same
-// address), the thrown value, whether a value was thrown, and the code of the block.
+// address; 0 for none), the thrown value, whether a value was thrown, and the code of
+// the block.
 class GameDataException : public GameData
 {
 public:

@@ -4,6 +4,7 @@
 #include "script/Evaluator/scriptDebugger.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace
 {

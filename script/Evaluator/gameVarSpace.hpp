@@ -22,7 +22,8 @@ using VarBankType = MapStringToClass<GameVariable>;
 
 // One scope of variables. Names arrive lower-cased; a lookup that misses here goes on
 // in the parent. Each scope has an id that no other scope of the process ever has, so
-// that what remembers a scope (a try block) cannot mistake a later scope for it.
+// that what remembers a scope (a try block) cannot mistake a later scope for it; ids
+// start at 1.
 class GameVarSpace
 {
 protected:
