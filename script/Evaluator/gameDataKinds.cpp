@@ -1,0 +1,252 @@
+// Text forms, equality, copies and release of the built-in value kinds.
+#include "script/Evaluator/gameDataKinds.hpp"
+
+#include "base/Strings/numberText.hpp"
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// While an array is being released on this thread, the arrays it frees hand their
+// elements here instead of releasing them, and the first array releases them one by one:
+// however deep the nesting, the stack holds one array release at a time.
+thread_local GameArrayType *GReleaseQueue = nullptr;
+
+// Text forms of arrays reached through other kinds (a switch on an array) start a walk
+// of their own; past this many nested walks an array is written "...".
+constexpr int32_t MaxTextWalks = 64;
+thread_local int32_t GTextWalks = 0;
+
+const GameDataArray *AsArray(const GameValue &value)
+{
+  return dynamic_cast<const GameDataArray *>(value.GetData());
+}
+
+// The arrays a walk is inside, from the outermost inwards, each with what the walk keeps
+// for it. An array found again on its own path contains itself. Short paths are searched
+// by a scan; past a few dozen levels an index keeps the search constant.
+template <class Frame>
+class ArrayPath
+{
+  static constexpr size_t ScanLimit = 32;
+  std::vector<Frame> _frames;
+  std::unordered_map<const GameDataArray *, size_t> _index;
+
+public:
+  bool IsEmpty() const { return _frames.empty(); }
+  Frame &Top() { return _frames.back(); }
+  void Push(const Frame &frame)
+  {
+    _frames.push_back(frame);
+    if (_frames.size() == ScanLimit)
+      for (size_t i = 0; i < _frames.size(); ++i) _index.emplace(_frames[i].array, i);
+    else if (_frames.size() > ScanLimit)
+      _index.emplace(frame.array, _frames.size() - 1);
+  }
+  void Pop()
+  {
+    if (_frames.size() >= ScanLimit)
+    {
+      _index.erase(_frames.back().array);
+      if (_frames.size() == ScanLimit) _index.clear();
+    }
+    _frames.pop_back();
+  }
+  // The frame of the array when the walk is inside it; null otherwise.
+  Frame *Find(const GameDataArray *array)
+  {
+    if (_frames.size() >= ScanLimit)
+    {
+      auto found = _index.find(array);
+      return found == _index.end() ? nullptr : &_frames[found->second];
+    }
+    for (Frame &frame : _frames)
+      if (frame.array == array) return &frame;
+    return nullptr;
+  }
+};
+} // namespace
+
+RString GameDataNil::GetText() const
+{
+  if (_type == 0xFFFFFFFF) return RString("all");
+  static constexpr struct
+  {
+    GameType bit;
+    const char *word;
+  } Words[] = {{GameScalar, "scalar"}, {GameBool, "bool"}, {GameArray, "array"}, {GameString, "string"}, {GameNothing, "nothing"}};
+  std::string text;
+  GameType rest = _type;
+  while (rest != 0)
+  {
+    if (!text.empty()) text += ' ';
+    const char *word = nullptr;
+    for (const auto &entry : Words)
+    {
+      if (rest & entry.bit)
+      {
+        word = entry.word;
+        rest &= ~entry.bit;
+        break;
+      }
+    }
+    if (!word)
+    {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%x", unsigned(_type));
+      text += hex;
+      break;
+    }
+    text += word;
+  }
+  return RString(text.c_str());
+}
+
+RString GameDataScalar::GetText() const
+{
+  return FormatGeneral(double(_value));
+}
+
+RString GameDataString::GetText() const
+{
+  std::string text;
+  text.reserve(size_t(_value.GetLength()) + 2);
+  text += '"';
+  text += _value.Data();
+  text += '"';
+  return RString(text.c_str());
+}
+
+GameDataArray::~GameDataArray()
+{
+  if (GReleaseQueue)
+  {
+    for (GameValue &item : _value) GReleaseQueue->Add(std::move(item));
+    _value.Clear();
+    return;
+  }
+  GameArrayType queue;
+  GReleaseQueue = &queue;
+  for (GameValue &item : _value) queue.Add(std::move(item));
+  _value.Clear();
+  while (queue.Size() > 0)
+  {
+    GameValue last = std::move(queue[queue.Size() - 1]);
+    queue.Resize(queue.Size() - 1);
+    last.Free();
+  }
+  GReleaseQueue = nullptr;
+}
+
+RString GameDataArray::GetText() const
+{
+  if (GTextWalks >= MaxTextWalks) return RString("...");
+  ++GTextWalks;
+  struct Frame
+  {
+    const GameDataArray *array;
+    int32_t next;
+  };
+  ArrayPath<Frame> path;
+  path.Push({this, 0});
+  std::string text = "[";
+  while (!path.IsEmpty())
+  {
+    Frame &frame = path.Top();
+    const GameArrayType &items = frame.array->_value;
+    if (frame.next >= items.Size())
+    {
+      text += ']';
+      path.Pop();
+      continue;
+    }
+    if (frame.next > 0) text += ',';
+    const GameValue &item = items[frame.next++];
+    const GameDataArray *inner = AsArray(item);
+    if (!inner)
+    {
+      text += item.GetText().Data();
+    }
+    else if (path.Find(inner))
+    {
+      // The array contains itself here; writing it out would never end.
+      text += "...";
+    }
+    else
+    {
+      text += '[';
+      path.Push({inner, 0});
+    }
+  }
+  --GTextWalks;
+  return RString(text.c_str());
+}
+
+GameData *GameDataArray::Clone() const
+{
+  struct Frame
+  {
+    const GameDataArray *array;
+    GameDataArray *copy;
+    int32_t next;
+  };
+  GameDataArray *root = new GameDataArray;
+  // An array met again inside itself gets the copy made for it on the path, so the copy
+  // of a self-containing array contains itself in the same place.
+  ArrayPath<Frame> path;
+  path.Push({this, root, 0});
+  while (!path.IsEmpty())
+  {
+    Frame &frame = path.Top();
+    const GameArrayType &items = frame.array->_value;
+    if (frame.next >= items.Size())
+    {
+      path.Pop();
+      continue;
+    }
+    GameArrayType &into = frame.copy->_value;
+    if (into.MaxSize() < items.Size()) into.Realloc(items.Size());
+    const GameValue &item = items[frame.next++];
+    const GameDataArray *inner = AsArray(item);
+    if (!inner)
+    {
+      GameValue element;
+      element.Duplicate(item);
+      into.Add(std::move(element));
+    }
+    else if (const Frame *found = path.Find(inner))
+    {
+      into.Add(GameValue(found->copy));
+    }
+    else
+    {
+      GameDataArray *innerCopy = new GameDataArray;
+      into.Add(GameValue(innerCopy));
+      path.Push({inner, innerCopy, 0});
+    }
+  }
+  return root;
+}
+
+bool GameDataWhile::IsEqualTo(const GameData *other) const
+{
+  const GameDataWhile *that = dynamic_cast<const GameDataWhile *>(other);
+  if (!that) return false;
+  const GameData *mine = _code.GetData();
+  const GameData *theirs = that->_code.GetData();
+  if (mine == theirs) return true;
+  if (!mine || !theirs || mine->GetType() != theirs->GetType()) return false;
+  return mine->IsEqualTo(theirs);
+}
+
+GameData *GameDataException::Clone() const
+{
+  GameDataException *copy = new GameDataException;
+  copy->_scopeId = _scopeId;
+  copy->_raised = _raised;
+  copy->_tryCode = _tryCode;
+  return copy;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The built-in kinds of script values: nil, nothing, scalar, bool, string (also code),
+// array, and the five kinds the control-flow operators build.
+
+#include "script/Evaluator/gameValue.hpp"
+
+class GameDataNil : public GameData
+{
+  GameType _type;
+
+public:
+  explicit GameDataNil(GameType type) : _type(type) {}
+  GameType GetType() const override { return _type; }
+  // The set in words: "scalar bool array string 0xe0ffffef" for ANY but NOTHING.
+  RString GetText() const override;
+  bool IsEqualTo(const GameData *) const override { return false; }
+  GameData *Clone() const override { return new GameDataNil(*this); }
+  const char *GetTypeName() const override { return "void"; }
+  bool IsNil() const override { return true; }
+};
+
+class GameDataNothing : public GameData
+{
+public:
+  GameType GetType() const override { return GameNothing; }
+  RString GetText() const override { return RString("nothing"); }
+  bool IsEqualTo(const GameData *) const override { return false; }
+  GameData *Clone() const override { return new GameDataNothing(*this); }
+  const char *GetTypeName() const override { return "nothing"; }
+};
+
+class GameDataScalar : public GameData
+{
+  float _value;
+
+public:
+  explicit GameDataScalar(float value = 0) : _value(value) {}
+  GameType GetType() const override { return GameScalar; }
+  float GetScalar() const override { return _value; }
+  // "%g" of the number widened to double.
+  RString GetText() const override;
+  bool IsEqualTo(const GameData *other) const override { return other->GetScalar() == _value; }
+  GameData *Clone() const override { return new GameDataScalar(*this); }
+  const char *GetTypeName() const override { return "float"; }
+};
+
+class GameDataBool : public GameData
+{
+protected:
+  bool _value;
+
+public:
+  explicit GameDataBool(bool value = false) : _value(value) {}
+  GameType GetType() const override { return GameBool; }
+  bool GetBool() const override { return _value; }
+  float GetScalar() const override { return _value ? 1.0f : 0.0f; }
+  RString GetText() const override { return RString(_value ? "true" : "false"); }
+  bool IsEqualTo(const GameData *other) const override { return other->GetBool() == _value; }
+  GameData *Clone() const override { return new GameDataBool(*this); }
+  const char *GetTypeName() const override { return "bool"; }
+};
+
+// A text, or a code block (the text between its braces).
+class GameDataString : public GameData
+{
+  RString _value;
+
+public:
+  GameDataString() = default;
+  explicit GameDataString(const RString &value) : _value(value) {}
+  GameType GetType() const override { return GameString; }
+  RString GetString() const override { return _value; }
+  // The text between two double quotes; quotes inside are written as they are.
+  RString GetText() const override;
+  // Byte for byte: case matters.
+  bool IsEqualTo(const GameData *other) const override { return _value == other->GetString(); }
+  // Texts are immutable, so the copy shares the text.
+  GameData *Clone() const override { return new GameDataString(*this); }
+  const char *GetTypeName() const override { return "string"; }
+};
+
+class GameDataArray : public GameData
+{
+  GameArrayType _value;
+  bool _readOnly = false;
+
+public:
+  GameDataArray() = default;
+  // Shares the elements of the source.
+  explicit GameDataArray(const GameArrayType &value) : _value(value) {}
+  // Nested arrays are released without recursion, however deep they are.
+  ~GameDataArray() override;
+
+  GameType GetType() const override { return GameArray; }
+  const GameArrayType &GetArray() const override { return _value; }
+  GameArrayType &GetArray() override { return _value; }
+  // Deep: a new writable array holding a Duplicate of every element.
+  GameData *Clone() const override;
+  void SetReadOnly(bool readOnly) override { _readOnly = readOnly; }
+  bool IsReadOnly() const override { return _readOnly; }
+  // "[1,2,true]"; an array met again inside itself is written "...".
+  RString GetText() const override;
+  // Two arrays are never equal, not even an array and itself.
+  bool IsEqualTo(const GameData *) const override { return false; }
+  const char *GetTypeName() const override { return "array"; }
+};
+
+// The truth of an "if" condition.
+class GameDataIf : public GameDataBool
+{
+public:
+  explicit GameDataIf(bool value = false) : GameDataBool(value) {}
+  GameType GetType() const override { return GameIf; }
+  GameData *Clone() const override { return new GameDataIf(*this); }
+  const char *GetTypeName() const override { return "if"; }
+};
+
+// The condition code of a "while", or none.
+class GameDataWhile : public GameData
+{
+  GameValue _code;
+
+public:
+  GameDataWhile() = default;
+  explicit GameDataWhile(const GameValue &code) : _code(code) {}
+  const GameValue &GetCode() const { return _code; }
+
+  GameType GetType() const override { return GameWhile; }
+  RString GetString() const override { return _code.IsNull() ? RString() : _code.GetString(); }
+  // The code's text; empty without code.
+  RString GetText() const override { return _code.IsNull() ? RString() : _code.GetText(); }
+  bool IsEqualTo(const GameData *other) const override;
+  // Shares the code.
+  GameData *Clone() const override { return new GameDataWhile(*this); }
+  const char *GetTypeName() const override { return "while"; }
+};
+
+// A "for" loop being built: the counting form (variable, from, to, step) or the form
+// with three codes.
+class GameDataForClass : public GameData
+{
+public:
+  RString _varName;
+  float _from = 0;
+  float _to = 0;
+  float _step = 1;
+  GameValue _startCode;
+  GameValue _stepCode;
+  GameValue _conditionCode;
+
+  GameType GetType() const override { return GameFor; }
+  RString GetText() const override { return RString("ForType <invisible>"); }
+  bool IsEqualTo(const GameData *) const override { return false; }
+  // Copies the members; the codes are shared.
+  GameData *Clone() const override { return new GameDataForClass(*this); }
+  const char *GetTypeName() const override { return "ForType"; }
+};
+
+// A "switch" being run: the state (0 no case matched yet, 1 a case matched and its code
+// is awaited, 2 code chosen), the value switched on, the chosen and the default code.
+class GameDataSwitch : public GameData
+{
+public:
+  int32_t _state = 0;
+  GameValue _value;
+  GameValue _code;
+  GameValue _defaultCode;
+
+  GameType GetType() const override { return GameSwitch; }
+  // The text of the value switched on.
+  RString GetText() const override { return _value.GetText(); }
+  bool IsEqualTo(const GameData *) const override { return false; }
+  // Copies the members; the values are shared.
+  GameData *Clone() const override { return new GameDataSwitch(*this); }
+  const char *GetTypeName() const override { return "Switch <invisible>"; }
+};
+
+// A "try" block: the scope in which it began (by the scope's id, which no later scope
+// ever takes, so a scope that ended cannot be mistaken for a new one at the same
+// address; 0 for none), the thrown value, whether a value was thrown, and the code of
+// the block.
+class GameDataException : public GameData
+{
+public:
+  uint64_t _scopeId = 0;
+  GameValue _value;
+  bool _raised = false;
+  GameValue _tryCode;
+
+  GameType GetType() const override { return GameException; }
+  RString GetText() const override { return RString("ExceptionType <invisible>"); }
+  bool IsEqualTo(const GameData *) const override { return false; }
+  // Copies the scope, the raised flag and the code; the copy holds no thrown value.
+  GameData *Clone() const override;
+  const char *GetTypeName() const override { return "GameExceptionHelpType"; }
+};

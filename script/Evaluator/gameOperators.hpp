@@ -1,0 +1,181 @@
+#pragma once
+// Registration records of operators and value types, the descriptors behind them, and
+// the groups of overloads that the interpreter state keeps per lower-case name.
+
+#include "base/Strings/bankedRString.hpp"
+#include "script/Evaluator/gameValue.hpp"
+
+class GameState;
+
+using NularFunction = GameValue (*)(GameState *state);
+using UnaryFunction = GameValue (*)(GameState *state, const GameValue &argument);
+using BinaryFunction = GameValue (*)(GameState *state, const GameValue &left, const GameValue &right);
+// A new value of a type with its default contents.
+using CreateGameDataFunction = GameData *(*)();
+
+// Descriptors: what an operator takes and gives, and its call. The Base classes declare
+// the questions; the Old classes answer them over a plain callback.
+class NularOperatorBase : public RefCount
+{
+public:
+  virtual GameType GetResultType() const = 0;
+  virtual GameValue Call(GameState *state) const = 0;
+};
+
+class NularOperatorOld : public NularOperatorBase
+{
+  NularFunction _function;
+  GameType _resultType;
+
+public:
+  NularOperatorOld(NularFunction function, GameType resultType) : _function(function), _resultType(resultType) {}
+  GameType GetResultType() const override { return _resultType; }
+  GameValue Call(GameState *state) const override { return _function(state); }
+};
+
+class UnaryOperatorBase : public RefCount
+{
+public:
+  virtual GameType GetResultType() const = 0;
+  virtual GameType GetArgumentType() const = 0;
+  virtual GameValue Call(GameState *state, const GameValue &argument) const = 0;
+};
+
+class UnaryOperatorOld : public UnaryOperatorBase
+{
+  UnaryFunction _function;
+  GameType _resultType;
+  GameType _argumentType;
+
+public:
+  UnaryOperatorOld(UnaryFunction function, GameType resultType, GameType argumentType)
+      : _function(function), _resultType(resultType), _argumentType(argumentType)
+  {
+  }
+  GameType GetResultType() const override { return _resultType; }
+  GameType GetArgumentType() const override { return _argumentType; }
+  GameValue Call(GameState *state, const GameValue &argument) const override { return _function(state, argument); }
+};
+
+class BinaryOperatorBase : public RefCount
+{
+public:
+  virtual GameType GetResultType() const = 0;
+  virtual GameType GetLeftType() const = 0;
+  virtual GameType GetRightType() const = 0;
+  virtual GameValue Call(GameState *state, const GameValue &left, const GameValue &right) const = 0;
+};
+
+class BinaryOperatorOld : public BinaryOperatorBase
+{
+  BinaryFunction _function;
+  GameType _resultType;
+  GameType _leftType;
+  GameType _rightType;
+
+public:
+  BinaryOperatorOld(BinaryFunction function, GameType resultType, GameType leftType, GameType rightType)
+      : _function(function), _resultType(resultType), _leftType(leftType), _rightType(rightType)
+  {
+  }
+  GameType GetResultType() const override { return _resultType; }
+  GameType GetLeftType() const override { return _leftType; }
+  GameType GetRightType() const override { return _rightType; }
+  GameValue Call(GameState *state, const GameValue &left, const GameValue &right) const override
+  {
+    return _function(state, left, right);
+  }
+};
+
+// The key of a name: its lower-case copy (ASCII capitals only); a name already in lower
+// case is shared, not copied.
+RString MakeOperatorKey(const RString &name);
+
+// Registration records: what the modules' static tables hold. Each owns a reference to
+// its descriptor, so copies share it.
+struct NularOperatorEntry
+{
+  RString _name;
+  RString _key;
+  Ref<NularOperatorOld> _operator;
+
+  NularOperatorEntry() = default;
+  NularOperatorEntry(GameType resultType, const char *name, NularFunction function);
+  const char *GetKey() const { return _key; }
+};
+
+struct UnaryOperatorEntry
+{
+  RString _name;
+  RString _key;
+  Ref<UnaryOperatorOld> _operator;
+
+  UnaryOperatorEntry() = default;
+  UnaryOperatorEntry(GameType resultType, const char *name, UnaryFunction function, GameType argumentType);
+  const char *GetKey() const { return _key; }
+};
+
+struct BinaryOperatorEntry
+{
+  RString _name;
+  RString _key;
+  int32_t _priority = 0;
+  Ref<BinaryOperatorOld> _operator;
+
+  BinaryOperatorEntry() = default;
+  BinaryOperatorEntry(GameType resultType, const char *name, int32_t priority, BinaryFunction function,
+                      GameType leftType, GameType rightType);
+  const char *GetKey() const { return _key; }
+};
+
+// A type's bits and its name ("SCALAR"), banked.
+struct EnumValueName
+{
+  GameType _value = 0;
+  BankedRString _name;
+};
+
+struct GameTypeEntry
+{
+  EnumValueName _type;
+  CreateGameDataFunction _createFunction = nullptr;
+  // Shown through the localisation service when it begins with "@", as it is otherwise.
+  RString _localizedName;
+
+  GameTypeEntry() = default;
+  GameTypeEntry(GameType type, const char *name, CreateGameDataFunction createFunction, const char *localizedName);
+  // The name to show.
+  RString GetLocalizedName() const;
+};
+
+// The overloads of one unary name, in registration order, under the name as first
+// registered.
+struct GameFunctions
+{
+  RString _name;
+  RString _key;
+  AutoArray<UnaryOperatorEntry> _overloads;
+
+  const char *GetKey() const { return _key; }
+  // The first overload whose argument set shares a bit with the type; null when none.
+  const UnaryOperatorEntry *Choose(GameType argumentType) const;
+};
+
+// The overloads of one binary name; the priority is the first registration's.
+struct GameOperators
+{
+  RString _name;
+  RString _key;
+  int32_t _priority = 0;
+  AutoArray<BinaryOperatorEntry> _overloads;
+
+  const char *GetKey() const { return _key; }
+  // The first overload whose left and right sets share a bit with the operand types;
+  // null when none.
+  const BinaryOperatorEntry *Choose(GameType leftType, GameType rightType) const;
+};
+
+// The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,
+// IF, WHILE, FOR, SWITCH, EXCEPTION.
+inline constexpr int32_t CoreTypeCount = 10;
+const GameTypeEntry *CoreTypes();

@@ -1,0 +1,351 @@
+// The interpreter state: construction, variables, contexts and the entry points.
+#include "script/Evaluator/gameState.hpp"
+
+#include "script/Evaluator/scriptDebugger.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace
+{
+// A name with its ASCII capitals lowered; the text itself when it has none.
+class LowerName
+{
+  std::string _copy;
+  const char *_text;
+
+public:
+  explicit LowerName(const char *name) : _text(name ? name : "")
+  {
+    for (const char *c = _text; *c; ++c)
+    {
+      if (*c < 'A' || *c > 'Z') continue;
+      _copy.assign(_text);
+      for (char &d : _copy) d = ToLowerAscii(d);
+      _text = _copy.c_str();
+      break;
+    }
+  }
+  LowerName(const LowerName &) = delete;
+  operator const char *() const { return _text; }
+};
+
+bool IsLocalName(const char *name)
+{
+  return name[0] == '_';
+}
+
+bool IsLetter(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+} // namespace
+
+void GameEvaluator::ClearOperands()
+{
+  for (int32_t i = 0; i < _sp; ++i) _operands[i] = Operand();
+  _sp = 0;
+}
+
+GameState::GameState()
+{
+  const GameTypeEntry *types = CoreTypes();
+  for (int32_t i = 0; i < CoreTypeCount; ++i) AddType(types[i]);
+  _vars.Clear();
+  GameVarSpace::VarSet("this", GameValue(false), true);
+  BeginContext(nullptr);
+}
+
+GameState::~GameState()
+{
+  for (int32_t i = _top; i >= 0; --i) _contexts[i].Free();
+  _e = nullptr;
+  _top = -1;
+  _pendingTry.Free();
+  ClearRegistrations();
+  _vars.Clear();
+}
+
+GameValue GameState::VarGet(const char *name)
+{
+  LowerName key(name);
+  GameValue value;
+  GameVarSpace *local = GetLocalSpace();
+  if (local && local->GameVarSpace::VarGet(key, value)) return value;
+  if (IsLocalName(key))
+  {
+    if (!local) SetError(EvalNamespace);
+    return GameValue(CreateNil(GameAnyButNothing));
+  }
+  GameVarSpace::VarGet(key, value);
+  return value;
+}
+
+void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
+{
+  LowerName key(name);
+  bool created;
+  if (IsLocalName(key))
+  {
+    GameVarSpace *local = GetLocalSpace();
+    if (!local)
+    {
+      SetError(EvalNamespace);
+      return;
+    }
+    created = local->GameVarSpace::VarSet(key, value, readOnly);
+  }
+  else
+  {
+    created = GameVarSpace::VarSet(key, value, readOnly);
+  }
+  if (_debugger) _debugger->OnAssignment(this, name, value, created);
+}
+
+void GameState::VarLocal(const char *name, const GameValue &value, bool readOnly)
+{
+  LowerName key(name);
+  if (!IsLocalName(key))
+  {
+    SetError(EvalBadVar);
+    return;
+  }
+  GameVarSpace *local = GetLocalSpace();
+  if (!local)
+  {
+    SetError(EvalNamespace);
+    return;
+  }
+  local->GameVarSpace::VarLocal(key);
+  local->GameVarSpace::VarSet(key, value, readOnly);
+}
+
+void GameState::VarDeclare(const char *name)
+{
+  LowerName key(name);
+  GameVarSpace *local = GetLocalSpace();
+  if (!local)
+  {
+    SetError(EvalNamespace);
+    return;
+  }
+  local->GameVarSpace::VarLocal(key);
+}
+
+void GameState::VarDelete(const char *name)
+{
+  if (!IsLocalName(name))
+  {
+    GameVarSpace::VarDelete(name);
+    return;
+  }
+  GameVarSpace *local = GetLocalSpace();
+  if (!local)
+  {
+    SetError(EvalNamespace);
+    return;
+  }
+  local->VarDelete(name);
+}
+
+bool GameState::IsReadOnly(const char *name) const
+{
+  LowerName key(name);
+  if (_e->_checking) return std::string_view(key) == "this" || std::string_view(key) == "player";
+  const GameVariable *found = FindHere(key);
+  return found && found->_readOnly;
+}
+
+bool GameState::IsVariableName(const char *text)
+{
+  if (!text || !(IsLetter(text[0]) || text[0] == '_')) return false;
+  for (const char *c = text; *c; ++c)
+    if (!(IsLetter(*c) || (*c >= '0' && *c <= '9') || *c == '_')) return false;
+  return true;
+}
+
+void GameState::ImportVariables(const VarBankType &variables)
+{
+  // Walks the map once; false when an assignment changed the map's count (the map may
+  // be one this state assigns into), and the walk must start again.
+  auto walk = [&] {
+    int32_t count = variables.NItems();
+    for (int32_t t = 0; t < variables.NTables(); ++t)
+    {
+      const auto &bucket = variables.GetTable(t);
+      for (int32_t i = 0; i < bucket.Size(); ++i)
+      {
+        // A copy: the assignment may move the variable it comes from.
+        GameVariable variable = bucket[i];
+        VarSet(variable._name, variable._value, variable._readOnly);
+        if (variables.NItems() != count) return false;
+      }
+    }
+    return true;
+  };
+  while (!walk())
+  {
+  }
+}
+
+void GameState::BeginContext(GameVarSpace *local)
+{
+  if (_top + 1 >= MaxContexts)
+  {
+    ++_refusedContexts;
+    SetError(EvalStackOverflow);
+    ReportError();
+    return;
+  }
+  ++_top;
+  _contexts[_top] = new GameEvaluator(local);
+  _e = _contexts[_top].GetRef();
+}
+
+void GameState::EndContext()
+{
+  if (_refusedContexts > 0)
+  {
+    --_refusedContexts;
+    return;
+  }
+  if (_top <= 0)
+  {
+    DiagUserError("GameState context stack underflow");
+    return;
+  }
+  _contexts[_top].Free();
+  --_top;
+  _e = _contexts[_top].GetRef();
+}
+
+GameVarSpace *GameState::GetLocalSpaceAt(int32_t index) const
+{
+  if (index < 0 || index >= MaxContexts || _contexts[index].IsNull()) return nullptr;
+  return _contexts[index]->_local;
+}
+
+int32_t GameState::FindScopeByName(const char *name) const
+{
+  for (int32_t i = _top; i >= 0; --i)
+  {
+    GameVarSpace *local = _contexts[i]->_local;
+    if (local && local->GetScopeName() == name) return i;
+  }
+  return -1;
+}
+
+namespace
+{
+// Keeps the reading state of a context across an entry point, so that an entry point
+// called while the context reads another text gives it back where it was.
+class ReadingScope
+{
+  GameEvaluator *_e;
+  const char *_pos;
+  const char *_pos0;
+  int32_t _statementOffset;
+
+public:
+  ReadingScope(GameEvaluator *e, const char *text, int32_t statementOffset)
+      : _e(e), _pos(e->_pos), _pos0(e->_pos0), _statementOffset(e->_statementOffset)
+  {
+    e->_pos = e->_pos0 = text;
+    e->_statementOffset = statementOffset;
+  }
+  ~ReadingScope()
+  {
+    _e->_pos = _pos;
+    _e->_pos0 = _pos0;
+    _e->_statementOffset = _statementOffset;
+  }
+  ReadingScope(const ReadingScope &) = delete;
+  ReadingScope &operator=(const ReadingScope &) = delete;
+};
+} // namespace
+
+GameValue GameState::Evaluate(const char *text)
+{
+  if (!_e->_local) SetError(EvalOK);
+  if (_e->_error) return GameValue();
+  if (!text || !*text) return GameValue(0.0f);
+  GameEvaluator *e = _e;
+  ReadingScope reading(e, text, -1);
+  GameValue result = ReadExpression();
+  e->ClearOperands();
+  if (!e->_checking && e->_error) ReportError();
+  return result;
+}
+
+GameValue GameState::EvaluateMultiple(const char *text, const EvalOptions &options)
+{
+  if (!_e->_local) SetError(EvalOK);
+  if (_e->_error) return GameValue();
+  GameEvaluator *e = _e;
+  ReadingScope reading(e, text ? text : "", 0);
+  SetError(EvalOK);
+  GameValue result = ReadStatements(options);
+  if (!e->_checking && e->_error) ReportError();
+  return result;
+}
+
+bool GameState::EvaluateBool(const char *text, const EvalOptions &options)
+{
+  GameValue result = EvaluateMultiple(text, options);
+  if (result.GetType() & GameBool) return result.GetBool();
+  TypeError(GameBool, result.GetType());
+  return false;
+}
+
+void GameState::Execute(const char *text)
+{
+  GameValue result = EvaluateMultiple(text);
+  if (_e->_checking && !(result.GetType() & GameNothing)) TypeError(GameNothing, result.GetType());
+}
+
+namespace
+{
+// Runs one entry point in checking mode; true when it set no error.
+template <class Run>
+bool CheckRun(GameState &state, Run run)
+{
+  GameEvaluator *e = state.GetContext();
+  state.SetError(EvalOK);
+  e->_checking = true;
+  run();
+  e->_checking = false;
+  return e->_error == EvalOK;
+}
+} // namespace
+
+bool GameState::CheckEvaluate(const char *text)
+{
+  return CheckRun(*this, [&] { Evaluate(text); });
+}
+
+bool GameState::CheckEvaluateBool(const char *text)
+{
+  return CheckRun(*this, [&] { EvaluateBool(text); });
+}
+
+bool GameState::CheckExecute(const char *text)
+{
+  return CheckRun(*this, [&] { Execute(text); });
+}
+
+void GameState::ShowMessage(const char *text) const
+{
+  DiagLog("%s", text);
+}
+
+IScriptDebugger *GameState::SetDebugger(IScriptDebugger *debugger)
+{
+  IScriptDebugger *previous = _debugger;
+  _debugger = debugger;
+  return previous;
+}
+
+void GameState::Break()
+{
+  if (_debugger) _debugger->OnBreak(this);
+}

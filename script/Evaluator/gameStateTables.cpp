@@ -1,0 +1,273 @@
+// The interpreter state's tables: registration, lookups, applying operators with their
+// overload choice, and the creation and names of types.
+#include "base/Common/configServices.hpp"
+#include "script/Evaluator/gameState.hpp"
+
+#include <cstdio>
+#include <string>
+
+void GameState::AddType(const GameTypeEntry &entry)
+{
+  _types.Add(entry);
+}
+
+void GameState::AddType(GameType type, const char *name, CreateGameDataFunction createFunction,
+                        const char *localizedName)
+{
+  _types.Add(GameTypeEntry(type, name, createFunction, localizedName));
+}
+
+void GameState::AddNularOperators(int32_t count, const NularOperatorEntry *table)
+{
+  for (int32_t i = 0; i < count; ++i)
+  {
+    if (_nulars.NotNull(_nulars.Get(table[i]._key))) continue;
+    int32_t bucket;
+    _nulars.AddAbsent(table[i], bucket);
+  }
+}
+
+namespace
+{
+// The group of the record's key, made with the record's name when there is none.
+template <class Group, class Entry>
+Group &GroupOf(MapStringToClass<Group> &groups, const Entry &entry)
+{
+  Group &found = groups.Get(entry._key);
+  if (groups.NotNull(found)) return found;
+  Group group;
+  group._name = entry._name;
+  group._key = entry._key;
+  int32_t bucket;
+  return groups.AddAbsent(group, bucket);
+}
+
+template <class Group>
+void CollectNames(const MapStringToClass<Group> &groups, OperatorNameFilter filter, void *context,
+                  AutoArray<RString> &names)
+{
+  groups.ForEach([&](const Group &group) {
+    if (filter(group._name, context)) names.Add(group._name);
+  });
+}
+} // namespace
+
+void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table)
+{
+  for (int32_t i = 0; i < count; ++i)
+  {
+    GameFunctions &group = GroupOf(_functions, table[i]);
+    int32_t at = group._overloads.Add(table[i]);
+    group._overloads[at]._key = group._key;
+  }
+}
+
+void GameState::AddBinaryOperators(int32_t count, const BinaryOperatorEntry *table)
+{
+  for (int32_t i = 0; i < count; ++i)
+  {
+    bool isNew = _operators.IsNull(_operators.Get(table[i]._key));
+    GameOperators &group = GroupOf(_operators, table[i]);
+    if (isNew) group._priority = table[i]._priority;
+    int32_t at = group._overloads.Add(table[i]);
+    group._overloads[at]._key = group._key;
+  }
+}
+
+void GameState::ClearRegistrations()
+{
+  _types.Clear();
+  _nulars.Clear();
+  _functions.Clear();
+  _operators.Clear();
+}
+
+const NularOperatorEntry *GameState::FindNular(const char *key) const
+{
+  const NularOperatorEntry &found = _nulars.Get(key);
+  return _nulars.IsNull(found) ? nullptr : &found;
+}
+
+const GameFunctions *GameState::FindFunctions(const char *key) const
+{
+  const GameFunctions &found = _functions.Get(key);
+  return _functions.IsNull(found) ? nullptr : &found;
+}
+
+const GameOperators *GameState::FindOperators(const char *key) const
+{
+  const GameOperators &found = _operators.Get(key);
+  return _operators.IsNull(found) ? nullptr : &found;
+}
+
+const GameTypeEntry *GameState::FindType(GameType type) const
+{
+  for (const GameTypeEntry &entry : _types)
+    if (entry._type._value == type) return &entry;
+  return nullptr;
+}
+
+void GameState::CollectNularNames(OperatorNameFilter filter, void *context, AutoArray<RString> &names) const
+{
+  CollectNames(_nulars, filter, context, names);
+}
+
+void GameState::CollectUnaryNames(OperatorNameFilter filter, void *context, AutoArray<RString> &names) const
+{
+  CollectNames(_functions, filter, context, names);
+}
+
+void GameState::CollectBinaryNames(OperatorNameFilter filter, void *context, AutoArray<RString> &names) const
+{
+  CollectNames(_operators, filter, context, names);
+}
+
+GameValue GameState::CallNular(const NularOperatorEntry &entry)
+{
+  if (_e->_checking) return GameValue(CreateNil(entry._operator->GetResultType()));
+  return entry._operator->Call(this);
+}
+
+GameValue GameState::CallUnary(const GameFunctions &group, const GameValue &argument)
+{
+  GameType type = argument.GetType();
+  if (_e->_checking)
+  {
+    GameType result = 0;
+    for (const UnaryOperatorEntry &entry : group._overloads)
+      if (entry._operator->GetArgumentType() & type) result |= entry._operator->GetResultType();
+    if (result != 0) return GameValue(CreateNil(result));
+    UnaryTypeError(group, type);
+    return GameValue();
+  }
+  const UnaryOperatorEntry *entry = group.Choose(type);
+  if (!entry)
+  {
+    UnaryTypeError(group, type);
+    return GameValue();
+  }
+  if (argument.IsNil()) return GameValue(CreateNil(entry->_operator->GetResultType()));
+  return entry->_operator->Call(this, argument);
+}
+
+GameValue GameState::CallBinary(const GameOperators &group, const GameValue &left, const GameValue &right)
+{
+  GameType leftType = left.GetType();
+  GameType rightType = right.GetType();
+  if (_e->_checking)
+  {
+    GameType result = 0;
+    for (const BinaryOperatorEntry &entry : group._overloads)
+      if ((entry._operator->GetLeftType() & leftType) && (entry._operator->GetRightType() & rightType))
+        result |= entry._operator->GetResultType();
+    if (result != 0) return GameValue(CreateNil(result));
+    BinaryTypeError(group, leftType, rightType);
+    return GameValue();
+  }
+  const BinaryOperatorEntry *entry = group.Choose(leftType, rightType);
+  if (!entry)
+  {
+    BinaryTypeError(group, leftType, rightType);
+    return GameValue();
+  }
+  if (left.IsNil() || right.IsNil()) return GameValue(CreateNil(entry->_operator->GetResultType()));
+  return entry->_operator->Call(this, left, right);
+}
+
+void GameState::UnaryTypeError(const GameFunctions &group, GameType argument)
+{
+  GameType expected = 0;
+  for (const UnaryOperatorEntry &entry : group._overloads) expected |= entry._operator->GetArgumentType();
+  TypeError(expected, argument, group._name);
+}
+
+void GameState::BinaryTypeError(const GameOperators &group, GameType left, GameType right)
+{
+  GameType leftSets = 0;
+  GameType rightSets = 0;
+  for (const BinaryOperatorEntry &entry : group._overloads)
+  {
+    leftSets |= entry._operator->GetLeftType();
+    rightSets |= entry._operator->GetRightType();
+  }
+  if ((left & leftSets) == 0)
+    TypeError(leftSets, left, group._name);
+  else if ((right & rightSets) == 0)
+    TypeError(rightSets, right, group._name);
+  else
+    SetError(EvalGen);
+}
+
+GameData *GameState::CreateGameData(GameType type) const
+{
+  if (type == GameAny || type == GameAnyButNothing) return CreateNil(type);
+  const GameTypeEntry *entry = FindType(type);
+  if (!entry)
+  {
+    DiagFatal("Unknown data type");
+    return nullptr;
+  }
+  if (!entry->_createFunction)
+  {
+    DiagFatal("Missing create function");
+    return nullptr;
+  }
+  return entry->_createFunction();
+}
+
+GameValue GameState::CreateGameValue(GameType type) const
+{
+  return GameValue(CreateGameData(type));
+}
+
+bool GameState::CanCreateGameData(GameType type) const
+{
+  if (type == GameAny || type == GameAnyButNothing) return true;
+  const GameTypeEntry *entry = FindType(type);
+  return entry && entry->_createFunction;
+}
+
+RString GameState::GetTypeName(GameType type) const
+{
+  if (type == GameAny || type == GameAnyButNothing) return GScriptLocalizeStringFunctions->Localize("STR_EVAL_TYPEANY");
+  if (type == GameNothing) return GScriptLocalizeStringFunctions->Localize("STR_EVAL_TYPENOTHING");
+  std::string text;
+  GameType named = type;
+  if ((type & GameAnyButNothing) == GameAnyButNothing)
+  {
+    text = GScriptLocalizeStringFunctions->Localize("STR_EVAL_TYPEANY").Data();
+    named = type & GameControlFlow;
+  }
+  for (const GameTypeEntry &entry : _types)
+  {
+    if ((entry._type._value & named) == 0) continue;
+    if (!text.empty()) text += ',';
+    text += entry.GetLocalizedName().Data();
+  }
+  return RString(text.c_str());
+}
+
+RString GameState::GetTypeNameRaw(GameType type) const
+{
+  if (type == GameNothing) return RString("NOTHING");
+  if (type == GameAny || type == GameAnyButNothing) return RString("ANY");
+  std::string text;
+  GameType rest = type;
+  if ((type & GameAny) == GameAny)
+  {
+    text = "ANY";
+    rest = type & ~GameAny;
+  }
+  else if ((type & GameAnyButNothing) == GameAnyButNothing)
+  {
+    text = "ANY";
+    rest = type & ~GameAnyButNothing;
+  }
+  for (const GameTypeEntry &entry : _types)
+  {
+    if (entry._type._value != rest) continue;
+    if (!text.empty()) text += ',';
+    text += entry._type._name.Data();
+  }
+  return RString(text.c_str());
+}

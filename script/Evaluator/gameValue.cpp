@@ -1,0 +1,111 @@
+// The value handle: construction, accessors with their defaults, equality and deep copy.
+#include "script/Evaluator/gameValue.hpp"
+
+#include "script/Evaluator/gameDataKinds.hpp"
+
+namespace
+{
+const GameArrayType &SharedEmptyArray()
+{
+  static const GameArrayType empty;
+  return empty;
+}
+
+GameArrayType &ThreadEmptyArray()
+{
+  thread_local GameArrayType empty;
+  empty.Clear();
+  return empty;
+}
+} // namespace
+
+const GameArrayType &GameData::GetArray() const
+{
+  return SharedEmptyArray();
+}
+
+GameArrayType &GameData::GetArray()
+{
+  return ThreadEmptyArray();
+}
+
+GameData *CreateNil(GameType type)
+{
+  return new GameDataNil(type);
+}
+
+GameValue::GameValue(float value) : _data(new GameDataScalar(value)) {}
+GameValue::GameValue(bool value) : _data(new GameDataBool(value)) {}
+GameValue::GameValue(const RString &value) : _data(new GameDataString(value)) {}
+GameValue::GameValue(const char *value) : _data(new GameDataString(RString(value))) {}
+GameValue::GameValue(const GameArrayType &value) : _data(new GameDataArray(value)) {}
+
+GameValue &GameValue::operator=(float value)
+{
+  _data = new GameDataScalar(value);
+  return *this;
+}
+
+GameValue &GameValue::operator=(const RString &value)
+{
+  _data = new GameDataString(value);
+  return *this;
+}
+
+GameValue &GameValue::operator=(const char *value)
+{
+  _data = new GameDataString(RString(value));
+  return *this;
+}
+
+GameValue &GameValue::operator=(const GameArrayType &value)
+{
+  // The new array takes its handles before the old value (which may hold the source)
+  // is released.
+  _data = new GameDataArray(value);
+  return *this;
+}
+
+const GameArrayType &GameValue::GetArray() const
+{
+  return _data ? static_cast<const GameData *>(_data.GetRef())->GetArray() : SharedEmptyArray();
+}
+
+GameArrayType &GameValue::GetArray()
+{
+  return _data ? _data->GetArray() : ThreadEmptyArray();
+}
+
+RString GameValue::GetText() const
+{
+  return _data ? _data->GetText() : RString("<null>");
+}
+
+RString GameValue::GetDebugText() const
+{
+  if (!_data) return RString("<null>");
+  return RString(_data->GetTypeName(), " ") + _data->GetText();
+}
+
+bool GameValue::IsEqualTo(const GameValue &other) const
+{
+  if (IsNil() || other.IsNil()) return false;
+  if (_data->GetType() != other._data->GetType()) return false;
+  return _data->IsEqualTo(other._data.GetRef());
+}
+
+void GameValue::Duplicate(const GameValue &source)
+{
+  if (source.IsNull())
+  {
+    Free();
+    return;
+  }
+  GameData *copy = source._data->Clone();
+  if (!copy)
+  {
+    DiagError("Data not cloned: %s", source.GetDebugText().Data());
+    copy = CreateNil(GameAny);
+  }
+  _data = copy;
+}

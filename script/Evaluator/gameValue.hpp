@@ -1,0 +1,123 @@
+#pragma once
+// Script values: the type bits, the abstract counted value GameData and its handle
+// GameValue.
+
+#include "base/Containers/autoArray.hpp"
+#include "base/MultiThread/smartRefCount.hpp"
+#include "base/Strings/rString.hpp"
+#include "base/Types/refCount.hpp"
+
+#include <cstdint>
+
+// A type is one bit of a 32-bit word; a set of types is the OR of its bits. The editor's
+// types take further bits below GameIf.
+using GameType = uint32_t;
+
+inline constexpr GameType GameScalar = 0x1;
+inline constexpr GameType GameArray = 0x2;
+inline constexpr GameType GameBool = 0x4;
+inline constexpr GameType GameString = 0x8;
+inline constexpr GameType GameNothing = 0x10;
+inline constexpr GameType GameIf = 0x1000000;
+inline constexpr GameType GameWhile = 0x2000000;
+inline constexpr GameType GameFor = 0x4000000;
+inline constexpr GameType GameSwitch = 0x8000000;
+inline constexpr GameType GameException = 0x10000000;
+// The five kinds that only the control-flow operators make and take.
+inline constexpr GameType GameControlFlow = 0x1F000000;
+// Every type except the control-flow kinds; what an empty handle reports.
+inline constexpr GameType GameAny = 0xE0FFFFFF;
+// The same without NOTHING: the type of an unknown variable and of a value that must
+// be a value.
+inline constexpr GameType GameAnyButNothing = 0xE0FFFFEF;
+
+class GameValue;
+using GameArrayType = AutoArray<GameValue>;
+
+// The abstract script value. Every value is counted with the thread-safe mark set, so a
+// value may be held from two threads; its contents belong to the thread that runs the
+// script. Each kind answers GetType, GetText and IsEqualTo; the other questions have
+// the defaults below.
+class GameData : public MultiThread::SmartRefCount
+{
+public:
+  GameData() = default;
+  // A copy starts without holders and with the counting mode of its source.
+  GameData(const GameData &) = default;
+
+  virtual GameType GetType() const = 0;
+  virtual bool GetBool() const { return false; }
+  virtual float GetScalar() const { return 0; }
+  virtual RString GetString() const { return RString(); }
+  // Kinds other than arrays answer a shared empty array.
+  virtual const GameArrayType &GetArray() const;
+  // Kinds other than arrays answer an empty array of the calling thread, emptied again
+  // at every call: what a caller adds to it is lost, never seen by another value.
+  virtual GameArrayType &GetArray();
+  // A new private copy with no holders, or null for a kind that cannot be copied.
+  virtual GameData *Clone() const { return nullptr; }
+  virtual void SetReadOnly(bool) {}
+  virtual bool IsReadOnly() const { return false; }
+  // The printable text.
+  virtual RString GetText() const = 0;
+  // Called only for two values of the same type.
+  virtual bool IsEqualTo(const GameData *other) const = 0;
+  virtual const char *GetTypeName() const { return "unknown"; }
+  virtual bool IsNil() const { return false; }
+};
+
+// A handle holding one counted reference to a GameData, or none. Every accessor answers
+// a default on an empty handle.
+class GameValue
+{
+  Ref<GameData> _data;
+
+public:
+  GameValue() = default;
+  // Shares the data (adds a reference).
+  GameValue(GameData *data) : _data(data) {}
+  GameValue(const GameValue &) = default;
+  GameValue(GameValue &&) noexcept = default;
+  explicit GameValue(float value);
+  explicit GameValue(bool value);
+  explicit GameValue(const RString &value);
+  // A null or empty text gives the empty string.
+  explicit GameValue(const char *value);
+  // A new array sharing the elements of the source.
+  explicit GameValue(const GameArrayType &value);
+
+  GameValue &operator=(const GameValue &) = default;
+  GameValue &operator=(GameValue &&) noexcept = default;
+  GameValue &operator=(float value);
+  GameValue &operator=(const RString &value);
+  GameValue &operator=(const char *value);
+  GameValue &operator=(const GameArrayType &value);
+
+  GameData *GetData() const { return _data.GetRef(); }
+  bool IsNull() const { return _data.IsNull(); }
+  void Free() { _data.Free(); }
+
+  GameType GetType() const { return _data ? _data->GetType() : GameAny; }
+  bool IsNil() const { return _data ? _data->IsNil() : true; }
+  float GetScalar() const { return _data ? _data->GetScalar() : 0; }
+  bool GetBool() const { return _data ? _data->GetBool() : false; }
+  RString GetString() const { return _data ? _data->GetString() : RString(); }
+  const GameArrayType &GetArray() const;
+  GameArrayType &GetArray();
+  bool IsReadOnly() const { return _data ? _data->IsReadOnly() : false; }
+  // "<null>" for an empty handle.
+  RString GetText() const;
+  // The type name, one blank, then the text; "<null>" for an empty handle.
+  RString GetDebugText() const;
+  // False when either is empty or nil or the types differ; otherwise the data decides.
+  bool IsEqualTo(const GameValue &other) const;
+
+  // Makes this handle a deep private copy of the source. Nested arrays are copied level
+  // by level without recursion; an array that contains itself, directly or further
+  // down, gives a copy that contains itself in the same place. A kind that cannot be
+  // copied is reported ("Data not cloned: %s") and gives a nil of ANY.
+  void Duplicate(const GameValue &source);
+};
+
+// The nil that stands for a missing value of the given types.
+GameData *CreateNil(GameType type);
