@@ -118,14 +118,14 @@ Raster *ConvertRaster(const Raster *source, const char *format, int32_t factor)
   {
     RasterFormat entry;
     entry.pixel = from.palette;
-    PixelConverter entries2;
-    if (!entries2.Init(entry, to.palette, nullptr, 0))
+    PixelConverter entryConverter;
+    if (!entryConverter.Init(entry, to.palette, nullptr, 0))
     {
       std::free(out);
       return nullptr;
     }
     RowWalk rows{source->Palette(), 0, out->Palette(), 0, int32_t(entries), 1, 1};
-    ConvertPixels(rows, from.palette.bytes, to.palette.bytes, entries2);
+    ConvertPixels(rows, from.palette.bytes, to.palette.bytes, entryConverter);
   }
   return out;
 }

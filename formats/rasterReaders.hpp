@@ -25,9 +25,10 @@ bool IsPcxFile(const uint8_t *data, size_t size);
 // as "P8|BGR888"; the row pitch is the header's bytes per line.
 [[nodiscard]] Raster *DecodePcx(const uint8_t *data, size_t size);
 
-// TGA has no magic: it is the last reader of the chain. Colour-mapped (types 1 and 9, 8
-// bits, as "P8|BGR888" or with 32-bit entries "P8|ARGB8888"), true-colour (2 and 10: 15 or
-// 16 bits "RGB555", 24 "RGB888", 32 "ARGB8888") and grey files (3 and 11, "I8"), stored or
-// run-length. The identification field is skipped; the colour map's first index, length
-// and entry size are honoured.
+// TGA has no magic: it is the last reader of the chain. Colour-mapped files (types 1 and
+// 9, 8-bit indices) as "P8|BGR888", or "P8|ARGB8888" with 32-bit entries; other files
+// (types 2, 3, 10 and 11) by depth: 8 bits "I8", 15 or 16 "RGB555", 24 "RGB888", 32
+// "ARGB8888"; stored or run-length. The identification field is skipped; a colour map is
+// skipped when the pixels are not indices and otherwise honoured: its first index, length
+// and entry size (15, 16, 24 or 32 bits).
 [[nodiscard]] Raster *DecodeTga(const uint8_t *data, size_t size);

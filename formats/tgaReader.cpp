@@ -41,8 +41,9 @@ void FillPalette(uint8_t *palette, const uint8_t *map, uint32_t first, uint32_t 
   }
 }
 
-// Decodes run-length packets into rows of `pitch` bytes in file order; the row of file
-// order n goes to `rows[n]`. False when the data ends early.
+// Decodes run-length packets, which may run on from one row into the next, into the
+// picture's rows (the file's first row is the last one when stored bottom-up). False when
+// the data ends early.
 bool DecodeRunLength(const uint8_t *p, const uint8_t *end, Raster *picture, int32_t bytes, bool bottomUp)
 {
   const int32_t width = picture->width, height = picture->height;
