@@ -1,6 +1,7 @@
 // Picture decoding: TGA (stored and run-length) and BMP (24-bit and 8-bit palette) files
-// decoded by our readers and by stb_image from the same bytes in memory, in MB/s of
-// decoded pixels; and the UNIPIC LZW coder's encoding and decoding speed over picture
+// decoded by our readers and by stb_image from the same bytes in memory, in MB/s of the
+// pixels each produces and in pixels per second (the peer expands palettes to 3 bytes);
+// and the UNIPIC LZW coder's encoding and decoding speed over picture
 // records.
 #include "formats/leRead.hpp"
 #include "formats/lzw.hpp"
@@ -117,6 +118,7 @@ void Ours(benchmark::State &state)
     std::free(picture);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels));
+  state.SetItemsProcessed(int64_t(state.iterations()) * Width * Height);
 }
 
 void Stb(benchmark::State &state)
@@ -139,6 +141,7 @@ void Stb(benchmark::State &state)
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels));
+  state.SetItemsProcessed(int64_t(state.iterations()) * Width * Height);
 }
 
 void Kinds(benchmark::internal::Benchmark *b)
