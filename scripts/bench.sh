@@ -5,6 +5,25 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${VX_BUILD_DIR:-$root/build}/release
 "$root/scripts/install-deps.sh"
+# Peers the benchmarks compare against, outside the build; each benchmark whose peer is
+# missing says so and still measures its own side.
+peers=(libstb-dev)
+missing=()
+for p in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    if apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; then
+      # A tree configured before the peers came must look for them again.
+      [ -f "$dir/CMakeCache.txt" ] && cmake "$dir"
+    else
+      echo "bench: could not install ${missing[*]}; their peers are not measured" >&2
+    fi
+  else
+    echo "bench: peers not installed (${missing[*]}); run as root to install them" >&2
+  fi
+fi
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=ON
 cmake --build "$dir" -j "$(nproc)"
 names=("$@")
