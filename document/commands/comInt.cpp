@@ -174,7 +174,7 @@ int32_t CComInt::Execute(CICommand *command)
   }
   // Merging moves the position only once the command has succeeded, so a failing command
   // never touches the step before it.
-  bool merge = !command->IsActionMarker() && command->CanMergeWith(previous);
+  bool merge = !command->IsActionMarker() && previous != &_head && command->CanMergeWith(previous);
 
   if (_recordStream)
   {
