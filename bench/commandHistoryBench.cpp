@@ -5,12 +5,12 @@
 // given as a multiple of one full copy measured in the same run ("copies").
 #include "document/commands/comInt.hpp"
 #include "document/testing/testCommand.hpp"
-#include "platform/perfCounters.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -131,26 +131,33 @@ void BM_UndoAtDepth(benchmark::State &state)
   }
   SetCopies(state, seconds / double(std::max<int64_t>(count, 1)));
 }
-BENCHMARK(BM_UndoAtDepth)->DenseRange(1, 20, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoAtDepth)->DenseRange(1, 20, 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Memory the interpreter holds beyond the model for a full history of 20 actions, with
 // every action's command slow (20 snapshots) or none, in copies of the model; a
 // copy-per-action history would hold 20.
+// Bytes the allocator has handed out and not taken back: unlike the resident size, it
+// does not depend on what the allocator keeps for reuse.
+double LiveBytes()
+{
+  struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
 void HistoryMemory(benchmark::State &state, bool slow)
 {
   RegisterTestCommand();
-  Platform::BindProcessMemoryQuery();
   const LODObject &big = BigModel();
   double copyBytes = 0, historyBytes = 0;
   for (auto _ : state)
   {
     LODObject model(big);
-    uint64_t before = Platform::ProcessWorkingSet();
+    double before = LiveBytes();
     {
       LODObject probe(big);
-      copyBytes = double(Platform::ProcessWorkingSet() - before);
+      copyBytes = LiveBytes() - before;
     }
-    before = Platform::ProcessWorkingSet();
+    before = LiveBytes();
     ManualClock clock;
     auto interp = std::make_unique<CComInt>();
     interp->SetClock(&clock);
@@ -162,7 +169,7 @@ void HistoryMemory(benchmark::State &state, bool slow)
       if (slow) command->SetDelay(&clock, CComInt::SlowCommandMs + 1);
       interp->Execute(command);
     }
-    historyBytes = double(Platform::ProcessWorkingSet() - before);
+    historyBytes = LiveBytes() - before;
     interp.reset();
   }
   state.counters["history_MB"] = historyBytes / 1e6;
