@@ -58,6 +58,13 @@ double FullCopySeconds()
 
 CICommand *Cheap(int32_t i) { return new CITestCommand(CITestCommand::SetProperty, i, {}, "counter"); }
 
+// One cheap action: opened, one small command run.
+void CheapAction(CComInt &interp, int32_t i)
+{
+  interp.BeginAction("cheap");
+  interp.Execute(Cheap(i));
+}
+
 void SetCopies(benchmark::State &state, double secondsPerIteration)
 {
   state.counters["copies"] = secondsPerIteration / FullCopySeconds();
@@ -85,17 +92,12 @@ void BM_CheapActionWithFullHistory(benchmark::State &state)
   CComInt interp;
   interp.Reset(&model);
   int32_t i = 0;
-  for (; i < 2 * CComInt::DefaultUndoDepth; ++i)
-  {
-    interp.BeginAction("cheap");
-    interp.Execute(Cheap(i));
-  }
+  for (; i < 2 * CComInt::DefaultUndoDepth; ++i) CheapAction(interp, i);
   auto start = std::chrono::steady_clock::now();
   int64_t count = 0;
   for (auto _ : state)
   {
-    interp.BeginAction("cheap");
-    interp.Execute(Cheap(i++));
+    CheapAction(interp, i++);
     ++count;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -112,11 +114,7 @@ void BM_UndoAtDepth(benchmark::State &state)
   CComInt interp;
   interp.Reset(&model);
   int32_t depth = int32_t(state.range(0));
-  for (int32_t i = 0; i < depth; ++i)
-  {
-    interp.BeginAction("cheap");
-    interp.Execute(Cheap(i));
-  }
+  for (int32_t i = 0; i < depth; ++i) CheapAction(interp, i);
   double seconds = 0;
   int64_t count = 0;
   for (auto _ : state)
