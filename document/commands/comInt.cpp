@@ -19,7 +19,10 @@ CComInt::CComInt() : _clock(SystemClock()), _journal(ProcessJournal()) { OpenPro
 
 CComInt::~CComInt()
 {
-  StopRecording();
+  // What was recorded reaches the file even when the editor closes with a recording
+  // open. The window side may be gone already: no list is refilled here.
+  WriteAllMarked();
+  _recordStream.reset();
   // The chain goes with _head.
 }
 

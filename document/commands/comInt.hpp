@@ -44,7 +44,8 @@ public:
   // An empty history, usable after Reset. Opens the process-wide journal when it is not
   // open yet.
   CComInt();
-  // A recording still open is written out and its stream closed (StopRecording).
+  // A recording still open is written out and its stream closed; the history view is
+  // not touched (the window side may be gone).
   virtual ~CComInt();
 
   CComInt(const CComInt &) = delete;
