@@ -9,6 +9,24 @@ namespace
 class HistoryProperty : public ComIntTest
 {
 protected:
+  // The step count against the markers up to the current position, and the depth.
+  void ExpectPositionInvariants(const char *where)
+  {
+    int32_t markers = 0, upToCurrent = -1;
+    for (const CICommand *c = interp.FirstCommand(); c; c = c->Next())
+    {
+      if (c->IsActionMarker()) ++markers;
+      if (c == interp.GetCurrent()) upToCurrent = markers;
+    }
+    if (upToCurrent < 0) upToCurrent = 0; // at the head, before every command
+    int32_t step = interp.GetStepCount();
+    if (interp.GetCurrent()->IsActionMarker())
+      EXPECT_TRUE(step == upToCurrent || step == upToCurrent - 1) << where;
+    else
+      EXPECT_EQ(step, upToCurrent) << where;
+    EXPECT_LE(markers, interp.GetUndoDepth()) << where;
+  }
+
   // A random command that succeeds on the model as it is now.
   CICommand *RandomCommand(std::mt19937 &random)
   {
@@ -63,6 +81,7 @@ TEST_F(HistoryProperty, UndoToEveryStepAndRedoToTheEndReproduceTheModel)
         if (random() % 8 == 0) command->SetDelay(&clock, 5000);
         ASSERT_EQ(interp.Execute(command), 0) << "seed " << seed;
       }
+      ExpectPositionInvariants("after an action");
       int32_t step = interp.GetStepCount();
       expected.resize(size_t(step) + 1);
       expected[size_t(step)] = ModelBytes(model);
@@ -73,12 +92,14 @@ TEST_F(HistoryProperty, UndoToEveryStepAndRedoToTheEndReproduceTheModel)
     for (int32_t step = last; step >= 0; --step)
     {
       interp.GoToStep(step);
+      ExpectPositionInvariants("after a step back");
       ASSERT_EQ(interp.GetStepCount(), step);
       ASSERT_EQ(ModelBytes(model), expected[size_t(step)]) << "seed " << seed << " step " << step;
     }
     for (int32_t step = 1; step <= last; ++step)
     {
       ASSERT_EQ(interp.Redo(), 0);
+      ExpectPositionInvariants("after a redo");
       ASSERT_EQ(ModelBytes(model), expected[size_t(step)]) << "seed " << seed << " redo to " << step;
     }
     for (int32_t step = last - 1; step >= 0; --step)
