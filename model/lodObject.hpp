@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
 
 // A model: a stack of at most 32 mesh levels, each identified by its resolution, kept in
 // ascending order of resolution (equal resolutions in the order of insertion). One level
@@ -34,6 +35,20 @@ public:
   void LODObjectEmpty();
   // Fills an empty stack with copies of every level of other.
   void DoCopy(const LODObject &other);
+  // Exchanges the whole content of two stacks (levels, resolutions, active index and
+  // changed flag) without copying a level, so that a stack built aside can take the
+  // place of one that others hold by pointer.
+  void Swap(LODObject &other)
+  {
+    for (int32_t i = 0; i < MaxLevels; ++i)
+    {
+      std::swap(_levels[i], other._levels[i]);
+      std::swap(_resolutions[i], other._resolutions[i]);
+    }
+    std::swap(_active, other._active);
+    std::swap(_count, other._count);
+    std::swap(_dirty, other._dirty);
+  }
 
   int32_t NLevels() const { return _count; }
   ObjectData *Level(int32_t i) const { return _levels[i]; }

@@ -1,0 +1,67 @@
+// Replays arbitrary bytes as an action file: a damaged stream must be refused before
+// anything runs, with the model unchanged; a stream that replays must undo back to the
+// model as it was, and record again to bytes that replay to the same model.
+#include "document/commands/comInt.hpp"
+#include "document/commands/comIntPorts.hpp"
+#include "document/testing/testCommand.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class SilentMessageBox final : public IMessageBox
+{
+public:
+  void ShowMessage(const char *, Kind) override {}
+};
+
+std::string Bytes(const LODObject &model)
+{
+  std::ostringstream out(std::ios::binary);
+  LODObject::SaveData(out, true, model, false);
+  return out.str();
+}
+
+// Replays the stream on a fresh two-point model while recording; the bytes recorded.
+std::string Replay(const std::string &stream, std::string &result, int32_t &code)
+{
+  LODObject model(0);
+  model.Active()->ReservePoints(2);
+  std::string initial = Bytes(model);
+  CComInt interp;
+  interp.SetJournal(nullptr);
+  interp.Reset(&model);
+  auto recording = std::make_unique<std::ostringstream>(std::ios::binary);
+  interp.SetRecordStream(std::move(recording));
+  std::istringstream in(stream, std::ios::binary);
+  code = interp.PlayActionStream(in);
+  result = Bytes(model);
+  if (code != 0 && result != initial) std::abort();
+  if (code == 0 && interp.GetStepCount() != 1) std::abort();
+  std::unique_ptr<std::ostream> out = interp.StopRecording();
+  std::string recorded = static_cast<std::ostringstream &>(*out).str();
+  if (code == 0)
+  {
+    if (interp.Undo() != 0 || Bytes(model) != initial) std::abort();
+  }
+  return recorded;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static SilentMessageBox silent;
+  SetMessageBox(&silent);
+  RegisterTestCommand();
+  std::string result;
+  int32_t code;
+  std::string recorded = Replay(std::string(reinterpret_cast<const char *>(data), size), result, code);
+  if (code != 0) return 0;
+  std::string again;
+  Replay(recorded, again, code);
+  if (code != 0 || again != result) std::abort();
+  return 0;
+}
