@@ -220,6 +220,21 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
     return uint32_t(v.point) < nP && (uint32_t(v.normal) < nN || (nN == 0 && v.normal == 0));
   };
 
+  // Faces come in runs of one name: a repeat is recognised in place.
+  auto readName = [&in, &names](LockedRString &target, int32_t field) {
+    size_t used;
+    if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), field, used))
+    {
+      target = *same;
+      in.Advance(used);
+      return true;
+    }
+    std::string_view text;
+    if (!in.ZString(text)) return false;
+    target = names.Get(text, field, true);
+    return true;
+  };
+
   uint32_t done = 0;
   if (ok)
   {
@@ -250,21 +265,7 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
       }
       face.flags = LoadU32(record + 4 + 4 * VertexSize);
       in.Advance(P3dmFaceFixed);
-      // Faces come in runs of one name: a repeat is recognised in place.
-      size_t used;
-      std::string_view text;
-      if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), 0, used))
-        face.texture = *same, in.Advance(used);
-      else if (in.ZString(text))
-        face.texture = names.Get(text, 0, true);
-      else
-        break;
-      if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), 1, used))
-        face.material = *same, in.Advance(used);
-      else if (in.ZString(text))
-        face.material = names.Get(text, 1, true);
-      else
-        break;
+      if (!readName(face.texture, 0) || !readName(face.material, 1)) break;
     }
     else if (form == BodyForm::SP3X)
     {
