@@ -44,7 +44,10 @@ bool ByteReader::Fill(size_t n)
   if (_memory || !_buffer) return false;
   // What is left moves to the front; the window grows only for a record larger than it.
   size_t left = size_t(_end - _at);
-  size_t capacity = std::max(WindowSize, n);
+  // No larger than what the stream still holds, so that a small stream costs little.
+  size_t capacity = WindowSize;
+  if (int64_t remaining = Remaining(); remaining >= 0) capacity = size_t(std::min<int64_t>(remaining, int64_t(WindowSize)));
+  capacity = std::max(capacity, n);
   std::vector<char> next;
   if (_storage.size() < capacity) next.resize(capacity);
   char *base = next.empty() ? _storage.data() : next.data();
