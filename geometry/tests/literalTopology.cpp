@@ -130,7 +130,8 @@ void SelectDoubleFaces(ObjectData &level, Selection *faces)
     int32_t n = std::clamp(face.N(), 0, 4);
     std::array<int32_t, 5> key{0, 0, 0, 0, n};
     for (int32_t k = 0; k < n; ++k) key[k] = face.GetPoint(k);
-    std::sort(key.begin(), key.begin() + n);
+    for (int32_t i = 1; i < n; ++i)
+      for (int32_t j = i; j > 0 && key[j] < key[j - 1]; --j) std::swap(key[j], key[j - 1]);
     // The count leads the key so that unused slots never decide.
     std::rotate(key.begin(), key.begin() + 4, key.end());
     if (!keys.insert(key).second)

@@ -182,7 +182,9 @@ void SelectDoubleFaces(ObjectData &level, Selection *faces)
     const FaceRecord &face = level.Face(f);
     Key key{{0, 0, 0, 0}, VertexCount(face)};
     for (int32_t k = 0; k < key.n; ++k) key.points[k] = face.vs[k].point;
-    std::sort(key.points.begin(), key.points.begin() + key.n);
+    // At most four indices: an insertion sort.
+    for (int32_t i = 1; i < key.n; ++i)
+      for (int32_t j = i; j > 0 && key.points[j] < key.points[j - 1]; --j) std::swap(key.points[j], key.points[j - 1]);
     keys.push_back(key);
   }
   std::sort(keys.begin(), keys.end());
