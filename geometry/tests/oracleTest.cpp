@@ -48,6 +48,17 @@ void HoledLevel(ObjectData &level, std::mt19937 &random)
   if (coin(random) < 3)
     for (int32_t i = 0; i < level.NPoints(); ++i) level.Point(i).SetPosition(level.Point(i) + Vector3P(jitter(random), jitter(random), jitter(random)));
 }
+// Odd seeds a random soup, even ones a holed solid with everything selected.
+void MixedLevel(ObjectData &level, std::mt19937 &random, uint32_t seed, int32_t points, int32_t faces)
+{
+  if (seed % 2)
+    RandomLevel(level, random, points, faces, 4);
+  else
+  {
+    HoledLevel(level, random);
+    level.GetSelection()->SelectAll();
+  }
+}
 } // namespace
 
 TEST(Oracle, CheckClosedAndRepeatingFaces)
@@ -109,13 +120,7 @@ TEST(Oracle, ConvexityOfSelections)
   {
     std::mt19937 random(seed);
     ObjectData level;
-    if (seed % 2)
-      RandomLevel(level, random, 4 + seed % 20, 1 + seed % 20, 4);
-    else
-    {
-      HoledLevel(level, random);
-      level.GetSelection()->SelectAll();
-    }
+    MixedLevel(level, random, seed, 4 + seed % 20, 1 + seed % 20);
     Compare(level, CheckSelectionConvex, Literal::CheckSelectionConvex, seed);
   }
 }
@@ -140,19 +145,30 @@ TEST(Oracle, ConvexHullOfRandomPoints)
   }
 }
 
+TEST(Oracle, ConvexHullOfPointsInABallWhereWholePairsAreRuledOut)
+{
+  for (uint32_t seed = 0; seed < 12; ++seed)
+  {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-1, 1);
+    ObjectData level;
+    while (level.NPoints() < 24 + int32_t(seed) * 2)
+    {
+      Vector3P p(coordinate(random), coordinate(random), coordinate(random));
+      if (p.SquareSize() <= 1) Point(level, p.x, p.y, p.z);
+    }
+    level.GetSelection()->SelectAll();
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
+}
+
 TEST(Oracle, SharpEdgesFromAnglesAndSmoothingGroups)
 {
   for (uint32_t seed = 0; seed < 200; ++seed)
   {
     std::mt19937 random(seed);
     ObjectData level;
-    if (seed % 2)
-      RandomLevel(level, random, 4 + seed % 16, 1 + seed % 30, 3);
-    else
-    {
-      HoledLevel(level, random);
-      level.GetSelection()->SelectAll();
-    }
+    MixedLevel(level, random, seed, 4 + seed % 16, 1 + seed % 30);
     float angle = float(seed % 7) * 0.3f;
     Compare(level, [&](ObjectData &l) { AutoSharpEdges(l, angle); }, [&](ObjectData &l) { Literal::AutoSharpEdges(l, angle); },
             seed);

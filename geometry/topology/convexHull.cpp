@@ -11,6 +11,7 @@
 #include "model/faceT.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -184,11 +185,114 @@ double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
   return TM::Shape(level.Point(a), level.Point(b), level.Point(c));
 }
 
+// Rules out, for a pair of points (j, k), every third point l at least a tenth of the
+// points' diagonal away from j: when a few extreme points, seen along the line jk,
+// surround it with room to spare, every plane through that line has one of them behind
+// it by more than the tolerance and any rounding of the test. The rounding of a
+// triangle's normal is bounded only when its corner at j is not flat (the hull test
+// rejects flat ones) and its legs from j are not too short, hence the two tenths.
+class PairFilter
+{
+  std::vector<std::array<double, 3>> _witnesses;
+  double _reach = 0, _margin = 0;
+  bool _enabled = false;
+
+public:
+  PairFilter(const ObjectData &level, const std::vector<int32_t> &points, double diagonal)
+  {
+    double largest = 0;
+    for (int32_t p : points)
+      for (int a = 0; a < 3; ++a)
+      {
+        float v = level.Point(p)[a];
+        if (!std::isfinite(v)) return;
+        largest = std::max(largest, std::fabs(double(v)));
+      }
+    if (points.size() < 4 || !(diagonal > 0) || largest > 1e6) return;
+    _reach = 0.1 * diagonal;
+    _margin = 0.001 + 0.02 * diagonal + 1e-5 * largest;
+    // The extreme points along the axes and the diagonals of a cube.
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y)
+        for (int z = -1; z <= 1; ++z)
+        {
+          if (!x && !y && !z) continue;
+          int32_t best = -1;
+          double top = -INFINITY;
+          for (int32_t p : points)
+          {
+            const Vector3P &v = level.Point(p);
+            double along = x * double(v.x) + y * double(v.y) + z * double(v.z);
+            if (along > top) top = along, best = p;
+          }
+          const Vector3P &v = level.Point(best);
+          std::array<double, 3> w{v.x, v.y, v.z};
+          if (std::find(_witnesses.begin(), _witnesses.end(), w) == _witnesses.end()) _witnesses.push_back(w);
+        }
+    _enabled = _witnesses.size() >= 3;
+  }
+
+  double Reach() const { return _reach; }
+
+  bool Excludes(const Vector3P &pj, const Vector3P &pk) const
+  {
+    if (!_enabled) return false;
+    double line[3] = {double(pk.x) - pj.x, double(pk.y) - pj.y, double(pk.z) - pj.z};
+    double length = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+    if (length < _reach) return false;
+    for (double &c : line) c /= length;
+    // Two unit vectors across the line.
+    double helper[3] = {0, 0, 0};
+    helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
+    double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
+                    helper[0] * line[1] - helper[1] * line[0]};
+    double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    for (double &c : e1) c /= n1;
+    double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2],
+                    line[0] * e1[1] - line[1] * e1[0]};
+    std::vector<std::array<double, 2>> flat;
+    for (const auto &w : _witnesses)
+    {
+      double v[3] = {w[0] - pj.x, w[1] - pj.y, w[2] - pj.z};
+      flat.push_back({v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]});
+    }
+    // Their convex outline (monotone chain, counter-clockwise); the line's point must lie
+    // inside every edge by more than the margin.
+    std::sort(flat.begin(), flat.end());
+    std::vector<std::array<double, 2>> hull(flat.size() * 2);
+    size_t count = 0;
+    auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
+      return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    for (size_t i = 0; i < flat.size(); ++i)
+    {
+      while (count >= 2 && cross(hull[count - 2], hull[count - 1], flat[i]) <= 0) --count;
+      hull[count++] = flat[i];
+    }
+    for (size_t i = flat.size() - 1, lower = count + 1; i-- > 0;)
+    {
+      while (count >= lower && cross(hull[count - 2], hull[count - 1], flat[i]) <= 0) --count;
+      hull[count++] = flat[i];
+    }
+    if (count < 4) return false; // fewer than three corners
+    for (size_t i = 0; i + 1 < count; ++i)
+    {
+      double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
+      double edge = std::sqrt(ex * ex + ey * ey);
+      // The signed distance of the origin to the left of the edge.
+      double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
+      if (!(inside > _margin)) return false;
+    }
+    return true;
+  }
+};
+
 // The first face: the most compact hull triangle over all ordered triples, the first in
 // (j, k, l) order among equals. A triple is tested only when its measure would win, and
 // a pair (j, k) is passed over when no third point can bring the measure below the best:
 // perimeter over area is at least 4 / |jk| + 2 / h for a third point at height h from the
-// line, and h is at most the diagonal of the points' box.
+// line, and h is at most the diagonal of the points' box. Third points that the pair
+// filter rules out are passed over too.
 bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace,
                ProgressBar<int> &progress, int32_t (&face)[3])
 {
@@ -199,6 +303,8 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
   double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
   double diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
   bool bounded = std::isfinite(diagonal) && diagonal > 0;
+  PairFilter filter(level, points, diagonal);
+  double reach = filter.Reach();
   double best = NoMeasure;
   bool found = false;
   for (int32_t j : points)
@@ -214,9 +320,16 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
         double base = std::sqrt(double(e.x) * e.x + double(e.y) * e.y + double(e.z) * e.z);
         if (base > 0 && (4.0 / base + 2.0 / diagonal) * (1 - 1e-4) > best) continue;
       }
+      bool excluded = filter.Excludes(pj, level.Point(k));
       for (int32_t l : points)
       {
         if (l == j || l == k) continue;
+        if (excluded)
+        {
+          const Vector3P &pl = level.Point(l);
+          double lx = double(pl.x) - pj.x, ly = double(pl.y) - pj.y, lz = double(pl.z) - pj.z;
+          if (lx * lx + ly * ly + lz * lz >= reach * reach) continue;
+        }
         double m = Shape(level, j, k, l);
         if (!(m < best) || !isHullFace(j, k, l)) continue;
         best = m, found = true;
