@@ -483,7 +483,7 @@ void ConvexHull(ObjectData &level)
 
   std::vector<int32_t> points = SelectedPoints(level);
   HullTest isHullFace(level, points);
-  int32_t first[3];
+  int32_t first[3] = {-1, -1, -1};
   if (!FirstFace(level, points, isHullFace, progress, first)) return;
   AddTriangle(level, first[0], first[1], first[2]);
   Front front(level, points, isHullFace);
