@@ -122,7 +122,7 @@ void CreateComponents(ObjectData &level, const Selection *exclude)
     pointStart[c + 1] += pointStart[c];
     faceStart[c + 1] += faceStart[c];
   }
-  std::vector<int32_t> points(static_cast<size_t>(nPoints)), faces(size_t(faceStart[nComponents]));
+  std::vector<int32_t> points(static_cast<size_t>(nPoints)), faces(static_cast<size_t>(faceStart[nComponents]));
   {
     std::vector<int32_t> fillP(pointStart.begin(), pointStart.end() - 1), fillF(faceStart.begin(), faceStart.end() - 1);
     for (int32_t i = 0; i < nPoints; ++i) points[fillP[component[i]]++] = i;
