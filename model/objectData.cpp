@@ -489,6 +489,12 @@ void ObjectData::AddSharpEdge(int32_t a, int32_t b)
   _sharpEdges.Insert(i, edge);
 }
 
+void ObjectData::AddSharpEdges(const SharpEdge *edges, int32_t n)
+{
+  for (int32_t i = 0; i < n; ++i) _sharpEdges.Add(SharpEdge{std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b)});
+  SortSharpEdges();
+}
+
 void ObjectData::RemoveSharpEdgeAB(int32_t a, int32_t b)
 {
   int32_t i = FindSharpEdge(a, b);
