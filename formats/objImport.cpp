@@ -1,6 +1,7 @@
 // Reads Wavefront OBJ text into a mesh level.
 #include "formats/objImport.hpp"
 
+#include "formats/decimalNumber.hpp"
 #include "formats/meshRules.hpp"
 #include "platform/fileIo.hpp"
 
@@ -9,29 +10,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace
 {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using DecimalNumber::IsDigit;
 
-// Points of the current group by grid cell of side 0.00001: two points closer than that
-// on every axis lie in the same or neighbouring cells. Each bucket chains its points
-// newest first, so a walk stops at the first point older than the group.
+// Points of the current group by grid cell of side 0.00002: a point closer than 0.00001
+// on an axis lies in the same cell or in the one on the nearer side, so eight cells hold
+// every candidate. Each bucket chains its points newest first, so a walk stops at the
+// first point older than the group. (Beyond about 1e3 two different floats are never
+// that close, and equal ones fall in the same cell.)
 class PointGrid
 {
   std::vector<int32_t> _heads;
   std::vector<int32_t> _next;
   uint64_t _mask = 0;
 
-  static int64_t Cell(float v)
+  // The cell along one axis and the side (-1 or +1) of its nearer neighbour.
+  static int64_t Cell(float v, int64_t *side = nullptr)
   {
-    double scaled = std::floor(double(v) * 1e5);
-    if (!(scaled > -1e12 && scaled < 1e12)) return scaled < 0 ? -(int64_t(1) << 41) : (int64_t(1) << 41);
-    return int64_t(scaled);
+    double scaled = double(v) * 5e4;
+    double cell = std::floor(scaled);
+    if (side) *side = scaled - cell < 0.5 ? -1 : 1;
+    if (!(cell > -1e12 && cell < 1e12)) return cell < 0 ? -(int64_t(1) << 41) : (int64_t(1) << 41);
+    return int64_t(cell);
   }
   uint64_t Bucket(int64_t x, int64_t y, int64_t z) const
   {
@@ -50,20 +57,22 @@ public:
   int32_t Find(const std::vector<Vector3P> &points, const Vector3P &p, int32_t first) const
   {
     if (_heads.empty()) return -1;
-    int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
+    int64_t sx, sy, sz;
+    int64_t cx = Cell(p.x, &sx), cy = Cell(p.y, &sy), cz = Cell(p.z, &sz);
     int32_t best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz)
-          for (int32_t i = _heads[Bucket(cx + dx, cy + dy, cz + dz)]; i > best && i >= first; i = _next[size_t(i)])
-          {
-            const Vector3P &q = points[size_t(i)];
-            if (std::fabs(q.x - p.x) < 0.00001f && std::fabs(q.y - p.y) < 0.00001f && std::fabs(q.z - p.z) < 0.00001f)
-            {
-              best = i;
-              break;
-            }
-          }
+    for (int32_t corner = 0; corner < 8; ++corner)
+    {
+      uint64_t b = Bucket(cx + (corner & 1 ? sx : 0), cy + (corner & 2 ? sy : 0), cz + (corner & 4 ? sz : 0));
+      for (int32_t i = _heads[b]; i > best && i >= first; i = _next[size_t(i)])
+      {
+        const Vector3P &q = points[size_t(i)];
+        if (std::fabs(q.x - p.x) < 0.00001f && std::fabs(q.y - p.y) < 0.00001f && std::fabs(q.z - p.z) < 0.00001f)
+        {
+          best = i;
+          break;
+        }
+      }
+    }
     return best;
   }
   // Adds the newest point, points.back(); grows the table to keep chains short.
@@ -88,6 +97,14 @@ struct Corner
   int32_t point, normal, uv;
 };
 
+// A face read but not yet in the level; texture is an index into the names met.
+struct PendingFace
+{
+  int32_t n;
+  int32_t texture;
+  FaceVertex vs[4];
+};
+
 class ObjReader
 {
   ObjectData &_level;
@@ -99,14 +116,15 @@ class ObjReader
   std::vector<UVPair> _uvs;
   std::vector<Vector3P> _points;
   PointGrid _grid;
-  LockedRString _texture;
+  std::vector<LockedRString> _textures{LockedRString()};
+  int32_t _texture = 0;
   std::string _group;
   int32_t _groupPoints = 0, _groupFaces = 0;
 
   // Read but not yet in the level: adding points and faces one by one would walk every
   // selection of the level each time.
   int32_t _flushedPoints = 0;
-  std::vector<FaceRecord> _faces;
+  std::vector<PendingFace> _faces;
   std::vector<UVPair> _faceUVs;
   bool _anyUV = false;
   int32_t _faceCount = 0;
@@ -128,6 +146,7 @@ public:
   {
     _p = data;
     _end = data + size;
+    Reserve(data, size);
     int32_t done = 0;
     int32_t result = 0;
     while (_p < _end)
@@ -154,6 +173,23 @@ public:
   }
 
 private:
+  // Room for the points and faces the text can hold at most, from a count of the lines
+  // that begin with "v " and "f ", so that the arrays do not move while they fill.
+  void Reserve(const char *data, size_t size)
+  {
+    size_t vertices = 0, faces = 0;
+    for (const char *p = data, *end = data + size; p < end;)
+    {
+      if (end - p > 1 && p[1] == ' ') vertices += p[0] == 'v', faces += p[0] == 'f';
+      const char *next = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+      p = next ? next + 1 : end;
+    }
+    _points.reserve(_points.size() + vertices);
+    _vertexMap.reserve(vertices);
+    _faces.reserve(faces);
+    _faceUVs.reserve(faces * 4);
+  }
+
   void SkipBlanks(const char *lineEnd)
   {
     while (_p < lineEnd && IsBlank(*_p)) ++_p;
@@ -162,34 +198,10 @@ private:
   bool Float(const char *lineEnd, float &out)
   {
     SkipBlanks(lineEnd);
-    const char *s = _p;
-    const char *q = s;
-    if (q < lineEnd && (*q == '+' || *q == '-')) ++q;
-    int32_t digits = 0;
-    while (q < lineEnd && IsDigit(*q)) ++q, ++digits;
-    if (q < lineEnd && *q == '.')
-    {
-      ++q;
-      while (q < lineEnd && IsDigit(*q)) ++q, ++digits;
-    }
-    if (digits == 0) return false;
-    if (q < lineEnd && (*q == 'e' || *q == 'E'))
-    {
-      const char *e = q + 1;
-      if (e < lineEnd && (*e == '+' || *e == '-')) ++e;
-      if (e < lineEnd && IsDigit(*e))
-      {
-        while (e < lineEnd && IsDigit(*e)) ++e;
-        q = e;
-      }
-    }
-    char buffer[64];
-    size_t length = size_t(q - s);
-    if (length >= sizeof(buffer)) return false;
-    std::memcpy(buffer, s, length);
-    buffer[length] = 0;
-    out = std::strtof(buffer, nullptr);
-    _p = q;
+    size_t length = DecimalNumber::Prefix(_p, size_t(lineEnd - _p), true);
+    if (length == 0 || length > 1023) return false;
+    out = DecimalNumber::ToFloat(_p, length);
+    _p += length;
     return true;
   }
 
@@ -246,7 +258,11 @@ private:
     }
     if (is("usemtl"))
     {
-      _texture.SetBanked(RString(Rest(lineEnd).c_str()));
+      LockedRString name;
+      name.SetBanked(RString(Rest(lineEnd).c_str()));
+      _texture = 0;
+      while (_texture < int32_t(_textures.size()) && _textures[size_t(_texture)] != name) ++_texture;
+      if (_texture == int32_t(_textures.size())) _textures.push_back(name);
       return 0;
     }
     return 0;
@@ -335,7 +351,7 @@ private:
 
   void AddFace(const Corner *corners, int32_t n)
   {
-    FaceRecord face;
+    PendingFace face;
     face.n = n;
     face.texture = _texture;
     UVPair uv[4] = {};
@@ -383,7 +399,14 @@ private:
     }
     if (_faces.empty()) return;
     int32_t first = _level.ReserveFaces(int32_t(_faces.size()));
-    for (size_t i = 0; i < _faces.size(); ++i) _level.Face(first + int32_t(i)) = _faces[i];
+    for (size_t i = 0; i < _faces.size(); ++i)
+    {
+      const PendingFace &pending = _faces[i];
+      FaceRecord &face = _level.Face(first + int32_t(i));
+      face.n = pending.n;
+      for (int32_t k = 0; k < 4; ++k) face.vs[k] = pending.vs[k];
+      if (pending.texture != 0) face.texture = _textures[size_t(pending.texture)];
+    }
     if (_anyUV)
     {
       UVSet *set = _level.GetActiveUVSet();
@@ -409,11 +432,14 @@ int32_t COBJFileImport::Read(const char *data, size_t size, int32_t *lines)
 int32_t COBJFileImport::ReadFile(const char *path, int32_t *lines)
 {
   if (lines) *lines = 0;
-  std::ifstream in(Platform::NativePath(path), std::ios::binary);
+  std::ifstream in(Platform::NativePath(path), std::ios::binary | std::ios::ate);
   if (!in) return NotOpened;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return NotOpened;
-  return Read(data.data(), data.size(), lines);
+  std::streamoff size = in.tellg();
+  if (size < 0 || uint64_t(size) > SIZE_MAX / 2) return NotOpened;
+  std::unique_ptr<char[]> data(new char[size_t(size) + 1]);
+  in.seekg(0);
+  if (!in.read(data.get(), std::streamsize(size))) return NotOpened;
+  return Read(data.get(), size_t(size), lines);
 }
 
 const char *COBJFileImport::ErrorText(int32_t code)

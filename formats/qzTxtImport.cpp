@@ -1,6 +1,7 @@
 // Reads the universal text model format into the levels of a model.
 #include "formats/qzTxtImport.hpp"
 
+#include "formats/decimalNumber.hpp"
 #include "formats/meshRules.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
@@ -22,36 +23,8 @@ using namespace QzTXT;
 namespace
 {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+bool IsNumberChar(char c) { return DecimalNumber::IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Length of the decimal number at the start of text: a sign, digits with at most one
-// point (at least one digit), and with allowFraction an exponent when digits follow it.
-// 0 when the text does not start with one.
-size_t NumberPrefix(const char *text, size_t length, bool allowFraction)
-{
-  size_t i = 0, digits = 0;
-  if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < length && IsDigit(text[i])) ++i, ++digits;
-  if (allowFraction && i < length && text[i] == '.')
-  {
-    ++i;
-    while (i < length && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  if (allowFraction && i < length && (text[i] == 'e' || text[i] == 'E'))
-  {
-    size_t j = i + 1;
-    if (j < length && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < length && IsDigit(text[j]))
-    {
-      while (j < length && IsDigit(text[j])) ++j;
-      i = j;
-    }
-  }
-  return i;
-}
 
 // A corner's weight byte from a fraction: nearest, clamped to 0 to 255.
 uint8_t WeightByte(float value)
@@ -95,24 +68,22 @@ void CQzTXTImport::ReadNumber()
   std::memcpy(_text, _data.data() + start, length);
   _text[length] = 0;
   bool isFloat = std::strpbrk(_text, ".eE") != nullptr;
-  size_t valid = NumberPrefix(_text, length, isFloat);
+  size_t valid = DecimalNumber::Prefix(_text, length, isFloat);
   if (valid == 0)
   {
     Raise(ErrInvalidNumber);
     return;
   }
-  char number[MaxTokenLength + 1];
-  std::memcpy(number, _text, valid);
-  number[valid] = 0;
   if (isFloat)
   {
     _kind = TokFloat;
-    _float = std::strtof(number, nullptr);
+    _float = DecimalNumber::ToFloat(_text, valid);
   }
   else
   {
     // Beyond 32 bits the value saturates, so that it fails the range checks.
-    long long value = std::strtoll(number, nullptr, 10);
+    _text[valid] = 0;
+    long long value = std::strtoll(_text, nullptr, 10);
     _kind = TokInteger;
     _integer = int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
   }
