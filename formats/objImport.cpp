@@ -1,0 +1,458 @@
+// Reads Wavefront OBJ text into a mesh level.
+#include "formats/objImport.hpp"
+
+#include "formats/decimalNumber.hpp"
+#include "formats/meshRules.hpp"
+#include "platform/fileIo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+using DecimalNumber::IsDigit;
+
+// Points of the current group by grid cell of side 0.00002: a point closer than 0.00001
+// on an axis lies in the same cell or in the one on the nearer side, so eight cells hold
+// every candidate. Each bucket chains its points newest first, so a walk stops at the
+// first point older than the group. (Beyond about 1e3 two different floats are never
+// that close, and equal ones fall in the same cell.)
+class PointGrid
+{
+  std::vector<int32_t> _heads;
+  std::vector<int32_t> _next;
+  uint64_t _mask = 0;
+
+  // The cell along one axis and the side (-1 or +1) of its nearer neighbour.
+  static int64_t Cell(float v, int64_t *side = nullptr)
+  {
+    double scaled = double(v) * 5e4;
+    double cell = std::floor(scaled);
+    if (side) *side = scaled - cell < 0.5 ? -1 : 1;
+    if (!(cell > -1e12 && cell < 1e12)) return cell < 0 ? -(int64_t(1) << 41) : (int64_t(1) << 41);
+    return int64_t(cell);
+  }
+  uint64_t Bucket(int64_t x, int64_t y, int64_t z) const
+  {
+    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(z) * 0x165667B19E3779F9ull;
+    return (h ^ (h >> 29)) & _mask;
+  }
+  void Link(const Vector3P &p, int32_t index)
+  {
+    uint64_t b = Bucket(Cell(p.x), Cell(p.y), Cell(p.z));
+    _next[size_t(index)] = _heads[b];
+    _heads[b] = index;
+  }
+
+public:
+  // The newest point from first on within 0.00001 of p on every axis; -1 when none.
+  int32_t Find(const std::vector<Vector3P> &points, const Vector3P &p, int32_t first) const
+  {
+    if (_heads.empty()) return -1;
+    int64_t sx, sy, sz;
+    int64_t cx = Cell(p.x, &sx), cy = Cell(p.y, &sy), cz = Cell(p.z, &sz);
+    int32_t best = -1;
+    for (int32_t corner = 0; corner < 8; ++corner)
+    {
+      uint64_t b = Bucket(cx + (corner & 1 ? sx : 0), cy + (corner & 2 ? sy : 0), cz + (corner & 4 ? sz : 0));
+      for (int32_t i = _heads[b]; i > best && i >= first; i = _next[size_t(i)])
+      {
+        const Vector3P &q = points[size_t(i)];
+        if (std::fabs(q.x - p.x) < 0.00001f && std::fabs(q.y - p.y) < 0.00001f && std::fabs(q.z - p.z) < 0.00001f)
+        {
+          best = i;
+          break;
+        }
+      }
+    }
+    return best;
+  }
+  // Adds the newest point, points.back(); grows the table to keep chains short.
+  void Add(const std::vector<Vector3P> &points, int32_t first)
+  {
+    int32_t index = int32_t(points.size()) - 1;
+    _next.resize(points.size());
+    if (_heads.size() < 2 * points.size())
+    {
+      size_t size = std::max<size_t>(1024, _heads.size() * 2);
+      while (size < 2 * points.size()) size *= 2;
+      _heads.assign(size, -1);
+      _mask = size - 1;
+      for (int32_t i = first; i < index; ++i) Link(points[size_t(i)], i);
+    }
+    Link(points[size_t(index)], index);
+  }
+};
+
+struct Corner
+{
+  int32_t point, normal, uv;
+};
+
+// A face read but not yet in the level; texture is an index into the names met.
+struct PendingFace
+{
+  int32_t n;
+  int32_t texture;
+  FaceVertex vs[4];
+};
+
+class ObjReader
+{
+  ObjectData &_level;
+  const ObjImportOptions &_options;
+  float _fx, _fy, _fz;
+  const char *_p = nullptr, *_end = nullptr;
+
+  std::vector<int32_t> _vertexMap;
+  std::vector<UVPair> _uvs;
+  std::vector<Vector3P> _points;
+  PointGrid _grid;
+  std::vector<LockedRString> _textures{LockedRString()};
+  int32_t _texture = 0;
+  std::string _group;
+  int32_t _groupPoints = 0, _groupFaces = 0;
+
+  // Read but not yet in the level: adding points and faces one by one would walk every
+  // selection of the level each time.
+  int32_t _flushedPoints = 0;
+  std::vector<PendingFace> _faces;
+  std::vector<UVPair> _faceUVs;
+  bool _anyUV = false;
+  int32_t _faceCount = 0;
+
+public:
+  ObjReader(ObjectData &level, const ObjImportOptions &options) : _level(level), _options(options)
+  {
+    _fx = options.invertX ? -options.scale : options.scale;
+    _fy = options.invertY ? -options.scale : options.scale;
+    _fz = options.invertZ ? -options.scale : options.scale;
+    _faceCount = level.NFaces();
+    _flushedPoints = level.NPoints();
+    for (int32_t i = 0; i < level.NPoints(); ++i) _points.push_back(level.Point(i).Position());
+    _groupPoints = level.NPoints();
+    _groupFaces = level.NFaces();
+  }
+
+  int32_t Read(const char *data, size_t size, int32_t *lines)
+  {
+    _p = data;
+    _end = data + size;
+    Reserve(data, size);
+    int32_t done = 0;
+    int32_t result = 0;
+    while (_p < _end)
+    {
+      const char *lineEnd = static_cast<const char *>(std::memchr(_p, '\n', size_t(_end - _p)));
+      if (!lineEnd) lineEnd = _end;
+      result = Line(lineEnd);
+      if (result != 0) break;
+      ++done;
+      _p = lineEnd < _end ? lineEnd + 1 : _end;
+    }
+    Flush();
+    if (lines) *lines = done;
+    return result;
+  }
+
+  void AutoSharp()
+  {
+    Selection &sel = *_level.GetSelection();
+    sel.Clear();
+    for (int32_t f = 0; f < _level.NFaces(); ++f) sel.SetFaceFlagRaw(f, 1);
+    _level.SelectPointsFromFaces();
+    FormatsMesh::AutoSharpEdges(_level, _options.autoSharpAngle * (3.1415927f / 180.0f));
+  }
+
+private:
+  // Room for the points and faces the text can hold at most, from a count of the lines
+  // that begin with "v " and "f ", so that the arrays do not move while they fill.
+  void Reserve(const char *data, size_t size)
+  {
+    size_t vertices = 0, faces = 0;
+    for (const char *p = data, *end = data + size; p < end;)
+    {
+      if (end - p > 1 && p[1] == ' ') vertices += p[0] == 'v', faces += p[0] == 'f';
+      const char *next = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+      p = next ? next + 1 : end;
+    }
+    _points.reserve(_points.size() + vertices);
+    _vertexMap.reserve(vertices);
+    _faces.reserve(faces);
+    _faceUVs.reserve(faces * 4);
+  }
+
+  void SkipBlanks(const char *lineEnd)
+  {
+    while (_p < lineEnd && IsBlank(*_p)) ++_p;
+  }
+
+  bool Float(const char *lineEnd, float &out)
+  {
+    SkipBlanks(lineEnd);
+    size_t length = DecimalNumber::Prefix(_p, size_t(lineEnd - _p), true);
+    if (length == 0 || length > 1023) return false;
+    out = DecimalNumber::ToFloat(_p, length);
+    _p += length;
+    return true;
+  }
+
+  // A whole number of a face reference; false when there is none.
+  bool Integer(const char *lineEnd, int64_t &out)
+  {
+    const char *q = _p;
+    bool negative = false;
+    if (q < lineEnd && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    if (q >= lineEnd || !IsDigit(*q)) return false;
+    int64_t value = 0;
+    while (q < lineEnd && IsDigit(*q))
+    {
+      if (value < (int64_t(1) << 40)) value = value * 10 + (*q - '0');
+      ++q;
+    }
+    out = negative ? -value : value;
+    _p = q;
+    return true;
+  }
+
+  int32_t LineEndFollows(const char *lineEnd)
+  {
+    SkipBlanks(lineEnd);
+    return _p < lineEnd ? COBJFileImport::ExtraCharacters : 0;
+  }
+
+  // The rest of the line without the blanks around it.
+  std::string Rest(const char *lineEnd)
+  {
+    SkipBlanks(lineEnd);
+    const char *e = lineEnd;
+    while (e > _p && IsBlank(e[-1])) --e;
+    return std::string(_p, e);
+  }
+
+  int32_t Line(const char *lineEnd)
+  {
+    SkipBlanks(lineEnd);
+    const char *word = _p;
+    while (_p < lineEnd && !IsBlank(*_p)) ++_p;
+    size_t length = size_t(_p - word);
+    if (length == 0 || length > 49) return 0;
+    auto is = [&](const char *keyword) { return std::strlen(keyword) == length && std::memcmp(word, keyword, length) == 0; };
+    if (is("v")) return Vertex(lineEnd);
+    if (is("vn")) return Normal(lineEnd);
+    if (is("vt")) return TexturePair(lineEnd);
+    if (is("f")) return Face(lineEnd);
+    if (is("g"))
+    {
+      EndGroup();
+      _group = Rest(lineEnd);
+      return 0;
+    }
+    if (is("usemtl"))
+    {
+      LockedRString name;
+      name.SetBanked(RString(Rest(lineEnd).c_str()));
+      _texture = 0;
+      while (_texture < int32_t(_textures.size()) && _textures[size_t(_texture)] != name) ++_texture;
+      if (_texture == int32_t(_textures.size())) _textures.push_back(name);
+      return 0;
+    }
+    return 0;
+  }
+
+  int32_t Vertex(const char *lineEnd)
+  {
+    float v[3];
+    for (float &x : v)
+      if (!Float(lineEnd, x)) return COBJFileImport::ReadError;
+    Vector3P p(v[0] * _fx, v[1] * _fy, v[2] * _fz);
+    int32_t found = _grid.Find(_points, p, _groupPoints);
+    if (found < 0)
+    {
+      _points.push_back(p);
+      _grid.Add(_points, _groupPoints);
+      found = int32_t(_points.size()) - 1;
+    }
+    _vertexMap.push_back(found);
+    return LineEndFollows(lineEnd);
+  }
+
+  int32_t Normal(const char *lineEnd)
+  {
+    float v[3];
+    for (float &x : v)
+      if (!Float(lineEnd, x)) return COBJFileImport::ReadError;
+    _level.AddNormal(Vector3P(-v[0] * _fx, -v[1] * _fy, -v[2] * _fz));
+    return LineEndFollows(lineEnd);
+  }
+
+  int32_t TexturePair(const char *lineEnd)
+  {
+    float u, v, w;
+    if (!Float(lineEnd, u) || !Float(lineEnd, v)) return COBJFileImport::ReadError;
+    SkipBlanks(lineEnd);
+    if (_p < lineEnd && !Float(lineEnd, w)) return COBJFileImport::ReadError;
+    _uvs.push_back(UVPair{u, v});
+    return LineEndFollows(lineEnd);
+  }
+
+  int32_t Face(const char *lineEnd)
+  {
+    Corner corners[COBJFileImport::MaxCorners];
+    int32_t k = 0;
+    for (;;)
+    {
+      SkipBlanks(lineEnd);
+      if (_p >= lineEnd) break;
+      if (k == COBJFileImport::MaxCorners) return COBJFileImport::TooManyCorners;
+      int64_t v = 0, t = 0, n = 0;
+      bool hasT = false, hasN = false;
+      if (!Integer(lineEnd, v)) return COBJFileImport::ExpectInteger;
+      if (_p < lineEnd && *_p == '/')
+      {
+        ++_p;
+        if (_p < lineEnd && *_p != '/')
+        {
+          if (!Integer(lineEnd, t)) return COBJFileImport::ExpectInteger;
+          hasT = true;
+        }
+        if (_p < lineEnd && *_p == '/')
+        {
+          ++_p;
+          if (!Integer(lineEnd, n)) return COBJFileImport::ExpectInteger;
+          hasN = true;
+        }
+      }
+      // Numbers count from 1; relative (negative) numbers are not taken.
+      if (v < 1 || v > int64_t(_vertexMap.size())) return COBJFileImport::PointOutOfRange;
+      if (hasT && (t < 1 || t > int64_t(_uvs.size()))) return COBJFileImport::TextureOutOfRange;
+      if (hasN && (n < 1 || n > _level.NNormals())) return COBJFileImport::NormalOutOfRange;
+      corners[k++] = Corner{_vertexMap[size_t(v - 1)], int32_t(n) - 1, int32_t(t) - 1};
+    }
+    if (k == 0) return 0;
+    if (k <= 4)
+      AddFace(corners, k);
+    else
+      for (int32_t j = 2; j < k; j += 2)
+      {
+        Corner fan[4] = {corners[0], corners[j - 1], corners[j], j + 1 < k ? corners[j + 1] : corners[0]};
+        AddFace(fan, j + 1 < k ? 4 : 3);
+      }
+    return 0;
+  }
+
+  void AddFace(const Corner *corners, int32_t n)
+  {
+    PendingFace face;
+    face.n = n;
+    face.texture = _texture;
+    UVPair uv[4] = {};
+    for (int32_t c = 0; c < n; ++c)
+    {
+      face.vs[c].point = corners[c].point;
+      face.vs[c].normal = corners[c].normal;
+      if (corners[c].uv >= 0)
+      {
+        const UVPair &pair = _uvs[size_t(corners[c].uv)];
+        uv[c] = UVPair{pair.u, 1 - pair.v};
+        _anyUV = true;
+      }
+    }
+    _faces.push_back(face);
+    _faceUVs.insert(_faceUVs.end(), uv, uv + 4);
+    ++_faceCount;
+  }
+
+  void EndGroup()
+  {
+    int32_t points = int32_t(_points.size());
+    if (points > _groupPoints && _faceCount > _groupFaces)
+    {
+      Flush();
+      Selection &sel = *_level.GetSelection();
+      sel.Clear();
+      for (int32_t i = _groupPoints; i < points; ++i) sel.SetWeightRaw(i, 255);
+      for (int32_t f = _groupFaces; f < _faceCount; ++f) sel.SetFaceFlagRaw(f, 1);
+      _level.SaveNamedSel(("-" + _group).c_str());
+      _level.ClearSelection();
+    }
+    _groupPoints = points;
+    _groupFaces = _faceCount;
+  }
+
+  void Flush()
+  {
+    int32_t newPoints = int32_t(_points.size()) - _flushedPoints;
+    if (newPoints > 0)
+    {
+      int32_t first = _level.ReservePoints(newPoints);
+      for (int32_t i = 0; i < newPoints; ++i) _level.Point(first + i).SetPosition(_points[size_t(_flushedPoints + i)]);
+      _flushedPoints += newPoints;
+    }
+    if (_faces.empty()) return;
+    int32_t first = _level.ReserveFaces(int32_t(_faces.size()));
+    for (size_t i = 0; i < _faces.size(); ++i)
+    {
+      const PendingFace &pending = _faces[i];
+      FaceRecord &face = _level.Face(first + int32_t(i));
+      face.n = pending.n;
+      for (int32_t k = 0; k < 4; ++k) face.vs[k] = pending.vs[k];
+      if (pending.texture != 0) face.texture = _textures[size_t(pending.texture)];
+    }
+    if (_anyUV)
+    {
+      UVSet *set = _level.GetActiveUVSet();
+      if (!set) set = _level.AddUVSet(-1);
+      set->Validate();
+      AutoArray<UVPair> &coords = set->Coords();
+      for (size_t i = 0; i < _faceUVs.size(); ++i) coords[int32_t(size_t(first) * 4 + i)] = _faceUVs[i];
+    }
+    _faces.clear();
+    _faceUVs.clear();
+  }
+};
+} // namespace
+
+int32_t COBJFileImport::Read(const char *data, size_t size, int32_t *lines)
+{
+  ObjReader reader(_level, _options);
+  int32_t result = reader.Read(data, size, lines);
+  if (result == Ok && _options.autoSharpAngle >= 0) reader.AutoSharp();
+  return result;
+}
+
+int32_t COBJFileImport::ReadFile(const char *path, int32_t *lines)
+{
+  if (lines) *lines = 0;
+  std::ifstream in(Platform::NativePath(path), std::ios::binary | std::ios::ate);
+  if (!in) return NotOpened;
+  std::streamoff size = in.tellg();
+  if (size < 0 || uint64_t(size) > SIZE_MAX / 2) return NotOpened;
+  std::unique_ptr<char[]> data(new char[size_t(size) + 1]);
+  in.seekg(0);
+  if (!in.read(data.get(), std::streamsize(size))) return NotOpened;
+  return Read(data.get(), size_t(size), lines);
+}
+
+const char *COBJFileImport::ErrorText(int32_t code)
+{
+  switch (code)
+  {
+  case ExpectInteger: return "Excepting integer number";
+  case PointOutOfRange: return "File integrity error: point's reference is out of range";
+  case TextureOutOfRange: return "File integrity error: texture's reference is out of range";
+  case NormalOutOfRange: return "File integrity error: normal's reference is out of range";
+  case TooManyCorners: return "Extra characters on line (maybe more vertices on face, than supported - four)";
+  case ExtraCharacters: return "Extra characters on line";
+  case ReadError: return "General read error (maybe float values are invalid)";
+  default: return "Undetermined error";
+  }
+}

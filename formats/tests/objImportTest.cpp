@@ -1,0 +1,166 @@
+// OBJ import: numbers, references, polygons, groups, textures and the options.
+#include "formats/objImport.hpp"
+#include "model/faceT.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct Read
+{
+  COBJFileImport reader;
+  int32_t result = 0;
+  int32_t lines = -1;
+  Read(const std::string &text, const ObjImportOptions &options = ObjImportOptions()) : reader(options)
+  {
+    result = reader.Read(text.data(), text.size(), &lines);
+  }
+  ObjectData &Level() { return reader.Level(); }
+};
+
+const std::string Square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+struct ErrorCase
+{
+  const char *name;
+  std::string text;
+  int32_t code;
+  int32_t lines;
+};
+
+class ObjErrors : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(ObjErrors, FailsWithCodeAndLineCount)
+{
+  Read read(GetParam().text);
+  EXPECT_EQ(read.result, GetParam().code) << COBJFileImport::ErrorText(read.result);
+  EXPECT_EQ(read.lines, GetParam().lines);
+}
+
+const ErrorCase ErrorCases[] = {
+  {"NotAnInteger", Square + "f 1 x 3\n", COBJFileImport::ExpectInteger, 4},
+  {"VertexZero", Square + "f 0 1 2\n", COBJFileImport::PointOutOfRange, 4},
+  {"VertexNegative", Square + "f -1 -2 -3\n", COBJFileImport::PointOutOfRange, 4},
+  {"VertexPastEnd", Square + "f 1 2 5\n", COBJFileImport::PointOutOfRange, 4},
+  {"TexturePastEnd", Square + "vt 0 0\nf 1/1 2/2 3/1\n", COBJFileImport::TextureOutOfRange, 5},
+  {"NormalPastEnd", Square + "vn 0 0 1\nf 1//1 2//2 3//1\n", COBJFileImport::NormalOutOfRange, 5},
+  {"TooManyCorners", Square + "f " + [] {
+     std::string refs;
+     for (int32_t i = 0; i < 257; ++i) refs += "1 ";
+     return refs;
+   }() + "\n", COBJFileImport::TooManyCorners, 4},
+  {"ExtraOnVertex", "v 1 2 3 4\n", COBJFileImport::ExtraCharacters, 0},
+  {"BadFloat", "v 1 x 3\n", COBJFileImport::ReadError, 0},
+  {"InfinityIsNotANumber", "v inf 0 0\n", COBJFileImport::ReadError, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, ObjErrors, ::testing::ValuesIn(ErrorCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ObjImport, ErrorTextsAndTheLastLineWithoutLineEnd)
+{
+  EXPECT_STREQ(COBJFileImport::ErrorText(-3), "File integrity error: point's reference is out of range");
+  EXPECT_STREQ(COBJFileImport::ErrorText(-9), "Undetermined error");
+  // A file's last line needs no line end.
+  Read read(Square + "f 1 2 3");
+  EXPECT_EQ(read.result, 0);
+  EXPECT_EQ(read.lines, 5);
+  EXPECT_EQ(read.Level().NFaces(), 1);
+}
+
+TEST(ObjImport, PolygonBecomesFanSharingCornerData)
+{
+  Read read("v 0 0 0\nv 1 0 0\nv 2 0 1\nv 1 0 2\nv 0 0 1\nvt 0.5 0.2\nvt 1 1\nvn 0 1 0\nvn 0 0 1\n"
+            "f 1/1/1 2/2/2 3/2/2 4/2/2 5/2/2\n");
+  ASSERT_EQ(read.result, 0);
+  ObjectData &level = read.Level();
+  ASSERT_EQ(level.NFaces(), 2);
+  FaceT quad(&level, 0), triangle(&level, 1);
+  ASSERT_EQ(quad.N(), 4);
+  ASSERT_EQ(triangle.N(), 3);
+  EXPECT_EQ(triangle.GetPoint(0), 0);
+  EXPECT_EQ(triangle.GetPoint(1), 3);
+  EXPECT_EQ(triangle.GetPoint(2), 4);
+  EXPECT_EQ(triangle.GetNormal(0), quad.GetNormal(0));
+  EXPECT_EQ(triangle.GetNormal(0), 0);
+  EXPECT_FLOAT_EQ(triangle.GetU(0), 0.5f);
+  EXPECT_FLOAT_EQ(triangle.GetV(0), 0.8f);
+}
+
+TEST(ObjImport, MissingNormalsAndUVs)
+{
+  Read read(Square + "vt 0.25 0.5\nf 1 2 3\nf 1/1 3/1 4/1\n");
+  ASSERT_EQ(read.result, 0);
+  ObjectData &level = read.Level();
+  ASSERT_EQ(level.NFaces(), 2);
+  FaceT plain(&level, 0), mapped(&level, 1);
+  EXPECT_EQ(plain.GetNormal(0), -1) << "no normal given";
+  EXPECT_EQ(plain.GetU(1), 0.0f);
+  EXPECT_FLOAT_EQ(mapped.GetU(1), 0.25f);
+  EXPECT_FLOAT_EQ(mapped.GetV(1), 0.5f);
+}
+
+TEST(ObjImport, PointsJoinWithinAGroupOnly)
+{
+  Read same("v 0 0 0\nv 0.000005 0 0\n");
+  EXPECT_EQ(same.Level().NPoints(), 1);
+  Read apart("v 0 0 0\nv 0.00002 0 0\n");
+  EXPECT_EQ(apart.Level().NPoints(), 2);
+  Read groups("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng second\nv 0.000005 0 0\n");
+  EXPECT_EQ(groups.Level().NPoints(), 4);
+}
+
+TEST(ObjImport, GroupsBecomeNamedSelectionsAndMaterialsTextures)
+{
+  Read read("g body\nusemtl wood\n" + Square + "f 1 2 3 4\ng lid\nusemtl  iron \nv 0 0 5\nf 1 2 5\ng\n");
+  ASSERT_EQ(read.result, 0);
+  ObjectData &level = read.Level();
+  ASSERT_EQ(level.NFaces(), 2);
+  EXPECT_STREQ(level.Face(0).texture.Data(), "wood");
+  EXPECT_STREQ(level.Face(1).texture.Data(), "iron");
+  const NamedSelection *body = level.GetNamedSelByName("-body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->NPoints(), 4);
+  EXPECT_TRUE(body->FaceSelected(0));
+  EXPECT_FALSE(body->FaceSelected(1));
+  const NamedSelection *lid = level.GetNamedSelByName("-lid");
+  ASSERT_NE(lid, nullptr);
+  EXPECT_EQ(lid->NPoints(), 1);
+  EXPECT_TRUE(lid->FaceSelected(1));
+}
+
+TEST(ObjImport, ScaleInversionAndAutoSharpEdges)
+{
+  ObjImportOptions options;
+  options.scale = 2;
+  options.invertX = true;
+  Read read("v 1 1 1\nvn 0 0 1\n", options);
+  ASSERT_EQ(read.result, 0);
+  EXPECT_EQ(read.Level().Point(0).Position(), Vector3P(-2, 2, 2));
+  EXPECT_EQ(read.Level().Normal(0), Vector3P(0, 0, -2));
+
+  ObjImportOptions sharp;
+  sharp.autoSharpAngle = 45;
+  Read folded("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nf 1 2 3 4\nf 1 5 6 2\n", sharp);
+  ASSERT_EQ(folded.result, 0);
+  EXPECT_EQ(folded.Level().NSharpEdges(), 1);
+  EXPECT_GE(folded.Level().FindSharpEdge(0, 1), 0);
+}
+
+TEST(ObjImport, FacesOfOneAndTwoCornersDoNotStopTheReader)
+{
+  Read read(Square + "f 1\nf 1 2\n");
+  ASSERT_EQ(read.result, 0);
+  EXPECT_EQ(read.Level().NFaces(), 2);
+}
+
+TEST(ObjImport, MissingFileIsNotOpened)
+{
+  COBJFileImport reader;
+  EXPECT_EQ(reader.ReadFile("no\\such\\file.obj"), COBJFileImport::NotOpened);
+}
+} // namespace
