@@ -37,6 +37,20 @@ inline float LoadF32(const char *p)
 inline void StoreU32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline void StoreF32(char *p, float v) { std::memcpy(p, &v, 4); }
 
+// Single fields over the standard streams, for writers of small records (recorded
+// commands); the model's own bodies go through the buffered writer.
+inline void PutU32(std::ostream &out, uint32_t v)
+{
+  char b[4];
+  StoreU32(b, v);
+  out.write(b, 4);
+}
+inline void PutF32(std::ostream &out, float v)
+{
+  char b[4];
+  StoreF32(b, v);
+  out.write(b, 4);
+}
 inline bool GetU32(std::istream &in, uint32_t &v)
 {
   char b[4];
