@@ -5,6 +5,12 @@
 
 double LeadingDecimal(const char *text)
 {
+  return LeadingDecimal(text, nullptr);
+}
+
+double LeadingDecimal(const char *text, const char **end)
+{
+  if (end) *end = text;
   const char *p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char *start = p;
@@ -23,5 +29,6 @@ double LeadingDecimal(const char *text)
     if (*p == '+' || *p == '-') ++p;
     if (!digits()) p = mark;
   }
+  if (end) *end = p;
   return std::strtod(std::string(start, p).c_str(), nullptr);
 }
