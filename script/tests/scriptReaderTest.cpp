@@ -2,6 +2,7 @@
 // limits that keep a script from crashing or exhausting the process, and the handlers
 // of the arithmetic built-ins where the reader hides their own result.
 #include "base/Math/randomTables.hpp"
+#include "base/Strings/leadingDecimal.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
@@ -282,4 +283,29 @@ TEST_F(Reader, BuiltInsOfTheNextStageFailWithAScriptErrorNamingThem)
   TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
   state.Evaluate("if true");
   EXPECT_STREQ(state.GetLastErrorText(), "\"if\" is not available in this build");
+}
+
+TEST_F(Reader, DecimalNumbersReadAsTheCLibraryReadsTheirDecimalForm)
+{
+  const char *texts[] = {"0",        "-0",          "7",       "123456789012345", "1234567890123456", "16777217",
+                         "99999999", "2147483648",  "1.5",     ".5",              "1.",               "1e3",
+                         "1E-2",     "-12",         "+12",     "0001",            "1e",               "1e+",
+                         "12abc",    "999999999999999"};
+  for (const char *text : texts)
+  {
+    const char *end;
+    double value = LeadingDecimal(text, &end);
+    char *expectedEnd;
+    double expected = std::strtod(text, &expectedEnd);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(end, expectedEnd) << text;
+  }
+  for (const char *notDecimal : {"0x1F", "0X1F", "inf", "nan", "-", "."})
+  {
+    const char *end;
+    double value = LeadingDecimal(notDecimal, &end);
+    EXPECT_EQ(value, 0.0) << notDecimal;
+    if (notDecimal[0] != '0') EXPECT_EQ(end, notDecimal) << notDecimal;
+  }
 }
