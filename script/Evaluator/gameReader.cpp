@@ -433,8 +433,11 @@ GameValue GameState::ReadExpression()
       p = e->_pos;
       c = *p;
       int32_t levels = e->_parenLevel + e->_bracketLevel;
-      if (!c || c == ';')
+      // The end of the expression: the text's end, ";", or "," outside brackets (which
+      // separates statements only outside checking mode).
+      if (!c || c == ';' || (c == ',' && e->_bracketLevel == 0))
       {
+        if (c == ',' && e->_checking) return fail(EvalOpenB);
         if (e->_parenLevel != 0) return fail(EvalCloseB);
         if (e->_bracketLevel != 0) return fail(EvalCloseBrackets);
         if (!Reduce(0)) return fail(0);
@@ -448,30 +451,15 @@ GameValue GameState::ReadExpression()
         if (e->_parenLevel < 0) return fail(EvalOpenB);
         continue;
       }
-      if (c == ',' && e->_bracketLevel > 0)
+      if (c == ',' || c == ']')
       {
-        ++e->_pos;
-        if (!Reduce(levels)) return fail(0);
-        GameEvaluator::Operand &top = e->_operands[e->_sp - 1];
-        top._kind = GameEvaluator::OperList;
-        top._priority = levels;
-        break;
-      }
-      if (c == ',')
-      {
-        if (e->_checking) return fail(EvalOpenB);
-        if (e->_parenLevel != 0) return fail(EvalCloseB);
-        if (!Reduce(0)) return fail(0);
-        if (e->_sp != 1) return fail(EvalGen);
-        return e->_operands[0]._value;
-      }
-      if (c == ']')
-      {
+        // The element before the separator is complete: it becomes a list entry.
         ++e->_pos;
         if (!Reduce(levels)) return fail(0);
         GameEvaluator::Operand &last = e->_operands[e->_sp - 1];
         last._kind = GameEvaluator::OperList;
         last._priority = levels;
+        if (c == ',') break;
         e->_bracketLevel -= 10;
         if (e->_bracketLevel < 0) return fail(EvalOpenBrackets);
         int32_t inside = e->_bracketLevel + e->_parenLevel + 10;
