@@ -1,6 +1,7 @@
 // The interpreter state: construction, variables, contexts and the entry points.
 #include "script/Evaluator/gameState.hpp"
 
+#include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
 #include <string>
@@ -51,6 +52,7 @@ GameState::GameState()
 {
   const GameTypeEntry *types = CoreTypes();
   for (int32_t i = 0; i < CoreTypeCount; ++i) AddType(types[i]);
+  AddCoreOperators(*this);
   _vars.Clear();
   GameVarSpace::VarSet("this", GameValue(false), true);
   BeginContext(nullptr);

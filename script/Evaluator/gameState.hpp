@@ -22,12 +22,20 @@ public:
   static constexpr int32_t OperBinary = 2;
   static constexpr int32_t OperList = 3;
 
+  // One entry of the operand stack. A plain operand awaiting a binary operator has kind
+  // OperNone and priority -1 ("<bin>"); an element of an array literal has kind OperList
+  // ("<lst>"). An entry that carries an operator holds its group, whose name is the
+  // operator's key; a unary entry holds no value, since its operator applies to the entry
+  // above.
   struct Operand
   {
     GameValue _value;
     int32_t _kind = OperNone;
     int32_t _priority = -1;
-    RString _name;
+    const GameFunctions *_unary = nullptr;
+    const GameOperators *_binary = nullptr;
+    // The operator's key, "<bin>" or "<lst>".
+    const char *GetName() const;
   };
 
   // Not owned.
@@ -45,7 +53,9 @@ public:
   int32_t _errorPosition = 0;
   Operand _operands[MaxOperands];
   int32_t _sp = 0;
-  // Each opening bracket adds 10.
+  // Each opening bracket adds 10; a level never passes MaxBracketLevel, so that an
+  // operator's priority plus both levels always fits.
+  static constexpr int32_t MaxBracketLevel = 1000000000;
   int32_t _parenLevel = 0;
   int32_t _bracketLevel = 0;
 
@@ -237,6 +247,20 @@ private:
   // position (gameReader.cpp).
   GameValue ReadStatements(const EvalOptions &options);
   GameValue ReadExpression();
+  // One assignment statement from the reading position; false when it failed.
+  bool ReadAssignment(const EvalOptions &options);
+  // One operand at the reading position (after white space); an error leaves it empty.
+  GameValue ReadOperand();
+  // Applies the waiting operators that bind at least as tightly as the priority; false
+  // when one of them set an error.
+  bool Reduce(int32_t priority);
+  // Pushes an entry; error LINE_LONG when the stack is full.
+  bool PushOperand(GameValue &&value);
+
+  // Whether a registered unary or binary name begins with the byte: most bytes (digits,
+  // quotes, blanks) begin none, so the reader spares their lookups.
+  bool _unaryStarts[256] = {};
+  bool _binaryStarts[256] = {};
 
   void BinaryTypeError(const GameOperators &group, GameType left, GameType right);
   void UnaryTypeError(const GameFunctions &group, GameType argument);

@@ -3,7 +3,9 @@
 #include "base/Common/configServices.hpp"
 #include "script/Evaluator/gameState.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 void GameState::AddType(const GameTypeEntry &entry)
@@ -56,6 +58,7 @@ void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table
 {
   for (int32_t i = 0; i < count; ++i)
   {
+    _unaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
     GameFunctions &group = GroupOf(_functions, table[i]);
     int32_t at = group._overloads.Add(table[i]);
     group._overloads[at]._key = group._key;
@@ -66,6 +69,7 @@ void GameState::AddBinaryOperators(int32_t count, const BinaryOperatorEntry *tab
 {
   for (int32_t i = 0; i < count; ++i)
   {
+    _binaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
     bool isNew = _operators.IsNull(_operators.Get(table[i]._key));
     GameOperators &group = GroupOf(_operators, table[i]);
     if (isNew) group._priority = table[i]._priority;
@@ -80,6 +84,8 @@ void GameState::ClearRegistrations()
   _nulars.Clear();
   _functions.Clear();
   _operators.Clear();
+  std::fill(std::begin(_unaryStarts), std::end(_unaryStarts), false);
+  std::fill(std::begin(_binaryStarts), std::end(_binaryStarts), false);
 }
 
 const NularOperatorEntry *GameState::FindNular(const char *key) const

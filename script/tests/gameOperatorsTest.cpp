@@ -37,7 +37,7 @@ GameValue MakeArray()
 class Registration : public testing::Test
 {
 protected:
-  GameState state;
+  BareState state;
   void SetUp() override { GCalls = 0, GLastCall.clear(); }
   bool Checking(bool on) { return state.GetContext()->_checking = on; }
 };
@@ -97,7 +97,7 @@ TEST_F(Registration, TheOrderOfOverloadsDecidesBetweenOverlappingSets)
   state.CallBinary(select, MakeArray(), GameValue(true));
   EXPECT_EQ(GLastCall, "selectBool");
 
-  GameState earlierAny;
+  BareState earlierAny;
   const BinaryOperatorEntry any[] = {{GameScalar, "select", 4, SelectAny, GameArray, GameAny}};
   earlierAny.AddBinaryOperators(1, any);
   earlierAny.AddBinaryOperators(2, table);

@@ -374,9 +374,11 @@ TEST_F(State, EntryPointsReturnAtOnceWhileAnErrorIsPendingInACalledScope)
 TEST_F(State, EvaluateBoolAndExecuteCheckTheResultType)
 {
   TableLocalization texts({{"STR_EVAL_TYPE", "%s, expected %s"}});
-  // The reader gives an empty value for now: it counts as every type.
-  EXPECT_FALSE(state.EvaluateBool("true"));
+  EXPECT_TRUE(state.EvaluateBool("true"));
   EXPECT_EQ(state.GetLastError(), EvalOK);
-  EXPECT_TRUE(state.CheckExecute("x"));
+  EXPECT_FALSE(state.EvaluateBool("1"));
+  EXPECT_EQ(state.GetLastError(), EvalType);
+  EXPECT_FALSE(state.CheckExecute("x")) << "an unknown name may be any value but nothing";
+  EXPECT_TRUE(state.CheckExecute("comment \"x\""));
   EXPECT_TRUE(state.CheckEvaluateBool("x"));
 }

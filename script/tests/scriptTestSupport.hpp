@@ -2,6 +2,7 @@
 // Helpers of the script engine's tests.
 
 #include "base/Common/configServices.hpp"
+#include "script/Evaluator/gameState.hpp"
 
 #include <initializer_list>
 #include <map>
@@ -29,5 +30,17 @@ public:
   {
     auto found = _texts.find(key);
     return RString(found == _texts.end() ? key : found->second.c_str());
+  }
+};
+
+// A state with the engine's types but none of the core operators, for tests of the
+// tables themselves.
+class BareState : public GameState
+{
+public:
+  BareState()
+  {
+    ClearRegistrations();
+    for (int32_t i = 0; i < CoreTypeCount; ++i) AddType(CoreTypes()[i]);
   }
 };

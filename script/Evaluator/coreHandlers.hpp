@@ -1,0 +1,117 @@
+#pragma once
+// The handlers of the core vocabulary that every interpreter state registers, and the
+// registration itself. The arithmetic, comparison, logic and math handlers are in
+// gameArithmetic.cpp; the array, string, control-flow and other handlers in
+// gameCorePending.cpp.
+
+#include "script/Evaluator/gameOperators.hpp"
+
+// Adds the core unary, binary and nular tables to the state, in that order.
+void AddCoreOperators(GameState &state);
+
+namespace CoreOperators
+{
+// Binary: numbers.
+GameValue Power(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Multiply(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Divide(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Modulo(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Atan2(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Add(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Subtract(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Min(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Max(GameState *state, const GameValue &left, const GameValue &right);
+GameValue GreaterOrEqual(GameState *state, const GameValue &left, const GameValue &right);
+GameValue LessOrEqual(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Greater(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Less(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Equal(GameState *state, const GameValue &left, const GameValue &right);
+GameValue NotEqual(GameState *state, const GameValue &left, const GameValue &right);
+GameValue StringEqual(GameState *state, const GameValue &left, const GameValue &right);
+GameValue StringNotEqual(GameState *state, const GameValue &left, const GameValue &right);
+GameValue And(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Or(GameState *state, const GameValue &left, const GameValue &right);
+
+// Unary: numbers and truth.
+GameValue Sin(GameState *state, const GameValue &argument);
+GameValue Random(GameState *state, const GameValue &argument);
+GameValue Cos(GameState *state, const GameValue &argument);
+GameValue Tan(GameState *state, const GameValue &argument);
+GameValue Asin(GameState *state, const GameValue &argument);
+GameValue Acos(GameState *state, const GameValue &argument);
+GameValue Atan(GameState *state, const GameValue &argument);
+GameValue Deg(GameState *state, const GameValue &argument);
+GameValue Rad(GameState *state, const GameValue &argument);
+GameValue Log(GameState *state, const GameValue &argument);
+GameValue Ln(GameState *state, const GameValue &argument);
+GameValue Exp(GameState *state, const GameValue &argument);
+GameValue Sqrt(GameState *state, const GameValue &argument);
+GameValue Abs(GameState *state, const GameValue &argument);
+GameValue Floor(GameState *state, const GameValue &argument);
+GameValue Ceil(GameState *state, const GameValue &argument);
+GameValue Round(GameState *state, const GameValue &argument);
+GameValue Finite(GameState *state, const GameValue &argument);
+// Unary "+": a private copy of a number or (deep) of an array.
+GameValue Copy(GameState *state, const GameValue &argument);
+GameValue Negate(GameState *state, const GameValue &argument);
+GameValue Not(GameState *state, const GameValue &argument);
+
+// Nular values.
+GameValue Nil(GameState *state);
+GameValue True(GameState *state);
+GameValue False(GameState *state);
+GameValue Pi(GameState *state);
+GameValue Halt(GameState *state);
+
+// Binary: arrays, strings, control flow.
+GameValue StringAdd(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Select(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Set(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Resize(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CountIf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ForEach(GameState *state, const GameValue &left, const GameValue &right);
+GameValue In(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Find(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ThenCode(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ThenElse(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Else(GameState *state, const GameValue &left, const GameValue &right);
+GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ExitWith(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CallWith(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ForFrom(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ForTo(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ForStep(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CaseCode(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Catch(GameState *state, const GameValue &left, const GameValue &right);
+
+// Unary: arrays, control flow and the others.
+GameValue Count(GameState *state, const GameValue &argument);
+GameValue Call(GameState *state, const GameValue &argument);
+GameValue Comment(GameState *state, const GameValue &argument);
+GameValue Private(GameState *state, const GameValue &argument);
+GameValue If(GameState *state, const GameValue &argument);
+GameValue While(GameState *state, const GameValue &argument);
+GameValue TypeName(GameState *state, const GameValue &argument);
+GameValue Assert(GameState *state, const GameValue &argument);
+GameValue Echo(GameState *state, const GameValue &argument);
+GameValue Str(GameState *state, const GameValue &argument);
+GameValue IsNil(GameState *state, const GameValue &argument);
+GameValue SupportInfo(GameState *state, const GameValue &argument);
+GameValue ForVariable(GameState *state, const GameValue &argument);
+GameValue ForCodes(GameState *state, const GameValue &argument);
+GameValue Switch(GameState *state, const GameValue &argument);
+GameValue Case(GameState *state, const GameValue &argument);
+GameValue Default(GameState *state, const GameValue &argument);
+GameValue ScopeName(GameState *state, const GameValue &argument);
+GameValue BreakTo(GameState *state, const GameValue &argument);
+GameValue BreakOut(GameState *state, const GameValue &argument);
+GameValue Try(GameState *state, const GameValue &argument);
+GameValue Throw(GameState *state, const GameValue &argument);
+GameValue Compile(GameState *state, const GameValue &argument);
+GameValue WaitUntil(GameState *state, const GameValue &argument);
+GameValue ParseNumber(GameState *state, const GameValue &argument);
+} // namespace CoreOperators

@@ -1,0 +1,311 @@
+// The reader and the core vocabulary: the conformance corpus of testdata/script, the
+// limits that keep a script from crashing or exhausting the process, and the handlers
+// of the arithmetic built-ins where the reader hides their own result.
+#include "base/Math/randomTables.hpp"
+#include "base/Strings/leadingDecimal.hpp"
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
+#include "script/tests/scriptTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One row of the corpus: how the text runs ("run" or "check"), the text, the text of
+// its result ("<null>" for an empty value), the error code and the error offset ("-"
+// when there is no error).
+struct CorpusCase
+{
+  int line = 0;
+  std::string mode;
+  std::string text;
+  std::string expected;
+  int code = 0;
+  std::string offset;
+};
+
+std::vector<CorpusCase> ReadCorpus(const char *path)
+{
+  std::vector<CorpusCase> cases;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line))
+  {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    std::string field;
+    while (std::getline(split, field, '\t')) fields.push_back(field);
+    CorpusCase c;
+    c.line = number;
+    if (fields.size() == 5)
+    {
+      c.mode = fields[0];
+      c.text = fields[1];
+      c.expected = fields[2];
+      c.code = std::atoi(fields[3].c_str());
+      c.offset = fields[4];
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Runs the statement list in a new state's local scope, as a host runs it (so local
+// names work at the top), and answers "result|code|offset".
+std::string RunText(const std::string &text, bool checking = false)
+{
+  GameState state;
+  GameVarSpace scope;
+  state.BeginContext(&scope);
+  state.GetContext()->_checking = checking;
+  GameValue result = state.EvaluateMultiple(text.c_str());
+  int code = state.GetLastError();
+  std::string offset = code ? std::to_string(state.GetErrorPosition()) : "-";
+  state.EndContext();
+  return std::string(result.GetText().Data()) + "|" + std::to_string(code) + "|" + offset;
+}
+
+class Reader : public testing::Test
+{
+protected:
+  RecordingAppFrame frame{true};
+};
+} // namespace
+
+TEST_F(Reader, TheConformanceCorpusGivesItsResultsErrorsAndOffsets)
+{
+  std::vector<CorpusCase> cases = ReadCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
+  ASSERT_GE(cases.size(), 100u) << "testdata/script/reader-corpus.txt holds the corpus";
+  bool dump = std::getenv("VX_DUMP_CORPUS") != nullptr;
+  for (const CorpusCase &c : cases)
+  {
+    ASSERT_TRUE(c.mode == "run" || c.mode == "check") << "line " << c.line << " has five tab-separated fields";
+    std::string actual = RunText(c.text, c.mode == "check");
+    if (dump) std::printf("%s\t%s\n", c.text.c_str(), actual.c_str());
+    EXPECT_EQ(actual, c.expected + "|" + std::to_string(c.code) + "|" + c.offset)
+        << "line " << c.line << ": " << c.text;
+  }
+}
+
+TEST_F(Reader, LongAndDeepInputEndsWithAScriptErrorNotACrash)
+{
+  std::string list300 = "[1";
+  for (int i = 1; i < 300; ++i) list300 += ",1";
+  list300 += "]";
+  std::string deepArray = std::string(20000, '[') + "1" + std::string(20000, ']');
+  std::string longName(5000, 'n');
+  std::string longLocal = "_" + std::string(5000, 'v');
+  struct Case
+  {
+    std::string text;
+    std::string expected;
+    const char *why;
+  };
+  const Case cases[] = {
+      {std::string(256, '-') + "1", "<null>|19|256", "the number finds no free entry"},
+      {std::string(255, '-') + "1", "-1|0|-", "255 operators and the number fit"},
+      {list300, "<null>|19|513", "each element takes an entry until its bracket closes"},
+      {std::string(20000, '(') + "1" + std::string(20000, ')'), "1|0|-", "brackets only raise priorities"},
+      {deepArray, deepArray + "|0|-", "nesting takes no stack entries"},
+      {std::string(20000, '(') + "1", "<null>|9|20001", "unclosed brackets at any depth"},
+      {std::string(20000, '[') + "1", "<null>|11|20001", "unclosed brackets at any depth"},
+      {std::string(100000, '{') + "1", "<null>|13|100001", "braces are counted, not recursed"},
+      {std::string(100000, '1'), "inf|0|-", "a number too large for a float is infinite"},
+      {"0." + std::string(100000, '1'), "0.111111|0|-", "long fractions read in one pass"},
+      {"$" + std::string(100000, '1'), "2.86331e+08|0|-", "hexadecimal digits wrap in 32 bits"},
+      {"\"" + std::string(1 << 20, 'q') + "\" == \"\"", "false|0|-", "a long string is copied once"},
+      {longName + " = 3; " + longName.substr(0, 1023) + "x", "3|0|-", "only 1023 characters of a name count"},
+      {longLocal + " = 2; " + longLocal, "2|0|-", "the same for a local name"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(RunText(c.text), c.expected) << c.why;
+}
+
+namespace
+{
+// Runs its code in a context and scope of its own, as the control-flow built-ins do:
+// recursion through code values ends at the context limit.
+GameValue RunCode(GameState *state, const GameValue &code)
+{
+  GameVarSpace scope(state->GetLocalSpace());
+  state->BeginContext(&scope);
+  GameValue result = state->EvaluateMultiple(code.GetString());
+  int32_t error = state->GetLastError();
+  state->EndContext();
+  if (error) state->SetError(error);
+  return result;
+}
+
+class StopAfter : public IScriptDebugger
+{
+public:
+  int statements = 0;
+  int limit = 0;
+  bool OnStatement(GameState *) override { return ++statements <= limit; }
+  bool OnMessage(GameState *, const char *) override { return true; }
+  bool OnBreak(GameState *) override { return true; }
+  bool OnError(GameState *, const char *) override { return true; }
+  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
+};
+} // namespace
+
+TEST_F(Reader, RunawayRecursionThroughCodeValuesEndsAtTheContextLimit)
+{
+  GameState state;
+  GameVarSpace scope;
+  state.BeginContext(&scope);
+  const UnaryOperatorEntry run[] = {{GameAny, "runCode", RunCode, GameString}};
+  state.AddUnaryOperators(1, run);
+  GameValue result = state.EvaluateMultiple("f = {runCode f}; runCode f");
+  EXPECT_TRUE(result.IsNull());
+  EXPECT_EQ(state.GetLastError(), EvalStackOverflow);
+  EXPECT_EQ(state.GetContextIndex(), 1) << "every context the recursion opened is closed";
+  state.EndContext();
+}
+
+TEST_F(Reader, TheDebuggerCanStopAStatementListAndChecksSeparateOnlyBySemicolons)
+{
+  GameState state;
+  StopAfter debugger;
+  debugger.limit = 2;
+  state.SetDebugger(&debugger);
+  GameValue result = state.EvaluateMultiple("1; 2; 3");
+  EXPECT_EQ(result.GetScalar(), 2.0f) << "the third statement never runs";
+  EXPECT_EQ(state.GetLastError(), EvalOK);
+  state.SetDebugger(nullptr);
+  EXPECT_TRUE(state.CheckExecute("a = 1; comment \"x\""));
+  EXPECT_FALSE(state.CheckExecute("a = 1, comment \"x\""));
+  EXPECT_EQ(state.GetLastError(), EvalOpenB);
+}
+
+TEST_F(Reader, TheCoreVocabularyIsRegisteredInOrderWithItsPriorities)
+{
+  GameState state;
+  const char *binary[] = {"^", "*", "/", "%", "mod", "atan2", "+", "-", ">=", "<=", ">", "<", "==", "!=", "&&",
+                          "and", "||", "or", "select", "set", "resize", "count", "forEach", "in", "find", "then",
+                          "else", "do", "exitWith", "call", "from", "to", "step", ":", "catch", "min", "max"};
+  const int priorities[] = {9, 7, 7, 7, 7, 7, 6, 6, 3, 3, 3, 3, 3, 3, 2, 2, 1, 1, 4,
+                            4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6};
+  static_assert(std::size(binary) == std::size(priorities));
+  for (size_t i = 0; i < std::size(binary); ++i)
+  {
+    const GameOperators *group = state.FindOperators(MakeOperatorKey(binary[i]));
+    ASSERT_NE(group, nullptr) << binary[i];
+    EXPECT_EQ(group->_priority, priorities[i]) << binary[i];
+  }
+  EXPECT_EQ(state.FindOperators("==")->_overloads.Size(), 2);
+  EXPECT_EQ(state.FindOperators("+")->_overloads.Size(), 3);
+  EXPECT_EQ(state.FindOperators("do")->_overloads.Size(), 3);
+  EXPECT_EQ(state.FindOperators("forEach"), nullptr) << "lookups take the lower-case key";
+  EXPECT_NE(state.FindOperators("foreach"), nullptr);
+
+  const char *unary[] = {"sin", "random", "cos", "tg", "tan", "asin", "acos", "atg", "atan", "deg", "rad", "log",
+                         "ln", "exp", "sqrt", "abs", "floor", "ceil", "round", "finite", "+", "-", "!", "not",
+                         "count", "call", "comment", "private", "if", "while", "typename", "assert", "echo", "str",
+                         "isnil", "supportinfo", "for", "switch", "case", "default", "scopename", "breakto",
+                         "breakout", "try", "throw", "compile", "waituntil", "parsenumber"};
+  int overloads = 0;
+  for (const char *name : unary)
+  {
+    const GameFunctions *group = state.FindFunctions(name);
+    ASSERT_NE(group, nullptr) << name;
+    overloads += group->_overloads.Size();
+  }
+  EXPECT_EQ(overloads, 50);
+  EXPECT_EQ(state.FindFunctions("+")->_overloads[1]._operator->GetArgumentType(), GameArray);
+  for (const char *name : {"nil", "true", "false", "pi", "halt"}) EXPECT_NE(state.FindNular(name), nullptr) << name;
+
+  // Names that share a handler give the same results.
+  const char *pairs[][2] = {{"tan 30", "tg 30"},     {"atan 0.3", "atg 0.3"},     {"!true", "not true"},
+                            {"-7.5 % 2", "-7.5 mod 2"}, {"true && false", "true and false"},
+                            {"false || true", "false or true"}};
+  for (const auto &pair : pairs)
+    EXPECT_STREQ(state.Evaluate(pair[0]).GetText(), state.Evaluate(pair[1]).GetText()) << pair[0];
+}
+
+TEST_F(Reader, HandlersGiveZeroWithErrorDivZeroWhereTheReaderShowsNoValue)
+{
+  GameState state;
+  for (const char *name : {"/", "%", "mod"})
+  {
+    state.SetError(EvalOK);
+    GameValue result = state.CallBinary(*state.FindOperators(name), GameValue(7.0f), GameValue(0.0f));
+    EXPECT_EQ(result.GetType(), GameScalar) << name;
+    EXPECT_EQ(result.GetScalar(), 0.0f) << name;
+    EXPECT_EQ(state.GetLastError(), EvalDivZero) << name;
+  }
+  state.SetError(EvalOK);
+  GameValue nilSum = state.CallBinary(*state.FindOperators("+"), GameValue(1.0f), GameValue(CreateNil(GameAny)));
+  EXPECT_TRUE(nilSum.IsNil()) << "1 + nil is a nil, the handler is not called";
+  EXPECT_EQ(nilSum.GetType(), GameScalar);
+  // min and max answer the right operand when a comparison fails.
+  GameValue nan(std::nanf(""));
+  EXPECT_TRUE(std::isnan(state.CallBinary(*state.FindOperators("min"), GameValue(1.0f), nan).GetScalar()));
+  EXPECT_EQ(state.CallBinary(*state.FindOperators("max"), nan, GameValue(1.0f)).GetScalar(), 1.0f);
+}
+
+TEST_F(Reader, RandomTakesSuccessiveDrawsOfTheProcessTable)
+{
+  GameState state;
+  for (int i = 0; i < 100; ++i)
+  {
+    float value = state.Evaluate("random 10").GetScalar();
+    float k = value * 32768 / 10;
+    EXPECT_GE(value, 0.0f);
+    EXPECT_LT(value, 10.0f);
+    EXPECT_EQ(value, 10 * std::floor(k + 0.5f) / 32768) << "a draw is a multiple of 10/32768";
+  }
+  EXPECT_LE(state.Evaluate("random -4").GetScalar(), 0.0f);
+  EXPECT_EQ(state.Evaluate("random 0").GetScalar(), 0.0f);
+}
+
+TEST_F(Reader, BuiltInsOfTheNextStageFailWithAScriptErrorNamingThem)
+{
+  GameState state;
+  GameVarSpace scope;
+  state.BeginContext(&scope);
+  EXPECT_TRUE(state.EvaluateMultiple("count [1]").IsNull());
+  EXPECT_EQ(state.GetLastError(), EvalForeign);
+  EXPECT_STREQ(state.GetLastErrorText(), "STR_EVAL_FOREIGN");
+  state.EndContext();
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  state.Evaluate("if true");
+  EXPECT_STREQ(state.GetLastErrorText(), "\"if\" is not available in this build");
+}
+
+TEST_F(Reader, DecimalNumbersReadAsTheCLibraryReadsTheirDecimalForm)
+{
+  const char *texts[] = {"0",        "-0",          "7",       "123456789012345", "1234567890123456", "16777217",
+                         "99999999", "2147483648",  "1.5",     ".5",              "1.",               "1e3",
+                         "1E-2",     "-12",         "+12",     "0001",            "1e",               "1e+",
+                         "12abc",    "999999999999999"};
+  for (const char *text : texts)
+  {
+    const char *end;
+    double value = LeadingDecimal(text, &end);
+    char *expectedEnd;
+    double expected = std::strtod(text, &expectedEnd);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(end, expectedEnd) << text;
+  }
+  for (const char *notDecimal : {"0x1F", "0X1F", "inf", "nan", "-", "."})
+  {
+    const char *end;
+    double value = LeadingDecimal(notDecimal, &end);
+    EXPECT_EQ(value, 0.0) << notDecimal;
+    if (notDecimal[0] != '0') EXPECT_EQ(end, notDecimal) << notDecimal;
+  }
+}
