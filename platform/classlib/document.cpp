@@ -90,7 +90,12 @@ BOOL CDocument::SaveModified()
     name = "Untitled";
   CString text;
   text.Format("Save changes to %s?", static_cast<const char *>(name));
-  switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION))
+  return AskToSave(text);
+}
+
+BOOL CDocument::AskToSave(const char *question)
+{
+  switch (ShowMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION))
   {
   case IDYES:
     return DoFileSave();

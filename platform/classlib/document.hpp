@@ -80,6 +80,11 @@ public:
   void OnFileClose();
 
 protected:
+  // Asks the question in a Yes/No/Cancel box: Yes saves (true when it did), No drops the
+  // changes (true), Cancel keeps the document (false). SaveModified words it; a document
+  // may word it its own way and still ask through here.
+  BOOL AskToSave(const char *question);
+
   CString _pathName;
   CString _title;
   bool _modified = false;

@@ -101,95 +101,62 @@ CDocument *DocumentOf(CWnd *pane)
 }
 } // namespace
 
-BOOL CSplitterWnd::SplitRow(int cyBefore)
+BOOL CSplitterWnd::SplitRow(int cyBefore) { return AddLine(true, cyBefore); }
+
+BOOL CSplitterWnd::SplitColumn(int cxBefore) { return AddLine(false, cxBefore); }
+
+void CSplitterWnd::DeleteRow(int row) { RemoveLine(true, row); }
+
+void CSplitterWnd::DeleteColumn(int column) { RemoveLine(false, column); }
+
+BOOL CSplitterWnd::AddLine(bool row, int before)
 {
   RECT inside = InsideRect();
-  int height = inside.bottom - inside.top;
-  if (_rows >= _maxRows || cyBefore < _minPane.cy || height - cyBefore - kBarSize < _minPane.cy)
+  int length = row ? inside.bottom - inside.top : inside.right - inside.left;
+  int minimum = row ? int(_minPane.cy) : int(_minPane.cx);
+  int &count = row ? _rows : _columns;
+  int others = row ? _columns : _rows;
+  if (count >= (row ? _maxRows : _maxColumns) || before < minimum || length - before - kBarSize < minimum)
     return FALSE;
   CCreateContext context = _context;
   if (CDocument *document = DocumentOf(GetPane(0, 0)))
     context._currentDoc = document;
-  _rows = 2;
-  _rowHeight = cyBefore;
-  for (int column = 0; column < _columns; ++column)
+  count = 2;
+  (row ? _rowHeight : _columnWidth) = before;
+  for (int other = 0; other < others; ++other)
   {
-    if (!CreateView(1, column, &context))
+    int r = row ? 1 : other, c = row ? other : 1;
+    if (!CreateView(r, c, &context))
     {
-      for (int made = 0; made < column; ++made)
-        DestroyChild(PaneId(1, made));
-      _rows = 1;
+      for (int made = 0; made < other; ++made)
+        DestroyChild(row ? PaneId(1, made) : PaneId(made, 1));
+      count = 1;
       return FALSE;
     }
-    if (auto *view = dynamic_cast<CView *>(GetPane(1, column)))
+    if (auto *view = dynamic_cast<CView *>(GetPane(r, c)))
       view->OnInitialUpdate();
   }
-  if (_vScroll)
-    MakeScrollBar(true, 1);
+  if (row ? _vScroll : _hScroll)
+    MakeScrollBar(row, 1);
   RecalcLayout();
   return TRUE;
 }
 
-BOOL CSplitterWnd::SplitColumn(int cxBefore)
+void CSplitterWnd::RemoveLine(bool row, int index)
 {
-  RECT inside = InsideRect();
-  int width = inside.right - inside.left;
-  if (_columns >= _maxColumns || cxBefore < _minPane.cx || width - cxBefore - kBarSize < _minPane.cx)
-    return FALSE;
-  CCreateContext context = _context;
-  if (CDocument *document = DocumentOf(GetPane(0, 0)))
-    context._currentDoc = document;
-  _columns = 2;
-  _columnWidth = cxBefore;
-  for (int row = 0; row < _rows; ++row)
-  {
-    if (!CreateView(row, 1, &context))
-    {
-      for (int made = 0; made < row; ++made)
-        DestroyChild(PaneId(made, 1));
-      _columns = 1;
-      return FALSE;
-    }
-    if (auto *view = dynamic_cast<CView *>(GetPane(row, 1)))
-      view->OnInitialUpdate();
-  }
-  if (_hScroll)
-    MakeScrollBar(false, 1);
-  RecalcLayout();
-  return TRUE;
-}
-
-void CSplitterWnd::DeleteRow(int row)
-{
-  if (_rows < 2 || row < 0 || row > 1)
+  int &count = row ? _rows : _columns;
+  int others = row ? _columns : _rows;
+  if (count < 2 || index < 0 || index > 1)
     return;
-  for (int column = 0; column < _columns; ++column)
-    DestroyChild(PaneId(row, column));
-  if (row == 0)
-    for (int column = 0; column < _columns; ++column)
-      RenumberChild(PaneId(1, column), PaneId(0, column));
-  DestroyChild(kIdVScrollFirst + 1);
-  _rows = 1;
+  auto pane = [row](int line, int other) { return row ? PaneId(line, other) : PaneId(other, line); };
+  for (int other = 0; other < others; ++other)
+    DestroyChild(pane(index, other));
+  if (index == 0)
+    for (int other = 0; other < others; ++other)
+      RenumberChild(pane(1, other), pane(0, other));
+  DestroyChild((row ? kIdVScrollFirst : kIdHScrollFirst) + 1);
+  count = 1;
   // A frame whose active view went gets the first pane instead.
-  CFrameWnd *frame = nullptr;
-  for (HWND window = ::GetParent(_hWnd); window && !frame; window = ::GetParent(window))
-    frame = dynamic_cast<CFrameWnd *>(FromHandlePermanent(window));
-  if (frame && !frame->GetActiveView())
-    frame->SetActiveView(dynamic_cast<CView *>(GetPane(0, 0)));
-  RecalcLayout();
-}
-
-void CSplitterWnd::DeleteColumn(int column)
-{
-  if (_columns < 2 || column < 0 || column > 1)
-    return;
-  for (int row = 0; row < _rows; ++row)
-    DestroyChild(PaneId(row, column));
-  if (column == 0)
-    for (int row = 0; row < _rows; ++row)
-      RenumberChild(PaneId(row, 1), PaneId(row, 0));
-  DestroyChild(kIdHScrollFirst + 1);
-  _columns = 1;
   CFrameWnd *frame = nullptr;
   for (HWND window = ::GetParent(_hWnd); window && !frame; window = ::GetParent(window))
     frame = dynamic_cast<CFrameWnd *>(FromHandlePermanent(window));

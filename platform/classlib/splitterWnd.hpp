@@ -80,6 +80,9 @@ private:
 
   RECT InsideRect() const;  // the client without the scroll-bar strips
   Hit HitTest(POINT point) const;
+  // A second row (or column) of panes at that size of the first; removal of one.
+  BOOL AddLine(bool row, int before);
+  void RemoveLine(bool row, int index);
   void MakeScrollBar(bool vertical, int index);
   void DestroyChild(UINT id);
   void RenumberChild(UINT from, UINT to);

@@ -6,6 +6,7 @@
 #include "platform/classlib/standardIds.hpp"
 #include "platform/classlib/tests/sampleFixture.hpp"
 #include "platform/classlib/tests/sampleResource.h"
+#include "base/tests/support/testFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,14 @@
 
 namespace
 {
-std::string TempFolder()
-{
-  char folder[MAX_PATH];
-  ::GetTempPathA(MAX_PATH, folder);
-  std::string path = std::string(folder) + "vxClasslibDoc\\";
-  ::CreateDirectoryA(path.c_str(), nullptr);
-  return path;
-}
+// Each test's files in a folder of its own.
+std::string TempFolder() { return TestFolder("vxClasslibDoc") + "\\"; }
 
 std::string WriteText(const std::string &name, const std::string &text)
 {
   std::string path = TempFolder() + name;
-  std::ofstream(path, std::ios::binary) << text;
+  WriteWholeFile(path, text);
   return path;
-}
-
-std::string ReadText(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string FullPath(const std::string &path)
@@ -107,7 +94,7 @@ TEST_F(DocumentTest, NewOpenSaveAndCloseAskTheSaveQuestionWhenTheTextChanged)
     EXPECT_EQ(_answers._asked.size(), 1u) << "answer " << c.answer;
     EXPECT_EQ(Doc()._text.empty(), c.replaced) << "answer " << c.answer;
     EXPECT_EQ(Doc().IsModified(), !c.replaced) << "answer " << c.answer;
-    EXPECT_EQ(ReadText(alpha), c.file) << "answer " << c.answer;
+    EXPECT_EQ(ReadFileBytes(alpha), c.file) << "answer " << c.answer;
   }
   EXPECT_STREQ(Doc().GetTitle(), "Untitled");
 
@@ -117,7 +104,7 @@ TEST_F(DocumentTest, NewOpenSaveAndCloseAskTheSaveQuestionWhenTheTextChanged)
   ::DeleteFileA(beta.c_str());
   _answers.AnswerFileDialog(beta.c_str());
   _driver.Command(kIdFileSave);
-  EXPECT_EQ(ReadText(beta), "beta");
+  EXPECT_EQ(ReadFileBytes(beta), "beta");
   EXPECT_FALSE(Doc().IsModified());
   EXPECT_STREQ(Doc().GetTitle(), "beta.smp");
 
@@ -132,7 +119,7 @@ TEST_F(DocumentTest, NewOpenSaveAndCloseAskTheSaveQuestionWhenTheTextChanged)
   Frame().SendMessage(WM_CLOSE);
   _driver.Pump();
   EXPECT_EQ(_app.GetFrame(), nullptr);
-  EXPECT_EQ(ReadText(beta), "beta");
+  EXPECT_EQ(ReadFileBytes(beta), "beta");
 }
 
 TEST_F(DocumentTest, AChangedTextIsNeverDroppedWithoutTheQuestion)
@@ -315,7 +302,7 @@ TEST_F(DocumentTest, PrintingGoesThroughOnDrawIntoTheChosenOutputAndPreviewShows
     GSample.printed.clear();
     _answers.AnswerPrintDialog(output.c_str());
     _driver.Command(command);
-    EXPECT_GT(ReadText(output).size(), 100u) << command;
+    EXPECT_GT(ReadFileBytes(output).size(), 100u) << command;
     ASSERT_EQ(GSample.printed.size(), 1u) << command;
     EXPECT_EQ(GSample.printed[0], Frame().GetActiveView()->_hWnd);
   }
@@ -373,7 +360,7 @@ TEST_F(DocumentTest, MessagePaneEndOfSessionMinimisedSizeAndPlacement)
   Doc().Edit("delta saved at the end");
   AnswerSave(IDYES);
   EXPECT_EQ(Frame().SendMessage(WM_QUERYENDSESSION), 1);
-  EXPECT_EQ(ReadText(delta), "delta saved at the end");
+  EXPECT_EQ(ReadFileBytes(delta), "delta saved at the end");
   Frame().SendMessage(WM_ENDSESSION, TRUE);
   _driver.Pump();
   EXPECT_EQ(_app.GetFrame(), nullptr);

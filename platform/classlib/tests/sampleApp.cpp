@@ -35,15 +35,7 @@ BOOL SampleDoc::SaveModified()
   CString format, text;
   format.LoadString(IDS_SAMPLE_SAVE);
   text.Format(format, static_cast<const char *>(_pathName.IsEmpty() ? _title : _pathName));
-  switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION))
-  {
-  case IDYES:
-    return DoFileSave();
-  case IDNO:
-    return TRUE;
-  default:
-    return FALSE;
-  }
+  return AskToSave(text);
 }
 
 BOOL SampleDoc::OnNewDocument()
