@@ -4,6 +4,9 @@
 // client (the view, or a splitter of views) from that context. The frame lays out its
 // bars at the top, the status bar at the bottom and the client in between.
 //
+// A frame class with a WM_CREATE entry of its own calls CFrameWnd::OnCreate from it
+// first: that is where the client is made.
+//
 // It knows its active view and routes commands to the view first (which offers them to
 // its document), then to itself, then to the application; it updates popup menus when
 // they open and its tool bars and dialog bars when the thread is idle. Closing it, and

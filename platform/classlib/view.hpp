@@ -4,6 +4,9 @@
 // document the view enters itself into; the view leaves it when its window is destroyed
 // and deletes itself afterwards.
 //
+// A view class with a WM_CREATE or WM_DESTROY entry of its own calls CView::OnCreate or
+// CView::OnDestroy from it, which enter and take the view out of its document.
+//
 // A program overrides OnDraw (painting, printing and preview all call it), OnUpdate
 // (the document changed; the default repaints) and OnInitialUpdate (called once before
 // the view is first shown and after each new or opened document).
