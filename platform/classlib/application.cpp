@@ -1,8 +1,15 @@
 // The application object: the process's one instance, its entry, and idle processing.
 #include "platform/classlib/application.hpp"
 
+#include "platform/classlib/commandLine.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/document.hpp"
 #include "platform/classlib/frameWnd.hpp"
 #include "platform/classlib/resources.hpp"
+#include "platform/classlib/standardIds.hpp"
+#include "platform/classlib/testSeams.hpp"
+
+#include <commdlg.h>
 
 #include "base/Debugging/diag.hpp"
 
@@ -31,7 +38,11 @@ CString ModuleTitle()
 }
 } // namespace
 
-VX_MESSAGES(CWinApp, CWinThread, MessageEntry{})
+VX_MESSAGES(CWinApp, CWinThread,
+  Msg::Command(kIdFileNew, &CWinApp::OnFileNew),
+  Msg::Command(kIdFileOpen, &CWinApp::OnFileOpen),
+  Msg::CommandExRange(kIdFileMruFirst, kIdFileMruLast, &CWinApp::OnOpenRecentFile),
+  Msg::Command(kIdAppExit, &CWinApp::OnAppExit))
 
 CWinApp *GetApp() { return GApp; }
 
@@ -47,6 +58,8 @@ CWinApp::CWinApp(const char *appName) : _appName(appName ? CString(appName) : Mo
 
 CWinApp::~CWinApp()
 {
+  // The template deletes the document; frames and views are gone with their windows.
+  _docTemplate.reset();
   delete _recentFiles;
   if (GApp == this)
     GApp = nullptr;
@@ -70,11 +83,121 @@ void CWinApp::AddToRecentFileList(const char *path)
     _recentFiles->Add(path);
 }
 
-int CWinApp::ExitInstance()
+void CWinApp::SaveStdProfileSettings()
 {
   if (_recentFiles)
     _recentFiles->Save(_profile);
+}
+
+int CWinApp::ExitInstance()
+{
+  SaveStdProfileSettings();
   return CWinThread::ExitInstance();
+}
+
+void CWinApp::AddDocTemplate(CSingleDocTemplate *docTemplate) { _docTemplate.reset(docTemplate); }
+
+CDocument *CWinApp::OpenDocumentFile(const char *path)
+{
+  return _docTemplate ? _docTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+BOOL CWinApp::DoPromptFileName(CString &path, bool open, CSingleDocTemplate *docTemplate)
+{
+  if (GScriptedAnswers)
+  {
+    std::string chosen;
+    if (GScriptedAnswers->TakeFileDialog(chosen))
+    {
+      path = chosen.c_str();
+      return !chosen.empty();
+    }
+  }
+  CString filter = docTemplate ? docTemplate->GetFilter() : CString("All files (*.*)|*.*|");
+  std::string filters(static_cast<const char *>(filter));
+  for (char &c : filters)
+    if (c == '|')
+      c = '\0';
+  filters += '\0';
+  CString ext;
+  if (docTemplate)
+    docTemplate->GetDocString(ext, CSingleDocTemplate::FilterExt);
+  const char *defaultExt = ext;
+  if (*defaultExt == '.')
+    ++defaultExt;
+  char file[MAX_PATH] = {};
+  if (!open)
+    lstrcpynA(file, path, MAX_PATH);
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = _mainWnd ? _mainWnd->_hWnd : nullptr;
+  dialog.lpstrFilter = filters.c_str();
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrDefExt = *defaultExt ? defaultExt : nullptr;
+  dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR |
+                 (open ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+  BOOL chosen = open ? ::GetOpenFileNameA(&dialog) : ::GetSaveFileNameA(&dialog);
+  if (!chosen)
+    return FALSE;
+  path = file;
+  return TRUE;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo &info)
+{
+  std::vector<std::string> args = SplitCommandLine(_cmdLine);
+  for (size_t i = 0; i < args.size(); ++i)
+    info.ParseParam(args[i].c_str(), false, i + 1 == args.size());
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo &info)
+{
+  switch (info._shellCommand)
+  {
+  case CCommandLineInfo::FileNew:
+    return OpenDocumentFile(nullptr) != nullptr;
+  case CCommandLineInfo::FileOpen:
+    return OpenDocumentFile(info._fileName) != nullptr;
+  default:
+    return TRUE;
+  }
+}
+
+BOOL CWinApp::RegisterShellFileTypes(bool withIcon)
+{
+  char program[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+  if (!_docTemplate || !_shellOpen || length == 0 || length >= MAX_PATH)
+    return FALSE;
+  return ::RegisterShellFileTypes(*_docTemplate, program, withIcon);
+}
+
+void CWinApp::OnFileNew() { OpenDocumentFile(nullptr); }
+
+void CWinApp::OnFileOpen()
+{
+  CString path;
+  if (DoPromptFileName(path, true, _docTemplate.get()))
+    OpenDocumentFile(path);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT id)
+{
+  int index = int(id - kIdFileMruFirst);
+  if (!_recentFiles || index >= _recentFiles->GetCount())
+    return FALSE;
+  CString path = (*_recentFiles)[index];
+  // A file that is gone leaves the list; one the user declined to switch to stays.
+  if (!OpenDocumentFile(path) && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    _recentFiles->Remove(index);
+  return TRUE;
+}
+
+void CWinApp::OnAppExit()
+{
+  if (_mainWnd)
+    _mainWnd->PostMessage(WM_CLOSE);
 }
 
 BOOL CWinApp::OnIdle(LONG count)

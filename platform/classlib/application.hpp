@@ -13,6 +13,12 @@
 #include "platform/classlib/thread.hpp"
 #include "platform/classlib/profile.hpp"
 
+#include <memory>
+
+class CCommandLineInfo;
+class CDocument;
+class CSingleDocTemplate;
+
 class CWinApp : public CWinThread
 {
 public:
@@ -64,8 +70,41 @@ public:
   void LoadStdProfileSettings(UINT recentFiles = 4);
   void AddToRecentFileList(const char *path);
 
+  // Writes the recent-file list to the registry (ExitInstance does it too).
+  void SaveStdProfileSettings();
+
   // The module whose resources the layer loads (the program's unless set).
   HINSTANCE GetResourceHandle() const;
+
+  // The document template; the application owns it.
+  void AddDocTemplate(CSingleDocTemplate *docTemplate);
+  CSingleDocTemplate *GetDocTemplate() const { return _docTemplate.get(); }
+  // Opens the file in the template's document (see CSingleDocTemplate); null when the
+  // document declined or the file could not be opened.
+  virtual CDocument *OpenDocumentFile(const char *path);
+  // Asks for a file to open or to save to; path holds the suggestion and gets the
+  // choice. False when cancelled. Tests answer through the scripted answers.
+  virtual BOOL DoPromptFileName(CString &path, bool open, CSingleDocTemplate *docTemplate);
+
+  // Hands every argument of _cmdLine to the info as a plain parameter.
+  void ParseCommandLine(CCommandLineInfo &info);
+  // New document, or the file of the command line; false when that failed.
+  BOOL ProcessShellCommand(CCommandLineInfo &info);
+  // Lets the shell open the document type with this program (the open command is part
+  // of the registration).
+  void EnableShellOpen() { _shellOpen = true; }
+  // Registers the template's file type under HKCU\Software\Classes; see commandLine.hpp.
+  BOOL RegisterShellFileTypes(bool withIcon = true);
+
+  void OnFileNew();
+  void OnFileOpen();
+  // A recent-file command; a file that no longer exists leaves the list.
+  BOOL OnOpenRecentFile(UINT id);
+  void OnAppExit();
+
+private:
+  std::unique_ptr<CSingleDocTemplate> _docTemplate;
+  bool _shellOpen = false;
 };
 
 // The process's application object, or null before it is built.

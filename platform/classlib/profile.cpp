@@ -1,6 +1,8 @@
 // Profile settings in the registry and the recent-file list kept there.
 #include "platform/classlib/profile.hpp"
 
+#include "platform/classlib/standardIds.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -210,4 +212,35 @@ void RecentFileList::Remove(int index)
 {
   if (index >= 0 && index < GetCount())
     _files.erase(_files.begin() + index);
+}
+
+void RecentFileList::UpdateMenu(HMENU popup) const
+{
+  constexpr UINT first = kIdFileMruFirst, last = kIdFileMruLast;
+  int count = ::GetMenuItemCount(popup);
+  int place = -1;
+  for (int i = count - 1; i >= 0; --i)
+  {
+    UINT id = ::GetMenuItemID(popup, i);
+    if (id >= first && id <= last)
+    {
+      ::DeleteMenu(popup, UINT(i), MF_BYPOSITION);
+      place = i;
+    }
+  }
+  if (place < 0)
+    return;
+  if (_files.empty())
+  {
+    ::InsertMenuA(popup, UINT(place), MF_BYPOSITION | MF_STRING | MF_GRAYED, first, "Recent File");
+    return;
+  }
+  for (size_t i = 0; i < _files.size() && first + i <= last; ++i)
+  {
+    // An ampersand of the path would become a mnemonic; it is doubled.
+    std::string text = "&" + std::to_string(i + 1) + " ";
+    for (const char *c = _files[i]; *c; ++c)
+      text += *c == '&' ? std::string("&&") : std::string(1, *c);
+    ::InsertMenuA(popup, UINT(place) + UINT(i), MF_BYPOSITION | MF_STRING, first + UINT(i), text.c_str());
+  }
 }

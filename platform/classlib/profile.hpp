@@ -53,6 +53,10 @@ public:
   int GetCount() const { return int(_files.size()); }
   int GetSize() const { return _size; }
   const char *operator[](int index) const { return _files[size_t(index)]; }
+  // Shows the list in a popup menu that holds its place holder (command 57616) or the
+  // items of an earlier call: "&1 path", "&2 path", ... with commands 57616 onwards; an
+  // empty list leaves the greyed place holder "Recent File".
+  void UpdateMenu(HMENU popup) const;
 
 private:
   int _size;

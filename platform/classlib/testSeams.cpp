@@ -58,6 +58,42 @@ bool ScriptedAnswers::TakeDialog(UINT templateId, INT_PTR &result)
   return true;
 }
 
+void ScriptedAnswers::AnswerFileDialog(const char *path)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  _files.push_back(path ? path : "");
+}
+
+void ScriptedAnswers::AnswerPrintDialog(const char *outputFile)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  _prints.push_back(outputFile ? outputFile : "");
+}
+
+namespace
+{
+bool TakeFront(std::deque<std::string> &queue, std::string &value)
+{
+  if (queue.empty())
+    return false;
+  value = queue.front();
+  queue.pop_front();
+  return true;
+}
+} // namespace
+
+bool ScriptedAnswers::TakeFileDialog(std::string &path)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  return TakeFront(_files, path);
+}
+
+bool ScriptedAnswers::TakePrintDialog(std::string &outputFile)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  return TakeFront(_prints, outputFile);
+}
+
 size_t ScriptedAnswers::GetPendingCount() const
 {
   std::lock_guard<std::mutex> guard(_lock);
@@ -68,7 +104,7 @@ size_t ScriptedAnswers::GetPendingCount() const
     count += entry.second.size();
   for (auto &entry : _dialogs)
     count += entry.second.size();
-  return count;
+  return count + _files.size() + _prints.size();
 }
 
 namespace

@@ -22,11 +22,18 @@ public:
   void AnswerMessageBox(UINT stringId, int answer);
   void AnswerMessageBox(const char *text, int answer);
   void AnswerDialog(UINT templateId, INT_PTR result);
+  // The file chosen in the next open or save file dialog; an empty path cancels it.
+  void AnswerFileDialog(const char *path);
+  // The next print question: the pages are recorded into that file (an enhanced
+  // metafile) as if printed; an empty path cancels it.
+  void AnswerPrintDialog(const char *outputFile);
 
   // Used by the layer: the next answer queued for the key, if any. Every box asked for
   // is recorded (with its text) in _asked, answered or not.
   bool TakeMessageBox(UINT stringId, const char *text, int &answer);
   bool TakeDialog(UINT templateId, INT_PTR &result);
+  bool TakeFileDialog(std::string &path);
+  bool TakePrintDialog(std::string &outputFile);
 
   std::vector<std::string> _asked;       // texts of the message boxes asked for, in order
   std::vector<UINT> _dialogsAsked;       // templates of the dialogs asked for, in order
@@ -37,6 +44,8 @@ private:
   std::map<UINT, std::deque<int>> _byId;
   std::map<std::string, std::deque<int>> _byText;
   std::map<UINT, std::deque<INT_PTR>> _dialogs;
+  std::deque<std::string> _files;
+  std::deque<std::string> _prints;
 };
 // Null in the programs: boxes and dialogs are shown.
 extern ScriptedAnswers *GScriptedAnswers;

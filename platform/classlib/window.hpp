@@ -69,6 +69,13 @@ public:
   void GetClientRect(RECT *rect) const { ::GetClientRect(_hWnd, rect); }
   void GetWindowRect(RECT *rect) const { ::GetWindowRect(_hWnd, rect); }
   BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) const;
+  // Restored position, minimised and maximised state: what a program saves and restores.
+  BOOL GetWindowPlacement(WINDOWPLACEMENT *placement) const
+  {
+    placement->length = sizeof *placement;
+    return ::GetWindowPlacement(_hWnd, placement);
+  }
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT *placement) const { return ::SetWindowPlacement(_hWnd, placement); }
   void Invalidate(BOOL erase = TRUE) const { ::InvalidateRect(_hWnd, nullptr, erase); }
   CWnd *SetFocus() const { return FromHandle(::SetFocus(_hWnd)); }
   HMENU GetMenu() const { return ::GetMenu(_hWnd); }

@@ -5,7 +5,7 @@
 #include "platform/classlib/testDriver.hpp"
 #include "platform/classlib/testSeams.hpp"
 #include "platform/classlib/resources.hpp"
-#include "platform/classlib/tests/sampleApp.hpp"
+#include "platform/classlib/tests/sampleFixture.hpp"
 #include "platform/classlib/tests/sampleResource.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +16,6 @@
 
 namespace
 {
-class ClassLibTest : public ::testing::Test
-{
-protected:
-  SampleApp _app;
-  TestDriver _driver{_app};
-  ScriptedAnswers _answers;
-
-  void SetUp() override
-  {
-    GSample = SampleRecord();
-    GScriptedAnswers = &_answers;
-    ASSERT_TRUE(_driver.Start());
-    ASSERT_NE(_app.GetFrame(), nullptr);
-    _driver.Pump();
-  }
-
-  void TearDown() override
-  {
-    _driver.Stop();
-    GScriptedAnswers = nullptr;
-    GTimerClock = SystemTimerClock();
-    // Every window is gone with its owner's map entry; frames and views deleted themselves.
-    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
-    EXPECT_EQ(GSample.liveFrames, 0);
-    EXPECT_EQ(GSample.liveViews, 0);
-  }
-
-  SampleFrame &Frame() { return *_app.GetFrame(); }
-  HMENU Popup(int index) { return ::GetSubMenu(Frame().GetMenu(), index); }
-};
-
 struct RouteCase
 {
   UINT id;
@@ -101,7 +70,7 @@ TEST_F(ClassLibTest, ControlNotificationsReachTheirEntries)
 
 TEST_F(ClassLibTest, MenuItemsShowTheirUpdateStateWhenThePopupOpens)
 {
-  HMENU popup = Popup(0);
+  HMENU popup = Popup(2);
   ASSERT_NE(popup, nullptr);
   GSample.radio = ID_RADIO_FIRST + 1;
   Frame().SendMessage(WM_INITMENUPOPUP, WPARAM(popup), MAKELPARAM(0, FALSE));
@@ -415,10 +384,11 @@ TEST_F(ClassLibTest, HandleMapKeepsOwnersAndTemporaryWrappersApart)
   ASSERT_NE(temp, nullptr);
   EXPECT_EQ(CWnd::FromHandlePermanent(toolBar), nullptr) << "a temporary wrapper never enters the map";
   EXPECT_EQ(CWnd::FromHandle(Frame()._hWnd), &Frame());
-  EXPECT_EQ(Frame()._view->GetParent(), &Frame());
+  EXPECT_EQ(Frame()._view->GetParent(), &Frame()._splitter);
+  EXPECT_EQ(Frame()._splitter.GetParent(), &Frame());
   size_t mapped = CWnd::GetMappedCount();
-  // Frame, view and dialog bar are owned.
-  EXPECT_EQ(mapped, 3u);
+  // Frame, splitter, view and dialog bar are owned.
+  EXPECT_EQ(mapped, 4u);
 
   // Subclassing and detaching an existing control.
   CWnd owner;

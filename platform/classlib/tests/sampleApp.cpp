@@ -1,43 +1,153 @@
-// The sample application of the class-library tests.
+// The sample application of the class-library tests: a small single-document text editor.
 #include "platform/classlib/tests/sampleApp.hpp"
 
 #include "platform/classlib/resources.hpp"
+#include "platform/classlib/standardIds.hpp"
 #include "platform/classlib/tests/sampleResource.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 SampleRecord GSample;
 
-VX_MESSAGES(SampleDoc, CCmdTarget,
+VX_IMPLEMENT_DYNCREATE(SampleDoc)
+VX_IMPLEMENT_DYNCREATE(SampleView)
+VX_IMPLEMENT_DYNCREATE(SampleFrame)
+
+VX_MESSAGES(SampleDoc, CDocument,
   Msg::Command(ID_ROUTE_ALL, &SampleDoc::OnRouteAll),
   Msg::Command(ID_ROUTE_DOC, &SampleDoc::OnRouteDoc),
   Msg::Command(ID_ROUTE_DECLINED, &SampleDoc::OnDeclined))
 
-VX_MESSAGES(SampleView, CWnd,
-  Msg::Command(ID_ROUTE_ALL, &SampleView::OnRouteAll),
-  Msg::CommandEx(ID_ROUTE_DECLINED, &SampleView::OnDeclined),
-  Msg::Paint(&SampleView::OnPaint))
-
-BOOL SampleView::OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info)
+void SampleDoc::Edit(const std::string &text)
 {
-  if (CWnd::OnCmdMsg(id, code, extra, info))
-    return TRUE;
-  return _document && _document->OnCmdMsg(id, code, extra, info);
+  _text = text;
+  _dirty = true;
+  UpdateAllViews(nullptr);
 }
 
-void SampleView::OnPaint()
+BOOL SampleDoc::SaveModified()
 {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(_hWnd, &paint);
+  if (!IsModified())
+    return TRUE;
+  CString format, text;
+  format.LoadString(IDS_SAMPLE_SAVE);
+  text.Format(format, static_cast<const char *>(_pathName.IsEmpty() ? _title : _pathName));
+  return AskToSave(text);
+}
+
+BOOL SampleDoc::OnNewDocument()
+{
+  if (!CDocument::OnNewDocument())
+    return FALSE;
+  UpdateAllViews(nullptr);
+  return TRUE;
+}
+
+BOOL SampleDoc::OnOpenDocument(const char *path)
+{
+  // Read whole before the text is replaced, so a failed read keeps what was there.
+  FILE *file = std::fopen(path, "rb");
+  if (!file)
+  {
+    ShowMessageBox(IDS_SAMPLE_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed)
+  {
+    ShowMessageBox(IDS_SAMPLE_LOAD_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  CDocument::OnOpenDocument(path);
+  _text = text;
+  _dirty = false;
+  GSample.opened.push_back(path);
+  UpdateAllViews(nullptr);
+  return TRUE;
+}
+
+BOOL SampleDoc::OnSaveDocument(const char *path)
+{
+  // Written beside the target and moved over it, so a failed write never leaves half a
+  // file in place of a good one.
+  std::string temp = std::string(path) + ".tmp";
+  FILE *file = std::fopen(temp.c_str(), "wb");
+  bool ok = file && std::fwrite(_text.data(), 1, _text.size(), file) == _text.size();
+  if (file)
+    ok = std::fclose(file) == 0 && ok;
+  ok = ok && ::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+  if (!ok)
+  {
+    ::DeleteFileA(temp.c_str());
+    ShowMessageBox(IDS_SAMPLE_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  _dirty = false;
+  return CDocument::OnSaveDocument(path);
+}
+
+VX_MESSAGES(SampleView, CView,
+  Msg::Command(ID_ROUTE_ALL, &SampleView::OnRouteAll),
+  Msg::CommandEx(ID_ROUTE_DECLINED, &SampleView::OnDeclined),
+  Msg::Key(WM_CHAR, &SampleView::OnChar))
+
+void SampleView::OnRouteAll()
+{
+  GSample.route.push_back("view");
+  GSample.routedViews.push_back(_hWnd);
+}
+
+void SampleView::OnDraw(HDC dc)
+{
   RECT client;
-  GetClientRect(&client);
+  bool printing = ::GetObjectType(dc) != OBJ_DC || ::GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY;
+  (printing ? GSample.printed : GSample.drawn).push_back(_hWnd);
+  if (printing)
+    client = {0, 0, ::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES)};
+  else
+    GetClientRect(&client);
   ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  CString title;
-  title.LoadString(IDS_SAMPLE_TITLE);
-  ::DrawTextA(dc, title, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  ::EndPaint(_hWnd, &paint);
+  SampleDoc *document = GetDocument();
+  std::string text = document ? document->_text : std::string();
+  if (text.empty())
+  {
+    CString title;
+    title.LoadString(IDS_SAMPLE_TITLE);
+    text = std::string(static_cast<const char *>(title)) + ": type to write, File to open or save";
+    ::SetTextColor(dc, RGB(128, 128, 128));
+  }
+  RECT inner = {client.left + 6, client.top + 4, client.right - 6, client.bottom - 4};
+  ::SetBkMode(dc, TRANSPARENT);
+  ::DrawTextA(dc, text.c_str(), int(text.size()), &inner, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+}
+
+void SampleView::OnChar(UINT key, UINT, UINT)
+{
+  SampleDoc *document = GetDocument();
+  if (!document)
+    return;
+  std::string text = document->_text;
+  if (key == VK_BACK)
+  {
+    if (!text.empty())
+      text.pop_back();
+  }
+  else if (key == VK_RETURN)
+    text += "\r\n";
+  else if (key >= 0x20 || key == VK_TAB)
+    text += char(key);
+  else
+    return;
+  document->Edit(text);
 }
 
 VX_MESSAGES(SampleBar, CWnd,
@@ -47,7 +157,6 @@ VX_MESSAGES(SampleBar, CWnd,
 
 VX_MESSAGES(SampleFrame, CFrameWnd,
   Msg::Create(&SampleFrame::OnCreate),
-  Msg::Size(&SampleFrame::OnSize),
   Msg::Timer(&SampleFrame::OnTimer),
   Msg::HotKey(&SampleFrame::OnHotKey),
   Msg::Message(0x84C0, &SampleFrame::OnPing),
@@ -65,6 +174,8 @@ VX_MESSAGES(SampleFrame, CFrameWnd,
   Msg::UpdateUIRange(ID_RADIO_FIRST, ID_RADIO_LAST, &SampleFrame::OnUpdateRadio),
   Msg::Command(ID_ASK, &SampleFrame::OnAsk),
   Msg::Command(ID_THROW, &SampleFrame::OnThrow),
+  Msg::Command(ID_VIEW_FOUR, &SampleFrame::OnViewFour),
+  Msg::Command(ID_VIEW_ONE, &SampleFrame::OnViewOne),
   Msg::Control(CBN_SELCHANGE, IDC_SAMPLE_LIST, &SampleFrame::OnSelChange),
   Msg::Notify(NM_CLICK, IDC_SAMPLE_LIST, &SampleFrame::OnItemClick))
 
@@ -80,29 +191,26 @@ BOOL SampleFrame::OnCommand(WPARAM wParam, LPARAM lParam)
   return CFrameWnd::OnCommand(wParam, lParam);
 }
 
-int SampleFrame::OnCreate(CREATESTRUCTA *)
+BOOL SampleFrame::OnCreateClient(CREATESTRUCTA *, CCreateContext *context)
 {
-  LoadAccelTable(IDR_SAMPLE);
-  _view = new SampleView;
-  _view->_document = &_document;
-  RECT none = {0, 0, 10, 10};
-  const char *viewClass = CWnd::RegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
-  // A view whose window failed after it existed has deleted itself.
-  if (!_view->CreateEx(WS_EX_CLIENTEDGE, viewClass, "", WS_CHILD | WS_VISIBLE, none, this, 0xE900))
-  {
-    _view = nullptr;
-    return -1;
-  }
-  SetActiveView(_view);
+  if (!_splitter.CreateDynamic(this, 2, 2, SIZE{10, 10}, context))
+    return FALSE;
+  _view = static_cast<SampleView *>(_splitter.GetPane(0, 0));
+  return TRUE;
+}
 
+int SampleFrame::OnCreate(CREATESTRUCTA *create)
+{
+  if (CFrameWnd::OnCreate(create) < 0)
+    return -1;
   // A plain tool-bar control with text buttons.
   _toolBar = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST, 0, 0, 0, 0,
-                               _hWnd, reinterpret_cast<HMENU>(UINT_PTR(0xE800)), ::GetModuleHandleA(nullptr), nullptr);
+                               _hWnd, reinterpret_cast<HMENU>(UINT_PTR(kIdToolBar)), ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  static const char *const texts[] = {"Enabled", "No handler", "Disabled", "Checked"};
-  static const int ids[] = {ID_ENABLED_CMD, ID_NO_HANDLER, ID_DISABLED_CMD, ID_CHECKED_CMD};
-  TBBUTTON buttons[4] = {};
-  for (int i = 0; i < 4; ++i)
+  static const char *const texts[] = {"New", "Open", "Save", "Enabled", "No handler", "Disabled", "Checked"};
+  static const int ids[] = {int(kIdFileNew), int(kIdFileOpen), int(kIdFileSave), ID_ENABLED_CMD, ID_NO_HANDLER, ID_DISABLED_CMD, ID_CHECKED_CMD};
+  TBBUTTON buttons[7] = {};
+  for (int i = 0; i < 7; ++i)
   {
     buttons[i].iBitmap = I_IMAGENONE;
     buttons[i].idCommand = ids[i];
@@ -110,31 +218,21 @@ int SampleFrame::OnCreate(CREATESTRUCTA *)
     buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT | (ids[i] == ID_CHECKED_CMD ? BTNS_CHECK : 0);
     buttons[i].iString = INT_PTR(texts[i]);
   }
-  ::SendMessageA(_toolBar, TB_ADDBUTTONSA, 4, LPARAM(buttons));
+  ::SendMessageA(_toolBar, TB_ADDBUTTONSA, 7, LPARAM(buttons));
   ::SendMessageA(_toolBar, TB_AUTOSIZE, 0, 0);
   AddToolBar(_toolBar);
 
   if (!_bar.CreateFromTemplate(IDD_SAMPLE_BAR, this))
     return -1;
   AddDialogBar(&_bar);
+  _statusBar = ::CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, _hWnd,
+                                 reinterpret_cast<HMENU>(UINT_PTR(kIdStatusBar)), ::GetModuleHandleA(nullptr), nullptr);
+  SetMessageText(kIdsIdleMessage);
+  auto *app = static_cast<SampleApp *>(GetApp());
+  _closeAfterMs = app ? app->_closeAfterMs : 0;
   if (_closeAfterMs)
     SetTimer(99, _closeAfterMs);
   return 0;
-}
-
-void SampleFrame::OnSize(UINT, int cx, int cy)
-{
-  if (!_view)
-    return;
-  RECT bar = {};
-  ::GetWindowRect(_toolBar, &bar);
-  int top = int(bar.bottom - bar.top);
-  ::SendMessageA(_toolBar, TB_AUTOSIZE, 0, 0);
-  RECT dialog = {};
-  _bar.GetWindowRect(&dialog);
-  int barHeight = int(dialog.bottom - dialog.top);
-  _bar.MoveWindow(0, top, cx, barHeight);
-  _view->MoveWindow(0, top + barHeight, cx, cy - top - barHeight);
 }
 
 void SampleFrame::OnTimer(UINT_PTR id)
@@ -153,11 +251,50 @@ void SampleFrame::OnAsk() { GSample.lastAnswer = ShowMessageBox(IDS_SAMPLE_QUEST
 
 void SampleFrame::OnThrow() { throw std::runtime_error("the sample's handler failed"); }
 
+void SampleFrame::OnViewFour()
+{
+  RECT client;
+  _splitter.GetClientRect(&client);
+  if (_splitter.GetRowCount() < 2)
+    _splitter.SplitRow(client.bottom / 2);
+  if (_splitter.GetColumnCount() < 2)
+    _splitter.SplitColumn(client.right / 2);
+}
+
+void SampleFrame::OnViewOne()
+{
+  if (_splitter.GetRowCount() > 1)
+    _splitter.DeleteRow(1);
+  if (_splitter.GetColumnCount() > 1)
+    _splitter.DeleteColumn(1);
+}
+
+void SampleCommandLine::ParseParam(const char *param, bool flag, bool last)
+{
+  if (_closeNext)
+  {
+    _closeAfterMs = UINT(std::atoi(param));
+    _closeNext = false;
+    return;
+  }
+  if (std::strcmp(param, "-close") == 0)
+  {
+    _closeNext = true;
+    return;
+  }
+  CCommandLineInfo::ParseParam(param, flag, last);
+}
+
 VX_MESSAGES(SampleApp, CWinApp,
   Msg::Command(ID_ROUTE_ALL, &SampleApp::OnRouteAll),
   Msg::Command(ID_ROUTE_DOC, &SampleApp::OnRouteApp),
   Msg::Command(ID_ROUTE_FRAME, &SampleApp::OnRouteApp),
   Msg::Command(ID_ROUTE_APP, &SampleApp::OnRouteApp))
+
+SampleDoc *SampleApp::GetDocument() const
+{
+  return GetDocTemplate() ? static_cast<SampleDoc *>(GetDocTemplate()->GetDocument()) : nullptr;
+}
 
 BOOL SampleApp::InitInstance()
 {
@@ -166,22 +303,18 @@ BOOL SampleApp::InitInstance()
   SetRegistryKey("VxClassLibTest");
   LoadStdProfileSettings(4);
 
-  auto *frame = new SampleFrame;
-  // "-close MS" closes the window after that time, for unattended runs.
-  const char *close = std::strstr(_cmdLine, "-close ");
-  if (close)
-    frame->_closeAfterMs = UINT(std::atoi(close + 7));
-  const char *frameClass = CWnd::RegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)),
-                                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  CString title;
-  title.LoadString(IDS_SAMPLE_TITLE);
-  RECT rect = {40, 40, 640, 440};
-  // A frame whose creation failed once its window existed has deleted itself.
-  if (!frame->CreateEx(0, frameClass, title, WS_OVERLAPPEDWINDOW, rect, nullptr, 0))
+  AddDocTemplate(new CSingleDocTemplate(IDR_SAMPLE, SampleDoc::ThisClass(), SampleFrame::ThisClass(),
+                                        SampleView::ThisClass()));
+  EnableShellOpen();
+  RegisterShellFileTypes(true);
+
+  SampleCommandLine info;
+  ParseCommandLine(info);
+  _closeAfterMs = info._closeAfterMs;
+  if (!ProcessShellCommand(info))
     return FALSE;
-  ::SetMenu(frame->_hWnd, LoadMenuResource(IDR_SAMPLE));
-  _mainWnd = frame;
-  frame->ShowWindow(_cmdShow);
-  frame->UpdateWindow();
+  if (!_mainWnd)
+    return FALSE;
+  _mainWnd->DragAcceptFiles();
   return TRUE;
 }

@@ -1,13 +1,21 @@
 #pragma once
-// A small application built on the class library for its tests: an application, a frame
-// with a menu, accelerators, a tool bar and a dialog bar, a view and a document that the
-// frame routes commands through. Every handler writes what it saw into GSample.
+// A small single-document text editor built on the class library for its tests: the
+// template makes its document, its frame (menu, accelerators, a tool bar, a dialog bar, a
+// status bar and a 2 x 2 splitter) and its views. Typing edits the text; the file menu
+// makes, opens, saves, prints and previews it. Every handler writes what it saw into
+// GSample.
 
 #include "platform/classlib/application.hpp"
 #include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/commandLine.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/document.hpp"
 #include "platform/classlib/frameWnd.hpp"
+#include "platform/classlib/splitterWnd.hpp"
+#include "platform/classlib/view.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SampleRecord
@@ -22,38 +30,60 @@ struct SampleRecord
   int lastAnswer = -1;
   int liveFrames = 0;
   int liveViews = 0;
+  int liveDocuments = 0;
   bool checked = true;
   UINT radio = 32815;
   bool disableCommand = true;
   bool divertCommands = false;     // the frame takes every command itself
   std::vector<UINT> diverted;
   std::vector<std::string> notifications;
+  std::vector<HWND> drawn;         // views in the order they drew on the screen
+  std::vector<HWND> printed;       // views in the order they drew a printed page
+  std::vector<std::pair<DWORD, UINT>> scrollBars;  // style and id of each CreateScrollBarCtrl
+  std::vector<std::string> opened; // paths the document read
+  std::vector<HWND> routedViews;   // the view that took ID_ROUTE_ALL
 };
 extern SampleRecord GSample;
 
-class SampleDoc : public CCmdTarget
+class SampleDoc : public CDocument
 {
+  VX_DECLARE_DYNCREATE();
   VX_DECLARE_MESSAGES();
+
+public:
+  std::string _text;
+  bool _dirty = false;  // the model's own changed state
+
+  SampleDoc() { ++GSample.liveDocuments; }
+  ~SampleDoc() override { --GSample.liveDocuments; }
+
+  void Edit(const std::string &text);
+  // Answered from the text, not from the layer's flag.
+  BOOL IsModified() override { return _dirty; }
+  BOOL SaveModified() override;
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(const char *path) override;
+  BOOL OnSaveDocument(const char *path) override;
+  void DeleteContents() override { _text.clear(); _dirty = false; }
+
   void OnRouteAll() { GSample.route.push_back("document"); }
   void OnRouteDoc() { GSample.route.push_back("document"); }
   void OnDeclined() { GSample.route.push_back("document"); }
 };
 
-// A stand-in view: it offers commands to itself, then to its document.
-class SampleView : public CWnd
+class SampleView : public CView
 {
+  VX_DECLARE_DYNCREATE();
+  VX_DECLARE_MESSAGES();
+
 public:
-  SampleDoc *_document = nullptr;
   SampleView() { ++GSample.liveViews; }
   ~SampleView() override { --GSample.liveViews; }
-  VX_DECLARE_MESSAGES();
-  BOOL OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info) override;
-  void OnRouteAll() { GSample.route.push_back("view"); }
+  SampleDoc *GetDocument() const { return static_cast<SampleDoc *>(_document); }
+  void OnDraw(HDC dc) override;
+  void OnRouteAll();
   BOOL OnDeclined(UINT) { GSample.route.push_back("view declined"); return FALSE; }
-  void OnPaint();
-
-protected:
-  void PostNcDestroy() override { delete this; }
+  void OnChar(UINT key, UINT, UINT);
 };
 
 // A stand-in dialog bar with its own command and update handlers.
@@ -66,21 +96,35 @@ public:
   void OnUpdateDisabledButton(CCmdUI *ui) { ui->Enable(FALSE); }
 };
 
-class SampleFrame : public CFrameWnd
+// Notes each scroll bar and the size box it is asked for.
+class SampleSplitter : public CSplitterWnd
 {
 public:
-  SampleDoc _document;
+  BOOL CreateScrollBarCtrl(DWORD style, UINT id) override
+  {
+    GSample.scrollBars.push_back({style, id});
+    return CSplitterWnd::CreateScrollBarCtrl(style, id);
+  }
+};
+
+class SampleFrame : public CFrameWnd
+{
+  VX_DECLARE_DYNCREATE();
+
+public:
   SampleView *_view = nullptr;
   HWND _toolBar = nullptr;
+  HWND _statusBar = nullptr;
   SampleBar _bar;
+  SampleSplitter _splitter;
   UINT _closeAfterMs = 0;
 
   SampleFrame() { ++GSample.liveFrames; }
   ~SampleFrame() override { --GSample.liveFrames; }
   VX_DECLARE_MESSAGES();
 
+  BOOL OnCreateClient(CREATESTRUCTA *create, CCreateContext *context) override;
   int OnCreate(CREATESTRUCTA *create);
-  void OnSize(UINT type, int cx, int cy);
   void OnTimer(UINT_PTR id);
   void OnHotKey(UINT id, UINT modifiers, UINT key);
   LRESULT OnPing(WPARAM, LPARAM) { return 1; }
@@ -94,6 +138,8 @@ public:
   void OnRadio(UINT id) { GSample.radio = id; }
   void OnAsk();
   void OnThrow();
+  void OnViewFour();
+  void OnViewOne();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSelChange() { GSample.notifications.push_back("selection changed"); }
   void OnItemClick(NMHDR *header, LRESULT *result)
@@ -106,13 +152,27 @@ public:
   void OnUpdateRadio(CCmdUI *ui) { ui->SetRadio(ui->_id == GSample.radio); }
 };
 
+// "-close MS" closes the main window after that time, for unattended runs; any other
+// argument is the file to open.
+class SampleCommandLine : public CCommandLineInfo
+{
+public:
+  UINT _closeAfterMs = 0;
+  void ParseParam(const char *param, bool flag, bool last) override;
+
+private:
+  bool _closeNext = false;
+};
+
 class SampleApp : public CWinApp
 {
 public:
+  UINT _closeAfterMs = 0;
   SampleApp() : CWinApp("SampleApp") {}
   VX_DECLARE_MESSAGES();
   BOOL InitInstance() override;
   void OnRouteAll() { GSample.route.push_back("application"); }
   void OnRouteApp() { GSample.route.push_back("application"); }
   SampleFrame *GetFrame() const { return static_cast<SampleFrame *>(_mainWnd); }
+  SampleDoc *GetDocument() const;
 };

@@ -1,7 +1,7 @@
 // Resource ids of the sample application the class-library tests drive.
 #pragma once
 
-#define IDR_SAMPLE 100
+#define IDR_SAMPLE 128
 #define IDD_SAMPLE_PROGRESS 110
 #define IDD_SAMPLE_BAR 111
 
@@ -27,6 +27,11 @@
 #define ID_ACCEL_DISABLED 32817
 #define ID_ASK 32820
 #define ID_THROW 32821
+#define ID_VIEW_FOUR 32830
+#define ID_VIEW_ONE 32831
 
 #define IDS_SAMPLE_QUESTION 61001
 #define IDS_SAMPLE_TITLE 61002
+#define IDS_SAMPLE_SAVE 61003
+#define IDS_SAMPLE_LOAD_FAILED 61004
+#define IDS_SAMPLE_SAVE_FAILED 61005
