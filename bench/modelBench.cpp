@@ -246,7 +246,7 @@ static ObjectData &SquarizeFixture(int faces)
   std::vector<FaceRecord> order;
   for (int f = 0; f < level->NFaces(); ++f) order.push_back(level->Face(f));
   std::shuffle(order.begin(), order.end(), std::mt19937(2));
-  UVSet *set = level->AddUVSet(0);
+  UVSet *set = level->GetUVSet(0) ? level->GetUVSet(0) : level->AddUVSet(0);
   for (int f = 0; f < level->NFaces(); ++f)
   {
     level->Face(f) = order[size_t(f)];
