@@ -1,12 +1,16 @@
 // Mesh level operations on large levels against plain references: joining near points
 // against a one-pass hash-grid weld, deleting a selection against one compaction pass
-// over standard vectors, and normal recalculation against a plain per-point sum.
+// over standard vectors, normal recalculation against a plain per-point sum, and joining
+// triangles into quads against the all-pairs walk.
 #include "model/faceT.hpp"
+#include "model/tests/squarizeAllPairs.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -227,3 +231,55 @@ static void BM_PerPointNormalSum(benchmark::State &state)
   state.SetItemsProcessed(state.iterations() * level.NFaces());
 }
 BENCHMARK(BM_PerPointNormalSum)->Arg(225)->Unit(benchmark::kMillisecond);
+
+// A flat grid of about `faces` triangles, all selected, with one UV set and two named
+// selections, its faces in random order: every triangle has a partner somewhere in the
+// level, as after a triangulation that was shuffled by later edits.
+static ObjectData &SquarizeFixture(int faces)
+{
+  static std::unordered_map<int, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[faces];
+  if (level) return *level;
+  level = std::make_unique<ObjectData>();
+  int side = 1 + int(std::lround(std::sqrt(faces / 2.0)));
+  BuildGrid(*level, side, false, true);
+  std::vector<FaceRecord> order;
+  for (int f = 0; f < level->NFaces(); ++f) order.push_back(level->Face(f));
+  std::shuffle(order.begin(), order.end(), std::mt19937(2));
+  UVSet *set = level->GetUVSet(0) ? level->GetUVSet(0) : level->AddUVSet(0);
+  for (int f = 0; f < level->NFaces(); ++f)
+  {
+    level->Face(f) = order[size_t(f)];
+    for (int k = 0; k < 3; ++k)
+    {
+      const PointRecord &p = level->Point(order[size_t(f)].vs[k].point);
+      set->SetUV(k, f, UVPair{p.x / float(side), p.y / float(side)});
+    }
+  }
+  level->GetSelection()->SelectAll();
+  level->SaveNamedSel("a");
+  level->SaveNamedSel("b");
+  return *level;
+}
+
+template <void (*Join)(ObjectData &)>
+static void RunSquarize(benchmark::State &state)
+{
+  const ObjectData &source = SquarizeFixture(int(state.range(0)));
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    ObjectData level(source);
+    state.ResumeTiming();
+    Join(level);
+    benchmark::DoNotOptimize(level.NFaces());
+  }
+  state.counters["faces"] = source.NFaces();
+}
+
+static void Squarize(ObjectData &level) { level.Squarize(); }
+static void BM_Squarize(benchmark::State &state) { RunSquarize<Squarize>(state); }
+BENCHMARK(BM_Squarize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The reference takes seconds at 1e5 faces: timed at the two smaller sizes only.
+static void BM_SquarizeAllPairs(benchmark::State &state) { RunSquarize<SquarizeAllPairs>(state); }
+BENCHMARK(BM_SquarizeAllPairs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

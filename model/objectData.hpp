@@ -390,6 +390,9 @@ public:
 
 private:
   void ValidatePhases();
+  // Deletes the faces flagged in gone (one flag per face) in one pass, leaving the level
+  // as DeleteFace on each of them from the highest would.
+  void DeleteFacesFlagged(const AutoArray<bool> &gone);
   int32_t LoadOldTags(ModelIo::ByteReader &in);
   // The current, hidden and locked selections, then every named selection.
   template <class Action>

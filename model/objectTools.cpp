@@ -2,6 +2,7 @@
 #include "base/Common/progressBar.hpp"
 #include "model/faceT.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -258,16 +259,75 @@ void ObjectData::Triangulate(bool all)
   }
 }
 
+namespace
+{
+// The selected triangles that hold each point, as (point, face) keys in one sorted array:
+// a face's points change only when it becomes a quad, which is never a candidate again,
+// so the index is built once. Any point value works, even one outside the level.
+struct TrianglesByPoint
+{
+  AutoArray<uint64_t> keys;
+
+  static uint64_t Key(int32_t point, int32_t face) { return uint64_t(uint32_t(point)) << 32 | uint32_t(face); }
+  // The faces below `below` that hold the point, as a range of keys.
+  std::pair<const uint64_t *, const uint64_t *> Below(int32_t point, int32_t below) const
+  {
+    const uint64_t *first = std::lower_bound(keys.Data(), keys.Data() + keys.Size(), Key(point, 0));
+    const uint64_t *last = std::lower_bound(first, keys.Data() + keys.Size(), Key(point, below));
+    return {first, last};
+  }
+};
+} // namespace
+
+// A triangle joins the highest selected triangle below it that it can form a flat quad
+// with; the pairs tried are exactly those an all-pairs walk from the highest face down
+// would try, in the same order, because a rejected pair may still have turned both
+// triangles. Only faces holding two of the triangle's corners are tried (one shared
+// point stops a pair before anything changes), and the joined faces are deleted together
+// at the end: faces below the one that goes keep their indices.
 void ObjectData::Squarize()
 {
-  for (int32_t a = NFaces() - 1; a >= 0; --a)
+  int32_t nFaces = NFaces();
+  TrianglesByPoint index;
+  index.keys.Reserve(nFaces * 3, nFaces * 3);
+  for (int32_t f = 0; f < nFaces; ++f)
   {
-    if (!_selected.FaceSelected(a)) continue;
-    for (int32_t b = a - 1; b >= 0; --b)
+    const FaceRecord &face = _faces[f];
+    if (face.n != 3 || !_selected.FaceSelected(f)) continue;
+    // A point the face holds twice is listed once.
+    int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
+    index.keys.Add(TrianglesByPoint::Key(p0, f));
+    if (p1 != p0) index.keys.Add(TrianglesByPoint::Key(p1, f));
+    if (p2 != p0 && p2 != p1) index.keys.Add(TrianglesByPoint::Key(p2, f));
+  }
+  std::sort(index.keys.Data(), index.keys.Data() + index.keys.Size());
+
+  AutoArray<bool> gone;
+  gone.Resize(nFaces);
+  for (int32_t f = 0; f < nFaces; ++f) gone[f] = false;
+  int32_t goneCount = 0;
+  for (int32_t a = nFaces - 1; a >= 0; --a)
+  {
+    if (!_selected.FaceSelected(a) || _faces[a].n != 3) continue;
+    // A pair needs the face's points at two of its three corners, so it holds the point
+    // of one of any two corners: the two corners with the fewest faces are enough.
+    std::pair<const uint64_t *, const uint64_t *> ranges[3];
+    for (int32_t k = 0; k < 3; ++k) ranges[k] = index.Below(_faces[a].vs[k].point, a);
+    auto length = [](const std::pair<const uint64_t *, const uint64_t *> &r) { return r.second - r.first; };
+    std::sort(ranges, ranges + 3, [&](const auto &x, const auto &y) { return length(x) < length(y); });
+    const uint64_t *first0 = ranges[0].first, *last0 = ranges[0].second;
+    const uint64_t *first1 = ranges[1].first, *last1 = ranges[1].second;
+    while (last0 != first0 || last1 != first1)
     {
-      if (!_selected.FaceSelected(b)) continue;
+      // The next lower face of the two lists, from the top; a face in both (or two
+      // corners on one point) is tried once.
+      int32_t b0 = last0 != first0 ? int32_t(uint32_t(last0[-1])) : -1;
+      int32_t b1 = last1 != first1 ? int32_t(uint32_t(last1[-1])) : -1;
+      int32_t b = std::max(b0, b1);
+      if (b0 == b) --last0;
+      if (b1 == b) --last1;
       FaceT fa(this, a), fb(this, b);
-      if (fa.N() != 3 || fb.N() != 3) continue;
+      if (fb.N() != 3) continue;
       int32_t shared[2], found = 0;
       for (int32_t k = 0; k < 3 && found < 2; ++k)
         if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
@@ -307,11 +367,47 @@ void ObjectData::Squarize()
       }
       if (!quad.IsPlanar()) continue;
       quad.CopyFaceTo(fb);
-      DeleteFace(a);
+      gone[a] = true;
+      ++goneCount;
       break;
     }
   }
+  if (goneCount) DeleteFacesFlagged(gone);
   if (_normals.IsEmpty()) NewNormal();
+}
+
+void ObjectData::DeleteFacesFlagged(const AutoArray<bool> &gone)
+{
+  // The same level as deleting each flagged face on its own from the highest: every
+  // selection and UV set is first validated to the face count, then loses the slots.
+  int32_t nFaces = NFaces();
+  ForEachSelection([&](Selection &sel) {
+    sel.ValidateFaces();
+    int32_t kept = 0;
+    for (int32_t f = 0; f < nFaces; ++f)
+      if (!gone[f]) sel.SetFaceFlagRaw(kept++, sel.FaceFlag(f));
+  });
+  for (auto &set : _uvSets)
+  {
+    set->Validate();
+    int32_t kept = 0;
+    for (int32_t f = 0; f < nFaces; ++f)
+      if (!gone[f])
+      {
+        if (kept != f) set->MoveFace(f, kept);
+        ++kept;
+      }
+  }
+  int32_t kept = 0;
+  for (int32_t f = 0; f < nFaces; ++f)
+    if (!gone[f])
+    {
+      if (kept != f) _faces[kept] = _faces[f];
+      ++kept;
+    }
+  _faces.Resize(kept);
+  for (auto &set : _uvSets) set->Validate();
+  ForEachSelection([](Selection &sel) { sel.ValidateFaces(); });
 }
 
 void ObjectData::PinCull(const Vector3P &location)
