@@ -17,19 +17,63 @@ bool IsWordChar(int c)
 // Terminators as strchr tests them: the zero byte is one, the end of input is not.
 bool IsTerminator(const char *set, int c) { return c >= 0 && std::strchr(set, c) != nullptr; }
 
+// A set of bytes for the scanners, filled once per token instead of a strchr per byte.
+class ByteSet
+{
+  uint64_t _bits[4] = {};
+
+public:
+  ByteSet() = default;
+  explicit ByteSet(const char *bytes, bool withZero = false)
+  {
+    for (const char *p = bytes; *p; ++p) Insert(static_cast<unsigned char>(*p));
+    if (withZero) Insert(0);
+  }
+  void Insert(unsigned char c) { _bits[c >> 6] |= uint64_t(1) << (c & 63); }
+  bool Contains(unsigned char c) const { return (_bits[c >> 6] >> (c & 63)) & 1; }
+};
+
 // Puts a character back; the end of the input stays reached.
 void PutBack(QIStream &in, int c)
 {
   if (c >= 0) in.Unget();
 }
 
-int SkipSpace(QIStream &in)
+void AppendRun(ParamTokenBuffer &buffer, const char *bytes, QFileSize n)
 {
-  int c;
-  do c = in.Get();
-  while (c >= 0 && IsSpace(c));
-  return c;
+  if (n == 0) return;
+  int32_t size = buffer.Size();
+  buffer.Resize(size + int32_t(n));
+  std::memcpy(buffer.Data() + size, bytes, n);
 }
+
+// Consumes the run of bytes that pass the test, appending them to the buffer when there
+// is one, and then the byte after the run as Get would: the answer is that byte, or -1
+// at the end of the input. Runs are scanned in the stream's window; only the window's
+// end goes through Get, which refills it (and counts the line a line stream ends).
+template <class Test>
+int TakeRun(QIStream &in, ParamTokenBuffer *buffer, Test test)
+{
+  for (;;)
+  {
+    QFileSize available;
+    const char *begin = in.Peek(available);
+    const char *p = begin, *end = begin + available;
+    while (p < end && test(static_cast<unsigned char>(*p))) ++p;
+    if (buffer) AppendRun(*buffer, begin, QFileSize(p - begin));
+    if (p < end)
+    {
+      in.Skip(QFileSize(p - begin) + 1);
+      return static_cast<unsigned char>(*p);
+    }
+    in.Skip(available);
+    int c = in.Get();
+    if (c < 0 || !test(c)) return c;
+    if (buffer) buffer->Add(char(c));
+  }
+}
+
+int SkipSpace(QIStream &in) { return TakeRun(in, nullptr, [](int c) { return IsSpace(c); }); }
 
 void Append(ParamTokenBuffer &buffer, int c) { buffer.Add(char(c)); }
 
@@ -75,10 +119,10 @@ void ReadWord(QIStream &in, ParamTokenBuffer &buffer)
 {
   buffer.Resize(0);
   int c = SkipSpace(in);
-  while (c >= 0 && IsWordChar(c))
+  if (c >= 0 && IsWordChar(c))
   {
     Append(buffer, c);
-    c = in.Get();
+    c = TakeRun(in, &buffer, [](int b) { return IsWordChar(b); });
   }
   PutBack(in, c);
   Terminate(buffer);
@@ -93,7 +137,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     quoted = true;
     for (;;)
     {
-      c = in.Get();
+      c = TakeRun(in, &buffer, [](int b) { return b != '"' && b != '\n' && b != '\r'; });
       if (c < 0) break;
       if (c == '"')
       {
@@ -118,7 +162,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
         Append(buffer, '\n');
         continue;
       }
-      if (c == '\n' || c == '\r') ReportSyntaxError(in, "Config: End of line encountered after %s", SoFar(buffer));
+      ReportSyntaxError(in, "Config: End of line encountered after %s", SoFar(buffer));
       Append(buffer, c);
     }
     Terminate(buffer);
@@ -131,6 +175,10 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     Terminate(buffer);
     return false;
   }
+  // The run of a value's bytes ends at a terminator (or the zero byte) or a line end.
+  ByteSet stops(terminators, true);
+  stops.Insert('\n');
+  stops.Insert('\r');
   for (;;)
   {
     if (c == '\n' || c == '\r')
@@ -153,7 +201,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     }
     if (c < 0) break;
     Append(buffer, c);
-    c = in.Get();
+    c = TakeRun(in, &buffer, [&stops](int b) { return !stops.Contains(static_cast<unsigned char>(b)); });
     if (IsTerminator(terminators, c))
     {
       PutBack(in, c);
@@ -379,10 +427,7 @@ struct ElementSink
 // Reads over white space and semicolons and leaves the next character unread.
 void SkipSemicolons(QIStream &in)
 {
-  int c;
-  do c = in.Get();
-  while (c >= 0 && (IsSpace(c) || c == ';'));
-  PutBack(in, c);
+  PutBack(in, TakeRun(in, nullptr, [](int c) { return IsSpace(c) || c == ';'; }));
 }
 } // namespace
 
