@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -382,33 +383,85 @@ void TypedValue(const char *token, bool quoted, bool expression, ParamFile *file
 
 struct EntrySink
 {
-  const char *name;
+  const BankedRString &name;
   ParamEntry *made = nullptr;
-  void Expression(const char *text)
+  template <class Value>
+  Value *Make()
   {
-    auto *v = new ParamValueExpression(name);
-    v->ParamRawValue::SetValue(text);
+    auto *v = new Value;
+    v->SetBankedName(name);
     made = v;
+    return v;
   }
-  void Text(const char *text)
+  void Expression(const char *text) { Make<ParamValueExpression>()->ParamRawValue::SetValue(text); }
+  void Text(const char *text) { Make<ParamValueText>()->ParamRawValue::SetValue(text); }
+  void Int(int32_t value) { Make<ParamValueInt>()->ParamRawValueInt::SetValue(value); }
+  void Float(float value) { Make<ParamValueFloat>()->ParamRawValueFloat::SetValue(value); }
+};
+
+// The member names of one parse, banked once each: a direct-mapped cache from a name's
+// text to its banked string, so that the many members that share a name take the
+// shared-string lock once instead of once each. It lives while the outermost class
+// parse of the thread runs.
+class ParsedNames
+{
+  static constexpr uint32_t Slots = 4096;
+  struct Slot
   {
-    auto *v = new ParamValueText(name);
-    v->ParamRawValue::SetValue(text);
-    made = v;
-  }
-  void Int(int32_t value)
+    uint32_t hash = 0;
+    BankedRString name;
+  };
+  std::unique_ptr<Slot[]> _slots{new Slot[Slots]};
+  static thread_local ParsedNames *_current;
+
+public:
+  // The cache of the running parse, made by the outermost one.
+  class Scope
   {
-    auto *v = new ParamValueInt(name);
-    v->ParamRawValueInt::SetValue(value);
-    made = v;
-  }
-  void Float(float value)
+    std::unique_ptr<ParsedNames> _own;
+    ParsedNames *_names;
+
+  public:
+    Scope() : _names(_current)
+    {
+      if (_names) return;
+      _own.reset(new ParsedNames);
+      _names = _current = _own.get();
+    }
+    ~Scope()
+    {
+      if (_own) _current = nullptr;
+    }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+    ParsedNames &operator*() const { return *_names; }
+  };
+
+  // The banked name of the text; an empty text gives the empty name, as an entry made
+  // with it would have.
+  BankedRString Get(const char *text)
   {
-    auto *v = new ParamValueFloat(name);
-    v->ParamRawValueFloat::SetValue(value);
-    made = v;
+    if (!*text) return BankedRString();
+    uint32_t hash = MapClassTraits<RString>::CalculateHashValue(text);
+    Slot &slot = _slots[hash & (Slots - 1)];
+    if (slot.hash != hash || !slot.name.GetRef() || std::strcmp(slot.name.Data(), text) != 0)
+    {
+      slot.name = BankedRString(text);
+      slot.hash = hash;
+    }
+    return slot.name;
   }
 };
+thread_local ParsedNames *ParsedNames::_current = nullptr;
+
+// An entry of the kind made without a name, given the banked one.
+template <class Entry>
+Entry *MakeNamed(const BankedRString &name)
+{
+  auto *entry = new Entry(nullptr);
+  entry->SetBankedName(name);
+  return entry;
+}
 
 struct ElementSink
 {
@@ -493,9 +546,22 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
   return 0;
 }
 
-void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
+void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names)
 {
-  if (FindEntryIndex(entry->GetName()) >= 0)
+  const char *name = entry->GetName();
+  int32_t count = _entries.Size();
+  bool present;
+  // The hashes stand for the members only while the parser added each of them.
+  if (!_index && names.count == count && count < IndexedClassSize)
+  {
+    uint32_t hash = MapClassTraitsNoCase<RString>::CalculateHashValue(name);
+    present = false;
+    for (int32_t i = 0; i < count && !present; ++i)
+      present = names.hashes[i] == hash && CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0;
+    if (!present) names.hashes[names.count++] = hash;
+  }
+  else present = FindEntryIndex(name) >= 0;
+  if (present)
   {
     RString context = GetContext(entry->GetName());
     ReportSyntaxError(in, "%s: Member already defined.", context.Data());
@@ -513,6 +579,9 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
 
 int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
 {
+  ParsedNames::Scope namesScope;
+  ParsedNames &names = *namesScope;
+  ParsedNameHashes hashes;
   ParamTokenBuffer word, token;
   for (;;)
   {
@@ -545,9 +614,9 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext().Data(), c);
         return 3;
       }
-      auto *record = new ParamClassDelete(word.Data());
+      auto *record = MakeNamed<ParamClassDelete>(names.Get(word.Data()));
       record->SetParent(this);
-      AddParsed(record, file, in);
+      AddParsed(record, file, in, hashes);
       continue;
     }
     if (std::strcmp(word.Data(), "class") == 0)
@@ -556,12 +625,12 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       c = SkipSpace(in);
       if (c == ';')
       {
-        auto *decl = new ParamClassDecl(word.Data());
+        auto *decl = MakeNamed<ParamClassDecl>(names.Get(word.Data()));
         decl->SetParent(this);
-        AddParsed(decl, file, in);
+        AddParsed(decl, file, in, hashes);
         continue;
       }
-      auto *cls = new ParamClass(word.Data());
+      auto *cls = MakeNamed<ParamClass>(names.Get(word.Data()));
       cls->SetParent(this);
       if (c == ':')
       {
@@ -570,11 +639,10 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         // An empty base name finds nothing rather than tripping the lookup's check.
         ParamEntryPtr base = baseName[0] ? FindMember(baseName.Data(), true, true, GParamEntryAllVisible)
                                          : ParamEntryPtr();
-        RString context = GetContext(word.Data());
         if (!base || !base->IsClass())
         {
-          ReportSyntaxError(in, base ? "%s: '%s' is not class" : "%s: Undefined base class '%s'", context.Data(),
-                            baseName.Data());
+          ReportSyntaxError(in, base ? "%s: '%s' is not class" : "%s: Undefined base class '%s'",
+                            GetContext(word.Data()).Data(), baseName.Data());
           cls->ReleaseLinks();
           delete cls;
           return 3;
@@ -606,7 +674,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete cls;
         return result;
       }
-      AddParsed(cls, file, in);
+      AddParsed(cls, file, in, hashes);
       continue;
     }
     if (std::strcmp(word.Data(), "enum") == 0)
@@ -666,24 +734,23 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       continue;
     }
     // A member: array or value.
-    RString name(word.Data());
+    BankedRString name = names.Get(word.Data());
     c = in.Get();
     if (c == '[')
     {
-      RString context = GetContext(name);
       c = SkipSpace(in);
       if (c != ']')
       {
-        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of ']'", context.Data(), c);
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of ']'", GetContext(name).Data(), c);
         return 3;
       }
       c = SkipSpace(in);
       if (c != '=')
       {
-        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", context.Data(), c);
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", GetContext(name).Data(), c);
         return 3;
       }
-      auto *array = new ParamArray(name);
+      auto *array = MakeNamed<ParamArray>(name);
       if (int32_t result = array->ParamRawArray::Parse(in, file, depth))
       {
         delete array;
@@ -692,11 +759,11 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       c = SkipSpace(in);
       if (c != ';')
       {
-        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", context.Data(), c);
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext(name).Data(), c);
         delete array;
         return 3;
       }
-      AddParsed(array, file, in);
+      AddParsed(array, file, in, hashes);
       continue;
     }
     if (c >= 0 && IsSpace(c)) c = SkipSpace(in);
@@ -726,9 +793,9 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       PutBack(in, t);
       ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
     }
-    EntrySink sink{name.Data()};
+    EntrySink sink{name};
     TypedValue(token.Data(), quoted, expression, file, sink);
-    AddParsed(sink.made, file, in);
+    AddParsed(sink.made, file, in, hashes);
   }
 }
 
