@@ -216,6 +216,19 @@ public:
     DiagAssert(_readFromBuf > 0);
     --_readFromBuf;
   }
+  // The bytes of the current window from the position on, so that a reader can scan a
+  // run of them without a call per byte; none at the window's end, where Get refills.
+  const char *Peek(QFileSize &available) const
+  {
+    available = _buf._len - _readFromBuf;
+    return available ? _buf._buffer->Data() + _readFromBuf : nullptr;
+  }
+  // Moves over bytes that Peek showed.
+  void Skip(QFileSize n)
+  {
+    DiagAssert(n <= _buf._len - _readFromBuf);
+    _readFromBuf += n;
+  }
   QFileSize Read(void *destination, QFileSize n);
   void SeekG(QFileSize pos);
   // Direction 0 from the start, 1 from the current position, 2 from the end.

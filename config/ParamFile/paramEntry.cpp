@@ -599,10 +599,6 @@ void ParamEntryIndex::Add(const char *name, int32_t position)
   _map.AddAbsent(Record{RString(name), position}, bucket);
 }
 
-// Classes of at least this many members keep a name index, so that adding and finding
-// members stays constant time however large a class grows.
-static constexpr int32_t IndexedClassSize = 32;
-
 // ---- classes
 
 ParamClass::~ParamClass()

@@ -228,6 +228,8 @@ public:
 
   const BankedRString &GetName() const { return _name; }
   void SetName(const char *name) { _name = BankedRString(name && *name ? name : nullptr); }
+  // Takes a name banked already (an entry made without a name): no bank lookup.
+  void SetBankedName(const BankedRString &name) { _name = name; }
   // Owning classes' names and this one's, "/" after each, or "." before a member name.
   RString GetContext(const char *member = nullptr) const;
 
@@ -790,8 +792,18 @@ protected:
   // Appends a member and records it in the name index.
   void AppendMember(ParamEntry *entry);
   void BuildIndex();
+  // Classes of at least this many members keep a name index, so that adding and finding
+  // members stays constant time however large a class grows.
+  static constexpr int32_t IndexedClassSize = 32;
+  // The parser's record of the case-folded hashes of a class's first members' names, so
+  // that its test for a name already present compares texts only on a hash match.
+  struct ParsedNameHashes
+  {
+    uint32_t hashes[IndexedClassSize];
+    int32_t count = 0;
+  };
   // Appends a member the parser built; a name already present is reported and dropped.
-  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in);
+  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names);
   bool RefuseName(const char *name) const;
   // Whether the class may wait in its root's release list: it can be read back.
   bool CanJoinReleaseList() const { return NeedsRestoring() && _sourceOffset >= 0; }

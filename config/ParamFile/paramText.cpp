@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -17,19 +18,63 @@ bool IsWordChar(int c)
 // Terminators as strchr tests them: the zero byte is one, the end of input is not.
 bool IsTerminator(const char *set, int c) { return c >= 0 && std::strchr(set, c) != nullptr; }
 
+// A set of bytes for the scanners, filled once per token instead of a strchr per byte.
+class ByteSet
+{
+  uint64_t _bits[4] = {};
+
+public:
+  ByteSet() = default;
+  explicit ByteSet(const char *bytes, bool withZero = false)
+  {
+    for (const char *p = bytes; *p; ++p) Insert(static_cast<unsigned char>(*p));
+    if (withZero) Insert(0);
+  }
+  void Insert(unsigned char c) { _bits[c >> 6] |= uint64_t(1) << (c & 63); }
+  bool Contains(unsigned char c) const { return (_bits[c >> 6] >> (c & 63)) & 1; }
+};
+
 // Puts a character back; the end of the input stays reached.
 void PutBack(QIStream &in, int c)
 {
   if (c >= 0) in.Unget();
 }
 
-int SkipSpace(QIStream &in)
+void AppendRun(ParamTokenBuffer &buffer, const char *bytes, QFileSize n)
 {
-  int c;
-  do c = in.Get();
-  while (c >= 0 && IsSpace(c));
-  return c;
+  if (n == 0) return;
+  int32_t size = buffer.Size();
+  buffer.Resize(size + int32_t(n));
+  std::memcpy(buffer.Data() + size, bytes, n);
 }
+
+// Consumes the run of bytes that pass the test, appending them to the buffer when there
+// is one, and then the byte after the run as Get would: the answer is that byte, or -1
+// at the end of the input. Runs are scanned in the stream's window; only the window's
+// end goes through Get, which refills it (and counts the line a line stream ends).
+template <class Test>
+int TakeRun(QIStream &in, ParamTokenBuffer *buffer, Test test)
+{
+  for (;;)
+  {
+    QFileSize available;
+    const char *begin = in.Peek(available);
+    const char *p = begin, *end = begin + available;
+    while (p < end && test(static_cast<unsigned char>(*p))) ++p;
+    if (buffer) AppendRun(*buffer, begin, QFileSize(p - begin));
+    if (p < end)
+    {
+      in.Skip(QFileSize(p - begin) + 1);
+      return static_cast<unsigned char>(*p);
+    }
+    in.Skip(available);
+    int c = in.Get();
+    if (c < 0 || !test(c)) return c;
+    if (buffer) buffer->Add(char(c));
+  }
+}
+
+int SkipSpace(QIStream &in) { return TakeRun(in, nullptr, [](int c) { return IsSpace(c); }); }
 
 void Append(ParamTokenBuffer &buffer, int c) { buffer.Add(char(c)); }
 
@@ -75,10 +120,10 @@ void ReadWord(QIStream &in, ParamTokenBuffer &buffer)
 {
   buffer.Resize(0);
   int c = SkipSpace(in);
-  while (c >= 0 && IsWordChar(c))
+  if (c >= 0 && IsWordChar(c))
   {
     Append(buffer, c);
-    c = in.Get();
+    c = TakeRun(in, &buffer, [](int b) { return IsWordChar(b); });
   }
   PutBack(in, c);
   Terminate(buffer);
@@ -93,7 +138,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     quoted = true;
     for (;;)
     {
-      c = in.Get();
+      c = TakeRun(in, &buffer, [](int b) { return b != '"' && b != '\n' && b != '\r'; });
       if (c < 0) break;
       if (c == '"')
       {
@@ -118,7 +163,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
         Append(buffer, '\n');
         continue;
       }
-      if (c == '\n' || c == '\r') ReportSyntaxError(in, "Config: End of line encountered after %s", SoFar(buffer));
+      ReportSyntaxError(in, "Config: End of line encountered after %s", SoFar(buffer));
       Append(buffer, c);
     }
     Terminate(buffer);
@@ -131,6 +176,10 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     Terminate(buffer);
     return false;
   }
+  // The run of a value's bytes ends at a terminator (or the zero byte) or a line end.
+  ByteSet stops(terminators, true);
+  stops.Insert('\n');
+  stops.Insert('\r');
   for (;;)
   {
     if (c == '\n' || c == '\r')
@@ -153,7 +202,7 @@ bool ReadValueToken(QIStream &in, ParamTokenBuffer &buffer, const char *terminat
     }
     if (c < 0) break;
     Append(buffer, c);
-    c = in.Get();
+    c = TakeRun(in, &buffer, [&stops](int b) { return !stops.Contains(static_cast<unsigned char>(b)); });
     if (IsTerminator(terminators, c))
     {
       PutBack(in, c);
@@ -334,33 +383,85 @@ void TypedValue(const char *token, bool quoted, bool expression, ParamFile *file
 
 struct EntrySink
 {
-  const char *name;
+  const BankedRString &name;
   ParamEntry *made = nullptr;
-  void Expression(const char *text)
+  template <class Value>
+  Value *Make()
   {
-    auto *v = new ParamValueExpression(name);
-    v->ParamRawValue::SetValue(text);
+    auto *v = new Value;
+    v->SetBankedName(name);
     made = v;
+    return v;
   }
-  void Text(const char *text)
+  void Expression(const char *text) { Make<ParamValueExpression>()->ParamRawValue::SetValue(text); }
+  void Text(const char *text) { Make<ParamValueText>()->ParamRawValue::SetValue(text); }
+  void Int(int32_t value) { Make<ParamValueInt>()->ParamRawValueInt::SetValue(value); }
+  void Float(float value) { Make<ParamValueFloat>()->ParamRawValueFloat::SetValue(value); }
+};
+
+// The member names of one parse, banked once each: a direct-mapped cache from a name's
+// text to its banked string, so that the many members that share a name take the
+// shared-string lock once instead of once each. It lives while the outermost class
+// parse of the thread runs.
+class ParsedNames
+{
+  static constexpr uint32_t Slots = 4096;
+  struct Slot
   {
-    auto *v = new ParamValueText(name);
-    v->ParamRawValue::SetValue(text);
-    made = v;
-  }
-  void Int(int32_t value)
+    uint32_t hash = 0;
+    BankedRString name;
+  };
+  std::unique_ptr<Slot[]> _slots{new Slot[Slots]};
+  static thread_local ParsedNames *_current;
+
+public:
+  // The cache of the running parse, made by the outermost one.
+  class Scope
   {
-    auto *v = new ParamValueInt(name);
-    v->ParamRawValueInt::SetValue(value);
-    made = v;
-  }
-  void Float(float value)
+    std::unique_ptr<ParsedNames> _own;
+    ParsedNames *_names;
+
+  public:
+    Scope() : _names(_current)
+    {
+      if (_names) return;
+      _own.reset(new ParsedNames);
+      _names = _current = _own.get();
+    }
+    ~Scope()
+    {
+      if (_own) _current = nullptr;
+    }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+    ParsedNames &operator*() const { return *_names; }
+  };
+
+  // The banked name of the text; an empty text gives the empty name, as an entry made
+  // with it would have.
+  BankedRString Get(const char *text)
   {
-    auto *v = new ParamValueFloat(name);
-    v->ParamRawValueFloat::SetValue(value);
-    made = v;
+    if (!*text) return BankedRString();
+    uint32_t hash = MapClassTraits<RString>::CalculateHashValue(text);
+    Slot &slot = _slots[hash & (Slots - 1)];
+    if (slot.hash != hash || !slot.name.GetRef() || std::strcmp(slot.name.Data(), text) != 0)
+    {
+      slot.name = BankedRString(text);
+      slot.hash = hash;
+    }
+    return slot.name;
   }
 };
+thread_local ParsedNames *ParsedNames::_current = nullptr;
+
+// An entry of the kind made without a name, given the banked one.
+template <class Entry>
+Entry *MakeNamed(const BankedRString &name)
+{
+  auto *entry = new Entry(nullptr);
+  entry->SetBankedName(name);
+  return entry;
+}
 
 struct ElementSink
 {
@@ -379,10 +480,7 @@ struct ElementSink
 // Reads over white space and semicolons and leaves the next character unread.
 void SkipSemicolons(QIStream &in)
 {
-  int c;
-  do c = in.Get();
-  while (c >= 0 && (IsSpace(c) || c == ';'));
-  PutBack(in, c);
+  PutBack(in, TakeRun(in, nullptr, [](int c) { return IsSpace(c) || c == ';'; }));
 }
 } // namespace
 
@@ -448,9 +546,22 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
   return 0;
 }
 
-void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
+void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names)
 {
-  if (FindEntryIndex(entry->GetName()) >= 0)
+  const char *name = entry->GetName();
+  int32_t count = _entries.Size();
+  bool present;
+  // The hashes stand for the members only while the parser added each of them.
+  if (!_index && names.count == count && count < IndexedClassSize)
+  {
+    uint32_t hash = MapClassTraitsNoCase<RString>::CalculateHashValue(name);
+    present = false;
+    for (int32_t i = 0; i < count && !present; ++i)
+      present = names.hashes[i] == hash && CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0;
+    if (!present) names.hashes[names.count++] = hash;
+  }
+  else present = FindEntryIndex(name) >= 0;
+  if (present)
   {
     RString context = GetContext(entry->GetName());
     ReportSyntaxError(in, "%s: Member already defined.", context.Data());
@@ -468,6 +579,9 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in)
 
 int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
 {
+  ParsedNames::Scope namesScope;
+  ParsedNames &names = *namesScope;
+  ParsedNameHashes hashes;
   ParamTokenBuffer word, token;
   for (;;)
   {
@@ -500,9 +614,9 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext().Data(), c);
         return 3;
       }
-      auto *record = new ParamClassDelete(word.Data());
+      auto *record = MakeNamed<ParamClassDelete>(names.Get(word.Data()));
       record->SetParent(this);
-      AddParsed(record, file, in);
+      AddParsed(record, file, in, hashes);
       continue;
     }
     if (std::strcmp(word.Data(), "class") == 0)
@@ -511,12 +625,12 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       c = SkipSpace(in);
       if (c == ';')
       {
-        auto *decl = new ParamClassDecl(word.Data());
+        auto *decl = MakeNamed<ParamClassDecl>(names.Get(word.Data()));
         decl->SetParent(this);
-        AddParsed(decl, file, in);
+        AddParsed(decl, file, in, hashes);
         continue;
       }
-      auto *cls = new ParamClass(word.Data());
+      auto *cls = MakeNamed<ParamClass>(names.Get(word.Data()));
       cls->SetParent(this);
       if (c == ':')
       {
@@ -525,11 +639,10 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         // An empty base name finds nothing rather than tripping the lookup's check.
         ParamEntryPtr base = baseName[0] ? FindMember(baseName.Data(), true, true, GParamEntryAllVisible)
                                          : ParamEntryPtr();
-        RString context = GetContext(word.Data());
         if (!base || !base->IsClass())
         {
-          ReportSyntaxError(in, base ? "%s: '%s' is not class" : "%s: Undefined base class '%s'", context.Data(),
-                            baseName.Data());
+          ReportSyntaxError(in, base ? "%s: '%s' is not class" : "%s: Undefined base class '%s'",
+                            GetContext(word.Data()).Data(), baseName.Data());
           cls->ReleaseLinks();
           delete cls;
           return 3;
@@ -561,7 +674,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete cls;
         return result;
       }
-      AddParsed(cls, file, in);
+      AddParsed(cls, file, in, hashes);
       continue;
     }
     if (std::strcmp(word.Data(), "enum") == 0)
@@ -621,24 +734,23 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       continue;
     }
     // A member: array or value.
-    RString name(word.Data());
+    BankedRString name = names.Get(word.Data());
     c = in.Get();
     if (c == '[')
     {
-      RString context = GetContext(name);
       c = SkipSpace(in);
       if (c != ']')
       {
-        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of ']'", context.Data(), c);
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of ']'", GetContext(name).Data(), c);
         return 3;
       }
       c = SkipSpace(in);
       if (c != '=')
       {
-        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", context.Data(), c);
+        ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", GetContext(name).Data(), c);
         return 3;
       }
-      auto *array = new ParamArray(name);
+      auto *array = MakeNamed<ParamArray>(name);
       if (int32_t result = array->ParamRawArray::Parse(in, file, depth))
       {
         delete array;
@@ -647,11 +759,11 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       c = SkipSpace(in);
       if (c != ';')
       {
-        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", context.Data(), c);
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext(name).Data(), c);
         delete array;
         return 3;
       }
-      AddParsed(array, file, in);
+      AddParsed(array, file, in, hashes);
       continue;
     }
     if (c >= 0 && IsSpace(c)) c = SkipSpace(in);
@@ -681,9 +793,9 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       PutBack(in, t);
       ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
     }
-    EntrySink sink{name.Data()};
+    EntrySink sink{name};
     TypedValue(token.Data(), quoted, expression, file, sink);
-    AddParsed(sink.made, file, in);
+    AddParsed(sink.made, file, in, hashes);
   }
 }
 

@@ -22,7 +22,57 @@ std::string Token(const std::string &text, const char *terminators, bool &quoted
   }
   return buffer.Data();
 }
+// Serves its text in windows of a few bytes, so that every token of a parse crosses
+// window ends, where the readers' runs go back to the stream for the next window.
+class SmallWindowStream : public QIStream
+{
+  std::string _text;
+  QFileSize _window;
+
+public:
+  SmallWindowStream(std::string text, QFileSize window) : _text(std::move(text)), _window(window) {}
+  ~SmallWindowStream() override { ReleaseWindow(); }
+  QIStreamWindow ReadBuffer(QIStreamWindow &, QFileSize pos) override
+  {
+    if (pos >= _text.size()) return QIStreamWindow(new QIStreamBufferTemp(_text.data(), 0), pos, 0);
+    QFileSize len = std::min<QFileSize>(_window, QFileSize(_text.size()) - pos);
+    return QIStreamWindow(new QIStreamBufferTemp(_text.data() + pos, len), pos, len);
+  }
+  bool PreRead(IFileRequestCompletion *, void *, int32_t, QFileSize, QFileSize) override { return true; }
+  QFileSize GetDataSize() const override { return QFileSize(_text.size()); }
+};
 } // namespace
+
+TEST(ParamTextTest, WindowEndsInsideTokensChangeNothing)
+{
+  const std::string text = "class Base { x = 12;  };\n"
+                           "class Derived: Base\n{\n\tname = \"a \"\"quoted\"\" text\" \\n \"next\";\n"
+                           "\tlist[] = {1, 2.5, {\"x\", y}, word  };\n\tvalue=  spaced out value  ;\n"
+                           "\tVALUE = 3;\n};;\n";
+  ParamFile whole, pieces;
+  std::vector<std::string> wholeMessages;
+  {
+    RecordingAppFrame frame;
+    QIStrStream in(text.data(), QFileSize(text.size()));
+    EXPECT_EQ(whole.ParseStream(in), 0);
+    wholeMessages = frame.Texts(Kind::UserError);
+    EXPECT_THAT(wholeMessages, ElementsAre("File , line 1: /Derived.VALUE: Member already defined."));
+  }
+  QOStrStream wholeText;
+  whole.SaveText(wholeText, 0, "\n");
+  for (QFileSize window : {1u, 2u, 3u, 7u})
+  {
+    RecordingAppFrame frame;
+    SmallWindowStream in(text, window);
+    ParamFile file;
+    EXPECT_EQ(file.ParseStream(in), 0) << "windows of " << window;
+    EXPECT_EQ(frame.Texts(Kind::UserError), wholeMessages) << "windows of " << window;
+    QOStrStream out;
+    file.SaveText(out, 0, "\n");
+    EXPECT_EQ(std::string(out.GetData(), out.GetWrittenSize()), std::string(wholeText.GetData(), wholeText.GetWrittenSize()))
+        << "windows of " << window;
+  }
+}
 
 TEST(ParamTextTest, ValueTokenQuotingAndContinuation)
 {
