@@ -51,9 +51,19 @@ ObjectData *ProxyCache::GetLevel(const char *name, float resolution)
       std::string other = ResolvePath(path);
       if (other.empty() || other == path) return nullptr;
       path = other;
+      // A replacement loaded before is used as it is: callers may hold its levels.
+      found = _entries.find(path);
+      if (found != _entries.end())
+      {
+        model = found->second.get();
+        break;
+      }
     }
-    model = loaded.get();
-    _entries[path] = std::move(loaded);
+    if (!model)
+    {
+      model = loaded.get();
+      _entries[path] = std::move(loaded);
+    }
   }
   int32_t i = model->FindLevel(resolution);
   if (i >= 0) return model->Level(i);
