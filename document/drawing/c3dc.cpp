@@ -72,7 +72,10 @@ int32_t DrawRound(float v)
 {
   if (!(v > -DrawCoordLimit)) return std::isnan(v) ? 0 : -DrawCoordLimit;
   if (v > DrawCoordLimit) return DrawCoordLimit;
-  return int32_t(std::floor(v + 0.5f));
+  // floor (v + 0.5) without a library call.
+  float h = v + 0.5f;
+  int32_t i = int32_t(h);
+  return float(i) > h ? i - 1 : i;
 }
 
 C3DC::C3DC(ICanvas *canvas) : _canvas(canvas) { g3dMatrixIdentity(_projection); }
@@ -147,6 +150,14 @@ void C3DC::Segment(const ProjPoint &a0, const ProjPoint &b0)
     if (pen) SelectPen(*pen);
   }
   bool aIn = a0.InFront(), bIn = b0.InFront();
+  const DrawRect &r = _clipRect;
+  // Most segments of a view lie wholly in front and inside.
+  if (aIn && bIn && a0.x >= r.left && a0.x <= r.right && a0.y >= r.top && a0.y <= r.bottom && b0.x >= r.left &&
+      b0.x <= r.right && b0.y >= r.top && b0.y <= r.bottom)
+  {
+    _canvas->Line(DrawRound(a0.x), DrawRound(a0.y), DrawRound(b0.x), DrawRound(b0.y));
+    return;
+  }
   if (!aIn && !bIn) return;
   ProjPoint a = aIn ? a0 : NearPoint(b0, a0);
   ProjPoint b = bIn ? b0 : NearPoint(a0, b0);
