@@ -88,6 +88,7 @@ void ObjectData::DoConstruct()
   _hidden.Clear();
   _locked.Clear();
   _mass.Validate();
+  _massFromFile = false;
   _sharpEdges.Clear();
   _dirty = false;
   _currentPhase = -1;
@@ -114,6 +115,7 @@ void ObjectData::DoCopy(const ObjectData &source)
   _locked.SetOwner(this);
   _locked.Validate();
   _mass.Values() = source._mass.Values();
+  _massFromFile = source._massFromFile;
   _sharpEdges = source._sharpEdges;
   _dirty = source._dirty;
   for (int32_t i = 0; i < MaxNamedSel; ++i)
