@@ -7,10 +7,12 @@
 uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &light, const Vector3P &view)
 {
   float nl = std::max(0.0f, n.Dot(light)), nv = std::max(0.0f, n.Dot(view));
-  uint32_t m = uint32_t(std::lround(255.0f * (0.5f * nl + 0.5f)));
+  // Both values are non-negative, so adding a half and truncating rounds them.
+  uint32_t m = uint32_t(255.0f * (0.5f * nl + 0.5f) + 0.5f);
   float p = nv * nv; // nv^16 by squaring
   p *= p, p *= p, p *= p;
-  uint32_t t = uint32_t(std::lround(255.0f * 0.8f * p));
+  uint32_t t = uint32_t(255.0f * 0.8f * std::min(p, 1.0f) + 0.5f);
+  if (m > 255) m = 255;
   uint32_t out = 0;
   for (int32_t shift = 0; shift < 24; shift += 8)
   {
@@ -90,10 +92,12 @@ int32_t CFaceSortList::PlaneTest(const SFaceSortInfo &e, const SFaceSortInfo &f)
 
 bool CFaceSortList::Sort()
 {
+  // Sorting compact (key, index) pairs keeps the records out of the cache's way.
+  std::vector<std::pair<float, int32_t>> keys(_faces.size());
+  for (size_t i = 0; i < _faces.size(); ++i) keys[i] = {_faces[i].depthKey, int32_t(i)};
+  std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
   _order.resize(_faces.size());
-  for (size_t i = 0; i < _faces.size(); ++i) _order[i] = &_faces[i];
-  std::stable_sort(_order.begin(), _order.end(),
-                   [](const SFaceSortInfo *a, const SFaceSortInfo *b) { return a->depthKey > b->depthKey; });
+  for (size_t i = 0; i < keys.size(); ++i) _order[i] = &_faces[size_t(keys[i].second)];
   // Only faces whose screen boxes meet can hide one another, so a face stops moving at the
   // first predecessor it cannot overlap; this keeps the pass linear for ordinary meshes.
   for (size_t i = 0; i + 1 < _order.size(); ++i)
