@@ -1,0 +1,176 @@
+// The projecting drawing context: projects 3D points onto a canvas, clips segments at the
+// near plane and at a clip rectangle, draws outlines with culling and per-edge pens,
+// point markers and gradient-filled faces; C3DC2 adds a cache of projected vertices.
+#pragma once
+
+#include "base/Math/g3dMatrix.hpp"
+#include "base/Math/math3dP.hpp"
+#include "document/drawing/canvas.hpp"
+
+#include <cstdint>
+#include <vector>
+
+// Device coordinates stay within these limits; a cached vertex outside them has no
+// screen point.
+constexpr int32_t DrawCoordLimit = 31999;
+
+// A projected point: x, y in window pixels, z as depth / w, and 1/w in place of w.
+struct ProjPoint
+{
+  float x = 0, y = 0, z = 0, w = 1;
+  bool InFront() const { return z >= 0 && w >= 0; }
+};
+
+struct DrawRect
+{
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct DrawPlane
+{
+  float a, b, c, d;
+};
+
+// The plane through three points: normal (b - a) x (c - a), not normalised, and
+// d = -(normal . b). The result is one shared record, valid until the next call.
+const DrawPlane &CalcPlane(const Vector3P &a, const Vector3P &b, const Vector3P &c);
+
+// Rounds to the nearest integer, clamped to the coordinate limits (NaN gives 0).
+int32_t DrawRound(float v);
+
+enum MarkerKind : uint8_t { MarkerPixel = 0, MarkerRect, MarkerPlus, MarkerCross, MarkerEllipse, MarkerChar, MarkerCharPtr };
+
+class C3DC
+{
+protected:
+  ICanvas *_canvas;
+  DrawRect _clipRect;
+  G3dMatrix _projection;
+  int32_t _cullMode = 0;
+  CanvasPen _savedPen;
+  CanvasBrush _savedBrush;
+  bool _penSaved = false, _brushSaved = false;
+  ProjPoint _current, _second;
+  Vector3P _delta{0, 0, 0};
+  uint8_t _stripParity = 0;
+  const CanvasPen *_edgePenOn = nullptr, *_edgePenOff = nullptr;
+  bool _edgePensActive = true;
+  int32_t _edgeMask = 0;
+  float _lastDepth = 0;
+
+public:
+  explicit C3DC(ICanvas *canvas);
+  C3DC(const C3DC &) = delete;
+  C3DC &operator=(const C3DC &) = delete;
+  // Selects back the pen and brush that were selected before the first replacement.
+  ~C3DC();
+
+  ICanvas *GetCanvas() const { return _canvas; }
+  void SelectPen(const CanvasPen &pen);
+  void SelectBrush(const CanvasBrush &brush);
+
+  const G3dMatrix &GetProjection() const { return _projection; }
+  void SetProjection(const G3dMatrix &m) { _projection = m; }
+  const DrawRect &GetClipRect() const { return _clipRect; }
+  void SetClipRect(const DrawRect &r) { _clipRect = r; }
+  // clipRect = (0, 0, width - 1, height - 1) of a bitmap of that size.
+  void SetClipToBitmap(int32_t width, int32_t height) { _clipRect = {0, 0, width - 1, height - 1}; }
+  int32_t GetCullMode() const { return _cullMode; }
+  void SetCullMode(int32_t mode) { _cullMode = mode; }
+  void SetEdgePens(const CanvasPen *on, const CanvasPen *off, int32_t mask)
+  {
+    _edgePenOn = on, _edgePenOff = off, _edgeMask = mask, _edgePensActive = true;
+  }
+  const ProjPoint &GetCurrent() const { return _current; }
+  float GetLastDepth() const { return _lastDepth; }
+
+  void Project(const Vector3P &p, ProjPoint &out) const;
+  void MoveTo3D(const Vector3P &p);
+  void MoveTo3D(float x, float y, float z) { MoveTo3D(Vector3P(x, y, z)); }
+  void LineTo3D(const Vector3P &p);
+  void LineTo3D(float x, float y, float z) { LineTo3D(Vector3P(x, y, z)); }
+  // Outline current - second - p; p becomes second.
+  void TriangleTo(const Vector3P &p);
+  // Outline current - second - p - q.
+  void QuadTo(const Vector3P &p, const Vector3P &q);
+  // A marker at the projected point, or at current when none is given. For kind 6 size
+  // is the address of one character.
+  void DrawPoint3D(int32_t kind, intptr_t size, const Vector3P *p = nullptr);
+  bool MoveToIfInside(const DrawRect &r, float x, float y, float z);
+  // The pixel at the projected point; 1 when the point lies behind.
+  uint32_t GetPixel3D(float x, float y, float z);
+  bool StripHitTest(const Vector3P &p, const Vector3P &probe);
+  // Fills with gradients (every point must have w > 0), outlined with the pen when asked.
+  void GradientPolygon(const ProjPoint *points, const uint32_t *colours, int32_t count, bool outline);
+
+  // Draws the segment a - b with the edge pen rules, near and rectangle clipping.
+  void Segment(const ProjPoint &a, const ProjPoint &b);
+  // Outline of 3 or 4 projected points with culling; false when culled.
+  bool Outline(const ProjPoint *p, int32_t n);
+  void Marker(const ProjPoint &p, int32_t kind, intptr_t size);
+  // +1, -1 or 0: the winding of three projected points on the screen.
+  static int32_t Winding(const ProjPoint &a, const ProjPoint &b, const ProjPoint &c);
+
+protected:
+  void CopyStateFrom(const C3DC &other);
+};
+
+class C3DC2 : public C3DC
+{
+public:
+  struct Vertex
+  {
+    ProjPoint p;
+    const CanvasPen *pen = nullptr;
+    const CanvasBrush *brush = nullptr;
+    uint8_t kind = MarkerPlus;
+    uint8_t size = 0;
+  };
+
+private:
+  std::vector<Vertex> _cache;
+
+public:
+  explicit C3DC2(ICanvas *canvas) : C3DC(canvas) {}
+  // Copies clip rectangle, culling, edge mask, current and second points and the matrix,
+  // and draws on the same canvas. The pen and brush to restore stay with the original.
+  void CopyFrom(const C3DC &other);
+  // Leaves the pen and brush as they are when this context is destroyed: a context that
+  // copied another one draws on that one's canvas and returns it as it found it.
+  void ForgetSaved() { _penSaved = _brushSaved = false; }
+  // Reallocates to exactly n records when n exceeds the capacity or is below half of it.
+  void Reserve(int32_t n);
+  int32_t Capacity() const { return int32_t(_cache.size()); }
+  void ProjectVertex(int32_t i, const Vector3P &p)
+  {
+    Vertex &v = _cache[size_t(i)];
+    Project(p, v.p);
+    v.pen = nullptr, v.brush = nullptr;
+  }
+  void SetVertexMarker(int32_t i, int32_t size) { _cache[size_t(i)].kind = MarkerPlus, _cache[size_t(i)].size = uint8_t(size); }
+  void SetVertexPen(int32_t i, const CanvasPen *pen, const CanvasBrush *brush) { _cache[size_t(i)].pen = pen, _cache[size_t(i)].brush = brush; }
+  const Vertex &GetVertex(int32_t i) const { return _cache[size_t(i)]; }
+  void DrawVertexMarkers(int32_t count);
+  void LineBetween(int32_t i, int32_t j) { Segment(_cache[size_t(i)].p, _cache[size_t(j)].p); }
+  bool IsFrontFacing(int32_t a, int32_t b, int32_t c) const
+  {
+    return _cullMode == 0 || Winding(_cache[size_t(a)].p, _cache[size_t(b)].p, _cache[size_t(c)].p) != _cullMode;
+  }
+  bool GetScreenPoint(int32_t i, CanvasPoint &out) const;
+};
+
+// One bit per face.
+class CFaceVisList
+{
+  std::vector<uint8_t> _bits;
+
+public:
+  void Resize(int32_t n) { _bits.resize(size_t((n + 7) / 8)); }
+  int32_t ByteSize() const { return int32_t(_bits.size()); }
+  void Set(int32_t i, bool on)
+  {
+    uint8_t &b = _bits[size_t(i) >> 3];
+    b = on ? uint8_t(b | (1u << (i & 7))) : uint8_t(b & ~(1u << (i & 7)));
+  }
+  bool Test(int32_t i) const { return (_bits[size_t(i) >> 3] >> (i & 7)) & 1; }
+};

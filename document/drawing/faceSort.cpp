@@ -1,0 +1,118 @@
+// Lighting, back-to-front ordering and gradient filling of shaded faces.
+#include "document/drawing/faceSort.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &light, const Vector3P &view)
+{
+  float nl = std::max(0.0f, n.Dot(light)), nv = std::max(0.0f, n.Dot(view));
+  // Both values are non-negative, so adding a half and truncating rounds them.
+  uint32_t m = uint32_t(255.0f * (0.5f * nl + 0.5f) + 0.5f);
+  float p = nv * nv; // nv^16 by squaring
+  p *= p, p *= p, p *= p;
+  uint32_t t = uint32_t(255.0f * 0.8f * std::min(p, 1.0f) + 0.5f);
+  if (m > 255) m = 255;
+  uint32_t out = 0;
+  for (int32_t shift = 0; shift < 24; shift += 8)
+  {
+    uint32_t c = (colour >> shift) & 0xFF;
+    uint32_t c1 = (c * m) >> 8;
+    uint32_t c2 = c1 + (((255 - c1) * t) >> 8);
+    out |= (c2 & 0xFF) << shift;
+  }
+  return out;
+}
+
+bool CFaceSortList::Add(const C3DC &dc, const Vector3P *points, const Vector3P *normals, int32_t n, uint32_t colour,
+                        const Vector3P &light, const Vector3P &view)
+{
+  if (n < 3 || n > 4) return false;
+  SFaceSortInfo f;
+  f.n = n;
+  float nearZ = 0, farZ = 0;
+  for (int32_t i = 0; i < n; ++i)
+  {
+    dc.Project(points[i], f.v[i]);
+    float z = f.v[i].InFront() ? f.v[i].z : 0;
+    if (i == 0 || z < nearZ) nearZ = z;
+    if (i == 0 || z > farZ) farZ = z;
+    f.colours[i] = ShadeVertexColour(colour, normals[i], light, view);
+  }
+  f.depthKey = (nearZ + farZ) * 0.5f;
+  f.plane = CalcPlane(Vector3P(f.v[0].x, f.v[0].y, f.v[0].z), Vector3P(f.v[1].x, f.v[1].y, f.v[1].z),
+                      Vector3P(f.v[2].x, f.v[2].y, f.v[2].z));
+  if (f.plane.c < 0) return false;
+  f.minX = f.maxX = f.v[0].x, f.minY = f.maxY = f.v[0].y;
+  for (int32_t i = 1; i < n; ++i)
+  {
+    f.minX = std::min(f.minX, f.v[i].x), f.maxX = std::max(f.maxX, f.v[i].x);
+    f.minY = std::min(f.minY, f.v[i].y), f.maxY = std::max(f.maxY, f.v[i].y);
+  }
+  _faces.push_back(f);
+  return true;
+}
+
+namespace
+{
+// The common side of the first three vertices of f against plane p: +1, -1, 0 when all
+// lie on it, 2 when they lie on both sides. A vertex on the plane counts only before the
+// first vertex off it.
+int32_t Side(const DrawPlane &p, const SFaceSortInfo &f)
+{
+  int32_t side = 0;
+  for (int32_t i = 0; i < 3; ++i)
+  {
+    float s = p.a * f.v[i].x + p.b * f.v[i].y + p.c * f.v[i].z + p.d;
+    int32_t sign = s > 0 ? 1 : s < 0 ? -1 : 0;
+    if (sign == 0)
+    {
+      if (side != 0) return 2;
+    }
+    else if (side == 0) side = sign;
+    else if (sign != side) return 2;
+  }
+  return side;
+}
+
+bool Overlap(const SFaceSortInfo &a, const SFaceSortInfo &b)
+{
+  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+} // namespace
+
+int32_t CFaceSortList::PlaneTest(const SFaceSortInfo &e, const SFaceSortInfo &f)
+{
+  int32_t s = Side(e.plane, f);
+  if (s != 2) return s;
+  s = Side(f.plane, e);
+  if (s != 2) return -s;
+  return -1;
+}
+
+bool CFaceSortList::Sort()
+{
+  // Sorting compact (key, index) pairs keeps the records out of the cache's way.
+  std::vector<std::pair<float, int32_t>> keys(_faces.size());
+  for (size_t i = 0; i < _faces.size(); ++i) keys[i] = {_faces[i].depthKey, int32_t(i)};
+  std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  _order.resize(_faces.size());
+  for (size_t i = 0; i < keys.size(); ++i) _order[i] = &_faces[size_t(keys[i].second)];
+  // Only faces whose screen boxes meet can hide one another, so a face stops moving at the
+  // first predecessor it cannot overlap; this keeps the pass linear for ordinary meshes.
+  for (size_t i = 0; i + 1 < _order.size(); ++i)
+  {
+    for (size_t k = i + 1; k > 0; --k)
+    {
+      const SFaceSortInfo &e = *_order[k - 1], &f = *_order[k];
+      if (!Overlap(e, f) || PlaneTest(e, f) <= 0) break;
+      std::swap(_order[k - 1], _order[k]);
+    }
+  }
+  return !_order.empty();
+}
+
+void CFaceSortList::Draw(C3DC &dc, bool outline) const
+{
+  for (const SFaceSortInfo *f : _order) dc.GradientPolygon(f->v, f->colours, f->n, outline);
+}

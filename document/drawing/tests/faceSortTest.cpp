@@ -1,0 +1,86 @@
+// Lighting and back-to-front order of shaded faces.
+#include "document/drawing/faceSort.hpp"
+#include "document/drawing/tests/recordingCanvas.hpp"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(ShadeVertexColourTest, LightsEachChannelInIntegers)
+{
+  const Vector3P z{0, 0, 1}, x{1, 0, 0};
+  // Facing the light: m = 255, t = 204; 200 -> 199 -> 199 + (56 * 204 >> 8) = 243; 0 -> 203;
+  // 255 -> 254 -> 254.
+  EXPECT_EQ(ShadeVertexColour(CanvasRgb(200, 0, 255), z, z, z), CanvasRgb(243, 203, 254));
+  // Side-on: m = 128, t = 0.
+  EXPECT_EQ(ShadeVertexColour(CanvasRgb(200, 0, 255), x, z, z), CanvasRgb(100, 0, 127));
+  // Facing away counts as side-on.
+  EXPECT_EQ(ShadeVertexColour(CanvasRgb(200, 0, 255), Vector3P(0, 0, -1), z, z), CanvasRgb(100, 0, 127));
+}
+
+struct Quad
+{
+  Vector3P p[4];
+};
+
+Quad Square(float x, float y, float size, float z)
+{
+  // Clockwise on a y-down screen, so its screen plane faces the viewer.
+  return {{{x, y, z}, {x + size, y, z}, {x + size, y + size, z}, {x, y + size, z}}};
+}
+
+TEST(CFaceSortListTest, DrawsFarthestFirstWithShadedColoursAndDropsFacesTurnedAway)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  dc.SetClipRect({0, 0, 99, 99});
+  const Vector3P n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  const Vector3P light{0, 0, -1};
+  CFaceSortList list;
+  Quad nearQ = Square(10, 10, 40, 1), farQ = Square(20, 20, 40, 5), midQ = Square(30, 30, 40, 3);
+  ASSERT_TRUE(list.Add(dc, nearQ.p, n, 4, CanvasRgb(255, 0, 0), light, light));
+  ASSERT_TRUE(list.Add(dc, farQ.p, n, 4, CanvasRgb(0, 255, 0), light, light));
+  ASSERT_TRUE(list.Add(dc, midQ.p, n, 3, CanvasRgb(0, 0, 255), light, light));
+  Quad away = Square(10, 10, 40, 2);
+  std::swap(away.p[1], away.p[3]);
+  EXPECT_FALSE(list.Add(dc, away.p, n, 4, 0, light, light)) << "a face turned away is not kept";
+  const Vector3P two[2] = {{0, 0, 1}, {1, 1, 1}};
+  EXPECT_FALSE(list.Add(dc, two, n, 2, 0, light, light)) << "two vertices have no area";
+  ASSERT_TRUE(list.Sort());
+  canvas.ops.clear();
+  list.Draw(dc, false);
+  auto fills = canvas.Of(CanvasOp::Gradient);
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0].vertices[0].green, 0xFE00) << "the farthest face first";
+  EXPECT_EQ(fills[1].vertices[0].blue, 0xFE00);
+  EXPECT_EQ(fills[1].indices.size(), 3u) << "a triangle";
+  EXPECT_EQ(fills[2].vertices[0].red, 0xFE00) << "the nearest face last";
+}
+
+TEST(CFaceSortListTest, ANearerKeyStillGoesBehindAFaceThatCoversIt)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  const Vector3P n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  const Vector3P light{0, 0, -1};
+  CFaceSortList list;
+  // A long face slanting from depth 1 to 9 (key 5), and a small flat face at depth 3
+  // (key 3) over its near end, where the slanted face lies at depth 1.4 to 2.2: the small
+  // face is behind it and must be drawn first although its key is nearer.
+  const Vector3P slanted[4] = {{0, 0, 1}, {100, 0, 9}, {100, 10, 9}, {0, 10, 1}};
+  const Vector3P small[4] = {{5, 2, 3}, {15, 2, 3}, {15, 8, 3}, {5, 8, 3}};
+  ASSERT_TRUE(list.Add(dc, slanted, n, 4, CanvasRgb(255, 0, 0), light, light));
+  ASSERT_TRUE(list.Add(dc, small, n, 4, CanvasRgb(0, 255, 0), light, light));
+  ASSERT_TRUE(list.Sort());
+  EXPECT_EQ(list.Ordered(0).depthKey, 3) << "the covered face moved to the front of the order";
+  EXPECT_EQ(list.Ordered(1).depthKey, 5);
+
+  // Apart on the screen, the same depths keep the order of their keys.
+  CFaceSortList apart;
+  const Vector3P aside[4] = {{5, 20, 3}, {15, 20, 3}, {15, 28, 3}, {5, 28, 3}};
+  ASSERT_TRUE(apart.Add(dc, slanted, n, 4, 0, light, light));
+  ASSERT_TRUE(apart.Add(dc, aside, n, 4, 0, light, light));
+  ASSERT_TRUE(apart.Sort());
+  EXPECT_EQ(apart.Ordered(0).depthKey, 5);
+}
+} // namespace

@@ -1,0 +1,271 @@
+// The document's drawing of a level on a recording canvas: edge pens, skipped faces,
+// proxies and their cache, markers, shaded faces and the drawing helpers.
+#include "document/drawing/modelDrawing.hpp"
+#include "document/drawing/tests/recordingCanvas.hpp"
+#include "model/lodObject.hpp"
+#include "model/selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+int32_t AddFace(ObjectData &level, std::initializer_list<int32_t> points)
+{
+  int32_t f = level.NewFace();
+  FaceRecord &face = level.Face(f);
+  face.n = int32_t(points.size());
+  int32_t k = 0;
+  for (int32_t p : points) face.vs[k++].point = p;
+  return f;
+}
+
+// Points in screen space under the identity projection (x right, y down, z depth).
+void AddPoints(ObjectData &level, std::initializer_list<Vector3P> points)
+{
+  for (const Vector3P &p : points) *level.NewPoint() = PointRecord(p);
+}
+
+struct Line
+{
+  CanvasPoint a, b;
+  CanvasPen pen;
+};
+
+class ModelDrawingTest : public ::testing::Test
+{
+protected:
+  RecordingCanvas canvas;
+  C3DC dc{&canvas};
+  ProxyCache cache;
+  ModelDrawing drawing{&cache};
+  ObjectData level;
+
+  void SetUp() override { dc.SetClipRect({0, 0, 199, 199}); }
+  // The face edges drawn: lines between two of the level's points.
+  std::vector<Line> Edges() const
+  {
+    std::vector<Line> out;
+    for (const CanvasOp &op : canvas.Of(CanvasOp::Line))
+    {
+      auto isPoint = [&](CanvasPoint p) {
+        for (int32_t i = 0; i < level.NPoints(); ++i)
+          if (int32_t(level.Point(i).x) == p.x && int32_t(level.Point(i).y) == p.y) return true;
+        return false;
+      };
+      if (isPoint(op.points[0]) && isPoint(op.points[1]) &&
+          (op.points[0].x != op.points[1].x || op.points[0].y != op.points[1].y))
+        out.push_back({op.points[0], op.points[1], op.pen});
+    }
+    return out;
+  }
+  const Line *Find(const std::vector<Line> &lines, CanvasPoint a, CanvasPoint b) const
+  {
+    for (const Line &l : lines)
+      if ((l.a.x == a.x && l.a.y == a.y && l.b.x == b.x && l.b.y == b.y) ||
+          (l.a.x == b.x && l.a.y == b.y && l.b.x == a.x && l.b.y == a.y))
+        return &l;
+    return nullptr;
+  }
+};
+
+TEST_F(ModelDrawingTest, SelectedFacesDecideThePenOfSharedEdgesAndEachEdgeIsDrawnOnce)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {10, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  AddFace(level, {0, 2, 3});
+  level.GetSelection()->SetFaceFlag(1, 1);
+  level.AddSharpEdge(3, 0);
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  auto edges = Edges();
+  EXPECT_EQ(edges.size(), 5u) << "the shared edge once";
+  const Line *shared = Find(edges, {10, 10}, {60, 60});
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->pen, DrawPens::Red);
+  EXPECT_EQ(Find(edges, {10, 60}, {10, 10})->pen, DrawPens::Crimson) << "sharp edge of a selected face";
+  EXPECT_EQ(Find(edges, {10, 10}, {60, 10})->pen, DrawPens::Black) << "unselected: the colour-group pen";
+}
+
+TEST_F(ModelDrawingTest, LockedSelectedFacesAreGreenAndHiddenOrCulledFacesAreSkipped)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {110, 10, 1}, {160, 10, 1}, {160, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  AddFace(level, {3, 4, 5});
+  AddFace(level, {3, 5, 4});
+  level.GetSelection()->SetFaceFlag(0, 1);
+  level.GetLocked()->SetFaceFlag(0, 1);
+  level.GetHidden()->SetFaceFlag(1, 1);
+  dc.SetCullMode(1);
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  auto edges = Edges();
+  ASSERT_EQ(edges.size(), 3u) << "the hidden face and the culled face draw nothing";
+  for (const Line &l : edges) EXPECT_EQ(l.pen, DrawPens::Green);
+}
+
+TEST_F(ModelDrawingTest, FacesOfTwoOrNoVerticesDrawWithoutReadingUnusedPlaces)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}});
+  int32_t f = AddFace(level, {0, 1});
+  level.Face(f).vs[2].point = 12345; // unused places are never read
+  level.Face(f).vs[3].point = -7;
+  int32_t g = AddFace(level, {});
+  level.Face(g).vs[0].point = 999;
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  EXPECT_EQ(Edges().size(), 1u);
+  canvas.ops.clear();
+  drawing.Draw(dc, level, 1.0f, 1.0f, 1);
+  EXPECT_TRUE(canvas.Of(CanvasOp::Gradient).empty()) << "no area to fill";
+  canvas.ops.clear();
+  DrawObjectWireframe(-1, dc, level, CanvasRgb(1, 2, 3));
+  ASSERT_EQ(canvas.Of(CanvasOp::Line).size(), 1u);
+}
+
+TEST_F(ModelDrawingTest, PointsGetPlusMarkersAndTheSelectionWeightMarkers)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  level.GetHidden()->SetPointSelected(2, true);
+  level.GetSelection()->SetPointWeight(0, 255);
+  level.GetLocked()->SetPointSelected(1, true);
+  level.GetSelection()->SetPointWeight(1, 128);
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  auto rects = canvas.Of(CanvasOp::Rect);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].points[0].x, 7) << "size 3";
+  EXPECT_EQ(rects[0].pen, DrawPens::Weight(1.0f));
+  EXPECT_EQ(rects[0].pen.colour, CanvasRgb(255, 0, 0)) << "the strongest weight is red";
+  EXPECT_EQ(rects[1].pen, DrawPens::Green) << "a locked point";
+  size_t plusLines = 0;
+  for (const CanvasOp &op : canvas.Of(CanvasOp::Line))
+    if (op.points[0].y == op.points[1].y && op.points[1].x - op.points[0].x == 4) ++plusLines;
+  EXPECT_EQ(plusLines, 2u) << "the hidden point has no marker";
+}
+
+TEST_F(ModelDrawingTest, AGeometryLevelMarksTheMassCentresAndSizesPointsByMass)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  level.GetSelection()->SetPointWeight(0, 255);
+  drawing.Draw(dc, level, 1e13f, 1.0f, 0);
+  auto zeroMass = canvas.Of(CanvasOp::Rect);
+  ASSERT_EQ(zeroMass.size(), 1u);
+  EXPECT_EQ(zeroMass[0].points[1].x - zeroMass[0].points[0].x, 2) << "all masses 0 give size 1";
+  canvas.ops.clear();
+  level.Mass().Validate();
+  for (int32_t i = 0; i < 3; ++i) level.Mass()[i] = 1;
+  drawing.Draw(dc, level, 1e13f, 1.0f, 0);
+  auto rects = canvas.Of(CanvasOp::Rect);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].points[1].x - rects[0].points[0].x, 12) << "1 + trunc(10 * 1 / 2)";
+  EXPECT_EQ(rects[0].brush, DrawPens::GrayBrush);
+  EXPECT_EQ(canvas.Of(CanvasOp::Ellipse).size(), 1u) << "the centre of the selected points";
+  bool cross = false;
+  for (const CanvasOp &op : canvas.Of(CanvasOp::Line))
+    cross = cross || (op.pen == DrawPens::Blue && op.points[1].x - op.points[0].x == 12);
+  EXPECT_TRUE(cross);
+}
+
+TEST_F(ModelDrawingTest, ShadedDrawingFillsSelectedFacesRedBackToFront)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {20, 20, 5}, {70, 20, 5}, {70, 70, 5}});
+  AddFace(level, {0, 1, 2});
+  AddFace(level, {3, 4, 5});
+  level.GetSelection()->SetFaceFlag(0, 1);
+  level.GetSelection()->SetPointWeight(0, 255);
+  drawing.Draw(dc, level, 1.0f, 1.0f, 2);
+  auto fills = canvas.Of(CanvasOp::Gradient);
+  ASSERT_EQ(fills.size(), 2u);
+  // Lit head-on: red 255 -> 254, the highlight lifts green and blue 0 -> 203.
+  EXPECT_EQ(fills[1].vertices[0].red, 0xFE00) << "the nearer, selected face is red and last";
+  EXPECT_EQ(fills[1].vertices[0].green, 0xCB00);
+  EXPECT_EQ(fills[0].vertices[0].red, fills[0].vertices[0].green) << "the grey colour group";
+  EXPECT_EQ(canvas.Of(CanvasOp::Polyline).size(), 2u) << "mode 2 outlines";
+  EXPECT_EQ(canvas.Of(CanvasOp::Rect).size(), 1u);
+}
+
+class CountingCache : public ProxyCache
+{
+public:
+  int32_t asked = 0;
+  std::string answer;
+  std::string ResolvePath(const std::string &) override
+  {
+    ++asked;
+    return answer;
+  }
+};
+
+TEST_F(ModelDrawingTest, AMissingProxyModelIsDrawnAsItsPlainTriangleFromThenOn)
+{
+  CountingCache missing;
+  ModelDrawing d{&missing};
+  ASSERT_TRUE(level.CreateProxy("nothere.p3d"));
+  level.GetSelection()->SetFaceFlag(0, 1);
+  level.ShowSelectedProxies(true);
+  level.GetSelection()->SetFaceFlag(0, 0);
+  ASSERT_TRUE(level.GetShownProxies()->FaceSelected(0));
+  d.Draw(dc, level, 1.0f, 1.0f, 0);
+  EXPECT_EQ(missing.asked, 1);
+  EXPECT_FALSE(level.GetShownProxies()->FaceSelected(0));
+  EXPECT_EQ(missing.GetLevel("nothere", 1.0f), nullptr);
+  EXPECT_EQ(missing.asked, 2) << "failures are not cached";
+  EXPECT_EQ(missing.Count(), 0);
+}
+
+TEST(ProxyCacheTest, NamesDifferingInCaseShareOneModelAndAReplacementIsLoaded)
+{
+  auto dir = std::filesystem::temp_directory_path() / ("vxproxy" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  LODObject model;
+  ObjectData *l = model.Active();
+  ASSERT_NE(l, nullptr);
+  for (int i = 0; i < 3; ++i) *l->NewPoint() = PointRecord(Vector3P(float(i), 0, 0));
+  std::string file = (dir / "box.p3d").string();
+  ASSERT_EQ(LODObject::Save(file.c_str(), model, false), 0);
+
+  CountingCache cache;
+  cache.SetRoot(dir.string().c_str());
+  ObjectData *a = cache.GetLevel("box", 1.0f);
+  ASSERT_NE(a, nullptr) << cache.MakePath("box");
+  EXPECT_EQ(a->NPoints(), 3);
+  EXPECT_EQ(cache.GetLevel("BOX", 1.0f), a);
+  EXPECT_EQ(cache.Count(), 1);
+  cache.answer = file;
+  ObjectData *other = cache.GetLevel("other", 1.0f);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(cache.asked, 1);
+  EXPECT_EQ(cache.GetLevel("other", 1.0f), other) << "the replacement is found in the cache";
+  EXPECT_EQ(cache.asked, 2) << "the missing name is looked up again";
+  cache.answer = cache.MakePath("gone");
+  EXPECT_EQ(cache.GetLevel("gone", 1.0f), nullptr) << "an answer equal to the path gives up";
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DrawHelpersTest, TheDrawResolutionAndTheObjectWireframe)
+{
+  EXPECT_EQ(GetDrawResolution(15000, 1.0f), 15000);
+  EXPECT_EQ(GetDrawResolution(1e13f, 2.0f), 1e13f);
+  EXPECT_EQ(GetDrawResolution(1.0f, 2.0f), 2.0f);
+  EXPECT_EQ(GetDrawResolution(20000, 2.0f), 2.0f);
+  EXPECT_TRUE(IsGeometryResolution(-1e13f));
+  EXPECT_FALSE(IsGeometryResolution(1e12f));
+
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  dc.SetClipRect({0, 0, 199, 199});
+  ObjectData level;
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {10, 60, 1}});
+  AddFace(level, {0, 1, 2, 3});
+  canvas.pen = DrawPens::Blue;
+  DrawObjectWireframe(-1, dc, level, CanvasRgb(9, 9, 9));
+  auto lines = canvas.Of(CanvasOp::Line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].pen.colour, CanvasRgb(9, 9, 9));
+  EXPECT_EQ(lines[3].points[1].x, 10);
+  EXPECT_EQ(lines[3].points[1].y, 10) << "the outline closes at vertex 0";
+  EXPECT_EQ(canvas.pen, DrawPens::Blue) << "the previous pen comes back";
+}
+} // namespace
