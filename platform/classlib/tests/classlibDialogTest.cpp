@@ -2,6 +2,9 @@
 // Wine: field round trips with good and bad texts, modal dialogs answered by the test,
 // templates in memory, reflection to control objects, self-cancel and anchored layout.
 #include "platform/classlib/dataExchange.hpp"
+#include "platform/classlib/dc.hpp"
+#include "platform/classlib/gdiObject.hpp"
+#include "platform/classlib/menu.hpp"
 #include "platform/classlib/dialog.hpp"
 #include "platform/classlib/dialogTemplate.hpp"
 #include "platform/classlib/testSeams.hpp"
@@ -323,5 +326,189 @@ TEST_F(DialogTest, ResizingMovesAnchoredControlsAndKeepsTheMinimumSize)
   EXPECT_EQ(info.ptMinTrackSize.x, cx);
   EXPECT_EQ(info.ptMinTrackSize.y, cy);
   dialog.DestroyWindow();
+}
+
+// A plain window of the layer that records the commands it receives.
+class OwnerWindow : public CWnd
+{
+public:
+  std::vector<UINT> _commands;
+  BOOL Make()
+  {
+    return CreateEx(0, RegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 310, 210},
+                    nullptr, 0);
+  }
+
+protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM) override
+  {
+    _commands.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+};
+
+void PumpAll()
+{
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+  {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+// Chooses a popup item by its mnemonic once the menu loop runs.
+HWND GMenuOwner = nullptr;
+char GMenuKey = 0;
+void CALLBACK PressMenuKey(HWND, UINT, UINT_PTR timer, DWORD)
+{
+  ::KillTimer(nullptr, timer);
+  ::PostMessageA(GMenuOwner, WM_CHAR, WPARAM(GMenuKey), 1);
+}
+UINT TrackWithKey(const CMenu &popup, UINT flags, OwnerWindow &owner, char key)
+{
+  GMenuOwner = owner._hWnd;
+  GMenuKey = key;
+  ::SetTimer(nullptr, 0, 50, &PressMenuKey);
+  return popup.TrackPopupMenu(flags | TPM_LEFTALIGN | TPM_TOPALIGN, 40, 40, &owner);
+}
+
+TEST_F(DialogTest, PopupCommandReachesItsOwnerOrComesBack)
+{
+  OwnerWindow owner;
+  ASSERT_TRUE(owner.Make());
+  CMenu popup;
+  ASSERT_TRUE(popup.LoadPopupMenu(IDR_POPUP, 0));
+  EXPECT_EQ(popup.GetMenuItemCount(), 3);
+  EXPECT_EQ(popup.GetMenuItemID(1), UINT(ID_POPUP_SECOND));
+  EXPECT_EQ(popup.GetSubMenu(2).GetMenuItemID(0), UINT(ID_POPUP_DEEP));
+
+  EXPECT_TRUE(TrackWithKey(popup, 0, owner, 's'));
+  PumpAll();
+  EXPECT_EQ(owner._commands, std::vector<UINT>{ID_POPUP_SECOND});
+
+  owner._commands.clear();
+  EXPECT_EQ(TrackWithKey(popup, TPM_RETURNCMD, owner, 'f'), UINT(ID_POPUP_FIRST));
+  PumpAll();
+  EXPECT_TRUE(owner._commands.empty());
+  owner.DestroyWindow();
+}
+
+TEST_F(DialogTest, MenuItemsAreEditedByPositionAndById)
+{
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_TRUE(menu.AppendMenu(MF_STRING, 10, "Ten"));
+  EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+  EXPECT_TRUE(menu.AppendMenu(MF_STRING, 30, "Thirty"));
+  EXPECT_TRUE(menu.InsertMenu(1, MF_BYPOSITION | MF_STRING, 20, "Twenty"));
+  EXPECT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(menu.GetMenuString(1, MF_BYPOSITION), "Twenty");
+  EXPECT_TRUE(menu.ModifyMenu(30, MF_BYCOMMAND | MF_STRING, 31, "Thirty-one"));
+  EXPECT_EQ(menu.GetMenuString(31, MF_BYCOMMAND), "Thirty-one");
+  EXPECT_EQ(menu.GetMenuString(30, MF_BYCOMMAND), "");
+
+  EXPECT_EQ(menu.CheckMenuItem(0, MF_BYPOSITION | MF_CHECKED), UINT(MF_UNCHECKED));
+  EXPECT_TRUE(menu.GetMenuState(10, MF_BYCOMMAND) & MF_CHECKED);
+  menu.EnableMenuItem(20, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_EQ(menu.EnableMenuItem(99, MF_BYCOMMAND | MF_GRAYED), UINT(-1));
+
+  CBitmap picture;
+  ASSERT_TRUE(picture.CreateDIBSection32(12, 12, nullptr));
+  EXPECT_TRUE(menu.SetItemBitmap(0, MF_BYPOSITION, picture));
+  MENUITEMINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_BITMAP;
+  ::GetMenuItemInfoA(menu, 0, TRUE, &info);
+  EXPECT_EQ(info.hbmpItem, HBITMAP(picture));
+
+  EXPECT_TRUE(menu.DeleteMenu(1, MF_BYPOSITION));
+  EXPECT_EQ(menu.GetMenuItemCount(), 3);
+  EXPECT_FALSE(CMenu().LoadPopupMenu(IDR_POPUP, 5));
+}
+
+struct PixelCase
+{
+  int x, y;
+  COLORREF color;
+};
+
+TEST_F(DialogTest, DrawingIntoAMemoryBitmapLeavesTheSampledPixelsAndRestoresTheSelection)
+{
+  CMemoryDC dc;
+  CBitmap bitmap;
+  DWORD *pixels = nullptr;
+  ASSERT_TRUE(bitmap.CreateDIBSection32(64, 64, &pixels));
+  HGDIOBJ originalBitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+  HGDIOBJ originalPen = ::GetCurrentObject(dc, OBJ_PEN);
+  {
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CBrush blue(RGB(0, 0, 255));
+    dc.SelectObject(bitmap);
+    dc.FillSolidRect(RECT{0, 0, 64, 64}, RGB(255, 255, 255));
+    dc.SelectObject(red);
+    dc.SelectObject(blue);
+    dc.MoveTo(0, 2);
+    dc.LineTo(64, 2);
+    dc.Rectangle(10, 10, 20, 20);
+    dc.Ellipse(30, 10, 50, 30);
+    const POINT triangle[] = {{0, 40}, {20, 40}, {0, 60}};
+    dc.Polygon(triangle, 3);
+    dc.SetPixel(63, 63, RGB(0, 255, 0));
+    EXPECT_EQ(dc.SelectObject(HGDIOBJ(::GetStockObject(BLACK_PEN))), HGDIOBJ(red));
+    dc.RestoreSelection();
+  }
+  EXPECT_EQ(::GetCurrentObject(dc, OBJ_BITMAP), originalBitmap);
+  EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), originalPen);
+  dc.SelectObject(bitmap);
+  const PixelCase cases[] = {
+    {5, 2, RGB(255, 0, 0)},      // the line
+    {10, 15, RGB(255, 0, 0)},    // the rectangle's border
+    {15, 15, RGB(0, 0, 255)},    // its inside
+    {40, 20, RGB(0, 0, 255)},    // the ellipse's inside
+    {31, 11, RGB(255, 255, 255)},// outside the ellipse, inside its box
+    {3, 45, RGB(0, 0, 255)},     // the triangle
+    {18, 58, RGB(255, 255, 255)},// beside it
+    {63, 63, RGB(0, 255, 0)},    // the pixel
+  };
+  for (const PixelCase &c : cases)
+  {
+    DWORD pixel = pixels[c.y * 64 + c.x] & 0xFFFFFF;
+    COLORREF color = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    EXPECT_EQ(color, c.color) << c.x << "," << c.y;
+  }
+
+  // Blit, halftone scaling of a 2x2 checker to one pixel, and the gradient.
+  CMemoryDC target;
+  CBitmap targetBitmap;
+  DWORD *out = nullptr;
+  ASSERT_TRUE(targetBitmap.CreateDIBSection32(16, 16, &out));
+  target.SelectObject(targetBitmap);
+  EXPECT_TRUE(target.BitBlt(0, 0, 1, 1, dc, 63, 63));
+  EXPECT_EQ(out[0] & 0xFFFFFF, 0x00FF00u);
+  // Scaled with the halftone mode, which is put back afterwards (the system's blend of
+  // the covered pixels is not checked: the emulated system samples instead).
+  CMemoryDC sourceDc;
+  CBitmap source;
+  DWORD *cells = nullptr;
+  ASSERT_TRUE(source.CreateDIBSection32(2, 2, &cells));
+  for (int i = 0; i < 4; ++i)
+    cells[i] = 0xFF0000;
+  sourceDc.SelectObject(source);
+  EXPECT_TRUE(target.StretchBltHalftone(4, 0, 4, 4, sourceDc, 0, 0, 2, 2));
+  EXPECT_EQ(::GetStretchBltMode(target), BLACKONWHITE);
+  for (int y : {0, 3})
+    for (int x : {4, 7})
+      EXPECT_EQ(out[y * 16 + x] & 0xFFFFFF, 0xFF0000u) << x << "," << y;
+  ASSERT_TRUE(CDC::HasGradientFill());
+  EXPECT_TRUE(target.GradientFill(RECT{0, 8, 16, 9}, RGB(0, 0, 0), RGB(0, 0, 255), false));
+  EXPECT_LT(out[8 * 16 + 0] & 0xFF, out[8 * 16 + 15] & 0xFF);
+  // Without the call, nothing is drawn and drawing goes on.
+  CDC::DisableGradientFillForTest(true);
+  EXPECT_FALSE(target.GradientFill(RECT{0, 10, 16, 11}, RGB(255, 0, 0), RGB(255, 0, 0), false));
+  CDC::DisableGradientFillForTest(false);
+  EXPECT_EQ(out[10 * 16 + 3] & 0xFFFFFF, 0u);
+  EXPECT_TRUE(target.TextOut(0, 12, "x"));
 }
 } // namespace
