@@ -4,6 +4,8 @@
 #include "platform/classlib/dataExchange.hpp"
 #include "platform/classlib/dc.hpp"
 #include "platform/classlib/gdiObject.hpp"
+#include "platform/classlib/imageList.hpp"
+#include "platform/classlib/listCtrl.hpp"
 #include "platform/classlib/menu.hpp"
 #include "platform/classlib/dialog.hpp"
 #include "platform/classlib/dialogTemplate.hpp"
@@ -510,5 +512,145 @@ TEST_F(DialogTest, DrawingIntoAMemoryBitmapLeavesTheSampledPixelsAndRestoresTheS
   CDC::DisableGradientFillForTest(false);
   EXPECT_EQ(out[10 * 16 + 3] & 0xFFFFFF, 0u);
   EXPECT_TRUE(target.TextOut(0, 12, "x"));
+}
+
+constexpr UINT kListId = 500;
+
+// The parent of a list view: records the notifications in the order they come.
+class ListParent : public CWnd
+{
+public:
+  std::vector<std::string> _events;
+  CListCtrl _list;
+  BOOL Make()
+  {
+    if (!CreateEx(0, RegisterWndClass(0), "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 420, 320},
+                  nullptr, 0))
+      return FALSE;
+    return _list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS, RECT{0, 0, 380, 260}, this,
+                        kListId);
+  }
+
+protected:
+  void OnBeginEdit(NMHDR *header, LRESULT *result)
+  {
+    auto *info = reinterpret_cast<NMLVDISPINFOA *>(header);
+    _events.push_back("begin " + std::to_string(info->item.iItem));
+    *result = info->item.iItem == 2;  // the third item's label is fixed
+  }
+  void OnEndEdit(NMHDR *header, LRESULT *result)
+  {
+    auto *info = reinterpret_cast<NMLVDISPINFOA *>(header);
+    std::string text = info->item.pszText ? info->item.pszText : "(cancelled)";
+    _events.push_back("end " + std::to_string(info->item.iItem) + " " + text);
+    *result = info->item.pszText && std::strcmp(info->item.pszText, "refused") != 0;
+  }
+  void OnItemChanged(NMHDR *header, LRESULT *)
+  {
+    auto *info = reinterpret_cast<NMLISTVIEW *>(header);
+    if ((info->uNewState ^ info->uOldState) & LVIS_SELECTED)
+      _events.push_back(std::string(info->uNewState & LVIS_SELECTED ? "select " : "unselect ") +
+                        std::to_string(info->iItem));
+  }
+  VX_DECLARE_MESSAGES();
+};
+VX_MESSAGES(ListParent, CWnd, Msg::Notify(LVN_BEGINLABELEDITA, kListId, &ListParent::OnBeginEdit),
+            Msg::Notify(LVN_ENDLABELEDITA, kListId, &ListParent::OnEndEdit),
+            Msg::Notify(LVN_ITEMCHANGED, kListId, &ListParent::OnItemChanged))
+
+TEST_F(DialogTest, ListViewHoldsItemsAndReportsSelectionAndLabelEditingInOrder)
+{
+  ListParent parent;
+  ASSERT_TRUE(parent.Make());
+  CListCtrl &list = parent._list;
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16));
+  list.SetImageList(images);
+  EXPECT_EQ(list.InsertColumn(0, "Name", 120), 0);
+  EXPECT_EQ(list.InsertColumn(1, "Size", 60, LVCFMT_RIGHT), 1);
+  const char *names[] = {"Cube", "Sphere", "Cone"};
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(list.InsertItem(i, names[i], -1, 10 * (i + 1)), i);
+    list.SetItemText(i, 1, std::to_string(i * 100).c_str());
+  }
+  EXPECT_EQ(list.GetItemCount(), 3);
+  EXPECT_EQ(list.GetItemText(2, 1), "200");
+  EXPECT_EQ(list.GetItemData(1), 20);
+  EXPECT_EQ(list.FindItemData(30), 2);
+  list.SetItemData(2, 99);
+  EXPECT_EQ(list.FindItemData(99), 2);
+  EXPECT_TRUE(list.IsReportMode());
+  list.SetReportMode(false);
+  EXPECT_FALSE(list.IsReportMode());
+  list.SetReportMode(true);
+
+  parent._events.clear();
+  list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(list.GetSelectedCount(), 2u);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
+  EXPECT_EQ(list.GetNextItem(0, LVNI_SELECTED), 2);
+  list.SetItemState(-1, 0, LVIS_SELECTED);
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+
+  HWND edit = list.EditLabel(1);
+  ASSERT_NE(edit, nullptr);
+  ::SetWindowTextA(edit, "Ball");
+  ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  PumpAll();
+  EXPECT_EQ(list.GetItemText(1, 0), "Ball");
+
+  edit = list.EditLabel(1);
+  ASSERT_NE(edit, nullptr);
+  ::SetWindowTextA(edit, "Lost");
+  ::SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  PumpAll();
+  EXPECT_EQ(list.GetItemText(1, 0), "Ball");
+
+  edit = list.EditLabel(0);
+  ASSERT_NE(edit, nullptr);
+  ::SetWindowTextA(edit, "refused");
+  ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  PumpAll();
+  EXPECT_EQ(list.GetItemText(0, 0), "Cube");
+
+  EXPECT_EQ(list.EditLabel(2), nullptr);
+  // Editing a label selects its item first, before the control asks the parent.
+  const std::vector<std::string> expected = {
+    "select 0", "select 2", "unselect 0", "unselect 2", "select 1", "begin 1", "end 1 Ball", "begin 1",
+    "end 1 (cancelled)", "unselect 1", "select 0", "begin 0", "end 0 refused", "unselect 0", "select 2", "begin 2",
+  };
+  EXPECT_EQ(parent._events, expected);
+  parent.DestroyWindow();
+  EXPECT_EQ(list._hWnd, nullptr);
+}
+
+TEST_F(DialogTest, ImageListFromABitmapLeavesTheMaskColourTransparent)
+{
+  // Two 4x4 pictures: the first red with a magenta corner, the second blue.
+  CBitmap strip;
+  DWORD *pixels = nullptr;
+  ASSERT_TRUE(strip.CreateDIBSection32(8, 4, &pixels));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      pixels[y * 8 + x] = x < 4 ? 0xFF0000 : 0x0000FF;
+  pixels[0] = 0xFF00FF;
+  CImageList images;
+  ASSERT_TRUE(images.CreateFromBitmap(strip, 4, RGB(255, 0, 255)));
+  EXPECT_EQ(images.GetImageCount(), 2);
+
+  CMemoryDC dc;
+  CBitmap target;
+  DWORD *out = nullptr;
+  ASSERT_TRUE(target.CreateDIBSection32(8, 4, &out));
+  dc.SelectObject(target);
+  dc.FillSolidRect(RECT{0, 0, 8, 4}, RGB(255, 255, 255));
+  EXPECT_TRUE(images.Draw(dc, 0, 0, 0));
+  EXPECT_TRUE(images.Draw(dc, 1, 4, 0));
+  ::GdiFlush();
+  EXPECT_EQ(out[0] & 0xFFFFFF, 0xFFFFFFu);  // the mask colour let the white through
+  EXPECT_EQ(out[1] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(out[5] & 0xFFFFFF, 0x0000FFu);
 }
 } // namespace
