@@ -121,9 +121,11 @@ protected:
   WNDPROC _superProc = nullptr;  // procedure of a subclassed window
   bool _isDialog = false;
 
+  // The dialog procedure of every dialog the layer serves (pages call it once attached).
+  static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
   const MSG *_currentMsg = nullptr;  // the message being handled, for Default
-  static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        bool *handled);
   static CWnd *OwnerOf(HWND window);

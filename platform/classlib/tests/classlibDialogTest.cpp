@@ -7,6 +7,7 @@
 #include "platform/classlib/imageList.hpp"
 #include "platform/classlib/listCtrl.hpp"
 #include "platform/classlib/menu.hpp"
+#include "platform/classlib/propertySheet.hpp"
 #include "platform/classlib/dialog.hpp"
 #include "platform/classlib/dialogTemplate.hpp"
 #include "platform/classlib/testSeams.hpp"
@@ -652,5 +653,98 @@ TEST_F(DialogTest, ImageListFromABitmapLeavesTheMaskColourTransparent)
   EXPECT_EQ(out[0] & 0xFFFFFF, 0xFFFFFFu);  // the mask colour let the white through
   EXPECT_EQ(out[1] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(out[5] & 0xFFFFFF, 0x0000FFu);
+}
+
+std::vector<std::string> GWizardEvents;
+
+class WizardPage : public CPropertyPage
+{
+public:
+  WizardPage(int index, DWORD buttons) : CPropertyPage(IDD_PAGE, "Step"), _index(index), _buttons(buttons) {}
+  CString _text;
+
+protected:
+  BOOL OnSetActive() override
+  {
+    GWizardEvents.push_back("active " + std::to_string(_index));
+    SetWizardButtons(_buttons);
+    return TRUE;
+  }
+  LRESULT OnWizardNext() override
+  {
+    GWizardEvents.push_back("next " + std::to_string(_index));
+    return 0;
+  }
+  LRESULT OnWizardBack() override
+  {
+    GWizardEvents.push_back("back " + std::to_string(_index));
+    return 0;
+  }
+  BOOL OnWizardFinish() override
+  {
+    GWizardEvents.push_back("finish " + std::to_string(_index));
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange *dx) override { DDX_Text(dx, IDC_PAGE_TEXT, _text); }
+
+private:
+  int _index;
+  DWORD _buttons;
+};
+
+// The sheet's own buttons.
+constexpr int kWizardBack = 0x3023, kWizardNext = 0x3024, kWizardFinish = 0x3025;
+
+bool ButtonUsable(HWND sheet, int id)
+{
+  HWND button = ::GetDlgItem(sheet, id);
+  return button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
+}
+
+TEST_F(DialogTest, ThreePageWizardIsWalkedForwardAndBackToFinish)
+{
+  GWizardEvents.clear();
+  WizardPage first(0, PSWIZB_NEXT), second(1, PSWIZB_BACK | PSWIZB_NEXT), third(2, PSWIZB_BACK | PSWIZB_FINISH);
+  second._text = "middle";
+  CPropertySheet sheet("Install", 0);
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  sheet.AddPage(&third);
+  sheet.SetWizardMode();
+  std::vector<std::string> states;
+  WhenDialogShown([&](HWND window) {
+    auto press = [&](int button) {
+      ::SendMessageA(window, PSM_PRESSBUTTON, WPARAM(button), 0);
+      states.push_back(std::string(ButtonUsable(window, kWizardBack) ? "B" : "-") +
+                       (ButtonUsable(window, kWizardNext) ? "N" : "-") +
+                       (ButtonUsable(window, kWizardFinish) ? "F" : "-"));
+    };
+    EXPECT_EQ(sheet._hWnd, window);
+    states.push_back(std::string(ButtonUsable(window, kWizardBack) ? "B" : "-") +
+                     (ButtonUsable(window, kWizardNext) ? "N" : "-"));
+    press(PSBTN_NEXT);
+    EXPECT_EQ(TextOf(::GetDlgItem(second._hWnd, IDC_PAGE_TEXT)), "middle");
+    ::SetDlgItemTextA(second._hWnd, IDC_PAGE_TEXT, "changed");
+    press(PSBTN_BACK);
+    press(PSBTN_NEXT);
+    press(PSBTN_NEXT);
+    press(PSBTN_FINISH);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  const std::vector<std::string> events = {"active 0", "next 0", "active 1", "back 1", "active 0", "next 0",
+                                           "active 1", "next 1", "active 2", "finish 2"};
+  EXPECT_EQ(GWizardEvents, events);
+  ASSERT_GE(states.size(), 5u);
+  EXPECT_EQ(states[0], "-N");
+  EXPECT_EQ(states[1].substr(0, 2), "BN");
+  EXPECT_EQ(states[2].substr(0, 2), "-N");
+  EXPECT_EQ(states[4][0], 'B');
+  EXPECT_EQ(states[4][2], 'F');
+  // Leaving a page read its fields back.
+  EXPECT_EQ(second._text, "changed");
+  EXPECT_EQ(first._hWnd, nullptr);
+
+  _answers.AnswerDialog(0, IDCANCEL);
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 } // namespace
