@@ -58,10 +58,26 @@ bool ScriptedAnswers::TakeDialog(UINT templateId, INT_PTR &result)
   return true;
 }
 
+void ScriptedAnswers::AnswerFileDialog(const char *path)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  _files.push_back(path ? path : "");
+}
+
+bool ScriptedAnswers::TakeFileDialog(std::string &path)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  if (_files.empty())
+    return false;
+  path = std::move(_files.front());
+  _files.pop_front();
+  return true;
+}
+
 size_t ScriptedAnswers::GetPendingCount() const
 {
   std::lock_guard<std::mutex> guard(_lock);
-  size_t count = 0;
+  size_t count = _files.size();
   for (auto &entry : _byId)
     count += entry.second.size();
   for (auto &entry : _byText)

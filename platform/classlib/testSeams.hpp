@@ -22,11 +22,14 @@ public:
   void AnswerMessageBox(UINT stringId, int answer);
   void AnswerMessageBox(const char *text, int answer);
   void AnswerDialog(UINT templateId, INT_PTR result);
+  // The next file dialog gets this full path typed and confirmed (empty: cancelled).
+  void AnswerFileDialog(const char *path);
 
   // Used by the layer: the next answer queued for the key, if any. Every box asked for
   // is recorded (with its text) in _asked, answered or not.
   bool TakeMessageBox(UINT stringId, const char *text, int &answer);
   bool TakeDialog(UINT templateId, INT_PTR &result);
+  bool TakeFileDialog(std::string &path);
 
   std::vector<std::string> _asked;       // texts of the message boxes asked for, in order
   std::vector<UINT> _dialogsAsked;       // templates of the dialogs asked for, in order
@@ -40,6 +43,7 @@ private:
   std::map<UINT, std::deque<int>> _byId;
   std::map<std::string, std::deque<int>> _byText;
   std::map<UINT, std::deque<INT_PTR>> _dialogs;
+  std::deque<std::string> _files;
 };
 // Null in the programs: boxes and dialogs are shown.
 extern ScriptedAnswers *GScriptedAnswers;

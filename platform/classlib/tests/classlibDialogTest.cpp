@@ -2,7 +2,9 @@
 // Wine: field round trips with good and bad texts, modal dialogs answered by the test,
 // templates in memory, reflection to control objects, self-cancel and anchored layout.
 #include "platform/classlib/dataExchange.hpp"
+#include "platform/classlib/commonDialogs.hpp"
 #include "platform/classlib/dc.hpp"
+#include "platform/classlib/fileDialog.hpp"
 #include "platform/classlib/gdiObject.hpp"
 #include "platform/classlib/imageList.hpp"
 #include "platform/classlib/listCtrl.hpp"
@@ -746,5 +748,92 @@ TEST_F(DialogTest, ThreePageWizardIsWalkedForwardAndBackToFinish)
 
   _answers.AnswerDialog(0, IDCANCEL);
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// A file dialog that looks for the frame's tool bar when it is up and refuses one name.
+class HookedFileDialog : public CFileDialog
+{
+public:
+  using CFileDialog::CFileDialog;
+  std::vector<std::string> _events;
+  bool _frameHasToolBar = false;
+
+protected:
+  void OnInitDone() override
+  {
+    _events.push_back("init");
+    _frameHasToolBar = ::FindWindowExA(GetFrameWindow(), nullptr, "ToolbarWindow32", nullptr) != nullptr;
+  }
+  BOOL OnFileNameOK() override
+  {
+    std::string name = static_cast<const char *>(GetFileName());
+    _events.push_back("ok " + name);
+    return name == "refused.mrk";
+  }
+};
+
+TEST_F(DialogTest, FileDialogCallsItsHooksWhenShownAndWhenScripted)
+{
+  char folder[MAX_PATH] = {};
+  ::GetTempPathA(sizeof folder, folder);
+  std::string refused = std::string(folder) + "refused.mrk", taken = std::string(folder) + "taken.mrk";
+  {
+    HookedFileDialog dialog(false, "mrk", nullptr, OFN_HIDEREADONLY, "Models (*.mrk)|*.mrk|All files (*.*)|*.*||");
+    dialog._ofn.lpstrTitle = "Save the model";
+    dialog._ofn.nFilterIndex = 2;
+    std::string title;
+    WhenDialogShown([&](HWND frame) {
+      title = TextOf(frame);
+      // The file name box of the explorer-style dialog.
+      for (const std::string &path : {refused, taken})
+      {
+        HWND name = ::GetDlgItem(frame, 0x47C);
+        if (!name)
+          name = ::GetDlgItem(frame, 0x480);
+        ::SetWindowTextA(name, path.c_str());
+        ::SendMessageA(frame, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(frame, IDOK)));
+      }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(title, "Save the model");
+    EXPECT_EQ(dialog._events, (std::vector<std::string>{"init", "ok refused.mrk", "ok taken.mrk"}));
+    EXPECT_TRUE(dialog._frameHasToolBar);
+    EXPECT_EQ(dialog.GetPathName(), taken.c_str());
+    EXPECT_EQ(dialog.GetFileExt(), "mrk");
+    EXPECT_EQ(dialog._ofn.nFilterIndex, 2u);
+    EXPECT_EQ(dialog._hWnd, nullptr);
+  }
+  {
+    _answers._showUnscriptedDialogs = false;
+    HookedFileDialog dialog(true);
+    _answers.AnswerFileDialog("C:\\models\\refused.mrk");
+    _answers.AnswerFileDialog("C:\\models\\cube.mrk");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), "C:\\models\\cube.mrk");
+    EXPECT_EQ(dialog.GetFileName(), "cube.mrk");
+    EXPECT_EQ(dialog._events, (std::vector<std::string>{"ok refused.mrk", "ok cube.mrk"}));
+    _answers.AnswerFileDialog("");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  }
+}
+
+TEST_F(DialogTest, ColourFontFolderAndPrintDialogsAnswerFromTheScript)
+{
+  _answers._showUnscriptedDialogs = false;
+  CColorDialog colour(RGB(1, 2, 3), 901);
+  _answers.AnswerDialog(901, IDOK);
+  EXPECT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3));
+  EXPECT_EQ(colour.DoModal(), IDCANCEL);
+  static_assert(sizeof(LOGFONTA) == 60, "the font record is stored as 60 bytes");
+  CFontDialog font(nullptr, 902);
+  EXPECT_EQ(font.DoModal(), IDCANCEL);
+  CFolderDialog folder("Pick", 903);
+  _answers.AnswerDialog(903, IDOK);
+  EXPECT_EQ(folder.DoModal(), IDOK);
+  CPrintDialog print(true, 904);
+  EXPECT_EQ(print.DoModal(), IDCANCEL);
+  EXPECT_EQ(print.CreatePrinterDC(), nullptr);
 }
 } // namespace
