@@ -3,6 +3,7 @@
 // templates in memory, reflection to control objects, self-cancel and anchored layout.
 #include "platform/classlib/dataExchange.hpp"
 #include "platform/classlib/commonDialogs.hpp"
+#include "platform/classlib/controls.hpp"
 #include "platform/classlib/dc.hpp"
 #include "platform/classlib/fileDialog.hpp"
 #include "platform/classlib/gdiObject.hpp"
@@ -835,5 +836,125 @@ TEST_F(DialogTest, ColourFontFolderAndPrintDialogsAnswerFromTheScript)
   CPrintDialog print(true, 904);
   EXPECT_EQ(print.DoModal(), IDCANCEL);
   EXPECT_EQ(print.CreatePrinterDC(), nullptr);
+}
+
+// Owner-drawn controls that count what they were asked to draw.
+class CountingListBox : public CListBox
+{
+public:
+  std::vector<UINT> _drawn;
+  void DrawItem(DRAWITEMSTRUCT *item) override
+  {
+    if (item->itemID != UINT(-1))
+      _drawn.push_back(UINT(item->itemData));
+  }
+};
+class ProgressButton : public CButton
+{
+public:
+  int _draws = 0;
+  void DrawItem(DRAWITEMSTRUCT *item) override
+  {
+    ++_draws;
+    CDC dc(item->hDC);
+    dc.FillSolidRect(item->rcItem, RGB(0, 128, 0));
+  }
+};
+class PaintedStatic : public CStatic
+{
+public:
+  int _draws = 0;
+  void DrawItem(DRAWITEMSTRUCT *) override { ++_draws; }
+};
+
+TEST_F(DialogTest, ControlWrappersHoldTheirItemsAndOwnerDrawnOnesPaintThemselves)
+{
+  OwnerWindow parent;
+  ASSERT_TRUE(parent.Make());
+  CountingListBox list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_SORT, RECT{0, 0, 100, 100}, &parent, 601));
+  for (const char *name : {"pear", "apple", "fig"})
+    list.SetItemData(list.AddString(name), LPARAM(name[0]));
+  EXPECT_EQ(list.GetCount(), 3);
+  ProgressButton button;
+  ASSERT_TRUE(button.Create("", WS_VISIBLE | BS_OWNERDRAW, RECT{110, 0, 200, 20}, &parent, 602));
+  PaintedStatic picture;
+  ASSERT_TRUE(picture.Create("", WS_VISIBLE | SS_OWNERDRAW, RECT{110, 30, 200, 60}, &parent, 603));
+  parent.Invalidate();
+  ::RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpAll();
+  EXPECT_EQ(list._drawn.size(), 3u);
+  EXPECT_GE(button._draws, 1);
+  EXPECT_GE(picture._draws, 1);
+
+  CListBox sorted;
+  ASSERT_TRUE(sorted.Create(WS_VISIBLE | LBS_SORT, RECT{0, 110, 100, 200}, &parent, 604));
+  for (const char *name : {"pear", "apple", "fig"})
+    sorted.SetItemData(sorted.AddString(name), LPARAM(std::strlen(name)));
+  EXPECT_EQ(sorted.GetText(0), "apple");
+  EXPECT_EQ(sorted.GetText(2), "pear");
+  EXPECT_EQ(sorted.GetItemData(1), 3);
+
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{210, 0, 330, 120}, &parent, 605));
+  for (const char *name : {"Metal", "Matte", "Glass"})
+    combo.AddString(name);
+  EXPECT_EQ(combo.FindString(-1, "ma"), 1);
+  EXPECT_EQ(combo.FindStringExact(-1, "glass"), 2);
+  EXPECT_EQ(combo.GetLBText(0), "Metal");
+  combo.SetCurSel(2);
+  combo.SetEditSel(1, 3);
+  EXPECT_EQ(combo.GetEditSel(), DWORD(MAKELONG(1, 3)));
+  EXPECT_FALSE(combo.GetDroppedState());
+
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASLINES, RECT{0, 210, 150, 300}, &parent, 606));
+  HTREEITEM root = tree.InsertItem("Scene", TVI_ROOT, TVI_LAST, 1);
+  HTREEITEM child = tree.InsertItem("Mesh", root, TVI_LAST, 2);
+  tree.InsertItem("Light", root, TVI_LAST, 3);
+  EXPECT_EQ(tree.GetCount(), 3u);
+  EXPECT_EQ(tree.GetRootItem(), root);
+  EXPECT_EQ(tree.GetChildItem(root), child);
+  EXPECT_EQ(tree.GetItemText(tree.GetNextSiblingItem(child)), "Light");
+  EXPECT_EQ(tree.GetItemData(child), 2);
+  tree.SelectItem(child);
+  EXPECT_EQ(tree.GetSelectedItem(), child);
+
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(WS_VISIBLE | TBS_HORZ, RECT{160, 210, 300, 240}, &parent, 607));
+  slider.SetRange(0, 50);
+  slider.SetPos(70);
+  EXPECT_EQ(slider.GetPos(), 50);
+  EXPECT_EQ(slider.GetRangeMax(), 50);
+
+  CEdit buddy;
+  ASSERT_TRUE(buddy.Create(WS_VISIBLE | ES_NUMBER | WS_BORDER, RECT{160, 250, 220, 270}, &parent, 608));
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, RECT{220, 250, 236, 270}, &parent, 609));
+  spin.SetBuddy(&buddy);
+  spin.SetRange(-5, 5);
+  spin.SetPos(3);
+  int low = 0, high = 0;
+  spin.GetRange(low, high);
+  EXPECT_EQ(low, -5);
+  EXPECT_EQ(high, 5);
+  EXPECT_EQ(spin.GetPos(), 3);
+  EXPECT_EQ(buddy.GetText(), "3");
+
+  CEdit notes;
+  ASSERT_TRUE(notes.Create(WS_VISIBLE | ES_MULTILINE | ES_READONLY, RECT{0, 310, 200, 360}, &parent, 610));
+  notes.SetWindowText("one\r\ntwo");
+  EXPECT_EQ(notes.GetLineCount(), 2);
+  notes.SetSel(1, 2);
+  int start = 0, end = 0;
+  notes.GetSel(start, end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 2);
+
+  CRichEditCtrl rich;
+  ASSERT_TRUE(rich.Create(WS_VISIBLE | ES_MULTILINE | ES_READONLY, RECT{210, 310, 400, 360}, &parent, 611));
+  rich.SetWindowText("About");
+  EXPECT_EQ(rich.GetText(), "About");
+  parent.DestroyWindow();
 }
 } // namespace
