@@ -197,17 +197,7 @@ BOOL CWnd::Create(const char *className, const char *title, DWORD style, const R
 
 BOOL CWnd::CreateFromTemplate(UINT templateId, CWnd *parent)
 {
-  if (_hWnd)
-    return FALSE;
-  _isDialog = true;
-  CWnd *outer = tCreating;
-  tCreating = this;
-  HWND window = ::CreateDialogParamA(GetResourceHandle(), MAKEINTRESOURCEA(templateId), parent ? parent->_hWnd : nullptr,
-                                     &StandardDlgProc, 0);
-  tCreating = outer;
-  if (window && !_hWnd)
-    EnterMap(window);
-  return window != nullptr;
+  return RunDialog(MAKEINTRESOURCEA(templateId), nullptr, parent ? parent->_hWnd : nullptr, false) != 0;
 }
 
 INT_PTR CWnd::RunDialog(const char *name, const DLGTEMPLATE *memory, HWND parent, bool modal)
