@@ -37,18 +37,6 @@ inline float LoadF32(const char *p)
 inline void StoreU32(char *p, uint32_t v) { std::memcpy(p, &v, 4); }
 inline void StoreF32(char *p, float v) { std::memcpy(p, &v, 4); }
 
-inline void PutU32(std::ostream &out, uint32_t v)
-{
-  char b[4];
-  StoreU32(b, v);
-  out.write(b, 4);
-}
-inline void PutF32(std::ostream &out, float v)
-{
-  char b[4];
-  StoreF32(b, v);
-  out.write(b, 4);
-}
 inline bool GetU32(std::istream &in, uint32_t &v)
 {
   char b[4];
@@ -83,6 +71,12 @@ public:
     setg(begin, begin, begin + size);
   }
 
+  // The bytes and the read position, for readers that decode in place.
+  const char *Begin() const { return eback(); }
+  const char *Cursor() const { return gptr(); }
+  const char *End() const { return egptr(); }
+  void SetCursor(const char *at) { setg(eback(), const_cast<char *>(at), egptr()); }
+
 protected:
   pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override
   {
@@ -99,74 +93,4 @@ protected:
     return seekoff(off_type(position), std::ios_base::beg, which);
   }
 };
-
-// Marks the stream failed: the data read is not what the form allows.
-inline void Refuse(std::istream &in) { in.setstate(std::ios::failbit); }
-
-// The bytes between the read position and the end, -1 when the stream cannot tell.
-inline int64_t BytesLeft(std::istream &in)
-{
-  std::streampos here = in.tellg();
-  if (here == std::streampos(-1)) return -1;
-  in.seekg(0, std::ios::end);
-  std::streampos end = in.tellg();
-  in.seekg(here);
-  return end == std::streampos(-1) ? -1 : int64_t(end - here);
-}
-
-// Reads a text up to its terminating zero; a text longer than maxLength, or one the
-// stream ends in, fails the stream.
-inline bool ReadZString(std::istream &in, std::string &text, int32_t maxLength = MaxNameLength)
-{
-  text.clear();
-  std::streambuf *buffer = in.rdbuf();
-  for (;;)
-  {
-    int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof())
-    {
-      in.setstate(std::ios::eofbit | std::ios::failbit);
-      return false;
-    }
-    if (c == 0) return true;
-    if (int32_t(text.size()) >= maxLength)
-    {
-      Refuse(in);
-      return false;
-    }
-    text.push_back(char(c));
-  }
-}
-
-// Reads count records of recordSize bytes, decoding each into one element. The array
-// and the read buffer grow step by step (doubling up to 1 MiB a step), so a count from a
-// damaged file costs no more memory than the bytes actually present. On a short read
-// the array keeps the records read whole. A caller that knows the stream holds the
-// bytes of every record passes presize, and the array is sized once.
-template <class Type, class Decode>
-bool ReadRecords(std::istream &in, AutoArray<Type> &array, int64_t count, int32_t recordSize, Decode &&decode,
-                 bool presize = false)
-{
-  constexpr int64_t MaxStepBytes = 1 << 20;
-  int64_t step = std::max<int64_t>(1, 4096 / recordSize);
-  const int64_t maxStep = std::max<int64_t>(1, MaxStepBytes / recordSize);
-  std::string chunk;
-  int64_t done = 0;
-  array.Resize(0);
-  if (presize) array.Reserve(int32_t(count), int32_t(count));
-  while (done < count)
-  {
-    int64_t n = std::min(step, count - done);
-    chunk.resize(size_t(n * recordSize));
-    in.read(chunk.data(), std::streamsize(chunk.size()));
-    int64_t whole = int64_t(in.gcount()) / recordSize;
-    int32_t base = array.Size();
-    array.Resize(base + int32_t(whole));
-    for (int64_t k = 0; k < whole; ++k) decode(array[base + int32_t(k)], chunk.data() + k * recordSize);
-    done += whole;
-    if (!in) return false;
-    step = std::min(step * 2, maxStep);
-  }
-  return true;
-}
 } // namespace ModelIo

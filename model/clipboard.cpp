@@ -1,4 +1,6 @@
 #include "model/binaryStream.hpp"
+#include "model/byteStream.hpp"
+#include "model/levelFile.hpp"
 #include "model/objectData.hpp"
 #include "platform/clipboard.hpp"
 
@@ -55,8 +57,10 @@ bool ObjectData::LoadClipboardBlock(const void *data, size_t size)
   // nothing of it.
   ObjectData before(*this);
   ModelIo::MemoryReadBuffer buffer(data, size);
-  std::istream in(&buffer);
-  if (LoadBinaryBody(in) < 0 || LoadTags(in) < 0)
+  std::istream stream(&buffer);
+  ModelIo::ByteReader in(stream);
+  ModelIo::FaceNameCache names;
+  if (LoadBinaryBody(in, names) < 0 || LoadTags(in) < 0)
   {
     *this = before;
     return false;

@@ -265,10 +265,15 @@ void FaceT::Reverse()
   {
     SwapVertices(0, 2);
   }
+  else if (N() == 2)
+  {
+    SwapVertices(0, 1);
+  }
 }
 
 void FaceT::RotateTriangleLeft()
 {
+  if (N() != 3) return;
   SwapVertices(0, 1);
   SwapVertices(1, 2);
 }
@@ -437,6 +442,12 @@ void FaceT::CalculateNormalInPhase(Vector3P &out, const AnimationPhase &phase) c
 void FaceT::CalculateNormalAtVertex(Vector3P &out, int32_t j) const
 {
   int32_t n = N();
+  // A line or a point spans no corner: no normal, and no angle to weigh it by.
+  if (n < 3)
+  {
+    out = Vector3P(0, 0, 0);
+    return;
+  }
   const Vector3P &c = Position(j);
   Vector3P toNext = Position((j + 1) % n) - c, toPrev = Position((j + n - 1) % n) - c;
   out = toNext.CrossProduct(toPrev);
@@ -584,6 +595,8 @@ bool FaceT::RemoveRepeatedPoints()
   for (int32_t i = 0; i < N();)
   {
     int32_t n = N();
+    // A single vertex repeats nothing.
+    if (n < 2) return true;
     if (GetPoint(i) != GetPoint((i + n - 1) % n))
     {
       ++i;
@@ -600,6 +613,7 @@ bool FaceT::RemoveRepeatedPoints()
 
 bool FaceT::HasDistinctUVs() const
 {
+  if (N() < 2) return false;
   UVPair first = GetUV(0);
   for (int32_t i = 1; i < N(); ++i)
   {
@@ -716,6 +730,8 @@ void FaceT::CopyFaceTo(FaceT &other) const
 
 bool IsFaceUsableForNormals(const FaceT &face)
 {
+  // Lines and points have no surface to take a normal from.
+  if (face.N() < 3) return false;
   if (face.N() != 3) return true;
   int32_t a = face.GetPoint(0), b = face.GetPoint(1), c = face.GetPoint(2);
   return a != b && b != c && a != c;

@@ -3,6 +3,7 @@
 #include "model/levelFile.hpp"
 
 #include "model/binaryStream.hpp"
+#include "model/byteStream.hpp"
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
@@ -32,36 +33,49 @@ constexpr uint32_t FacesPerStep = 64;
 
 int32_t VertexCount(const FaceRecord &face) { return std::clamp(face.n, 0, 4); }
 
-void AppendName(std::string &buffer, const char *name)
-{
-  size_t length = std::min(std::strlen(name), size_t(MaxNameLength));
-  buffer.append(name, length);
-  buffer.push_back(0);
-}
 
-void LowerAscii(std::string &text)
-{
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-}
-
-// A name read from the stream becomes the face's interned name; a name equal to the
-// one before reuses its bank entry.
-void AssignName(LockedRString &target, const std::string &text, std::string &lastText, LockedRString &last)
-{
-  if (text != lastText)
-  {
-    last.SetText(text.empty() ? nullptr : text.c_str());
-    lastText = text;
-  }
-  target = last;
-}
 } // namespace
+
+const LockedRString FaceNameCache::Empty;
+
+const LockedRString &FaceNameCache::Get(std::string_view text, int32_t field, bool lower)
+{
+  if (text.empty()) return Empty;
+  // The last text is kept as written, for the folded form only: the same bytes could
+  // stand for two names when a file mixes body forms.
+  std::string &last = _lastText[field];
+  if (lower && _lastName[field] && last == text) return *_lastName[field];
+  _lastName[field] = nullptr;
+  if (lower)
+  {
+    last.assign(text);
+    _lower.assign(text);
+    for (char &c : _lower)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    text = _lower;
+  }
+  auto found = _names.find(text);
+  if (found == _names.end())
+  {
+    found = _names.emplace(std::string(text), LockedRString()).first;
+    found->second.SetText(found->first.c_str());
+  }
+  if (lower) _lastName[field] = &found->second;
+  return found->second;
+}
+
 
 int32_t ObjectData::SaveBody(std::ostream &out, bool p3dm) const
 {
+  ByteWriter writer(out);
+  SaveBody(writer, p3dm);
+  return writer.Flush() ? 0 : -1;
+}
+
+void ObjectData::SaveBody(ByteWriter &out, bool p3dm) const
+{
   const int32_t nP = NPoints(), nN = NNormals(), nF = NFaces();
-  char header[28];
+  char *header = out.Room(28);
   std::memcpy(header, p3dm ? "P3DM" : "SP3X", 4);
   StoreU32(header + 4, 28);
   StoreU32(header + 8, p3dm ? 0x100 : 0x99);
@@ -69,134 +83,132 @@ int32_t ObjectData::SaveBody(std::ostream &out, bool p3dm) const
   StoreU32(header + 16, uint32_t(nN));
   StoreU32(header + 20, uint32_t(nF));
   StoreU32(header + 24, 0);
-  out.write(header, sizeof(header));
+  out.Commit(28);
 
-  std::string buffer;
-  auto flush = [&](bool always) {
-    if (always || buffer.size() >= (1 << 16))
-    {
-      out.write(buffer.data(), std::streamsize(buffer.size()));
-      buffer.clear();
-    }
-  };
-  for (const PointRecord &point : _points)
-  {
-    char b[PointSize];
-    StoreF32(b, point.x);
-    StoreF32(b + 4, point.y);
-    StoreF32(b + 8, point.z);
-    StoreU32(b + 12, point.flags);
-    buffer.append(b, PointSize);
-    flush(false);
-  }
-  for (const Vector3P &normal : _normals)
-  {
-    char b[NormalSize];
-    StoreF32(b, normal.x);
-    StoreF32(b + 4, normal.y);
-    StoreF32(b + 8, normal.z);
-    buffer.append(b, NormalSize);
-    flush(false);
-  }
+  // Points and normals lie in memory as they lie in the file.
+  static_assert(sizeof(PointRecord) == PointSize && sizeof(Vector3P) == NormalSize, "records copied whole");
+  out.Write(_points.Data(), size_t(nP) * PointSize);
+  out.Write(_normals.Data(), size_t(nN) * NormalSize);
 
   // The coordinates in the body are those of the first set with id 0. Only the face's
   // own vertices carry them: the places beyond n are written as (0, 0), as every reader
   // of the tags leaves them, so a level written again after reading gives the same bytes.
   const UVSet *uv0 = GetUVSet(0);
+  const UVPair *coords = uv0 && uv0->Coords().Size() >= nF * 4 ? uv0->Coords().Data() : nullptr;
+  // Banked names of one text share their bytes: a length is measured once per run.
+  const char *lastName[2] = {nullptr, nullptr};
+  size_t lastLength[2] = {0, 0};
+  auto lengthOf = [&](const LockedRString &name, int32_t field) {
+    const char *text = name.Data();
+    if (text != lastName[field]) lastName[field] = text, lastLength[field] = std::min(std::strlen(text), size_t(MaxNameLength));
+    return lastLength[field];
+  };
   for (int32_t i = 0; i < nF; ++i)
   {
     const FaceRecord &face = _faces[i];
     const int32_t n = VertexCount(face);
+    auto uvOf = [&](int32_t j) {
+      if (j >= n || !uv0) return UVPair{0, 0};
+      return coords ? coords[size_t(i) * 4 + size_t(j)] : uv0->GetUV(j, i);
+    };
     if (p3dm)
     {
-      char b[P3dmFaceFixed];
+      const size_t texture = lengthOf(face.texture, 0), material = lengthOf(face.material, 1);
+      char *b = out.Room(P3dmFaceFixed + texture + material + 2);
       StoreU32(b, uint32_t(face.n));
       for (int32_t j = 0; j < 4; ++j)
       {
         char *v = b + 4 + j * VertexSize;
-        UVPair uv = uv0 && j < n ? uv0->GetUV(j, i) : UVPair{0, 0};
+        UVPair uv = uvOf(j);
         StoreU32(v, uint32_t(face.vs[j].point));
         StoreU32(v + 4, uint32_t(face.vs[j].normal));
         StoreF32(v + 8, uv.u);
         StoreF32(v + 12, uv.v);
       }
       StoreU32(b + 4 + 4 * VertexSize, face.flags);
-      buffer.append(b, P3dmFaceFixed);
-      AppendName(buffer, face.texture.Data());
-      AppendName(buffer, face.material.Data());
+      char *name = b + P3dmFaceFixed;
+      std::memcpy(name, face.texture.Data(), texture);
+      name[texture] = 0;
+      name += texture + 1;
+      std::memcpy(name, face.material.Data(), material);
+      name[material] = 0;
+      out.Commit(P3dmFaceFixed + texture + material + 2);
     }
     else
     {
-      char b[Sp3xFaceSize] = {};
+      char *b = out.Room(Sp3xFaceSize);
+      std::memset(b, 0, Sp3xFaceSize);
       const char *texture = face.texture.Data();
       std::memcpy(b, texture, strnlen(texture, Sp3xNameSize));
       StoreU32(b + 32, uint32_t(face.n));
       for (int32_t j = 0; j < n; ++j)
       {
         char *v = b + 36 + j * VertexSize;
-        UVPair uv = uv0 ? uv0->GetUV(j, i) : UVPair{0, 0};
+        UVPair uv = uvOf(j);
         StoreU32(v, uint32_t(face.vs[j].point));
         StoreU32(v + 4, uint32_t(face.vs[j].normal));
         StoreF32(v + 8, uv.u);
         StoreF32(v + 12, uv.v);
       }
       StoreU32(b + 100, face.flags);
-      buffer.append(b, Sp3xFaceSize);
+      out.Commit(Sp3xFaceSize);
     }
-    flush(false);
   }
-  flush(true);
-  return out ? 0 : -1;
 }
 
 int32_t ObjectData::LoadBinaryBody(std::istream &in)
 {
+  ByteReader reader(in);
+  FaceNameCache names;
+  return LoadBinaryBody(reader, names);
+}
+
+
+int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
+{
   DoDestruct();
   DoConstruct();
 
-  char header[28];
-  if (!in.read(header, 4)) return -1;
-  BodyForm form = std::memcmp(header, "P3DM", 4) == 0   ? BodyForm::P3DM
-                  : std::memcmp(header, "SP3D", 4) == 0 ? BodyForm::SP3D
-                                                        : BodyForm::SP3X;
+  if (!in.Need(4)) return -1;
+  const char *signature = in.Data();
+  BodyForm form = std::memcmp(signature, "P3DM", 4) == 0   ? BodyForm::P3DM
+                  : std::memcmp(signature, "SP3D", 4) == 0 ? BodyForm::SP3D
+                                                           : BodyForm::SP3X;
   uint32_t nP, nN, nF;
   if (form == BodyForm::SP3D)
   {
-    if (!in.read(header + 4, 12)) return -1;
-    nP = LoadU32(header + 4), nN = LoadU32(header + 8), nF = LoadU32(header + 12);
+    if (!in.Need(16)) return -1;
+    const char *h = in.Data();
+    nP = LoadU32(h + 4), nN = LoadU32(h + 8), nF = LoadU32(h + 12);
+    in.Advance(16);
   }
   else
   {
-    if (!in.read(header + 4, 24)) return -1;
-    uint32_t headerSize = LoadU32(header + 4);
-    nP = LoadU32(header + 12), nN = LoadU32(header + 16), nF = LoadU32(header + 20);
-    if (headerSize > 28 && !Skip(in, headerSize - 28)) return -1;
+    if (!in.Need(28)) return -1;
+    const char *h = in.Data();
+    uint32_t headerSize = LoadU32(h + 4);
+    nP = LoadU32(h + 12), nN = LoadU32(h + 16), nF = LoadU32(h + 20);
+    in.Advance(28);
+    if (headerSize > 28 && !in.Skip(headerSize - 28)) return -1;
   }
   // Counts the level's int indices cannot hold come only from damaged data.
   constexpr uint32_t MaxCount = 0x7FFFFFFF / 4;
   if (nP > MaxCount || nN > MaxCount || nF > MaxCount)
   {
-    Refuse(in);
+    in.Refuse();
     return -1;
   }
 
   const bool full = form != BodyForm::SP3D;
-  // Arrays are sized to the counts at once only when the stream holds at least their
-  // smallest size; otherwise they grow with what is read, up to the damage.
   const int32_t pointSize = full ? PointSize : 12;
   const int32_t faceSize = form == BodyForm::P3DM ? P3dmFaceFixed + 2 : form == BodyForm::SP3X ? Sp3xFaceSize : Sp3dFaceSize;
-  const int64_t left = BytesLeft(in);
-  const bool presize = left >= 0 && int64_t(nP) * pointSize + int64_t(nN) * NormalSize + int64_t(nF) * faceSize <= left;
-  bool ok = ReadRecords(
-      in, _points, nP, pointSize,
-      [full](PointRecord &point, const char *p) {
-        point = PointRecord(Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)), full ? LoadU32(p + 12) : 0);
-      },
-      presize);
-  ok = ok && ReadRecords(
-                 in, _normals, nN, NormalSize,
-                 [](Vector3P &normal, const char *p) { normal = Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)); },
-                 presize);
+
+  bool ok = ReadRecords(in, _points, nP, pointSize, [full](PointRecord &point, const char *p) {
+    point = PointRecord(Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)), full ? LoadU32(p + 12) : 0);
+  });
+  ok = ok && ReadRecords(in, _normals, nN, NormalSize, [](Vector3P &normal, const char *p) {
+    normal = Vector3P(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8));
+  });
 
   UVSet *uv0 = GetUVSet(0);
   _activeUVSet = uv0;
@@ -208,91 +220,126 @@ int32_t ObjectData::LoadBinaryBody(std::istream &in)
     return uint32_t(v.point) < nP && (uint32_t(v.normal) < nN || (nN == 0 && v.normal == 0));
   };
 
-  std::string texture, material, lastTexture, lastMaterial;
-  LockedRString lastTextureName, lastMaterialName;
-  char record[Sp3xFaceSize];
+  // Faces come in runs of one name: a repeat is recognised in place.
+  auto readName = [&in, &names](LockedRString &target, int32_t field) {
+    size_t used;
+    if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), field, used))
+    {
+      target = *same;
+      in.Advance(used);
+      return true;
+    }
+    std::string_view text;
+    if (!in.ZString(text)) return false;
+    target = names.Get(text, field, true);
+    return true;
+  };
+
   uint32_t done = 0;
-  for (uint32_t i = 0; ok && i < nF; ++i, done = i)
+  if (ok)
+  {
+    SizeToFit(_faces, nF, faceSize, in.Remaining());
+    ResizeZeroed(coords, _faces.Size() * 4);
+  }
+  for (uint32_t i = 0; ok && in.Ok() && i < nF; ++i, done = i)
   {
     if (int32_t(i) == _faces.Size())
     {
       // Doubling, so that a count from a damaged file costs no more than the faces present.
-      _faces.Resize(int32_t(presize ? nF : std::min<uint32_t>(nF, std::max<uint32_t>(2 * i, FacesPerStep))));
-      if (coords.Size() < _faces.Size() * 4) ResizeZeroed(coords, _faces.Size() * 4);
+      _faces.Resize(int32_t(std::min<uint32_t>(nF, std::max<uint32_t>(2 * i, FacesPerStep))));
+      ResizeZeroed(coords, _faces.Size() * 4);
     }
     FaceRecord &face = _faces[int32_t(i)];
+    UVPair *uv = coords.Data() + size_t(i) * 4;
     if (form == BodyForm::P3DM)
     {
-      if (!in.read(record, P3dmFaceFixed)) break;
+      if (!in.Need(P3dmFaceFixed)) break;
+      const char *record = in.Data();
       face.n = int32_t(LoadU32(record));
       for (int32_t j = 0; j < 4; ++j)
       {
         const char *v = record + 4 + j * VertexSize;
         face.vs[j].point = int32_t(LoadU32(v));
         face.vs[j].normal = int32_t(LoadU32(v + 4));
-        coords[int32_t(i) * 4 + j] = UVPair{LoadF32(v + 8), LoadF32(v + 12)};
+        uv[j] = UVPair{LoadF32(v + 8), LoadF32(v + 12)};
       }
       face.flags = LoadU32(record + 4 + 4 * VertexSize);
-      if (!ReadZString(in, texture) || !ReadZString(in, material)) break;
-      LowerAscii(texture);
-      LowerAscii(material);
-      AssignName(face.texture, texture, lastTexture, lastTextureName);
-      AssignName(face.material, material, lastMaterial, lastMaterialName);
+      in.Advance(P3dmFaceFixed);
+      if (!readName(face.texture, 0) || !readName(face.material, 1)) break;
     }
     else if (form == BodyForm::SP3X)
     {
-      if (!in.read(record, Sp3xFaceSize)) break;
-      texture.assign(record, strnlen(record, Sp3xNameSize));
-      AssignName(face.texture, texture, lastTexture, lastTextureName);
+      if (!in.Need(Sp3xFaceSize)) break;
+      const char *record = in.Data();
+      face.texture = names.Get(std::string_view(record, strnlen(record, Sp3xNameSize)), 0, false);
       face.n = int32_t(LoadU32(record + 32));
       for (int32_t j = 0; j < std::clamp(face.n, 0, 4); ++j)
       {
         const char *v = record + 36 + j * VertexSize;
         face.vs[j].point = int32_t(LoadU32(v));
         face.vs[j].normal = int32_t(LoadU32(v + 4));
-        coords[int32_t(i) * 4 + j] = UVPair{LoadF32(v + 8), LoadF32(v + 12)};
+        uv[j] = UVPair{LoadF32(v + 8), LoadF32(v + 12)};
       }
       face.flags = LoadU32(record + 100);
+      in.Advance(Sp3xFaceSize);
     }
     else
     {
       // The oldest form keeps no names, coordinates or flags: the face is built from its
       // vertex count and index pairs.
-      if (!in.read(record, Sp3dFaceSize)) break;
+      if (!in.Need(Sp3dFaceSize)) break;
+      const char *record = in.Data();
       face.n = int32_t(LoadU32(record + 8));
       for (int32_t j = 0; j < 4; ++j)
       {
         face.vs[j].point = int32_t(LoadU32(record + 12 + j * 8));
         face.vs[j].normal = int32_t(LoadU32(record + 16 + j * 8));
       }
+      in.Advance(Sp3dFaceSize);
     }
-    bool valid = face.n == 3 || face.n == 4;
+    // A face record has four vertex places: counts 0 to 4 are kept as read (faces of
+    // two vertices, lines, are common in models in circulation). A larger count, or a
+    // used place naming what the level lacks, is damage.
+    bool valid = uint32_t(face.n) <= 4;
     for (int32_t j = 0; valid && j < face.n; ++j) valid = vertexOk(face.vs[j]);
     if (!valid)
     {
-      Refuse(in);
+      in.Refuse();
       break;
     }
   }
   // The faces read whole stay; the rest of the counted array is dropped.
-  if (!in) _faces.Resize(int32_t(done));
-  if (coords.Size() < _faces.Size() * 4) ResizeZeroed(coords, _faces.Size() * 4);
+  if (!in.Ok() || uint32_t(_faces.Size()) > nF) _faces.Resize(int32_t(done));
+  if (coords.Size() != _faces.Size() * 4) ResizeZeroed(coords, _faces.Size() * 4);
   ForEachSelection([](Selection &sel) { sel.Validate(); });
   _mass.Validate();
-  return in ? 0 : -1;
+  return in.Ok() ? 0 : -1;
 }
 
 int32_t ObjectData::SaveBinary(std::ostream &out, bool p3dm, bool forViewer, bool writeMass)
 {
+  ByteWriter writer(out);
+  int32_t result = SaveBinary(writer, p3dm, forViewer, writeMass);
+  return writer.Flush() ? result : -1;
+}
+
+int32_t ObjectData::SaveBinary(ByteWriter &out, bool p3dm, bool forViewer, bool writeMass)
+{
   if (_currentPhase >= 0) RedefineAnimation(_currentPhase);
-  int32_t result = SaveBody(out, p3dm);
-  if (result == 0) result = SaveTags(out, forViewer, writeMass, !p3dm);
-  return result;
+  SaveBody(out, p3dm);
+  return SaveTags(out, forViewer, writeMass, !p3dm);
 }
 
 int32_t ObjectData::LoadBinary(std::istream &in)
 {
-  if (LoadBinaryBody(in) < 0 || LoadTags(in) < 0) return -1;
+  ByteReader reader(in);
+  FaceNameCache names;
+  return LoadBinary(reader, names);
+}
+
+int32_t ObjectData::LoadBinary(ByteReader &in, FaceNameCache &names)
+{
+  if (LoadBinaryBody(in, names) < 0 || LoadTags(in) < 0) return -1;
   _dirty = false;
   return 0;
 }

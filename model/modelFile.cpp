@@ -4,6 +4,8 @@
 #include "base/Strings/asciiCase.hpp"
 #include "base/Strings/rString.hpp"
 #include "model/binaryStream.hpp"
+#include "model/byteStream.hpp"
+#include "model/levelFile.hpp"
 #include "model/lodObject.hpp"
 #include "platform/fileIo.hpp"
 
@@ -60,29 +62,32 @@ void MoveMassToGeometry(LODObject &stack, int32_t geometryIndex)
       }
     first.Mass()[j] = 0;
   }
+  // The mass now lives in the geometry level alone: the other levels no longer write it.
+  first.SetMassFromFile(false);
   for (int32_t i = 1; i < stack.NLevels(); ++i)
   {
     if (i == geometryIndex) continue;
     PointAttrib<float> &mass = stack.Level(i)->Mass();
     mass.Validate();
     for (float &value : mass.Values()) value = 0;
+    stack.Level(i)->SetMassFromFile(false);
   }
 }
 } // namespace
 
 int32_t LODObject::SaveData(std::ostream &out, bool p3dm, const LODObject &stack, bool forViewer)
 {
-  out.write("MLOD", 4);
-  PutU32(out, MlodVersion);
-  PutU32(out, uint32_t(stack._count));
+  ByteWriter writer(out);
+  writer.Write("MLOD", 4);
+  writer.U32(MlodVersion);
+  writer.U32(uint32_t(stack._count));
   for (int32_t i = 0; i < stack._count; ++i)
   {
     float resolution = stack._resolutions[i];
-    if (stack._levels[i]->SaveBinary(out, p3dm, forViewer, IsGeometry(resolution)) != 0) return -1;
-    PutF32(out, resolution);
-    if (!out) return -1;
+    if (stack._levels[i]->SaveBinary(writer, p3dm, forViewer, IsGeometry(resolution)) != 0) return -1;
+    writer.F32(resolution);
   }
-  return out ? 0 : -1;
+  return writer.Flush() ? 0 : -1;
 }
 
 int32_t LODObject::Save(const char *path, const LODObject &stack, bool p3dm, SaveCallback callback)
@@ -113,18 +118,28 @@ int32_t LODObject::Load(LODObject &stack, const char *path, LoadCallback callbac
   return LoadData(in, stack, callback);
 }
 
-int32_t LODObject::LoadData(std::istream &in, LODObject &stack, LoadCallback callback)
+int32_t LODObject::LoadData(std::istream &stream, LODObject &stack, LoadCallback callback)
 {
   stack.LODObjectEmpty();
-  char signature[4];
+  ByteReader in(stream);
   uint32_t version = 0, count = 0;
-  bool header = in.read(signature, 4).good();
-  if (header && std::memcmp(signature, "ODOL", 4) == 0) return ImportBinarized(in, stack);
+  bool header = in.Need(4);
+  char signature[4] = {};
+  if (header)
+  {
+    std::memcpy(signature, in.Data(), 4);
+    in.Advance(4);
+  }
+  if (header && std::memcmp(signature, "ODOL", 4) == 0)
+  {
+    in.Finish();
+    return ImportBinarized(stream, stack);
+  }
   if (header && std::memcmp(signature, "NLOD", 4) == 0)
-    header = GetU32(in, count);
+    header = in.U32(count);
   else if (header && std::memcmp(signature, "MLOD", 4) == 0)
   {
-    header = GetU32(in, version) && GetU32(in, count);
+    header = in.U32(version) && in.U32(count);
     if (version == 9999) version = 1;
   }
   else
@@ -137,13 +152,14 @@ int32_t LODObject::LoadData(std::istream &in, LODObject &stack, LoadCallback cal
 
   bool partial = false;
   ProgressBar<int> progress(int32_t(std::min<uint32_t>(count, 0x7FFFFFFF)));
+  FaceNameCache names;
   uint32_t read = 0;
   for (uint32_t i = 0; i < count; ++i)
   {
     progress.AdvanceNext(1);
     auto level = std::make_unique<ObjectData>();
-    std::streampos start = in.tellg();
-    if (level->LoadBinary(in) < 0)
+    uint64_t start = in.Tell();
+    if (level->LoadBinary(in, names) < 0)
     {
       if (i == 0)
       {
@@ -151,19 +167,20 @@ int32_t LODObject::LoadData(std::istream &in, LODObject &stack, LoadCallback cal
         return -1;
       }
       // The levels before stay; a caller's data is looked for where this level began.
-      in.clear();
-      in.seekg(start);
+      in.Seek(start);
+      stream.clear();
       break;
     }
     float resolution = 0;
-    if (!GetF32(in, resolution)) resolution = 0, partial = true;
+    if (!in.F32(resolution)) resolution = 0, partial = true;
     ++read;
     if (stack.InsertLevel(level.get(), resolution) >= 0)
       level.release();
     else
       partial = true;
-    if (!in || in.peek() == std::char_traits<char>::eof()) break;
+    if (!in.Ok() || in.Peek() < 0) break;
   }
+  in.Finish();
   if (read < count) partial = true;
   // A stack in use has a level: a file that counts none is damaged.
   if (stack.NLevels() == 0)
@@ -171,7 +188,7 @@ int32_t LODObject::LoadData(std::istream &in, LODObject &stack, LoadCallback cal
     stack.Reset();
     return -1;
   }
-  if (callback && !callback(in, nullptr)) return -1;
+  if (callback && !callback(stream, nullptr)) return -1;
 
   if (version == 0)
   {

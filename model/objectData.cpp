@@ -88,6 +88,7 @@ void ObjectData::DoConstruct()
   _hidden.Clear();
   _locked.Clear();
   _mass.Validate();
+  _massFromFile = false;
   _sharpEdges.Clear();
   _dirty = false;
   _currentPhase = -1;
@@ -114,6 +115,7 @@ void ObjectData::DoCopy(const ObjectData &source)
   _locked.SetOwner(this);
   _locked.Validate();
   _mass.Values() = source._mass.Values();
+  _massFromFile = source._massFromFile;
   _sharpEdges = source._sharpEdges;
   _dirty = source._dirty;
   for (int32_t i = 0; i < MaxNamedSel; ++i)
@@ -485,6 +487,12 @@ void ObjectData::AddSharpEdge(int32_t a, int32_t b)
   int32_t i = 0;
   while (i < _sharpEdges.Size() && _sharpEdges[i] < edge) ++i;
   _sharpEdges.Insert(i, edge);
+}
+
+void ObjectData::AddSharpEdges(const SharpEdge *edges, int32_t n)
+{
+  for (int32_t i = 0; i < n; ++i) _sharpEdges.Add(SharpEdge{std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b)});
+  SortSharpEdges();
 }
 
 void ObjectData::RemoveSharpEdgeAB(int32_t a, int32_t b)

@@ -14,6 +14,10 @@
 
 class FaceT;
 class ObjectData;
+namespace ModelIo
+{
+class FaceNameCache;
+} // namespace ModelIo
 template <class Type>
 class BTree;
 struct ProxyFileItem;
@@ -118,8 +122,8 @@ public:
   // The file form: the values of every point as they lie in memory, little-endian
   // (levelTags.cpp). Write validates first; Read validates to at least n and reads n
   // values, false when the stream ended early.
-  void Write(std::ostream &out);
-  bool Read(std::istream &in, int32_t n);
+  void Write(ModelIo::ByteWriter &out);
+  bool Read(ModelIo::ByteReader &in, int32_t n);
 };
 
 // A position per point plus a time.
@@ -139,7 +143,8 @@ public:
   void ApplyTo(ObjectData *level);
 };
 
-// One editable level of a model: points, normals, faces of three or four vertices and
+// One editable level of a model: points, normals, faces of up to four vertices (three
+// or four make a surface; files also carry lines and points, kept as they are) and
 // everything kept per point and per face.
 class ObjectData
 {
@@ -162,6 +167,8 @@ private:
   std::unique_ptr<NamedSelection> _namedSel[MaxNamedSel];
   std::unique_ptr<NamedProperty> _namedProp[MaxNamedProp];
   PointAttrib<float> _mass;
+  // The level's file gave it a mass tag: it is written back whoever saves the level.
+  bool _massFromFile = false;
   AutoArray<Ref<AnimationPhase>> _phases;
   AutoArray<SharpEdge> _sharpEdges;
   int32_t _currentPhase = -1;
@@ -206,6 +213,10 @@ public:
   // Mass.
   PointAttrib<float> &Mass() { return _mass; }
   const PointAttrib<float> &Mass() const { return _mass; }
+  // True when the level's file carried mass, which its file form then keeps even where
+  // the stack's writer asks for none; cleared where mass is dropped on purpose.
+  bool HasMassFromFile() const { return _massFromFile; }
+  void SetMassFromFile(bool fromFile) { _massFromFile = fromFile; }
   void SetSelectionMass(double total, bool keepTotal);
   double GetSelectedMass() const;
   double GetTotalMass() const;
@@ -232,6 +243,9 @@ public:
   bool EnumSharpEdges(int32_t &cursor, int32_t &a, int32_t &b) const;
   int32_t FindSharpEdge(int32_t a, int32_t b) const;
   void AddSharpEdge(int32_t a, int32_t b);
+  // The same as AddSharpEdge for each pair in turn, in one sort: for the mesh tools that
+  // add thousands at once.
+  void AddSharpEdges(const SharpEdge *edges, int32_t n);
   void RemoveSharpEdgeAB(int32_t a, int32_t b);
   void RemoveSharpEdge(int32_t i) { _sharpEdges.Delete(i); }
   void RemoveAllSharpEdges() { _sharpEdges.Clear(); }
@@ -308,6 +322,14 @@ public:
   int32_t LoadTags(std::istream &in);
   int32_t LoadBinary(std::istream &in);
   int32_t Load(const char *path);
+  // The same over the buffered reader and writer (model/byteStream.hpp), for readers
+  // and writers of several levels in a row; names met in one load are banked once.
+  void SaveBody(ModelIo::ByteWriter &out, bool p3dm) const;
+  int32_t SaveTags(ModelIo::ByteWriter &out, bool forViewer, bool writeMass, bool fixedNames);
+  int32_t SaveBinary(ModelIo::ByteWriter &out, bool p3dm, bool forViewer, bool writeMass);
+  int32_t LoadBinaryBody(ModelIo::ByteReader &in, ModelIo::FaceNameCache &names);
+  int32_t LoadTags(ModelIo::ByteReader &in);
+  int32_t LoadBinary(ModelIo::ByteReader &in, ModelIo::FaceNameCache &names);
   // Makes current the phase at time 0, else the first phase, and shows its positions.
   void UseDefaultAnimation();
 
@@ -368,7 +390,7 @@ public:
 
 private:
   void ValidatePhases();
-  int32_t LoadOldTags(std::istream &in);
+  int32_t LoadOldTags(ModelIo::ByteReader &in);
   // The current, hidden and locked selections, then every named selection.
   template <class Action>
   void ForEachSelection(Action &&action)

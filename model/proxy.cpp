@@ -61,6 +61,14 @@ void ProxyNameToPathname(const char *name, const Pathname &base, Pathname &out)
 
 void FaceT::GetProxyTransform(Matrix4P &out, bool noScale) const
 {
+  // A face of fewer than three vertices encodes no direction: the proxy stands unturned
+  // at its first vertex (at the origin when it has none).
+  if (N() < 3)
+  {
+    out.SetIdentity();
+    out.SetPosition(N() > 0 ? Position(0) : Vector3P(0, 0, 0));
+    return;
+  }
   Vector3P a = Position(0), b = Position(1), c = Position(2);
   float ab = (b - a).SquareSize(), ac = (c - a).SquareSize(), bc = (c - b).SquareSize();
   // Only strict comparisons exchange, so legs of equal length keep the vertex order.

@@ -12,7 +12,13 @@ bool IsSmoothMode(uint32_t flags)
   return mode != FaceNormalToMidpoint && mode != FaceNormalFromOrigin && mode != FaceNormalFlat;
 }
 
-bool IsSmoothFace(const ObjectData &level, int32_t face) { return IsSmoothMode(level.Face(face).flags); }
+// Lines and points join no smoothing group: they have no normal to share, and a line
+// running both ways would join faces that meet the wrong way round.
+bool IsSmoothFace(const ObjectData &level, int32_t face)
+{
+  const FaceRecord &record = level.Face(face);
+  return record.n >= 3 && IsSmoothMode(record.flags);
+}
 } // namespace
 
 void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const

@@ -1,5 +1,6 @@
 #include "model/selection.hpp"
 
+#include "model/byteStream.hpp"
 #include "model/objectData.hpp"
 
 #include <algorithm>
@@ -186,23 +187,36 @@ void Selection::WeightedCenter(Vector3P &out) const
 
 void Selection::Save(std::ostream &out)
 {
+  ModelIo::ByteWriter writer(out);
+  Save(writer);
+}
+
+void Selection::Save(ModelIo::ByteWriter &out)
+{
   Validate();
-  AutoArray<uint8_t> bytes(_weights);
-  for (auto &b : bytes) b = uint8_t(-b);
-  out.write(reinterpret_cast<const char *>(bytes.Data()), bytes.Size());
-  out.write(reinterpret_cast<const char *>(_faceFlags.Data()), _faceFlags.Size());
+  const int32_t n = _weights.Size();
+  char *to = out.Room(size_t(n));
+  const uint8_t *from = _weights.Data();
+  for (int32_t i = 0; i < n; ++i) to[i] = char(uint8_t(-from[i]));
+  out.Commit(size_t(n));
+  out.Write(_faceFlags.Data(), size_t(_faceFlags.Size()));
 }
 
 bool Selection::Load(int32_t nPoints, std::istream &in, int32_t nFaces, int32_t skip)
 {
+  ModelIo::ByteReader reader(in);
+  return Load(nPoints, reader, nFaces, skip);
+}
+
+bool Selection::Load(int32_t nPoints, ModelIo::ByteReader &in, int32_t nFaces, int32_t skip)
+{
   if (nPoints < 0 || nFaces < 0 || skip < 0) return false;
-  AutoArray<uint8_t> bytes;
-  ResizeZeroed(bytes, nPoints);
-  in.read(reinterpret_cast<char *>(bytes.Data()), nPoints);
-  ValidateFaces(nFaces);
   ValidatePoints(nPoints);
-  in.read(reinterpret_cast<char *>(_faceFlags.Data()), nFaces);
-  for (int32_t i = 0; i < nPoints; ++i) _weights[i] = uint8_t(-bytes[i]);
-  in.seekg(skip, std::ios::cur);
-  return bool(in);
+  ValidateFaces(nFaces);
+  uint8_t *weight = _weights.Data();
+  bool read = in.Pieces(uint64_t(nPoints), [&weight](const char *bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) weight[i] = uint8_t(-uint8_t(bytes[i]));
+    weight += n;
+  });
+  return read && in.Read(_faceFlags.Data(), size_t(nFaces)) && in.Skip(uint64_t(skip));
 }

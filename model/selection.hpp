@@ -5,10 +5,16 @@
 #include "base/Strings/rString.hpp"
 #include "base/Types/refCount.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 
 class ObjectData;
+namespace ModelIo
+{
+class ByteReader;
+class ByteWriter;
+} // namespace ModelIo
 
 // Resizes a plain-value array; the slots that come alive read as zero.
 template <class Type>
@@ -16,7 +22,9 @@ void ResizeZeroed(AutoArray<Type> &array, int32_t n)
 {
   int32_t old = array.Size();
   array.Resize(n);
-  for (int32_t i = old; i < n; ++i) array[i] = Type();
+  // Elements whose traits zero new slots are zero already.
+  if constexpr (!std::is_base_of_v<ArrayTraitsZeroFilled<Type>, ArrayTraits<Type>>)
+    if (n > old) std::fill(array.Data() + old, array.Data() + n, Type());
 }
 
 // Marks parts of one mesh level: a weight per point (0 not selected, 1 to 255 the
@@ -87,8 +95,10 @@ public:
   // The stored form: one byte per point (the weight negated modulo 256), then the face
   // flags.
   void Save(std::ostream &out);
+  void Save(ModelIo::ByteWriter &out);
   // False when the stream ended early.
   bool Load(int32_t nPoints, std::istream &in, int32_t nFaces, int32_t skip);
+  bool Load(int32_t nPoints, ModelIo::ByteReader &in, int32_t nFaces, int32_t skip);
 
   // Direct access for the level's renumbering passes.
   AutoArray<uint8_t> &Weights() { return _weights; }

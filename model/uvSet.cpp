@@ -1,6 +1,6 @@
 #include "model/uvSet.hpp"
 
-#include "model/binaryStream.hpp"
+#include "model/byteStream.hpp"
 #include "model/objectData.hpp"
 
 #include <algorithm>
@@ -61,56 +61,52 @@ uint32_t UVSet::TagSize() const
   return uint32_t(4 + 8 * pairs);
 }
 
-void UVSet::Write(std::ostream &out) const
+void UVSet::Write(ModelIo::ByteWriter &out) const
 {
-  ModelIo::PutU32(out, uint32_t(_id));
-  std::string chunk;
-  for (int32_t i = 0; i < _owner->NFaces(); ++i)
-  {
-    for (int32_t j = 0, n = VertexCount(*_owner, i); j < n; ++j)
-    {
-      UVPair pair = GetUV(j, i);
-      char b[8];
-      ModelIo::StoreF32(b, pair.u);
-      ModelIo::StoreF32(b + 4, pair.v);
-      chunk.append(b, 8);
-    }
-    if (chunk.size() >= 65536)
-    {
-      out.write(chunk.data(), std::streamsize(chunk.size()));
-      chunk.clear();
-    }
-  }
-  out.write(chunk.data(), std::streamsize(chunk.size()));
-}
-
-bool UVSet::Read(std::istream &in)
-{
-  uint32_t id;
-  if (!ModelIo::GetU32(in, id)) return false;
-  _id = int32_t(id);
-  Validate();
-  constexpr int32_t ChunkPairs = 8192;
-  char chunk[ChunkPairs * 8];
-  int32_t have = 0, used = 0;
-  int32_t nFaces = _owner->NFaces();
+  out.U32(uint32_t(_id));
+  // Only the face's own vertices are written: a run of n pairs per face.
+  const int32_t nFaces = _owner->NFaces();
+  const bool whole = _coords.Size() >= nFaces * 4;
   for (int32_t i = 0; i < nFaces; ++i)
   {
-    for (int32_t j = 0, n = VertexCount(*_owner, i); j < n; ++j)
+    const int32_t n = VertexCount(*_owner, i);
+    if (whole)
     {
-      if (used == have)
-      {
-        // The pairs still wanted, at most one chunk: never read past the tag.
-        int64_t wanted = 0;
-        for (int32_t k = i; k < nFaces && wanted < ChunkPairs; ++k) wanted += VertexCount(*_owner, k);
-        wanted -= j;
-        have = int32_t(std::min<int64_t>(wanted, ChunkPairs));
-        used = 0;
-        if (!in.read(chunk, std::streamsize(have) * 8)) return false;
-      }
-      const char *p = chunk + used++ * 8;
-      _coords[i * 4 + j] = UVPair{ModelIo::LoadF32(p), ModelIo::LoadF32(p + 4)};
+      char *to = out.Room(4 * sizeof(UVPair));
+      const UVPair *from = _coords.Data() + size_t(i) * 4;
+      for (int32_t j = 0; j < n; ++j) std::memcpy(to + j * 8, from + j, 8);
+      out.Commit(size_t(n) * 8);
+      continue;
     }
+    for (int32_t j = 0; j < n; ++j)
+    {
+      UVPair pair = GetUV(j, i);
+      out.F32(pair.u);
+      out.F32(pair.v);
+    }
+  }
+}
+
+bool UVSet::Read(ModelIo::ByteReader &in)
+{
+  uint32_t id;
+  if (!in.U32(id)) return false;
+  _id = int32_t(id);
+  const int32_t nFaces = _owner->NFaces();
+  _coords.Reserve(nFaces * 4, nFaces * 4);
+  Validate();
+  // Every place of a face is written, the places beyond its vertices as (0, 0): the
+  // storage may come from a set read before.
+  UVPair *coords = _coords.Data();
+  for (int32_t i = 0; i < nFaces; ++i)
+  {
+    const int32_t n = VertexCount(*_owner, i);
+    if (!in.Need(size_t(n) * 8)) return false;
+    const char *p = in.Data();
+    UVPair *face = coords + size_t(i) * 4;
+    for (int32_t j = 0; j < n; ++j) std::memcpy(face + j, p + j * 8, 8);
+    for (int32_t j = n; j < 4; ++j) face[j] = UVPair{0, 0};
+    in.Advance(size_t(n) * 8);
   }
   return true;
 }

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <iosfwd>
 
+namespace ModelIo
+{
+class ByteReader;
+class ByteWriter;
+} // namespace ModelIo
+
 class ObjectData;
 class Selection;
 
@@ -67,11 +73,13 @@ public:
   // Moves the slots of face from to face to (both within the set after validation).
   void MoveFace(int32_t from, int32_t to);
   AutoArray<UVPair> &Coords() { return _coords; }
+  const AutoArray<UVPair> &Coords() const { return _coords; }
 
   // The "#UVSet#" tag of the file form: the id, then the pairs of the n vertices of
   // every face in order. TagSize is its byte count; Read is false when the stream
   // ended early.
   uint32_t TagSize() const;
-  void Write(std::ostream &out) const;
-  bool Read(std::istream &in);
+  void Write(ModelIo::ByteWriter &out) const;
+  // Read keeps the storage the set holds when it has the right size.
+  bool Read(ModelIo::ByteReader &in);
 };

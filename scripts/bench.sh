@@ -7,7 +7,7 @@ dir=${VX_BUILD_DIR:-$root/build}/release
 "$root/scripts/install-deps.sh"
 # Peers the benchmarks compare against, outside the build; each benchmark whose peer is
 # missing says so and still measures its own side.
-peers=(libstb-dev)
+peers=(libstb-dev libqhull-dev)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -25,7 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=ON
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${VX_JOBS:-$(nproc)}"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   mapfile -t names < <(find "$dir/bench" -maxdepth 1 -type f -executable -printf '%f\n' | sort)

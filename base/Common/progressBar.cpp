@@ -42,6 +42,13 @@ float ProgressBarFunctions::GetProgress()
   return progress;
 }
 
+void ProgressBarFunctions::RequestStop()
+{
+  Lock();
+  for (ProgressBarBase *bar = _firstBar; bar; bar = bar->Next()) bar->_stop.store(true, std::memory_order_relaxed);
+  Unlock();
+}
+
 ProgressBarFunctions *GetProgressFunctions()
 {
   ProgressBarFunctions *functions = GProgressFunctions.load(std::memory_order_acquire);
@@ -67,6 +74,7 @@ bool ProgressBarBase::Link()
     ProgressBarBase *last = functions->_firstBar;
     while (ProgressBarBase *next = last->Next()) last = next;
     _linkValue = last->_linkValue;
+    _stop.store(last->_stop.load(std::memory_order_relaxed), std::memory_order_relaxed);
     last->_next.store(this, std::memory_order_release);
   }
   _active = functions->IsActive();

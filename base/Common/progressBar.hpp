@@ -34,6 +34,9 @@ public:
   // The overall fraction done, read under the lock: what a watchdog thread shows.
   // 0 while no bar is alive.
   float GetProgress();
+  // The user's stop request: sets the stop flag of every bar then in the chain. Long
+  // operations read their own bar's flag and decide how to end early.
+  void RequestStop();
 
   ProgressBarFunctions(const ProgressBarFunctions &) = delete;
   ProgressBarFunctions &operator=(const ProgressBarFunctions &) = delete;
@@ -64,6 +67,9 @@ public:
   virtual float GetProgress() const = 0;
 
   ProgressBarBase *Next() const { return _next.load(std::memory_order_acquire); }
+  // Set by a stop request while the bar is in the chain; a new bar starts with the flag
+  // of the bar it is linked behind, so work nested in a stopped operation stops too.
+  bool IsStopRequested() const { return _stop.load(std::memory_order_relaxed); }
 
   ProgressBarBase(const ProgressBarBase &) = delete;
   ProgressBarBase &operator=(const ProgressBarBase &) = delete;
@@ -87,6 +93,9 @@ protected:
   int32_t _linkValue = 0;
   ProgressBarFunctions *_functions = nullptr;
   bool _active = false;
+  std::atomic<bool> _stop{false};
+
+  friend class ProgressBarFunctions;
 };
 
 // A scoped progress reporter counting in int or float. A loop creates it with the

@@ -78,6 +78,13 @@ public:
 
   BankedRStringT &operator=(const BankedRStringT &source)
   {
+    // A holder of nothing releases nothing: taking the text is a copy, as in the copy
+    // constructor, and needs no lock (readers fill whole arrays of new faces this way).
+    if (!_text.GetRef())
+    {
+      _text = source._text;
+      return *this;
+    }
     SharedStringLockScope lock;
     RString copy(source._text);
     Release();

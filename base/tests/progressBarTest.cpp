@@ -201,6 +201,20 @@ TEST(ProgressBarChain, EndingAMiddleBarDropsTheBarsInsideIt)
   EXPECT_FLOAT_EQ(outer.GetProgress(), 0.2f) << "the dropped inner bar no longer finishes the outer step";
 }
 
+TEST(ProgressBarStop, ARequestStopsEveryBarInTheChainAndBarsLinkedBehindAStoppedOne)
+{
+  RecordingProgress progress(false);
+  ProgressBar<int> outer(10);
+  auto inner = std::make_unique<ProgressBar<int>>(10);
+  EXPECT_FALSE(outer.IsStopRequested());
+  progress.RequestStop();
+  EXPECT_TRUE(outer.IsStopRequested());
+  EXPECT_TRUE(inner->IsStopRequested());
+  inner.reset();
+  ProgressBar<int> later(10);
+  EXPECT_TRUE(later.IsStopRequested()) << "work started inside a stopped operation stops too";
+}
+
 // Several threads report through the one process-wide chain while a watchdog reads it:
 // the chain stays whole, every fraction read lies in [0, 1], and the chain is empty
 // once every bar has ended.

@@ -37,6 +37,7 @@ TEST(StringTable, HoldsTheLevelNamesAndTheModelTexts)
   EXPECT_STREQ(texts.Get(182), "ShadowVolume - View Gunner");
   EXPECT_STREQ(texts.Get(246), "proxy:");
   EXPECT_STREQ(texts.Get(387), "No coordinates points in %1");
+  EXPECT_STREQ(texts.Get(264), "Operation in progress: \n %s") << "\\n in the table is a line break";
   EXPECT_STREQ(GStringRes.Get(158), "Memory");
 }
 

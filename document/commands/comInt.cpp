@@ -8,7 +8,7 @@
 #include "document/commands/comIntPorts.hpp"
 #include "document/commands/commandStream.hpp"
 #include "model/lodObject.hpp"
-#include "platform/classlib/cString.hpp"
+#include "base/Strings/cString.hpp"
 
 #include <ostream>
 #include <vector>

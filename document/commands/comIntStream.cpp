@@ -6,7 +6,7 @@
 #include "document/commands/comIntPorts.hpp"
 #include "document/commands/commandFactory.hpp"
 #include "document/commands/commandStream.hpp"
-#include "platform/classlib/cString.hpp"
+#include "base/Strings/cString.hpp"
 
 #include <istream>
 #include <ostream>

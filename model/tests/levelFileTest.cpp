@@ -483,16 +483,19 @@ std::string TriangleBody(uint32_t n, uint32_t point, uint32_t normalCount = 1)
 }
 } // namespace
 
-TEST(LevelFileDamage, VertexCountsOutsideThreeAndFourFailTheLevel)
+TEST(LevelFileDamage, VertexCountsAboveFourFailTheLevel)
 {
-  for (uint32_t n : {0u, 1u, 2u, 5u, 0xFFFFFFFFu})
+  for (uint32_t n : {5u, 0xFFFFFFFFu})
   {
     ObjectData level;
     EXPECT_EQ(LoadLevel(level, TriangleBody(n, 1)), -1) << n;
   }
-  ObjectData level;
-  EXPECT_EQ(LoadLevel(level, TriangleBody(3, 1)), 0);
-  EXPECT_EQ(LoadLevel(level, TriangleBody(4, 1)), 0);
+  for (uint32_t n : {0u, 1u, 2u, 3u, 4u})
+  {
+    ObjectData level;
+    EXPECT_EQ(LoadLevel(level, TriangleBody(n, 1)), 0) << n;
+    EXPECT_EQ(level.Face(0).n, int32_t(n)) << "kept as read";
+  }
 }
 
 TEST(LevelFileDamage, IndicesOutOfRangeFailTheLevel)

@@ -159,6 +159,36 @@ TEST(ModelFile, OldFormMassGoesToTheClosestGeometryPoint)
   EXPECT_EQ(stack.Level(2)->Mass()[1], 0.0f);
   EXPECT_EQ(stack.Level(1)->Mass()[0], 0.0f) << "every other level loses its mass";
   EXPECT_EQ(stack.Level(0)->Mass()[0], 0.0f);
+  EXPECT_EQ(SaveData(stack).find("#Mass#"), SaveData(stack).rfind("#Mass#")) << "and writes none";
+}
+
+TEST(ModelFile, ALevelWhoseFileGaveItMassWritesItsMassTagBack)
+{
+  // A second geometry-like level with a mass tag, and an empty level whose file holds an
+  // empty mass tag: both come back byte for byte; a level without one gains none.
+  ObjectData heavy;
+  FillLevel(heavy, 0, 4);
+  ObjectData empty;
+  std::ostringstream emptyBytes(std::ios::binary);
+  ASSERT_EQ(empty.SaveBinary(emptyBytes, true, false, true), 0);
+  ASSERT_NE(emptyBytes.str().find("#Mass#"), std::string::npos);
+  ObjectData plain;
+  FillLevel(plain, 1, 0);
+  std::ostringstream plainBytes(std::ios::binary);
+  ASSERT_EQ(plain.SaveBinary(plainBytes, true, false, false), 0);
+  LeBytes b;
+  b.Text("MLOD").U32(0x101).U32(3);
+  b.Raw(plainBytes.str()).F32(1).Raw(LevelBytes(heavy)).F32(2e13f).Raw(emptyBytes.str()).F32(3e13f);
+  LODObject stack(0);
+  ASSERT_EQ(LoadBytes(stack, b.Str()), 0);
+  ASSERT_EQ(stack.NLevels(), 3);
+  EXPECT_FALSE(stack.Level(0)->HasMassFromFile());
+  EXPECT_TRUE(stack.Level(1)->HasMassFromFile());
+  EXPECT_TRUE(stack.Level(2)->HasMassFromFile());
+  EXPECT_EQ(stack.Level(1)->Mass()[2], 4.0f);
+  EXPECT_EQ(SaveData(stack), b.Str()) << "no level gains or loses its mass tag";
+  LODObject copy(stack);
+  EXPECT_EQ(SaveData(copy), b.Str()) << "a copy keeps what its source would write";
 }
 
 TEST(ModelFile, OldFormMassIsSpreadByInverseSquaredDistance)

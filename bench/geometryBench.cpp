@@ -1,0 +1,361 @@
+// The mesh topology tools on generated levels of about 1e3, 1e4 and 1e5 faces (grids
+// with holes, spheres made of cubes), each against the plain transcription at the smallest size, and the
+// convex hull against qhull (Debian's libqhull, when installed) on the same points.
+#include "base/Common/progressBar.hpp"
+#include "geometry/tests/literalTopology.hpp"
+#include "geometry/topology/closeTopology.hpp"
+#include "geometry/topology/convexHull.hpp"
+#include "geometry/topology/convexity.hpp"
+#include "geometry/topology/faceAdjacency.hpp"
+#include "geometry/topology/sharpEdges.hpp"
+#include "model/faceT.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#ifdef VX_HAVE_QHULL
+extern "C"
+{
+#include <libqhull_r/libqhull_r.h>
+}
+#endif
+
+namespace
+{
+int32_t AddPoint(ObjectData &level, float x, float y, float z)
+{
+  int32_t i = level.ReservePoints(1);
+  level.Point(i) = PointRecord(Vector3P(x, y, z));
+  return i;
+}
+
+void AddFace(ObjectData &level, std::initializer_list<int32_t> points)
+{
+  FaceRecord &face = level.Face(level.NewFace());
+  face.n = int32_t(points.size());
+  int32_t k = 0;
+  for (int32_t p : points) face.vs[k++].point = p;
+}
+
+// An n x n grid of quads bent along a quarter circle.
+void Grid(ObjectData &level, int32_t n)
+{
+  int32_t o = level.NPoints();
+  for (int32_t y = 0; y <= n; ++y)
+    for (int32_t x = 0; x <= n; ++x)
+    {
+      float a = 1.5707963f * float(x) / float(n);
+      AddPoint(level, std::cos(a) * 10, std::sin(a) * 10, float(y) * 15.7f / float(n));
+    }
+  auto at = [&](int32_t x, int32_t y) { return o + y * (n + 1) + x; };
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x) AddFace(level, {at(x, y), at(x, y + 1), at(x + 1, y + 1), at(x + 1, y)});
+}
+
+// A sphere made of a cube whose six sides are divided into n x n quads and pushed out to
+// radius 1: closed, convex, every point shared by at most four faces. Raw normals point
+// inside, as the model winds closed solids. With sharpCube, the edges of the cube are
+// sharp.
+void CubeSphere(ObjectData &level, int32_t n, Vector3P centre = {0, 0, 0}, bool sharpCube = false)
+{
+  std::map<std::array<int32_t, 3>, int32_t> index;
+  auto point = [&](std::array<int32_t, 3> c) {
+    auto [at, inserted] = index.try_emplace(c, 0);
+    if (inserted)
+    {
+      Vector3P v{float(c[0]), float(c[1]), float(c[2])};
+      v.Normalize();
+      at->second = AddPoint(level, centre.x + v.x, centre.y + v.y, centre.z + v.z);
+    }
+    return at->second;
+  };
+  for (int32_t a = 0; a < 3; ++a)
+    for (int32_t side : {-n, n})
+    {
+      int32_t b = (a + 1) % 3, c = (a + 2) % 3;
+      auto at = [&](int32_t u, int32_t v) {
+        std::array<int32_t, 3> q{};
+        q[a] = side, q[b] = u, q[c] = v;
+        return point(q);
+      };
+      for (int32_t u = -n; u < n; u += 2)
+        for (int32_t v = -n; v < n; v += 2)
+        {
+          int32_t p0 = at(u, v), p1 = at(u + 2, v), p2 = at(u + 2, v + 2), p3 = at(u, v + 2);
+          // (p0, p1, p2, p3) turns about +axis a: inside is against the side's sign.
+          if (side > 0)
+            AddFace(level, {p3, p2, p1, p0});
+          else
+            AddFace(level, {p0, p1, p2, p3});
+          if (sharpCube)
+          {
+            if (u == -n) level.AddSharpEdge(p0, p3);
+            if (v == -n) level.AddSharpEdge(p0, p1);
+            if (u + 2 == n) level.AddSharpEdge(p1, p2);
+            if (v + 2 == n) level.AddSharpEdge(p3, p2);
+          }
+        }
+    }
+}
+
+int32_t SidesFor(int32_t faces) { return std::max(1, int32_t(std::lround(std::sqrt(faces / 6.0)))); }
+int32_t GridFor(int32_t faces) { return std::max(2, int32_t(std::lround(std::sqrt(double(faces))))); }
+
+// Runs the tool on a fresh copy of the level in each iteration; the copy is not timed.
+void Run(benchmark::State &state, const ObjectData &level, const std::function<void(ObjectData &)> &tool)
+{
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    auto copy = std::make_unique<ObjectData>(level);
+    state.ResumeTiming();
+    tool(*copy);
+    benchmark::DoNotOptimize(copy->NFaces());
+    state.PauseTiming();
+    copy.reset();
+    state.ResumeTiming();
+  }
+  state.counters["faces"] = level.NFaces();
+}
+
+// Fixtures, built once per size.
+const ObjectData &HoledGrid(int32_t faces)
+{
+  static std::map<int32_t, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[faces];
+  if (!level)
+  {
+    level = std::make_unique<ObjectData>();
+    Grid(*level, GridFor(faces));
+    // Every seventh quad away from the rim goes: small holes all over.
+    int32_t n = GridFor(faces);
+    for (int32_t f = level->NFaces() - 1; f >= 0; --f)
+      if (f % 7 == 3 && f % n != 0 && f % n != n - 1 && f / n != 0 && f / n != n - 1) level->DeleteFace(f);
+  }
+  return *level;
+}
+
+const ObjectData &SphereLevel(int32_t faces, bool allSelected)
+{
+  static std::map<std::pair<int32_t, bool>, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[{faces, allSelected}];
+  if (!level)
+  {
+    level = std::make_unique<ObjectData>();
+    CubeSphere(*level, SidesFor(faces));
+    if (allSelected) level->GetSelection()->SelectAll();
+  }
+  return *level;
+}
+
+const ObjectData &Spheres(int32_t faces)
+{
+  static std::map<int32_t, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[faces];
+  if (!level)
+  {
+    level = std::make_unique<ObjectData>();
+    for (int32_t k = 0; k < 8; ++k) CubeSphere(*level, SidesFor(faces / 8), Vector3P(float(k) * 3, 0, 0));
+  }
+  return *level;
+}
+
+// A sphere whose cube edges are sharp, normals recomputed: six smoothing groups.
+const ObjectData &GroupedSphere(int32_t faces)
+{
+  static std::map<int32_t, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[faces];
+  if (!level)
+  {
+    level = std::make_unique<ObjectData>();
+    CubeSphere(*level, SidesFor(faces), Vector3P(0, 0, 0), true);
+    level->RecalcNormals();
+    level->GetSelection()->SelectAll();
+  }
+  return *level;
+}
+
+std::vector<Vector3P> BallPoints(int32_t count)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-1, 1);
+  std::vector<Vector3P> points;
+  while (int32_t(points.size()) < count)
+  {
+    Vector3P p(coordinate(random), coordinate(random), coordinate(random));
+    if (p.SquareSize() <= 1) points.push_back(p);
+  }
+  return points;
+}
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+
+void CheckClosedBench(benchmark::State &state) { Run(state, HoledGrid(int32_t(state.range(0))), CheckClosed); }
+BENCHMARK(CheckClosedBench) SIZES;
+void CheckClosedLiteral(benchmark::State &state) { Run(state, HoledGrid(int32_t(state.range(0))), Literal::CheckClosed); }
+BENCHMARK(CheckClosedLiteral)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void CreateComponentsBench(benchmark::State &state)
+{
+  Run(state, Spheres(int32_t(state.range(0))), [](ObjectData &l) { CreateComponents(l); });
+}
+BENCHMARK(CreateComponentsBench) SIZES;
+void CreateComponentsLiteral(benchmark::State &state)
+{
+  Run(state, Spheres(int32_t(state.range(0))), [](ObjectData &l) { Literal::CreateComponents(l); });
+}
+BENCHMARK(CreateComponentsLiteral)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void SelectDoubleFacesBench(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), false), [](ObjectData &l) { SelectDoubleFaces(l); });
+}
+BENCHMARK(SelectDoubleFacesBench) SIZES;
+
+void CloseTopologyBench(benchmark::State &state) { Run(state, HoledGrid(int32_t(state.range(0))), CloseTopology); }
+BENCHMARK(CloseTopologyBench) SIZES;
+void CloseTopologyLiteral(benchmark::State &state) { Run(state, HoledGrid(int32_t(state.range(0))), Literal::CloseTopology); }
+BENCHMARK(CloseTopologyLiteral)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void CheckSelectionConvexBench(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), true), CheckSelectionConvex);
+}
+BENCHMARK(CheckSelectionConvexBench) SIZES;
+void CheckSelectionConvexLiteral(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), true), Literal::CheckSelectionConvex);
+}
+BENCHMARK(CheckSelectionConvexLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void CheckConvexComponentsBench(benchmark::State &state) { Run(state, Spheres(int32_t(state.range(0))), CheckConvexComponents); }
+BENCHMARK(CheckConvexComponentsBench) SIZES;
+
+void CheckConvexityBench(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), false), [](ObjectData &l) { CheckConvexity(l, false); });
+}
+BENCHMARK(CheckConvexityBench) SIZES;
+
+void AutoSharpEdgesBench(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), true), [](ObjectData &l) { AutoSharpEdges(l, 0.01f); });
+}
+BENCHMARK(AutoSharpEdgesBench) SIZES;
+void AutoSharpEdgesLiteral(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), true), [](ObjectData &l) { Literal::AutoSharpEdges(l, 0.01f); });
+}
+BENCHMARK(AutoSharpEdgesLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void MakeSharpEdgesBench(benchmark::State &state)
+{
+  Run(state, SphereLevel(int32_t(state.range(0)), true), MakeSharpEdges);
+}
+BENCHMARK(MakeSharpEdgesBench) SIZES;
+
+void GetSmoothGroupsBench(benchmark::State &state)
+{
+  AutoArray<uint32_t> groups;
+  Run(state, GroupedSphere(int32_t(state.range(0))), [&](ObjectData &l) { GetSmoothGroups(l, groups); });
+}
+BENCHMARK(GetSmoothGroupsBench) SIZES;
+void GetSmoothGroupsLiteral(benchmark::State &state)
+{
+  AutoArray<uint32_t> groups;
+  Run(state, GroupedSphere(int32_t(state.range(0))), [&](ObjectData &l) { Literal::GetSmoothGroups(l, groups); });
+}
+BENCHMARK(GetSmoothGroupsLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void SmoothGroupsToSharpEdgesBench(benchmark::State &state)
+{
+  const ObjectData &level = GroupedSphere(int32_t(state.range(0)));
+  AutoArray<uint32_t> groups;
+  for (int32_t f = 0; f < level.NFaces(); ++f) groups.Add(1u << (f % 3));
+  Run(state, level, [&](ObjectData &l) { SmoothGroupsToSharpEdges(l, groups); });
+}
+BENCHMARK(SmoothGroupsToSharpEdgesBench) SIZES;
+
+void SharpEdgesFromNormalsBench(benchmark::State &state)
+{
+  Run(state, GroupedSphere(int32_t(state.range(0))), SharpEdgesFromNormals);
+}
+BENCHMARK(SharpEdgesFromNormalsBench) SIZES;
+
+void SelectedFacesSmoothingBench(benchmark::State &state)
+{
+  const ObjectData &level = SphereLevel(int32_t(state.range(0)), true);
+  std::vector<uint32_t> masks;
+  for (int32_t f = 0; f < level.NFaces(); ++f) masks.push_back(1u << (f % 3));
+  Run(state, level, [&](ObjectData &l) { SelectedFacesSmoothingToSharpEdges(masks, l); });
+}
+BENCHMARK(SelectedFacesSmoothingBench) SIZES;
+
+// The hull of points in a ball, all selected, no faces.
+const ObjectData &BallLevel(int32_t count)
+{
+  static std::map<int32_t, std::unique_ptr<ObjectData>> cache;
+  auto &level = cache[count];
+  if (!level)
+  {
+    level = std::make_unique<ObjectData>();
+    for (const Vector3P &p : BallPoints(count)) AddPoint(*level, p.x, p.y, p.z);
+    level->GetSelection()->SelectAll();
+  }
+  return *level;
+}
+
+void ConvexHullBench(benchmark::State &state)
+{
+  const ObjectData &level = BallLevel(int32_t(state.range(0)));
+  int32_t kept = 0, faces = 0;
+  Run(state, level, [&](ObjectData &l) {
+    ConvexHull(l);
+    kept = l.NPoints(), faces = l.NFaces();
+  });
+  state.counters["hullPoints"] = kept;
+  state.counters["hullFaces"] = faces;
+}
+BENCHMARK(ConvexHullBench)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+void ConvexHullLiteral(benchmark::State &state)
+{
+  Run(state, BallLevel(int32_t(state.range(0))), Literal::ConvexHull);
+}
+BENCHMARK(ConvexHullLiteral)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+void ConvexHullSmall(benchmark::State &state) { Run(state, BallLevel(int32_t(state.range(0))), ConvexHull); }
+BENCHMARK(ConvexHullSmall)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void QhullPeer(benchmark::State &state)
+{
+#ifdef VX_HAVE_QHULL
+  std::vector<Vector3P> ball = BallPoints(int32_t(state.range(0)));
+  std::vector<coordT> coordinates;
+  for (const Vector3P &p : ball) coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
+  int32_t facets = 0;
+  for (auto _ : state)
+  {
+    qhT context;
+    qhT *qh = &context;
+    QHULL_LIB_CHECK
+    qh_zero(qh, nullptr);
+    char options[] = "qhull Qt";
+    int exitCode = qh_new_qhull(qh, 3, int(ball.size()), coordinates.data(), False, options, nullptr, nullptr);
+    facets = exitCode == 0 ? int32_t(qh->num_facets) : -1;
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong, totlong;
+    qh_memfreeshort(qh, &curlong, &totlong);
+  }
+  state.counters["hullFaces"] = facets;
+#else
+  state.SkipWithError("qhull (libqhull-dev) is not installed: the peer did not run");
+#endif
+}
+BENCHMARK(QhullPeer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+} // namespace

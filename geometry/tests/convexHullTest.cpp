@@ -1,0 +1,162 @@
+#include "base/Common/progressBar.hpp"
+#include "geometry/tests/literalTopology.hpp"
+#include "geometry/tests/meshFixtures.hpp"
+#include "geometry/topology/convexHull.hpp"
+#include "geometry/topology/faceAdjacency.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace MeshFixtures;
+
+namespace
+{
+void Corners(ObjectData &level)
+{
+  for (int32_t i = 0; i < 8; ++i) Point(level, float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1));
+}
+
+// Runs both forms on copies and checks they agree; returns the fast one's level.
+ObjectData Hull(const ObjectData &level)
+{
+  ObjectData fast(level), literal(level);
+  ConvexHull(fast);
+  Literal::ConvexHull(literal);
+  ExpectSameLevel(fast, literal);
+  return fast;
+}
+} // namespace
+
+TEST(ConvexHull, TheCornersOfABoxGetFacesInTheBoxPlanesAndAllStay)
+{
+  ObjectData level;
+  Corners(level);
+  level.GetSelection()->SelectAll();
+  ObjectData hull = Hull(level);
+  EXPECT_EQ(hull.NPoints(), 8);
+  ASSERT_GE(hull.NFaces(), 6);
+  for (int32_t f = 0; f < hull.NFaces(); ++f)
+  {
+    FaceT face(&hull, f);
+    bool inPlane = false;
+    for (int32_t axis = 0; axis < 3 && !inPlane; ++axis)
+      for (float side : {0.0f, 1.0f})
+      {
+        bool all = true;
+        for (int32_t k = 0; k < face.N(); ++k) all &= face.Position(k)[axis] == side;
+        inPlane |= all;
+      }
+    EXPECT_TRUE(inPlane) << "face " << f;
+  }
+  CheckClosed(hull);
+  EXPECT_TRUE(hull.GetSelection()->IsEmpty()) << "the hull is closed";
+}
+
+TEST(ConvexHull, APointOnADiagonalGoesFirstAndAnInnerPointGoesLast)
+{
+  ObjectData centre;
+  Corners(centre);
+  Point(centre, 0.5f, 0.5f, 0.5f);
+  centre.GetSelection()->SelectAll();
+  EXPECT_EQ(Hull(centre).NPoints(), 8);
+
+  ObjectData inner;
+  Corners(inner);
+  Point(inner, 0.31f, 0.47f, 0.22f);
+  inner.GetSelection()->SelectAll();
+  ObjectData hull = Hull(inner);
+  EXPECT_EQ(hull.NPoints(), 8);
+}
+
+TEST(ConvexHull, ThreePointsOnALineLoseTheMiddleOneAndMakeNoFace)
+{
+  ObjectData level;
+  Point(level, 0, 0, 0);
+  Point(level, 1, 1, 1);
+  Point(level, 2, 2, 2);
+  level.GetSelection()->SelectAll();
+  ObjectData hull = Hull(level);
+  EXPECT_EQ(hull.NPoints(), 2);
+  EXPECT_EQ(hull.NFaces(), 0);
+}
+
+TEST(ConvexHull, FourPointsInAPlaneAreHullFacesBothWays)
+{
+  ObjectData level;
+  Point(level, 0, 0, 0);
+  Point(level, 1, 0, 0);
+  Point(level, 1, 1, 0.0005f);
+  Point(level, 0, 1, 0);
+  level.GetSelection()->SelectAll();
+  EXPECT_TRUE(IsHullFace(level, 0, 1, 2));
+  EXPECT_TRUE(IsHullFace(level, 0, 2, 1));
+  EXPECT_FALSE(IsHullFace(level, 0, 0, 1));
+  EXPECT_FALSE(IsHullFace(level, 0, 1, 99));
+  Hull(level);
+}
+
+TEST(ConvexHull, PointsOutsideTheSelectionAndExistingFacesStay)
+{
+  ObjectData level;
+  Box(level);
+  Corners(level); // points 8 .. 15, selected
+  Point(level, 5, 5, 5);
+  for (int32_t i = 8; i < 16; ++i) level.GetSelection()->SetPointWeight(i, 255);
+  ObjectData hull = Hull(level);
+  EXPECT_EQ(hull.NPoints(), 17);
+  for (int32_t f = 0; f < 6; ++f) EXPECT_EQ(hull.Face(f).vs[0].point, level.Face(f).vs[0].point);
+}
+
+TEST(ConvexHull, DegenerateSelectionsMakeNoFace)
+{
+  for (int32_t count : {0, 1, 2, 5})
+  {
+    ObjectData level;
+    for (int32_t i = 0; i < count; ++i) Point(level, 1, 2, 3); // all in one place
+    level.GetSelection()->SelectAll();
+    ObjectData hull = Hull(level);
+    EXPECT_EQ(hull.NFaces(), 0) << count;
+  }
+}
+
+TEST(ConvexHull, AStopRequestEndsTheCallLeavingThePoints)
+{
+  struct Stopping : ProgressBarFunctions
+  {
+    ProgressBarFunctions *previous = SetProgressFunctions(this);
+    ~Stopping() override { SetProgressFunctions(previous); }
+  } progress;
+  ProgressBar<int> outer(1);
+  progress.RequestStop();
+  ObjectData level;
+  Corners(level);
+  Point(level, 0.5f, 0.5f, 0.5f);
+  level.GetSelection()->SelectAll();
+  ConvexHull(level);
+  EXPECT_EQ(level.NPoints(), 9);
+  EXPECT_EQ(level.NFaces(), 0);
+}
+
+TEST(ComponentConvexHull, EachComponentIsReplacedByItsOwnHull)
+{
+  ObjectData level;
+  LSolid(level);                 // points 0 .. 15
+  Box(level, {5, 0, 0});         // points 16 .. 23
+  ObjectData literal(level);
+  ComponentConvexHull(level);
+  // The same steps with the plain hull.
+  CreateComponents(literal);
+  char name[32];
+  for (int32_t a = 1;; ++a)
+  {
+    ComponentName(name, a);
+    if (!literal.UseNamedSel(name, 0)) break;
+    literal.SelectionDeleteFaces();
+    Literal::ConvexHull(literal);
+  }
+  CreateComponents(literal);
+  literal.ClearSelection();
+  ExpectSameLevel(level, literal);
+  EXPECT_LT(level.NPoints(), 24) << "points on straight runs and inside the L are gone";
+  EXPECT_NE(level.GetNamedSelByName("Component02"), nullptr);
+  EXPECT_TRUE(level.GetSelection()->IsEmpty());
+}
