@@ -97,7 +97,7 @@ bool ScriptedAnswers::TakePrintDialog(std::string &outputFile)
 size_t ScriptedAnswers::GetPendingCount() const
 {
   std::lock_guard<std::mutex> guard(_lock);
-  size_t count = 0;
+  size_t count = _files.size();
   for (auto &entry : _byId)
     count += entry.second.size();
   for (auto &entry : _byText)

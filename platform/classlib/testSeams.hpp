@@ -37,6 +37,9 @@ public:
 
   std::vector<std::string> _asked;       // texts of the message boxes asked for, in order
   std::vector<UINT> _dialogsAsked;       // templates of the dialogs asked for, in order
+  // When set, a modal dialog without a queued answer is shown (the test drives it)
+  // instead of answering 0.
+  bool _showUnscriptedDialogs = false;
   size_t GetPendingCount() const;
 
 private:

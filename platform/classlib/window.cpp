@@ -197,17 +197,33 @@ BOOL CWnd::Create(const char *className, const char *title, DWORD style, const R
 
 BOOL CWnd::CreateFromTemplate(UINT templateId, CWnd *parent)
 {
+  return RunDialog(MAKEINTRESOURCEA(templateId), nullptr, parent ? parent->_hWnd : nullptr, false) != 0;
+}
+
+INT_PTR CWnd::RunDialog(const char *name, const DLGTEMPLATE *memory, HWND parent, bool modal)
+{
   if (_hWnd)
-    return FALSE;
+    return modal ? -1 : 0;
   _isDialog = true;
   CWnd *outer = tCreating;
   tCreating = this;
-  HWND window = ::CreateDialogParamA(GetResourceHandle(), MAKEINTRESOURCEA(templateId), parent ? parent->_hWnd : nullptr,
-                                     &StandardDlgProc, 0);
+  HINSTANCE module = GetResourceHandle();
+  INT_PTR result = 0;
+  if (modal)
+  {
+    result = memory ? ::DialogBoxIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
+                    : ::DialogBoxParamA(module, name, parent, &StandardDlgProc, 0);
+  }
+  else
+  {
+    HWND window = memory ? ::CreateDialogIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
+                         : ::CreateDialogParamA(module, name, parent, &StandardDlgProc, 0);
+    if (window && !_hWnd)
+      EnterMap(window);
+    result = window != nullptr;
+  }
   tCreating = outer;
-  if (window && !_hWnd)
-    EnterMap(window);
-  return window != nullptr;
+  return result;
 }
 
 BOOL CWnd::DestroyWindow()
@@ -304,8 +320,38 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT *result)
   return TRUE;
 }
 
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT *) { return FALSE; }
+
+namespace
+{
+// The control a notification to its parent came from, or null.
+HWND ReflectedChild(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+  case WM_COMMAND:
+    return reinterpret_cast<HWND>(lParam);
+  case WM_NOTIFY:
+    return lParam ? reinterpret_cast<NMHDR *>(lParam)->hwndFrom : nullptr;
+  case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+  case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+    return reinterpret_cast<HWND>(lParam);
+  case WM_DRAWITEM:
+    return wParam && lParam ? reinterpret_cast<DRAWITEMSTRUCT *>(lParam)->hwndItem : nullptr;
+  default:
+    return nullptr;
+  }
+}
+} // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
+  if (HWND child = ReflectedChild(message, wParam, lParam))
+  {
+    CWnd *control = FromHandlePermanent(child);
+    if (control && control != this && control->OnChildNotify(message, wParam, lParam, result))
+      return TRUE;
+  }
   if (message == WM_COMMAND)
   {
     *result = 0;

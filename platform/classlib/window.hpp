@@ -102,6 +102,10 @@ public:
   // is otherwise routed through OnCmdMsg.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *result);
+  // A control's own handling of what it sent its parent (WM_COMMAND, WM_NOTIFY,
+  // WM_CTLCOLOR*, WM_DRAWITEM, WM_MEASUREITEM): the parent offers it to the control's
+  // object first; true (with the result) keeps it from the parent's map.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
   // After the window is gone and its map entry removed; frames and views delete
   // themselves here.
   virtual void PostNcDestroy() {}
@@ -116,12 +120,19 @@ public:
   static LRESULT CALLBACK StandardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+  // Creates a modeless dialog (returns non-zero on success) or runs a modal one (returns
+  // its result, -1 when it could not be made) from a template of the resources (name)
+  // or one in memory, served by this object.
+  INT_PTR RunDialog(const char *name, const DLGTEMPLATE *memory, HWND parent, bool modal);
+
   WNDPROC _superProc = nullptr;  // procedure of a subclassed window
   bool _isDialog = false;
 
+  // The dialog procedure of every dialog the layer serves (pages call it once attached).
+  static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
   const MSG *_currentMsg = nullptr;  // the message being handled, for Default
-  static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        bool *handled);
   static CWnd *OwnerOf(HWND window);

@@ -1,0 +1,20 @@
+// Resource ids of the dialog test program.
+#define IDD_FIELDS 300
+#define IDC_NAME 301
+#define IDC_COUNT 302
+#define IDC_SCALE 303
+#define IDC_SMOOTH 304
+#define IDC_RADIO_A 305
+#define IDC_RADIO_B 306
+#define IDC_RADIO_C 307
+#define IDC_MODE 308
+#define IDC_NAME_LABEL 309
+#define IDC_COUNT_LABEL 310
+#define IDC_SCALE_LABEL 311
+#define IDC_LOCK 312
+#define IDR_POPUP 320
+#define ID_POPUP_FIRST 321
+#define ID_POPUP_SECOND 322
+#define ID_POPUP_DEEP 323
+#define IDD_PAGE 330
+#define IDC_PAGE_TEXT 331
