@@ -76,9 +76,19 @@ bool CSetupObject::WasCreated(const WString &path)
   return _created.count(Upper(path)) > 0;
 }
 
+namespace
+{
+// The worker's messages, localised on the user-interface thread before the worker starts,
+// so the worker never reads the shared localisation table.
+const char *const CopyMessageIds[] = {"SETUP_STR_ERR_FILE_READ", "SETUP_STR_ERR_CREATE_FILE", "SETUP_STR_ERR_FILE_WRITE",
+                                      "SETUP_STR_ERR_FILE_CRC", "SETUP_STR_BIN_FILE_NOT_FOUND"};
+} // namespace
+
 void CSetupObject::SetCopyError(const char *id, const WString &path)
 {
-  WString text = FormatSetupText(LocalizeSetupText(Utf8ToWide(id)), path);
+  WString text;
+  for (size_t i = 0; i < std::size(CopyMessageIds); ++i)
+    if (strcmp(CopyMessageIds[i], id) == 0) text = FormatSetupText(_copyMessages[i], path);
   std::lock_guard<std::mutex> hold(_lock);
   _errorText = std::move(text);
 }
@@ -98,6 +108,7 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     else if (!SetupFileExists(from, true, &_result))
       return false;
   }
+  for (size_t i = 0; i < std::size(CopyMessageIds); ++i) _copyMessages[i] = LocalizeSetupText(Utf8ToWide(CopyMessageIds[i]));
   {
     std::lock_guard<std::mutex> hold(_lock);
     _currentTarget = target;

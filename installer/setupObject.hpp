@@ -179,6 +179,8 @@ public:
   bool _hasCrc = false;
   int8_t _currentPart = -1;
   uint32_t _currentEntrySize = 0;
+  // The worker's message texts, made by StartCopy.
+  WString _copyMessages[5];
   // Full paths (upper-cased) of the files and folders this run made.
   std::set<WString> _created;
 

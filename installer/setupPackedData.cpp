@@ -309,7 +309,7 @@ void CSetupObject::ExtractEmbeddedData()
     return;
   }
   _dataExtracted = true;
-  _workFolder = MakeTempWorkFolder(SetupTexts().applicationName);
+  if (_workFolder.empty()) _workFolder = MakeTempWorkFolder(SetupTexts().applicationName);
   const void *data;
   uint32_t size;
   if (_workFolder.empty() || !FindSetupResource(_sourceModule, u"SETUP_3RD_PARTY_AND_DATA", data, size)) return;
