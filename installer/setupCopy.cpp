@@ -35,6 +35,18 @@ WString Upper(const WString &path)
   return key;
 }
 
+// A stream read as the worker reads files: an error of the stream is a read error.
+struct StreamInput final : ISetupFileSystem::IInput
+{
+  QIStream &stream;
+  explicit StreamInput(QIStream &in) : stream(in) {}
+  int64_t Read(void *data, uint32_t size) override
+  {
+    QFileSize n = stream.Read(data, size);
+    return stream.GetError() != LSOK ? -1 : int64_t(n);
+  }
+};
+
 bool EndsWithGz(const WString &name)
 {
   size_t slash = name.find_last_of(u"\\/");
@@ -190,65 +202,75 @@ void CSetupObject::CopyThread()
 void CSetupObject::CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc)
 {
   ISetupFileSystem &files = SetupFileSystem();
-  const WString temporary = TemporaryName(target);
   std::unique_ptr<char[]> block(new char[BlockSize]);
   for (int32_t attempt = 0; attempt < PlainAttempts; ++attempt)
   {
-    Crc32 crc;
     std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(source);
     if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
     if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-    std::unique_ptr<ISetupFileSystem::IOutput> out = files.CreateOutput(temporary);
-    if (!out) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-
-    int64_t copied = 0;
-    bool cancelled = false;
-    const char *error = nullptr;
-    for (;;)
-    {
-      int64_t n = in->Read(block.get(), BlockSize);
-      if (n < 0) error = "SETUP_STR_ERR_FILE_READ";
-      if (n <= 0) break;
-      crc.Add(block.get(), size_t(n));
-      if (!out->Write(block.get(), uint32_t(n)))
-      {
-        error = "SETUP_STR_ERR_FILE_WRITE";
-        break;
-      }
-      copied += n;
-      std::lock_guard<std::mutex> hold(_lock);
-      _bytesDone += n;
-      if (_cancel)
-      {
-        cancelled = true;
-        break;
-      }
-    }
-    in.reset();
-    if (!out->Close() && !error) error = "SETUP_STR_ERR_FILE_WRITE";
-    out.reset();
-    if (error || cancelled)
-    {
-      files.RemoveFile(temporary);
-      if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target);
-      return;
-    }
-    if (hasCrc && crc.GetValue() != expectedCrc)
-    {
-      files.RemoveFile(temporary);
-      std::lock_guard<std::mutex> hold(_lock);
-      _bytesDone -= copied;
-      continue;
-    }
-    if (!files.MoveReplacing(temporary, target))
-    {
-      files.RemoveFile(temporary);
-      return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-    }
-    RecordCreated(target);
-    return;
+    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, block.get())) return;
   }
   SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+}
+
+bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
+                               uint32_t expectedCrc, char *block)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  const WString temporary = TemporaryName(target);
+  std::unique_ptr<ISetupFileSystem::IOutput> out = files.CreateOutput(temporary);
+  if (!out)
+  {
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    return true;
+  }
+  Crc32 crc;
+  int64_t copied = 0;
+  bool cancelled = false;
+  const char *error = nullptr;
+  for (;;)
+  {
+    int64_t n = in.Read(block, BlockSize);
+    if (n < 0) error = "SETUP_STR_ERR_FILE_READ";
+    if (n <= 0) break;
+    crc.Add(block, size_t(n));
+    if (!out->Write(block, uint32_t(n)))
+    {
+      error = "SETUP_STR_ERR_FILE_WRITE";
+      break;
+    }
+    copied += n;
+    std::lock_guard<std::mutex> hold(_lock);
+    _bytesDone += n;
+    if (_cancel)
+    {
+      cancelled = true;
+      break;
+    }
+  }
+  if (!out->Close() && !error) error = "SETUP_STR_ERR_FILE_WRITE";
+  out.reset();
+  if (error || cancelled)
+  {
+    files.RemoveFile(temporary);
+    if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target);
+    return true;
+  }
+  if (hasCrc && crc.GetValue() != expectedCrc)
+  {
+    files.RemoveFile(temporary);
+    std::lock_guard<std::mutex> hold(_lock);
+    _bytesDone -= copied;
+    return false;
+  }
+  if (!files.MoveReplacing(temporary, target))
+  {
+    files.RemoveFile(temporary);
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    return true;
+  }
+  RecordCreated(target);
+  return true;
 }
 
 void CSetupObject::CopyBankEntry(const WString &source, const WString &target, int8_t part, bool hasCrc,
@@ -304,62 +326,14 @@ void CSetupObject::CopyBankEntry(const WString &source, const WString &target, i
 void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc,
                               uint32_t expectedCrc)
 {
-  ISetupFileSystem &files = SetupFileSystem();
-  const WString temporary = TemporaryName(target);
-  std::unique_ptr<ISetupFileSystem::IOutput> out = files.CreateOutput(temporary);
-  if (!out) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
   auto raw = std::make_unique<QIStreamDataSource>();
   raw->SetSource(bytes);
-  std::unique_ptr<QIStream> in;
+  std::unique_ptr<QIStream> stream;
   if (EndsWithGz(source))
-    in = std::make_unique<QIGzStream>(std::move(raw));
+    stream = std::make_unique<QIGzStream>(std::move(raw));
   else
-    in = std::move(raw);
-
+    stream = std::move(raw);
+  StreamInput in{*stream};
   std::unique_ptr<char[]> block(new char[BlockSize]);
-  Crc32 crc;
-  int64_t copied = 0;
-  bool cancelled = false;
-  const char *error = nullptr;
-  for (;;)
-  {
-    QFileSize n = in->Read(block.get(), BlockSize);
-    if (in->GetError() != LSOK) error = "SETUP_STR_ERR_FILE_READ";
-    if (n == 0 || error) break;
-    crc.Add(block.get(), n);
-    if (!out->Write(block.get(), n))
-    {
-      error = "SETUP_STR_ERR_FILE_WRITE";
-      break;
-    }
-    copied += n;
-    std::lock_guard<std::mutex> hold(_lock);
-    _bytesDone += n;
-    if (_cancel)
-    {
-      cancelled = true;
-      break;
-    }
-  }
-  in.reset();
-  if (!out->Close() && !error) error = "SETUP_STR_ERR_FILE_WRITE";
-  out.reset();
-  if (!error && !cancelled && hasCrc && crc.GetValue() != expectedCrc)
-  {
-    std::lock_guard<std::mutex> hold(_lock);
-    _bytesDone -= copied;
-    error = "SETUP_STR_ERR_FILE_CRC";
-  }
-  if (error || cancelled)
-  {
-    files.RemoveFile(temporary);
-    if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target);
-    return;
-  }
-  if (!files.MoveReplacing(temporary, target))
-  {
-    files.RemoveFile(temporary);
-    return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-  }
-  RecordCreated(target);
+  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
 }

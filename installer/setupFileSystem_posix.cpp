@@ -17,17 +17,6 @@ std::string Native(const WString &path)
   return Platform::NativePath(WideToUtf8(path).c_str());
 }
 
-class GzInput final : public ISetupFileSystem::IInput
-{
-public:
-  explicit GzInput(gzFile file) : _file(file) { gzbuffer(_file, 1u << 18); }
-  ~GzInput() override { gzclose_r(_file); }
-  int64_t Read(void *data, uint32_t size) override { return ReadGz(_file, data, size); }
-
-private:
-  gzFile _file;
-};
-
 class RandomInput final : public ISetupFileSystem::IRandomInput
 {
 public:

@@ -19,17 +19,6 @@ WString FromW(const wchar_t *text)
   return WString(reinterpret_cast<const char16_t *>(text), wcslen(text));
 }
 
-class GzInput final : public ISetupFileSystem::IInput
-{
-public:
-  explicit GzInput(gzFile file) : _file(file) { gzbuffer(_file, 1u << 18); }
-  ~GzInput() override { gzclose_r(_file); }
-  int64_t Read(void *data, uint32_t size) override { return ReadGz(_file, data, size); }
-
-private:
-  gzFile _file;
-};
-
 class RandomInput final : public ISetupFileSystem::IRandomInput
 {
 public:

@@ -2,6 +2,8 @@
 // shared by the file systems of both builds.
 #pragma once
 
+#include "installer/setupFileSystem.hpp"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -20,3 +22,17 @@ inline int64_t ReadGz(gzFile file, void *data, uint32_t size)
   }
   return got;
 }
+
+// A file read through the gz reader; owns the handle.
+class GzInput final : public ISetupFileSystem::IInput
+{
+public:
+  explicit GzInput(gzFile file) : _file(file) { gzbuffer(_file, 1u << 18); }
+  ~GzInput() override { gzclose_r(_file); }
+  GzInput(const GzInput &) = delete;
+  GzInput &operator=(const GzInput &) = delete;
+  int64_t Read(void *data, uint32_t size) override { return ReadGz(_file, data, size); }
+
+private:
+  gzFile _file;
+};

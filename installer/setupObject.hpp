@@ -2,6 +2,7 @@
 // and the state that the install state machine, the copy worker and the wizard share.
 #pragma once
 
+#include "installer/setupFileSystem.hpp"
 #include "installer/setupItems.hpp"
 #include "installer/setupString.hpp"
 
@@ -207,6 +208,11 @@ private:
   void SetCopyError(const char *id, const WString &path);
   void CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
   void CopyBankEntry(const WString &source, const WString &target, int8_t part, bool hasCrc, uint32_t expectedCrc);
+  // One copy of the input under a temporary name, moved to the target when whole and its
+  // CRC matched; false (its bytes taken back from _bytesDone) on a CRC mismatch, true when
+  // done, cancelled or failed (with _errorText set).
+  bool CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
+                   uint32_t expectedCrc, char *block);
   // Copies what the buffer holds (inflated when the source name ends in ".gz").
   void CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
   bool WasCreated(const WString &path);
