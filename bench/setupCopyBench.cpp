@@ -3,12 +3,14 @@
 // plain file against `cp`, 10,000 small files, and the CRC-32 on its own. The data are
 // made in a temporary folder when the benchmark starts and removed at its end.
 #include "base/Debugging/crc32.hpp"
+#include "installer/Stringtable/stringtable.hpp"
 #include "installer/setupObject.hpp"
 #include "installer/setupString.hpp"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,15 @@ struct Fixture
 
   Fixture()
   {
+    // The worker's messages, so that looking them up logs nothing.
+    std::string table = "LANGUAGE,English\n";
+    for (const char *id : {"SETUP_STR_ERR_FILE_READ", "SETUP_STR_ERR_CREATE_FILE", "SETUP_STR_ERR_FILE_WRITE",
+                           "SETUP_STR_ERR_FILE_CRC", "SETUP_STR_BIN_FILE_NOT_FOUND"})
+      table += std::string(id) + ",error %1\n";
+    QIStrStream in(table.data(), QFileSize(table.size()));
+    SetStringtableLanguage("English");
+    GetStringtable().Load("global", in, 0, true);
+
     folder = fs::temp_directory_path() / ("vx_setup_copy_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder / "small");
     std::vector<char> data(GzipBytes);
@@ -136,38 +147,39 @@ void CopyOne(CSetupObject &setup, const WString &source, const WString &target, 
   if (!setup._errorText.empty()) std::abort();
 }
 
-void Report(benchmark::State &state, double ours, double peer, double bytes)
+// The fastest of the iterations on each side, so a busy machine's slow run counts less.
+struct Best
 {
-  state.counters["ours_s"] = ours;
-  state.counters["peer_s"] = peer;
-  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
-  state.counters["MB/s"] = bytes / ours / 1e6;
-}
-
-void BM_GzipFile(benchmark::State &state)
-{
-  Fixture &data = Data();
-  const fs::path target = data.folder / "out.bin";
-  double ours = 0, peer = 0;
-  for (auto _ : state)
+  double ours = 1e30, peer = 1e30;
+  void Take(double o, double p)
   {
-    CSetupObject setup;
-    setup._sourceFolder = WithTrailingBackslash(Wide(data.folder.string()));
-    auto start = Clock::now();
-    CopyOne(setup, u"data.gz", Wide(target.string()));
-    ours = Seconds(start);
-    peer = TimeCommand("gzip -dc '" + data.gzipFile + "' > '" + (data.folder / "peer.bin").string() + "'");
-    fs::remove(target);
-    fs::remove(data.folder / "peer.bin");
+    ours = std::min(ours, o);
+    peer = std::min(peer, p);
   }
-  Report(state, ours, peer, double(GzipBytes));
+};
+
+void Report(benchmark::State &state, const Best &best, double units, const char *rate)
+{
+  state.counters["ours_s"] = best.ours;
+  state.counters["peer_s"] = best.peer;
+  state.counters["ratio"] = best.peer > 0 ? best.ours / best.peer : 0;
+  state.counters[rate] = units / best.ours;
 }
 
-void BM_GzipBankEntry(benchmark::State &state)
+// Dirty pages of earlier writes are flushed first, so neither side pays for the other's.
+void Settle()
+{
+  if (std::system("sync") != 0) std::abort();
+}
+
+// The gzip file (part -1, zlib's gz reader) or the same member as a bank entry (part 1,
+// the installer's gzip stream), against gzip -dc into a file.
+void BM_Gzip(benchmark::State &state)
 {
   Fixture &data = Data();
+  const int8_t part = int8_t(state.range(0));
   const fs::path target = data.folder / "out.bin";
-  double ours = 0, peer = 0;
+  Best best;
   for (auto _ : state)
   {
     CSetupObject setup;
@@ -175,58 +187,66 @@ void BM_GzipBankEntry(benchmark::State &state)
     setup._dataFolder = setup._sourceFolder;
     setup._bankEntriesLoaded = true;
     setup._bankEntries = {{u"data.gz", 0, 1}};
+    Settle();
     auto start = Clock::now();
-    CopyOne(setup, u"data.gz", Wide(target.string()), 1);
-    ours = Seconds(start);
-    peer = TimeCommand("gzip -dc '" + data.gzipFile + "' > '" + (data.folder / "peer.bin").string() + "'");
+    CopyOne(setup, u"data.gz", Wide(target.string()), part);
+    double ours = Seconds(start);
+    Settle();
+    double peer = TimeCommand("gzip -dc '" + data.gzipFile + "' > '" + (data.folder / "peer.bin").string() + "'");
+    best.Take(ours, peer);
     fs::remove(target);
     fs::remove(data.folder / "peer.bin");
   }
-  Report(state, ours, peer, double(GzipBytes));
+  Report(state, best, double(GzipBytes) / 1e6, "MB/s");
 }
 
 void BM_PlainFile(benchmark::State &state)
 {
   Fixture &data = Data();
   const fs::path target = data.folder / "out.bin";
-  double ours = 0, peer = 0;
+  Best best;
   for (auto _ : state)
   {
     CSetupObject setup;
     setup._sourceFolder = WithTrailingBackslash(Wide(data.folder.string()));
+    Settle();
     auto start = Clock::now();
     CopyOne(setup, u"plain.bin", Wide(target.string()));
-    ours = Seconds(start);
+    double ours = Seconds(start);
     fs::remove(target);
-    peer = TimeCommand("cp '" + data.plainFile + "' '" + target.string() + "'");
+    Settle();
+    double peer = TimeCommand("cp '" + data.plainFile + "' '" + target.string() + "'");
+    best.Take(ours, peer);
     fs::remove(target);
   }
-  Report(state, ours, peer, double(PlainBytes));
+  Report(state, best, double(PlainBytes) / 1e6, "MB/s");
 }
 
 void BM_SmallFiles(benchmark::State &state)
 {
   Fixture &data = Data();
   const fs::path out = data.folder / "small_out";
-  double ours = 0, peer = 0;
+  Best best;
   for (auto _ : state)
   {
     CSetupObject setup;
     setup._sourceFolder = WithTrailingBackslash(Wide(data.smallFolder));
     const WString target = WithTrailingBackslash(Wide(out.string()));
+    Settle();
     auto start = Clock::now();
     for (int i = 0; i < SmallFiles; ++i)
     {
       WString name = Wide(std::to_string(i) + ".txt");
       CopyOne(setup, name, target + name);
     }
-    ours = Seconds(start);
+    double ours = Seconds(start);
     fs::remove_all(out);
-    peer = TimeCommand("cp -r '" + data.smallFolder + "' '" + out.string() + "'");
+    Settle();
+    double peer = TimeCommand("cp -r '" + data.smallFolder + "' '" + out.string() + "'");
+    best.Take(ours, peer);
     fs::remove_all(out);
   }
-  Report(state, ours, peer, double(SmallFiles));
-  state.counters["files/s"] = SmallFiles / ours;
+  Report(state, best, double(SmallFiles), "files/s");
 }
 
 void BM_Crc32(benchmark::State &state)
@@ -243,8 +263,7 @@ void BM_Crc32(benchmark::State &state)
 }
 
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GzipFile)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GzipBankEntry)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gzip)->Arg(-1)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFile)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
