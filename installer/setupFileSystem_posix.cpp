@@ -2,12 +2,58 @@
 // platform layer's file calls.
 #include "installer/setupFileSystem.hpp"
 
+#include "installer/setupGzRead.hpp"
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+std::string Native(const WString &path)
+{
+  return Platform::NativePath(WideToUtf8(path).c_str());
+}
+
+class RandomInput final : public ISetupFileSystem::IRandomInput
+{
+public:
+  explicit RandomInput(Platform::FileHandle file) : _file(file), _size(Platform::GetFileSizeOf(file)) {}
+  ~RandomInput() override { Platform::CloseFile(_file); }
+  uint64_t GetSize() const override { return _size; }
+  int64_t ReadAt(uint64_t position, void *data, uint32_t size) override
+  {
+    return Platform::ReadFileAt(_file, position, data, size);
+  }
+
+private:
+  Platform::FileHandle _file;
+  uint64_t _size;
+};
+
+class Output final : public ISetupFileSystem::IOutput
+{
+public:
+  explicit Output(Platform::FileHandle file) : _file(file) {}
+  ~Output() override { Close(); }
+  bool Write(const void *data, uint32_t size) override
+  {
+    return _file != Platform::InvalidFile && Platform::WriteFileData(_file, data, size) == int64_t(size);
+  }
+  bool Close() override
+  {
+    if (_file == Platform::InvalidFile) return false;
+    bool closed = Platform::CloseFile(_file);
+    _file = Platform::InvalidFile;
+    return closed;
+  }
+
+private:
+  Platform::FileHandle _file;
+};
+
 class PosixSetupFileSystem final : public ISetupFileSystem
 {
 public:
@@ -78,6 +124,51 @@ public:
   }
 
   WString GetCurrentFolder() override { return Utf8ToWide(Platform::GetCurrentFolder()); }
+  bool SetCurrentFolder(const WString &path) override { return chdir(Native(path).c_str()) == 0; }
+
+  std::unique_ptr<IInput> OpenGzInput(const WString &path) override
+  {
+    gzFile file = gzopen(Native(path).c_str(), "rb");
+    if (!file) return nullptr;
+    return std::make_unique<GzInput>(file);
+  }
+
+  std::unique_ptr<IRandomInput> OpenInput(const WString &path) override
+  {
+    Platform::FileHandle file = Platform::OpenFileRead(WideToUtf8(path).c_str());
+    if (file == Platform::InvalidFile) return nullptr;
+    return std::make_unique<RandomInput>(file);
+  }
+
+  std::unique_ptr<IOutput> CreateOutput(const WString &path) override
+  {
+    Platform::FileHandle file = Platform::OpenFileWrite(WideToUtf8(path).c_str());
+    if (file == Platform::InvalidFile) return nullptr;
+    return std::make_unique<Output>(file);
+  }
+
+  bool MakeWritable(const WString &path) override
+  {
+    struct stat info;
+    std::string native = Native(path);
+    return stat(native.c_str(), &info) == 0 && chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
+  }
+
+  bool MoveReplacing(const WString &from, const WString &to) override
+  {
+    // As on Windows, a read-only file is not replaced.
+    uint32_t attributes = Platform::GetFileAttributesOf(WideToUtf8(to).c_str());
+    if (attributes != 0xFFFFFFFF && (attributes & 1)) return false;
+    return std::rename(Native(from).c_str(), Native(to).c_str()) == 0;
+  }
+
+  bool CreateFolder(const WString &path) override
+  {
+    Platform::CreateFolderAt(WideToUtf8(path).c_str());
+    return FolderExists(path);
+  }
+
+  bool RemoveFolder(const WString &path) override { return Platform::RemoveFolderAt(WideToUtf8(path).c_str()); }
 };
 } // namespace
 

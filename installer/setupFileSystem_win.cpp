@@ -1,6 +1,8 @@
 // The installer's file system on Windows, through the wide Win32 file calls.
 #include "installer/setupFileSystem.hpp"
 
+#include "installer/setupGzRead.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +18,49 @@ WString FromW(const wchar_t *text)
 {
   return WString(reinterpret_cast<const char16_t *>(text), wcslen(text));
 }
+
+class RandomInput final : public ISetupFileSystem::IRandomInput
+{
+public:
+  RandomInput(HANDLE file, uint64_t size) : _file(file), _size(size) {}
+  ~RandomInput() override { CloseHandle(_file); }
+  uint64_t GetSize() const override { return _size; }
+  int64_t ReadAt(uint64_t position, void *data, uint32_t size) override
+  {
+    OVERLAPPED at{};
+    at.Offset = DWORD(position);
+    at.OffsetHigh = DWORD(position >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(_file, data, size, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+  }
+
+private:
+  HANDLE _file;
+  uint64_t _size;
+};
+
+class Output final : public ISetupFileSystem::IOutput
+{
+public:
+  explicit Output(HANDLE file) : _file(file) {}
+  ~Output() override { Close(); }
+  bool Write(const void *data, uint32_t size) override
+  {
+    DWORD written = 0;
+    return _file != INVALID_HANDLE_VALUE && ::WriteFile(_file, data, size, &written, nullptr) && written == size;
+  }
+  bool Close() override
+  {
+    if (_file == INVALID_HANDLE_VALUE) return false;
+    bool closed = CloseHandle(_file);
+    _file = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+private:
+  HANDLE _file;
+};
 
 class WinSetupFileSystem final : public ISetupFileSystem
 {
@@ -102,6 +147,55 @@ public:
     if (length == 0 || length > MAX_PATH) return WString();
     return FromW(buffer);
   }
+
+  bool SetCurrentFolder(const WString &path) override { return SetCurrentDirectoryW(W(path)); }
+
+  std::unique_ptr<IInput> OpenGzInput(const WString &path) override
+  {
+    gzFile file = gzopen_w(W(path), "rb");
+    if (!file) return nullptr;
+    return std::make_unique<GzInput>(file);
+  }
+
+  std::unique_ptr<IRandomInput> OpenInput(const WString &path) override
+  {
+    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+    {
+      CloseHandle(file);
+      return nullptr;
+    }
+    return std::make_unique<RandomInput>(file, uint64_t(size.QuadPart));
+  }
+
+  std::unique_ptr<IOutput> CreateOutput(const WString &path) override
+  {
+    HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Output>(file);
+  }
+
+  bool MakeWritable(const WString &path) override
+  {
+    DWORD attributes = GetFileAttributesW(W(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return SetFileAttributesW(W(path), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  }
+
+  bool MoveReplacing(const WString &from, const WString &to) override
+  {
+    return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING);
+  }
+
+  bool CreateFolder(const WString &path) override
+  {
+    CreateDirectoryW(W(path), nullptr);
+    return FolderExists(path);
+  }
+
+  bool RemoveFolder(const WString &path) override { return RemoveDirectoryW(W(path)); }
 };
 } // namespace
 

@@ -49,6 +49,7 @@ bool CSetupObject::WalkFolder(const SetupStringList *logs, const WString &baseFo
                               const WString &targetFolder, CCdRom *disc, size_t &position)
 {
   if (position > _fileItems.size()) position = _fileItems.size();
+  LoadFileList();
   if (_bankEntriesLoaded && !_bankEntries.empty())
   {
     // An entry belongs to the folder when the folder's name is followed by a separator
@@ -94,8 +95,9 @@ void CSetupObject::ApplyCrcList(size_t first, size_t end)
   }
 }
 
-int8_t CSetupObject::FindBankEntry(WStringView name) const
+int8_t CSetupObject::FindBankEntry(WStringView name)
 {
+  LoadFileList();
   for (const SetupBankEntry &entry : _bankEntries)
     if (EqualNoCase(entry._name, name)) return entry._part;
   return -1;

@@ -486,9 +486,3 @@ bool CSetupObject::ParseLogLine(size_t index)
   }
   return true;
 }
-
-void CSetupObject::ExtractEmbeddedData()
-{
-  if (_dataExtracted || !_extractEmbeddedData) return;
-  _extractEmbeddedData(*this);
-}

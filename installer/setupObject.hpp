@@ -2,12 +2,15 @@
 // and the state that the install state machine, the copy worker and the wizard share.
 #pragma once
 
+#include "installer/setupFileSystem.hpp"
 #include "installer/setupItems.hpp"
 #include "installer/setupString.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 // An entry of the packed data's file list: its name, size and data part.
@@ -18,10 +21,21 @@ struct SetupBankEntry
   int8_t _part = -1;
 };
 
+class IFileBuffer;
+
+// A data part of the packed data: a byte range of the container (size 0: the whole file).
+struct SetupPart
+{
+  uint64_t _start = 0;
+  uint64_t _size = 0;
+};
+
 class CSetupObject
 {
 public:
   CSetupObject() = default;
+  // Stops a running copy worker first.
+  ~CSetupObject();
   CSetupObject(const CSetupObject &) = delete;
   CSetupObject &operator=(const CSetupObject &) = delete;
 
@@ -59,8 +73,40 @@ public:
                   const WString &targetFolder, CCdRom *disc, size_t &position);
   // Gives each CRC line to the first file item in [first, end) of that source name.
   void ApplyCrcList(size_t first, size_t end);
-  // The data part of a source name in the packed data's file list; -1 when not listed.
-  int8_t FindBankEntry(WStringView name) const;
+  // The data part of a source name in the packed data's file list (read on first need);
+  // -1 when not listed or the list is missing or damaged.
+  int8_t FindBankEntry(WStringView name);
+  // Reads the file list resource "SETUP_FILE_LIST" once.
+  void LoadFileList();
+  // Extracts the embedded bank "SETUP_3RD_PARTY_AND_DATA" into the work folder, once.
+  void ExtractEmbeddedData();
+  // The embedded resource of that name, else the file of that name in the work folder,
+  // else the file as named; empty (with report, after the missing-file message) when none.
+  std::string ReadDataText(const WString &name, bool report);
+
+  // Prepares and starts the copy of one file on the worker thread; false (with the message
+  // shown or _errorText set) when it cannot start. Each log of the list (or none when it
+  // is empty) gets a 'D' entry for every folder level of the target and an 'F' entry for
+  // the target.
+  bool StartCopy(const SetupStringList &logs, const WString &target, const WString &source, uint32_t expectedCrc,
+                 bool hasCrc, const CSetupFileItem &item);
+  bool IsCopying();
+  // Waits for the worker of the last file to end.
+  void StopCopy();
+  // The worker's whole job for the prepared file, on the calling thread: what the worker
+  // thread runs, without the thread.
+  void CopyThread();
+
+  // The uninstall logs: every log lists its own file in itself and in the logs that were
+  // active when it was declared; then each is written to the install folder (UTF-8, CR LF).
+  // A log that cannot be written is reported and the others are still written; false
+  // when any failed.
+  bool WriteLogs();
+  // Undoes the installation: each log's entries newest first, acting only on the files
+  // and folders this run made.
+  void Rollback();
+  // Notes a file or folder this run made, so that a rollback may remove it.
+  void RecordCreated(const WString &path);
   // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
   void AddLogEntry(const WString &logName, char16_t kind, WStringView text);
 
@@ -114,16 +160,30 @@ public:
   bool _bankEntriesLoaded = false;
   // The temporary work folder the embedded data is extracted to; empty while none.
   WString _workFolder;
-  // Extracts the embedded data into the work folder; set by the packed-data reader, null
-  // while the program carries none.
+  // Replaces the extraction of the embedded data when set (tests).
   bool (*_extractEmbeddedData)(CSetupObject &setup) = nullptr;
+  // The container's part table, read once when the first file needs it.
+  std::vector<SetupPart> _parts;
+  bool _partsRead = false;
 
   // Guards the copy fields below, shared with the copy worker.
   std::mutex _lock;
+  std::thread _thread;
   bool _copying = false;
   bool _cancel = false;
   int64_t _bytesDone = 0;
   WString _errorText;
+  WString _currentTarget;
+  WString _currentSource;
+  WString _currentName;
+  uint32_t _expectedCrc = 0;
+  bool _hasCrc = false;
+  int8_t _currentPart = -1;
+  uint32_t _currentEntrySize = 0;
+  // The worker's message texts, made by StartCopy.
+  WString _copyMessages[5];
+  // Full paths (upper-cased) of the files and folders this run made.
+  std::set<WString> _created;
 
   uint32_t _directXVersion = 0;
   uint32_t _directXRevision = 0;
@@ -133,7 +193,6 @@ public:
   WString _parseError;
 
 private:
-  void ExtractEmbeddedData();
   bool ParseLine(size_t index);
   bool Fail(size_t index, const char *reason);
   bool ParseInstallFolder(size_t index);
@@ -142,6 +201,23 @@ private:
   void ReadCrcList();
   void SetPictureThresholds();
 
+  // The part table and, without one, the folder of the part files; false when part files
+  // are needed and there are none.
+  bool ReadPartTable();
+  // Sets _errorText (under _lock) to the localised text with "%1" replaced by the path.
+  void SetCopyError(const char *id, const WString &path);
+  void CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
+  void CopyBankEntry(const WString &source, const WString &target, int8_t part, bool hasCrc, uint32_t expectedCrc);
+  // One copy of the input under a temporary name, moved to the target when whole and its
+  // CRC matched; false (its bytes taken back from _bytesDone) on a CRC mismatch, true when
+  // done, cancelled or failed (with _errorText set).
+  bool CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
+                   uint32_t expectedCrc, char *block);
+  // Copies what the buffer holds (inflated when the source name ends in ".gz").
+  void CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
+  bool WasCreated(const WString &path);
+
   // The first line longer than MaxScriptLine (0 for none).
   int32_t _overlongLine = 0;
+  bool _fileListTried = false;
 };

@@ -51,6 +51,10 @@ public:
   // false when the key or value is missing, of another type or longer.
   virtual bool ReadRegistryString(RegistryRoot root, const WString &key, const WString &valueName, size_t maxChars,
                                   WString &value) = 0;
+  // The number of subkeys of a key; false when the key does not open.
+  virtual bool GetRegistrySubkeyCount(RegistryRoot root, const WString &key, uint32_t &count) = 0;
+  // Deletes a key without subkeys, its values with it.
+  virtual bool DeleteRegistryKey(RegistryRoot root, const WString &key) = 0;
   // Replaces every %NAME% that names an environment variable; false when the result does
   // not fit maxChars characters.
   virtual bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) = 0;
@@ -63,6 +67,8 @@ public:
   virtual bool GetFreeBytes(const WString &folder, uint64_t &bytes) = 0;
   // The system's folder for temporary files, with a trailing backslash; false when none.
   virtual bool GetTempFolder(WString &path) = 0;
+  // The full path of the running program.
+  virtual WString GetProgramPath() = 0;
   // The primary and sub language of the user's default language id.
   virtual uint16_t GetUserDefaultLanguageId() = 0;
 

@@ -16,6 +16,9 @@ class PosixSetupPlatform final : public ISetupPlatform
 public:
   bool ReadRegistryString(RegistryRoot, const WString &, const WString &, size_t, WString &) override { return false; }
 
+  bool GetRegistrySubkeyCount(RegistryRoot, const WString &, uint32_t &) override { return false; }
+  bool DeleteRegistryKey(RegistryRoot, const WString &) override { return false; }
+
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     WString out;
@@ -60,6 +63,7 @@ public:
   }
 
   uint16_t GetUserDefaultLanguageId() override { return 0x0409; }
+  WString GetProgramPath() override { return Utf8ToWide(Platform::GetExecutablePath()); }
 
   bool FindResourceData(const WString &, const WString &, const void *&, uint32_t &) override { return false; }
   bool QueryDirectXVersion(const WString &, uint32_t &, uint32_t &) override { return false; }

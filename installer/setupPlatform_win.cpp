@@ -56,6 +56,24 @@ public:
     return true;
   }
 
+  bool GetRegistrySubkeyCount(RegistryRoot root, const WString &key, uint32_t &count) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    DWORD subkeys = 0;
+    LONG status = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) return false;
+    count = subkeys;
+    return true;
+  }
+
+  bool DeleteRegistryKey(RegistryRoot root, const WString &key) override
+  {
+    return RegDeleteKeyW(RootKey(root), W(key)) == ERROR_SUCCESS;
+  }
+
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     std::wstring buffer(maxChars, L'\0');
@@ -112,6 +130,14 @@ public:
   }
 
   uint16_t GetUserDefaultLanguageId() override { return GetUserDefaultLangID(); }
+
+  WString GetProgramPath() override
+  {
+    std::wstring buffer(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return WString();
+    return FromW(buffer.data(), length);
+  }
 
   bool FindResourceData(const WString &modulePath, const WString &name, const void *&data, uint32_t &size) override
   {

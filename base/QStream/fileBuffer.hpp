@@ -54,6 +54,30 @@ public:
   double GetMemoryUsed() const override { return _length; }
 };
 
+// Bytes that someone else owns and keeps alive while the buffer lives (a resource of a
+// loaded module): windows are handed out over them, never copied.
+class FileBufferFromMemory : public IFileBuffer
+{
+  const char *_data;
+  QFileSize _size;
+
+public:
+  FileBufferFromMemory(const void *data, QFileSize size) : _data(static_cast<const char *>(data)), _size(size) {}
+
+  bool GetError() const override { return false; }
+  const char *GetData() const override { return _data; }
+  QFileSize GetSize() const override { return _size; }
+  QIStreamWindow ReadBuffer(QIStreamWindow &buf, QFileSize pos) override
+  {
+    buf._buffer.Free();
+    if (pos >= _size) return QIStreamWindow::Empty(pos);
+    return QIStreamWindow(new QIStreamBufferTemp(_data, _size), 0, _size);
+  }
+  bool PreloadBuffer(IFileRequestCompletion *, void *, int32_t, QFileSize, QFileSize) override { return true; }
+  bool BankQuery(int32_t) const override { return false; }
+  bool IsReady() const override { return true; }
+};
+
 // A file, or a range of it, read whole at construction. A missing file leaves it empty;
 // a failed read leaves it empty and is reported.
 class FileBufferLoaded : public FileBufferMemory

@@ -5,6 +5,7 @@
 #include "installer/setupPlatform.hpp"
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,10 +21,15 @@ public:
   };
 
   std::map<std::tuple<RegistryRoot, WString, WString>, WString> registry;
+  // Registry keys that exist (keys as written); values of a deleted key go with it.
+  std::set<std::pair<RegistryRoot, WString>> registryKeys;
   std::map<WString, WString> environment; // names in upper case
   std::map<std::pair<WString, WString>, std::string> resources; // (module, upper-cased name)
   uint16_t languageId = 0x0409;
+  std::vector<WString> drives{u"C:\\"};
+  std::map<WString, WString> volumeLabels;
   WString temp = u"C:\\Temp\\";
+  WString program = u"C:\\Setup\\setup.exe";
   std::vector<Shown> shown;
   int32_t answer = SetupIdOk;
   bool directX = false;
@@ -41,6 +47,22 @@ public:
     auto found = registry.find({root, key, valueName});
     if (found == registry.end() || found->second.size() > maxChars) return false;
     value = found->second;
+    return true;
+  }
+
+  bool GetRegistrySubkeyCount(RegistryRoot root, const WString &key, uint32_t &count) override
+  {
+    if (!registryKeys.count({root, key})) return false;
+    count = 0;
+    for (const auto &[r, k] : registryKeys)
+      if (r == root && k.size() > key.size() && StartsWithNoCase(k, key + u"\\")) ++count;
+    return true;
+  }
+  bool DeleteRegistryKey(RegistryRoot root, const WString &key) override
+  {
+    if (!registryKeys.erase({root, key})) return false;
+    for (auto value = registry.begin(); value != registry.end();)
+      value = std::get<0>(value->first) == root && std::get<1>(value->first) == key ? registry.erase(value) : std::next(value);
     return true;
   }
 
@@ -68,8 +90,14 @@ public:
   }
 
   bool GetSpecialFolder(SpecialFolder, WString &) override { return false; }
-  std::vector<WString> GetDriveRoots() override { return {u"C:\\"}; }
-  bool GetVolumeLabel(const WString &, WString &) override { return false; }
+  std::vector<WString> GetDriveRoots() override { return drives; }
+  bool GetVolumeLabel(const WString &root, WString &label) override
+  {
+    auto found = volumeLabels.find(root);
+    if (found == volumeLabels.end()) return false;
+    label = found->second;
+    return true;
+  }
   bool GetFreeBytes(const WString &, uint64_t &) override { return false; }
   bool GetTempFolder(WString &path) override
   {
@@ -77,6 +105,7 @@ public:
     return !temp.empty();
   }
   uint16_t GetUserDefaultLanguageId() override { return languageId; }
+  WString GetProgramPath() override { return program; }
 
   bool FindResourceData(const WString &module, const WString &name, const void *&data, uint32_t &size) override
   {

@@ -2,6 +2,7 @@
 #include "installer/tests/support/memoryFileSystem.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 MemoryFileSystem::MemoryFileSystem(WString currentFolder) : _current(std::move(currentFolder)), _previous(GSetupFileSystem)
 {
@@ -138,5 +139,118 @@ bool MemoryFileSystem::ListFolder(const WString &folder, std::vector<Entry> &ent
     const Node &node = _nodes[child];
     entries.push_back({node.name, node.folder});
   }
+  return true;
+}
+
+bool MemoryFileSystem::SetCurrentFolder(const WString &path)
+{
+  if (!FolderExists(path)) return false;
+  _current = Normal(path, false);
+  return true;
+}
+
+namespace
+{
+class BytesInput final : public ISetupFileSystem::IInput, public ISetupFileSystem::IRandomInput
+{
+public:
+  explicit BytesInput(std::string bytes) : _bytes(std::move(bytes)) {}
+  uint64_t GetSize() const override { return _bytes.size(); }
+  int64_t ReadAt(uint64_t position, void *data, uint32_t size) override
+  {
+    if (position >= _bytes.size()) return 0;
+    size_t n = std::min<size_t>(size, _bytes.size() - size_t(position));
+    std::memcpy(data, _bytes.data() + position, n);
+    return int64_t(n);
+  }
+  int64_t Read(void *data, uint32_t size) override
+  {
+    int64_t n = ReadAt(_at, data, size);
+    _at += uint64_t(n);
+    return n;
+  }
+
+private:
+  std::string _bytes;
+  uint64_t _at = 0;
+};
+
+class BytesOutput final : public ISetupFileSystem::IOutput
+{
+public:
+  BytesOutput(MemoryFileSystem &files, WString path) : _files(files), _path(std::move(path)) {}
+  ~BytesOutput() override { Close(); }
+  bool Write(const void *data, uint32_t size) override
+  {
+    _bytes.append(static_cast<const char *>(data), size);
+    return !_closed;
+  }
+  bool Close() override
+  {
+    if (_closed) return false;
+    _closed = true;
+    return _files.WriteWholeFile(_path, _bytes.data(), _bytes.size());
+  }
+
+private:
+  MemoryFileSystem &_files;
+  WString _path;
+  std::string _bytes;
+  bool _closed = false;
+};
+} // namespace
+
+std::unique_ptr<ISetupFileSystem::IInput> MemoryFileSystem::OpenGzInput(const WString &path)
+{
+  _reads.push_back(path);
+  const std::string *stored = Bytes(path);
+  if (!stored) return nullptr;
+  return std::make_unique<BytesInput>(*stored);
+}
+
+std::unique_ptr<ISetupFileSystem::IRandomInput> MemoryFileSystem::OpenInput(const WString &path)
+{
+  const std::string *stored = Bytes(path);
+  if (!stored) return nullptr;
+  return std::make_unique<BytesInput>(*stored);
+}
+
+std::unique_ptr<ISetupFileSystem::IOutput> MemoryFileSystem::CreateOutput(const WString &path)
+{
+  WString key = Key(path);
+  size_t slash = key.rfind(u'\\');
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key)) return nullptr;
+  return std::make_unique<BytesOutput>(*this, path);
+}
+
+bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
+{
+  const std::string *stored = Bytes(from);
+  if (!stored || FolderExists(to)) return false;
+  std::string bytes = *stored;
+  RemoveFile(from);
+  return WriteWholeFile(to, bytes.data(), bytes.size());
+}
+
+bool MemoryFileSystem::CreateFolder(const WString &path)
+{
+  WString key = Key(path);
+  size_t slash = key.rfind(u'\\');
+  if (FolderExists(key)) return true;
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FileExists(key)) return false;
+  AddFolder(path);
+  return true;
+}
+
+bool MemoryFileSystem::RemoveFolder(const WString &path)
+{
+  WString key = Key(path);
+  auto found = _nodes.find(key);
+  if (found == _nodes.end() || !found->second.folder || !found->second.children.empty()) return false;
+  _nodes.erase(found);
+  size_t slash = key.rfind(u'\\');
+  if (slash == WString::npos) return true;
+  auto &siblings = _nodes[key.substr(0, slash)].children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
   return true;
 }

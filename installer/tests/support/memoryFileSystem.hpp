@@ -29,6 +29,16 @@ public:
   bool RemoveFile(const WString &path) override;
   bool ListFolder(const WString &folder, std::vector<Entry> &entries) override;
   WString GetCurrentFolder() override { return _current; }
+  bool SetCurrentFolder(const WString &path) override;
+  // Plain bytes only: the memory file system holds no gzip data.
+  std::unique_ptr<IInput> OpenGzInput(const WString &path) override;
+  std::unique_ptr<IRandomInput> OpenInput(const WString &path) override;
+  // The bytes reach the file when the output is closed.
+  std::unique_ptr<IOutput> CreateOutput(const WString &path) override;
+  bool MakeWritable(const WString &path) override { return FileExists(path); }
+  bool MoveReplacing(const WString &from, const WString &to) override;
+  bool CreateFolder(const WString &path) override;
+  bool RemoveFolder(const WString &path) override;
 
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;

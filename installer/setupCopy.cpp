@@ -1,0 +1,339 @@
+// The copy worker: one thread copies the one file that StartCopy prepared, in blocks,
+// with the CRC check, retries for plain files and cancel; what is copied reaches the
+// target's name only when it is whole and its CRC matched.
+#include "installer/setupObject.hpp"
+
+#include "base/Debugging/crc32.hpp"
+#include "base/Debugging/diag.hpp"
+#include "base/QStream/qfBank.hpp"
+#include "base/Strings/rString.hpp"
+#include "installer/setupFileSystem.hpp"
+#include "installer/setupGzStream.hpp"
+#include "installer/setupPackedData.hpp"
+#include "installer/setupText.hpp"
+
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace
+{
+constexpr uint32_t BlockSize = 0x40000;
+constexpr int32_t PlainAttempts = 10;
+
+// The name a file is written under until it is whole.
+WString TemporaryName(const WString &target)
+{
+  return target + u".setup~";
+}
+
+WString Upper(const WString &path)
+{
+  WString key = UpperAscii(path);
+  for (char16_t &c : key)
+    if (c == u'/') c = u'\\';
+  return key;
+}
+
+// A stream read as the worker reads files: an error of the stream is a read error.
+struct StreamInput final : ISetupFileSystem::IInput
+{
+  QIStream &stream;
+  explicit StreamInput(QIStream &in) : stream(in) {}
+  int64_t Read(void *data, uint32_t size) override
+  {
+    QFileSize n = stream.Read(data, size);
+    return stream.GetError() != LSOK ? -1 : int64_t(n);
+  }
+};
+
+bool EndsWithGz(const WString &name)
+{
+  size_t slash = name.find_last_of(u"\\/");
+  WString file = slash == WString::npos ? name : name.substr(slash + 1);
+  size_t dot = file.rfind(u'.');
+  return dot != WString::npos && EqualNoCase(WStringView(file).substr(dot), u".gz");
+}
+} // namespace
+
+CSetupObject::~CSetupObject()
+{
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    _cancel = true;
+  }
+  StopCopy();
+}
+
+bool CSetupObject::IsCopying()
+{
+  std::lock_guard<std::mutex> hold(_lock);
+  return _copying;
+}
+
+void CSetupObject::StopCopy()
+{
+  if (_thread.joinable()) _thread.join();
+}
+
+void CSetupObject::RecordCreated(const WString &path)
+{
+  std::lock_guard<std::mutex> hold(_lock);
+  _created.insert(Upper(path));
+}
+
+bool CSetupObject::WasCreated(const WString &path)
+{
+  std::lock_guard<std::mutex> hold(_lock);
+  return _created.count(Upper(path)) > 0;
+}
+
+namespace
+{
+// The worker's messages, localised on the user-interface thread before the worker starts,
+// so the worker never reads the shared localisation table.
+const char *const CopyMessageIds[] = {"SETUP_STR_ERR_FILE_READ", "SETUP_STR_ERR_CREATE_FILE", "SETUP_STR_ERR_FILE_WRITE",
+                                      "SETUP_STR_ERR_FILE_CRC", "SETUP_STR_BIN_FILE_NOT_FOUND"};
+} // namespace
+
+void CSetupObject::SetCopyError(const char *id, const WString &path)
+{
+  WString text;
+  for (size_t i = 0; i < std::size(CopyMessageIds); ++i)
+    if (strcmp(CopyMessageIds[i], id) == 0) text = FormatSetupText(_copyMessages[i], path);
+  std::lock_guard<std::mutex> hold(_lock);
+  _errorText = std::move(text);
+}
+
+bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target, const WString &source,
+                             uint32_t expectedCrc, bool hasCrc, const CSetupFileItem &item)
+{
+  if (IsCopying()) return false;
+  StopCopy();
+  WString from = _currentCd ? _cdRoot + WithTrailingBackslash(_currentCd->_folder) + source : _sourceFolder + source;
+  if (_currentCd && _currentCd->_folder.empty()) from = _cdRoot + source;
+  if (item._part == -1)
+  {
+    WString extracted = _workFolder.empty() ? WString() : WithTrailingBackslash(_workFolder) + source;
+    if (!extracted.empty() && SetupFileSystem().FileExists(extracted))
+      from = extracted;
+    else if (!SetupFileExists(from, true, &_result))
+      return false;
+  }
+  for (size_t i = 0; i < std::size(CopyMessageIds); ++i) _copyMessages[i] = LocalizeSetupText(Utf8ToWide(CopyMessageIds[i]));
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    _currentTarget = target;
+    _currentSource = from;
+    _expectedCrc = expectedCrc;
+    _hasCrc = hasCrc;
+    _cancel = false;
+    _copying = false;
+    _errorText.clear();
+    _currentPart = item._part;
+    _currentEntrySize = item._entrySize;
+    _currentName = source;
+  }
+
+  // The target's folders, each level recorded in every log whether made now or not.
+  WString full = target;
+  const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
+  if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
+  size_t slash = full.find_last_of(u"\\/");
+  std::vector<SetupFolderLevel> levels;
+  if (slash != WString::npos && !CreateFolderPath(full.substr(0, slash), levels))
+  {
+    SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_UNABLE_CREATE_PATH"), target), SetupMbIconError);
+    return false;
+  }
+  for (const SetupFolderLevel &level : levels)
+  {
+    if (level.created) RecordCreated(level.path);
+    for (const WString &log : logs) AddLogEntry(log, u'D', level.path);
+  }
+
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    _copying = true;
+  }
+  try
+  {
+    _thread = std::thread([this] { CopyThread(); });
+  }
+  catch (const std::system_error &)
+  {
+    // Without a worker nothing would ever clear the flag the install waits on.
+    SetupMessageBox(u"Cannot create Thread.", SetupMbIconError);
+    std::lock_guard<std::mutex> hold(_lock);
+    _copying = false;
+    _errorText = u"Cannot create Thread.";
+    return false;
+  }
+  for (const WString &log : logs) AddLogEntry(log, u'F', target);
+  return true;
+}
+
+void CSetupObject::CopyThread()
+{
+  WString source, target;
+  uint32_t expectedCrc;
+  bool hasCrc;
+  int8_t part;
+  bool partsFound = true;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    source = _currentSource;
+    target = _currentTarget;
+    expectedCrc = _expectedCrc;
+    hasCrc = _hasCrc;
+    part = _currentPart;
+    if (!_partsRead) partsFound = ReadPartTable();
+  }
+  if (!partsFound)
+    SetCopyError("SETUP_STR_BIN_FILE_NOT_FOUND", _sourceFolder + u"setup01.bin");
+  else if (part < 0)
+    CopyPlainFile(source, target, hasCrc, expectedCrc);
+  else
+    CopyBankEntry(source, target, part, hasCrc, expectedCrc);
+  std::lock_guard<std::mutex> hold(_lock);
+  _copying = false;
+}
+
+void CSetupObject::CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  std::unique_ptr<char[]> block(new char[BlockSize]);
+  for (int32_t attempt = 0; attempt < PlainAttempts; ++attempt)
+  {
+    std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(source);
+    if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
+    if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, block.get())) return;
+  }
+  SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+}
+
+bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
+                               uint32_t expectedCrc, char *block)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  const WString temporary = TemporaryName(target);
+  std::unique_ptr<ISetupFileSystem::IOutput> out = files.CreateOutput(temporary);
+  if (!out)
+  {
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    return true;
+  }
+  Crc32 crc;
+  int64_t copied = 0;
+  bool cancelled = false;
+  const char *error = nullptr;
+  for (;;)
+  {
+    int64_t n = in.Read(block, BlockSize);
+    if (n < 0) error = "SETUP_STR_ERR_FILE_READ";
+    if (n <= 0) break;
+    crc.Add(block, size_t(n));
+    if (!out->Write(block, uint32_t(n)))
+    {
+      error = "SETUP_STR_ERR_FILE_WRITE";
+      break;
+    }
+    copied += n;
+    std::lock_guard<std::mutex> hold(_lock);
+    _bytesDone += n;
+    if (_cancel)
+    {
+      cancelled = true;
+      break;
+    }
+  }
+  if (!out->Close() && !error) error = "SETUP_STR_ERR_FILE_WRITE";
+  out.reset();
+  if (error || cancelled)
+  {
+    files.RemoveFile(temporary);
+    if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target);
+    return true;
+  }
+  if (hasCrc && crc.GetValue() != expectedCrc)
+  {
+    files.RemoveFile(temporary);
+    std::lock_guard<std::mutex> hold(_lock);
+    _bytesDone -= copied;
+    return false;
+  }
+  if (!files.MoveReplacing(temporary, target))
+  {
+    files.RemoveFile(temporary);
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    return true;
+  }
+  RecordCreated(target);
+  return true;
+}
+
+void CSetupObject::CopyBankEntry(const WString &source, const WString &target, int8_t part, bool hasCrc,
+                                 uint32_t expectedCrc)
+{
+  std::string name;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    name = WideToUtf8(_currentName);
+  }
+  for (char &c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+
+  QFBank bank;
+  bool opened;
+  if (part > 0)
+  {
+    if (!_parts.empty())
+    {
+      const WString container = _sourceModule.empty() ? SetupPlatform().GetProgramPath() : _sourceModule;
+      SetupPart range = size_t(part) <= _parts.size() ? _parts[size_t(part) - 1] : SetupPart();
+      opened = OpenSetupBank(bank, container, range._start, range._size);
+    }
+    else
+      opened = OpenSetupBank(bank, _dataFolder + Utf8ToWide(Format("setup%02d.bin", int(part)).Data()), 0, 0);
+  }
+  else
+  {
+    const void *data;
+    uint32_t size;
+    // The resource is a bank of its own of one entry: its bytes are the file.
+    opened = FindSetupResource(_sourceModule, Utf8ToWide(name), data, size);
+    if (opened)
+    {
+      Ref<IFileBuffer> bytes = new FileBufferFromMemory(data, size);
+      return CopyStream(bytes.GetRef(), source, target, hasCrc, expectedCrc);
+    }
+  }
+  Ref<IFileBuffer> entry;
+  if (opened && bank.Load())
+  {
+    const BankFileEntry &found = bank.FindEntry(name.c_str());
+    // A stored entry must lie whole in its part: a shorter one is damaged, not shorter.
+    if (!QFBank::IsNull(found) &&
+        (found.compressedMagic != BankStored ||
+         uint64_t(found.startOffset) + found.length <= bank.GetFileBuffer()->GetSize()))
+      entry = bank.Read(name.c_str());
+  }
+  if (!entry) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
+  CopyStream(entry.GetRef(), source, target, hasCrc, expectedCrc);
+}
+
+void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc,
+                              uint32_t expectedCrc)
+{
+  auto raw = std::make_unique<QIStreamDataSource>();
+  raw->SetSource(bytes);
+  std::unique_ptr<QIStream> stream;
+  if (EndsWithGz(source))
+    stream = std::make_unique<QIGzStream>(std::move(raw));
+  else
+    stream = std::move(raw);
+  StreamInput in{*stream};
+  std::unique_ptr<char[]> block(new char[BlockSize]);
+  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+}

@@ -1,0 +1,136 @@
+// The uninstall logs: written into the install folder, and carried out newest first to
+// undo a failed or cancelled installation.
+#include "installer/setupUninstall.hpp"
+
+#include "installer/setupFileSystem.hpp"
+#include "installer/setupGameExplorer.hpp"
+#include "installer/setupObject.hpp"
+#include "installer/setupText.hpp"
+
+namespace
+{
+constexpr size_t MaxLogText = 999;
+
+// Up to `width` hexadecimal digits as one number; false when there is none.
+bool ReadHex(WStringView text, size_t &at, size_t width, uint32_t &value)
+{
+  value = 0;
+  size_t start = at;
+  for (; at < text.size() && at - start < width; ++at)
+  {
+    char16_t c = text[at];
+    int digit = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1;
+    if (digit < 0) break;
+    value = value * 16 + uint32_t(digit);
+  }
+  return at > start;
+}
+
+bool Expect(WStringView text, size_t &at, char16_t c)
+{
+  if (at >= text.size() || text[at] != c) return false;
+  ++at;
+  return true;
+}
+} // namespace
+
+bool ParseSetupGuid(WStringView text, SetupGuid &guid)
+{
+  size_t at = 0;
+  uint32_t v;
+  SetupGuid read;
+  if (!Expect(text, at, u'{') || !ReadHex(text, at, 8, read.data1) || !Expect(text, at, u'-')) return false;
+  if (!ReadHex(text, at, 4, v) || !Expect(text, at, u'-')) return false;
+  read.data2 = uint16_t(v);
+  if (!ReadHex(text, at, 4, v) || !Expect(text, at, u'-')) return false;
+  read.data3 = uint16_t(v);
+  for (int i = 0; i < 8; ++i)
+  {
+    if (!ReadHex(text, at, 2, v)) return false;
+    read.data4[i] = uint8_t(v);
+    if (i == 1 && !Expect(text, at, u'-')) return false;
+  }
+  if (!Expect(text, at, u'}') || at != text.size()) return false;
+  guid = read;
+  return true;
+}
+
+void DeleteEmptyKey(RegistryRoot root, const WString &key)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  uint32_t subkeys = 0;
+  if (platform.GetRegistrySubkeyCount(root, key, subkeys) && subkeys == 0) platform.DeleteRegistryKey(root, key);
+}
+
+void RemoveGameExplorerEntry(WStringView text)
+{
+  size_t colon = text.find(u':');
+  if (colon == WStringView::npos) return;
+  SetupGuid game;
+  if (!ParseSetupGuid(text.substr(0, colon), game)) return;
+  SetupGameExplorer().RemoveGame(WString(text.substr(colon + 1)), game);
+}
+
+void ExecuteLogLine(std::string_view line)
+{
+  if (line.size() <= 2 || line[1] != ':') return;
+  const WString text = Utf8ToWide(line.substr(2, MaxLogText));
+  ISetupFileSystem &files = SetupFileSystem();
+  switch (line[0])
+  {
+  case 'C':
+  case 'c': DeleteEmptyKey(RegistryRoot::ClassesRoot, text); break;
+  case 'D':
+  case 'd':
+    // A folder that is the current one cannot be removed.
+    files.SetCurrentFolder(u"C:\\");
+    files.RemoveFolder(text);
+    break;
+  case 'F':
+  case 'f':
+    if (files.FileExists(text)) files.RemoveFile(text);
+    break;
+  case 'G':
+  case 'g': RemoveGameExplorerEntry(text); break;
+  case 'K':
+  case 'k': DeleteEmptyKey(RegistryRoot::LocalMachine, text); break;
+  default: break;
+  }
+}
+
+bool CSetupObject::WriteLogs()
+{
+  const WString folder = WithTrailingBackslash(_installFolder);
+  for (const auto &log : _logFiles)
+    for (const WString &name : log->_logs) AddLogEntry(name, u'F', folder + log->_name);
+  bool all = true;
+  for (const auto &log : _logFiles)
+  {
+    std::string bytes = WideToUtf8(log->_productId) + "\r\n";
+    for (const WString &entry : log->_entries) bytes += WideToUtf8(entry) + "\r\n";
+    const WString path = folder + log->_name;
+    if (!SetupFileSystem().WriteWholeFile(path, bytes.data(), bytes.size()))
+    {
+      // The other logs are still written; the installation's result stays what it is.
+      SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_CREATE_FILE"), path), SetupMbIconError);
+      all = false;
+      continue;
+    }
+    RecordCreated(path);
+  }
+  return all;
+}
+
+void CSetupObject::Rollback()
+{
+  for (const auto &log : _logFiles)
+    for (size_t i = log->_entries.size(); i-- > 0;)
+    {
+      const WString &entry = log->_entries[i];
+      // Files and folders go only when this run made them: a folder that was there before,
+      // or a file whose copy never finished, stays.
+      const char16_t kind = ToUpperAscii(entry.empty() ? u'\0' : entry[0]);
+      if ((kind == u'F' || kind == u'D') && entry.size() > 2 && !WasCreated(entry.substr(2))) continue;
+      ExecuteLogLine(WideToUtf8(entry));
+    }
+}

@@ -1,0 +1,234 @@
+// The copy worker: plain files through the gz reader with the CRC check and its retries,
+// bank entries from the container's parts, part files and resources, cancel, and the
+// rule that only a whole, checked copy reaches the target's name.
+#include "installer/setupObject.hpp"
+
+#include "base/Debugging/crc32.hpp"
+#include "base/tests/support/bankWriter.hpp"
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
+#include "installer/Stringtable/stringtable.hpp"
+#include "installer/setupText.hpp"
+#include "installer/tests/support/fakePlatform.hpp"
+#include "installer/tests/support/gzipBytes.hpp"
+#include "installer/tests/support/memoryFileSystem.hpp"
+#include "installer/tests/support/setupTestTexts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+uint32_t Crc(const std::string &bytes)
+{
+  return Crc32::Of(bytes.data(), bytes.size());
+}
+
+class SetupCopyTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    LoadCopyMessageTexts();
+    SetupTexts() = SetupTextState();
+    setup._sourceFolder = u"C:\\Setup\\";
+    setup._dataFolder = u"C:\\Setup\\";
+    setup._logFiles.push_back(std::make_unique<CSetupLogFileItem>());
+    setup._logFiles[0]->_name = u"game.log";
+  }
+
+  // Copies one file as state 11 does and waits for the worker; the error text after it.
+  WString Copy(const WString &source, const WString &target, int8_t part = -1, bool hasCrc = false, uint32_t crc = 0)
+  {
+    CSetupFileItem item;
+    item._part = part;
+    if (!setup.StartCopy({u"game.log"}, target, source, crc, hasCrc, item)) return u"<not started>";
+    setup.StopCopy();
+    EXPECT_FALSE(setup.IsCopying());
+    return setup._errorText;
+  }
+
+  size_t Opened(const WString &path) const
+  {
+    std::vector<WString> reads = files.Reads();
+    return size_t(std::count(reads.begin(), reads.end(), path));
+  }
+
+  RecordingAppFrame reports;
+  FakePlatform platform;
+  MemoryFileSystem files{u"C:\\Setup"};
+  CSetupObject setup;
+};
+} // namespace
+
+TEST_F(SetupCopyTest, APlainFileIsCopiedWithItsFoldersLogged)
+{
+  files.AddFile(u"C:\\Setup\\data\\a.txt", "plain bytes");
+  files.AddFolder(u"C:\\Games");
+  EXPECT_EQ(Copy(u"data\\a.txt", u"C:\\Games\\Game\\bin\\a.txt", -1, true, Crc("plain bytes")), u"");
+  ASSERT_NE(files.Bytes(u"C:\\Games\\Game\\bin\\a.txt"), nullptr);
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\Game\\bin\\a.txt"), "plain bytes");
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Game\\bin\\a.txt.setup~"));
+  EXPECT_EQ(setup._bytesDone, 11);
+  EXPECT_EQ(setup._logFiles[0]->_entries,
+            (SetupStringList{u"D:C:\\Games", u"D:C:\\Games\\Game", u"D:C:\\Games\\Game\\bin", u"F:C:\\Games\\Game\\bin\\a.txt"}))
+    << "every folder level is logged, also one that was there before";
+}
+
+TEST_F(SetupCopyTest, AMissingPlainSourceIsReportedBeforeTheWorkerStarts)
+{
+  EXPECT_EQ(Copy(u"missing.txt", u"C:\\Games\\a.txt"), u"<not started>");
+  EXPECT_EQ(setup._result, 1);
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_NE(platform.shown[0].text.find(u"C:\\Setup\\missing.txt"), WString::npos);
+}
+
+TEST_F(SetupCopyTest, APlainFileFromTheWorkFolderWins)
+{
+  setup._workFolder = u"C:\\Temp\\Game - Installer";
+  files.AddFile(u"C:\\Temp\\Game - Installer\\readme.txt", "extracted");
+  files.AddFile(u"C:\\Setup\\readme.txt", "beside setup");
+  EXPECT_EQ(Copy(u"readme.txt", u"C:\\Games\\readme.txt"), u"");
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\readme.txt"), "extracted");
+}
+
+TEST_F(SetupCopyTest, ACrcMismatchIsRetriedTenTimesThenFailsLeavingNothing)
+{
+  files.AddFile(u"C:\\Setup\\a.txt", "damaged");
+  files.AddFile(u"C:\\Games\\a.txt", "the old file");
+  setup._bytesDone = 100;
+  WString error = Copy(u"a.txt", u"C:\\Games\\a.txt", -1, true, Crc("good"));
+  EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_FILE_CRC", 0), 0u) << WideToUtf8(error);
+  EXPECT_NE(error.find(u"C:\\Games\\a.txt"), WString::npos);
+  EXPECT_EQ(Opened(u"C:\\Setup\\a.txt"), 10u);
+  EXPECT_EQ(setup._bytesDone, 100) << "each failed attempt takes its bytes back";
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\a.txt"), "the old file") << "no half-checked copy under the target's name";
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\a.txt.setup~"));
+}
+
+TEST_F(SetupCopyTest, CancelStopsTheCopyWithoutATarget)
+{
+  files.AddFile(u"C:\\Setup\\big.bin", std::string(size_t(96) << 20, 'b'));
+  CSetupFileItem item;
+  ASSERT_TRUE(setup.StartCopy({}, u"C:\\Games\\big.bin", u"big.bin", 0, false, item));
+  {
+    std::lock_guard<std::mutex> hold(setup._lock);
+    setup._cancel = true;
+  }
+  setup.StopCopy();
+  EXPECT_EQ(setup._errorText, u"") << "a stop request is not an error";
+  EXPECT_LT(setup._bytesDone, int64_t(96) << 20);
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\big.bin"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\big.bin.setup~"));
+}
+
+TEST_F(SetupCopyTest, BankEntriesComeFromTheContainersParts)
+{
+  std::string text = "the text of b";
+  BankWriter one, two;
+  one.Add("data\\a.txt", "entry a");
+  two.Add("data\\b.txt.gz", GzipMember(text));
+  files.AddFile(u"C:\\Setup\\game.bin", BankContainer(std::string(1000, 'P'), {one.Bytes(), two.Bytes()}));
+  setup._sourceModule = u"C:\\Setup\\game.bin";
+  EXPECT_EQ(Copy(u"Data\\A.txt", u"C:\\Games\\a.txt", 1), u"");
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\a.txt"), "entry a");
+  EXPECT_EQ(Copy(u"data\\b.txt.gz", u"C:\\Games\\b.txt", 2, true, Crc(text)), u"") << "the CRC of the inflated bytes";
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\b.txt"), text);
+  ASSERT_EQ(setup._parts.size(), 2u);
+  EXPECT_EQ(setup._parts[0]._start, 1000u);
+
+  WString missing = Copy(u"data\\none.txt", u"C:\\Games\\none.txt", 1);
+  EXPECT_EQ(missing.rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u);
+  WString crc = Copy(u"data\\a.txt", u"C:\\Games\\c.txt", 1, true, 1234);
+  EXPECT_EQ(crc.rfind(u"SETUP_STR_ERR_FILE_CRC", 0), 0u) << "no retry for bank entries";
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\c.txt"));
+}
+
+TEST_F(SetupCopyTest, DamagedBankEntriesAreReadErrors)
+{
+  std::string good = GzipMember(std::string(3000, 'g'));
+  std::string corrupt = good;
+  corrupt[corrupt.size() - 6] ^= 0x40;
+  BankWriter bank;
+  bank.Add("corrupt.gz", corrupt);
+  bank.Add("short.txt", std::string(100, 's'));
+  std::string bytes = bank.Bytes();
+  bytes.resize(bytes.size() - 10); // the last entry ends beyond its part
+  files.AddFile(u"C:\\Setup\\setup01.bin", bytes);
+  setup._bankEntriesLoaded = true;
+  setup._bankEntries = {{u"corrupt.gz", 1, 1}, {u"short.txt", 1, 1}};
+  platform.program = u"C:\\Setup\\setup.exe";
+  for (const char16_t *name : {u"corrupt.gz", u"short.txt"})
+  {
+    WString error = Copy(name, u"C:\\Games\\out", 1);
+    EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u) << WideToUtf8(name) << ": " << WideToUtf8(error);
+    EXPECT_FALSE(files.FileExists(u"C:\\Games\\out"));
+  }
+}
+
+TEST_F(SetupCopyTest, PartFilesAreLookedForOnceAndTheirAbsenceIsReported)
+{
+  setup._bankEntriesLoaded = true;
+  setup._bankEntries = {{u"a.txt", 1, 1}};
+  WString error = Copy(u"a.txt", u"C:\\Games\\a.txt", 1);
+  EXPECT_EQ(error.rfind(u"SETUP_STR_BIN_FILE_NOT_FOUND", 0), 0u) << WideToUtf8(error);
+
+  CSetupObject second;
+  second._sourceFolder = u"C:\\Elsewhere\\";
+  second._bankEntriesLoaded = true;
+  second._bankEntries = {{u"a.txt", 1, 1}};
+  BankWriter bank;
+  bank.Add("a.txt", "from the part file");
+  files.AddFile(u"C:\\Setup\\setup01.bin", bank.Bytes());
+  CSetupFileItem item;
+  item._part = 1;
+  ASSERT_TRUE(second.StartCopy({}, u"C:\\Games\\a.txt", u"a.txt", 0, false, item));
+  second.StopCopy();
+  EXPECT_EQ(second._errorText, u"");
+  EXPECT_EQ(second._dataFolder, u"C:\\Setup\\") << "found beside the program";
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\a.txt"), "from the part file");
+}
+
+TEST_F(SetupCopyTest, AResourceEntryIsCopiedFromTheProgram)
+{
+  platform.resources[{u"", u"DATA\\C.TXT"}] = "resource bytes";
+  EXPECT_EQ(Copy(u"data\\c.txt", u"C:\\Games\\c.txt", 0), u"");
+  EXPECT_EQ(*files.Bytes(u"C:\\Games\\c.txt"), "resource bytes");
+  EXPECT_EQ(Copy(u"data\\none.txt", u"C:\\Games\\none.txt", 0).rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u);
+}
+
+// The real file system of the running system: zlib's gz reader and the rename.
+TEST(SetupCopyDiskTest, GzipAndPlainFilesAreCopiedOnDisk)
+{
+  RecordingAppFrame reports;
+  FakePlatform platform;
+  ClearStringtables();
+  const WString root = Utf8ToWide(TestFolder("setup_copy"));
+  const std::string native = TestFolder("setup_copy");
+  std::string first(300000, 'f'), second = "and more";
+  for (size_t i = 0; i < first.size(); ++i) first[i] = char(i * 31 % 251);
+  WriteWholeFile(native + "/source.gz", GzipMember(first) + GzipMember(second));
+  std::string corrupt = GzipMember(first);
+  corrupt[corrupt.size() - 7] ^= 1;
+  WriteWholeFile(native + "/corrupt.gz", corrupt);
+  WriteWholeFile(native + "/truncated.gz", GzipMember(first).substr(0, 1000));
+
+  CSetupObject setup;
+  setup._sourceFolder = WithTrailingBackslash(root);
+  CSetupFileItem item;
+  const WString target = WithTrailingBackslash(root) + u"out\\deep\\file.bin";
+  ASSERT_TRUE(setup.StartCopy({}, target, u"source.gz", Crc(first + second), true, item));
+  setup.StopCopy();
+  EXPECT_EQ(setup._errorText, u"");
+  EXPECT_EQ(ReadFileBytes(native + "/out/deep/file.bin"), first + second);
+
+  for (const char16_t *bad : {u"corrupt.gz", u"truncated.gz"})
+  {
+    ASSERT_TRUE(setup.StartCopy({}, WithTrailingBackslash(root) + u"out\\bad.bin", bad, 0, false, item));
+    setup.StopCopy();
+    EXPECT_EQ(setup._errorText.rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u)
+      << WideToUtf8(bad) << " is an error without a CRC line, not a shorter file";
+    EXPECT_EQ(ReadFileBytes(native + "/out/bad.bin"), "");
+  }
+}
