@@ -1,7 +1,8 @@
 // The installer's copy worker without the wizard's tick, against the system's own tools in
 // the same run: a 200 MB gzip file and a 200 MB gzip bank entry against `gzip -dc`, a 1 GB
-// plain file against `cp`, 10,000 small files, and the CRC-32 on its own. The data are
-// made in a temporary folder when the benchmark starts and removed at its end.
+// plain file against `cp` (without and with its CRC line), 10,000 small files, and the
+// CRC-32 on its own. The data are made in a temporary folder when the benchmark starts and
+// removed at its end.
 #include "base/Debugging/crc32.hpp"
 #include "installer/Stringtable/stringtable.hpp"
 #include "installer/setupObject.hpp"
@@ -53,6 +54,7 @@ struct Fixture
 {
   fs::path folder;
   std::string gzipFile, plainFile, bankFile, smallFolder;
+  uint32_t plainCrc = 0;
 
   Fixture()
   {
@@ -99,8 +101,14 @@ struct Fixture
     plainFile = (folder / "plain.bin").string();
     std::FILE *plain = std::fopen(plainFile.c_str(), "wb");
     FillText(data, 2);
+    Crc32 crc;
     for (size_t written = 0; written < PlainBytes; written += data.size())
-      std::fwrite(data.data(), 1, std::min(data.size(), PlainBytes - written), plain);
+    {
+      size_t n = std::min(data.size(), PlainBytes - written);
+      std::fwrite(data.data(), 1, n, plain);
+      crc.Add(data.data(), n);
+    }
+    plainCrc = crc.GetValue();
     std::fclose(plain);
 
     smallFolder = (folder / "small").string();
@@ -138,11 +146,12 @@ double TimeCommand(const std::string &command)
 }
 
 // One file through StartCopy and the worker thread, as the install's copy state does.
-void CopyOne(CSetupObject &setup, const WString &source, const WString &target, int8_t part = -1)
+void CopyOne(CSetupObject &setup, const WString &source, const WString &target, int8_t part = -1, bool hasCrc = false,
+             uint32_t crc = 0)
 {
   CSetupFileItem item;
   item._part = part;
-  if (!setup.StartCopy({}, target, source, 0, false, item)) std::abort();
+  if (!setup.StartCopy({}, target, source, crc, hasCrc, item)) std::abort();
   setup.StopCopy();
   if (!setup._errorText.empty()) std::abort();
 }
@@ -200,9 +209,11 @@ void BM_Gzip(benchmark::State &state)
   Report(state, best, double(GzipBytes) / 1e6, "MB/s");
 }
 
+// Without a CRC line the worker only copies; with one it also sums every byte.
 void BM_PlainFile(benchmark::State &state)
 {
   Fixture &data = Data();
+  const bool hasCrc = state.range(0) != 0;
   const fs::path target = data.folder / "out.bin";
   Best best;
   for (auto _ : state)
@@ -211,7 +222,7 @@ void BM_PlainFile(benchmark::State &state)
     setup._sourceFolder = WithTrailingBackslash(Wide(data.folder.string()));
     Settle();
     auto start = Clock::now();
-    CopyOne(setup, u"plain.bin", Wide(target.string()));
+    CopyOne(setup, u"plain.bin", Wide(target.string()), -1, hasCrc, data.plainCrc);
     double ours = Seconds(start);
     fs::remove(target);
     Settle();
@@ -264,6 +275,6 @@ void BM_Crc32(benchmark::State &state)
 
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gzip)->Arg(-1)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFile)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFile)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

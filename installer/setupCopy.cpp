@@ -233,7 +233,7 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
     int64_t n = in.Read(block, BlockSize);
     if (n < 0) error = "SETUP_STR_ERR_FILE_READ";
     if (n <= 0) break;
-    crc.Add(block, size_t(n));
+    if (hasCrc) crc.Add(block, size_t(n));
     if (!out->Write(block, uint32_t(n)))
     {
       error = "SETUP_STR_ERR_FILE_WRITE";

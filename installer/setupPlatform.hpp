@@ -69,6 +69,10 @@ public:
   virtual bool GetTempFolder(WString &path) = 0;
   // The full path of the running program.
   virtual WString GetProgramPath() = 0;
+  // Whether this user may write below the machine's program folder and under the machine's
+  // software key: the process's own token checked against both access lists. False on any
+  // failure along the way.
+  virtual bool CanWriteMachineFiles() = 0;
   // The primary and sub language of the user's default language id.
   virtual uint16_t GetUserDefaultLanguageId() = 0;
 

@@ -62,6 +62,8 @@ public:
     return !path.empty();
   }
 
+  // There is no machine-wide program folder to write here.
+  bool CanWriteMachineFiles() override { return false; }
   uint16_t GetUserDefaultLanguageId() override { return 0x0409; }
   WString GetProgramPath() override { return Utf8ToWide(Platform::GetExecutablePath()); }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -34,6 +35,51 @@ HKEY RootKey(RegistryRoot root)
   case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
   default: return HKEY_LOCAL_MACHINE;
   }
+}
+
+// Whether the token is granted the rights asked by the security descriptor.
+bool TokenGrants(HANDLE token, PSECURITY_DESCRIPTOR descriptor, DWORD desired, GENERIC_MAPPING mapping)
+{
+  MapGenericMask(&desired, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesLength = sizeof(privileges);
+  DWORD granted = 0;
+  BOOL status = FALSE;
+  return AccessCheck(descriptor, token, desired, &mapping, &privileges, &privilegesLength, &granted, &status) &&
+         status;
+}
+
+const SECURITY_INFORMATION DescriptorParts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                             DACL_SECURITY_INFORMATION;
+
+bool ProgramFolderGrantsWrite(HANDLE token)
+{
+  wchar_t folder[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE, nullptr, 0, folder))) return false;
+  DWORD needed = 0;
+  GetFileSecurityW(folder, DescriptorParts, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> descriptor(needed);
+  if (!GetFileSecurityW(folder, DescriptorParts, descriptor.data(), needed, &needed)) return false;
+  return TokenGrants(token, descriptor.data(), GENERIC_WRITE,
+                     {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS});
+}
+
+bool SoftwareKeyGrantsWrite(HANDLE token)
+{
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD needed = 0;
+  std::vector<BYTE> descriptor;
+  LONG status = RegGetKeySecurity(key, DescriptorParts, nullptr, &needed);
+  if (status == ERROR_INSUFFICIENT_BUFFER && needed > 0)
+  {
+    descriptor.resize(needed);
+    status = RegGetKeySecurity(key, DescriptorParts, descriptor.data(), &needed);
+  }
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS && !descriptor.empty() &&
+         TokenGrants(token, descriptor.data(), KEY_WRITE, {KEY_READ, KEY_WRITE, KEY_EXECUTE, KEY_ALL_ACCESS});
 }
 
 class WinSetupPlatform final : public ISetupPlatform
@@ -127,6 +173,20 @@ public:
     if (length == 0 || length > MAX_PATH) return false;
     path = FromW(buffer, length);
     return true;
+  }
+
+  bool CanWriteMachineFiles() override
+  {
+    // The access check needs an impersonation token; the process's own context gives one
+    // to this thread just long enough to open it.
+    if (!ImpersonateSelf(SecurityImpersonation)) return false;
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) token = nullptr;
+    RevertToSelf();
+    if (!token) return false;
+    bool granted = ProgramFolderGrantsWrite(token) && SoftwareKeyGrantsWrite(token);
+    CloseHandle(token);
+    return granted;
   }
 
   uint16_t GetUserDefaultLanguageId() override { return GetUserDefaultLangID(); }

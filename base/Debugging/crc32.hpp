@@ -28,10 +28,12 @@ public:
   static uint32_t PageSum(const void *page);
 
 private:
+  // entry[0] is the classic byte table; entry[k][b] is the sum of byte b followed by k zero
+  // bytes, so a block is summed eight bytes per step with eight independent lookups.
   struct Table
   {
-    uint32_t entry[256];
-    constexpr uint32_t operator[](uint32_t i) const { return entry[i]; }
+    uint32_t entry[8][256];
+    constexpr uint32_t operator[](uint32_t i) const { return entry[0][i]; }
   };
   static constexpr Table BuildTable()
   {
@@ -40,8 +42,14 @@ private:
     {
       uint32_t c = i << 24;
       for (int bit = 0; bit < 8; ++bit) c = (c & 0x80000000u) ? (c << 1) ^ Polynomial : c << 1;
-      table.entry[i] = c;
+      table.entry[0][i] = c;
     }
+    for (int k = 1; k < 8; ++k)
+      for (uint32_t i = 0; i < 256; ++i)
+      {
+        uint32_t c = table.entry[k - 1][i];
+        table.entry[k][i] = (c << 8) ^ table.entry[0][c >> 24];
+      }
     return table;
   }
   static const Table _table;

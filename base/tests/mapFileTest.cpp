@@ -78,6 +78,22 @@ TEST(Crc32, ThePageSumEqualsTheSumOfItsBytesAndTheRunningValueAgrees)
   EXPECT_EQ(running.GetValue(), sum);
 }
 
+TEST(Crc32, BlocksOfEveryLengthAndAlignmentSumAsTheirBytesOneByOne)
+{
+  // The block sum takes eight bytes per step; lengths around the step and starts off any
+  // alignment must give what the byte-at-a-time sum gives.
+  std::vector<uint8_t> bytes(64);
+  std::mt19937 random(11);
+  for (uint8_t &byte : bytes) byte = uint8_t(random());
+  for (size_t start = 0; start < 8; ++start)
+    for (size_t length = 0; start + length <= 40; ++length)
+    {
+      Crc32 one;
+      for (size_t i = 0; i < length; ++i) one.Add(bytes[start + i]);
+      EXPECT_EQ(Crc32::Of(bytes.data() + start, length), one.GetValue()) << "start " << start << " length " << length;
+    }
+}
+
 // ---- loading ----
 
 TEST(MapFileLoad, TheMapPathComesFromTheProgramPathOfTheCommandLine)

@@ -90,3 +90,15 @@ TEST(SetupPlatformWin, ProcessesStartAndAreWaitedFor)
   EXPECT_EQ(exitCode, 3u);
   EXPECT_FALSE(SetupPlatform().StartProcess(u"C:\\no\\such.exe", u"", u"", true, exitCode));
 }
+
+TEST(SetupPlatformWin, TheMachineAccessCheckAnswersAndLeavesTheThreadItsOwn)
+{
+  bool writable = SetupPlatform().CanWriteMachineFiles();
+  // Wine's user belongs to the administrators, who may write both places.
+  EXPECT_TRUE(writable);
+  EXPECT_EQ(SetupPlatform().CanWriteMachineFiles(), writable);
+  HANDLE token = nullptr;
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) << "the impersonation was reverted";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_TOKEN));
+  if (token) CloseHandle(token);
+}

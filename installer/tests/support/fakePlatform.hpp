@@ -26,6 +26,7 @@ public:
   std::map<WString, WString> environment; // names in upper case
   std::map<std::pair<WString, WString>, std::string> resources; // (module, upper-cased name)
   uint16_t languageId = 0x0409;
+  bool machineWritable = true;
   std::vector<WString> drives{u"C:\\"};
   std::map<WString, WString> volumeLabels;
   WString temp = u"C:\\Temp\\";
@@ -104,6 +105,7 @@ public:
     path = temp;
     return !temp.empty();
   }
+  bool CanWriteMachineFiles() override { return machineWritable; }
   uint16_t GetUserDefaultLanguageId() override { return languageId; }
   WString GetProgramPath() override { return program; }
 
