@@ -10,6 +10,7 @@
 #include "model/objectData.hpp"
 
 #include <cstdint>
+#include <vector>
 
 // Polygon flags: bits 0-3 the normal tolerance exponent e (tolerance 0.1^e), then the
 // tests a neighbour must pass to join.
@@ -36,6 +37,13 @@ int32_t CollectPlanarPolygon(int32_t start, ObjectData &level, const CEdges &gra
                              int32_t capacity, uint32_t flags, const CEdges *blocking, Selection *region,
                              const Selection *allowed);
 
+// The same search for the polygon tools, which keep their face sets as flag arrays over
+// the level: faces gets the region's faces in the order they were reached, allowed (if
+// given) holds a flag per face. Its cost follows the region, not the level.
+int32_t CollectPlanarRegion(int32_t start, ObjectData &level, const CEdges &graph, int32_t *outline, int32_t capacity,
+                            uint32_t flags, const CEdges *blocking, std::vector<int32_t> &faces,
+                            const std::vector<uint8_t> *allowed);
+
 // One flat polygon: its points, its faces, a (u, v) pair per point and the names of its
 // first face.
 struct MeshPolygon
@@ -60,3 +68,8 @@ void PolygonFromOutlineCorners(MeshPolygon &polygon, const int32_t *outline, int
 // the polygon's faces in useCounts (one count per point of the level).
 void PolygonFromOutlineCounting(MeshPolygon &polygon, const int32_t *outline, int32_t length, const Selection &region,
                                 const ObjectData &level, int32_t *useCounts);
+// The same with the region's faces as a list in index order.
+void PolygonFromOutlineCorners(MeshPolygon &polygon, const int32_t *outline, int32_t length,
+                               const std::vector<int32_t> &faces, const ObjectData &level);
+void PolygonFromOutlineCounting(MeshPolygon &polygon, const int32_t *outline, int32_t length,
+                                const std::vector<int32_t> &faces, const ObjectData &level, int32_t *useCounts);

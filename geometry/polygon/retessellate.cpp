@@ -47,99 +47,185 @@ void RemoveSpikes(std::vector<int32_t> &outline)
 }
 } // namespace
 
-void RetessellateAroundPoints(ObjectData &level, const Selection &keep, const Selection &polygonFaces,
-                              Selection &removedFaces, Selection &removedPoints)
+namespace
 {
-  int32_t nPoints = level.NPoints();
-  Selection remove(&level);
-  remove.Validate();
-  for (int32_t f = 0; f < level.NFaces(); ++f) remove.SetFaceFlagRaw(f, polygonFaces.FaceFlag(f));
-  remove.SelectPointsFromFaces();
-  Selection &current = *level.GetSelection();
-  current.Validate();
-  for (int32_t f = 0; f < level.NFaces(); ++f) current.SetFaceFlagRaw(f, polygonFaces.FaceFlag(f));
+// The retessellation of one polygon after another over one level. Every face of the
+// level is indexed by its points once (new faces as they come), so that each polygon
+// costs what its own faces and points cost.
+class Retessellation
+{
+  ObjectData &_level;
+  Selection &_current;
+  Selection &_removedFaces;
+  Selection &_removedPoints;
+  std::vector<std::vector<int32_t>> _facesOf;
+  int32_t _indexed = 0;
+  // The faces this run flagged in the current selection, some of them cleared since.
+  std::vector<int32_t> _flagged;
+  std::vector<uint8_t> _keep;
+  std::vector<FanRecord> _fan;
+  std::vector<uint8_t> _walked;
+  std::vector<int32_t> _outline;
 
-  // The flagged faces of each point, in face order; new faces are appended as they come.
-  std::vector<std::vector<int32_t>> facesOf(static_cast<size_t>(nPoints));
-  auto index = [&](int32_t from) {
-    for (int32_t f = from; f < level.NFaces(); ++f)
+  void IndexNewFaces()
+  {
+    int32_t nPoints = int32_t(_facesOf.size());
+    for (int32_t f = _indexed; f < _level.NFaces(); ++f)
     {
-      if (!current.FaceSelected(f)) continue;
-      const FaceRecord &face = level.Face(f);
+      const FaceRecord &face = _level.Face(f);
       for (int32_t k = 0; k < VertexCount(face); ++k)
       {
         int32_t p = face.vs[k].point;
-        if (uint32_t(p) < uint32_t(nPoints) && (facesOf[p].empty() || facesOf[p].back() != f)) facesOf[p].push_back(f);
+        if (uint32_t(p) < uint32_t(nPoints) && (_facesOf[p].empty() || _facesOf[p].back() != f)) _facesOf[p].push_back(f);
       }
     }
-  };
-  index(0);
+    _indexed = _level.NFaces();
+  }
 
-  std::vector<FanRecord> fan;
-  std::vector<uint8_t> walked;
-  std::vector<int32_t> outline;
-  for (int32_t j = 0; j < nPoints; ++j)
+  void RemovePoint(int32_t j);
+
+public:
+  Retessellation(ObjectData &level, Selection &removedFaces, Selection &removedPoints)
+      : _level(level), _current(*level.GetSelection()), _removedFaces(removedFaces), _removedPoints(removedPoints),
+        _facesOf(static_cast<size_t>(level.NPoints())), _keep(static_cast<size_t>(level.NPoints()), 0)
   {
-    if (!remove.PointSelected(j) || keep.PointSelected(j)) continue;
-    removedPoints.SetPointWeight(j, 255);
-    fan.clear();
-    for (int32_t f : facesOf[j])
-    {
-      if (!current.FaceSelected(f)) continue;
-      FaceT face(&level, f);
-      int32_t n = face.N(), at = face.FindPoint(j);
-      fan.push_back(FanRecord{f, face.GetPoint((at + 1) % n), face.GetPoint((at + n - 1) % n), -1});
-    }
-    if (fan.empty()) continue;
-    int32_t records = int32_t(fan.size()), start = 0;
-    for (int32_t k = 0; k < records; ++k)
-      for (int32_t l = 0; l < records; ++l)
-        if (fan[l].before == fan[k].after)
-        {
-          fan[l].link = k;
-          break;
-        }
-    for (int32_t k = 0; k < records; ++k)
-    {
-      bool linked = false;
-      for (int32_t l = 0; l < records && !linked; ++l) linked = fan[l].before == fan[k].after;
-      if (!linked) start = k;
-    }
+    _current.Validate();
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      if (_current.FaceSelected(f)) _flagged.push_back(f);
+    IndexNewFaces();
+  }
 
-    // Around a non-manifold point the links can close a cycle that misses the start;
-    // a record is walked once at most.
-    walked.assign(static_cast<size_t>(records), 0);
-    MeshPolygon polygon;
-    outline.clear();
-    for (int32_t r = start;;)
+  // faces in index order, keep one flag per point of the level.
+  void Run(const std::vector<int32_t> &faces, const std::vector<int32_t> &keep)
+  {
+    for (int32_t f : _flagged) _current.SetFaceFlag(f, 0);
+    _flagged = faces;
+    for (int32_t f : faces) _current.SetFaceFlag(f, 1);
+    for (int32_t p : keep) _keep[p] = 1;
+    std::vector<int32_t> remove;
+    for (int32_t f : faces)
     {
-      walked[r] = 1;
-      const FanRecord &record = fan[r];
-      polygon.faces.Add(record.face);
-      current.SetFaceFlag(record.face, 0);
-      removedFaces.SetFaceFlag(record.face, 1);
-      FaceT face(&level, record.face);
-      int32_t n = face.N(), at = face.FindPoint(j);
-      for (int32_t k = 1; k < n - 1; ++k) outline.push_back(face.GetPoint((at + k) % n));
-      if (record.link < 0)
+      const FaceRecord &face = _level.Face(f);
+      for (int32_t k = 0; k < VertexCount(face); ++k)
       {
-        outline.push_back(record.before);
+        int32_t p = face.vs[k].point;
+        if (uint32_t(p) < uint32_t(_keep.size()) && !_keep[p]) remove.push_back(p);
+      }
+    }
+    std::sort(remove.begin(), remove.end());
+    remove.erase(std::unique(remove.begin(), remove.end()), remove.end());
+    for (int32_t j : remove) RemovePoint(j);
+    for (int32_t p : keep) _keep[p] = 0;
+  }
+};
+
+void Retessellation::RemovePoint(int32_t j)
+{
+  _removedPoints.SetPointWeight(j, 255);
+  _fan.clear();
+  for (int32_t f : _facesOf[j])
+  {
+    if (!_current.FaceSelected(f)) continue;
+    FaceT face(&_level, f);
+    int32_t n = face.N(), at = face.FindPoint(j);
+    _fan.push_back(FanRecord{f, face.GetPoint((at + 1) % n), face.GetPoint((at + n - 1) % n), -1});
+  }
+  if (_fan.empty()) return;
+  int32_t records = int32_t(_fan.size()), start = 0;
+  for (int32_t k = 0; k < records; ++k)
+    for (int32_t l = 0; l < records; ++l)
+      if (_fan[l].before == _fan[k].after)
+      {
+        _fan[l].link = k;
         break;
       }
-      r = record.link;
-      if (r == start || walked[r]) break;
-    }
-    RemoveSpikes(outline);
-    for (int32_t p : outline) polygon.points.Add(p);
-    polygon.GatherFaceData(level);
-    if (outline.size() > 2)
-    {
-      int32_t first = level.NFaces();
-      BuildPolygon(level, int32_t(outline.size()), outline.data(), polygon.uv.Data(), polygon.texture.Data(),
-                   polygon.material.Data());
-      index(first);
-    }
+  for (int32_t k = 0; k < records; ++k)
+  {
+    bool linked = false;
+    for (int32_t l = 0; l < records && !linked; ++l) linked = _fan[l].before == _fan[k].after;
+    if (!linked) start = k;
   }
+
+  // Around a non-manifold point the links can close a cycle that misses the start; a
+  // record is walked once at most.
+  _walked.assign(static_cast<size_t>(records), 0);
+  MeshPolygon polygon;
+  _outline.clear();
+  for (int32_t r = start;;)
+  {
+    _walked[r] = 1;
+    const FanRecord &record = _fan[r];
+    polygon.faces.Add(record.face);
+    _current.SetFaceFlag(record.face, 0);
+    _removedFaces.SetFaceFlag(record.face, 1);
+    FaceT face(&_level, record.face);
+    int32_t n = face.N(), at = face.FindPoint(j);
+    for (int32_t k = 1; k < n - 1; ++k) _outline.push_back(face.GetPoint((at + k) % n));
+    if (record.link < 0)
+    {
+      _outline.push_back(record.before);
+      break;
+    }
+    r = record.link;
+    if (r == start || _walked[r]) break;
+  }
+  RemoveSpikes(_outline);
+  for (int32_t p : _outline) polygon.points.Add(p);
+  polygon.GatherFaceData(_level);
+  if (_outline.size() > 2)
+  {
+    int32_t first = _level.NFaces();
+    BuildPolygon(_level, int32_t(_outline.size()), _outline.data(), polygon.uv.Data(), polygon.texture.Data(),
+                 polygon.material.Data());
+    for (int32_t f = first; f < _level.NFaces(); ++f) _flagged.push_back(f);
+    IndexNewFaces();
+  }
+}
+
+// Flat polygons grown from the faces flagged in starts, each face in one polygon;
+// allowed (when given) limits the growth and loses the faces taken.
+template <class Fill>
+void ForEachPolygon(ObjectData &level, const std::vector<uint8_t> &starts, std::vector<uint8_t> *allowed, Fill &&fill)
+{
+  CEdges graph;
+  BuildGraph(level, graph);
+  std::vector<uint8_t> done(static_cast<size_t>(level.NFaces()), 0);
+  std::vector<int32_t> outline(OutlineCapacity), faces;
+  for (int32_t i = 0; i < level.NFaces(); ++i)
+  {
+    if (!starts[i] || done[i]) continue;
+    int32_t length =
+        CollectPlanarRegion(i, level, graph, outline.data(), OutlineCapacity, PolygonToolFlags, nullptr, faces, allowed);
+    for (int32_t f : faces)
+    {
+      done[f] = 1;
+      if (allowed) (*allowed)[f] = 0;
+    }
+    std::sort(faces.begin(), faces.end());
+    fill(outline.data(), length, faces);
+  }
+}
+
+std::vector<uint8_t> FaceFlags(const Selection &sel, const ObjectData &level)
+{
+  std::vector<uint8_t> flags(static_cast<size_t>(level.NFaces()));
+  for (int32_t f = 0; f < level.NFaces(); ++f) flags[f] = sel.FaceSelected(f) ? 1 : 0;
+  return flags;
+}
+} // namespace
+
+void RetessellateAroundPoints(ObjectData &level, const Selection &keep, const Selection &polygonFaces,
+                              Selection &removedFaces, Selection &removedPoints)
+{
+  std::vector<int32_t> faces, kept;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+    if (polygonFaces.FaceSelected(f)) faces.push_back(f);
+  for (int32_t p = 0; p < level.NPoints(); ++p)
+    if (keep.PointSelected(p)) kept.push_back(p);
+  Selection &current = *level.GetSelection();
+  current.Validate();
+  for (int32_t f = 0; f < level.NFaces(); ++f) current.SetFaceFlagRaw(f, 0);
+  Retessellation(level, removedFaces, removedPoints).Run(faces, kept);
 }
 
 void SimplifyPolygons(ObjectData &level)
@@ -151,35 +237,25 @@ void SimplifyPolygons(ObjectData &level)
     for (int32_t k = 0; k < VertexCount(face); ++k)
       if (uint32_t(face.vs[k].point) < uint32_t(level.NPoints())) ++useCount[face.vs[k].point];
   }
-  CEdges graph;
-  BuildGraph(level, graph);
-  Selection allowed(*level.GetSelection()), done(&level);
+  std::vector<uint8_t> allowed = FaceFlags(*level.GetSelection(), level), starts = allowed;
   std::vector<MeshPolygon> polygons;
-  std::vector<int32_t> outline(OutlineCapacity);
-  for (int32_t i = 0; i < level.NFaces(); ++i)
-  {
-    if (!allowed.FaceSelected(i) || done.FaceSelected(i)) continue;
-    Selection region(&level);
-    int32_t length = CollectPlanarPolygon(i, level, graph, outline.data(), OutlineCapacity, PolygonToolFlags, nullptr,
-                                          &region, &allowed);
-    done += region;
-    allowed -= region;
+  ForEachPolygon(level, starts, &allowed, [&](const int32_t *outline, int32_t length, const std::vector<int32_t> &faces) {
     polygons.emplace_back();
-    PolygonFromOutlineCounting(polygons.back(), outline.data(), length, region, level, useCount.data());
-  }
+    PolygonFromOutlineCounting(polygons.back(), outline, length, faces, level, useCount.data());
+  });
 
   level.ClearSelection();
   level.SaveNamedSel(RemovedFacesName);
   level.SaveNamedSel(RemovedPointsName);
-  Selection &removedFaces = *level.GetNamedSelByName(RemovedFacesName);
-  Selection &removedPoints = *level.GetNamedSelByName(RemovedPointsName);
+  Retessellation work(level, *level.GetNamedSelByName(RemovedFacesName), *level.GetNamedSelByName(RemovedPointsName));
+  std::vector<int32_t> faces, keep;
   for (MeshPolygon &polygon : polygons)
   {
-    Selection keep(&level), faces(&level);
+    keep.clear();
     for (int32_t p : polygon.points)
-      if (useCount[p] != 0) keep.SetPointWeight(p, 255);
-    for (int32_t f : polygon.faces) faces.SetFaceFlag(f, 1);
-    RetessellateAroundPoints(level, keep, faces, removedFaces, removedPoints);
+      if (useCount[p] != 0) keep.push_back(p);
+    faces.assign(polygon.faces.begin(), polygon.faces.end());
+    work.Run(faces, keep);
   }
 
   level.SelectionDeleteFaces(level.GetNamedSelByName(RemovedFacesName));
@@ -203,35 +279,29 @@ void SimplifyPolygons(ObjectData &level)
 
 void FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectData &level)
 {
-  if (!startFaces) startFaces = level.GetSelection();
-  CEdges graph;
-  BuildGraph(level, graph);
-  Selection done(&level);
   std::vector<MeshPolygon> polygons;
-  std::vector<int32_t> outline(OutlineCapacity);
-  for (int32_t i = 0; i < level.NFaces(); ++i)
-  {
-    if (!startFaces->FaceSelected(i) || done.FaceSelected(i)) continue;
-    Selection region(&level);
-    int32_t length = CollectPlanarPolygon(i, level, graph, outline.data(), OutlineCapacity, PolygonToolFlags, nullptr,
-                                          &region, nullptr);
-    done += region;
-    polygons.emplace_back();
-    PolygonFromOutlineCorners(polygons.back(), outline.data(), length, region, level);
-  }
+  ForEachPolygon(level, FaceFlags(startFaces ? *startFaces : *level.GetSelection(), level), nullptr,
+                 [&](const int32_t *outline, int32_t length, const std::vector<int32_t> &faces) {
+                   polygons.emplace_back();
+                   PolygonFromOutlineCorners(polygons.back(), outline, length, faces, level);
+                 });
 
-  // Each polygon's points sorted once, so that "every point of a is in b" is a search.
+  // Polygons are compared only with those of as many corners, each with its points
+  // sorted once, so that "every point of a is in b" is a search.
   std::vector<std::vector<int32_t>> sorted(polygons.size());
+  std::vector<size_t> bySize(polygons.size());
   for (size_t a = 0; a < polygons.size(); ++a)
   {
     sorted[a].assign(polygons[a].points.begin(), polygons[a].points.end());
     std::sort(sorted[a].begin(), sorted[a].end());
+    bySize[a] = a;
   }
+  std::stable_sort(bySize.begin(), bySize.end(), [&](size_t x, size_t y) { return sorted[x].size() < sorted[y].size(); });
   std::vector<uint8_t> doubled(polygons.size(), 0);
-  for (size_t a = 0; a < polygons.size(); ++a)
-    for (size_t b = a + 1; b < polygons.size(); ++b)
+  for (size_t x = 0; x < bySize.size(); ++x)
+    for (size_t y = x + 1; y < bySize.size() && sorted[bySize[y]].size() == sorted[bySize[x]].size(); ++y)
     {
-      if (sorted[a].size() != sorted[b].size()) continue;
+      size_t a = std::min(bySize[x], bySize[y]), b = std::max(bySize[x], bySize[y]);
       bool all = true;
       for (int32_t p : sorted[a])
         if (!std::binary_search(sorted[b].begin(), sorted[b].end(), p))
