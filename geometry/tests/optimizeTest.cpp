@@ -1,4 +1,5 @@
 #include "geometry/order/optimize.hpp"
+#include "geometry/tests/facePoints.hpp"
 #include "geometry/tests/meshFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@ namespace
 void FallingPoints(ObjectData &level, int32_t n)
 {
   for (int32_t i = 0; i < n; ++i) Point(level, 0, float(n - i), 0);
-}
-
-std::vector<std::vector<int32_t>> FacePoints(const ObjectData &level)
-{
-  std::vector<std::vector<int32_t>> faces;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    faces.emplace_back();
-    for (int32_t k = 0; k < level.Face(f).n; ++k) faces.back().push_back(level.Face(f).vs[k].point);
-  }
-  return faces;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "geometry/polygon/polygonBuild.hpp"
 #include "geometry/tests/literalPolygon.hpp"
+#include "geometry/tests/facePoints.hpp"
 #include "geometry/tests/meshFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@ using namespace MeshFixtures;
 
 namespace
 {
-std::vector<std::vector<int32_t>> FacePoints(const ObjectData &level, int32_t from = 0)
-{
-  std::vector<std::vector<int32_t>> faces;
-  for (int32_t f = from; f < level.NFaces(); ++f)
-  {
-    const FaceRecord &face = level.Face(f);
-    faces.emplace_back();
-    for (int32_t k = 0; k < face.n; ++k) faces.back().push_back(face.vs[k].point);
-  }
-  return faces;
-}
-
 int32_t Outline(ObjectData &level, const std::vector<std::pair<float, float>> &xy, std::vector<int32_t> &points)
 {
   points.clear();
