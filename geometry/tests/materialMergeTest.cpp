@@ -167,7 +167,11 @@ TEST_F(MaterialMerge, EqualContentIsReusedAndOtherContentGetsNumberedNames)
 
 TEST_F(MaterialMerge, MergedTexturesOutsideTheRootWriteNoFile)
 {
-  for (const char *file : {"..\\outside\\atlas_co.paa", "merged\\..\\..\\atlas_co.paa", "\\atlas_co.paa",
+  // A material of the rewritten content waits outside the root: it is not looked for.
+  const char *escape = "..\\escape_of_merge_test\\atlas_co.paa";
+  GeometryFiles::Write(root, "..\\escape_of_merge_test\\Me_wall.qvmat",
+                       Material(Stage(1, "..\\escape_of_merge_test\\atlas_co.paa")));
+  for (const char *file : {escape, "..\\outside\\atlas_co.paa", "merged\\..\\..\\atlas_co.paa", "\\atlas_co.paa",
                            "C:\\atlas_co.paa", "merged\\a/../../..\\atlas_co.paa", "merged\\...\\atlas_co.paa"})
   {
     info.~TexMergeInfo();

@@ -265,15 +265,16 @@ bool TexMergeInfo::MergeMaterialsOfObject(const char *root, ObjectData &level)
     auto file = std::make_shared<ParamFile>();
     RString newName;
     if (RewriteMaterial(*file, *this, item->name, root, newName) != 0) continue;
+    // The new name's folder comes from the description: neither the search for an equal
+    // material nor the new file may lead out of the root.
+    if (!IsNameUnderRoot(newName))
+    {
+      DiagWarning("Material %s is not rewritten: %s lies outside the data root", item->name.Data(), newName.Data());
+      continue;
+    }
     RString name = FindEqualMaterial(*this, newName, *file, root);
     if (name.IsEmpty())
     {
-      // The new name's folder comes from the description: it may not lead out of the root.
-      if (!IsNameUnderRoot(newName))
-      {
-        DiagWarning("Material %s is not rewritten: %s lies outside the data root", item->name.Data(), newName.Data());
-        continue;
-      }
       name = UniqueMaterialName(newName, root);
       int32_t saved = name.IsEmpty() ? LSDiskError : SaveMaterialFile(*file, (rootText + name.Data()).c_str());
       // Faces renamed to a file that was never written would lose their material.
