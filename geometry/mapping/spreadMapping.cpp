@@ -33,8 +33,19 @@ bool FindShared(const FaceT &face, const FaceT &neighbour, SharedEdge &edge)
 // Lines and single points, which files also carry, span no mapping to give or take.
 bool IsSurface(const FaceT &face) { return face.N() == 3 || face.N() == 4; }
 
-// A mapped surface face that neighbours another.
-bool IsMappedSurface(const FaceT &face) { return IsSurface(face) && face.HasDistinctUVs(); }
+// Calls visit(neighbour, edge) for each mapped surface face among the face's neighbours,
+// in the adjacency's order, with the edge they share.
+template <class Visit>
+void ForEachMappedNeighbour(ObjectData &level, const CEdges &adjacency, const FaceT &target, Visit &&visit)
+{
+  for (int32_t k = 0, s; (s = adjacency.GetEdge(target.GetIndex(), k)) >= 0; ++k)
+  {
+    FaceT neighbour(&level, s);
+    SharedEdge edge;
+    if (IsSurface(neighbour) && neighbour.HasDistinctUVs() && FindShared(target, neighbour, edge))
+      visit(neighbour, edge);
+  }
+}
 
 template <class Area>
 float FanArea(const FaceT &face, Area &&area)
@@ -98,19 +109,12 @@ float MappingScore(ObjectData &level, int32_t face, const CEdges &adjacency)
   target.CalculateRawNormal(raw);
   float l = raw.Size(), r = target.Perimeter();
   float deviation = 0, quality = 0;
-  for (int32_t k = 0;; ++k)
-  {
-    int32_t s = adjacency.GetEdge(face, k);
-    if (s < 0) break;
-    FaceT neighbour(&level, s);
-    if (!IsMappedSurface(neighbour)) continue;
+  ForEachMappedNeighbour(level, adjacency, target, [&](const FaceT &neighbour, const SharedEdge &edge) {
     Vector3P normal;
     neighbour.CalculateNormal(normal);
     deviation += 1 - normal.CosAngle(raw);
-    SharedEdge edge;
-    if (!FindShared(target, neighbour, edge)) continue;
     quality += 2 - Skew(EdgeMapping(neighbour, edge.sa, edge.sb));
-  }
+  });
   if (quality <= 0) return 0;
   // A face whose corners all coincide has no shape to prefer.
   float compactness = r > 0 ? l / r : 0;
@@ -136,20 +140,14 @@ int32_t PickNextFace(ObjectData &level, const CEdges &adjacency, const AutoArray
 void MapFaceFromNeighbours(const CEdges &adjacency, ObjectData &level, int32_t face)
 {
   FaceT target(&level, face);
+  if (!IsSurface(target)) return;
   int32_t n = target.N();
   bool known[4] = {};
   float best = FLT_MAX;
   Matrix3P chosen;
   int32_t origin = -1, axis = -1;
   int32_t vote = 0;
-  for (int32_t k = 0;; ++k)
-  {
-    int32_t s = adjacency.GetEdge(face, k);
-    if (s < 0) break;
-    FaceT neighbour(&level, s);
-    if (!IsMappedSurface(neighbour)) continue;
-    SharedEdge edge;
-    if (!FindShared(target, neighbour, edge)) continue;
+  ForEachMappedNeighbour(level, adjacency, target, [&](const FaceT &neighbour, const SharedEdge &edge) {
     UVPair ua = neighbour.GetUV(edge.sa), ub = neighbour.GetUV(edge.sb);
     target.SetUV(edge.a, ua.u, ua.v);
     target.SetUV(edge.b, ub.u, ub.v);
@@ -169,7 +167,7 @@ void MapFaceFromNeighbours(const CEdges &adjacency, ObjectData &level, int32_t f
     float area = UVAreaSigned(neighbour);
     if (area < 0) --vote;
     else if (area > 0) ++vote;
-  }
+  });
   // No neighbour gave a usable mapping: the corners keep what the neighbours gave them.
   if (origin < 0) return;
 

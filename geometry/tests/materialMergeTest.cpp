@@ -87,8 +87,9 @@ protected:
 TEST_F(MaterialMerge, StagesPointAtTheMergedTextureOfTheirKindInANewMaterialFile)
 {
   Describe();
-  std::string wall = Material(Stage(1, "data\\wall_nm.paa", "  uvSource = \"tex\";\r\n") + Stage(2, "data\\wall_co.paa") +
-                              Stage(3, "#(argb,8,8,3)color(0.3,0,0,0.5)") + "class Other { texture = \"data\\wall_co.paa\"; };\r\n");
+  std::string wall = Material(Stage(1, "data\\wall_nm.paa", "  uvSource = \"tex\";\r\n") +
+                              Stage(2, "data\\wall_co.paa") + Stage(3, "#(argb,8,8,3)color(0.3,0,0,0.5)") +
+                              "class Other { texture = \"data\\wall_co.paa\"; };\r\n");
   GeometryFiles::Write(root, "data\\wall.qvmat", wall);
   ObjectData level;
   AddFaces(level, {"data\\wall.qvmat", "DATA\\WALL.QVMAT", ""});

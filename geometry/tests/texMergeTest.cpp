@@ -16,7 +16,8 @@ using MeshFixtures::Point;
 namespace
 {
 // A description of one merged texture of size w x h named file, with the items' classes.
-std::string Description(const std::string &size, const std::string &items, const std::string &file = "merged\\atlas_co.paa")
+std::string Description(const std::string &size, const std::string &items,
+                        const std::string &file = "merged\\atlas_co.paa")
 {
   return "class InfTexMerge\r\n{\r\n  class Atlas\r\n  {\r\n    " + size + "\r\n    file = \"" + file +
          "\";\r\n    class Items\r\n    {\r\n" + items + "    };\r\n  };\r\n};\r\n";
@@ -104,7 +105,8 @@ TEST(TexMerge, DescriptionsWithMissingWrongTypedOrOutOfRangeFieldsAreRefusedWith
       {"width missing", Description("h = 512;", item)},
       {"width zero", Description("w = 0; h = 512;", item)},
       {"height negative", Description("w = 1024; h = -512;", item)},
-      {"scale above 16", Description("w = 1024; h = 512;", Item("Wall", "wall_co.paa", "w = 256; h = 256; scale = 17;"))},
+      {"scale above 16",
+       Description("w = 1024; h = 512;", Item("Wall", "wall_co.paa", "w = 256; h = 256; scale = 17;"))},
       {"scale below -16",
        Description("w = 1024; h = 512;", Item("Wall", "wall_co.paa", "w = 256; h = 256; scale = -40;"))},
       {"file missing", "class InfTexMerge { class A { w = 4; h = 4; class Items {}; }; };\r\n"},
@@ -122,7 +124,8 @@ TEST(TexMerge, DescriptionsWithMissingWrongTypedOrOutOfRangeFieldsAreRefusedWith
   int32_t code = Load(broken, "class InfTexMerge { class A { w = ; \r\n");
   EXPECT_NE(code, 0);
   TexMergeInfo missing;
-  EXPECT_EQ(missing.LoadConfig((GeometryFiles::Root("geometry_texmerge") + "none.cfg").c_str()), TexMergeBadDescription);
+  std::string none = GeometryFiles::Root("geometry_texmerge") + "none.cfg";
+  EXPECT_EQ(missing.LoadConfig(none.c_str()), TexMergeBadDescription);
 }
 
 TEST(TexMerge, ItemsReadBeforeAFailedClassStayAndTheFirstItemOfANameWins)

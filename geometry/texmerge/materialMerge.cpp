@@ -27,34 +27,6 @@ bool StartsWithNoCase(const char *text, const char *prefix, size_t n)
 // "_" and two letters at the position.
 bool IsKindSuffix(const char *at) { return at[0] == '_' && IsAsciiLetter(at[1]) && IsAsciiLetter(at[2]); }
 
-// * matches any run, ? any one character; letters without case, as folder searches do.
-bool MatchesPattern(const char *name, const char *pattern)
-{
-  const char *star = nullptr, *resume = nullptr;
-  while (*name)
-  {
-    if (*pattern == '*')
-    {
-      star = pattern++;
-      resume = name;
-    }
-    else if (*pattern == '?' || (*pattern && ToLowerAscii(*pattern) == ToLowerAscii(*name)))
-    {
-      ++pattern;
-      ++name;
-    }
-    else if (star)
-    {
-      pattern = star + 1;
-      name = ++resume;
-    }
-    else
-      return false;
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == 0;
-}
-
 bool ArrayValuesEqual(const IParamArrayValue &a, const IParamArrayValue &b)
 {
   if (a.IsArrayValue() || b.IsArrayValue())
@@ -181,7 +153,7 @@ bool LoadMaterials(const char *pattern, int32_t rootLength, TexMergeInfo &info)
   FolderListing listing{mask, {}};
   auto collect = [](void *context, const char *name, bool isFolder) {
     auto *found = static_cast<FolderListing *>(context);
-    if (!isFolder && MatchesPattern(name, found->mask)) found->names.emplace_back(name);
+    if (!isFolder && MatchesWildcard(name, found->mask)) found->names.emplace_back(name);
   };
   if (!Platform::ListFolder(folder.c_str(), collect, &listing)) return false;
   bool loadedAny = false;
