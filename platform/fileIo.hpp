@@ -73,6 +73,9 @@ bool IsLinkAt(const char *name);
 bool TestFileAccess(const char *name, int mode);
 // Makes the file writable and removes it.
 bool RemoveFileAt(const char *name);
+// Gives the file source the name target in one step, replacing a file of that name: a
+// reader sees the old file or the new one, never a part. Both lie on one volume.
+bool MoveFileOver(const char *source, const char *target);
 bool CreateFolderAt(const char *name);
 bool RemoveFolderAt(const char *name);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -258,6 +259,16 @@ bool Platform::RemoveFileAt(const char *name)
   std::string path = NativePath(name);
   ::chmod(path.c_str(), 0600);
   if (::unlink(path.c_str()) != 0)
+  {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
+bool Platform::MoveFileOver(const char *source, const char *target)
+{
+  if (::rename(NativePath(source).c_str(), NativePath(target).c_str()) != 0)
   {
     Fail();
     return false;

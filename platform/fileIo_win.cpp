@@ -142,6 +142,11 @@ bool Platform::RemoveFileAt(const char *name)
   return _unlink(name) == 0;
 }
 
+bool Platform::MoveFileOver(const char *source, const char *target)
+{
+  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool Platform::CreateFolderAt(const char *name)
 {
   return CreateDirectoryA(name, nullptr) != 0;

@@ -49,8 +49,8 @@ std::vector<std::string> SplitLevels(const char *text)
   return levels;
 }
 
-// A file name against a Windows wildcard pattern (* any run, ? any one character),
-// without regard to case; "*.*" takes every name, also those without a dot.
+} // namespace
+
 bool MatchesWildcard(const char *name, const char *pattern)
 {
   if (std::strcmp(pattern, "*.*") == 0) return true;
@@ -78,6 +78,8 @@ bool MatchesWildcard(const char *name, const char *pattern)
   return *pattern == 0;
 }
 
+namespace
+{
 struct FolderEntries
 {
   std::vector<std::string> files, folders;

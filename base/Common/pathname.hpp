@@ -104,6 +104,10 @@ private:
   static bool HasDriveText(const char *text);
 };
 
+// A file name against a Windows wildcard pattern (* any run, ? any one character),
+// without regard to case; "*.*" takes every name, also those without a dot.
+bool MatchesWildcard(const char *name, const char *pattern);
+
 // The process-wide default path: the current folder at start-up with the name "*.*",
 // built among the start-up steps (step 44 of base/Common/startupStep.hpp). Threads share
 // it, so it is read and written only under GGlobalPathLock: through these two functions.
