@@ -3,6 +3,7 @@
 #include "formats/export3ds.hpp"
 
 #include "formats/meshRules.hpp"
+#include "formats/pathText.hpp"
 #include "formats/tgaWriter.hpp"
 #include "model/objectData.hpp"
 #include "platform/fileIo.hpp"
@@ -70,22 +71,9 @@ Chunk *WithChildren(std::unique_ptr<Chunk> parent, std::unique_ptr<C3dsChunk> (&
   return raw;
 }
 
-std::string FileNameOf(const std::string &path)
-{
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-std::string FolderOf(const std::string &path)
-{
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-std::string Join(const std::string &folder, const std::string &name)
-{
-  if (folder.empty()) return name;
-  char last = folder.back();
-  return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
-}
+using PathText::FileNameOf;
+using PathText::FolderOf;
+using PathText::Join;
 
 // One 3DS vertex: the bits of the position and the UV pair, compared and hashed exactly.
 struct VertexKey
@@ -387,7 +375,7 @@ std::unique_ptr<C3dsMaster> C3dsExport::Build(const ObjectData &source, const ch
     }
   }
 
-  if (options.optimizeVertices && options.smoothGroups)
+  if (options.smoothGroups)
   {
     AutoArray<uint32_t> masks;
     FormatsMesh::GetSmoothGroups(level, masks);

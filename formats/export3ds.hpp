@@ -15,13 +15,14 @@ class ObjectData;
 struct Export3dsOptions
 {
   bool createMaterials = true;
-  // Only with createMaterials.
+  // Read only with createMaterials.
   bool exportTextures = true;
   // 0: textures beside the 3DS file; 1: in textureFolder.
   int32_t texturePlace = 0;
   std::string textureFolder;
-  // Only with optimizeVertices, which does nothing else.
   bool smoothGroups = true;
+  // The dialog enables smoothGroups only while this is on; the export reads neither
+  // this nor the enabling (a disabled box keeps its value, and that value is used).
   bool optimizeVertices = true;
   // Percent, 1 to 2147483647.
   int64_t masterScale = 1000;

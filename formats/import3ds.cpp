@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <set>
 
 // Matrices.
 
@@ -177,9 +176,10 @@ void RotationTrack(std::vector<C3dsMatrix> &frames, const C3dsRotTrack &track, u
   for (int64_t f = 0; f < count; ++f) frames[size_t(f)] = frames[size_t(f)] * rotation[size_t(f)];
 }
 
-// Points already stored for a node by cell of side a little over 0.001, so that a point
-// within 0.001 lies in the same cell or a neighbour on each axis. Among the matches the
-// lowest index wins, as a search of the stored points in order would find it.
+// Points already stored for a node by cell of side a little over 0.002: a point within
+// 0.001 of p lies in p's cell or in the neighbour on p's nearer side on each axis, so
+// eight cells hold every candidate. Among the matches the lowest index wins, as a search
+// of the stored points in order would find it.
 class WeldGrid
 {
   struct Entry
@@ -192,13 +192,16 @@ class WeldGrid
   std::vector<Entry> _entries;
   uint64_t _mask = 0;
 
-  static int64_t Cell(float v)
+  // The cell along one axis and the side (-1 or +1) of its nearer neighbour.
+  static int64_t Cell(float v, int64_t *side = nullptr)
   {
-    double scaled = std::floor(double(v) * (1.0 / 1.01e-3));
+    double scaled = double(v) * (1.0 / 2.02e-3);
+    double cell = std::floor(scaled);
+    if (side) *side = scaled - cell < 0.5 ? -1 : 1;
     // Far from the origin neighbouring floats lie further apart than 0.001: only equal
     // values can match, which their bits find.
-    if (!(scaled > -1e12 && scaled < 1e12)) return (int64_t(1) << 50) + int64_t(std::bit_cast<uint32_t>(v));
-    return int64_t(scaled);
+    if (!(cell > -1e12 && cell < 1e12)) return (int64_t(1) << 50) + int64_t(std::bit_cast<uint32_t>(v));
+    return int64_t(cell);
   }
   uint64_t Bucket(int64_t x, int64_t y, int64_t z) const
   {
@@ -217,20 +220,21 @@ public:
   }
   int32_t Find(const std::vector<Vector3P> &points, const Vector3P &p) const
   {
-    int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
+    int64_t sx, sy, sz;
+    int64_t cx = Cell(p.x, &sx), cy = Cell(p.y, &sy), cz = Cell(p.z, &sz);
     int32_t best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz)
-          for (int32_t e = _heads[Bucket(cx + dx, cy + dy, cz + dz)]; e >= 0; e = _entries[size_t(e)].next)
-          {
-            const Entry &entry = _entries[size_t(e)];
-            if (entry.x != cx + dx || entry.y != cy + dy || entry.z != cz + dz) continue;
-            if (best >= 0 && entry.index > best) continue;
-            const Vector3P &q = points[size_t(entry.index)];
-            float ex = q.x - p.x, ey = q.y - p.y, ez = q.z - p.z;
-            if (ex * ex + ey * ey + ez * ez <= 0.000001f) best = entry.index;
-          }
+    for (int32_t corner = 0; corner < 8; ++corner)
+    {
+      int64_t x = cx + (corner & 1 ? sx : 0), y = cy + (corner & 2 ? sy : 0), z = cz + (corner & 4 ? sz : 0);
+      for (int32_t e = _heads[Bucket(x, y, z)]; e >= 0; e = _entries[size_t(e)].next)
+      {
+        const Entry &entry = _entries[size_t(e)];
+        if (entry.x != x || entry.y != y || entry.z != z || (best >= 0 && entry.index > best)) continue;
+        const Vector3P &q = points[size_t(entry.index)];
+        float ex = q.x - p.x, ey = q.y - p.y, ez = q.z - p.z;
+        if (ex * ex + ey * ey + ez * ez <= 0.000001f) best = entry.index;
+      }
+    }
     return best;
   }
   void Add(const Vector3P &p, int32_t index)
@@ -390,7 +394,8 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
     messages.push_back("Frame range is invalid.");
     return false;
   }
-  std::set<ObjectData *> touched;
+  std::vector<ObjectData *> touched;
+  std::vector<PlacedNode> placed;
   for (const C3dsNode &node : _nodes)
   {
     int32_t index = model.FindLevelExact(node.resolution);
@@ -404,14 +409,18 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
       continue;
     }
     ObjectData &level = *model.Level(index);
+    int32_t first = level.NPoints();
     std::string error = ImportNode(level, node, options, converted);
     if (!error.empty())
     {
       messages.push_back(std::move(error));
       continue;
     }
-    touched.insert(&level);
+    placed.push_back(PlacedNode{&level, first, level.NPoints(), &node});
+    if (std::find(touched.begin(), touched.end(), &level) == touched.end()) touched.push_back(&level);
   }
+  // The phases of each level at once: a node's points take their frames' matrices.
+  for (ObjectData *level : touched) ApplyPhases(*level, placed, options);
   for (ObjectData *level : touched)
   {
     if (options.onlyFirstFrame && level->NAnimations() == 1) level->DeleteAllAnimations();
@@ -520,7 +529,10 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
       size_t at = 4 * size_t(fileFace[i]);
       masks[int32_t(i)] = smooth->Data() && at + 4 <= smooth->Size() ? GetU32(smooth->Data() + at) : 0;
     }
-    FormatsMesh::SmoothGroupsToSharpEdges(part, masks);
+    // When every face shares a bit with every other, no edge can become sharp.
+    uint32_t common = ~0u;
+    for (uint32_t m : masks) common &= m;
+    if (common == 0) FormatsMesh::SmoothGroupsToSharpEdges(part, masks);
   }
 
   for (const C3dsChunk *c = faceList->FirstChild(); c; c = c->Next())
@@ -565,12 +577,15 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
     part.Squarize();
   }
 
-  int32_t base = level.NPoints();
+  level.Merge(part, node.createSelection ? node.name.c_str() : nullptr);
+  return std::string();
+}
+
+void C3dsScene::ApplyPhases(ObjectData &level, const std::vector<PlacedNode> &placed, const Import3dsOptions &options) const
+{
+  // The level's current phase is put back afterwards; meanwhile none is current.
   int32_t remembered = level.CurrentAnimation();
   level.UseAnimation(-1);
-  level.Merge(part, node.createSelection ? node.name.c_str() : nullptr);
-
-  // One phase per frame of the range; new phases continue the times of the last two.
   float s = float(double(options.scaleNumerator) / double(options.scaleDenominator ? options.scaleDenominator : 1));
   C3dsMatrix conversion = C3dsMatrix::Identity();
   conversion.m[0] = s;
@@ -581,6 +596,7 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
   int64_t frames = options.lastFrame - options.firstFrame + 1;
   for (int64_t f = 0; f < frames; ++f)
   {
+    // One phase per frame of the range; new phases continue the times of the last two.
     if (f >= level.NAnimations())
     {
       int32_t n = level.NAnimations();
@@ -597,16 +613,18 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
     AnimationPhase &phase = *level.GetAnimation(int32_t(f));
     phase.Validate();
     int64_t m = f + options.firstFrame - int64_t(_segFirst);
-    if (m < 0 || m >= int64_t(node.frames.size())) continue;
-    C3dsMatrix matrix = node.frames[size_t(m)] * conversion;
-    for (int32_t i = base; i < level.NPoints(); ++i)
+    for (const PlacedNode &p : placed)
     {
-      const PointRecord &point = level.Point(i);
-      float in[3] = {point.x, point.y, point.z}, out[3];
-      matrix.Transform(in, out);
-      phase[i] = Vector3P(out[0], out[1], out[2]);
+      if (p.level != &level || m < 0 || m >= int64_t(p.node->frames.size())) continue;
+      C3dsMatrix matrix = p.node->frames[size_t(m)] * conversion;
+      for (int32_t i = p.first; i < p.end; ++i)
+      {
+        const PointRecord &point = level.Point(i);
+        float in[3] = {point.x, point.y, point.z}, out[3];
+        matrix.Transform(in, out);
+        phase[i] = Vector3P(out[0], out[1], out[2]);
+      }
     }
   }
   if (level.NAnimations() > 0) level.UseAnimation(remembered >= 0 ? remembered : 0);
-  return std::string();
 }

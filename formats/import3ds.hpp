@@ -95,11 +95,21 @@ public:
   // The mesh data chunk (0x3D3D), none before a successful load.
   C3dsChunk *MeshData() const { return _meshData; }
 
-  // Imports one node into a level; the message of a skipped node, empty on success.
+private:
+  // The points a node added to a level.
+  struct PlacedNode
+  {
+    ObjectData *level;
+    int32_t first, end;
+    const C3dsNode *node;
+  };
+  // Puts one node's geometry into a level (points welded, faces, textures, sharp edges,
+  // quads; its points and faces left selected); the message of a skipped node, empty on
+  // success.
   std::string ImportNode(ObjectData &level, const C3dsNode &node, const Import3dsOptions &options,
                          const I3dsTextureLookup *converted);
-
-private:
+  // Gives the level one phase per frame of the range, the nodes' points at their place.
+  void ApplyPhases(ObjectData &level, const std::vector<PlacedNode> &placed, const Import3dsOptions &options) const;
   void Clear();
   void EvaluateTracks(C3dsNode &node, const C3dsChunk &nodeChunk) const;
   // The map file name of the material's texture map, none when it has none.

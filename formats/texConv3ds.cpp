@@ -6,6 +6,7 @@
 #include "formats/importCleanup.hpp"
 #include "formats/rasterConvert.hpp"
 #include "formats/rasterLoad.hpp"
+#include "formats/pathText.hpp"
 #include "formats/tgaWriter.hpp"
 #include "platform/fileIo.hpp"
 
@@ -23,22 +24,9 @@ using RasterPtr = std::unique_ptr<Raster, FreeRaster>;
 
 bool Exists(const std::string &path) { return Platform::GetFileAttributesOf(path.c_str()) != 0xFFFFFFFFu; }
 
-std::string FileNameOf(const std::string &path)
-{
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-std::string FolderOf(const std::string &path)
-{
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-std::string Join(const std::string &folder, const std::string &name)
-{
-  if (folder.empty()) return name;
-  char last = folder.back();
-  return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
-}
+using PathText::FileNameOf;
+using PathText::FolderOf;
+using PathText::Join;
 
 const C3dsNamedObject *Named(const C3dsChunk *c, uint32_t id)
 {

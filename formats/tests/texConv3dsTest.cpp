@@ -94,7 +94,7 @@ TEST(TexConv3ds, EntriesFromTheMaterials)
   EXPECT_EQ(wood.alpha, 255);
   EXPECT_EQ(wood.textureStrength, 64);
   EXPECT_EQ(wood.opacityStrength, 128);
-  EXPECT_EQ(wood.textureMap, s.folder + "/Wood.tga");
+  EXPECT_EQ(wood.textureMap, s.folder + "\\Wood.tga");
   EXPECT_EQ(wood.target, "tex\\Wood.paa");
   EXPECT_STREQ(s.conversion.TargetTexture("wood"), "tex\\Wood.paa");
   EXPECT_EQ(s.conversion.TargetTexture("stone"), nullptr);
