@@ -32,22 +32,17 @@ inline Bytes Text(const std::string &text)
   b.Text(text.c_str()).U8(0);
   return b;
 }
-inline Bytes Points(std::initializer_list<std::initializer_list<float>> points)
+// A u16 count and that many records of floats.
+inline Bytes FloatRecords(uint32_t id, std::initializer_list<std::initializer_list<float>> records)
 {
   Bytes b;
-  b.U16(uint32_t(points.size()));
-  for (auto &p : points)
-    for (float v : p) F32(b, v);
-  return Chunk(0x4110, b);
+  b.U16(uint32_t(records.size()));
+  for (auto &r : records)
+    for (float v : r) F32(b, v);
+  return Chunk(id, b);
 }
-inline Bytes Uvs(std::initializer_list<std::initializer_list<float>> uvs)
-{
-  Bytes b;
-  b.U16(uint32_t(uvs.size()));
-  for (auto &p : uvs)
-    for (float v : p) F32(b, v);
-  return Chunk(0x4140, b);
-}
+inline Bytes Points(std::initializer_list<std::initializer_list<float>> points) { return FloatRecords(0x4110, points); }
+inline Bytes Uvs(std::initializer_list<std::initializer_list<float>> uvs) { return FloatRecords(0x4140, uvs); }
 // Faces (a, b, c, flags 0) followed by child chunks (material groups, smoothing).
 inline Bytes Faces(std::initializer_list<std::initializer_list<uint32_t>> faces, std::initializer_list<Bytes> children = {})
 {
