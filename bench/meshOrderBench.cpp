@@ -4,6 +4,7 @@
 #include "geometry/order/faceSections.hpp"
 #include "geometry/order/optimize.hpp"
 #include "geometry/polygon/polygonBuild.hpp"
+#include "geometry/polygon/retessellate.hpp"
 #include "geometry/tests/literalPolygon.hpp"
 #include "model/faceT.hpp"
 
@@ -150,4 +151,38 @@ void Sections(benchmark::State &state)
   });
 }
 BENCHMARK(Sections)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A bumpy n x n grid of quads, every quad its own flat polygon, all selected: the polygon
+// tools search the whole level once.
+void BumpyGrid(ObjectData &level, int32_t n)
+{
+  for (int32_t y = 0; y <= n; ++y)
+    for (int32_t x = 0; x <= n; ++x) AddPoint(level, float(x), float(y), float((x * 7 + y * 13) % 5) * 0.3f);
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x)
+    {
+      int32_t p = y * (n + 1) + x;
+      FaceT face(&level, level.NewFace());
+      face.SetN(4);
+      const int32_t q[4] = {p, p + 1, p + n + 2, p + n + 1};
+      for (int32_t k = 0; k < 4; ++k) face.SetPoint(k, q[k]);
+    }
+  level.GetSelection()->SelectAll();
+}
+
+void SimplifyBumpy(benchmark::State &state)
+{
+  int32_t n = int32_t(state.range(0));
+  ObjectData base;
+  BumpyGrid(base, n);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    ObjectData level(base);
+    state.ResumeTiming();
+    SimplifyPolygons(level);
+  }
+  state.SetComplexityN(base.NFaces());
+}
+BENCHMARK(SimplifyBumpy)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 } // namespace
