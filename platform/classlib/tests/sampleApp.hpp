@@ -8,10 +8,13 @@
 #include "platform/classlib/application.hpp"
 #include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/commandLine.hpp"
+#include "platform/classlib/dialogBar.hpp"
 #include "platform/classlib/docTemplate.hpp"
 #include "platform/classlib/document.hpp"
 #include "platform/classlib/frameWnd.hpp"
 #include "platform/classlib/splitterWnd.hpp"
+#include "platform/classlib/statusBar.hpp"
+#include "platform/classlib/toolBar.hpp"
 #include "platform/classlib/view.hpp"
 
 #include <string>
@@ -86,14 +89,22 @@ public:
   void OnChar(UINT key, UINT, UINT);
 };
 
-// A stand-in dialog bar with its own command and update handlers.
-class SampleBar : public CWnd
+// A dialog bar with its own command and update handlers.
+class SampleBar : public CDialogBar
 {
 public:
   VX_DECLARE_MESSAGES();
   void OnHandled() { ++GSample.barClicks; }
   void OnDisabledButton() {}
   void OnUpdateDisabledButton(CCmdUI *ui) { ui->Enable(FALSE); }
+};
+
+// A dialog bar docked at the right whose floating size snaps to multiples of 16 pixels,
+// as the editor's list bars do.
+class SampleSideBar : public CDialogBar
+{
+public:
+  SIZE CalcDynamicLayout(int length, DWORD mode) override;
 };
 
 // Notes each scroll bar and the size box it is asked for.
@@ -113,9 +124,11 @@ class SampleFrame : public CFrameWnd
 
 public:
   SampleView *_view = nullptr;
-  HWND _toolBar = nullptr;
-  HWND _statusBar = nullptr;
+  CToolBar _toolBar;
+  CToolBar _editBar;
+  CStatusBar _statusBar;
   SampleBar _bar;
+  SampleSideBar _sideBar;
   SampleSplitter _splitter;
   UINT _closeAfterMs = 0;
 
@@ -125,6 +138,11 @@ public:
 
   BOOL OnCreateClient(CREATESTRUCTA *create, CCreateContext *context) override;
   int OnCreate(CREATESTRUCTA *create);
+  void OnClose();
+  // The arrangement of the bars on the first start.
+  void DockFirstStart();
+  // Docks the bar next to the reference: (0, 1) below it, (1, 0) to its right.
+  void DockBeside(CControlBar *bar, CControlBar *reference, int a, int b);
   void OnTimer(UINT_PTR id);
   void OnHotKey(UINT id, UINT modifiers, UINT key);
   LRESULT OnPing(WPARAM, LPARAM) { return 1; }
