@@ -436,6 +436,84 @@ TEST_F(ControlBarTest, MissingOrDamagedArrangementGivesTheFirstStartLayout)
   }
 }
 
+TEST_F(ControlBarTest, StartingWithShiftHeldIgnoresTheSavedArrangement)
+{
+  std::map<UINT, Seen> first = Look();
+  Frame().FloatControlBar(&Frame()._bar, POINT{200, 200});
+  Frame().ShowControlBar(&Frame()._sideBar, FALSE);
+  Frame().SendMessage(WM_CLOSE);
+  _driver.Stop();
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  BYTE saved = keys[VK_SHIFT];
+  keys[VK_SHIFT] = 0x80;
+  ::SetKeyboardState(keys);
+  bool started = _driver.Start();
+  keys[VK_SHIFT] = saved;
+  ::SetKeyboardState(keys);
+  ASSERT_TRUE(started);
+  _driver.Pump();
+  ExpectSame(first, Look());
+  // Without Shift the saved one comes back.
+  _driver.Stop();
+  ASSERT_TRUE(_driver.Start());
+  _driver.Pump();
+  EXPECT_TRUE(Frame()._bar.IsFloating());
+  EXPECT_FALSE(Frame()._sideBar.IsVisible());
+}
+
+TEST_F(ControlBarTest, AToolBarThatCannotBeMadeIsLeftOutAndTheFrameGoesOn)
+{
+  SampleFrame &frame = Frame();
+  RECT pane = WindowRect(frame._splitter);
+  {
+    CToolBar missing;
+    ASSERT_TRUE(missing.Create(&frame, WS_CHILD | kBarAlignTop, 33000));
+    EXPECT_FALSE(missing.LoadToolBar(999)) << "no such tool-bar resource";
+    EXPECT_FALSE(missing.LoadToolBar(IDD_SAMPLE_BAR)) << "a dialog is not a tool bar";
+    EXPECT_EQ(frame.GetControlBar(33000), &missing);
+  }
+  // The bar's window went with it and the frame's bars forgot it.
+  EXPECT_EQ(frame.GetControlBar(33000), nullptr);
+  frame.RecalcLayout();
+  EXPECT_TRUE(SameRect(WindowRect(frame._splitter), pane));
+  CToolBar orphan;
+  EXPECT_FALSE(orphan.LoadToolBar(IDR_SAMPLE)) << "no window yet";
+}
+
+TEST(ToolBarResource, BothLayoutsAreReadAndDamagedOnesRefused)
+{
+  struct Case
+  {
+    const char *what;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    std::vector<UINT> ids;
+  };
+  const Case cases[] = {
+    {"16-bit layout", {1, 0, 16, 0, 15, 0, 3, 0, 0x00, 0xE1, 0, 0, 0x01, 0xE1}, true, {57600, 0, 57601}},
+    {"32-bit layout", {16, 0, 0, 0, 15, 0, 0, 0, 2, 0, 0, 0, 0x00, 0xE1, 0, 0, 0x01, 0xE1, 0, 0}, true, {57600, 57601}},
+    {"no buttons", {1, 0, 16, 0, 15, 0, 0, 0}, true, {}},
+    {"count beyond the data", {1, 0, 16, 0, 15, 0, 9, 0, 0x00, 0xE1}, false, {}},
+    {"32-bit count beyond the data", {16, 0, 0, 0, 15, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false, {}},
+    {"image of no width", {1, 0, 0, 0, 15, 0, 0, 0}, false, {}},
+    {"an id too large", {16, 0, 0, 0, 15, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}, false, {}},
+    {"too short", {1, 0, 16}, false, {}},
+  };
+  for (const Case &c : cases)
+  {
+    int width = 0, height = 0;
+    std::vector<UINT> ids;
+    EXPECT_EQ(ReadToolBarResource(c.bytes.data(), c.bytes.size(), width, height, ids), c.ok) << c.what;
+    if (c.ok)
+    {
+      EXPECT_EQ(width, 16) << c.what;
+      EXPECT_EQ(height, 15) << c.what;
+      EXPECT_EQ(ids, c.ids) << c.what;
+    }
+  }
+}
+
 TEST_F(ControlBarTest, ScreenshotWithDockedAndFloatingBarsIsKept)
 {
   // Docked tool bars, a dialog bar and a side bar, a floating bar over the views and the
