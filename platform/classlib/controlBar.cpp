@@ -97,10 +97,7 @@ BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *
     if (_dockSides && _frame && IsDragPoint(point))
     {
       if (IsFloating())
-      {
-        DockSide side = _lastSide <= DockSide::Right ? _lastSide : DockSide::None;
-        _frame->DockControlBar(this, side);
-      }
+        _frame->DockControlBar(this, _lastSide);
       else
       {
         POINT at = _floatPos;

@@ -81,6 +81,8 @@ public:
   DWORD GetDockSides() const { return _dockSides; }
   CFrameWnd *GetDockingFrame() const { return _frame; }
   DockSide GetPlace() const { return _place; }
+  // The side the bar was last docked on (None before it docked).
+  DockSide GetLastDockSide() const { return _lastSide; }
   bool IsFloating() const { return _place == DockSide::Floating; }
   // Shown by its own style, whether or not its floating frame or the main frame is shown.
   bool IsVisible() const;
@@ -123,8 +125,6 @@ private:
   DockSide _place = DockSide::None;
   // Where the bar was last docked and floated, for toggling between the two.
   DockSide _lastSide = DockSide::None;
-  int _lastRow = -1;
-  int _lastPos = 0;
   POINT _floatPos = {CW_USEDEFAULT, CW_USEDEFAULT};
   // Dragging.
   bool _dragging = false;

@@ -63,9 +63,7 @@ BOOL CMiniDockFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
   case WM_NCLBUTTONDBLCLK:
     if (wParam == HTCAPTION && _bar && _frame)
     {
-      CControlBar *bar = _bar;
-      DockSide side = bar->GetPlace() == DockSide::Floating ? DockSide::None : bar->GetPlace();
-      _frame->DockControlBar(bar, side);
+      _frame->DockControlBar(_bar, _bar->GetLastDockSide());
       *result = 0;
       return TRUE;
     }

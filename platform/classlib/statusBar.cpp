@@ -17,10 +17,13 @@ class PaneCmdUI final : public CCmdUI
 public:
   CStatusBar *_bar = nullptr;
   CString _onText;
+  bool _messagePane = false;
   void Enable(BOOL on) override
   {
     _enableChanged = true;
-    _bar->SetPaneText(int(_index), on ? static_cast<const char *>(_onText) : "");
+    // The message pane's text is what was last set, enabled or not.
+    if (!_messagePane)
+      _bar->SetPaneText(int(_index), on ? static_cast<const char *>(_onText) : "");
   }
   void SetCheck(int) override {}
   void SetRadio(BOOL) override {}
@@ -149,12 +152,15 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd *target, bool)
   for (ui._index = 0; ui._index < ui._count; ++ui._index)
   {
     const Pane &pane = _panes[ui._index];
-    if (pane.id == kIdSeparator)
-      continue;
     ui._id = pane.id;
     ui._onText = pane.text;
-    // An indicator nobody updates stays as it is.
-    ui.DoUpdate(target, false);
+    ui._messagePane = pane.id == kIdSeparator;
+    // The message pane goes to the update handler of id 0, if any; an indicator nobody
+    // updates stays as it is.
+    if (ui._messagePane)
+      target->OnCmdMsg(kIdSeparator, CmdCode::UpdateUI, &ui, nullptr);
+    else
+      ui.DoUpdate(target, false);
   }
 }
 

@@ -4,7 +4,8 @@
 // leave and shows the frame's message text; any other id is an indicator whose text is
 // the string of its id, shown while its update handler enables it and blank while it
 // disables it (the frame answers the caps, num and scroll lock indicators). Panes are
-// updated on idle through the frame's routing.
+// updated on idle through the frame's routing; the message pane goes to the update
+// handler of id 0, whose SetText rewrites the message.
 //
 //   static const UINT indicators[] = {kIdSeparator, kIdIndicatorCaps, kIdIndicatorNum, kIdIndicatorScroll};
 //   if (!_statusBar.Create(this) || !_statusBar.SetIndicators(indicators, 4))

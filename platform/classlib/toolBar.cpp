@@ -54,6 +54,9 @@ bool ReadToolBarResource(const uint8_t *data, size_t size, int &width, int &heig
 
 CToolBar::~CToolBar()
 {
+  // The control must not keep drawing with the images once they are gone.
+  if (_images && _hWnd)
+    SendMessage(TB_SETIMAGELIST, 0, 0);
   if (_images)
     ImageList_Destroy(_images);
 }

@@ -269,6 +269,13 @@ TEST_F(ControlBarTest, StatusBarShowsTheMessageAndTheLockIndicators)
   EXPECT_STREQ(frame._statusBar.GetPaneText(0), "Four views of one document");
   EXPECT_STREQ(frame.GetMessageText(), "Four views of one document");
   EXPECT_GT(frame._statusBar.GetPaneWidth(1), 0);
+  // The message pane's update handler (id 0) rewrites the text on idle.
+  GSample.paneText = "Points: 8, Faces: 6";
+  frame.PostMessage(WM_NULL);
+  _driver.Pump();
+  EXPECT_STREQ(frame._statusBar.GetPaneText(0), "Points: 8, Faces: 6");
+  GSample.paneText.clear();
+  frame.SetMessageText("Four views of one document");
 
   // The caps-lock indicator follows the key's toggled state on idle.
   BYTE keys[256];

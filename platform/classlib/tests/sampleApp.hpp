@@ -45,6 +45,7 @@ struct SampleRecord
   std::vector<std::pair<DWORD, UINT>> scrollBars;  // style and id of each CreateScrollBarCtrl
   std::vector<std::string> opened; // paths the document read
   std::vector<HWND> routedViews;   // the view that took ID_ROUTE_ALL
+  std::string paneText;            // what the message pane's update handler writes, if any
 };
 extern SampleRecord GSample;
 
@@ -166,6 +167,11 @@ public:
     *result = 5;
   }
   void OnUpdateDisabled(CCmdUI *ui) { ui->Enable(!GSample.disableCommand); }
+  void OnUpdateMessagePane(CCmdUI *ui)
+  {
+    if (!GSample.paneText.empty())
+      ui->SetText(GSample.paneText.c_str());
+  }
   void OnUpdateChecked(CCmdUI *ui) { ui->SetCheck(GSample.checked ? 1 : 0); }
   void OnUpdateRadio(CCmdUI *ui) { ui->SetRadio(ui->_id == GSample.radio); }
 };
