@@ -2,6 +2,9 @@
 #include "platform/classlib/controlBar.hpp"
 
 #include "platform/classlib/frameWnd.hpp"
+#include "platform/classlib/standardIds.hpp"
+
+#include <string>
 
 VX_MESSAGES(CControlBar, CWnd, MessageEntry{})
 
@@ -69,6 +72,88 @@ SIZE CControlBar::CalcDynamicLayout(int length, DWORD mode)
 
 void CControlBar::OnUpdateCmdUI(CFrameWnd *, bool) {}
 
+CString CControlBar::GetCommandPrompt(UINT id, bool tip)
+{
+  CString text;
+  if (id)
+    text.LoadString(id);
+  const char *all = text;
+  const char *newline = all;
+  while (*newline && *newline != '\n')
+    ++newline;
+  if (tip)
+    return CString(*newline ? newline + 1 : "");
+  return CString(std::string(all, newline).c_str());
+}
+
+HWND CControlBar::AddControlTips()
+{
+  if (_tips || !_hWnd || !(_barStyle & (kBarTooltips | kBarFlyBy)))
+    return _tips;
+  _tips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, _hWnd, nullptr,
+                            ::GetModuleHandleA(nullptr), nullptr);
+  if (!_tips)
+    return nullptr;
+  // The texts are asked for when a tip shows, so string changes need no new tools.
+  for (HWND child = ::GetWindow(_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+  {
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = _hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(child);
+    tool.lpszText = LPSTR_TEXTCALLBACKA;
+    ::SendMessageA(_tips, TTM_ADDTOOLA, 0, LPARAM(&tool));
+  }
+  return _tips;
+}
+
+bool CControlBar::OnTipNotify(NMHDR *header, LRESULT *result)
+{
+  bool byWindow = true;
+  if (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW)
+    byWindow = (reinterpret_cast<NMTTDISPINFOA *>(header)->uFlags & TTF_IDISHWND) != 0;
+  UINT id = byWindow ? UINT(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom))) : UINT(header->idFrom);
+  *result = 0;
+  switch (header->code)
+  {
+  case TTN_GETDISPINFOA:
+  {
+    _tipText = (_barStyle & kBarTooltips) ? GetCommandPrompt(id, true) : CString();
+    auto *info = reinterpret_cast<NMTTDISPINFOA *>(header);
+    info->lpszText = const_cast<char *>(static_cast<const char *>(_tipText));
+    return true;
+  }
+  case TTN_GETDISPINFOW:
+  {
+    auto *info = reinterpret_cast<NMTTDISPINFOW *>(header);
+    CString tip = (_barStyle & kBarTooltips) ? GetCommandPrompt(id, true) : CString();
+    ::MultiByteToWideChar(CP_ACP, 0, tip, -1, info->szText, int(sizeof info->szText / sizeof info->szText[0]));
+    info->lpszText = info->szText;
+    return true;
+  }
+  case TTN_SHOW:
+    if ((_barStyle & kBarFlyBy) && _frame)
+    {
+      CString prompt = GetCommandPrompt(id, false);
+      if (!prompt.IsEmpty())
+      {
+        _frame->SetMessageText(prompt);
+        _flyByShown = true;
+      }
+    }
+    return true;
+  case TTN_POP:
+    if (_flyByShown && _frame)
+      _frame->SetMessageText(kIdsIdleMessage);
+    _flyByShown = false;
+    return true;
+  default:
+    return false;
+  }
+}
+
 BOOL CControlBar::OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info)
 {
   if (CWnd::OnCmdMsg(id, code, extra, info))
@@ -83,6 +168,11 @@ BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *
   POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
   switch (message)
   {
+  case WM_NOTIFY:
+    if (_tips && lParam && reinterpret_cast<NMHDR *>(lParam)->hwndFrom == _tips &&
+        OnTipNotify(reinterpret_cast<NMHDR *>(lParam), result))
+      return TRUE;
+    break;
   case WM_LBUTTONDOWN:
     if (_dockSides && _frame && IsDragPoint(point))
     {

@@ -22,6 +22,7 @@
 
 #include "platform/classlib/windowsHeader.hpp"
 #include "platform/classlib/window.hpp"
+#include "base/Strings/cString.hpp"
 
 class CCmdUI;
 class CFrameWnd;
@@ -99,6 +100,13 @@ public:
   // elements whose command nobody handles are disabled with disableIfNoHandler.
   virtual void OnUpdateCmdUI(CFrameWnd *target, bool disableIfNoHandler);
 
+  // The prompt (fly-by, before the line break) or tip (after it) part of the string of a
+  // command or control id; empty when it has none.
+  static CString GetCommandPrompt(UINT id, bool tip);
+  // Gives each child control of the bar a tool tip and a fly-by prompt from the string of
+  // its id, as the bar's styles ask (dialog bars do it on idle). The tip window, or null.
+  HWND AddControlTips();
+
   // The bar's commands go to its own map, then along the frame's routing.
   BOOL OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override;
@@ -133,4 +141,9 @@ private:
   RECT _trackRect = {0, 0, 0, 0};
   bool _trackShown = false;
   void DrawTrack(const RECT &rect);
+  // The tips of the bar's child controls.
+  HWND _tips = nullptr;
+  CString _tipText;
+  bool _flyByShown = false;
+  bool OnTipNotify(NMHDR *header, LRESULT *result);
 };

@@ -35,5 +35,7 @@ SIZE CDialogBar::CalcFixedLayout(bool stretch, bool horizontal)
 
 void CDialogBar::OnUpdateCmdUI(CFrameWnd *, bool disableIfNoHandler)
 {
+  // The tips follow the styles set after creation.
+  AddControlTips();
   UpdateDialogControls(_hWnd, this, disableIfNoHandler);
 }

@@ -6,7 +6,8 @@
 // along the frame's routing. On idle each control is updated through the bar's routing:
 // a push button whose command nobody handles is disabled, other controls keep their
 // state unless an update handler changes it. A bar that overrides OnUpdateCmdUI to do
-// nothing keeps all its controls as it sets them.
+// nothing keeps all its controls as it sets them. With kBarTooltips and kBarFlyBy each
+// control shows the tip and prompt of the string of its id.
 //
 //   _historyBar.Create(this, 155, WS_CHILD | WS_VISIBLE | kBarAlignRight | kBarBorderLeft, 32877);
 //   _historyBar.SetBarStyle(_historyBar.GetBarStyle() | kBarTooltips | kBarFlyBy | kBarSizeDynamic);

@@ -163,20 +163,6 @@ UINT CToolBar::GetItemID(int index) const
   return UINT(button.idCommand);
 }
 
-CString CToolBar::GetCommandPrompt(UINT id, bool tip)
-{
-  CString text;
-  if (id)
-    text.LoadString(id);
-  const char *all = text;
-  const char *newline = all;
-  while (*newline && *newline != '\n')
-    ++newline;
-  if (tip)
-    return CString(*newline ? newline + 1 : "");
-  return CString(std::string(all, newline).c_str());
-}
-
 SIZE CToolBar::LayOutButtons(int columns)
 {
   int count = GetCount();

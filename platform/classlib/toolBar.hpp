@@ -36,8 +36,6 @@ public:
   BOOL SetButtons(const UINT *ids, int count, const char *const *texts = nullptr);
   int GetCount() const;
   UINT GetItemID(int index) const;
-  // The prompt (fly-by) or tip part of a command's string; empty when it has none.
-  static CString GetCommandPrompt(UINT id, bool tip);
 
   SIZE CalcFixedLayout(bool stretch, bool horizontal) override;
   SIZE CalcDynamicLayout(int length, DWORD mode) override;

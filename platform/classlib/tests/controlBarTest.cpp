@@ -120,6 +120,15 @@ TEST_F(ControlBarTest, FirstStartPlacesBarsBesideAndBelowTheirReferences)
   EXPECT_EQ(int(frame._toolBar.GetPlace()), int(DockSide::Top));
   EXPECT_EQ(int(frame._sideBar.GetPlace()), int(DockSide::Right));
   EXPECT_EQ(int(frame._statusBar.GetPlace()), int(DockSide::None));
+  // At the row's end: a rectangle at the frame's right edge puts the edit bar there, and
+  // it stays at the end when the frame narrows.
+  RECT window = WindowRect(frame._hWnd);
+  RECT end = {window.right - 10, tools.top, window.right, tools.bottom};
+  frame.DockControlBar(&frame._editBar, end);
+  EXPECT_EQ(WindowRect(frame._editBar).right, client.right);
+  EXPECT_EQ(WindowRect(frame._editBar).top, tools.top);
+  frame.MoveWindow(window.left, window.top, window.right - window.left - 50, window.bottom - window.top);
+  EXPECT_EQ(WindowRect(frame._editBar).right, Client().right);
   // Docked on a side, the tool bar is one column of buttons.
   frame.DockControlBar(&frame._toolBar, DockSide::Left);
   RECT column = WindowRect(frame._toolBar);
@@ -313,6 +322,33 @@ TEST_F(ControlBarTest, StatusBarShowsTheMessageAndTheLockIndicators)
   hot.dwFlags = HICF_LEAVING;
   frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
   EXPECT_STREQ(frame.GetMessageText(), "Ready");
+}
+
+TEST_F(ControlBarTest, DialogBarControlsShowTipsAndFlyByPrompts)
+{
+  SampleFrame &frame = Frame();
+  HWND tips = frame._bar.AddControlTips();
+  ASSERT_NE(tips, nullptr) << "made on the first idle step";
+  EXPECT_EQ(::SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 4);
+  HWND button = ::GetDlgItem(frame._bar, IDC_BAR_HANDLED);
+  // What the tip window asks the bar when it shows and hides over the button.
+  NMTTDISPINFOA info = {};
+  info.hdr = {tips, UINT_PTR(button), UINT(TTN_GETDISPINFOA)};
+  info.uFlags = TTF_IDISHWND;
+  frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  EXPECT_STREQ(info.lpszText, "Count");
+  NMHDR show = {tips, UINT_PTR(button), UINT(TTN_SHOW)};
+  frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&show));
+  EXPECT_STREQ(frame.GetMessageText(), "Count a click of the bar");
+  NMHDR pop = {tips, UINT_PTR(button), UINT(TTN_POP)};
+  frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&pop));
+  EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  // A control without a string has no tip; a bar without the styles makes no tips.
+  info.hdr.idFrom = UINT_PTR(::GetDlgItem(frame._bar, IDC_BAR_UNHANDLED));
+  frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&info));
+  EXPECT_STREQ(info.lpszText, "");
+  EXPECT_EQ(frame._sideBar.AddControlTips(), nullptr);
 }
 
 TEST_F(ControlBarTest, FloatingSizeFollowsTheBarsDynamicLayout)

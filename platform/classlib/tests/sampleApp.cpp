@@ -224,6 +224,7 @@ int SampleFrame::OnCreate(CREATESTRUCTA *create)
   }
   if (!_bar.Create(this, IDD_SAMPLE_BAR, WS_CHILD | WS_VISIBLE | kBarAlignTop | kBarBorderBottom, ID_VIEW_SAMPLE_BAR))
     return -1;
+  _bar.SetBarStyle(_bar.GetBarStyle() | kBarTooltips | kBarFlyBy);
   _bar.SetWindowText("Sample bar");
   if (!_sideBar.Create(this, IDD_SAMPLE_SIDE, WS_CHILD | WS_VISIBLE | kBarAlignRight | kBarBorderLeft, ID_VIEW_SIDE_BAR))
     return -1;
