@@ -156,8 +156,9 @@ void CDockSite::Dock(CControlBar *bar, const RECT &rect, DockSide side)
   int across = vertical ? target.left : target.top;
   int along = vertical ? target.top - area.rect.top : target.left - area.rect.left;
   Detach(bar);
-  // The rows keep the rectangles of the last layout; the rectangle falls into the first
-  // row that does not end before it, or before it when it starts after it.
+  // The rows keep the rectangles of the last layout. The rectangle joins the first row
+  // that does not end before its top (left) when it starts inside that row, else it
+  // starts a new row in front of that row, or after the last one.
   const std::vector<Row> &rows = area.rows;
   int index = int(rows.size());
   bool join = false;
