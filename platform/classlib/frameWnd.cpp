@@ -3,6 +3,7 @@
 #include "platform/classlib/frameWnd.hpp"
 
 #include "platform/classlib/application.hpp"
+#include "platform/classlib/barState.hpp"
 #include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/docTemplate.hpp"
 #include "platform/classlib/document.hpp"
@@ -21,7 +22,8 @@ VX_MESSAGES(CFrameWnd, CWnd,
   Msg::Destroy(&CFrameWnd::OnDestroy),
   Msg::QueryEndSession(&CFrameWnd::OnQueryEndSession),
   Msg::EndSession(&CFrameWnd::OnEndSession),
-  Msg::DropFiles(&CFrameWnd::OnDropFiles))
+  Msg::DropFiles(&CFrameWnd::OnDropFiles),
+  Msg::UpdateUIRange(kIdIndicatorCaps, kIdIndicatorScroll, &CFrameWnd::OnUpdateKeyIndicator))
 
 CFrameWnd::~CFrameWnd()
 {
@@ -167,9 +169,12 @@ void CFrameWnd::RecalcLayout()
 {
   if (!_hWnd)
     return;
+  _layoutPending = false;
   RECT client;
   GetClientRect(&client);
-  int top = client.top, bottom = client.bottom, width = client.right - client.left;
+  // The control bars first: the fixed ones along their edges, then the docking sides.
+  _dockSite.RecalcLayout(client);
+  int top = client.top, bottom = client.bottom, left = client.left, width = client.right - client.left;
   std::erase_if(_toolBars, [](HWND bar) { return !::IsWindow(bar); });
   std::erase_if(_dialogBars, [](const DialogBar &bar) { return !bar.bar->_hWnd; });
   for (HWND bar : _toolBars)
@@ -179,7 +184,7 @@ void CFrameWnd::RecalcLayout()
       RECT rect;
       ::GetWindowRect(bar, &rect);
       int height = rect.bottom - rect.top;
-      ::MoveWindow(bar, 0, top, width, height, TRUE);
+      ::MoveWindow(bar, left, top, width, height, TRUE);
       top += height;
     }
   for (const DialogBar &bar : _dialogBars)
@@ -188,11 +193,12 @@ void CFrameWnd::RecalcLayout()
       RECT rect;
       bar.bar->GetWindowRect(&rect);
       int height = rect.bottom - rect.top;
-      bar.bar->MoveWindow(0, top, width, height);
+      bar.bar->MoveWindow(left, top, width, height);
       top += height;
     }
   HWND status = ::GetDlgItem(_hWnd, int(kIdStatusBar));
-  if (status && ::IsWindowVisible(status))
+  // A status bar of the control-bar kind was laid out with the other bars.
+  if (status && ::IsWindowVisible(status) && !dynamic_cast<CControlBar *>(FromHandlePermanent(status)))
   {
     // The status control sizes itself to the bottom of its parent.
     ::SendMessageA(status, WM_SIZE, 0, 0);
@@ -201,7 +207,77 @@ void CFrameWnd::RecalcLayout()
     bottom -= rect.bottom - rect.top;
   }
   if (HWND pane = ::GetDlgItem(_hWnd, int(kIdPaneFirst)))
-    ::MoveWindow(pane, 0, top, width, std::max(0, bottom - top), TRUE);
+    ::MoveWindow(pane, left, top, width, std::max(0, bottom - top), TRUE);
+}
+
+void CFrameWnd::DockControlBar(CControlBar *bar, DockSide side)
+{
+  if (bar && bar->_hWnd)
+    _dockSite.Dock(bar, side);
+}
+
+void CFrameWnd::DockControlBar(CControlBar *bar, const RECT &rect, DockSide side)
+{
+  if (bar && bar->_hWnd)
+    _dockSite.Dock(bar, rect, side);
+}
+
+void CFrameWnd::FloatControlBar(CControlBar *bar, POINT topLeft)
+{
+  if (bar && bar->_hWnd)
+    _dockSite.Float(bar, topLeft);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar *bar, BOOL show, BOOL delay)
+{
+  if (!bar || !bar->_hWnd)
+    return;
+  _dockSite.Show(bar, show != FALSE);
+  if (delay)
+    _layoutPending = true;
+  else
+    RecalcLayout();
+}
+
+BOOL CFrameWnd::SaveBarState(const char *section) const
+{
+  CWinApp *app = GetApp();
+  return app && ::SaveBarState(_dockSite, app->_profile, section);
+}
+
+BOOL CFrameWnd::LoadBarState(const char *section)
+{
+  CWinApp *app = GetApp();
+  if (!app || !::LoadBarState(_dockSite, app->_profile, section))
+    return FALSE;
+  RecalcLayout();
+  return TRUE;
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT id)
+{
+  CControlBar *bar = GetControlBar(id);
+  if (!bar)
+    return FALSE;
+  ShowControlBar(bar, !bar->IsVisible());
+  return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI *ui)
+{
+  CControlBar *bar = GetControlBar(ui->_id);
+  if (!bar)
+  {
+    ui->ContinueRouting();
+    return;
+  }
+  ui->SetCheck(bar->IsVisible() ? 1 : 0);
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI *ui)
+{
+  int key = ui->_id == kIdIndicatorCaps ? VK_CAPITAL : ui->_id == kIdIndicatorNum ? VK_NUMLOCK : VK_SCROLL;
+  ui->Enable((::GetKeyState(key) & 1) != 0);
 }
 
 void CFrameWnd::SetMessageText(const char *text)
@@ -252,7 +328,21 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *inf
   if (CWnd::OnCmdMsg(id, code, extra, info))
     return TRUE;
   CWinApp *app = GetApp();
-  return app && app->OnCmdMsg(id, code, extra, info);
+  if (app && app->OnCmdMsg(id, code, extra, info))
+    return TRUE;
+  // Last, the standard toggle of the bar whose id the command is.
+  if (!GetControlBar(id))
+    return FALSE;
+  if (info)
+  {
+    info->target = this;
+    return TRUE;
+  }
+  if (code == CmdCode::UpdateUI)
+    OnUpdateControlBarMenu(static_cast<CCmdUI *>(extra));
+  else
+    OnBarCheck(id);
+  return TRUE;
 }
 
 void CFrameWnd::OnSize(UINT type, int, int)
@@ -289,6 +379,13 @@ void CFrameWnd::OnIdleUpdateCmdUI()
   for (const DialogBar &bar : _dialogBars)
     if (bar.bar->IsWindowVisible())
       UpdateDialogControls(bar.bar->_hWnd, bar.bar, bar.disableIfNoHandler);
+  // A copy: an update handler may create or destroy bars.
+  std::vector<CControlBar *> bars = _dockSite.GetBars();
+  for (CControlBar *bar : bars)
+    if (bar->_hWnd && bar->IsVisible())
+      bar->OnUpdateCmdUI(this, true);
+  if (_layoutPending)
+    RecalcLayout();
 }
 
 void CFrameWnd::OnClose()

@@ -15,10 +15,12 @@
 
 #include "platform/classlib/windowsHeader.hpp"
 #include "platform/classlib/window.hpp"
+#include "platform/classlib/dockSite.hpp"
 #include "base/Strings/cString.hpp"
 
 #include <vector>
 
+class CCmdUI;
 class CView;
 class CDocument;
 class CSingleDocTemplate;
@@ -35,7 +37,7 @@ public:
   RECT _createRect = {60, 60, 860, 660};  // where LoadFrame puts the window
   CString _frameTitle;
 
-  CFrameWnd() = default;
+  CFrameWnd() : _dockSite(this) {}
   ~CFrameWnd() override;
 
   VX_DECLARE_MESSAGES();
@@ -78,6 +80,31 @@ public:
   void AddDialogBar(CWnd *bar, bool disableIfNoHandler = true) { _dialogBars.push_back({bar, disableIfNoHandler}); }
   virtual void OnIdleUpdateCmdUI();
 
+  // Control bars (controlBar.hpp) enter the frame's dock site when they are created; the
+  // frame lays them out, updates them on idle and hands docking to the site (dockSite.hpp).
+  CDockSite &GetDockSite() { return _dockSite; }
+  // The sides (kBarAlign* bits) bars may dock to.
+  void EnableDocking(DWORD sides) { _dockSite.EnableDocking(sides); }
+  // Docks at the end of the side (None: the bar's alignment side).
+  void DockControlBar(CControlBar *bar, DockSide side = DockSide::None);
+  // Docks into a rectangle of screen coordinates; see dockSite.hpp.
+  void DockControlBar(CControlBar *bar, const RECT &rect, DockSide side = DockSide::None);
+  void FloatControlBar(CControlBar *bar, POINT topLeft);
+  // The layout follows at once, or at the next idle step with delay.
+  void ShowControlBar(CControlBar *bar, BOOL show, BOOL delay = FALSE);
+  CControlBar *GetControlBar(UINT id) const { return _dockSite.GetBar(id); }
+  // The arrangement of the bars in the named section of the application's profile.
+  BOOL SaveBarState(const char *section) const;
+  // False, with the bars left as they are, when nothing or a damaged record is stored.
+  BOOL LoadBarState(const char *section);
+  // The standard toggle of every bar: the command whose id is the bar's id shows or hides
+  // it, and its update checks it while the bar is shown. Commands that a handler takes
+  // come first.
+  BOOL OnBarCheck(UINT id);
+  void OnUpdateControlBarMenu(CCmdUI *ui);
+  // The caps, num and scroll lock indicators of the status bar.
+  void OnUpdateKeyIndicator(CCmdUI *ui);
+
   BOOL PreTranslateMessage(MSG *msg) override;
   BOOL OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info) override;
   int OnCreate(CREATESTRUCTA *create);
@@ -103,4 +130,6 @@ private:
   std::vector<HWND> _toolBars;
   std::vector<DialogBar> _dialogBars;
   CString _messageText;
+  CDockSite _dockSite;
+  bool _layoutPending = false;
 };

@@ -28,6 +28,13 @@ constexpr UINT kIdVScrollFirst = 59904;
 constexpr UINT kIdHScrollFirst = 59920;
 constexpr UINT kIdSizeBox = 59936;
 
+// Status-bar indicators: the message pane, then the keyboard lock states. The indicator
+// texts are the strings of these ids ("CAP", "NUM" and "SCRL" when the table has none).
+constexpr UINT kIdSeparator = 0;
+constexpr UINT kIdIndicatorCaps = 59137;
+constexpr UINT kIdIndicatorNum = 59138;
+constexpr UINT kIdIndicatorScroll = 59139;
+
 // Strings.
 constexpr UINT kIdsIdleMessage = 57345;  // the message pane's text while nothing runs
 

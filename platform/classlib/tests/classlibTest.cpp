@@ -379,23 +379,25 @@ TEST_F(ClassLibTest, AnExceptionInAHandlerIsLoggedAndStopsAtTheWindowProcedure)
 
 TEST_F(ClassLibTest, HandleMapKeepsOwnersAndTemporaryWrappersApart)
 {
-  HWND toolBar = Frame()._toolBar;
-  CWnd *temp = CWnd::FromHandle(toolBar);
+  // A control of a dialog bar: made by its template, owned by no object.
+  HWND button = ::GetDlgItem(Frame()._bar, IDC_BAR_UNHANDLED);
+  CWnd *temp = CWnd::FromHandle(button);
   ASSERT_NE(temp, nullptr);
-  EXPECT_EQ(CWnd::FromHandlePermanent(toolBar), nullptr) << "a temporary wrapper never enters the map";
+  EXPECT_EQ(CWnd::FromHandlePermanent(button), nullptr) << "a temporary wrapper never enters the map";
   EXPECT_EQ(CWnd::FromHandle(Frame()._hWnd), &Frame());
+  EXPECT_EQ(CWnd::FromHandle(Frame()._toolBar), &Frame()._toolBar);
   EXPECT_EQ(Frame()._view->GetParent(), &Frame()._splitter);
   EXPECT_EQ(Frame()._splitter.GetParent(), &Frame());
   size_t mapped = CWnd::GetMappedCount();
-  // Frame, splitter, view and dialog bar are owned.
-  EXPECT_EQ(mapped, 4u);
+  // Frame, splitter, view, two tool bars, two dialog bars and the status bar are owned.
+  EXPECT_EQ(mapped, 8u);
 
   // Subclassing and detaching an existing control.
   CWnd owner;
-  ASSERT_TRUE(owner.SubclassWindow(toolBar));
-  EXPECT_EQ(CWnd::FromHandlePermanent(toolBar), &owner);
-  EXPECT_GT(owner.SendMessage(TB_BUTTONCOUNT), 0) << "the control's own procedure still answers";
-  EXPECT_EQ(owner.UnsubclassWindow(), toolBar);
+  ASSERT_TRUE(owner.SubclassWindow(button));
+  EXPECT_EQ(CWnd::FromHandlePermanent(button), &owner);
+  EXPECT_GT(owner.SendMessage(WM_GETTEXTLENGTH), 0) << "the control's own procedure still answers";
+  EXPECT_EQ(owner.UnsubclassWindow(), button);
   EXPECT_EQ(CWnd::GetMappedCount(), mapped);
   CWnd::DeleteTempMap();
 }

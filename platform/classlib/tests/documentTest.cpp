@@ -18,6 +18,32 @@
 #include <sstream>
 #include <string>
 
+bool SaveScreenShot(const RECT &rect, const char *path)
+{
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  int stride = (width * 3 + 3) & ~3;
+  std::vector<char> pixels(size_t(stride) * size_t(height));
+  bool ok = ::GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
+                        DIB_RGB_COLORS) == height;
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0, 0,
+                             DWORD(sizeof(BITMAPFILEHEADER) + sizeof info)};
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(&header), sizeof header);
+  out.write(reinterpret_cast<const char *>(&info), sizeof info);
+  out.write(pixels.data(), std::streamsize(pixels.size()));
+  return ok && out.good();
+}
+
 namespace
 {
 // Each test's files in a folder of its own.
@@ -352,7 +378,12 @@ TEST_F(DocumentTest, MessagePaneEndOfSessionMinimisedSizeAndPlacement)
   Frame()._splitter.GetWindowRect(&splitter);
   RECT frameClient;
   Frame().GetClientRect(&frameClient);
-  EXPECT_EQ(splitter.right - splitter.left, frameClient.right) << "the client fills the frame's width";
+  // The side bar docked at the right takes its width; the client fills the rest.
+  RECT side;
+  Frame()._sideBar.GetWindowRect(&side);
+  ASSERT_EQ(Frame()._sideBar.GetPlace(), DockSide::Right);
+  EXPECT_EQ(splitter.right - splitter.left, frameClient.right - (side.right - side.left))
+    << "the client fills the frame's width beside the docked bar";
 
   // End of session: a changed text is asked about; Yes saves, then the session may end.
   std::string delta = WriteText("delta.smp", "delta");
@@ -391,33 +422,11 @@ TEST_F(DocumentTest, FileTypeRegistrationIsVisibleToRegQuery)
             std::string::npos);
 }
 
-// Writes the window as the screen shows it into a 24-bit bitmap file.
 bool SaveWindowShot(HWND window, const char *path)
 {
   RECT rect;
   ::GetWindowRect(window, &rect);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  ::SelectObject(memory, old);
-  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  int stride = (width * 3 + 3) & ~3;
-  std::vector<char> pixels(size_t(stride) * size_t(height));
-  bool ok = ::GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
-                        DIB_RGB_COLORS) == height;
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER header = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0, 0,
-                             DWORD(sizeof(BITMAPFILEHEADER) + sizeof info)};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(&header), sizeof header);
-  out.write(reinterpret_cast<const char *>(&info), sizeof info);
-  out.write(pixels.data(), std::streamsize(pixels.size()));
-  return ok && out.good();
+  return SaveScreenShot(rect, path);
 }
 
 TEST_F(DocumentTest, ScreenshotOfTheSampleWindowIsKept)

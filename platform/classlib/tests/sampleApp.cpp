@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 SampleRecord GSample;
@@ -150,13 +151,14 @@ void SampleView::OnChar(UINT key, UINT, UINT)
   document->Edit(text);
 }
 
-VX_MESSAGES(SampleBar, CWnd,
+VX_MESSAGES(SampleBar, CDialogBar,
   Msg::Command(IDC_BAR_HANDLED, &SampleBar::OnHandled),
   Msg::Command(IDC_BAR_DISABLED, &SampleBar::OnDisabledButton),
   Msg::UpdateUI(IDC_BAR_DISABLED, &SampleBar::OnUpdateDisabledButton))
 
 VX_MESSAGES(SampleFrame, CFrameWnd,
   Msg::Create(&SampleFrame::OnCreate),
+  Msg::Close(&SampleFrame::OnClose),
   Msg::Timer(&SampleFrame::OnTimer),
   Msg::HotKey(&SampleFrame::OnHotKey),
   Msg::Message(0x84C0, &SampleFrame::OnPing),
@@ -173,6 +175,7 @@ VX_MESSAGES(SampleFrame, CFrameWnd,
   Msg::CommandRange(ID_RADIO_FIRST, ID_RADIO_LAST, &SampleFrame::OnRadio),
   Msg::UpdateUIRange(ID_RADIO_FIRST, ID_RADIO_LAST, &SampleFrame::OnUpdateRadio),
   Msg::Command(ID_ASK, &SampleFrame::OnAsk),
+  Msg::UpdateUI(kIdSeparator, &SampleFrame::OnUpdateMessagePane),
   Msg::Command(ID_THROW, &SampleFrame::OnThrow),
   Msg::Command(ID_VIEW_FOUR, &SampleFrame::OnViewFour),
   Msg::Command(ID_VIEW_ONE, &SampleFrame::OnViewOne),
@@ -203,36 +206,91 @@ int SampleFrame::OnCreate(CREATESTRUCTA *create)
 {
   if (CFrameWnd::OnCreate(create) < 0)
     return -1;
-  // A plain tool-bar control with text buttons.
-  _toolBar = ::CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST, 0, 0, 0, 0,
-                               _hWnd, reinterpret_cast<HMENU>(UINT_PTR(kIdToolBar)), ::GetModuleHandleA(nullptr), nullptr);
-  ::SendMessageA(_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  static const char *const texts[] = {"New", "Open", "Save", "Enabled", "No handler", "Disabled", "Checked"};
-  static const int ids[] = {int(kIdFileNew), int(kIdFileOpen), int(kIdFileSave), ID_ENABLED_CMD, ID_NO_HANDLER, ID_DISABLED_CMD, ID_CHECKED_CMD};
-  TBBUTTON buttons[7] = {};
-  for (int i = 0; i < 7; ++i)
-  {
-    buttons[i].iBitmap = I_IMAGENONE;
-    buttons[i].idCommand = ids[i];
-    buttons[i].fsState = TBSTATE_ENABLED;
-    buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT | (ids[i] == ID_CHECKED_CMD ? BTNS_CHECK : 0);
-    buttons[i].iString = INT_PTR(texts[i]);
-  }
-  ::SendMessageA(_toolBar, TB_ADDBUTTONSA, 7, LPARAM(buttons));
-  ::SendMessageA(_toolBar, TB_AUTOSIZE, 0, 0);
-  AddToolBar(_toolBar);
-
-  if (!_bar.CreateFromTemplate(IDD_SAMPLE_BAR, this))
+  // The main tool bar from its resource, a second one of text buttons, the sample's dialog
+  // bars and the status bar with the message pane and the three lock indicators.
+  if (!_toolBar.Create(this, WS_CHILD | WS_VISIBLE | kBarAlignTop | kBarBorderBottom, kIdToolBar) ||
+      !_toolBar.LoadToolBar(IDR_SAMPLE))
     return -1;
-  AddDialogBar(&_bar);
-  _statusBar = ::CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, _hWnd,
-                                 reinterpret_cast<HMENU>(UINT_PTR(kIdStatusBar)), ::GetModuleHandleA(nullptr), nullptr);
+  _toolBar.SetBarStyle(_toolBar.GetBarStyle() | kBarTooltips | kBarFlyBy | kBarSizeDynamic);
+  _toolBar.SetWindowText("Tools");
+  static const UINT editIds[] = {ID_ROUTE_ALL, 0, ID_VIEW_FOUR, ID_VIEW_ONE};
+  static const char *const editTexts[] = {"Route", "", "Four", "One"};
+  // An optional bar: the frame goes on without it.
+  if (_editBar.Create(this, WS_CHILD | WS_VISIBLE | kBarAlignTop | kBarBorderBottom, ID_VIEW_EDIT_BAR) &&
+      _editBar.SetButtons(editIds, 4, editTexts))
+  {
+    _editBar.SetBarStyle(_editBar.GetBarStyle() | kBarTooltips | kBarFlyBy | kBarSizeDynamic);
+    _editBar.SetWindowText("Edit");
+  }
+  if (!_bar.Create(this, IDD_SAMPLE_BAR, WS_CHILD | WS_VISIBLE | kBarAlignTop | kBarBorderBottom, ID_VIEW_SAMPLE_BAR))
+    return -1;
+  _bar.SetBarStyle(_bar.GetBarStyle() | kBarTooltips | kBarFlyBy);
+  _bar.SetWindowText("Sample bar");
+  if (!_sideBar.Create(this, IDD_SAMPLE_SIDE, WS_CHILD | WS_VISIBLE | kBarAlignRight | kBarBorderLeft, ID_VIEW_SIDE_BAR))
+    return -1;
+  _sideBar.SetBarStyle(_sideBar.GetBarStyle() | kBarSizeDynamic);
+  _sideBar.SetWindowText("Side bar");
+  ::SendDlgItemMessageA(_sideBar, IDC_SIDE_LIST, LB_ADDSTRING, 0, LPARAM("First line"));
+  ::SendDlgItemMessageA(_sideBar, IDC_SIDE_LIST, LB_ADDSTRING, 0, LPARAM("Second line"));
+  static const UINT indicators[] = {kIdSeparator, kIdIndicatorCaps, kIdIndicatorNum, kIdIndicatorScroll};
+  if (!_statusBar.Create(this) || !_statusBar.SetIndicators(indicators, 4))
+    return -1;
+  DockFirstStart();
+  // Shift held at the start gives the first-start arrangement.
+  if (!(::GetKeyState(VK_SHIFT) & 0x8000))
+    LoadBarState("MainFrame");
   SetMessageText(kIdsIdleMessage);
   auto *app = static_cast<SampleApp *>(GetApp());
   _closeAfterMs = app ? app->_closeAfterMs : 0;
   if (_closeAfterMs)
     SetTimer(99, _closeAfterMs);
   return 0;
+}
+
+void SampleFrame::DockFirstStart()
+{
+  EnableDocking(kBarAlignAny);
+  for (CControlBar *bar : std::initializer_list<CControlBar *>{&_toolBar, &_editBar, &_bar, &_sideBar})
+    if (bar->_hWnd)
+      bar->EnableDocking(kBarAlignAny);
+  DockControlBar(&_sideBar);
+  DockControlBar(&_toolBar);
+  DockBeside(&_bar, &_toolBar, 0, 1);
+  if (_editBar._hWnd)
+    DockBeside(&_editBar, &_toolBar, 1, 0);
+}
+
+void SampleFrame::DockBeside(CControlBar *bar, CControlBar *reference, int a, int b)
+{
+  DockControlBar(bar);
+  RECT r, own;
+  reference->GetWindowRect(&r);
+  bar->GetWindowRect(&own);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  ::OffsetRect(&r, a * (width + 10), b * (height + 10));
+  r.bottom = r.top + (own.bottom - own.top);
+  r.right = r.left;
+  DockControlBar(bar, r);
+}
+
+void SampleFrame::OnClose()
+{
+  // A minimised frame keeps the arrangement saved before.
+  if (!::IsIconic(_hWnd))
+    SaveBarState("MainFrame");
+  CFrameWnd::OnClose();
+}
+
+SIZE SampleSideBar::CalcDynamicLayout(int length, DWORD mode)
+{
+  if (mode & (kLayoutMruWidth | kLayoutCommit))
+    return _floatSize.cx > 0 && _floatSize.cy > 0 ? _floatSize : _sizeDefault;
+  if (!(mode & kLayoutHorz) || (mode & (kLayoutHorzDock | kLayoutVertDock)))
+    return CDialogBar::CalcDynamicLayout(length, mode);
+  if (_floatSize.cx <= 0 || _floatSize.cy <= 0)
+    _floatSize = _sizeDefault;
+  (mode & kLayoutLengthY ? _floatSize.cy : _floatSize.cx) = (length + 8) / 16 * 16;
+  return _floatSize;
 }
 
 void SampleFrame::OnTimer(UINT_PTR id)

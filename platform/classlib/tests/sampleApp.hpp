@@ -8,10 +8,13 @@
 #include "platform/classlib/application.hpp"
 #include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/commandLine.hpp"
+#include "platform/classlib/dialogBar.hpp"
 #include "platform/classlib/docTemplate.hpp"
 #include "platform/classlib/document.hpp"
 #include "platform/classlib/frameWnd.hpp"
 #include "platform/classlib/splitterWnd.hpp"
+#include "platform/classlib/statusBar.hpp"
+#include "platform/classlib/toolBar.hpp"
 #include "platform/classlib/view.hpp"
 
 #include <string>
@@ -42,6 +45,7 @@ struct SampleRecord
   std::vector<std::pair<DWORD, UINT>> scrollBars;  // style and id of each CreateScrollBarCtrl
   std::vector<std::string> opened; // paths the document read
   std::vector<HWND> routedViews;   // the view that took ID_ROUTE_ALL
+  std::string paneText;            // what the message pane's update handler writes, if any
 };
 extern SampleRecord GSample;
 
@@ -86,14 +90,22 @@ public:
   void OnChar(UINT key, UINT, UINT);
 };
 
-// A stand-in dialog bar with its own command and update handlers.
-class SampleBar : public CWnd
+// A dialog bar with its own command and update handlers.
+class SampleBar : public CDialogBar
 {
 public:
   VX_DECLARE_MESSAGES();
   void OnHandled() { ++GSample.barClicks; }
   void OnDisabledButton() {}
   void OnUpdateDisabledButton(CCmdUI *ui) { ui->Enable(FALSE); }
+};
+
+// A dialog bar docked at the right whose floating size snaps to multiples of 16 pixels,
+// as the editor's list bars do.
+class SampleSideBar : public CDialogBar
+{
+public:
+  SIZE CalcDynamicLayout(int length, DWORD mode) override;
 };
 
 // Notes each scroll bar and the size box it is asked for.
@@ -113,9 +125,11 @@ class SampleFrame : public CFrameWnd
 
 public:
   SampleView *_view = nullptr;
-  HWND _toolBar = nullptr;
-  HWND _statusBar = nullptr;
+  CToolBar _toolBar;
+  CToolBar _editBar;
+  CStatusBar _statusBar;
   SampleBar _bar;
+  SampleSideBar _sideBar;
   SampleSplitter _splitter;
   UINT _closeAfterMs = 0;
 
@@ -125,6 +139,11 @@ public:
 
   BOOL OnCreateClient(CREATESTRUCTA *create, CCreateContext *context) override;
   int OnCreate(CREATESTRUCTA *create);
+  void OnClose();
+  // The arrangement of the bars on the first start.
+  void DockFirstStart();
+  // Docks the bar next to the reference: (0, 1) below it, (1, 0) to its right.
+  void DockBeside(CControlBar *bar, CControlBar *reference, int a, int b);
   void OnTimer(UINT_PTR id);
   void OnHotKey(UINT id, UINT modifiers, UINT key);
   LRESULT OnPing(WPARAM, LPARAM) { return 1; }
@@ -148,6 +167,11 @@ public:
     *result = 5;
   }
   void OnUpdateDisabled(CCmdUI *ui) { ui->Enable(!GSample.disableCommand); }
+  void OnUpdateMessagePane(CCmdUI *ui)
+  {
+    if (!GSample.paneText.empty())
+      ui->SetText(GSample.paneText.c_str());
+  }
   void OnUpdateChecked(CCmdUI *ui) { ui->SetCheck(GSample.checked ? 1 : 0); }
   void OnUpdateRadio(CCmdUI *ui) { ui->SetRadio(ui->_id == GSample.radio); }
 };
