@@ -78,10 +78,11 @@ int32_t DrawRound(float v)
   return float(i) > h ? i - 1 : i;
 }
 
-C3DC::C3DC(ICanvas *canvas) : _canvas(canvas) { g3dMatrixIdentity(_projection); }
+C3DC::C3DC(ICanvas *canvas) : DrawDevice(canvas) { g3dMatrixIdentity(_projection); }
 
 C3DC::~C3DC()
 {
+  if (!_canvas) return;
   if (_brushSaved) _canvas->SelectBrush(_savedBrush);
   if (_penSaved) _canvas->SelectPen(_savedPen);
 }
@@ -100,7 +101,7 @@ void C3DC::SelectBrush(const CanvasBrush &brush)
 
 void C3DC::CopyStateFrom(const C3DC &o)
 {
-  _canvas = o._canvas;
+  ShareDevice(o);
   _clipRect = o._clipRect;
   _cullMode = o._cullMode;
   _edgeMask = o._edgeMask;

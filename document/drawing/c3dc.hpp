@@ -1,11 +1,14 @@
 // The projecting drawing context: projects 3D points onto a canvas, clips segments at the
 // near plane and at a clip rectangle, draws outlines with culling and per-edge pens,
 // point markers and gradient-filled faces; C3DC2 adds a cache of projected vertices.
+// In the Windows build the context is also the class library's device context (see
+// drawDevice.hpp); everywhere it draws through its canvas.
 #pragma once
 
 #include "base/Math/g3dMatrix.hpp"
 #include "base/Math/math3dP.hpp"
 #include "document/drawing/canvas.hpp"
+#include "drawDevice.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -40,10 +43,9 @@ int32_t DrawRound(float v);
 
 enum MarkerKind : uint8_t { MarkerPixel = 0, MarkerRect, MarkerPlus, MarkerCross, MarkerEllipse, MarkerChar, MarkerCharPtr };
 
-class C3DC
+class C3DC : public DrawDevice
 {
 protected:
-  ICanvas *_canvas;
   DrawRect _clipRect;
   G3dMatrix _projection;
   int32_t _cullMode = 0;
@@ -59,7 +61,9 @@ protected:
   float _lastDepth = 0;
 
 public:
-  explicit C3DC(ICanvas *canvas);
+  // A context without a canvas draws once it has one (CopyFrom, or attached to a device
+  // context in the Windows build).
+  explicit C3DC(ICanvas *canvas = nullptr);
   C3DC(const C3DC &) = delete;
   C3DC &operator=(const C3DC &) = delete;
   // Selects back the pen and brush that were selected before the first replacement.
@@ -131,7 +135,7 @@ private:
   std::vector<Vertex> _cache;
 
 public:
-  explicit C3DC2(ICanvas *canvas) : C3DC(canvas) {}
+  explicit C3DC2(ICanvas *canvas = nullptr) : C3DC(canvas) {}
   // Copies clip rectangle, culling, edge mask, current and second points and the matrix,
   // and draws on the same canvas. The pen and brush to restore stay with the original.
   void CopyFrom(const C3DC &other);
