@@ -42,14 +42,6 @@ namespace
 {
 int32_t FaceCount(const FaceRecord &f) { return f.n < 0 ? 0 : f.n > 4 ? 4 : f.n; }
 
-// The drawn-edge table keyed by the smaller point, so either direction finds it.
-bool TakeEdge(CEdges &drawn, int32_t a, int32_t b)
-{
-  if (a > b) std::swap(a, b);
-  if (drawn.IsEdge(b, a)) return false;
-  drawn.SetEdge(a, b);
-  return true;
-}
 
 Vector3P Unproject(const G3dMatrix &inverse, float x, float y, float z)
 {
@@ -63,12 +55,13 @@ Vector3P Unproject(const G3dMatrix &inverse, float x, float y, float z)
 struct PenState
 {
   C3DC &dc;
-  const CanvasPen *last = nullptr;
+  CanvasPen last{};
+  bool known = false;
   void Use(const CanvasPen &pen)
   {
-    if (last && *last == pen) return;
+    if (known && last == pen) return;
     dc.SelectPen(pen);
-    last = &pen;
+    last = pen, known = true;
   }
 };
 } // namespace
@@ -199,7 +192,8 @@ void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const P
     pdc.ProjectVertex(i, place.Point(model.Point(i).Position()));
     pdc.SetVertexMarker(i, 2);
   }
-  CEdges drawn(np);
+  DrawnEdges drawn;
+  drawn.Reset(np);
   for (int32_t f = 0; f < model.NFaces(); ++f)
   {
     const FaceRecord &face = model.Face(f);
@@ -207,8 +201,8 @@ void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const P
     if (n < 2 || (n >= 3 && !pdc.IsFrontFacing(face.vs[0].point, face.vs[1].point, face.vs[2].point))) continue;
     for (int32_t k = 0; k < n; ++k)
     {
-      int32_t a = face.vs[k].point, b = face.vs[(k + 1) % n].point;
-      if (uint32_t(a) < uint32_t(np) && uint32_t(b) < uint32_t(np) && TakeEdge(drawn, a, b)) pdc.LineBetween(a, b);
+      int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
+      if (uint32_t(a) < uint32_t(np) && uint32_t(b) < uint32_t(np) && drawn.Take(a, b)) pdc.LineBetween(a, b);
     }
   }
   pdc.DrawVertexMarkers(np);
@@ -270,9 +264,10 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
     c.GetCanvas()->SetTransparentBackground(wasTransparent);
     c.SelectBrush(DrawPens::NullBrush);
   }
+  // Sharp edges matter only on selected faces; most drawings have none.
   CEdges sharp;
-  level.GetSharpEdges(sharp);
-  CEdges drawn(np);
+  bool sharpKnown = false;
+  _drawnEdges.Reset(np);
   bool perspective = dc.GetProjection()(2, 3) != 0;
   bool normals = _viewNormals && level.NNormals() > 0;
   PenState pens{c};
@@ -287,7 +282,7 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
         {
           pens.Use(DrawPens::Black);
           DrawProxyWireframe(c, *model, PlaceProxy(level, f));
-          pens.last = nullptr;
+          pens.known = false;
           continue;
         }
       }
@@ -300,25 +295,29 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       const CanvasPen &base = !selected ? group : isLocked ? DrawPens::Green : DrawPens::Red;
       for (int32_t k = 0; k < n; ++k)
       {
-        int32_t a = face.vs[k].point, b = face.vs[(k + 1) % n].point;
+        int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
         if (normals && sel.PointSelected(a))
         {
           int32_t ni = face.vs[k].normal;
           if (uint32_t(ni) < uint32_t(level.NNormals()))
           {
-            const C3DC2::Vertex &v = c.GetVertex(a);
-            float length = perspective ? (v.p.w != 0 ? 0.03f / v.p.w : 0) : normalLength;
+            float w = c.GetPoint(a).w;
+            float length = perspective ? (w != 0 ? 0.03f / w : 0) : normalLength;
             Vector3P p = GetFaceVertexPosition(level, a);
             pens.Use(base);
             c.MoveTo3D(p);
             c.LineTo3D(p - level.Normal(ni) * length);
           }
         }
-        if (!TakeEdge(drawn, a, b)) continue;
-        bool isSharp = selected && !isLocked && (sharp.IsEdge(b, a) || sharp.IsEdge(a, b));
+        if (!_drawnEdges.Take(a, b)) continue;
+        bool isSharp = false;
+        if (selected && !isLocked)
+        {
+          if (!sharpKnown) level.GetSharpEdges(sharp), sharpKnown = true;
+          isSharp = sharp.IsEdge(b, a) || sharp.IsEdge(a, b);
+        }
         pens.Use(isSharp ? DrawPens::Crimson : base);
         c.LineBetween(a, b);
-        if (&base == &group) pens.last = nullptr;
       }
     }
   c.SelectPen(DrawPens::Black);

@@ -8,6 +8,7 @@
 #include "base/Containers/autoArray.hpp"
 #include "document/drawing/c3dc.hpp"
 #include "document/drawing/colourGroups.hpp"
+#include "document/drawing/drawnEdges.hpp"
 #include "document/drawing/faceSort.hpp"
 #include "document/drawing/proxyCache.hpp"
 
@@ -43,6 +44,7 @@ class ModelDrawing
 protected:
   C3DC2 _drawContext{nullptr};
   CFaceSortList _sortList;
+  DrawnEdges _drawnEdges;
   ProxyCache *_proxies;
 
 public:
