@@ -271,7 +271,8 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
   bool perspective = dc.GetProjection()(2, 3) != 0;
   bool normals = _viewNormals && level.NNormals() > 0;
   PenState pens{c};
-  for (int32_t pass = 0; pass < 2; ++pass)
+  // Without selected faces the first pass has nothing to draw.
+  for (int32_t pass = sel.NFaces() > 0 ? 0 : 1; pass < 2; ++pass)
     for (int32_t f = 0; f < level.NFaces(); ++f)
     {
       bool selected = sel.FaceSelected(f);
@@ -293,6 +294,9 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       bool isLocked = locked.FaceSelected(f);
       CanvasPen group{CanvasPen::Solid, 1, selected ? 0 : GroupPenColour(level, f)};
       const CanvasPen &base = !selected ? group : isLocked ? DrawPens::Green : DrawPens::Red;
+      // Only the edges of a selected face that is not locked differ in pen (sharp ones).
+      bool penPerEdge = selected && !isLocked;
+      if (!penPerEdge) pens.Use(base);
       for (int32_t k = 0; k < n; ++k)
       {
         int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
@@ -310,13 +314,11 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
           }
         }
         if (!_drawnEdges.Take(a, b)) continue;
-        bool isSharp = false;
-        if (selected && !isLocked)
+        if (penPerEdge)
         {
           if (!sharpKnown) level.GetSharpEdges(sharp), sharpKnown = true;
-          isSharp = sharp.IsEdge(b, a) || sharp.IsEdge(a, b);
+          pens.Use(sharp.IsEdge(b, a) || sharp.IsEdge(a, b) ? DrawPens::Crimson : base);
         }
-        pens.Use(isSharp ? DrawPens::Crimson : base);
         c.LineBetween(a, b);
       }
     }
