@@ -70,6 +70,9 @@ void BM_PlainLoop(benchmark::State &state)
 {
   Fixture fx(int(state.range(0)));
   std::vector<CanvasPoint> screen;
+  // Through the interface, as the drawing calls it: the compiler may not drop the lines.
+  ICanvas *canvas = &fx.canvas;
+  benchmark::DoNotOptimize(canvas);
   for (auto _ : state)
   {
     int32_t n = fx.level.NPoints();
@@ -86,7 +89,7 @@ void BM_PlainLoop(benchmark::State &state)
       for (int32_t k = 0; k < face.n; ++k)
       {
         CanvasPoint a = screen[size_t(face.vs[k].point)], b = screen[size_t(face.vs[(k + 1) % face.n].point)];
-        fx.canvas.Line(a.x, a.y, b.x, b.y);
+        canvas->Line(a.x, a.y, b.x, b.y);
       }
     }
     benchmark::DoNotOptimize(screen.data());

@@ -68,20 +68,11 @@ const DrawPlane &CalcPlane(const Vector3P &a, const Vector3P &b, const Vector3P 
   return GPlane;
 }
 
-int32_t DrawRound(float v)
-{
-  if (!(v > -DrawCoordLimit)) return std::isnan(v) ? 0 : -DrawCoordLimit;
-  if (v > DrawCoordLimit) return DrawCoordLimit;
-  // floor (v + 0.5) without a library call.
-  float h = v + 0.5f;
-  int32_t i = int32_t(h);
-  return float(i) > h ? i - 1 : i;
-}
-
-C3DC::C3DC(ICanvas *canvas) : _canvas(canvas) { g3dMatrixIdentity(_projection); }
+C3DC::C3DC(ICanvas *canvas) : DrawDevice(canvas) { g3dMatrixIdentity(_projection); }
 
 C3DC::~C3DC()
 {
+  if (!_canvas) return;
   if (_brushSaved) _canvas->SelectBrush(_savedBrush);
   if (_penSaved) _canvas->SelectPen(_savedPen);
 }
@@ -100,7 +91,7 @@ void C3DC::SelectBrush(const CanvasBrush &brush)
 
 void C3DC::CopyStateFrom(const C3DC &o)
 {
-  _canvas = o._canvas;
+  ShareDevice(o);
   _clipRect = o._clipRect;
   _cullMode = o._cullMode;
   _edgeMask = o._edgeMask;
@@ -142,18 +133,11 @@ void C3DC::LineTo3D(const Vector3P &p)
   _edgePensActive = false;
 }
 
-void C3DC::Segment(const ProjPoint &a0, const ProjPoint &b0)
+void C3DC::DrawClipped(const ProjPoint &a0, const ProjPoint &b0)
 {
-  if (_edgePensActive)
-  {
-    const CanvasPen *pen = (_edgeMask & 1) ? _edgePenOn : _edgePenOff;
-    if (pen) SelectPen(*pen);
-  }
   bool aIn = a0.InFront(), bIn = b0.InFront();
-  const DrawRect &r = _clipRect;
   // Most segments of a view lie wholly in front and inside.
-  if (aIn && bIn && a0.x >= r.left && a0.x <= r.right && a0.y >= r.top && a0.y <= r.bottom && b0.x >= r.left &&
-      b0.x <= r.right && b0.y >= r.top && b0.y <= r.bottom)
+  if (Inside(a0) && Inside(b0))
   {
     _canvas->Line(DrawRound(a0.x), DrawRound(a0.y), DrawRound(b0.x), DrawRound(b0.y));
     return;
@@ -174,12 +158,6 @@ void C3DC::Segment(const ProjPoint &a0, const ProjPoint &b0)
     if (ca | cb) return;
   }
   _canvas->Line(DrawRound(float(ax)), DrawRound(float(ay)), DrawRound(float(bx)), DrawRound(float(by)));
-}
-
-int32_t C3DC::Winding(const ProjPoint &a, const ProjPoint &b, const ProjPoint &c)
-{
-  float s = (a.y - b.y) * (a.x - c.x) - (a.y - c.y) * (a.x - b.x);
-  return s > 0 ? 1 : s < 0 ? -1 : 0;
 }
 
 bool C3DC::Outline(const ProjPoint *p, int32_t n)
@@ -328,29 +306,47 @@ void C3DC2::CopyFrom(const C3DC &other) { CopyStateFrom(other); }
 void C3DC2::Reserve(int32_t n)
 {
   size_t want = size_t(n < 0 ? 0 : n);
-  if (want > _cache.size() || want < _cache.size() / 2)
+  if (want > _screen.size() || want < _screen.size() / 2)
   {
-    std::vector<Vertex> fresh(want);
-    _cache.swap(fresh);
+    std::vector<Screen>(want).swap(_screen);
+    std::vector<Depth>(want, Depth{0, 1, MarkerPlus, 0}).swap(_depth);
+    std::vector<MarkerStyle>().swap(_styles);
   }
+}
+
+void C3DC2::SetVertexPen(int32_t i, const CanvasPen *pen, const CanvasBrush *brush)
+{
+  if (_styles.empty()) _styles.resize(_screen.size());
+  _styles[size_t(i)] = {pen, brush};
 }
 
 void C3DC2::DrawVertexMarkers(int32_t count)
 {
-  for (int32_t i = 0; i < count && i < int32_t(_cache.size()); ++i)
+  int32_t n = count < int32_t(_screen.size()) ? count : int32_t(_screen.size());
+  for (int32_t i = 0; i < n; ++i)
   {
-    const Vertex &v = _cache[size_t(i)];
-    if (v.size == 0) continue;
-    if (v.pen) SelectPen(*v.pen);
-    if (v.brush) SelectBrush(*v.brush);
-    _current = v.p;
-    Marker(v.p, v.kind, v.size);
+    const Depth &d = _depth[size_t(i)];
+    if (d.size == 0) continue;
+    if (!_styles.empty())
+    {
+      const MarkerStyle &style = _styles[size_t(i)];
+      if (style.pen) SelectPen(*style.pen);
+      if (style.brush) SelectBrush(*style.brush);
+    }
+    const Screen &s = _screen[size_t(i)];
+    _current = GetPoint(i);
+    if (d.kind == MarkerPlus && s.ix != NotInside)
+    {
+      _canvas->Line(s.ix - d.size, s.iy, s.ix + d.size, s.iy);
+      _canvas->Line(s.ix, s.iy - d.size, s.ix, s.iy + d.size);
+    }
+    else Marker(_current, d.kind, d.size);
   }
 }
 
 bool C3DC2::GetScreenPoint(int32_t i, CanvasPoint &out) const
 {
-  const ProjPoint &p = _cache[size_t(i)].p;
+  ProjPoint p = GetPoint(i);
   if (!p.InFront()) return false;
   if (!(p.x >= -DrawCoordLimit && p.x <= DrawCoordLimit && p.y >= -DrawCoordLimit && p.y <= DrawCoordLimit)) return false;
   out = {DrawRound(p.x), DrawRound(p.y)};

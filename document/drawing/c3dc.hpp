@@ -1,12 +1,16 @@
 // The projecting drawing context: projects 3D points onto a canvas, clips segments at the
 // near plane and at a clip rectangle, draws outlines with culling and per-edge pens,
 // point markers and gradient-filled faces; C3DC2 adds a cache of projected vertices.
+// In the Windows build the context is also the class library's device context (see
+// drawDevice.hpp); everywhere it draws through its canvas.
 #pragma once
 
 #include "base/Math/g3dMatrix.hpp"
 #include "base/Math/math3dP.hpp"
 #include "document/drawing/canvas.hpp"
+#include "drawDevice.hpp"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -36,14 +40,21 @@ struct DrawPlane
 const DrawPlane &CalcPlane(const Vector3P &a, const Vector3P &b, const Vector3P &c);
 
 // Rounds to the nearest integer, clamped to the coordinate limits (NaN gives 0).
-int32_t DrawRound(float v);
+inline int32_t DrawRound(float v)
+{
+  if (!(v > -DrawCoordLimit)) return v != v ? 0 : -DrawCoordLimit;
+  if (v > DrawCoordLimit) return DrawCoordLimit;
+  // floor (v + 0.5) without a library call.
+  float h = v + 0.5f;
+  int32_t i = int32_t(h);
+  return float(i) > h ? i - 1 : i;
+}
 
 enum MarkerKind : uint8_t { MarkerPixel = 0, MarkerRect, MarkerPlus, MarkerCross, MarkerEllipse, MarkerChar, MarkerCharPtr };
 
-class C3DC
+class C3DC : public DrawDevice
 {
 protected:
-  ICanvas *_canvas;
   DrawRect _clipRect;
   G3dMatrix _projection;
   int32_t _cullMode = 0;
@@ -59,7 +70,9 @@ protected:
   float _lastDepth = 0;
 
 public:
-  explicit C3DC(ICanvas *canvas);
+  // A context without a canvas draws once it has one (CopyFrom, or attached to a device
+  // context in the Windows build).
+  explicit C3DC(ICanvas *canvas = nullptr);
   C3DC(const C3DC &) = delete;
   C3DC &operator=(const C3DC &) = delete;
   // Selects back the pen and brush that were selected before the first replacement.
@@ -104,34 +117,70 @@ public:
   void GradientPolygon(const ProjPoint *points, const uint32_t *colours, int32_t count, bool outline);
 
   // Draws the segment a - b with the edge pen rules, near and rectangle clipping.
-  void Segment(const ProjPoint &a, const ProjPoint &b);
+  void Segment(const ProjPoint &a, const ProjPoint &b)
+  {
+    ApplyEdgePen();
+    DrawClipped(a, b);
+  }
   // Outline of 3 or 4 projected points with culling; false when culled.
   bool Outline(const ProjPoint *p, int32_t n);
   void Marker(const ProjPoint &p, int32_t kind, intptr_t size);
   // +1, -1 or 0: the winding of three projected points on the screen.
-  static int32_t Winding(const ProjPoint &a, const ProjPoint &b, const ProjPoint &c);
+  static int32_t Winding(const ProjPoint &a, const ProjPoint &b, const ProjPoint &c)
+  {
+    return WindingXY(a.x, a.y, b.x, b.y, c.x, c.y);
+  }
+  static int32_t WindingXY(float ax, float ay, float bx, float by, float cx, float cy)
+  {
+    float s = (ay - by) * (ax - cx) - (ay - cy) * (ax - bx);
+    return s > 0 ? 1 : s < 0 ? -1 : 0;
+  }
+  // Whether a projected point lies in front and inside the clip rectangle.
+  bool Inside(const ProjPoint &p) const
+  {
+    return p.InFront() && p.x >= _clipRect.left && p.x <= _clipRect.right && p.y >= _clipRect.top && p.y <= _clipRect.bottom;
+  }
 
 protected:
   void CopyStateFrom(const C3DC &other);
+  // While edge pens are active: edgePenOn for an edge whose mask bit is 1, else edgePenOff.
+  void ApplyEdgePen()
+  {
+    if (!_edgePensActive) return;
+    const CanvasPen *pen = (_edgeMask & 1) ? _edgePenOn : _edgePenOff;
+    if (pen) SelectPen(*pen);
+  }
+  void DrawClipped(const ProjPoint &a, const ProjPoint &b);
 };
 
 class C3DC2 : public C3DC
 {
-public:
-  struct Vertex
+  // A cached vertex lives in three arrays: what every face reads (the window point, and
+  // where it is in front and inside the clip rectangle its rounded pixel), what markers
+  // and clipping read, and the pens and brushes of markers, kept only once one is set.
+  // Faces read only the first, 16 bytes a vertex.
+  struct Screen
   {
-    ProjPoint p;
+    float x, y;
+    int32_t ix, iy; // ix is NotInside when the vertex is behind or outside
+  };
+  struct Depth
+  {
+    float z, w;
+    uint8_t kind, size;
+  };
+  struct MarkerStyle
+  {
     const CanvasPen *pen = nullptr;
     const CanvasBrush *brush = nullptr;
-    uint8_t kind = MarkerPlus;
-    uint8_t size = 0;
   };
-
-private:
-  std::vector<Vertex> _cache;
+  static constexpr int32_t NotInside = INT32_MIN;
+  std::vector<Screen> _screen;
+  std::vector<Depth> _depth;
+  std::vector<MarkerStyle> _styles;
 
 public:
-  explicit C3DC2(ICanvas *canvas) : C3DC(canvas) {}
+  explicit C3DC2(ICanvas *canvas = nullptr) : C3DC(canvas) {}
   // Copies clip rectangle, culling, edge mask, current and second points and the matrix,
   // and draws on the same canvas. The pen and brush to restore stay with the original.
   void CopyFrom(const C3DC &other);
@@ -140,21 +189,42 @@ public:
   void ForgetSaved() { _penSaved = _brushSaved = false; }
   // Reallocates to exactly n records when n exceeds the capacity or is below half of it.
   void Reserve(int32_t n);
-  int32_t Capacity() const { return int32_t(_cache.size()); }
+  int32_t Capacity() const { return int32_t(_screen.size()); }
+  // Projects against the current matrix and clip rectangle (set them first); the marker's
+  // pen and brush become none.
   void ProjectVertex(int32_t i, const Vector3P &p)
   {
-    Vertex &v = _cache[size_t(i)];
-    Project(p, v.p);
-    v.pen = nullptr, v.brush = nullptr;
+    ProjPoint q;
+    Project(p, q);
+    Screen &s = _screen[size_t(i)];
+    Depth &d = _depth[size_t(i)];
+    s.x = q.x, s.y = q.y, d.z = q.z, d.w = q.w;
+    if (Inside(q)) s.ix = DrawRound(q.x), s.iy = DrawRound(q.y);
+    else s.ix = NotInside;
+    if (!_styles.empty()) _styles[size_t(i)] = {};
   }
-  void SetVertexMarker(int32_t i, int32_t size) { _cache[size_t(i)].kind = MarkerPlus, _cache[size_t(i)].size = uint8_t(size); }
-  void SetVertexPen(int32_t i, const CanvasPen *pen, const CanvasBrush *brush) { _cache[size_t(i)].pen = pen, _cache[size_t(i)].brush = brush; }
-  const Vertex &GetVertex(int32_t i) const { return _cache[size_t(i)]; }
+  void SetVertexMarker(int32_t i, int32_t size) { _depth[size_t(i)].kind = MarkerPlus, _depth[size_t(i)].size = uint8_t(size); }
+  void SetVertexPen(int32_t i, const CanvasPen *pen, const CanvasBrush *brush);
+  // The projected point of a cached vertex.
+  ProjPoint GetPoint(int32_t i) const
+  {
+    const Screen &s = _screen[size_t(i)];
+    const Depth &d = _depth[size_t(i)];
+    return {s.x, s.y, d.z, d.w};
+  }
   void DrawVertexMarkers(int32_t count);
-  void LineBetween(int32_t i, int32_t j) { Segment(_cache[size_t(i)].p, _cache[size_t(j)].p); }
+  void LineBetween(int32_t i, int32_t j)
+  {
+    const Screen &a = _screen[size_t(i)], &b = _screen[size_t(j)];
+    ApplyEdgePen();
+    if (a.ix != NotInside && b.ix != NotInside) _canvas->Line(a.ix, a.iy, b.ix, b.iy);
+    else DrawClipped(GetPoint(i), GetPoint(j));
+  }
   bool IsFrontFacing(int32_t a, int32_t b, int32_t c) const
   {
-    return _cullMode == 0 || Winding(_cache[size_t(a)].p, _cache[size_t(b)].p, _cache[size_t(c)].p) != _cullMode;
+    if (_cullMode == 0) return true;
+    const Screen &p = _screen[size_t(a)], &q = _screen[size_t(b)], &r = _screen[size_t(c)];
+    return WindingXY(p.x, p.y, q.x, q.y, r.x, r.y) != _cullMode;
   }
   bool GetScreenPoint(int32_t i, CanvasPoint &out) const;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &light, const Vector3P &view)
 {
@@ -23,6 +24,38 @@ uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &l
   }
   return out;
 }
+
+namespace
+{
+// Sorts (key << 32 | index) records by their upper 32 bits, stably, in three passes of 11,
+// 11 and 10 bits.
+void RadixSort(std::vector<uint64_t> &keys, std::vector<uint64_t> &swap)
+{
+  swap.resize(keys.size());
+  for (int32_t shift = 32; shift < 64; shift += 11)
+  {
+    uint32_t count[2048] = {};
+    for (uint64_t k : keys) ++count[(k >> shift) & 2047];
+    uint32_t sum = 0;
+    for (uint32_t &c : count)
+    {
+      uint32_t here = c;
+      c = sum, sum += here;
+    }
+    for (uint64_t k : keys) swap[count[(k >> shift) & 2047]++] = k;
+    keys.swap(swap);
+  }
+}
+
+// A depth key whose unsigned order is the floats' decreasing order.
+uint32_t DescendingKey(float f)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+  return ~ascending;
+}
+} // namespace
 
 bool CFaceSortList::Add(const C3DC &dc, const Vector3P *points, const Vector3P *normals, int32_t n, uint32_t colour,
                         const Vector3P &light, const Vector3P &view)
@@ -49,6 +82,7 @@ bool CFaceSortList::Add(const C3DC &dc, const Vector3P *points, const Vector3P *
     f.minX = std::min(f.minX, f.v[i].x), f.maxX = std::max(f.maxX, f.v[i].x);
     f.minY = std::min(f.minY, f.v[i].y), f.maxY = std::max(f.maxY, f.v[i].y);
   }
+  _keys.push_back(uint64_t(DescendingKey(f.depthKey)) << 32 | _faces.size());
   _faces.push_back(f);
   return true;
 }
@@ -92,15 +126,18 @@ int32_t CFaceSortList::PlaneTest(const SFaceSortInfo &e, const SFaceSortInfo &f)
 
 bool CFaceSortList::Sort()
 {
-  // Sorting compact (key, index) pairs keeps the records out of the cache's way.
-  std::vector<std::pair<float, int32_t>> keys(_faces.size());
-  for (size_t i = 0; i < _faces.size(); ++i) keys[i] = {_faces[i].depthKey, int32_t(i)};
-  std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-  _order.resize(_faces.size());
-  for (size_t i = 0; i < keys.size(); ++i) _order[i] = &_faces[size_t(keys[i].second)];
+  size_t n = _faces.size();
+  RadixSort(_keys, _keysSwap);
+  _sorted.resize(n);
+  _order.resize(n);
+  for (size_t i = 0; i < n; ++i)
+  {
+    _sorted[i] = _faces[size_t(_keys[i] & 0xFFFFFFFFu)];
+    _order[i] = &_sorted[i];
+  }
   // Only faces whose screen boxes meet can hide one another, so a face stops moving at the
   // first predecessor it cannot overlap; this keeps the pass linear for ordinary meshes.
-  for (size_t i = 0; i + 1 < _order.size(); ++i)
+  for (size_t i = 0; i + 1 < n; ++i)
   {
     for (size_t k = i + 1; k > 0; --k)
     {
@@ -109,7 +146,7 @@ bool CFaceSortList::Sort()
       std::swap(_order[k - 1], _order[k]);
     }
   }
-  return !_order.empty();
+  return n != 0;
 }
 
 void CFaceSortList::Draw(C3DC &dc, bool outline) const

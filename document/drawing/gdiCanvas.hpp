@@ -13,10 +13,10 @@ public:
   using GradientFn = int(__stdcall *)(void *dc, void *vertices, unsigned long nVertices, void *mesh,
                                       unsigned long nMesh, unsigned long mode);
 
-  // Looks GradientFill up in the module on first use and remembers the answer, also when
+  // Looks GradientFill up in the system's module on first use and remembers the answer, also when
   // it is missing.
   static GradientFn SystemGradientFill();
-  // The same lookup in another module, for a system without it.
+  // The same lookup in another module of the system folder, for a system without it.
   static GradientFn LookUpGradientFill(const char *module);
 
   // dc is the device context handle; the objects selected at construction come back at

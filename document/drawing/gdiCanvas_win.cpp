@@ -7,7 +7,8 @@
 
 GdiCanvas::GradientFn GdiCanvas::LookUpGradientFill(const char *module)
 {
-  HMODULE m = LoadLibraryA(module);
+  // Only the system folder: a library of that name beside a model never loads.
+  HMODULE m = LoadLibraryExA(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return m ? reinterpret_cast<GradientFn>(reinterpret_cast<void *>(GetProcAddress(m, "GradientFill"))) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Wireframe and shaded drawing of a level, proxies, and the drawing helpers.
 #include "document/drawing/modelDrawing.hpp"
 
+#include "document/drawing/frameAxes.hpp"
 #include "model/edges.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
@@ -16,7 +17,7 @@ const CanvasPen &Weight(float w)
 {
   static const auto pens = [] {
     std::array<CanvasPen, 16> p{};
-    for (uint32_t i = 0; i < 16; ++i) p[i] = {CanvasPen::Solid, 1, CanvasRgb(i * 17, 0, 255 - i * 17)};
+    for (uint32_t i = 0; i < 16; ++i) p[i] = {CanvasPen::Solid, 1, CanvasRgb(i * 16, 0, 255 - i * 16)};
     return p;
   }();
   float k = std::round(w * 15);
@@ -41,14 +42,6 @@ namespace
 {
 int32_t FaceCount(const FaceRecord &f) { return f.n < 0 ? 0 : f.n > 4 ? 4 : f.n; }
 
-// The drawn-edge table keyed by the smaller point, so either direction finds it.
-bool TakeEdge(CEdges &drawn, int32_t a, int32_t b)
-{
-  if (a > b) std::swap(a, b);
-  if (drawn.IsEdge(b, a)) return false;
-  drawn.SetEdge(a, b);
-  return true;
-}
 
 Vector3P Unproject(const G3dMatrix &inverse, float x, float y, float z)
 {
@@ -62,12 +55,13 @@ Vector3P Unproject(const G3dMatrix &inverse, float x, float y, float z)
 struct PenState
 {
   C3DC &dc;
-  const CanvasPen *last = nullptr;
+  CanvasPen last{};
+  bool known = false;
   void Use(const CanvasPen &pen)
   {
-    if (last && *last == pen) return;
+    if (known && last == pen) return;
     dc.SelectPen(pen);
-    last = &pen;
+    last = pen, known = true;
   }
 };
 } // namespace
@@ -80,11 +74,79 @@ float ModelDrawing::GetNormalDisplayLength(const C3DC &dc)
   return (b - a).Size();
 }
 
-Vector3P ModelDrawing::PointPosition(const ObjectData &level, int32_t i) const { return level.Point(i).Position(); }
-
-void ModelDrawing::ProxyTransform(const ObjectData &level, int32_t face, Matrix4P &out) const
+namespace
 {
-  FaceT(const_cast<ObjectData *>(&level), face).GetProxyTransform(out, false);
+// (p, 1) times the matrix, row-vector style; the fourth component is dropped.
+Vector3P ApplyRows(const G3dMatrix &m, const Vector3P &p)
+{
+  return Vector3P(p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0), p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1),
+                  p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2));
+}
+} // namespace
+
+ModelDrawing::ModelDrawing(ProxyCache *proxies) : _proxies(proxies)
+{
+  g3dMatrixIdentity(_freeHandMatrix);
+  g3dMatrixIdentity(_frame);
+}
+
+Vector3P ModelDrawing::PreviewPointPosition(int32_t i, const Vector3P &p, float f) const
+{
+  Vector3P q;
+  if (!_moveAlongNormals) q = ApplyRows(_freeHandMatrix, p);
+  else
+  {
+    const G3dMatrix &m = _freeHandMatrix;
+    float t = m(3, 0) + m(3, 1) + m(3, 2);
+    bool known = _pointNormals && uint32_t(i) < uint32_t(_pointNormals->Size());
+    q = known ? p + (*_pointNormals)[i] * t : p;
+  }
+  return f >= 0 ? p + (q - p) * f : q;
+}
+
+Vector3P ModelDrawing::GetFaceVertexPosition(const ObjectData &level, int32_t i) const
+{
+  const Vector3P &p = level.Point(i).Position();
+  if (!_freeHandPreview) return p;
+  uint8_t w = level.GetSelection()->PointWeight(i);
+  return w ? PreviewPointPosition(i, p, w / 255.0f) : p;
+}
+
+Vector3P ModelDrawing::ProxyPlacement::Point(const Vector3P &p) const
+{
+  Vector3P q = transform.TransformPoint(p);
+  return preview ? ApplyRows(*preview, q) : q;
+}
+
+Vector3P ModelDrawing::ProxyPlacement::Normal(const Vector3P &n) const
+{
+  Vector3P q = transform.Orientation() * n;
+  if (preview)
+  {
+    const G3dMatrix &m = *preview;
+    q = Vector3P(q.x * m(0, 0) + q.y * m(1, 0) + q.z * m(2, 0), q.x * m(0, 1) + q.y * m(1, 1) + q.z * m(2, 1),
+                 q.x * m(0, 2) + q.y * m(1, 2) + q.z * m(2, 2));
+  }
+  q.Normalize();
+  return q;
+}
+
+ModelDrawing::ProxyPlacement ModelDrawing::PlaceProxy(ObjectData &level, int32_t face) const
+{
+  ProxyPlacement place;
+  FaceT(&level, face).GetProxyTransform(place.transform, false);
+  if (_freeHandPreview && level.GetSelection()->FaceSelected(face)) place.preview = &_freeHandMatrix;
+  return place;
+}
+
+uint32_t ModelDrawing::GroupPenColour(const ObjectData &level, int32_t face) const
+{
+  return _palette ? _palette->Pen(ColourGroupOfFlags(level.Face(face).flags)) : 0;
+}
+
+uint32_t ModelDrawing::GroupFillColour(const ObjectData &level, int32_t face) const
+{
+  return _palette ? _palette->Fill(ColourGroupOfFlags(level.Face(face).flags)) : CanvasRgb(192, 192, 192);
 }
 
 bool ModelDrawing::Draw(C3DC &dc, ObjectData &level, float levelResolution, float drawResolution, int32_t mode)
@@ -101,6 +163,11 @@ bool ModelDrawing::Draw(C3DC &dc, ObjectData &level, float levelResolution, floa
     light.Normalize();
     DrawShaded(dc, level, drawResolution, light, mode == 2);
   }
+  if (_frameMode != 0)
+  {
+    bool moved = _freeHandPreview && (_frameMode == 2 || _frameIsLocalAxis);
+    DrawFrameAxes(dc, _frame, moved ? &_freeHandMatrix : nullptr, {_frameMode, _frameIsLocalAxis, _gizmoMappingType});
+  }
   return true;
 }
 
@@ -114,7 +181,7 @@ ObjectData *ModelDrawing::FindProxyModel(ObjectData &level, int32_t face, float 
   return model;
 }
 
-void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const Matrix4P &transform)
+void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const ProxyPlacement &place)
 {
   C3DC2 pdc(nullptr);
   pdc.CopyFrom(dc);
@@ -122,10 +189,11 @@ void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const M
   pdc.Reserve(np);
   for (int32_t i = 0; i < np; ++i)
   {
-    pdc.ProjectVertex(i, transform.TransformPoint(model.Point(i).Position()));
+    pdc.ProjectVertex(i, place.Point(model.Point(i).Position()));
     pdc.SetVertexMarker(i, 2);
   }
-  CEdges drawn(np);
+  DrawnEdges drawn;
+  drawn.Reset(np);
   for (int32_t f = 0; f < model.NFaces(); ++f)
   {
     const FaceRecord &face = model.Face(f);
@@ -133,8 +201,8 @@ void ModelDrawing::DrawProxyWireframe(C3DC &dc, const ObjectData &model, const M
     if (n < 2 || (n >= 3 && !pdc.IsFrontFacing(face.vs[0].point, face.vs[1].point, face.vs[2].point))) continue;
     for (int32_t k = 0; k < n; ++k)
     {
-      int32_t a = face.vs[k].point, b = face.vs[(k + 1) % n].point;
-      if (uint32_t(a) < uint32_t(np) && uint32_t(b) < uint32_t(np) && TakeEdge(drawn, a, b)) pdc.LineBetween(a, b);
+      int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
+      if (uint32_t(a) < uint32_t(np) && uint32_t(b) < uint32_t(np) && drawn.Take(a, b)) pdc.LineBetween(a, b);
     }
   }
   pdc.DrawVertexMarkers(np);
@@ -168,7 +236,7 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
   c.Reserve(np);
   for (int32_t i = 0; i < np; ++i)
   {
-    c.ProjectVertex(i, PointPosition(level, i));
+    c.ProjectVertex(i, GetFaceVertexPosition(level, i));
     bool noMarker = hidden.PointSelected(i) || (shown && shown->PointSelected(i));
     c.SetVertexMarker(i, noMarker ? 0 : 2);
   }
@@ -196,13 +264,15 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
     c.GetCanvas()->SetTransparentBackground(wasTransparent);
     c.SelectBrush(DrawPens::NullBrush);
   }
+  // Sharp edges matter only on selected faces; most drawings have none.
   CEdges sharp;
-  level.GetSharpEdges(sharp);
-  CEdges drawn(np);
+  bool sharpKnown = false;
+  _drawnEdges.Reset(np);
   bool perspective = dc.GetProjection()(2, 3) != 0;
   bool normals = _viewNormals && level.NNormals() > 0;
   PenState pens{c};
-  for (int32_t pass = 0; pass < 2; ++pass)
+  // Without selected faces the first pass has nothing to draw.
+  for (int32_t pass = sel.NFaces() > 0 ? 0 : 1; pass < 2; ++pass)
     for (int32_t f = 0; f < level.NFaces(); ++f)
     {
       bool selected = sel.FaceSelected(f);
@@ -211,11 +281,9 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       {
         if (ObjectData *model = FindProxyModel(level, f, drawResolution))
         {
-          Matrix4P transform;
-          ProxyTransform(level, f, transform);
           pens.Use(DrawPens::Black);
-          DrawProxyWireframe(c, *model, transform);
-          pens.last = nullptr;
+          DrawProxyWireframe(c, *model, PlaceProxy(level, f));
+          pens.known = false;
           continue;
         }
       }
@@ -226,27 +294,32 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       bool isLocked = locked.FaceSelected(f);
       CanvasPen group{CanvasPen::Solid, 1, selected ? 0 : GroupPenColour(level, f)};
       const CanvasPen &base = !selected ? group : isLocked ? DrawPens::Green : DrawPens::Red;
+      // Only the edges of a selected face that is not locked differ in pen (sharp ones).
+      bool penPerEdge = selected && !isLocked;
+      if (!penPerEdge) pens.Use(base);
       for (int32_t k = 0; k < n; ++k)
       {
-        int32_t a = face.vs[k].point, b = face.vs[(k + 1) % n].point;
+        int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
         if (normals && sel.PointSelected(a))
         {
           int32_t ni = face.vs[k].normal;
           if (uint32_t(ni) < uint32_t(level.NNormals()))
           {
-            const C3DC2::Vertex &v = c.GetVertex(a);
-            float length = perspective ? (v.p.w != 0 ? 0.03f / v.p.w : 0) : normalLength;
-            Vector3P p = PointPosition(level, a);
+            float w = c.GetPoint(a).w;
+            float length = perspective ? (w != 0 ? 0.03f / w : 0) : normalLength;
+            Vector3P p = GetFaceVertexPosition(level, a);
             pens.Use(base);
             c.MoveTo3D(p);
             c.LineTo3D(p - level.Normal(ni) * length);
           }
         }
-        if (!TakeEdge(drawn, a, b)) continue;
-        bool isSharp = selected && !isLocked && (sharp.IsEdge(b, a) || sharp.IsEdge(a, b));
-        pens.Use(isSharp ? DrawPens::Crimson : base);
+        if (!_drawnEdges.Take(a, b)) continue;
+        if (penPerEdge)
+        {
+          if (!sharpKnown) level.GetSharpEdges(sharp), sharpKnown = true;
+          pens.Use(sharp.IsEdge(b, a) || sharp.IsEdge(a, b) ? DrawPens::Crimson : base);
+        }
         c.LineBetween(a, b);
-        if (&base == &group) pens.last = nullptr;
       }
     }
   c.SelectPen(DrawPens::Black);
@@ -267,7 +340,8 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       }
       bool isLocked = locked.PointSelected(i);
       c.SelectPen(isLocked ? DrawPens::Green : DrawPens::Weight(w / 255.0f));
-      Vector3P p = isLocked ? level.Point(i).Position() : PointPosition(level, i);
+      const Vector3P &at = level.Point(i).Position();
+      Vector3P p = isLocked || !_freeHandPreview ? at : PreviewPointPosition(i, at, 1);
       c.DrawPoint3D(MarkerRect, size, &p);
     }
   }
@@ -298,7 +372,7 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
     for (int32_t k = 0; k < n && ok; ++k)
     {
       ok = uint32_t(face.vs[k].point) < uint32_t(np);
-      if (ok) pts[k] = PointPosition(level, face.vs[k].point);
+      if (ok) pts[k] = GetFaceVertexPosition(level, face.vs[k].point);
       int32_t ni = face.vs[k].normal;
       nrm[k] = uint32_t(ni) < uint32_t(nn) ? level.Normal(ni) : Vector3P(0, 0, 1);
     }
@@ -311,8 +385,7 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
     int32_t f = proxyFaces[i];
     ObjectData *model = FindProxyModel(level, f, drawResolution);
     if (!model) continue;
-    Matrix4P transform;
-    ProxyTransform(level, f, transform);
+    ProxyPlacement place = PlaceProxy(level, f);
     uint32_t colour = sel.FaceSelected(f) ? CanvasRgb(255, 0, 0) : GroupFillColour(level, f);
     int32_t mp = model->NPoints(), mn = model->NNormals();
     for (int32_t g = 0; g < model->NFaces(); ++g)
@@ -325,10 +398,9 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
       for (int32_t k = 0; k < n && ok; ++k)
       {
         ok = uint32_t(face.vs[k].point) < uint32_t(mp);
-        if (ok) pts[k] = transform.TransformPoint(model->Point(face.vs[k].point).Position());
+        if (ok) pts[k] = place.Point(model->Point(face.vs[k].point).Position());
         int32_t ni = face.vs[k].normal;
-        nrm[k] = uint32_t(ni) < uint32_t(mn) ? transform.Orientation() * model->Normal(ni) : Vector3P(0, 0, 1);
-        nrm[k].Normalize();
+        nrm[k] = uint32_t(ni) < uint32_t(mn) ? place.Normal(model->Normal(ni)) : Vector3P(0, 0, 1);
       }
       if (ok) _sortList.Add(dc, pts, nrm, n, colour, light, light);
     }
@@ -345,7 +417,8 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
       if (w == 0) continue;
       bool isLocked = locked.PointSelected(i);
       dc.SelectPen(isLocked ? DrawPens::Green : DrawPens::Weight(w / 255.0f));
-      Vector3P p = isLocked ? level.Point(i).Position() : PointPosition(level, i);
+      const Vector3P &at = level.Point(i).Position();
+      Vector3P p = isLocked || !_freeHandPreview ? at : PreviewPointPosition(i, at, 1);
       dc.DrawPoint3D(MarkerRect, 3, &p);
     }
   }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "base/Math/math3dP.hpp"
+#include "base/Containers/autoArray.hpp"
 #include "document/drawing/c3dc.hpp"
+#include "document/drawing/colourGroups.hpp"
+#include "document/drawing/drawnEdges.hpp"
 #include "document/drawing/faceSort.hpp"
 #include "document/drawing/proxyCache.hpp"
 
@@ -28,7 +31,8 @@ constexpr CanvasBrush BlackBrush{CanvasBrush::Solid, 0};
 constexpr CanvasBrush GrayBrush{CanvasBrush::Solid, CanvasRgb(128, 128, 128)};
 constexpr CanvasBrush NullBrush{CanvasBrush::Null, 0};
 constexpr CanvasBrush AutomapBrush{CanvasBrush::DiagonalCross, CanvasRgb(255, 128, 0)};
-// One of 16 pens from blue to red for a weight 0..1.
+// One of 16 pens from blue to red for a weight 0..1: pen k in red 16k and blue 255 - 16k,
+// chosen by round(w * 15).
 const CanvasPen &Weight(float w);
 } // namespace DrawPens
 
@@ -40,6 +44,7 @@ class ModelDrawing
 protected:
   C3DC2 _drawContext{nullptr};
   CFaceSortList _sortList;
+  DrawnEdges _drawnEdges;
   ProxyCache *_proxies;
 
 public:
@@ -48,12 +53,27 @@ public:
   bool _automapActive = false;
   const Selection *_automapSelection = nullptr;
   const char *_dataRoot = "";
+  // The colour groups' pens and fills; without a palette every group draws as group 0.
+  const ColourGroupPalette *_palette = nullptr;
+  // The free-hand transform shown on the selected points while it is dragged: the matrix
+  // applied to row vectors, or with _moveAlongNormals its three translation components
+  // summed, along the per-point directions of _pointNormals (missing ones do not move).
+  bool _freeHandPreview = false;
+  G3dMatrix _freeHandMatrix{};
+  bool _moveAlongNormals = false;
+  const AutoArray<Vector3P> *_pointNormals = nullptr;
+  // The transform frame drawn on top: 0 hidden, 1 shown, 2 edited; rows X, Y, Z and
+  // origin. The gizmo's mapping type chooses its circles.
+  int32_t _frameMode = 0;
+  bool _frameIsLocalAxis = false;
+  G3dMatrix _frame{};
+  int32_t _gizmoMappingType = 0;
 
-  explicit ModelDrawing(ProxyCache *proxies) : _proxies(proxies) {}
+  explicit ModelDrawing(ProxyCache *proxies);
   virtual ~ModelDrawing() = default;
 
-  // Draws the level: mode 0 wireframe, 1 shaded, 2 shaded with outlines. drawResolution
-  // chooses the levels of proxy models.
+  // Draws the level: mode 0 wireframe, 1 shaded, 2 shaded with outlines, and the frame on
+  // top while it is shown. drawResolution chooses the levels of proxy models.
   bool Draw(C3DC &dc, ObjectData &level, float levelResolution, float drawResolution, int32_t mode);
   void DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, float drawResolution);
   void DrawShaded(C3DC &dc, ObjectData &level, float drawResolution, const Vector3P &light, bool outline);
@@ -61,17 +81,27 @@ public:
   static float GetNormalDisplayLength(const C3DC &dc);
   const CFaceSortList &GetSortList() const { return _sortList; }
 
-protected:
-  // The position a point is drawn at (the document shows the free-hand preview here).
-  virtual Vector3P PointPosition(const ObjectData &level, int32_t i) const;
-  // The colour group's pen colour and fill colour of a face.
-  virtual uint32_t GroupPenColour(const ObjectData &, int32_t) const { return 0; }
-  virtual uint32_t GroupFillColour(const ObjectData &, int32_t) const { return CanvasRgb(192, 192, 192); }
-  // The proxy transform of a face (the document applies the free-hand preview).
-  virtual void ProxyTransform(const ObjectData &level, int32_t face, Matrix4P &out) const;
+  // The previewed position of point i at p: p moved by the free-hand transform, and with
+  // f >= 0 only the part f of the way.
+  Vector3P PreviewPointPosition(int32_t i, const Vector3P &p, float f) const;
+  // The position point i is drawn at: previewed with its weight as the part of the move
+  // while the preview is on and the point has a weight.
+  Vector3P GetFaceVertexPosition(const ObjectData &level, int32_t i) const;
 
 private:
-  void DrawProxyWireframe(C3DC &dc, const ObjectData &model, const Matrix4P &transform);
+  // Where a proxy's points go: the face's proxy transform, then the previewed free-hand
+  // transform while the proxy's face is selected.
+  struct ProxyPlacement
+  {
+    Matrix4P transform;
+    const G3dMatrix *preview = nullptr;
+    Vector3P Point(const Vector3P &p) const;
+    Vector3P Normal(const Vector3P &n) const;
+  };
+  ProxyPlacement PlaceProxy(ObjectData &level, int32_t face) const;
+  uint32_t GroupPenColour(const ObjectData &level, int32_t face) const;
+  uint32_t GroupFillColour(const ObjectData &level, int32_t face) const;
+  void DrawProxyWireframe(C3DC &dc, const ObjectData &model, const ProxyPlacement &place);
   ObjectData *FindProxyModel(ObjectData &level, int32_t face, float drawResolution);
 };
 

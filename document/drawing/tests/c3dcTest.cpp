@@ -1,6 +1,7 @@
 // The drawing context on a recording canvas: clipping, culling, edge pens, markers,
 // limits, gradients and the vertex cache.
 #include "document/drawing/c3dc.hpp"
+#include "document/drawing/drawnEdges.hpp"
 #include "document/drawing/tests/recordingCanvas.hpp"
 
 #include <gtest/gtest.h>
@@ -282,5 +283,46 @@ TEST(CFaceVisListTest, HoldsOneBitPerFace)
   EXPECT_EQ(list.ByteSize(), 3);
   for (int32_t i = 0; i < 17; ++i) list.Set(i, i % 3 == 0);
   for (int32_t i = 0; i < 17; ++i) EXPECT_EQ(list.Test(i), i % 3 == 0) << i;
+}
+
+TEST(C3DC2Test, LinesBetweenCachedVerticesMatchSegmentsInsideAcrossTheEdgeAndBehind)
+{
+  const Vector3P points[] = {{10, 10, 1}, {50.4f, 60.6f, 2}, {150, 40, 1}, {-20, -30, 1}, {30, 30, -1}, {99, 99, 0}};
+  RecordingCanvas cached, direct;
+  C3DC2 c(&cached);
+  C3DC d(&direct);
+  c.SetClipRect({0, 0, 99, 99});
+  d.SetClipRect({0, 0, 99, 99});
+  c.Reserve(6);
+  for (int32_t i = 0; i < 6; ++i) c.ProjectVertex(i, points[i]);
+  for (int32_t i = 0; i < 6; ++i)
+    for (int32_t j = 0; j < 6; ++j)
+    {
+      c.LineBetween(i, j);
+      ProjPoint a, b;
+      d.Project(points[i], a);
+      d.Project(points[j], b);
+      d.Segment(a, b);
+    }
+  ASSERT_EQ(cached.ops.size(), direct.ops.size());
+  for (size_t k = 0; k < cached.ops.size(); ++k)
+    for (size_t e = 0; e < 2; ++e)
+    {
+      EXPECT_EQ(cached.ops[k].points[e].x, direct.ops[k].points[e].x) << "line " << k;
+      EXPECT_EQ(cached.ops[k].points[e].y, direct.ops[k].points[e].y) << "line " << k;
+    }
+}
+
+TEST(DrawnEdgesTest, EachEdgeIsTakenOnceInEitherDirectionAlsoPastThreePerPoint)
+{
+  DrawnEdges edges;
+  for (int32_t round = 0; round < 2; ++round)
+  {
+    edges.Reset(10);
+    for (int32_t k = 1; k < 10; ++k) EXPECT_TRUE(edges.Take(0, k)) << "edge 0-" << k;
+    for (int32_t k = 1; k < 10; ++k) EXPECT_FALSE(edges.Take(k, 0)) << "edge " << k << "-0 again";
+    EXPECT_TRUE(edges.Take(9, 8));
+    EXPECT_FALSE(edges.Take(8, 9));
+  }
 }
 } // namespace

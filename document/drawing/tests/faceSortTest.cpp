@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 TEST(ShadeVertexColourTest, LightsEachChannelInIntegers)
@@ -82,5 +85,36 @@ TEST(CFaceSortListTest, ANearerKeyStillGoesBehindAFaceThatCoversIt)
   ASSERT_TRUE(apart.Add(dc, aside, n, 4, 0, light, light));
   ASSERT_TRUE(apart.Sort());
   EXPECT_EQ(apart.Ordered(0).depthKey, 5);
+}
+
+TEST(CFaceSortListTest, ManyApartFacesComeFarthestFirstAndEqualDepthsKeepTheirOrder)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  dc.SetClipRect({0, 0, 9999, 9999});
+  const Vector3P n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  CFaceSortList list;
+  // Faces on a grid, never overlapping, at depths drawn from a few values (many equal),
+  // including 0 and a tiny one; the colour's red and green carry the face's number.
+  std::vector<std::pair<float, int32_t>> expected;
+  const float depths[] = {0.0f, 1e-30f, 0.5f, 3.0f, 3.0f, 1e6f, 7.25f};
+  for (int32_t i = 0; i < 1000; ++i)
+  {
+    float z = depths[(i * 7919) % 7];
+    Quad q = Square(float(i % 40) * 20, float(i / 40) * 20, 10, z);
+    ASSERT_TRUE(list.Add(dc, q.p, n, 4, uint32_t(i), {0, 0, -1}, {0, 0, -1}));
+    expected.push_back({z, i});
+  }
+  std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  ASSERT_TRUE(list.Sort());
+  for (int32_t i = 0; i < 1000; ++i)
+  {
+    const SFaceSortInfo &f = list.Ordered(i);
+    EXPECT_EQ(f.depthKey, expected[size_t(i)].first) << "position " << i;
+    EXPECT_EQ(f.v[0].x, float(expected[size_t(i)].second % 40) * 20) << "position " << i;
+    EXPECT_EQ(f.v[0].y, float(expected[size_t(i)].second / 40) * 20) << "position " << i;
+  }
+  list.Clear();
+  EXPECT_FALSE(list.Sort()) << "nothing to draw";
 }
 } // namespace

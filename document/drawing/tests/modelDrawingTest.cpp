@@ -134,7 +134,7 @@ TEST_F(ModelDrawingTest, PointsGetPlusMarkersAndTheSelectionWeightMarkers)
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[0].points[0].x, 7) << "size 3";
   EXPECT_EQ(rects[0].pen, DrawPens::Weight(1.0f));
-  EXPECT_EQ(rects[0].pen.colour, CanvasRgb(255, 0, 0)) << "the strongest weight is red";
+  EXPECT_EQ(rects[0].pen.colour, CanvasRgb(240, 0, 15)) << "the strongest weight is the reddest pen";
   EXPECT_EQ(rects[1].pen, DrawPens::Green) << "a locked point";
   size_t plusLines = 0;
   for (const CanvasOp &op : canvas.Of(CanvasOp::Line))
@@ -267,5 +267,100 @@ TEST(DrawHelpersTest, TheDrawResolutionAndTheObjectWireframe)
   EXPECT_EQ(lines[3].points[1].x, 10);
   EXPECT_EQ(lines[3].points[1].y, 10) << "the outline closes at vertex 0";
   EXPECT_EQ(canvas.pen, DrawPens::Blue) << "the previous pen comes back";
+}
+
+TEST_F(ModelDrawingTest, TheFreeHandPreviewMovesWeightedPointsByTheirWeight)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  level.GetSelection()->SetPointWeight(0, 255);
+  level.GetSelection()->SetPointWeight(1, 51); // a fifth of the move
+  g3dMatrixTranslation(drawing._freeHandMatrix, 20, 40, 0);
+  drawing._freeHandPreview = true;
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  auto edges = Edges();
+  EXPECT_EQ(edges.size(), 0u) << "the moved corners are no longer at the level's points";
+  std::vector<CanvasOp> lines = canvas.Of(CanvasOp::Line);
+  auto drawn = [&](CanvasPoint a, CanvasPoint b) {
+    for (const CanvasOp &op : lines)
+      if (op.points[0].x == a.x && op.points[0].y == a.y && op.points[1].x == b.x && op.points[1].y == b.y) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn({30, 50}, {64, 18})) << "the full weight moves all the way, a fifth a fifth of it";
+  EXPECT_TRUE(drawn({64, 18}, {60, 60})) << "an unselected point stays";
+  auto rects = canvas.Of(CanvasOp::Rect);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[1].points[0].x, 80 - 3) << "selection markers show the whole move";
+  EXPECT_EQ(rects[1].points[0].y, 50 - 3);
+
+  // Along normals: the summed translation times each point's direction.
+  canvas.ops.clear();
+  AutoArray<Vector3P> normals;
+  normals.Add(Vector3P(1, 0, 0));
+  drawing._pointNormals = &normals;
+  drawing._moveAlongNormals = true;
+  EXPECT_EQ(drawing.PreviewPointPosition(0, Vector3P(10, 10, 1), 1).x, 70);
+  EXPECT_EQ(drawing.PreviewPointPosition(0, Vector3P(10, 10, 1), 0.5f).x, 40);
+  EXPECT_EQ(drawing.PreviewPointPosition(1, Vector3P(10, 10, 1), 1).x, 10) << "no direction, no move";
+
+  // Shaded faces take the previewed positions too.
+  drawing._moveAlongNormals = false;
+  drawing.Draw(dc, level, 1.0f, 1.0f, 1);
+  auto fills = canvas.Of(CanvasOp::Gradient);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].vertices[0].x, 30);
+  EXPECT_EQ(fills[0].vertices[1].x, 64);
+}
+
+TEST_F(ModelDrawingTest, FacesDrawInTheirColourGroupsPenAndFill)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {110, 10, 1}, {160, 10, 1}, {160, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  AddFace(level, {3, 4, 5});
+  level.Face(1).flags = 3u << 12;
+  ColourGroupPalette palette(7);
+  palette.SetGroupColour(3, CanvasRgb(200, 100, 0));
+  drawing._palette = &palette;
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  for (const Line &l : Edges())
+    EXPECT_EQ(l.pen.colour, l.a.x < 100 ? palette.Pen(0) : CanvasRgb(200, 100, 0)) << "edge from " << l.a.x;
+  canvas.ops.clear();
+  level.GetSelection()->SetFaceFlag(1, 1);
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  for (const Line &l : Edges())
+  {
+    if (l.a.x > 100)
+    {
+      EXPECT_EQ(l.pen, DrawPens::Red) << "a selected face is red whatever its group";
+    }
+  }
+  EXPECT_EQ(palette.Fill(3), CanvasRgb(100 + 0x7F, 50 + 0x7F, 0x7F));
+  EXPECT_EQ(palette.Fill(19), palette.Fill(3)) << "only the low four bits count";
+}
+
+TEST(ColourGroupPaletteTest, GroupZeroIsBlackOnGreyAndTheOthersPairAPenWithItsLighterFill)
+{
+  ColourGroupPalette palette(12345);
+  EXPECT_EQ(palette.Pen(0), 0u);
+  EXPECT_EQ(palette.Fill(0), 0xC0C0C0u);
+  for (int32_t g = 1; g < ColourGroupCount; ++g)
+    for (int32_t shift = 0; shift < 24; shift += 8)
+    {
+      uint32_t pen = (palette.Pen(g) >> shift) & 0xFF, fill = (palette.Fill(g) >> shift) & 0xFF;
+      EXPECT_LE(pen, 127u) << "c / 2";
+      EXPECT_GE(fill, 127u) << "(c + 255) / 2";
+      EXPECT_LE(fill - pen, 128u) << "the two halves of one colour";
+      EXPECT_GE(fill - pen, 127u);
+    }
+  EXPECT_NE(ColourGroupPalette(1).Pen(1), ColourGroupPalette(2).Pen(1)) << "the seed picks the colours";
+  EXPECT_EQ(ColourGroupOfFlags(0xA000 | 0x123), 10);
+}
+
+TEST(WeightPenTest, SixteenPensRunFromBlueToRed)
+{
+  EXPECT_EQ(DrawPens::Weight(0).colour, CanvasRgb(0, 0, 255));
+  EXPECT_EQ(DrawPens::Weight(1).colour, CanvasRgb(240, 0, 15));
+  EXPECT_EQ(DrawPens::Weight(0.5f).colour, CanvasRgb(128, 0, 127)) << "round(7.5) is pen 8";
+  EXPECT_EQ(DrawPens::Weight(2).colour, CanvasRgb(240, 0, 15)) << "at most the last pen";
 }
 } // namespace
