@@ -85,7 +85,8 @@ std::atomic<bool> gGradientDisabled{false};
 GradientFillCall LookUpGradientFill()
 {
   static GradientFillCall call = [] {
-    HMODULE library = ::LoadLibraryA("msimg32.dll");
+    // Only the system folder: a library of that name beside an opened file never loads.
+    HMODULE library = ::LoadLibraryExA("msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return library ? reinterpret_cast<GradientFillCall>(reinterpret_cast<void *>(::GetProcAddress(library, "GradientFill")))
                    : nullptr;
   }();
