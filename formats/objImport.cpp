@@ -6,6 +6,7 @@
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,12 +98,16 @@ struct Corner
   int32_t point, normal, uv;
 };
 
-// A face read but not yet in the level; texture is an index into the names met.
+// A face read but not yet in the level; its unused corners and coordinates are zero;
+// texture is an index into the names met. Plain values only, so that a new block is not
+// written twice.
 struct PendingFace
 {
   int32_t n;
   int32_t texture;
-  FaceVertex vs[4];
+  int32_t point[4];
+  int32_t normal[4];
+  UVPair uv[4];
 };
 
 class ObjReader
@@ -122,12 +127,19 @@ class ObjReader
   int32_t _groupPoints = 0, _groupFaces = 0;
 
   // Read but not yet in the level: adding points and faces one by one would walk every
-  // selection of the level each time.
+  // selection of the level each time, and the level's face array grows by moving every
+  // face it holds, so the faces of a group wait in blocks that never move and go into
+  // the level at once, which sizes its array exactly.
+  static constexpr size_t FaceBlock = 4096;
   int32_t _flushedPoints = 0;
-  std::vector<PendingFace> _faces;
-  std::vector<UVPair> _faceUVs;
+  std::vector<std::unique_ptr<PendingFace[]>> _blocks;
+  size_t _pending = 0;
   bool _anyUV = false;
+  int32_t _uvFaces = 0; // faces of the level whose coordinates this reading has set
   int32_t _faceCount = 0;
+
+  int32_t _result = 0;
+  int32_t _lines = 0;
 
 public:
   ObjReader(ObjectData &level, const ObjImportOptions &options) : _level(level), _options(options)
@@ -136,31 +148,40 @@ public:
     _fy = options.invertY ? -options.scale : options.scale;
     _fz = options.invertZ ? -options.scale : options.scale;
     _faceCount = level.NFaces();
+    _uvFaces = level.NFaces();
     _flushedPoints = level.NPoints();
     for (int32_t i = 0; i < level.NPoints(); ++i) _points.push_back(level.Point(i).Position());
     _groupPoints = level.NPoints();
     _groupFaces = level.NFaces();
   }
 
-  int32_t Read(const char *data, size_t size, int32_t *lines)
+  // Reads the whole lines of data, and with last also a final line without its end;
+  // returns the bytes used. The first error ends the reading (Result() tells it).
+  size_t Feed(const char *data, size_t size, bool last)
   {
     _p = data;
     _end = data + size;
-    Reserve(data, size);
-    int32_t done = 0;
-    int32_t result = 0;
-    while (_p < _end)
+    const char *used = data;
+    while (_result == 0 && _p < _end)
     {
       const char *lineEnd = static_cast<const char *>(std::memchr(_p, '\n', size_t(_end - _p)));
+      if (!lineEnd && !last) break;
       if (!lineEnd) lineEnd = _end;
-      result = Line(lineEnd);
-      if (result != 0) break;
-      ++done;
-      _p = lineEnd < _end ? lineEnd + 1 : _end;
+      _result = Line(lineEnd);
+      if (_result != 0) break;
+      ++_lines;
+      _p = used = lineEnd < _end ? lineEnd + 1 : _end;
     }
+    return size_t(used - data);
+  }
+
+  int32_t Result() const { return _result; }
+
+  int32_t Finish(int32_t *lines)
+  {
     Flush();
-    if (lines) *lines = done;
-    return result;
+    if (lines) *lines = _lines;
+    return _result;
   }
 
   void AutoSharp()
@@ -173,23 +194,6 @@ public:
   }
 
 private:
-  // Room for the points and faces the text can hold at most, from a count of the lines
-  // that begin with "v " and "f ", so that the arrays do not move while they fill.
-  void Reserve(const char *data, size_t size)
-  {
-    size_t vertices = 0, faces = 0;
-    for (const char *p = data, *end = data + size; p < end;)
-    {
-      if (end - p > 1 && p[1] == ' ') vertices += p[0] == 'v', faces += p[0] == 'f';
-      const char *next = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-      p = next ? next + 1 : end;
-    }
-    _points.reserve(_points.size() + vertices);
-    _vertexMap.reserve(vertices);
-    _faces.reserve(faces);
-    _faceUVs.reserve(faces * 4);
-  }
-
   void SkipBlanks(const char *lineEnd)
   {
     while (_p < lineEnd && IsBlank(*_p)) ++_p;
@@ -200,7 +204,11 @@ private:
     SkipBlanks(lineEnd);
     size_t length = DecimalNumber::Prefix(_p, size_t(lineEnd - _p), true);
     if (length == 0 || length > 1023) return false;
-    out = DecimalNumber::ToFloat(_p, length);
+    // Both round to nearest; the common number is read in place, and what lies beyond
+    // the float range still takes the value the shared reader gives it.
+    const char *first = _p + (*_p == '+');
+    auto [end, error] = std::from_chars(first, _p + length, out);
+    if (error != std::errc() || end != _p + length) out = DecimalNumber::ToFloat(_p, length);
     _p += length;
     return true;
   }
@@ -351,23 +359,27 @@ private:
 
   void AddFace(const Corner *corners, int32_t n)
   {
-    PendingFace face;
+    if (_pending == _blocks.size() * FaceBlock) _blocks.emplace_back(new PendingFace[FaceBlock]);
+    PendingFace &face = _blocks[_pending / FaceBlock][_pending % FaceBlock];
+    ++_pending;
     face.n = n;
     face.texture = _texture;
-    UVPair uv[4] = {};
+    for (int32_t c = 0; c < 4; ++c)
+    {
+      face.point[c] = face.normal[c] = 0;
+      face.uv[c] = UVPair{0, 0};
+    }
     for (int32_t c = 0; c < n; ++c)
     {
-      face.vs[c].point = corners[c].point;
-      face.vs[c].normal = corners[c].normal;
+      face.point[c] = corners[c].point;
+      face.normal[c] = corners[c].normal;
       if (corners[c].uv >= 0)
       {
         const UVPair &pair = _uvs[size_t(corners[c].uv)];
-        uv[c] = UVPair{pair.u, 1 - pair.v};
+        face.uv[c] = UVPair{pair.u, 1 - pair.v};
         _anyUV = true;
       }
     }
-    _faces.push_back(face);
-    _faceUVs.insert(_faceUVs.end(), uv, uv + 4);
     ++_faceCount;
   }
 
@@ -397,14 +409,14 @@ private:
       for (int32_t i = 0; i < newPoints; ++i) _level.Point(first + i).SetPosition(_points[size_t(_flushedPoints + i)]);
       _flushedPoints += newPoints;
     }
-    if (_faces.empty()) return;
-    int32_t first = _level.ReserveFaces(int32_t(_faces.size()));
-    for (size_t i = 0; i < _faces.size(); ++i)
+    if (_pending == 0) return;
+    int32_t first = _level.ReserveFaces(int32_t(_pending));
+    for (size_t i = 0; i < _pending; ++i)
     {
-      const PendingFace &pending = _faces[i];
+      const PendingFace &pending = _blocks[i / FaceBlock][i % FaceBlock];
       FaceRecord &face = _level.Face(first + int32_t(i));
       face.n = pending.n;
-      for (int32_t k = 0; k < 4; ++k) face.vs[k] = pending.vs[k];
+      for (int32_t k = 0; k < 4; ++k) face.vs[k] = FaceVertex{pending.point[k], pending.normal[k]};
       if (pending.texture != 0) face.texture = _textures[size_t(pending.texture)];
     }
     if (_anyUV)
@@ -413,10 +425,16 @@ private:
       if (!set) set = _level.AddUVSet(-1);
       set->Validate();
       AutoArray<UVPair> &coords = set->Coords();
-      for (size_t i = 0; i < _faceUVs.size(); ++i) coords[int32_t(size_t(first) * 4 + i)] = _faceUVs[i];
+      // Faces of earlier groups read before the first coordinates have none.
+      for (int32_t i = _uvFaces * 4; i < first * 4; ++i) coords[i] = UVPair{0, 0};
+      for (size_t i = 0; i < _pending; ++i)
+      {
+        const PendingFace &pending = _blocks[i / FaceBlock][i % FaceBlock];
+        for (int32_t k = 0; k < 4; ++k) coords[(first + int32_t(i)) * 4 + k] = pending.uv[k];
+      }
+      _uvFaces = first + int32_t(_pending);
     }
-    _faces.clear();
-    _faceUVs.clear();
+    _pending = 0;
   }
 };
 } // namespace
@@ -424,22 +442,40 @@ private:
 int32_t COBJFileImport::Read(const char *data, size_t size, int32_t *lines)
 {
   ObjReader reader(_level, _options);
-  int32_t result = reader.Read(data, size, lines);
+  reader.Feed(data, size, true);
+  int32_t result = reader.Finish(lines);
   if (result == Ok && _options.autoSharpAngle >= 0) reader.AutoSharp();
   return result;
 }
 
+// The file goes through a small block that is used again and again: holding the whole
+// file would cost a fresh page of memory for every 4 KB read.
 int32_t COBJFileImport::ReadFile(const char *path, int32_t *lines)
 {
   if (lines) *lines = 0;
-  std::ifstream in(Platform::NativePath(path), std::ios::binary | std::ios::ate);
+  std::ifstream in(Platform::NativePath(path), std::ios::binary);
   if (!in) return NotOpened;
-  std::streamoff size = in.tellg();
-  if (size < 0 || uint64_t(size) > SIZE_MAX / 2) return NotOpened;
-  std::unique_ptr<char[]> data(new char[size_t(size) + 1]);
-  in.seekg(0);
-  if (!in.read(data.get(), std::streamsize(size))) return NotOpened;
-  return Read(data.get(), size_t(size), lines);
+  ObjReader reader(_level, _options);
+  std::vector<char> block(size_t(64) << 10);
+  size_t kept = 0; // the start of an unfinished line, at the front of the block
+  bool failed = false;
+  for (;;)
+  {
+    // A line longer than the block gets a bigger one.
+    if (kept == block.size()) block.resize(block.size() * 2);
+    in.read(block.data() + kept, std::streamsize(block.size() - kept));
+    size_t size = kept + size_t(in.gcount());
+    bool last = !in;
+    failed = in.bad() || (last && !in.eof());
+    size_t used = reader.Feed(block.data(), size, last);
+    if (last || reader.Result() != Ok) break;
+    kept = size - used;
+    std::memmove(block.data(), block.data() + used, kept);
+  }
+  int32_t result = reader.Finish(lines);
+  if (result == Ok && failed) return NotOpened;
+  if (result == Ok && _options.autoSharpAngle >= 0) reader.AutoSharp();
+  return result;
 }
 
 const char *COBJFileImport::ErrorText(int32_t code)

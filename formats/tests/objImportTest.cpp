@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace
@@ -156,6 +158,52 @@ TEST(ObjImport, FacesOfOneAndTwoCornersDoNotStopTheReader)
   Read read(Square + "f 1\nf 1 2\n");
   ASSERT_EQ(read.result, 0);
   EXPECT_EQ(read.Level().NFaces(), 2);
+}
+
+// A file is read in blocks: lines that cross a block, a line longer than a block, groups
+// flushed between blocks and an unfinished last line must give the level the text gives.
+TEST(ObjImport, AFileReadsAsItsWholeText)
+{
+  std::string text = "g first\nusemtl stone\n";
+  for (int i = 0; i < 3000; ++i)
+    text += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0.125\nvt 0." + std::to_string(i) + " 0.5\n";
+  for (int i = 1; i + 2 <= 3000; ++i)
+    text += "f " + std::to_string(i) + "/" + std::to_string(i) + " " + std::to_string(i + 1) + "/1 " + std::to_string(i + 2) + "/2\n";
+  text += "# " + std::string(150000, 'x') + "\ng second\nv 0 0 9\nf 1 2 3001 4 5 6\ng third\nf 3 2 1";
+  const char *name = "objImportBlocks.obj";
+  for (const std::string &whole : {text, text + "\nf 1 2 3002"})
+  {
+    {
+      std::ofstream out(name, std::ios::binary);
+      out << whole;
+    }
+    Read fromText(whole);
+    COBJFileImport fromFile;
+    int32_t lines = -1;
+    EXPECT_EQ(fromFile.ReadFile(name, &lines), fromText.result);
+    EXPECT_EQ(lines, fromText.lines);
+    ObjectData &a = fromText.Level(), &b = fromFile.Level();
+    ASSERT_EQ(b.NPoints(), a.NPoints());
+    for (int32_t i = 0; i < a.NPoints(); ++i) ASSERT_EQ(b.Point(i).Position(), a.Point(i).Position()) << i;
+    ASSERT_EQ(b.NFaces(), a.NFaces());
+    for (int32_t f = 0; f < a.NFaces(); ++f)
+    {
+      ASSERT_EQ(b.Face(f).n, a.Face(f).n) << f;
+      for (int32_t k = 0; k < 4; ++k) ASSERT_EQ(b.Face(f).vs[k].point, a.Face(f).vs[k].point) << f;
+      ASSERT_STREQ(b.Face(f).texture.Data(), a.Face(f).texture.Data()) << f;
+    }
+    ASSERT_NE(a.GetActiveUVSet(), nullptr);
+    EXPECT_EQ(b.GetActiveUVSet()->Coords().Size(), a.GetActiveUVSet()->Coords().Size());
+    for (int32_t i = 0; i < a.GetActiveUVSet()->Coords().Size(); ++i)
+      ASSERT_EQ(b.GetActiveUVSet()->Coords()[i], a.GetActiveUVSet()->Coords()[i]) << i;
+    for (const char *group : {"-first", "-second"})
+    {
+      ASSERT_NE(a.GetNamedSelByName(group), nullptr) << group;
+      ASSERT_NE(b.GetNamedSelByName(group), nullptr) << group;
+      EXPECT_EQ(b.GetNamedSelByName(group)->NFaces(), a.GetNamedSelByName(group)->NFaces()) << group;
+    }
+  }
+  std::remove(name);
 }
 
 TEST(ObjImport, MissingFileIsNotOpened)

@@ -190,6 +190,19 @@ TEST(Merge, NumberedSelectionNamesTakeTheNextFreeNumber)
   EXPECT_NE(target.GetNamedSelByName("x.1y"), nullptr) << "no number at the end: the name stays";
 }
 
+TEST(Merge, EmptySelectionsOfTheSourceStayBehind)
+{
+  ObjectData target, source;
+  Grid(target, 1);
+  Grid(source, 2);
+  source.SaveNamedSel("empty");
+  source.SaveNamedSel("empty.1");
+  target.Merge(source);
+  EXPECT_EQ(target.GetNamedSelByName("empty"), nullptr);
+  EXPECT_EQ(target.GetNamedSelByName("empty.001"), nullptr);
+  EXPECT_EQ(target.GetNamedSelByName("empty.1"), nullptr);
+}
+
 TEST(Merge, EveryUVSetOfTheSourceArrivesHoweverMany)
 {
   ObjectData target, source;
