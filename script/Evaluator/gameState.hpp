@@ -44,6 +44,10 @@ public:
   bool _checking = false;
   int32_t _error = EvalOK;
   RString _errorText;
+  // Set once the pending error has been shown, so that it is shown only once.
+  bool _errorShown = false;
+  // Set when the debugger stopped a statement list of this context.
+  bool _stopped = false;
   // The reading position and the start of the text, both null when no text is read.
   const char *_pos = nullptr;
   const char *_pos0 = nullptr;
@@ -231,8 +235,12 @@ public:
   // Error TYPE with the received and the expected type names; a prefix goes before the
   // context's message, also before a message already pending.
   void TypeError(GameType expected, GameType received, const char *prefix = nullptr);
+  // Sets an error that a called context has shown already: it stops the current
+  // statement list like any error but is not shown again.
+  void PassOnError(int32_t code);
   // Shows the pending error of the current context with the source marked "|#|" at the
-  // error position, tells the debugger, and writes three warning lines to the log.
+  // error position, tells the debugger, and writes three warning lines to the log; an
+  // error already shown is not shown again.
   void ReportError();
   // Hands a thrown value to the pending try block: flags every scope from the current
   // one out to the try block's scope; false when there is no try block or its scope is
