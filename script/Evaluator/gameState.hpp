@@ -219,6 +219,13 @@ public:
   // One line in the program's log, the text taken as data.
   virtual void ShowMessage(const char *text) const;
 
+  // --- Serialisation (gameSerialize.cpp) ---
+
+  // The global variables as the member class "Variables", with the archive's parameter
+  // set to this state meanwhile. Loading clears them in the first pass; the second pass
+  // checks the count and names against what the first pass read.
+  int32_t Serialize(ParamArchive &ar);
+
   // --- Debugger ---
 
   // Installs the debugger (not owned); answers the previous one.

@@ -32,6 +32,7 @@ inline constexpr GameType GameAny = 0xE0FFFFFF;
 inline constexpr GameType GameAnyButNothing = 0xE0FFFFEF;
 
 class GameValue;
+class ParamArchive;
 using GameArrayType = AutoArray<GameValue>;
 
 // The abstract script value. Every value is counted with the thread-safe mark set, so a
@@ -64,6 +65,10 @@ public:
   virtual bool IsEqualTo(const GameData *other) const = 0;
   virtual const char *GetTypeName() const { return "unknown"; }
   virtual bool IsNil() const { return false; }
+  // Writes or reads the value through the archive (gameSerialize.cpp). This base part
+  // is the "type" entry: written as the type bits; read with the own bits as default,
+  // and a different stored type is a warning and error 3. The kinds add their contents.
+  virtual int32_t Serialize(ParamArchive &ar);
 };
 
 // A handle holding one counted reference to a GameData, or none. Every accessor answers
@@ -117,6 +122,15 @@ public:
   // down, gives a copy that contains itself in the same place. A kind that cannot be
   // copied is reported ("Data not cloned: %s") and gives a nil of ANY.
   void Duplicate(const GameValue &source);
+
+  // The value as the member class "data" of the archive's class (gameSerialize.cpp).
+  // Saving writes an empty handle as a NOTHING value. Loading, first pass: a new value
+  // of the stored type made by the state that is the archive's parameter, then read;
+  // a NOTHING value or a missing class gives an empty handle, a type that the state
+  // cannot make is refused with a warning. Second pass: the existing value reads again.
+  int32_t Serialize(ParamArchive &ar);
+  // The same in a member class of another name.
+  int32_t SerializeAs(ParamArchive &ar, const char *className);
 };
 
 // The nil that stands for a missing value of the given types.

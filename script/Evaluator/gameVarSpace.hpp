@@ -4,6 +4,8 @@
 #include "base/Containers/hashMap.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
+class ParamArchive;
+
 struct GameVariable
 {
   RString _name;
@@ -16,6 +18,8 @@ struct GameVariable
   {
   }
   const char *GetKey() const { return _name; }
+  // "name", the member class "data" of the value, "readOnly" (gameSerialize.cpp).
+  int32_t Serialize(ParamArchive &ar);
 };
 
 using VarBankType = MapStringToClass<GameVariable>;
