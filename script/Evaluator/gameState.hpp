@@ -177,6 +177,8 @@ public:
   void EndContext();
   GameVarSpace *GetLocalSpace() const { return _e->_local; }
   GameEvaluator *GetContext() const { return _e; }
+  // The stack of contexts, for a debugger's record of where a script stopped.
+  const Ref<GameEvaluator> *GetContextStack() const { return _contexts; }
   int32_t GetContextIndex() const { return _top; }
   int32_t GetLastError() const { return _e->_error; }
   const RString &GetLastErrorText() const { return _e->_errorText; }

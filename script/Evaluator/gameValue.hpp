@@ -6,6 +6,7 @@
 #include "base/MultiThread/smartRefCount.hpp"
 #include "base/Strings/rString.hpp"
 #include "base/Types/refCount.hpp"
+#include "script/Evaluator/debugViews.hpp"
 
 #include <cstdint>
 
@@ -39,9 +40,32 @@ using GameArrayType = AutoArray<GameValue>;
 // value may be held from two threads; its contents belong to the thread that runs the
 // script. Each kind answers GetType, GetText and IsEqualTo; the other questions have
 // the defaults below.
-class GameData : public MultiThread::SmartRefCount
+class GameData;
+
+// The debugger's view of a value, answered from the GameData it is a base of
+// (debugViews.cpp). A class of its own, so that the view's counting slots do not hide
+// the direct counting of the values.
+class GameDataDebugView : public IDebugValue
 {
 public:
+  int32_t AddRef() const override;
+  int32_t Release() const override;
+  void GetTypeName(char *buffer, int32_t length) const override;
+  void GetValueText(char *buffer, int32_t length) const override;
+  bool IsArray() const override;
+  int32_t GetItemCount() const override;
+  IDebugValue *GetItem(int32_t index) const override;
+
+private:
+  const GameData *Data() const;
+};
+
+class GameData : public MultiThread::SmartRefCount, public GameDataDebugView
+{
+public:
+  using MultiThread::SmartRefCount::AddRef;
+  using MultiThread::SmartRefCount::Release;
+
   GameData() = default;
   // A copy starts without holders and with the counting mode of its source.
   GameData(const GameData &) = default;
