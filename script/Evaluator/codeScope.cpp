@@ -42,3 +42,11 @@ GameValue RunCode(GameState *state, const GameValue &code)
   CodeScope run(state);
   return run.Run(code);
 }
+
+bool HasStatement(const GameValue &code)
+{
+  RString text = code.GetString();
+  for (const char *c = text.Data(); *c; ++c)
+    if (!(*c == ' ' || (*c >= '\t' && *c <= '\r'))) return true;
+  return false;
+}

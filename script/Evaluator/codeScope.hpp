@@ -35,5 +35,10 @@ public:
   bool MustStop() const;
 };
 
+// Whether the code holds anything but white space. Code without a statement never meets
+// the debugger, so a loop that would only run such code is skipped: it could change
+// nothing, and it could not be cancelled.
+bool HasStatement(const GameValue &code);
+
 // Runs the code in a fresh scope and context and gives its value.
 GameValue RunCode(GameState *state, const GameValue &code);

@@ -63,9 +63,10 @@ GameValue NewArray(GameState *state)
 // code is true (count) or only runs it (forEach); false when the loop was stopped.
 bool RunPerElement(GameState *state, const GameValue &code, const GameValue &array, bool counting, int32_t &count)
 {
+  count = 0;
+  if (!HasStatement(code)) return true;
   CodeScope loop(state);
   if (!loop.Entered()) return false;
-  count = 0;
   const GameArrayType &elements = array.GetArray();
   for (int32_t i = 0; i < elements.Size(); ++i)
   {

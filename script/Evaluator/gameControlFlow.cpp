@@ -42,7 +42,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
 {
   CodeScope loop(state);
   loopValue._to = loopValue._to + loopValue._step * 0.5f;
-  if (!loop.Entered()) return GameValue();
+  if (!loop.Entered() || !HasStatement(body)) return GameValue();
   RString name = MakeOperatorKey(loopValue._varName);
   float step = loopValue._step;
   float to = loopValue._to;

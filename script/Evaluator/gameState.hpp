@@ -65,6 +65,8 @@ public:
 
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
+  // The state of a new context for the local scope.
+  void Reset(GameVarSpace *local);
 };
 
 // Options of a statement list. With _declareLocal, every assignment first declares its
