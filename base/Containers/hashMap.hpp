@@ -147,10 +147,6 @@ public:
     if (n > ElementsPerBucket * _tableSize) Rebuild(GrownSize(n));
   }
 
-  // Gives the table exactly this many buckets (at least 1), as a map that was written
-  // with its bucket count is read back in the same bucket order.
-  void SetTableSize(int32_t size) { Rebuild(size > 0 ? size : 1); }
-
   // Trims every bucket's capacity to its count.
   void Compact()
   {

@@ -38,6 +38,7 @@ GameValue ElementAt(GameState *state, const GameArrayType &array, int64_t index)
 // elements, so each array is looked into once; the walk keeps its own stack.
 bool HoldsArray(const GameValue &value, const GameData *array)
 {
+  if (value.GetType() != GameArray) return false;
   std::vector<const GameData *> pending{value.GetData()};
   std::unordered_set<const GameData *> seen;
   while (!pending.empty())
