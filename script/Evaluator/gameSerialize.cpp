@@ -102,28 +102,35 @@ int32_t GameDataNil::Serialize(ParamArchive &ar)
   return 0;
 }
 
+namespace
+{
+// The kinds that hold one plain value: the type part, then "value".
+template <class Type>
+int32_t SerializePlainKind(GameData &kind, ParamArchive &ar, Type &value)
+{
+  if (int32_t error = kind.GameData::Serialize(ar))
+  {
+    ReportSerializeError("base::Serialize(ar)");
+    return error;
+  }
+  VX_SERIALIZE(ar.Serialize("value", value, MinVersion));
+  return 0;
+}
+} // namespace
+
 int32_t GameDataScalar::Serialize(ParamArchive &ar)
 {
-  using base = GameData;
-  VX_SERIALIZE(base::Serialize(ar));
-  VX_SERIALIZE(ar.Serialize("value", _value, MinVersion));
-  return 0;
+  return SerializePlainKind(*this, ar, _value);
 }
 
 int32_t GameDataBool::Serialize(ParamArchive &ar)
 {
-  using base = GameData;
-  VX_SERIALIZE(base::Serialize(ar));
-  VX_SERIALIZE(ar.Serialize("value", _value, MinVersion));
-  return 0;
+  return SerializePlainKind(*this, ar, _value);
 }
 
 int32_t GameDataString::Serialize(ParamArchive &ar)
 {
-  using base = GameData;
-  VX_SERIALIZE(base::Serialize(ar));
-  VX_SERIALIZE(ar.Serialize("value", _value, MinVersion));
-  return 0;
+  return SerializePlainKind(*this, ar, _value);
 }
 
 int32_t GameDataArray::Serialize(ParamArchive &ar)

@@ -29,17 +29,7 @@ protected:
 
 TEST_F(Reader, TheConformanceCorpusGivesItsResultsErrorsAndOffsets)
 {
-  std::vector<CorpusCase> cases = ReadCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
-  ASSERT_GE(cases.size(), 100u) << "testdata/script/reader-corpus.txt holds the corpus";
-  bool dump = std::getenv("VX_DUMP_CORPUS") != nullptr;
-  for (const CorpusCase &c : cases)
-  {
-    ASSERT_TRUE(c.mode == "run" || c.mode == "check") << "line " << c.line << " has five tab-separated fields";
-    std::string actual = RunText(c.text, c.mode == "check");
-    if (dump) std::printf("%s\t%s\n", c.text.c_str(), actual.c_str());
-    EXPECT_EQ(actual, c.expected + "|" + std::to_string(c.code) + "|" + c.offset)
-        << "line " << c.line << ": " << c.text;
-  }
+  ExpectCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
 }
 
 TEST_F(Reader, LongAndDeepInputEndsWithAScriptErrorNotACrash)

@@ -4,6 +4,10 @@
 #include "base/Common/configServices.hpp"
 #include "script/Evaluator/gameState.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -106,3 +110,20 @@ inline std::string RunText(const std::string &text, bool checking = false)
   return std::string(result.GetText().Data()) + "|" + std::to_string(code) + "|" + offset;
 }
 
+
+// Runs every case of a corpus file and checks its result, error code and offset; with
+// VX_DUMP_CORPUS set, also prints what each case gave.
+inline void ExpectCorpus(const char *path)
+{
+  std::vector<CorpusCase> cases = ReadCorpus(path);
+  ASSERT_GE(cases.size(), 100u) << path << " holds the corpus";
+  bool dump = std::getenv("VX_DUMP_CORPUS") != nullptr;
+  for (const CorpusCase &c : cases)
+  {
+    ASSERT_TRUE(c.mode == "run" || c.mode == "check") << "line " << c.line << " has five tab-separated fields";
+    std::string actual = RunText(c.text, c.mode == "check");
+    if (dump) std::printf("%s\t%s\n", c.text.c_str(), actual.c_str());
+    EXPECT_EQ(actual, c.expected + "|" + std::to_string(c.code) + "|" + c.offset)
+        << "line " << c.line << ": " << c.text;
+  }
+}
