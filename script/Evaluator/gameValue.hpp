@@ -65,6 +65,8 @@ class GameData : public MultiThread::SmartRefCount, public GameDataDebugView
 public:
   using MultiThread::SmartRefCount::AddRef;
   using MultiThread::SmartRefCount::Release;
+  // The debugger's form, with a buffer, beside the kind's own name below.
+  using GameDataDebugView::GetTypeName;
 
   GameData() = default;
   // A copy starts without holders and with the counting mode of its source.

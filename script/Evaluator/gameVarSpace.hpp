@@ -6,7 +6,7 @@
 
 class ParamArchive;
 
-struct GameVariable : public IDebugVariable
+struct GameVariable final : public IDebugVariable
 {
   RString _name;
   GameValue _value;
