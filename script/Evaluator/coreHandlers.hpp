@@ -1,10 +1,17 @@
 #pragma once
 // The handlers of the core vocabulary that every interpreter state registers, and the
 // registration itself. The arithmetic, comparison, logic and math handlers are in
-// gameArithmetic.cpp; the array, string, control-flow and other handlers in
-// gameCorePending.cpp.
+// gameArithmetic.cpp, the array and string handlers in gameArrays.cpp, conditionals,
+// loops and calls in gameControlFlow.cpp, switch, exceptions and named scopes in
+// gameSwitchTry.cpp, and the others in gameOtherBuiltins.cpp.
 
 #include "script/Evaluator/gameOperators.hpp"
+
+// Limits that keep one script from exhausting the process: the elements of an array
+// ("set", "resize" and "+" beyond them report a bad index) and the bytes of a string
+// ("+" beyond them reports FOREIGN "String too long").
+inline constexpr int32_t MaxArrayElements = 1 << 24;
+inline constexpr int32_t MaxStringLength = 1 << 28;
 
 // Adds the core unary, binary and nular tables to the state, in that order.
 void AddCoreOperators(GameState &state);

@@ -68,6 +68,7 @@ void GameState::SetError(int32_t code, const char *argument1, const char *argume
   {
     e->_error = EvalOK;
     e->_errorText = RString();
+    e->_errorShown = false;
     return;
   }
   if (e->_error != EvalOK) return;
@@ -87,10 +88,18 @@ void GameState::TypeError(GameType expected, GameType received, const char *pref
   _e->_errorText = RString(message.c_str());
 }
 
+void GameState::PassOnError(int32_t code)
+{
+  if (_e->_error != EvalOK) return;
+  SetError(code);
+  _e->_errorShown = true;
+}
+
 void GameState::ReportError()
 {
   GameEvaluator *e = _e;
-  if (e->_error == EvalOK) return;
+  if (e->_error == EvalOK || e->_errorShown) return;
+  e->_errorShown = true;
   const char *text = e->_pos0 ? e->_pos0 : "";
   size_t length = std::strlen(text);
   size_t mark = e->_errorPosition > 0 ? std::min(size_t(e->_errorPosition), length) : 0;

@@ -17,6 +17,8 @@ public:
   GameData *Clone() const override { return new GameDataNil(*this); }
   const char *GetTypeName() const override { return "void"; }
   bool IsNil() const override { return true; }
+  // "nil" = 1 and "type" = the type set, which is not checked.
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 class GameDataNothing : public GameData
@@ -42,6 +44,7 @@ public:
   bool IsEqualTo(const GameData *other) const override { return other->GetScalar() == _value; }
   GameData *Clone() const override { return new GameDataScalar(*this); }
   const char *GetTypeName() const override { return "float"; }
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 class GameDataBool : public GameData
@@ -58,6 +61,7 @@ public:
   bool IsEqualTo(const GameData *other) const override { return other->GetBool() == _value; }
   GameData *Clone() const override { return new GameDataBool(*this); }
   const char *GetTypeName() const override { return "bool"; }
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 // A text, or a code block (the text between its braces).
@@ -77,6 +81,7 @@ public:
   // Texts are immutable, so the copy shares the text.
   GameData *Clone() const override { return new GameDataString(*this); }
   const char *GetTypeName() const override { return "string"; }
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 class GameDataArray : public GameData
@@ -103,6 +108,9 @@ public:
   // Two arrays are never equal, not even an array and itself.
   bool IsEqualTo(const GameData *) const override { return false; }
   const char *GetTypeName() const override { return "array"; }
+  // A member class "value" with "items" and one class "Item%d" per element; none
+  // for an empty array.
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 // The truth of an "if" condition.
@@ -133,6 +141,8 @@ public:
   // Shares the code.
   GameData *Clone() const override { return new GameDataWhile(*this); }
   const char *GetTypeName() const override { return "while"; }
+  // The condition code as a member class "code" laid out as a class "data".
+  int32_t Serialize(ParamArchive &ar) override;
 };
 
 // A "for" loop being built: the counting form (variable, from, to, step) or the form

@@ -103,7 +103,11 @@ GameValue GameState::ReadStatements(const EvalOptions &options)
       break;
     }
     e->_pos = SkipBlanks(e->_pos);
-    if (_debugger && !_debugger->OnStatement(this)) break;
+    if (_debugger && !_debugger->OnStatement(this))
+    {
+      e->_stopped = true;
+      break;
+    }
     e->_statementOffset = int32_t(e->_pos - e->_pos0);
 
     // An assignment: a run of word characters, blanks, then "=" but not "==".

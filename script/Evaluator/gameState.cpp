@@ -42,6 +42,21 @@ bool IsLetter(char c)
 }
 } // namespace
 
+void GameEvaluator::Reset(GameVarSpace *local)
+{
+  ClearOperands();
+  _local = local;
+  _checking = false;
+  _error = EvalOK;
+  _errorText = RString();
+  _errorShown = false;
+  _stopped = false;
+  _pos = _pos0 = nullptr;
+  _statementOffset = -1;
+  _errorPosition = 0;
+  _parenLevel = _bracketLevel = 0;
+}
+
 void GameEvaluator::ClearOperands()
 {
   for (int32_t i = 0; i < _sp; ++i) _operands[i] = Operand();
@@ -60,7 +75,7 @@ GameState::GameState()
 
 GameState::~GameState()
 {
-  for (int32_t i = _top; i >= 0; --i) _contexts[i].Free();
+  for (int32_t i = MaxContexts - 1; i >= 0; --i) _contexts[i].Free();
   _e = nullptr;
   _top = -1;
   _pendingTry.Free();
@@ -200,7 +215,10 @@ void GameState::BeginContext(GameVarSpace *local)
     return;
   }
   ++_top;
-  _contexts[_top] = new GameEvaluator(local);
+  // A slot keeps its context after the pop, so that code run in a loop does not make a
+  // new operand stack for every pass.
+  if (_contexts[_top].IsNull() || _contexts[_top]->GetRefCount() > 1) _contexts[_top] = new GameEvaluator(local);
+  else _contexts[_top]->Reset(local);
   _e = _contexts[_top].GetRef();
 }
 
@@ -216,14 +234,14 @@ void GameState::EndContext()
     DiagUserError("GameState context stack underflow");
     return;
   }
-  _contexts[_top].Free();
+  _contexts[_top]->Reset(nullptr);
   --_top;
   _e = _contexts[_top].GetRef();
 }
 
 GameVarSpace *GameState::GetLocalSpaceAt(int32_t index) const
 {
-  if (index < 0 || index >= MaxContexts || _contexts[index].IsNull()) return nullptr;
+  if (index < 0 || index > _top || _contexts[index].IsNull()) return nullptr;
   return _contexts[index]->_local;
 }
 

@@ -44,6 +44,10 @@ public:
   bool _checking = false;
   int32_t _error = EvalOK;
   RString _errorText;
+  // Set once the pending error has been shown, so that it is shown only once.
+  bool _errorShown = false;
+  // Set when the debugger stopped a statement list of this context.
+  bool _stopped = false;
   // The reading position and the start of the text, both null when no text is read.
   const char *_pos = nullptr;
   const char *_pos0 = nullptr;
@@ -61,6 +65,8 @@ public:
 
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
+  // The state of a new context for the local scope.
+  void Reset(GameVarSpace *local);
 };
 
 // Options of a statement list. With _declareLocal, every assignment first declares its
@@ -173,6 +179,8 @@ public:
   void EndContext();
   GameVarSpace *GetLocalSpace() const { return _e->_local; }
   GameEvaluator *GetContext() const { return _e; }
+  // The stack of contexts, for a debugger's record of where a script stopped.
+  const Ref<GameEvaluator> *GetContextStack() const { return _contexts; }
   int32_t GetContextIndex() const { return _top; }
   int32_t GetLastError() const { return _e->_error; }
   const RString &GetLastErrorText() const { return _e->_errorText; }
@@ -215,6 +223,13 @@ public:
   // One line in the program's log, the text taken as data.
   virtual void ShowMessage(const char *text) const;
 
+  // --- Serialisation (gameSerialize.cpp) ---
+
+  // The global variables as the member class "Variables", with the archive's parameter
+  // set to this state meanwhile. Loading clears them in the first pass; the second pass
+  // checks the count and names against what the first pass read.
+  int32_t Serialize(ParamArchive &ar);
+
   // --- Debugger ---
 
   // Installs the debugger (not owned); answers the previous one.
@@ -231,8 +246,12 @@ public:
   // Error TYPE with the received and the expected type names; a prefix goes before the
   // context's message, also before a message already pending.
   void TypeError(GameType expected, GameType received, const char *prefix = nullptr);
+  // Sets an error that a called context has shown already: it stops the current
+  // statement list like any error but is not shown again.
+  void PassOnError(int32_t code);
   // Shows the pending error of the current context with the source marked "|#|" at the
-  // error position, tells the debugger, and writes three warning lines to the log.
+  // error position, tells the debugger, and writes three warning lines to the log; an
+  // error already shown is not shown again.
   void ReportError();
   // Hands a thrown value to the pending try block: flags every scope from the current
   // one out to the try block's scope; false when there is no try block or its scope is

@@ -6,6 +6,7 @@
 #include "base/MultiThread/smartRefCount.hpp"
 #include "base/Strings/rString.hpp"
 #include "base/Types/refCount.hpp"
+#include "script/Evaluator/debugViews.hpp"
 
 #include <cstdint>
 
@@ -32,15 +33,41 @@ inline constexpr GameType GameAny = 0xE0FFFFFF;
 inline constexpr GameType GameAnyButNothing = 0xE0FFFFEF;
 
 class GameValue;
+class ParamArchive;
 using GameArrayType = AutoArray<GameValue>;
 
 // The abstract script value. Every value is counted with the thread-safe mark set, so a
 // value may be held from two threads; its contents belong to the thread that runs the
 // script. Each kind answers GetType, GetText and IsEqualTo; the other questions have
 // the defaults below.
-class GameData : public MultiThread::SmartRefCount
+class GameData;
+
+// The debugger's view of a value, answered from the GameData it is a base of
+// (debugViews.cpp). A class of its own, so that the view's counting slots do not hide
+// the direct counting of the values.
+class GameDataDebugView : public IDebugValue
 {
 public:
+  int32_t AddRef() const override;
+  int32_t Release() const override;
+  void GetTypeName(char *buffer, int32_t length) const override;
+  void GetValueText(char *buffer, int32_t length) const override;
+  bool IsArray() const override;
+  int32_t GetItemCount() const override;
+  IDebugValue *GetItem(int32_t index) const override;
+
+private:
+  const GameData *Data() const;
+};
+
+class GameData : public MultiThread::SmartRefCount, public GameDataDebugView
+{
+public:
+  using MultiThread::SmartRefCount::AddRef;
+  using MultiThread::SmartRefCount::Release;
+  // The debugger's form, with a buffer, beside the kind's own name below.
+  using GameDataDebugView::GetTypeName;
+
   GameData() = default;
   // A copy starts without holders and with the counting mode of its source.
   GameData(const GameData &) = default;
@@ -64,6 +91,10 @@ public:
   virtual bool IsEqualTo(const GameData *other) const = 0;
   virtual const char *GetTypeName() const { return "unknown"; }
   virtual bool IsNil() const { return false; }
+  // Writes or reads the value through the archive (gameSerialize.cpp). This base part
+  // is the "type" entry: written as the type bits; read with the own bits as default,
+  // and a different stored type is a warning and error 3. The kinds add their contents.
+  virtual int32_t Serialize(ParamArchive &ar);
 };
 
 // A handle holding one counted reference to a GameData, or none. Every accessor answers
@@ -117,6 +148,15 @@ public:
   // down, gives a copy that contains itself in the same place. A kind that cannot be
   // copied is reported ("Data not cloned: %s") and gives a nil of ANY.
   void Duplicate(const GameValue &source);
+
+  // The value as the member class "data" of the archive's class (gameSerialize.cpp).
+  // Saving writes an empty handle as a NOTHING value. Loading, first pass: a new value
+  // of the stored type made by the state that is the archive's parameter, then read;
+  // a NOTHING value or a missing class gives an empty handle, a type that the state
+  // cannot make is refused with a warning. Second pass: the existing value reads again.
+  int32_t Serialize(ParamArchive &ar);
+  // The same in a member class of another name.
+  int32_t SerializeAs(ParamArchive &ar, const char *className);
 };
 
 // The nil that stands for a missing value of the given types.

@@ -4,7 +4,9 @@
 #include "base/Containers/hashMap.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
-struct GameVariable
+class ParamArchive;
+
+struct GameVariable final : public IDebugVariable
 {
   RString _name;
   GameValue _value;
@@ -16,6 +18,10 @@ struct GameVariable
   {
   }
   const char *GetKey() const { return _name; }
+  void GetName(char *buffer, int32_t length) const override;
+  IDebugValue *GetValue() const override;
+  // "name", the member class "data" of the value, "readOnly" (gameSerialize.cpp).
+  int32_t Serialize(ParamArchive &ar);
 };
 
 using VarBankType = MapStringToClass<GameVariable>;
@@ -24,7 +30,7 @@ using VarBankType = MapStringToClass<GameVariable>;
 // in the parent. Each scope has an id that no other scope of the process ever has, so
 // that what remembers a scope (a try block) cannot mistake a later scope for it; ids
 // start at 1.
-class GameVarSpace
+class GameVarSpace : public IDebugScope
 {
 protected:
   VarBankType _vars;
@@ -60,7 +66,7 @@ public:
 
   VarBankType &GetVariables() { return _vars; }
   const VarBankType &GetVariables() const { return _vars; }
-  GameVarSpace *GetParent() const { return _parent; }
+  GameVarSpace *GetParent() const override { return _parent; }
   uint64_t GetId() const { return _id; }
   bool GetLeave() const { return _leave; }
   void SetLeave(bool leave) { _leave = leave; }
@@ -75,4 +81,11 @@ public:
     _sourceFile = file;
     _sourceLine = line;
   }
+
+  // The debugger's view of the scope (debugViews.cpp).
+  const char *GetName() const override { return _debugName; }
+  int32_t GetVariableCount() const override;
+  int32_t GetVariables(const IDebugVariable **table, int32_t capacity) const override;
+  IDebugValue *EvaluateExpression(const char *text) override;
+  int32_t GetSourcePos(char *buffer, int32_t length) const override;
 };

@@ -20,64 +20,6 @@
 
 namespace
 {
-// One row of the corpus: how the text runs ("run" or "check"), the text, the text of
-// its result ("<null>" for an empty value), the error code and the error offset ("-"
-// when there is no error).
-struct CorpusCase
-{
-  int line = 0;
-  std::string mode;
-  std::string text;
-  std::string expected;
-  int code = 0;
-  std::string offset;
-};
-
-std::vector<CorpusCase> ReadCorpus(const char *path)
-{
-  std::vector<CorpusCase> cases;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line))
-  {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream split(line);
-    std::string field;
-    while (std::getline(split, field, '\t')) fields.push_back(field);
-    CorpusCase c;
-    c.line = number;
-    if (fields.size() == 5)
-    {
-      c.mode = fields[0];
-      c.text = fields[1];
-      c.expected = fields[2];
-      c.code = std::atoi(fields[3].c_str());
-      c.offset = fields[4];
-    }
-    cases.push_back(c);
-  }
-  return cases;
-}
-
-// Runs the statement list in a new state's local scope, as a host runs it (so local
-// names work at the top), and answers "result|code|offset".
-std::string RunText(const std::string &text, bool checking = false)
-{
-  GameState state;
-  GameVarSpace scope;
-  state.BeginContext(&scope);
-  state.GetContext()->_checking = checking;
-  GameValue result = state.EvaluateMultiple(text.c_str());
-  int code = state.GetLastError();
-  std::string offset = code ? std::to_string(state.GetErrorPosition()) : "-";
-  state.EndContext();
-  return std::string(result.GetText().Data()) + "|" + std::to_string(code) + "|" + offset;
-}
-
 class Reader : public testing::Test
 {
 protected:
@@ -87,17 +29,7 @@ protected:
 
 TEST_F(Reader, TheConformanceCorpusGivesItsResultsErrorsAndOffsets)
 {
-  std::vector<CorpusCase> cases = ReadCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
-  ASSERT_GE(cases.size(), 100u) << "testdata/script/reader-corpus.txt holds the corpus";
-  bool dump = std::getenv("VX_DUMP_CORPUS") != nullptr;
-  for (const CorpusCase &c : cases)
-  {
-    ASSERT_TRUE(c.mode == "run" || c.mode == "check") << "line " << c.line << " has five tab-separated fields";
-    std::string actual = RunText(c.text, c.mode == "check");
-    if (dump) std::printf("%s\t%s\n", c.text.c_str(), actual.c_str());
-    EXPECT_EQ(actual, c.expected + "|" + std::to_string(c.code) + "|" + c.offset)
-        << "line " << c.line << ": " << c.text;
-  }
+  ExpectCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
 }
 
 TEST_F(Reader, LongAndDeepInputEndsWithAScriptErrorNotACrash)
@@ -271,18 +203,16 @@ TEST_F(Reader, RandomTakesSuccessiveDrawsOfTheProcessTable)
   EXPECT_EQ(state.Evaluate("random 0").GetScalar(), 0.0f);
 }
 
-TEST_F(Reader, BuiltInsOfTheNextStageFailWithAScriptErrorNamingThem)
+TEST_F(Reader, NoBuiltInOfTheCoreVocabularyIsLeftWithoutItsHandler)
 {
   GameState state;
   GameVarSpace scope;
   state.BeginContext(&scope);
-  EXPECT_TRUE(state.EvaluateMultiple("count [1]").IsNull());
-  EXPECT_EQ(state.GetLastError(), EvalForeign);
-  EXPECT_STREQ(state.GetLastErrorText(), "STR_EVAL_FOREIGN");
+  EXPECT_EQ(state.EvaluateMultiple("count [1]").GetScalar(), 1.0f);
+  EXPECT_EQ(state.GetLastError(), EvalOK);
+  EXPECT_EQ(state.EvaluateMultiple("if true then {2}").GetScalar(), 2.0f);
+  EXPECT_EQ(state.GetLastError(), EvalOK);
   state.EndContext();
-  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
-  state.Evaluate("if true");
-  EXPECT_STREQ(state.GetLastErrorText(), "\"if\" is not available in this build");
 }
 
 TEST_F(Reader, DecimalNumbersReadAsTheCLibraryReadsTheirDecimalForm)

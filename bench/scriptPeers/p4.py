@@ -1,0 +1,8 @@
+# P4 recursion: fib of N by two calls per level.
+import sys, time
+N = int(sys.argv[1])
+def fib(n):
+    return n if n < 2 else fib(n - 1) + fib(n - 2)
+t0 = time.perf_counter_ns()
+r = fib(N)
+print(r, time.perf_counter_ns() - t0)

@@ -1,0 +1,44 @@
+#pragma once
+// How the built-ins run a piece of script code: in a fresh variable scope under the
+// calling scope and a fresh evaluation context, both gone when the run ends.
+
+#include "script/Evaluator/gameState.hpp"
+
+// One fresh scope and context, open for the object's lifetime. When the context stack
+// is full the state has already set and shown STACK OVERFLOW in the calling context and
+// nothing runs. A STACK OVERFLOW left pending in the code's context is passed on to the
+// calling context when the object ends, without showing it again, so that runaway
+// recursion unwinds every level at once instead of starting new branches on the way
+// back.
+class CodeScope
+{
+  GameState *_state;
+  GameVarSpace _scope;
+  bool _entered;
+
+public:
+  explicit CodeScope(GameState *state);
+  ~CodeScope();
+  CodeScope(const CodeScope &) = delete;
+  CodeScope &operator=(const CodeScope &) = delete;
+
+  bool Entered() const { return _entered; }
+  // Ends the context before the object ends (the scope stays until then).
+  void End();
+  GameVarSpace &Scope() { return _scope; }
+  // Runs the code as a statement list in this context; empty when the context could
+  // not be entered.
+  GameValue Run(const GameValue &code);
+  // Whether a loop must stop after this run: an error is pending in the context, the
+  // scope's leave flag is set, or the debugger stopped a statement list of the context
+  // (an abort or Cancel).
+  bool MustStop() const;
+};
+
+// Whether the code holds anything but white space. Code without a statement never meets
+// the debugger, so a loop that would only run such code is skipped: it could change
+// nothing, and it could not be cancelled.
+bool HasStatement(const GameValue &code);
+
+// Runs the code in a fresh scope and context and gives its value.
+GameValue RunCode(GameState *state, const GameValue &code);

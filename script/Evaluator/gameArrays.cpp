@@ -1,0 +1,235 @@
+// The array and string built-ins: select, set, resize, count, forEach, in, find, and
+// "+" and "-" on strings and arrays.
+#include "base/Debugging/diag.hpp"
+#include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameState.hpp"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+// An element index from a number: rounded to the nearest integer, halves to the even
+// neighbour. Numbers too large to be an index in memory (and NaN) give -1, so that a
+// huge index can never alias a real element.
+int64_t ToIndex(float value)
+{
+  if (!(std::fabs(value) < float(MaxArrayElements) * 2)) return -1;
+  return int64_t(std::nearbyint(value));
+}
+
+// The element at the index; an index equal to the count gives an empty handle without
+// an error, one outside gives an empty handle and error DIV_ZERO.
+GameValue ElementAt(GameState *state, const GameArrayType &array, int64_t index)
+{
+  if (index < 0 || index > array.Size())
+  {
+    state->SetError(EvalDivZero);
+    return GameValue();
+  }
+  if (index == array.Size()) return GameValue();
+  return array[int32_t(index)];
+}
+
+// Whether the value is the array or holds it at any depth. Arrays never hold
+// themselves (a store that would make them is refused here), but they may share
+// elements, so each array is looked into once; the walk keeps its own stack.
+bool HoldsArray(const GameValue &value, const GameData *array)
+{
+  if (value.GetType() != GameArray) return false;
+  std::vector<const GameData *> pending{value.GetData()};
+  std::unordered_set<const GameData *> seen;
+  while (!pending.empty())
+  {
+    const GameData *data = pending.back();
+    pending.pop_back();
+    if (!data || data->GetType() != GameArray || !seen.insert(data).second) continue;
+    if (data == array) return true;
+    const GameArrayType &elements = data->GetArray();
+    for (int32_t i = 0; i < elements.Size(); ++i) pending.push_back(elements[i].GetData());
+  }
+  return false;
+}
+
+// A new empty array of the state's array type.
+GameValue NewArray(GameState *state)
+{
+  return state->CreateGameValue(GameArray);
+}
+
+// The shared loop of the binary count and forEach: one scope and context for the whole
+// run, `_x` bound read-only to each element in turn. Counts the elements for which the
+// code is true (count) or only runs it (forEach); false when the loop was stopped.
+bool RunPerElement(GameState *state, const GameValue &code, const GameValue &array, bool counting, int32_t &count)
+{
+  count = 0;
+  if (!HasStatement(code)) return true;
+  CodeScope loop(state);
+  if (!loop.Entered()) return false;
+  const GameArrayType &elements = array.GetArray();
+  for (int32_t i = 0; i < elements.Size(); ++i)
+  {
+    // A copy: the code may change the array the element lives in.
+    GameValue element = elements[i];
+    loop.Scope().VarLocal("_x");
+    loop.Scope().VarSet("_x", element, true);
+    if (counting)
+    {
+      if (state->EvaluateBool(code.GetString())) ++count;
+    }
+    else
+    {
+      state->Execute(code.GetString());
+    }
+    if (loop.MustStop()) return false;
+  }
+  return true;
+}
+} // namespace
+
+namespace CoreOperators
+{
+GameValue Select(GameState *state, const GameValue &left, const GameValue &right)
+{
+  int64_t index = right.GetType() == GameBool ? (right.GetBool() ? 1 : 0) : ToIndex(right.GetScalar());
+  return ElementAt(state, left.GetArray(), index);
+}
+
+GameValue Set(GameState *state, const GameValue &left, const GameValue &right)
+{
+  const GameArrayType &pair = right.GetArray();
+  if (pair.Size() != 2)
+  {
+    std::string count = std::to_string(pair.Size());
+    state->SetError(EvalDim, count.c_str(), "2");
+    return GameValue();
+  }
+  if (pair[0].GetType() != GameScalar)
+  {
+    state->TypeError(GameScalar, pair[0].GetType());
+    return GameValue();
+  }
+  int64_t index = ToIndex(pair[0].GetScalar());
+  if (index < 0 || index >= MaxArrayElements)
+  {
+    state->SetError(EvalDivZero);
+    return GameValue();
+  }
+  if (left.IsReadOnly())
+  {
+    state->SetError(EvalBadVar);
+    return GameValue();
+  }
+  // The value is taken before the array grows: it may be an element of the array.
+  GameValue value = pair[1];
+  GameArrayType &array = left.GetData()->GetArray();
+  if (array.Size() <= index) array.Resize(int32_t(index + 1));
+  if (HoldsArray(value, left.GetData()))
+  {
+    DiagError("%s(%d) : %s", __FILE__, __LINE__, "Recursive array");
+    state->SetError(EvalDim);
+    return GameValue();
+  }
+  array[int32_t(index)] = std::move(value);
+  return GameValue();
+}
+
+GameValue Resize(GameState *state, const GameValue &left, const GameValue &right)
+{
+  int64_t count = ToIndex(right.GetScalar());
+  // A negative or impossible count is refused as a bad index is.
+  if (count < 0 || count > MaxArrayElements)
+  {
+    state->SetError(EvalDivZero);
+    return GameValue();
+  }
+  if (left.IsReadOnly())
+  {
+    state->SetError(EvalBadVar);
+    return GameValue();
+  }
+  left.GetData()->GetArray().Resize(int32_t(count));
+  return GameValue();
+}
+
+GameValue Count(GameState *, const GameValue &argument)
+{
+  return GameValue(float(argument.GetArray().Size()));
+}
+
+GameValue CountIf(GameState *state, const GameValue &left, const GameValue &right)
+{
+  int32_t count = 0;
+  if (!RunPerElement(state, left, right, true, count)) return GameValue();
+  return GameValue(float(count));
+}
+
+GameValue ForEach(GameState *state, const GameValue &left, const GameValue &right)
+{
+  int32_t count = 0;
+  RunPerElement(state, left, right, false, count);
+  return GameValue();
+}
+
+GameValue In(GameState *, const GameValue &left, const GameValue &right)
+{
+  const GameArrayType &array = right.GetArray();
+  for (int32_t i = 0; i < array.Size(); ++i)
+    if (array[i].IsEqualTo(left)) return GameValue(true);
+  return GameValue(false);
+}
+
+GameValue Find(GameState *, const GameValue &left, const GameValue &right)
+{
+  const GameArrayType &array = left.GetArray();
+  for (int32_t i = 0; i < array.Size(); ++i)
+    if (array[i].IsEqualTo(right)) return GameValue(float(i));
+  return GameValue(-1.0f);
+}
+
+GameValue StringAdd(GameState *state, const GameValue &left, const GameValue &right)
+{
+  RString a = left.GetString();
+  RString b = right.GetString();
+  if (int64_t(a.GetLength()) + b.GetLength() > MaxStringLength)
+  {
+    state->SetError(EvalForeign, "String too long");
+    return GameValue();
+  }
+  return GameValue(RString(a, b));
+}
+
+GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &right)
+{
+  const GameArrayType &a = left.GetArray();
+  const GameArrayType &b = right.GetArray();
+  if (int64_t(a.Size()) + b.Size() > MaxArrayElements)
+  {
+    state->SetError(EvalDivZero);
+    return GameValue();
+  }
+  GameValue result = NewArray(state);
+  GameArrayType &sum = result.GetArray();
+  sum.Realloc(a.Size() + b.Size());
+  for (int32_t i = 0; i < a.Size(); ++i) sum.Add(a[i]);
+  for (int32_t i = 0; i < b.Size(); ++i) sum.Add(b[i]);
+  return result;
+}
+
+GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue &right)
+{
+  const GameArrayType &a = left.GetArray();
+  const GameArrayType &b = right.GetArray();
+  GameValue result = NewArray(state);
+  GameArrayType &rest = result.GetArray();
+  for (int32_t i = 0; i < a.Size(); ++i)
+  {
+    bool removed = false;
+    for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = a[i].IsEqualTo(b[j]);
+    if (!removed) rest.Add(a[i]);
+  }
+  return result;
+}
+} // namespace CoreOperators

@@ -1,0 +1,194 @@
+// The built-ins of arrays and strings, conditionals, loops and calls, switch, exceptions
+// and named scopes, and the others: the corpus of testdata/script, and what a result
+// text cannot show (warnings, the debugger, the log).
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
+#include "script/tests/scriptTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+class Builtins : public testing::Test
+{
+protected:
+  RecordingAppFrame frame{true};
+};
+} // namespace
+
+TEST_F(Builtins, TheCorpusGivesItsResultsErrorsAndOffsets)
+{
+  ExpectCorpus(VX_TESTDATA_DIR "/script/builtins-corpus.txt");
+}
+
+namespace
+{
+// A state running in a local scope of its own, as a host runs scripts.
+class ScopedState
+{
+public:
+  GameState state;
+  GameVarSpace scope;
+  ScopedState() { state.BeginContext(&scope); }
+  ~ScopedState() { state.EndContext(); }
+  GameValue Run(const char *text) { return state.EvaluateMultiple(text); }
+};
+
+// Stops every statement list once it has let `limit` statements through, as an abort
+// requested from the run window does.
+class AbortAfter : public IScriptDebugger
+{
+public:
+  int statements = 0;
+  int limit = 0;
+  std::vector<std::string> messages;
+  int breaks = 0;
+  bool OnStatement(GameState *) override { return ++statements <= limit; }
+  bool OnMessage(GameState *, const char *text) override
+  {
+    messages.push_back(text);
+    return true;
+  }
+  bool OnBreak(GameState *) override
+  {
+    ++breaks;
+    return true;
+  }
+  bool OnError(GameState *, const char *) override { return true; }
+  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
+};
+
+bool Contains(const std::vector<std::string> &texts, const std::string &wanted)
+{
+  for (const std::string &text : texts)
+    if (text.find(wanted) != std::string::npos) return true;
+  return false;
+}
+} // namespace
+
+TEST_F(Builtins, ARecursiveStoreIsReportedAfterTheArrayGrew)
+{
+  ScopedState s;
+  s.Run("_a = [1]; _a set [2, [[_a]]]");
+  EXPECT_EQ(s.state.GetLastError(), EvalDim);
+  EXPECT_TRUE(Contains(frame.Texts(RecordingAppFrame::Kind::Error), "Recursive array"));
+  s.state.SetError(EvalOK);
+  EXPECT_STREQ(s.Run("_a").GetText(), "[1,<null>,<null>]") << "the growth stays, nothing is stored";
+}
+
+TEST_F(Builtins, AnArrayNestedDeeplyIsCheckedWithoutRecursion)
+{
+  ScopedState s;
+  // 100000 levels: a walk that recursed would overflow the stack.
+  s.Run("_a = []; _d = []; for \"_i\" from 1 to 100000 do {_d = [_d]}; _a set [0, _d]; _b = [1]; _b set [0, _a]");
+  EXPECT_EQ(s.state.GetLastError(), EvalOK);
+  EXPECT_EQ(s.Run("count (_b select 0)").GetScalar(), 1.0f);
+}
+
+TEST_F(Builtins, TheWhileLimitWarnsAndReportsGeneralError)
+{
+  ScopedState s;
+  s.Run("_n = 0; while {true} do {_n = _n + 1}");
+  EXPECT_EQ(s.state.GetLastError(), EvalGen);
+  EXPECT_TRUE(Contains(frame.Texts(RecordingAppFrame::Kind::Warning), "Max iteration count exceeded in while loop"));
+  s.state.SetError(EvalOK);
+  EXPECT_EQ(s.Run("_n").GetScalar(), 10000.0f) << "the check comes before the condition";
+}
+
+TEST_F(Builtins, EchoHandsItsTextToTheDebuggerAndTheLogAsData)
+{
+  ScopedState s;
+  AbortAfter debugger;
+  debugger.limit = 1000;
+  s.state.SetDebugger(&debugger);
+  s.Run("echo \"50% done %s\"; assert false; assert true; halt");
+  s.state.SetDebugger(nullptr);
+  ASSERT_EQ(debugger.messages.size(), 1u);
+  EXPECT_EQ(debugger.messages[0], "50% done %s");
+  EXPECT_TRUE(Contains(frame.Texts(RecordingAppFrame::Kind::Log), "50% done %s"));
+  EXPECT_EQ(debugger.breaks, 2) << "assert false and halt break; assert true does not";
+  EXPECT_EQ(s.state.GetLastError(), EvalOK);
+}
+
+TEST_F(Builtins, PrivateDeclaresTheNamesBeforeAFailingElement)
+{
+  ScopedState s;
+  s.Run("private [\"_a\", 1, \"_b\"]");
+  EXPECT_EQ(s.state.GetLastError(), EvalType);
+  EXPECT_NE(s.scope.FindHere("_a"), nullptr);
+  EXPECT_EQ(s.scope.FindHere("_b"), nullptr);
+  GameState bare;
+  bare.Evaluate("private \"_c\"");
+  EXPECT_EQ(bare.GetLastError(), EvalNamespace) << "the outermost level of a bare state has no local scope";
+}
+
+TEST_F(Builtins, CatchInAnotherScopeThanItsTryIsRefused)
+{
+  ScopedState s;
+  s.Run("_t = try {1}");
+  GameVarSpace other(&s.scope);
+  s.state.BeginContext(&other);
+  EXPECT_TRUE(s.state.EvaluateMultiple("_t catch {2}").IsNull());
+  EXPECT_EQ(s.state.GetLastError(), EvalInvalidTryBlock);
+  s.state.EndContext();
+}
+
+TEST_F(Builtins, AThrowOutsideAnyTryNamesTheValue)
+{
+  TableLocalization texts({{"STR_EVAL_UNHANDLED_EXCEPTION", "Unhandled: %s"}});
+  ScopedState s;
+  s.Run("throw [1,\"a\"]");
+  EXPECT_EQ(s.state.GetLastError(), EvalUnhandledException);
+  EXPECT_STREQ(s.state.GetLastErrorText(), "Unhandled: [1,\"a\"]");
+}
+
+TEST_F(Builtins, BareStateTryRecordsNoScopeAndItsThrowIsUnhandled)
+{
+  GameState bare;
+  GameValue result = bare.Evaluate("try {throw 1} catch {2}");
+  EXPECT_TRUE(result.IsNull());
+  EXPECT_TRUE(bare.Evaluate("if true exitWith {1}").IsNull());
+  EXPECT_EQ(bare.GetLastError(), EvalNamespace) << "no scope to leave at the outermost level";
+}
+
+// An abort from the debugger (the run window's Cancel) stops every statement list; each
+// kind of loop must then end at once rather than spin idle to its bound.
+TEST_F(Builtins, AnAbortEndsEveryKindOfLoop)
+{
+  const char *loops[] = {
+      "for \"_i\" from 0 to 1e9 do {_n = _n + 1}",
+      "for [{_j = 0}, {_j < 1e9}, {_j = _j + 1}] do {_n = _n + 1}",
+      "while {true} do {_n = _n + 1}",
+      "_a = []; _a resize 1000000; {_n = _n + 1} forEach _a",
+      "_a = []; _a resize 1000000; {_n = _n + 1; true} count _a",
+      "_f = {_n = _n + 1; call _f}; call _f",
+  };
+  for (const char *loop : loops)
+  {
+    ScopedState s;
+    AbortAfter debugger;
+    debugger.limit = 50;
+    s.Run("_n = 0");
+    s.state.SetDebugger(&debugger);
+    s.Run(loop);
+    s.state.SetDebugger(nullptr);
+    EXPECT_LT(debugger.statements, 200) << loop;
+  }
+}
+
+TEST_F(Builtins, RunawayRecursionThroughCallEndsWithOneStackOverflow)
+{
+  ScopedState s;
+  // Two calls per level: without the overflow reaching every level on the way back,
+  // this would make 2^63 calls.
+  s.Run("_f = {call _f; call _f}; call _f");
+  EXPECT_EQ(s.state.GetLastError(), EvalStackOverflow);
+  EXPECT_EQ(s.state.GetContextIndex(), 1);
+  EXPECT_EQ(frame.Texts(RecordingAppFrame::Kind::Warning).size(), 3u) << "shown once, in three warning lines";
+}
