@@ -1,0 +1,115 @@
+// The application's small shared functions that need no window.
+#include "shell/app/appUtil.hpp"
+
+#include "base/Strings/asciiCase.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace
+{
+// The length of the prefix when the path starts with it (case ignored) at a folder
+// boundary; -1 otherwise.
+int64_t MatchAtBoundary(const char *prefix, const char *path)
+{
+  size_t length = std::strlen(prefix);
+  for (size_t i = 0; i < length; ++i)
+    if (ToLowerAscii(prefix[i]) != ToLowerAscii(path[i]) || path[i] == 0)
+      return -1;
+  bool boundary = length == 0 || prefix[length - 1] == '\\' || path[length] == '\\' || path[length] == 0;
+  return boundary ? int64_t(length) : -1;
+}
+} // namespace
+
+const char *MakeTexturePathRelative(const char *path, const char *root)
+{
+  if (!path)
+    return nullptr;
+  int64_t length = MatchAtBoundary(root ? root : "", path);
+  return length < 0 ? path : path + length;
+}
+
+const char *StripPathPrefix(const char *prefix, const char *path)
+{
+  if (!path)
+    return nullptr;
+  int64_t length = MatchAtBoundary(prefix ? prefix : "", path);
+  if (length < 0)
+    return nullptr;
+  const char *rest = path + length;
+  return *rest == '\\' ? rest + 1 : rest;
+}
+
+std::string ShortenFolderText(const char *folder)
+{
+  std::string text = folder ? folder : "";
+  int64_t length = int64_t(text.size());
+  if (length <= 30)
+    return text;
+  for (int64_t p = length - 27; p > 3; --p)
+    if (text[size_t(p)] == '\\')
+      return text.substr(0, 3) + "..." + text.substr(size_t(p));
+  return text;
+}
+
+std::string FileFilterFor(const char *extensionOrPath, const char *format)
+{
+  const char *text = extensionOrPath && *extensionOrPath ? extensionOrPath : ".*";
+  // The extension of the file-name part, from its last dot.
+  const char *name = text;
+  for (const char *c = text; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':')
+      name = c + 1;
+  const char *dot = std::strrchr(name, '.');
+  std::string pattern = std::string("*") + (dot ? dot : "");
+  int length = std::snprintf(nullptr, 0, format, pattern.c_str(), pattern.c_str());
+  if (length < 0)
+    return {};
+  std::string filter(size_t(length) + 1, '\0');
+  std::snprintf(filter.data(), filter.size(), format, pattern.c_str(), pattern.c_str());
+  filter.resize(size_t(length));
+  return filter;
+}
+
+void WriteStreamString(const char *text, std::ostream &out)
+{
+  const char *value = text ? text : "";
+  out.write(value, std::streamsize(std::strlen(value) + 1));
+}
+
+void ReadStreamString(int32_t size, std::istream &in, char *buffer)
+{
+  if (size <= 0)
+    return;
+  int32_t count = 0;
+  for (;;)
+  {
+    int c = in.get();
+    if (c == std::char_traits<char>::eof() || c == 0)
+      break;
+    if (count < size - 1)
+      buffer[count++] = char(c);
+  }
+  buffer[count] = 0;
+}
+
+void WriteTgaHeader(int32_t bitsPerPixel, std::ostream &out, int32_t width, int32_t height)
+{
+  uint8_t header[18] = {};
+  header[2] = bitsPerPixel == 8 ? 3 : 2;
+  header[12] = uint8_t(width);
+  header[13] = uint8_t(width >> 8);
+  header[14] = uint8_t(height);
+  header[15] = uint8_t(height >> 8);
+  header[16] = uint8_t(bitsPerPixel);
+  header[17] = bitsPerPixel == 24 ? 0 : 8;
+  out.write(reinterpret_cast<const char *>(header), sizeof header);
+}
+
+void WriteTgaFooter(std::ostream &out)
+{
+  static const char footer[26] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+  out.write(footer, sizeof footer);
+}

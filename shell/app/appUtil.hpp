@@ -1,0 +1,37 @@
+#pragma once
+// Small shared functions of the application that need no window: texture paths relative
+// to the texture root, the short form of a folder in the folder-history menu, the filter
+// of the input dialog's Browse button, zero-terminated texts in command streams and the
+// header and footer of TGA files.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// The rest of the path behind the root when the path starts with the whole root (case
+// ignored) at a folder boundary (the root ends with '\' or the path goes on with '\'),
+// else the path unchanged; null gives null.
+const char *MakeTexturePathRelative(const char *path, const char *root);
+// The rest of the path behind the prefix, one leading '\' skipped, when the path starts
+// with the whole prefix (case ignored) at a folder boundary; null otherwise.
+const char *StripPathPrefix(const char *prefix, const char *path);
+
+// A folder of at most 30 characters whole; a longer one as its first three characters,
+// "..." and its tail from the last backslash found at a position above 3, looking from
+// position (length - 27) towards the start; whole when there is none.
+std::string ShortenFolderText(const char *folder);
+// The filter for the extension of a path or an extension (".*" for null or empty): the
+// format (two "%s") filled with "*<extension>" twice.
+std::string FileFilterFor(const char *extensionOrPath, const char *format);
+
+// Writes the text and its zero byte.
+void WriteStreamString(const char *text, std::ostream &out);
+// Reads up to and including a zero byte, at most size - 1 characters into the buffer,
+// which is always terminated; the rest of a longer text is read and dropped.
+void ReadStreamString(int32_t size, std::istream &in, char *buffer);
+
+// The 18-byte TGA header: uncompressed grey for 8 bits, uncompressed true colour
+// otherwise; descriptor 0 for 24 bits and 8 alpha bits otherwise.
+void WriteTgaHeader(int32_t bitsPerPixel, std::ostream &out, int32_t width, int32_t height);
+// The TGA 2.0 footer: 8 zero bytes, "TRUEVISION-XFILE." and a zero byte.
+void WriteTgaFooter(std::ostream &out);

@@ -1,0 +1,152 @@
+// The editor's application object: start-up, shutdown and the folder history.
+#include "shell/app/morphek2App.hpp"
+
+#include "shell/app/config.hpp"
+#include "shell/app/crashFilter_win.hpp"
+#include "shell/app/vxAppFuncts.hpp"
+#include "shell/frame/mainFrame.hpp"
+#include "shell/frame/morphek2Doc.hpp"
+#include "shell/res/resource.h"
+#include "shell/view/morphek2View.hpp"
+
+#include "platform/classlib/commandLine.hpp"
+#include "platform/classlib/controls.hpp"
+#include "platform/classlib/dialog.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/resources.hpp"
+#include "base/Strings/stringRes.hpp"
+
+CConfig *GConfig = nullptr;
+
+namespace
+{
+class CAboutDlg : public CDialog
+{
+public:
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+protected:
+  BOOL OnInitDialog() override
+  {
+    CDialog::OnInitDialog();
+    ::SetDlgItemTextA(_hWnd, IDC_ABOUT_TEXT,
+                      "Vorlix2, the model editor.\r\n\r\nModels as stacks of levels of detail, edited "
+                      "through undoable commands.");
+    return TRUE;
+  }
+};
+} // namespace
+
+VX_MESSAGES(CMorphek2App, CWinApp, Msg::Command(ID_APP_ABOUT, &CMorphek2App::OnAppAbout))
+
+// No explicit name: the class library's default, the program's file title, names the
+// registry key of the settings.
+CMorphek2App::CMorphek2App() = default;
+
+CMorphek2App::~CMorphek2App()
+{
+  if (_buttonBitmap1)
+    ::DeleteObject(_buttonBitmap1);
+  if (_buttonBitmap2)
+    ::DeleteObject(_buttonBitmap2);
+}
+
+BOOL CMorphek2App::InitInstance()
+{
+  // 1. The service objects first: every report from here on reaches the log file.
+  GAppFrameFunctions = &GVxAppFuncts;
+  CFileDialogEx::_history = this;
+  GStringRes.SetModule(GetResourceHandle());
+  // 2, 3. The editor's crash filter and the minidump writer it uses.
+  InstallAppCrashFilter();
+  FindMiniDumpWriter();
+  // 6. The options.
+  GConfig = new CConfig;
+  GOptions = GConfig;
+  // 7, 8. The settings' key, the recent files and the options.
+  SetRegistryKey("Velmora");
+  CRichEditCtrl::InitRichEdit();
+  _profileAccess.SetStore(&_profile);
+  _folderHistory.SetProfile(&_profileAccess);
+  LoadStdProfileSettings(10);
+  GConfig->Load();
+  // 10. The pictures of the options list and the bars.
+  GBarImages.DeleteImageList();
+  GBarImages.CreateFromBitmap(IDB_OPTION_IMAGES, 16, RGB(255, 0, 255));
+  // 11. The document template and the shell's file type.
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, CMorphek2Doc::ThisClass(), CMainFrame::ThisClass(),
+                                        CMorphek2View::ThisClass()));
+  EnableShellOpen();
+  RegisterShellFileTypes(true);
+  // 12. Every argument is a file name; the first is opened.
+  CCommandLineInfo commandLine;
+  ParseCommandLine(commandLine);
+  // 14. The main frame and view, and the file or a new document.
+  if (!ProcessShellCommand(commandLine))
+    return FALSE;
+  // 15.
+  if (!_mainWnd)
+  {
+    DiagWarning("CMorphek2App::InitInstance() - No main window created");
+    return FALSE;
+  }
+  // 16.
+  _mainWnd->ShowWindow(SW_SHOWNORMAL);
+  _mainWnd->UpdateWindow();
+  if (auto *frame = dynamic_cast<CMainFrame *>(_mainWnd))
+    frame->StartTick();
+  // 17. The busy watchdog runs until shutdown.
+  _watchdog.Start(_mainWnd->_hWnd, &_uiActivity, &GVxProgress);
+  // 18, 19.
+  _mainWnd->DragAcceptFiles(TRUE);
+  _modelClipboardFormat = ::RegisterClipboardFormatA("KORV Morphek 3D object");
+  _modelClipboardFormat2 = ::RegisterClipboardFormatA("TANIX Morphek2 3D object");
+  return TRUE;
+}
+
+int CMorphek2App::ExitInstance()
+{
+  // The options are not saved here: the dialog and the setters saved what changed.
+  GOptions = nullptr;
+  delete GConfig;
+  GConfig = nullptr;
+  // A start-up that failed before step 17 has no watchdog to wait for.
+  if (_watchdog.IsStarted())
+    _watchdog.Stop();
+  int code = CWinApp::ExitInstance();
+  // The document and its model go now, while the string banks and the face records they
+  // use still exist: those are globals built after the application object, so they are
+  // destroyed before it.
+  AddDocTemplate(nullptr);
+  return code;
+}
+
+BOOL CMorphek2App::PreTranslateMessage(MSG *msg)
+{
+  BumpUiActivity();
+  return CWinApp::PreTranslateMessage(msg);
+}
+
+void CMorphek2App::AddFolder(const char *folder) { _folderHistory.AddFolder(folder); }
+
+const char *CMorphek2App::GetFolder(int index) { return _folderHistory.GetFolder(index); }
+
+HBITMAP CMorphek2App::GetButtonBitmap1()
+{
+  if (!_buttonBitmap1)
+    _buttonBitmap1 = LoadBitmapResource(IDB_FOLDER_BUTTON);
+  return _buttonBitmap1;
+}
+
+HBITMAP CMorphek2App::GetButtonBitmap2()
+{
+  if (!_buttonBitmap2)
+    _buttonBitmap2 = LoadBitmapResource(IDB_FOLDER_MARK);
+  return _buttonBitmap2;
+}
+
+void CMorphek2App::OnAppAbout()
+{
+  CAboutDlg about;
+  about.DoModal();
+}

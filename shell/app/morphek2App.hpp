@@ -1,0 +1,74 @@
+#pragma once
+// The editor's one application object. Start-up runs in a fixed order: the log service,
+// the file dialogs' folder history and the string resources first; the crash filter and
+// the minidump writer; the options; the registry key "Velmora" with the recent files and
+// the options read from it; the tool-bar pictures; the document template (document,
+// main frame, view) and its shell registration; the command line, whose first argument
+// is the file to open; the main window; the busy watchdog; dropped files; the two
+// clipboard formats. Shutdown deletes the options (unsaved), stops the watchdog and ends
+// the class library's application.
+//
+// It keeps what outlives documents: the pending file name, the folder history of the
+// file dialogs and the user-interface activity counter that the watchdog reads.
+
+#include "shell/app/busyWatchdog.hpp"
+#include "shell/app/folderHistory.hpp"
+#include "shell/app/profileStoreAccess.hpp"
+#include "shell/bars/fileDialogEx.hpp"
+
+#include "platform/classlib/application.hpp"
+#include "platform/classlib/imageList.hpp"
+
+#include <atomic>
+#include <cstdint>
+
+class CConfig;
+class VxAppFuncts;
+class VxProgressBarFunctions;
+
+class CMorphek2App : public CWinApp, public IFileDlgHistory
+{
+public:
+  CMorphek2App();
+  ~CMorphek2App() override;
+  VX_DECLARE_MESSAGES();
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  // Every message the loop takes moves the activity counter.
+  BOOL PreTranslateMessage(MSG *msg) override;
+
+  // Long operations that pump no messages of their own move the counter to keep the
+  // progress window away.
+  void BumpUiActivity() { _uiActivity.fetch_add(1, std::memory_order_relaxed); }
+  int32_t GetUiActivity() const { return _uiActivity.load(std::memory_order_relaxed); }
+  BusyWatchdog &GetWatchdog() { return _watchdog; }
+
+  void AddFolder(const char *folder) override;
+  const char *GetFolder(int index) override;
+  HBITMAP GetButtonBitmap1() override;
+  HBITMAP GetButtonBitmap2() override;
+
+  void OnAppAbout();
+
+  uint32_t _modelClipboardFormat = 0;
+  uint32_t _modelClipboardFormat2 = 0;
+  // A model file asked for while the editor was busy; the frame opens it later.
+  CString _pendingFile;
+
+private:
+  std::atomic<int32_t> _uiActivity{0};
+  FolderHistory _folderHistory;
+  ProfileStoreAccess _profileAccess;
+  BusyWatchdog _watchdog;
+  HBITMAP _buttonBitmap1 = nullptr;
+  HBITMAP _buttonBitmap2 = nullptr;
+};
+
+// The program's process-wide objects, defined in its globals unit in start-up order.
+extern CMorphek2App theApp;
+extern CImageList GBarImages;
+extern VxAppFuncts GVxAppFuncts;
+extern VxProgressBarFunctions GVxProgress;
+// The options, set by start-up (null before and after).
+extern CConfig *GConfig;

@@ -1,0 +1,71 @@
+#pragma once
+// The editor's progress object and the arithmetic of its window. Long operations keep
+// scoped progress bars (base/Common/progressBar.hpp) that link into the chain of this
+// object; reporting draws nothing (IsActive stays false). The busy watchdog thread reads
+// the chain, the message, an announced duration and the stop permission under the lock,
+// and shows them when the user-interface thread stalls.
+//
+// SetMessage takes three kinds of id: -1234 announces a duration in milliseconds (the
+// display then runs on time until it has passed), -10 allows the user to stop the
+// operation running now (until the chain is shorter than it was then), and any other id
+// is a string-table text formatted with the arguments.
+
+#include "base/Common/progressBar.hpp"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class VxProgressBarFunctions : public ProgressBarFunctions
+{
+public:
+  static constexpr int32_t MessageEstimate = -1234;
+  static constexpr int32_t MessageStopAllowed = -10;
+
+  VxProgressBarFunctions() = default;
+  ~VxProgressBarFunctions() override;
+
+  // A recursive lock, so that the watchdog may request a stop while it holds it.
+  void Lock() override;
+  // Ends the stop permission once the operation that gave it has removed its bar.
+  void Unlock() override;
+  void SetMessage(int32_t id, va_list args) override;
+
+  // What the watchdog reads, under the lock. Progress in thousandths: the announced
+  // duration while it runs, else the chain's fraction; -1000 with no bar.
+  int32_t ProgressThousandths();
+  int32_t ChainLength() const;
+
+  // The millisecond tick (the system's monotonic clock unless a test sets its own).
+  uint32_t (*_tick)() = nullptr;
+
+  std::string _message;
+  bool _messageChanged = true;
+  uint32_t _estimateStart = 0;
+  uint32_t _estimateEnd = 0;
+  bool _stopAllowed = false;
+  int32_t _stopDepth = 0;
+
+private:
+  uint32_t Now() const;
+  std::recursive_mutex _lock;
+};
+
+// The remaining-time estimate of the progress window: a moving mean of the last five
+// finish times predicted from the pace between whole percents. 64-bit throughout, so no
+// uptime or duration wraps it.
+class RemainingTimeEstimate
+{
+public:
+  // The progress shown at the tick's time (ms). True, with the seconds left, when the
+  // window should show a new estimate.
+  bool Update(float progress, uint32_t now, int32_t &seconds);
+  // The string-table id and the number to show for the seconds left: minutes (367,
+  // rounded) above 60 s, else seconds (368).
+  static void TextFor(int32_t seconds, uint32_t &stringId, int32_t &value);
+
+  int32_t _lastPercent = 0;
+  uint32_t _lastTime = 0;
+  int64_t _estimateSum = 0;
+  int32_t _estimateCount = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The editor's application service object: every warning, error, user error and data
+// error of every library ends as one line of the program's log file, "<program>.log"
+// beside the program, rewritten at each start. Nothing reaches the user from here.
+//
+// A line is "\n" (written as CR LF, the bytes of a Windows text file), the local time
+// "%H:%M:%S", " - [", the low 16 bits of the writing thread's id as four upper-case
+// hexadecimal digits, "]" and the message as given; the message goes to the debugger
+// output as well. Lines come from any thread; each is formatted and written under the
+// object's lock.
+
+#include "base/Debugging/diag.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+class VxAppFuncts : public AppFrameFunctions
+{
+public:
+  // Opens the log beside the program; when it cannot be opened, logging does nothing.
+  VxAppFuncts();
+  // Opens the given file instead (tests).
+  explicit VxAppFuncts(const char *logPath);
+  ~VxAppFuncts() override;
+
+  void Log(const char *format, va_list args) override;
+
+  bool IsOpen() const { return _logFile != nullptr; }
+  const std::string &GetLogPath() const { return _logPath; }
+
+private:
+  void Open(const char *path);
+
+  FILE *_logFile = nullptr;
+  std::string _logPath;
+  std::string _text;
+  std::mutex _lock;
+};
+
+// The start of a log entry for the time and thread: "\n%H:%M:%S - [%04X]".
+std::string FormatLogPrefix(const std::tm &time, uint32_t threadId);
+// The program's path with its extension replaced by ".log" (the whole path plus ".log"
+// when it has none); empty when the program's path is unknown.
+std::string LogPathOf(const char *programPath);

@@ -1,0 +1,311 @@
+// The editor under Wine, driven inside the test program (built with the editor's globals
+// unit and resources): start-up and shutdown with the log and the registry keys, the
+// busy watchdog with its window and Stop, the options dialog writing "CCONFIG", the file
+// dialog's folder-history button and the input dialog.
+#include "shell/app/config.hpp"
+#include "shell/app/morphek2App.hpp"
+#include "shell/app/progress.hpp"
+#include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/dlgInputFile.hpp"
+#include "shell/bars/fileDialogEx.hpp"
+#include "shell/frame/mainFrame.hpp"
+#include "shell/res/resource.h"
+
+#include "base/Common/startupStep.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/document.hpp"
+#include "platform/classlib/testDriver.hpp"
+#include "platform/classlib/testSeams.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace
+{
+const char *const AppKey = "Software\\Velmora\\shell_app_tests";
+
+std::string ReadFile(const std::string &path)
+{
+  std::string bytes;
+  if (FILE *file = std::fopen(path.c_str(), "rb"))
+  {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+bool KeyExists(HKEY root, const std::string &path)
+{
+  HKEY key;
+  if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
+std::string RegText(const std::string &path, const char *name)
+{
+  char value[1024] = {};
+  DWORD size = sizeof value;
+  if (::RegGetValueA(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return "<missing>";
+  return value;
+}
+
+// Runs the action once a dialog of the title is up (from a timer of the thread, which
+// the dialog's own loop dispatches).
+std::function<bool()> GWhenShown;
+void CALLBACK WhenShownTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+  if (GWhenShown && GWhenShown())
+  {
+    ::KillTimer(nullptr, id);
+    GWhenShown = nullptr;
+  }
+}
+void WhenShown(std::function<bool()> action)
+{
+  GWhenShown = std::move(action);
+  ::SetTimer(nullptr, 0, 50, &WhenShownTimer);
+}
+
+} // namespace
+
+class EditorTest : public ::testing::Test
+{
+protected:
+  TestDriver _driver{theApp};
+  ScriptedAnswers _answers;
+
+  void SetUp() override
+  {
+    GScriptedAnswers = &_answers;
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
+    theApp._cmdLine = "";
+  }
+  void TearDown() override
+  {
+    if (_driver.IsRunning())
+      _driver.Stop();
+    GScriptedAnswers = nullptr;
+    GWhenShown = nullptr;
+  }
+  void Start()
+  {
+    ASSERT_TRUE(_driver.Start());
+    ASSERT_NE(theApp._mainWnd, nullptr);
+    _driver.Pump();
+  }
+};
+
+TEST(EditorGlobals, AreBuiltInTheirStepsBeforeTheProgramRuns)
+{
+  // The editor's own steps sit among the libraries' steps in ascending order.
+  std::vector<int32_t> steps;
+  for (int32_t i = 0; i < StartupTraceSize(); ++i)
+    if (StartupTraceAt(i) > 0)
+      steps.push_back(StartupTraceAt(i));
+  ASSERT_FALSE(steps.empty());
+  for (size_t i = 1; i < steps.size(); ++i)
+    EXPECT_LT(steps[i - 1], steps[i]);
+  for (int32_t step : {14, 15, 18, 20, 21, 52, 88})
+    EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+  EXPECT_TRUE(GVxAppFuncts.IsOpen());
+}
+
+TEST_F(EditorTest, StartsAndStopsWithItsLogBesideItAndItsRegistryKeys)
+{
+  Start();
+  EXPECT_TRUE(theApp._mainWnd->IsWindowVisible());
+  EXPECT_EQ(GAppFrameFunctions, &GVxAppFuncts);
+  EXPECT_NE(GConfig, nullptr);
+  EXPECT_NE(theApp._modelClipboardFormat, 0u);
+  EXPECT_NE(theApp._modelClipboardFormat2, 0u);
+  EXPECT_TRUE(theApp.GetWatchdog().IsStarted());
+  EXPECT_EQ(CFileDialogEx::_history, static_cast<IFileDlgHistory *>(&theApp));
+
+  char program[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string log = LogPathOf(program);
+  EXPECT_EQ(GVxAppFuncts.GetLogPath(), log);
+  DiagWarning("the log is beside the program (%d)", 7);
+  EXPECT_NE(ReadFile(log).find(" - ["), std::string::npos);
+  EXPECT_NE(ReadFile(log).find("the log is beside the program (7)"), std::string::npos);
+
+  EXPECT_EQ(_driver.Stop(), 0);
+  EXPECT_EQ(GConfig, nullptr);
+  EXPECT_FALSE(theApp.GetWatchdog().IsStarted());
+  EXPECT_EQ(CWnd::GetMappedCount(), 0u);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, AppKey));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::string(AppKey) + "\\Recent File List"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\.mrk"));
+  EXPECT_EQ(RegText("Software\\Classes\\.mrk", nullptr), "Vorlix.Document");
+}
+
+TEST_F(EditorTest, OpensTheFileOfTheCommandLineAndFailsCleanlyOnAMissingOne)
+{
+  std::string model = VX_TESTDATA_DIR "/models/cube.p3d";
+  for (char &c : model)
+    if (c == '/')
+      c = '\\';
+  theApp._cmdLine = ("\"" + model + "\" second.p3d").c_str();
+  Start();
+  auto *document = theApp.GetDocTemplate()->GetDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(std::string(document->GetTitle()), "cube.p3d");
+  _driver.Stop();
+
+  // A file that cannot be read ends start-up before the watchdog: shutdown waits for none.
+  theApp._cmdLine = "Z:\\no\\such\\model.p3d";
+  DWORD start = ::GetTickCount();
+  EXPECT_FALSE(_driver.Start());
+  EXPECT_LT(::GetTickCount() - start, 1500u);
+  EXPECT_FALSE(theApp.GetWatchdog().IsStarted());
+  EXPECT_EQ(GConfig, nullptr);
+  ASSERT_FALSE(_answers._asked.empty());
+  EXPECT_NE(_answers._asked.back().find("no\\such\\model.p3d"), std::string::npos);
+}
+
+TEST_F(EditorTest, BlockedUserInterfaceShowsTheProgressWindowAndStopReachesTheBars)
+{
+  Start();
+  ASSERT_TRUE(_driver.PumpUntil([] { return GetProgressFunctions() == &GVxProgress; }));
+  {
+    ProgressBar<int> outer(10);
+    ProgressBar<int> bar(100);
+    bar.SetMessage(VxProgressBarFunctions::MessageStopAllowed);
+    bar.AdvanceNext(40);
+    bar.FinishStep();
+    // The user-interface thread takes no message for three seconds.
+    HWND window = nullptr;
+    for (int i = 0; i < 60 && !window; ++i)
+    {
+      ::Sleep(i < 40 ? 100 : 50);
+      window = theApp.GetWatchdog().GetShownWindow();
+    }
+    ASSERT_NE(window, nullptr) << "no progress window while the user-interface thread was blocked";
+    char caption[64] = {};
+    ::GetWindowTextA(window, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Vorlix2");
+    // Stop, as the user presses it: the watchdog offers the button, then passes the
+    // request to every bar.
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_STOP, BN_CLICKED), 0);
+    for (int i = 0; i < 40 && !bar.IsStopRequested(); ++i)
+      ::Sleep(50);
+    EXPECT_TRUE(bar.IsStopRequested());
+    EXPECT_TRUE(outer.IsStopRequested());
+    // Messages flow again: the window goes.
+    ::PostMessageA(theApp._mainWnd->_hWnd, WM_NULL, 0, 0);
+    EXPECT_TRUE(_driver.PumpUntil([] { return theApp.GetWatchdog().GetShownWindow() == nullptr; }, 2000));
+  }
+  EXPECT_GE(theApp.GetWatchdog().GetShowCount(), 1);
+  EXPECT_FALSE(GVxProgress._stopAllowed);
+}
+
+TEST_F(EditorTest, OptionsDialogWritesTheTypedValueUnderCCONFIG)
+{
+  Start();
+  _answers._showUnscriptedDialogs = true;
+  _answers.AnswerMessageBox(207, IDNO);
+  int step = 0;
+  WhenShown([&step] {
+    HWND dialog = ::FindWindowA(nullptr, "Config");
+    if (!dialog)
+      return false;
+    HWND list = ::GetDlgItem(dialog, IDC_CONFIG_LIST);
+    HWND edit = ::GetDlgItem(dialog, IDC_CONFIG_EDIT);
+    auto focus = [list](int item) {
+      LVITEMA state = {};
+      state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+      state.state = LVIS_FOCUSED | LVIS_SELECTED;
+      ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(item), reinterpret_cast<LPARAM>(&state));
+    };
+    // "0Rotate step" is item 13: a bad number is refused (No keeps the old text) ...
+    focus(13);
+    ::SetWindowTextA(edit, "12a");
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    step = 1;
+    // ... then a good one is stored with OK.
+    ::SetWindowTextA(edit, "30");
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    step = 2;
+    return true;
+  });
+  static_cast<CMainFrame *>(theApp._mainWnd)->OnOptions();
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(GConfig->GetInt(1013, 0), 30);
+  EXPECT_EQ(RegText(std::string(AppKey) + "\\CCONFIG", "0Rotate step"), "30");
+  EXPECT_EQ(RegText(std::string(AppKey) + "\\CCONFIG", "\\DLL Folder"), "");
+
+  // Cancel takes back what the dialog changed.
+  WhenShown([] {
+    HWND dialog = ::FindWindowA(nullptr, "Config");
+    if (!dialog)
+      return false;
+    GConfig->SetString("99", 1013, false);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return true;
+  });
+  static_cast<CMainFrame *>(theApp._mainWnd)->OnOptions();
+  EXPECT_EQ(GConfig->GetInt(1013, 0), 30);
+}
+
+// The shown dialog's folder button is checked by hand for now: showing the explorer
+// dialog inside this test program faults in the system heap under Wine (see the README).
+TEST_F(EditorTest, FileDialogRemembersConfirmedFoldersFirstWithoutTheirFileNames)
+{
+  Start();
+  theApp.AddFolder("C:\\windows");
+  _answers.AnswerFileDialog("D:\\models\\car.p3d");
+  {
+    CFileDialogEx dialog(true);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  EXPECT_STREQ(theApp.GetFolder(0), "D:\\models");
+  EXPECT_STREQ(theApp.GetFolder(1), "C:\\windows");
+  EXPECT_EQ(theApp.GetFolder(2), nullptr);
+  EXPECT_EQ(RegText(std::string(AppKey) + "\\HistoryPaths", "Path00"), "D:\\models");
+  // Without a history the dialog is a plain one and records nothing.
+  CFileDialogEx::_history = nullptr;
+  _answers.AnswerFileDialog("E:\\other\\x.p3d");
+  {
+    CFileDialogEx dialog(true);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  CFileDialogEx::_history = &theApp;
+  EXPECT_STREQ(theApp.GetFolder(0), "D:\\models");
+}
+
+TEST_F(EditorTest, InputDialogTakesTheTypedTextAndItsFilterFollowsTheExtension)
+{
+  Start();
+  CDlgInputFile input;
+  input.SetExtension(".p3d");
+  EXPECT_STREQ(input._filter, "*.p3d files|*.p3d|All files (*.*)|*.*||");
+  input._caption = "Name of the model";
+  input._text = "old";
+  _answers._showUnscriptedDialogs = true;
+  std::string caption;
+  WhenShown([&caption] {
+    HWND dialog = ::FindWindowA(nullptr, "Name of the model");
+    if (!dialog)
+      return false;
+    char text[64] = {};
+    ::GetWindowTextA(dialog, text, sizeof text);
+    caption = text;
+    ::SetDlgItemTextA(dialog, IDC_INPUT_EDIT, "new name");
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+  });
+  EXPECT_EQ(input.DoModal(), IDOK);
+  EXPECT_EQ(caption, "Name of the model");
+  EXPECT_STREQ(input._text, "new name");
+}

@@ -1,0 +1,60 @@
+// The globals unit of Vorlix2: the process-wide objects of every library the editor
+// links, built before WinMain in the order of their start-up steps and destroyed after
+// it in the reverse order (see base/Common/startupStep.hpp). Steps of subsystems the
+// editor does not link yet are named where they belong.
+// The headers of the libraries' step files first: the Windows headers define names
+// they use as macros.
+#include "config/ParamArchive/paramArchive.hpp"
+#include "config/ParamFile/paramFile.hpp"
+#include "config/ParamFile/paramFileCtx.hpp"
+#include "config/PreprocC/preproc.hpp"
+#include "document/commands/comInt.hpp"
+#include "model/faceT.hpp"
+
+#include "shell/app/morphek2App.hpp"
+#include "shell/app/progress.hpp"
+#include "shell/app/vxAppFuncts.hpp"
+
+#include "base/Common/startupSteps01to04.inl"
+// 5, 6: the default application service object and the release-on-demand registry are
+// plain data of the base library. 7 (the script engine's not-found variable), 8 (the
+// pens of the selection weights): the script engine and the views are not linked yet.
+// 9, 10: plain data of the base library.
+#include "config/PreprocC/startupStep11.inl"
+// 12 (the transient message window), 13 (the pens of the random object colours): the
+// small windows and the views are not built yet.
+
+// 14: the application object, with no explicit name.
+CMorphek2App theApp;
+static StartupStep GStartupStep14(14);
+// 15: the pictures of the options list and the bars, made by start-up.
+CImageList GBarImages;
+static StartupStep GStartupStep15(15);
+// 16: the source-control provider record: the source-control link is not built yet.
+// 17: the string resource cache is plain data of the base library.
+// 18: the log service object; the log file is rewritten here.
+VxAppFuncts GVxAppFuncts;
+static StartupStep GStartupStep18(18);
+// 19: the lock of the progress display is the progress object's own (step 20).
+// 20: the progress object; the busy watchdog installs it.
+VxProgressBarFunctions GVxProgress;
+static StartupStep GStartupStep20(20);
+// 21: the one command interpreter, whose journal "actions.log" opens beside the program.
+static CComInt GTheComInt;
+static StartupStep GStartupStep21(21, [] { GComInt = &GTheComInt; }, [] { GComInt = nullptr; });
+// 22 to 43: the document's lock, the pens and edge table of the model drawing, the
+// dialogs and texts of the views: not built yet.
+#include "base/Common/startupStep44.inl"
+// 45 to 51: plain data of the base library, and texts of the texture library and the
+// weight dialog (not built yet).
+#include "base/Common/startupStep52.inl"
+#include "base/Common/startupSteps54to56.inl"
+// 57 to 66: the script engine's state and tables (not linked yet) and plain data.
+#include "config/ParamFile/startupSteps67to72.inl"
+// 73 to 76: plain data of the base library.
+#include "config/PreprocC/startupStep77.inl"
+// 78 to 80: the bank list and its decoders are built on first use; plain data.
+#include "base/Common/startupStep81.inl"
+// 82 to 87: the string banks and the shared-string lock are plain data.
+#include "model/startupStep88.inl"
+// 89 to 91: the script engine's objects (not linked yet).
