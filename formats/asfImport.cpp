@@ -140,7 +140,10 @@ bool CASFHierarchy::ParseSkeleton(std::string &message, const char *data, size_t
     if (Is(word, ":version"))
       ok = in.Float(_version);
     else if (Is(word, ":name"))
+    {
       _name = in.Line(511);
+      continue; // the line is read
+    }
     else if (Is(word, ":units"))
     {
       in.SkipLine();
@@ -195,6 +198,8 @@ bool CASFHierarchy::ParseSkeleton(std::string &message, const char *data, size_t
   if (!ok)
   {
     if (message.empty()) message = FormatStreamExcerpt(data, size, in.pos);
+    // At the end of the file the excerpt is empty; the message still says why.
+    if (message.empty()) message = "Unexpected end of file";
     return false;
   }
   // The root's parent comes from no line of the file; any parent chain must end at a
@@ -292,7 +297,10 @@ bool CASFHierarchy::ReadBoneData(Reader &in, std::string &message)
         if (!in.Integer(id)) return false;
       }
       else if (Is(word, "name"))
+      {
         bone.name = in.Line(255);
+        continue; // the line is read
+      }
       else if (Is(word, "direction"))
       {
         for (int32_t k = 0; k < 3; ++k)
