@@ -37,6 +37,14 @@ void AnimationPhase::Redefine(ObjectData *level)
   for (int32_t i = 0; i < level->NPoints(); ++i) _values[i] = level->_points[i].Position();
 }
 
+void AnimationPhase::SetFromPoints()
+{
+  if (!_owner) return;
+  int32_t n = _owner->NPoints();
+  ResizeZeroed(_values, n);
+  for (int32_t i = 0; i < n; ++i) _values[i] = _owner->_points[i].Position();
+}
+
 void AnimationPhase::ApplyTo(ObjectData *level)
 {
   int32_t n = std::min(_values.Size(), level->NPoints());

@@ -141,6 +141,9 @@ public:
   void SetTime(float time) { _time = time; }
   void Redefine(ObjectData *level);
   void ApplyTo(ObjectData *level);
+  // Sized to the owner's point count (new positions zero); when the counts agree and are
+  // not zero, the owner's current positions are copied in.
+  void SetFromPoints();
 };
 
 // One editable level of a model: points, normals, faces of up to four vertices (three
