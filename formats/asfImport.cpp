@@ -590,10 +590,15 @@ bool CASFHierarchy::ImportMotionText(ObjectData &level, const char *data, size_t
     if (i >= level.NAnimations())
     {
       // New frames start from the rest phase, so points outside the bones keep their places.
-      int32_t added = Motion::AddPhaseFrom(level, t + 1.0f, rest);
-      if (added < 0) added = level.AnimationIndex(t + 1.0f);
+      // t is the last phase's time, so the new phase comes last and the phases stay sorted.
+      int32_t added = Motion::AppendPhaseFrom(level, t + 1.0f, rest);
+      if (added < 0)
+      {
+        // Only a time beyond the float's whole numbers does not grow by 1.0.
+        message = FormatStreamExcerpt(data, size, in.pos) + "\r\n\r\nIncomplette data imported!";
+        return false;
+      }
       i = added;
-      rest = level.AnimationIndex(Motion::RestTime);
     }
     AnimationPhase &phase = *level.GetAnimation(i);
     t = phase.GetTime();

@@ -32,6 +32,13 @@ void CBVHImport::ReadToken()
     _token = TokEndOfFile;
     return;
   }
+  // Keywords begin with a letter or a brace; frame data is numbers.
+  char first = _text[0];
+  if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.')
+  {
+    _token = Motion::ParseNumber(_text, _number) ? TokNumber : TokWord;
+    return;
+  }
   for (int32_t k = 0; k < int32_t(std::size(Keywords)); ++k)
     if (CompareNoCaseAscii(_text.c_str(), Keywords[k]) == 0)
     {
@@ -337,7 +344,7 @@ void BuildRestMeshes(const BVHJoint *joints, int32_t count, BVHImportTarget &tar
     level.SaveNamedSel(joints[j].name.c_str());
     level.ClearSelection();
   }
-  level.RedefineAnimation(level.AnimationIndex(Motion::RestTime));
+  level.RedefineAnimation(rest);
   level.UseAnimation(-1);
 }
 } // namespace
@@ -358,20 +365,18 @@ int32_t BVHImportCallback(BVHJoint *joints, int32_t count, int32_t step, int32_t
     return 0;
   }
   ObjectData &level = *target.level;
-  int32_t rest = Motion::FindOrAddRestPhase(level);
-  int32_t phase = rest;
+  // Nothing but this import adds phases meanwhile: the rest phase found once stays found.
+  if (target.rest < 0) target.rest = Motion::FindOrAddRestPhase(level);
+  int32_t phase = target.rest;
   if (step == -1)
-  {
-    BuildRestMeshes(joints, count, target, rest);
-    phase = level.AnimationIndex(Motion::RestTime);
-  }
+    BuildRestMeshes(joints, count, target, target.rest);
   else
   {
     phase = step + 1;
     // New frames start from the rest phase, so points outside the skeleton keep their
-    // places.
+    // places; they come after every phase, so the phases stay sorted.
     if (phase >= level.NAnimations())
-      phase = Motion::AddPhaseFrom(level, level.GetAnimation(level.NAnimations() - 1)->GetTime() + 1.0f, rest);
+      phase = Motion::AppendPhaseFrom(level, level.GetAnimation(level.NAnimations() - 1)->GetTime() + 1.0f, target.rest);
     if (phase < 0) return 0;
   }
   PlaceJoints(joints, count, target, phase);

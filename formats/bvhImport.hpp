@@ -174,6 +174,7 @@ struct BVHImportTarget
   // Filled by the rest-pose step: per joint the points of its named selection.
   std::vector<std::vector<int32_t>> jointPoints;
   int32_t sign[3] = {1, 1, 1};
+  int32_t rest = -1;
 };
 
 // The editor's callback (user data: a BVHImportTarget).

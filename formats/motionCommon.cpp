@@ -136,17 +136,32 @@ int32_t FindOrAddRestPhase(ObjectData &level)
   return rest;
 }
 
-int32_t AddPhaseFrom(ObjectData &level, float time, int32_t source)
+namespace
 {
-  AnimationPhase phase(&level);
+void StartPhase(ObjectData &level, AnimationPhase &phase, float time, int32_t source)
+{
   phase.SetTime(time);
   if (source >= 0)
     phase.Values() = level.GetAnimation(source)->Values();
   else
     phase.Redefine(&level);
+}
+} // namespace
+
+int32_t AddPhaseFrom(ObjectData &level, float time, int32_t source)
+{
+  AnimationPhase phase(&level);
+  StartPhase(level, phase, time, source);
   if (!level.AddAnimation(phase)) return -1;
   level.SortAnimations();
   return level.AnimationIndex(time);
+}
+
+int32_t AppendPhaseFrom(ObjectData &level, float time, int32_t source)
+{
+  AnimationPhase phase(&level);
+  StartPhase(level, phase, time, source);
+  return level.AppendAnimation(phase) ? level.NAnimations() - 1 : -1;
 }
 
 void NamedSelPoints(const ObjectData &level, const char *name, std::vector<int32_t> &out)

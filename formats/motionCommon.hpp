@@ -58,6 +58,9 @@ int32_t FindOrAddRestPhase(ObjectData &level);
 // source is -1), keeps the phases sorted by time and gives its index; -1 when a phase of
 // that time exists already.
 int32_t AddPhaseFrom(ObjectData &level, float time, int32_t source);
+// The same for a time later than every phase's, in constant time (phases sorted): the
+// index of the new last phase, -1 when the time is not later.
+int32_t AppendPhaseFrom(ObjectData &level, float time, int32_t source);
 // The points with a non-zero weight in the named selection (none when it is missing).
 void NamedSelPoints(const ObjectData &level, const char *name, std::vector<int32_t> &out);
 

@@ -412,6 +412,18 @@ bool ObjectData::AddAnimation(const AnimationPhase &phase)
   return true;
 }
 
+bool ObjectData::AppendAnimation(const AnimationPhase &phase)
+{
+  int32_t n = _phases.Size();
+  if (n > 0 && !(phase.GetTime() - _phases[n - 1]->GetTime() >= 0.0001f)) return false;
+  AnimationPhase *copy = new AnimationPhase(phase);
+  copy->SetOwner(this);
+  copy->Validate();
+  _phases.Add(Ref<AnimationPhase>(copy));
+  _dirty = true;
+  return true;
+}
+
 bool ObjectData::SortAnimations()
 {
   int32_t n = _phases.Size();

@@ -233,6 +233,10 @@ public:
   int32_t NearestAnimation(float time) const;
   int32_t AnimationIndex(float time) const;
   bool AddAnimation(const AnimationPhase &phase);
+  // The same in constant time for a phase later than the last one (by at least the 0.0001
+  // that tells two times apart), for readers that add phases in time order to sorted
+  // phases; false, adding nothing, for any other time.
+  bool AppendAnimation(const AnimationPhase &phase);
   bool SortAnimations();
   bool ChangeAnimationTime(float from, float to);
   bool DeleteAnimation(float time);
