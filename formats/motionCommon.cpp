@@ -159,9 +159,16 @@ int32_t AddPhaseFrom(ObjectData &level, float time, int32_t source)
 
 int32_t AppendPhaseFrom(ObjectData &level, float time, int32_t source)
 {
-  AnimationPhase phase(&level);
-  StartPhase(level, phase, time, source);
-  return level.AppendAnimation(phase) ? level.NAnimations() - 1 : -1;
+  bool added;
+  if (source >= 0)
+    added = level.AppendAnimation(*level.GetAnimation(source), time);
+  else
+  {
+    AnimationPhase phase(&level);
+    StartPhase(level, phase, time, source);
+    added = level.AppendAnimation(phase, time);
+  }
+  return added ? level.NAnimations() - 1 : -1;
 }
 
 void NamedSelPoints(const ObjectData &level, const char *name, std::vector<int32_t> &out)

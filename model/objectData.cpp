@@ -412,12 +412,13 @@ bool ObjectData::AddAnimation(const AnimationPhase &phase)
   return true;
 }
 
-bool ObjectData::AppendAnimation(const AnimationPhase &phase)
+bool ObjectData::AppendAnimation(const AnimationPhase &source, float time)
 {
   int32_t n = _phases.Size();
-  if (n > 0 && !(phase.GetTime() - _phases[n - 1]->GetTime() >= 0.0001f)) return false;
-  AnimationPhase *copy = new AnimationPhase(phase);
+  if (n > 0 && !(time - _phases[n - 1]->GetTime() >= 0.0001f)) return false;
+  AnimationPhase *copy = new AnimationPhase(source);
   copy->SetOwner(this);
+  copy->SetTime(time);
   copy->Validate();
   _phases.Add(Ref<AnimationPhase>(copy));
   _dirty = true;

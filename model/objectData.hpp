@@ -235,8 +235,8 @@ public:
   bool AddAnimation(const AnimationPhase &phase);
   // The same in constant time for a phase later than the last one (by at least the 0.0001
   // that tells two times apart), for readers that add phases in time order to sorted
-  // phases; false, adding nothing, for any other time.
-  bool AppendAnimation(const AnimationPhase &phase);
+  // phases: a copy of source's positions at time; false, adding nothing, for any other time.
+  bool AppendAnimation(const AnimationPhase &source, float time);
   bool SortAnimations();
   bool ChangeAnimationTime(float from, float to);
   bool DeleteAnimation(float time);
