@@ -3,12 +3,16 @@
 #include "formats/asfImport.hpp"
 #include "model/objectData.hpp"
 
+#include "motionTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace
 {
+using MotionTest::ExpectNear;
+using MotionTest::Replace;
 // A two-bone arm along x below a root at the origin.
 const std::string Skeleton = ":version 1.10\n"
                              ":name arm\n"
@@ -66,12 +70,6 @@ const std::string Motion = "# hand written\n"
 // Points: the upper bone's pyramid 0..4 (apex 1), the lower one's 5..9 (apex 6).
 constexpr int32_t UpperApex = 1, LowerApex = 6;
 
-std::string Replace(std::string text, const std::string &from, const std::string &to)
-{
-  size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 struct Import
 {
@@ -91,12 +89,6 @@ struct Import
   Vector3P At(int32_t phase, int32_t point) const { return (*level.GetAnimation(phase))[point]; }
 };
 
-void ExpectNear(const Vector3P &got, const Vector3P &want, const char *what)
-{
-  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 TEST(AsfImport, SkeletonIsReadWithItsHierarchy)
 {

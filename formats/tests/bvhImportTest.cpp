@@ -4,12 +4,16 @@
 #include "formats/motionCommon.hpp"
 #include "model/objectData.hpp"
 
+#include "motionTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace
 {
+using MotionTest::ExpectNear;
+using MotionTest::Replace;
 // A two-bone arm along x: Hips at the origin, Arm one unit out, its End Site one more.
 // Frame 0 turns the root by 90 degrees about Z; frame 1 turns the Arm joint instead.
 const std::string Arm = "HIERARCHY\n"
@@ -62,12 +66,6 @@ struct Import
   }
 };
 
-void ExpectNear(const Vector3P &got, const Vector3P &want, const char *what)
-{
-  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 TEST(BvhImport, TwoBoneArmStandsWhereEachFrameTurnsIt)
 {
@@ -192,12 +190,6 @@ struct ErrorCase
   int32_t line;
 };
 
-std::string Replace(std::string text, const std::string &from, const std::string &to)
-{
-  size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 class BvhErrors : public ::testing::TestWithParam<ErrorCase>
 {

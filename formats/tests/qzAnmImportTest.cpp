@@ -3,12 +3,16 @@
 #include "formats/qzAnmImport.hpp"
 #include "model/objectData.hpp"
 
+#include "motionTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace
 {
+using MotionTest::ExpectNear;
+using MotionTest::Replace;
 // A two-bone arm along x; frame 0 turns the hips 90 degrees about z, frame 1 the arm.
 const std::string Arm = "ROOT: hips\n"
                         "  TRANSLATE: XYZ 0 0 0\n"
@@ -36,12 +40,6 @@ const std::string Arm = "ROOT: hips\n"
 // The hips' pyramid is points 0..4 (apex 1), the arm's 5..9 (apex 6).
 constexpr int32_t HipsApex = 1, ArmApex = 6;
 
-std::string Replace(std::string text, const std::string &from, const std::string &to)
-{
-  size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 QZANMImportOptions Unit()
 {
@@ -62,12 +60,6 @@ struct Import
   Vector3P At(int32_t phase, int32_t point) const { return (*level.GetAnimation(phase))[point]; }
 };
 
-void ExpectNear(const Vector3P &got, const Vector3P &want, const char *what)
-{
-  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 TEST(QzAnmImport, TwoBoneArmStandsWhereEachFrameTurnsIt)
 {
@@ -203,5 +195,26 @@ TEST(QzAnmImport, TwoHundredFiftySixBonesAndNoFramesAreRead)
   Import import(ManyBones(256));
   EXPECT_EQ(import.result, 0) << CQZANMImport::ErrorText(import.result);
   EXPECT_EQ(import.level.NAnimations(), 1) << "the rest phase alone";
+}
+} // namespace
+
+namespace
+{
+TEST(MotionPhases, AppendTakesOnlyLaterTimesAndSetFromPointsCopiesThePoints)
+{
+  ObjectData level;
+  level.ReservePoints(2);
+  level.Point(1) = PointRecord(Vector3P(1, 2, 3));
+  AnimationPhase phase(&level);
+  phase.SetFromPoints();
+  ASSERT_EQ(phase.Size(), 2);
+  EXPECT_EQ(phase[1].y, 2);
+  EXPECT_TRUE(level.AppendAnimation(phase, 0));
+  EXPECT_FALSE(level.AppendAnimation(phase, 0.00005f)) << "the same time within 0.0001";
+  EXPECT_FALSE(level.AppendAnimation(phase, -1)) << "an earlier time";
+  EXPECT_TRUE(level.AppendAnimation(phase, 1));
+  ASSERT_EQ(level.NAnimations(), 2);
+  EXPECT_FLOAT_EQ(level.GetAnimation(1)->GetTime(), 1);
+  EXPECT_EQ((*level.GetAnimation(1))[1].z, 3);
 }
 } // namespace

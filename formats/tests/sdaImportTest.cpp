@@ -3,6 +3,8 @@
 #include "formats/sdaImport.hpp"
 #include "model/objectData.hpp"
 
+#include "motionTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +12,8 @@
 
 namespace
 {
+using MotionTest::ExpectNear;
+using MotionTest::Replace;
 // Two objects, A and B, three fields at times 0, 0.5 and 1.
 const std::string Take = "Field\tTime\tA:X\tA:Y\tA:Z\tB:X\tB:Y\tB:Z\n"
                          "1\t0\t0.25\t0\t0\t0\t0\t0\n"
@@ -35,12 +39,6 @@ struct Import
   Vector3P At(int32_t phase, int32_t point) const { return (*level.GetAnimation(phase))[point]; }
 };
 
-void ExpectNear(const Vector3P &got, const Vector3P &want, const char *what)
-{
-  EXPECT_NEAR(got.x, want.x, 1e-6f) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-6f) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-6f) << what;
-}
 
 TEST(SdaImport, HeaderNamesObjectsColumnByColumn)
 {
