@@ -37,6 +37,14 @@ void AnimationPhase::Redefine(ObjectData *level)
   for (int32_t i = 0; i < level->NPoints(); ++i) _values[i] = level->_points[i].Position();
 }
 
+void AnimationPhase::SetFromPoints()
+{
+  if (!_owner) return;
+  int32_t n = _owner->NPoints();
+  ResizeZeroed(_values, n);
+  for (int32_t i = 0; i < n; ++i) _values[i] = _owner->_points[i].Position();
+}
+
 void AnimationPhase::ApplyTo(ObjectData *level)
 {
   int32_t n = std::min(_values.Size(), level->NPoints());
@@ -398,6 +406,19 @@ bool ObjectData::AddAnimation(const AnimationPhase &phase)
   // A phase copied from another level still gets one position per point of this one.
   AnimationPhase *copy = new AnimationPhase(phase);
   copy->SetOwner(this);
+  copy->Validate();
+  _phases.Add(Ref<AnimationPhase>(copy));
+  _dirty = true;
+  return true;
+}
+
+bool ObjectData::AppendAnimation(const AnimationPhase &source, float time)
+{
+  int32_t n = _phases.Size();
+  if (n > 0 && !(time - _phases[n - 1]->GetTime() >= 0.0001f)) return false;
+  AnimationPhase *copy = new AnimationPhase(source);
+  copy->SetOwner(this);
+  copy->SetTime(time);
   copy->Validate();
   _phases.Add(Ref<AnimationPhase>(copy));
   _dirty = true;

@@ -141,6 +141,9 @@ public:
   void SetTime(float time) { _time = time; }
   void Redefine(ObjectData *level);
   void ApplyTo(ObjectData *level);
+  // Sized to the owner's point count (new positions zero); when the counts agree and are
+  // not zero, the owner's current positions are copied in.
+  void SetFromPoints();
 };
 
 // One editable level of a model: points, normals, faces of up to four vertices (three
@@ -230,6 +233,10 @@ public:
   int32_t NearestAnimation(float time) const;
   int32_t AnimationIndex(float time) const;
   bool AddAnimation(const AnimationPhase &phase);
+  // The same in constant time for a phase later than the last one (by at least the 0.0001
+  // that tells two times apart), for readers that add phases in time order to sorted
+  // phases: a copy of source's positions at time; false, adding nothing, for any other time.
+  bool AppendAnimation(const AnimationPhase &source, float time);
   bool SortAnimations();
   bool ChangeAnimationTime(float from, float to);
   bool DeleteAnimation(float time);

@@ -1,0 +1,143 @@
+// Surface-data import: the header and its objects, markers, scale, field range, missing
+// values, marker faces and the object limit.
+#include "formats/sdaImport.hpp"
+#include "model/objectData.hpp"
+
+#include "motionTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+using MotionTest::ExpectNear;
+using MotionTest::Replace;
+// Two objects, A and B, three fields at times 0, 0.5 and 1.
+const std::string Take = "Field\tTime\tA:X\tA:Y\tA:Z\tB:X\tB:Y\tB:Z\n"
+                         "1\t0\t0.25\t0\t0\t0\t0\t0\n"
+                         "2\t0.5\t0\t0.5\t0\t1\t0\t0\n"
+                         "3\t1\t0\t0\t0.75\tx\t0\t0\n";
+
+SdaImportOptions OneToOne()
+{
+  SdaImportOptions options;
+  options.masterScale = "1:1";
+  return options;
+}
+
+struct Import
+{
+  ObjectData level;
+  SdaImportReport report;
+  int32_t result;
+  explicit Import(const std::string &text, const SdaImportOptions &options = OneToOne())
+  {
+    result = ImportSDA(level, text.data(), text.size(), options, &report);
+  }
+  Vector3P At(int32_t phase, int32_t point) const { return (*level.GetAnimation(phase))[point]; }
+};
+
+
+TEST(SdaImport, HeaderNamesObjectsColumnByColumn)
+{
+  SdaHeader header;
+  ASSERT_EQ(ReadSdaHeader(Take.data(), Take.size(), header), 0);
+  EXPECT_EQ(header.separator, '\t');
+  ASSERT_EQ(header.objects.size(), 2u);
+  EXPECT_EQ(header.objects[0], "A");
+  EXPECT_EQ(header.objects[1], "B");
+  ASSERT_EQ(header.columns.size(), 6u);
+  EXPECT_EQ(header.columns[4].component, "Y");
+  EXPECT_EQ(header.columns[4].object, 1);
+  for (const char *bad : {"Fields\tTime\tA:X\n", "Field\tTme\tA:X\n", "", "Field"})
+    EXPECT_EQ(ReadSdaHeader(bad, std::strlen(bad), header), -1) << bad;
+}
+
+TEST(SdaImport, MarkersMoveWithYAndZExchanged)
+{
+  Import take(Take);
+  ASSERT_EQ(take.result, 0);
+  ASSERT_EQ(take.level.NPoints(), 2);
+  ASSERT_NE(take.level.GetNamedSelByName("A"), nullptr);
+  EXPECT_TRUE(take.level.GetNamedSelByName("B")->PointSelected(1));
+  ASSERT_EQ(take.level.NAnimations(), 4);
+  EXPECT_FLOAT_EQ(take.level.GetAnimation(0)->GetTime(), -0.5f);
+  EXPECT_FLOAT_EQ(take.level.GetAnimation(2)->GetTime(), 0.5f);
+  ExpectNear(take.At(0, 0), Vector3P(0, 0, 0), "rest");
+  ExpectNear(take.At(1, 0), Vector3P(0.25f, 0, 0), "x");
+  ExpectNear(take.At(2, 0), Vector3P(0, 0, 0.5f), "the file's y is z");
+  ExpectNear(take.At(3, 0), Vector3P(0, 0.75f, 0), "the file's z is y");
+  ExpectNear(take.At(2, 1), Vector3P(1, 0, 0), "B in field 2");
+  ExpectNear(take.At(3, 1), Vector3P(1, 0, 0), "B had no number in field 3: it keeps field 2's place");
+  EXPECT_EQ(take.report.fieldsImported, 3);
+  EXPECT_TRUE(take.report.warning.empty());
+}
+
+TEST(SdaImport, MasterScaleRangeAndEmptyFields)
+{
+  {
+    SdaImportOptions options = OneToOne();
+    options.masterScale = "1000:1";
+    Import take(Take, options);
+    EXPECT_NEAR(take.At(1, 0).x, 250, 1e-3f);
+  }
+  {
+    SdaImportOptions options = OneToOne();
+    options.masterScale = "1:1000";
+    Import take(Take, options);
+    EXPECT_NEAR(take.At(1, 0).x, 0.00025f, 1e-9f);
+  }
+  EXPECT_FLOAT_EQ(SdaMasterScale("10:"), 10);
+  EXPECT_FLOAT_EQ(SdaMasterScale("3:0"), 3) << "a zero divisor counts as 1";
+  {
+    SdaImportOptions options = OneToOne();
+    options.maxField = 2;
+    Import take(Take, options);
+    EXPECT_EQ(take.level.NAnimations(), 3) << "field 3 is above Max";
+    options.minField = 2;
+    Import later(Take, options);
+    EXPECT_EQ(later.report.fieldsImported, 1);
+  }
+  {
+    Import take("Field\tTime\tA:X\tA:Y\tA:Z\n1\t0\t\t1\t2\n");
+    EXPECT_EQ(take.report.warning, "Some selections contain empty fields. These fields will be interpreted as zero (0.000)");
+    ExpectNear(take.At(1, 0), Vector3P(0, 2, 1), "an empty field reads as 0");
+  }
+}
+
+TEST(SdaImport, BoxesAndMarkerFaces)
+{
+  std::string take = "Field\tTime\tA:X\tA:Y\tA:Z\tB:X\tB:Y\tB:Z\tC:X\tC:Y\tC:Z\tD:X\tD:Y\tD:Z\n"
+                      "1\t0\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\n";
+  {
+    SdaImportOptions options = OneToOne();
+    options.kind = SdaImportOptions::Boxes;
+    options.boxSize = 2;
+    Import boxes(take, options);
+    EXPECT_EQ(boxes.level.NPoints(), 32);
+    EXPECT_EQ(boxes.level.NFaces(), 24);
+    ExpectNear(boxes.At(1, 8), Vector3P(0, -1, -1), "B's box corner moved by (1, 0, 0)");
+  }
+  {
+    SdaImportOptions options = OneToOne();
+    options.letters = {"A", "A", "A"};
+    Import three(take, options);
+    EXPECT_EQ(three.level.NFaces(), 1) << "three rows sharing a letter make a triangle";
+    options.letters = {"A", "A", "A", "AB"};
+    Import four(take, options);
+    EXPECT_EQ(four.level.NFaces(), 4) << "four make a closed shape";
+  }
+}
+
+TEST(SdaImport, MoreThan255ObjectsAreRefused)
+{
+  std::string header = "Field\tTime";
+  for (int32_t i = 0; i < 256; ++i) header += "\to" + std::to_string(i) + ":X";
+  Import take(header + "\n1\t0\n");
+  EXPECT_EQ(take.result, -2);
+  EXPECT_EQ(take.level.NPoints(), 0);
+  EXPECT_STRNE(SdaErrorText(take.result), "");
+}
+} // namespace
