@@ -10,7 +10,6 @@
 #include "formats/tgaWriter.hpp"
 #include "platform/fileIo.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -171,8 +170,7 @@ bool C3dsTextureConversion::Convert(C3dsTexEntry &entry, ITextureConversion *con
   converter->UpdateTexture(written.c_str(), temporary.c_str(), -1);
   Platform::RemoveFileAt(temporary.c_str());
   if (!Exists(written)) return Fail(entry, "Converter (RASCONV.DLL) reports an error.");
-  if (Exists(entry.targetPath)) Platform::RemoveFileAt(entry.targetPath.c_str());
-  if (std::rename(Platform::NativePath(written.c_str()).c_str(), Platform::NativePath(entry.targetPath.c_str()).c_str()) != 0)
+  if (!Platform::MoveFileOver(written.c_str(), entry.targetPath.c_str()))
   {
     Platform::RemoveFileAt(written.c_str());
     return Fail(entry, "Converter (RASCONV.DLL) reports an error.");

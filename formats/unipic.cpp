@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <memory>
 
@@ -124,10 +123,7 @@ bool SaveUnipicFile(const char *name, const Raster *picture)
     at += chunk;
   }
   ok = Platform::CloseFile(file) && ok;
-  std::error_code error;
-  if (ok)
-    std::filesystem::rename(Platform::NativePath(temporary.c_str()), Platform::NativePath(name), error);
-  if (!ok || error)
+  if (!ok || !Platform::MoveFileOver(temporary.c_str(), name))
   {
     Platform::RemoveFileAt(temporary.c_str());
     return false;

@@ -1,6 +1,7 @@
 // The application's small shared functions that need no window.
 #include "shell/app/appUtil.hpp"
 
+#include "base/Common/tgaBytes.hpp"
 #include "base/Strings/asciiCase.hpp"
 
 #include <cstdio>
@@ -97,19 +98,13 @@ void ReadStreamString(int32_t size, std::istream &in, char *buffer)
 
 void WriteTgaHeader(int32_t bitsPerPixel, std::ostream &out, int32_t width, int32_t height)
 {
-  uint8_t header[18] = {};
-  header[2] = bitsPerPixel == 8 ? 3 : 2;
-  header[12] = uint8_t(width);
-  header[13] = uint8_t(width >> 8);
-  header[14] = uint8_t(height);
-  header[15] = uint8_t(height >> 8);
-  header[16] = uint8_t(bitsPerPixel);
-  header[17] = bitsPerPixel == 24 ? 0 : 8;
+  uint8_t header[18];
+  TgaBytes::Header(header, uint16_t(width), uint16_t(height), uint8_t(bitsPerPixel), bitsPerPixel == 8 ? 3 : 2,
+                   bitsPerPixel == 24 ? 0 : 8);
   out.write(reinterpret_cast<const char *>(header), sizeof header);
 }
 
 void WriteTgaFooter(std::ostream &out)
 {
-  static const char footer[26] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
-  out.write(footer, sizeof footer);
+  out.write(TgaBytes::Footer, sizeof TgaBytes::Footer);
 }
