@@ -481,7 +481,10 @@ LRESULT CWnd::CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPAR
     else
       result = owner->DefWindowProc(message, wParam, lParam);
   }
-  owner->_currentMsg = outer;
+  // A handler may have destroyed the window and, through WM_NCDESTROY, deleted its
+  // object (a frame closing itself): then there is nothing left to restore.
+  if (FromHandlePermanent(window) == owner)
+    owner->_currentMsg = outer;
   if (message == WM_NCDESTROY)
   {
     // The window is gone: its map entry goes with it, then the object may delete itself.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -414,6 +415,54 @@ TEST(ClassLibApplication, FailedStartStillRunsExitInstanceAndDefaultNameIsThePro
   EXPECT_EQ(RunApplication(::GetModuleHandleA(nullptr), "", SW_HIDE), 0);
   EXPECT_EQ(app.exits, 1);
   EXPECT_EQ(GetApp(), &app);
+}
+
+// A window that closes itself from a handler and deletes its object when it is gone, as
+// frames and views do. Its storage is kept, filled with a mark, so that any write the
+// layer makes into the deleted object after the handler returns shows.
+class SelfDeletingWindow : public CWnd
+{
+public:
+  static constexpr unsigned char Mark = 0xA5;
+  static inline unsigned char *_storage = nullptr;
+  static inline size_t _size = 0;
+
+  static void *operator new(size_t size)
+  {
+    _size = size;
+    _storage = static_cast<unsigned char *>(::operator new(size));
+    return _storage;
+  }
+  static void operator delete(void *object, size_t size) { std::memset(object, Mark, size); }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    if (message == WM_CLOSE)
+    {
+      DestroyWindow();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void PostNcDestroy() override { delete this; }
+};
+
+TEST(ClassLibWindow, AWindowThatDeletesItselfWhileHandlingAMessageIsNotTouchedAfterwards)
+{
+  auto *window = new SelfDeletingWindow;
+  RECT rect = {0, 0, 100, 100};
+  ASSERT_TRUE(window->CreateEx(0, CWnd::RegisterWndClass(0), "Self", WS_OVERLAPPEDWINDOW, rect, nullptr, 0));
+  HWND handle = window->_hWnd;
+  size_t mapped = CWnd::GetMappedCount();
+  ::SendMessageA(handle, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(handle));
+  EXPECT_EQ(CWnd::GetMappedCount(), mapped - 1);
+  unsigned char *storage = SelfDeletingWindow::_storage;
+  size_t changed = 0;
+  for (size_t i = 0; i < SelfDeletingWindow::_size; ++i)
+    changed += storage[i] != SelfDeletingWindow::Mark;
+  EXPECT_EQ(changed, 0u) << "bytes of the deleted window object written after its deletion";
+  ::operator delete(storage);
 }
 
 TEST(ClassLibApplication, PumpMessageIsFalseOnQuitAndTheLoopEndsWithItsCode)
