@@ -131,20 +131,49 @@ case "$action" in
     fi
     use_display
     flock -u 9
-    # A program that ends with an error before it has written a single byte never
-    # reached its main function (every test program prints first): that is Wine failing
-    # to start it, which happens rarely when many programs start at once. Run such a
-    # program once more; a program that really fails that early fails again.
+    # A program that ends before it has written a single byte never reached its main
+    # function (every test program prints first): that is Wine failing to start it,
+    # which happens rarely when many programs start at once. Run such a program once
+    # more; a program that really fails that early fails again.
+    #
+    # The program runs in a session of its own and writes to a file that is shown as it
+    # grows. When it ends, what it started and left behind is ended too: a process of
+    # Wine's that hangs after its own exit was reported would otherwise keep the output
+    # open, and the test would wait for it until its time-out.
     out=$(mktemp)
     rc=0
+    session=
+    end_session() {
+      [ -n "$session" ] || return 0
+      local left
+      for _ in $(seq 1 25); do
+        left=$(pgrep -s "$session" -d ' ' || true)
+        [ -n "$left" ] || break
+        sleep 0.2
+      done
+      if [ -n "$left" ]; then
+        echo "wine-env: ending what $1 left running: $left"
+        pkill -KILL -s "$session" || true
+      fi
+      session=
+    }
+    trap 'end_session "$1"; exit 143' TERM INT
     for attempt in 1 2; do
+      : >"$out"
+      setsid -w "$WINELOADER" "$@" </dev/null >"$out" 2>&1 &
+      session=$!
+      tail -n +1 -s 0.2 -f --pid="$session" "$out" &
+      shown=$!
       set +e
-      "$WINELOADER" "$@" </dev/null 2>&1 | tee "$out"
-      rc=${PIPESTATUS[0]}
+      wait "$session"
+      rc=$?
+      wait "$shown"
       set -e
-      if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 2 ]; then break; fi
+      end_session "$1"
+      if [ -s "$out" ] || [ "$attempt" -eq 2 ]; then break; fi
       echo "wine-env: $1 ended with code $rc before writing anything; running it again"
     done
+    trap - TERM INT
     rm -f "$out"
     if [ "$own" = 1 ]; then
       flock 9
