@@ -112,6 +112,17 @@ BOOL CDC::GradientFill(const RECT &rect, COLORREF from, COLORREF to, bool vertic
   return call(_hDC, vertices, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
 
+BOOL CDC::GradientFillTriangles(const TRIVERTEX *vertices, ULONG count, const GRADIENT_TRIANGLE *triangles,
+                                ULONG triangleCount) const
+{
+  GradientFillCall call = LookUpGradientFill();
+  if (!call)
+    return FALSE;
+  // The call reads both arrays only; its declaration predates const.
+  return call(_hDC, const_cast<TRIVERTEX *>(vertices), count, const_cast<GRADIENT_TRIANGLE *>(triangles), triangleCount,
+              GRADIENT_FILL_TRIANGLE);
+}
+
 CPaintDC::CPaintDC(const CWnd *window) : _window(window->_hWnd) { _hDC = ::BeginPaint(_window, &_paint); }
 
 CPaintDC::~CPaintDC()

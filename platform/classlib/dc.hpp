@@ -64,6 +64,10 @@ public:
   // Fills the rectangle with a gradient from the first colour to the second, horizontal
   // or vertical; false (nothing drawn) when the system lacks the call.
   BOOL GradientFill(const RECT &rect, COLORREF from, COLORREF to, bool vertical) const;
+  // Fills the triangles (three vertex indices each) with gradients; false (nothing drawn)
+  // when the system lacks the call.
+  BOOL GradientFillTriangles(const TRIVERTEX *vertices, ULONG count, const GRADIENT_TRIANGLE *triangles,
+                             ULONG triangleCount) const;
   // Whether GradientFill can draw here; a test may turn the lookup off.
   static bool HasGradientFill();
   static void DisableGradientFillForTest(bool disabled);

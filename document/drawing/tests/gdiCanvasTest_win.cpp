@@ -2,8 +2,9 @@
 // edges where the recording canvas puts them, a shaded sphere, and without GradientFill
 // everything but the fills; the drawing context is a device context of the class library
 // and draws through its handle, leaving it as it found it.
-#include "document/drawing/gdiCanvas.hpp"
 #include "document/drawing/modelDrawing.hpp"
+// After the math headers, whose names the system headers define as macros.
+#include "document/drawing/gdiCanvas.hpp"
 #include "document/drawing/tests/recordingCanvas.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
@@ -168,17 +169,18 @@ TEST(GdiCanvasTest, AShadedSphereIsFilledAndTheBackgroundStays)
 
 TEST(GdiCanvasTest, WithoutGradientFillTheFacesStayEmptyAndTheRestIsDrawn)
 {
-  ASSERT_EQ(GdiCanvas::LookUpGradientFill("vxNoSuchModule.dll"), nullptr);
   ObjectData level;
   BuildCube(level);
   level.GetSelection()->SetPointWeight(0, 255);
   Bitmap bitmap;
   ProxyCache cache;
   {
-    GdiCanvas canvas(bitmap.dc, GdiCanvas::LookUpGradientFill("vxNoSuchModule.dll"));
+    CDC::DisableGradientFillForTest(true);
+    GdiCanvas canvas(bitmap.dc);
     C3DC dc(&canvas);
     SetView(dc);
     ModelDrawing(&cache).Draw(dc, level, 1.0f, 1.0f, 2);
+    CDC::DisableGradientFillForTest(false);
   }
   // Point 0 (-1, -1, -1) lies at (100 - 40 - 15, 100 + 40 + 15).
   EXPECT_NE(bitmap.At(45, 155), White) << "the outline and the selected point's marker";
