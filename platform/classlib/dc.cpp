@@ -22,6 +22,19 @@ void CDC::RestoreSelection()
   }
 }
 
+void CDC::Attach(HDC dc)
+{
+  RestoreSelection();
+  _hDC = dc;
+}
+
+HDC CDC::Detach()
+{
+  HDC dc = _hDC;
+  Attach(nullptr);
+  return dc;
+}
+
 HGDIOBJ CDC::SelectObject(const CGdiObject &object) { return SelectObject(object.GetSafeHandle()); }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)

@@ -27,6 +27,12 @@ public:
   CDC &operator=(const CDC &) = delete;
 
   HDC GetSafeHdc() const { return _hDC; }
+  // Wraps another context from now on (null: none), without owning it; the one wrapped
+  // before is given back first, with the objects displaced in it put back. A derived
+  // context that draws through more than the handle follows it here.
+  virtual void Attach(HDC dc);
+  // Attach(null), returning the context given back.
+  HDC Detach();
   operator HDC() const { return _hDC; }
   // Puts back the objects displaced since the context was taken.
   void RestoreSelection();

@@ -278,6 +278,28 @@ TEST(C3DCDeviceTest, AnAttachedContextDrawsOnItsHandleAndGivesItBackAsFound)
   EXPECT_EQ(bitmap.At(2, 2), White);
 }
 
+TEST(C3DCDeviceTest, ADetachedContextGivesTheHandleBackAndDrawsNoMore)
+{
+  Bitmap bitmap;
+  HGDIOBJ penBefore = GetCurrentObject(bitmap.dc, OBJ_PEN);
+  C3DC dc;
+  dc.Attach(bitmap.dc);
+  SetView(dc);
+  dc.SelectPen({CanvasPen::Solid, 1, CanvasRgb(255, 0, 0)});
+  EXPECT_NE(GetCurrentObject(bitmap.dc, OBJ_PEN), penBefore);
+  CDC &device = dc;
+  EXPECT_EQ(device.Detach(), bitmap.dc) << "through the class library's type too";
+  EXPECT_EQ(dc.GetSafeHdc(), nullptr);
+  EXPECT_EQ(dc.GetCanvas(), nullptr) << "its GDI canvas went with the handle";
+  EXPECT_EQ(GetCurrentObject(bitmap.dc, OBJ_PEN), penBefore) << "the pen selected before comes back";
+  dc.Attach(bitmap.dc);
+  EXPECT_EQ(dc.GetSafeHdc(), bitmap.dc);
+  ASSERT_NE(dc.GetCanvas(), nullptr) << "attached again";
+  dc.MoveTo3D(-1, 1.5f, -1);
+  dc.LineTo3D(1, 1.5f, -1);
+  EXPECT_EQ(bitmap.At(60, 55), 0u) << "in the new canvas's black pen";
+}
+
 TEST(C3DCDeviceTest, AWireframeCubeAndAShadedSphereLeaveAPicture)
 {
   ObjectData cube, sphere;
