@@ -1,12 +1,11 @@
 // The model drawing into a 1024 x 768 memory bitmap through the GDI canvas, timed under
 // Wine against the plain loop drawing into the same bitmap through the same canvas. No
 // Google Benchmark exists for the Windows build, so this small harness times each
-// redraw with the performance counter and prints the medians and their ratios.
+// redraw with the performance counter and prints the medians and their ratios, with the
+// plain loop's lines batched into one call beside them.
 #include "bench/drawingFixture.hpp"
-#include "document/drawing/gdiCanvas.hpp"
 #include "document/drawing/modelDrawing.hpp"
-
-#include <windows.h>
+#include "platform/classlib/gdiObject.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,34 +17,17 @@ namespace
 {
 using namespace DrawingFixture;
 
-// A 32-bit top-down bitmap selected into a memory device context.
-class MemoryBitmap
+// A 32-bit bitmap selected into a memory device context; the context goes first, putting
+// back what it displaced, then the bitmap.
+struct MemoryBitmap
 {
-public:
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
+  CBitmap bitmap;
+  CMemoryDC dc;
   MemoryBitmap()
   {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old = SelectObject(dc, bitmap);
+    bitmap.CreateDIBSection32(Width, Height, nullptr);
+    dc.SelectObject(bitmap);
   }
-  ~MemoryBitmap()
-  {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  MemoryBitmap(const MemoryBitmap &) = delete;
-  MemoryBitmap &operator=(const MemoryBitmap &) = delete;
   void Clear() const { PatBlt(dc, 0, 0, Width, Height, WHITENESS); }
 };
 
@@ -78,13 +60,32 @@ double MedianMs(const MemoryBitmap &bitmap, int runs, const std::function<void()
   return times[size_t(runs / 2)];
 }
 
+// The plain loop's lines in one PolyPolyline call of two-point polylines (the same pixels:
+// each leaves out its last one, as LineTo does), to see what batching would save.
+class BatchingCanvas : public NullCanvas
+{
+public:
+  std::vector<POINT> points;
+  void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override
+  {
+    points.push_back({x0, y0});
+    points.push_back({x1, y1});
+  }
+  void Flush(HDC dc)
+  {
+    std::vector<DWORD> counts(points.size() / 2, 2);
+    PolyPolyline(dc, points.data(), counts.data(), DWORD(counts.size()));
+    points.clear();
+  }
+};
+
 void Run(int faces, int runs)
 {
   ObjectData level;
   BuildSphere(level, faces);
   MemoryBitmap bitmap;
   C3DC dc;
-  dc.Attach(bitmap.dc);
+  dc.Attach(bitmap.dc.GetSafeHdc());
   SetView(dc);
   ProxyCache cache;
   ModelDrawing drawing(&cache);
@@ -93,10 +94,17 @@ void Run(int faces, int runs)
     dc.SelectPen(DrawPens::Black);
     PlainLoop(dc, level, *dc.GetCanvas(), screen);
   });
+  BatchingCanvas batch;
+  double batched = MedianMs(bitmap, runs, [&] {
+    dc.SelectPen(DrawPens::Black);
+    PlainLoop(dc, level, batch, screen);
+    batch.Flush(bitmap.dc);
+  });
   double wire = MedianMs(bitmap, runs, [&] { drawing.Draw(dc, level, 1.0f, 1.0f, 0); });
   double shaded = MedianMs(bitmap, runs, [&] { drawing.Draw(dc, level, 1.0f, 1.0f, 2); });
-  std::printf("%7d faces: plain GDI loop %8.2f ms, wireframe %8.2f ms (%.2fx), shaded %8.2f ms (%.2fx), %d runs\n",
-              level.NFaces(), plain, wire, wire / plain, shaded, shaded / plain, runs);
+  std::printf("%7d faces: plain GDI loop %7.2f ms (batched in PolyPolyline %7.2f ms), wireframe %7.2f ms (%.2fx), "
+              "shaded %7.2f ms (%.2fx)\n",
+              level.NFaces(), plain, batched, wire, wire / plain, shaded, shaded / plain);
 }
 } // namespace
 
