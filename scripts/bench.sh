@@ -29,8 +29,19 @@ cmake --build "$dir" -j "${VX_JOBS:-$(nproc)}"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   mapfile -t names < <(find "$dir/bench" -maxdepth 1 -type f -executable -printf '%f\n' | sort)
+  names+=(drawingGdiBench)
 fi
 for name in "${names[@]}"; do
   echo "== $name"
+  if [ "$name" = drawingGdiBench ]; then
+    # The drawing into a memory bitmap through GDI: a timed harness of the Windows tree,
+    # run under Wine (bounded: a run that hangs is killed and reported).
+    win=${VX_BUILD_DIR:-$root/build}/win64
+    [ -f "$win/CMakeCache.txt" ] || cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+    cmake --build "$win" -j "${VX_JOBS:-$(nproc)}" --target drawingGdiBench
+    timeout 600 "$root/scripts/wine-env.sh" "$win/wine" run "$win/document/drawing/drawingGdiBench.exe" \
+      || echo "bench: drawingGdiBench failed or did not end within 600 s" >&2
+    continue
+  fi
   "$dir/bench/$name"
 done

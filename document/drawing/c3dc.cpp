@@ -100,21 +100,6 @@ void C3DC::CopyStateFrom(const C3DC &o)
   _projection = o._projection;
 }
 
-void C3DC::Project(const Vector3P &p, ProjPoint &out) const
-{
-  const float *m = _projection.m;
-  float x = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
-  float y = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
-  float z = p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14];
-  float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
-  if (w != 1)
-  {
-    float inv = 1 / w;
-    x *= inv, y *= inv, z *= inv, w = inv;
-  }
-  out.x = x, out.y = y, out.z = z, out.w = w;
-}
-
 void C3DC::MoveTo3D(const Vector3P &p)
 {
   ProjPoint q;
@@ -322,7 +307,7 @@ void C3DC2::SetVertexPen(int32_t i, const CanvasPen *pen, const CanvasBrush *bru
 
 void C3DC2::DrawVertexMarkers(int32_t count)
 {
-  int32_t n = count < int32_t(_screen.size()) ? count : int32_t(_screen.size());
+  int32_t n = count < int32_t(_screen.size()) ? count : int32_t(_screen.size()), last = -1;
   for (int32_t i = 0; i < n; ++i)
   {
     const Depth &d = _depth[size_t(i)];
@@ -334,14 +319,16 @@ void C3DC2::DrawVertexMarkers(int32_t count)
       if (style.brush) SelectBrush(*style.brush);
     }
     const Screen &s = _screen[size_t(i)];
-    _current = GetPoint(i);
+    last = i;
     if (d.kind == MarkerPlus && s.ix != NotInside)
     {
       _canvas->Line(s.ix - d.size, s.iy, s.ix + d.size, s.iy);
       _canvas->Line(s.ix, s.iy - d.size, s.ix, s.iy + d.size);
     }
-    else Marker(_current, d.kind, d.size);
+    else Marker(GetPoint(i), d.kind, d.size);
   }
+  // The last marked point becomes current, as if each marker had moved there.
+  if (last >= 0) _current = GetPoint(last);
 }
 
 bool C3DC2::GetScreenPoint(int32_t i, CanvasPoint &out) const

@@ -97,7 +97,20 @@ public:
   const ProjPoint &GetCurrent() const { return _current; }
   float GetLastDepth() const { return _lastDepth; }
 
-  void Project(const Vector3P &p, ProjPoint &out) const;
+  void Project(const Vector3P &p, ProjPoint &out) const
+  {
+    const float *m = _projection.m;
+    float x = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
+    float y = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
+    float z = p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14];
+    float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+    if (w != 1)
+    {
+      float inv = 1 / w;
+      x *= inv, y *= inv, z *= inv, w = inv;
+    }
+    out.x = x, out.y = y, out.z = z, out.w = w;
+  }
   void MoveTo3D(const Vector3P &p);
   void MoveTo3D(float x, float y, float z) { MoveTo3D(Vector3P(x, y, z)); }
   void LineTo3D(const Vector3P &p);

@@ -9,14 +9,14 @@ DrawDevice::~DrawDevice() = default;
 
 void DrawDevice::ShareDevice(const DrawDevice &other)
 {
+  CDC::Attach(other.GetSafeHdc());
   _canvas = other._canvas;
-  _hDC = other._hDC;
 }
 
 void DrawDevice::Attach(HDC dc)
 {
   _gdi.reset();
-  _hDC = dc;
+  CDC::Attach(dc);
   if (dc) _gdi = std::make_unique<GdiCanvas>(dc);
   _canvas = _gdi.get();
 }

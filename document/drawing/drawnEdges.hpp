@@ -34,8 +34,9 @@ public:
   // Enters the edge a - b (either direction, both valid points); false when it was there.
   bool Take(int32_t a, int32_t b)
   {
-    if (a > b) std::swap(a, b);
-    Slots &s = _slots[size_t(a)];
+    int32_t lo = a < b ? a : b;
+    b = a < b ? b : a;
+    Slots &s = _slots[size_t(lo)];
     for (int32_t &o : s.other)
     {
       if (o == b) return false;

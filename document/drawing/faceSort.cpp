@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+static_assert(sizeof(CFaceSortList::SortFace) == 72, "the ordering pass reads 72 bytes a face");
+
 uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &light, const Vector3P &view)
 {
   float nl = std::max(0.0f, n.Dot(light)), nv = std::max(0.0f, n.Dot(view));
@@ -61,29 +63,42 @@ bool CFaceSortList::Add(const C3DC &dc, const Vector3P *points, const Vector3P *
                         const Vector3P &light, const Vector3P &view)
 {
   if (n < 3 || n > 4) return false;
-  SFaceSortInfo f;
+  ProjPoint projected[4];
+  for (int32_t i = 0; i < n; ++i) dc.Project(points[i], projected[i]);
+  return Add(projected, normals, n, colour, light, view);
+}
+
+bool CFaceSortList::Add(const ProjPoint *projected, const Vector3P *normals, int32_t n, uint32_t colour,
+                        const Vector3P &light, const Vector3P &view)
+{
+  if (n < 3 || n > 4) return false;
+  const ProjPoint *v = projected;
+  SortFace s;
+  s.plane = CalcPlane(Vector3P(v[0].x, v[0].y, v[0].z), Vector3P(v[1].x, v[1].y, v[1].z), Vector3P(v[2].x, v[2].y, v[2].z));
+  // Turned away: nothing of it is drawn, so it is neither lit nor kept.
+  if (s.plane.c < 0) return false;
+  SFaceSortInfo &f = _faces.emplace_back();
   f.n = n;
   float nearZ = 0, farZ = 0;
   for (int32_t i = 0; i < n; ++i)
   {
-    dc.Project(points[i], f.v[i]);
-    float z = f.v[i].InFront() ? f.v[i].z : 0;
+    f.v[i] = v[i];
+    float z = v[i].InFront() ? v[i].z : 0;
     if (i == 0 || z < nearZ) nearZ = z;
     if (i == 0 || z > farZ) farZ = z;
     f.colours[i] = ShadeVertexColour(colour, normals[i], light, view);
   }
   f.depthKey = (nearZ + farZ) * 0.5f;
-  f.plane = CalcPlane(Vector3P(f.v[0].x, f.v[0].y, f.v[0].z), Vector3P(f.v[1].x, f.v[1].y, f.v[1].z),
-                      Vector3P(f.v[2].x, f.v[2].y, f.v[2].z));
-  if (f.plane.c < 0) return false;
-  f.minX = f.maxX = f.v[0].x, f.minY = f.maxY = f.v[0].y;
+  s.minX = s.maxX = v[0].x, s.minY = s.maxY = v[0].y;
   for (int32_t i = 1; i < n; ++i)
   {
-    f.minX = std::min(f.minX, f.v[i].x), f.maxX = std::max(f.maxX, f.v[i].x);
-    f.minY = std::min(f.minY, f.v[i].y), f.maxY = std::max(f.maxY, f.v[i].y);
+    s.minX = std::min(s.minX, v[i].x), s.maxX = std::max(s.maxX, v[i].x);
+    s.minY = std::min(s.minY, v[i].y), s.maxY = std::max(s.maxY, v[i].y);
   }
-  _keys.push_back(uint64_t(DescendingKey(f.depthKey)) << 32 | _faces.size());
-  _faces.push_back(f);
+  for (int32_t i = 0; i < 3; ++i) s.x[i] = v[i].x, s.y[i] = v[i].y, s.z[i] = v[i].z;
+  s.face = uint32_t(_faces.size() - 1);
+  _keys.push_back(uint64_t(DescendingKey(f.depthKey)) << 32 | s.face);
+  _added.push_back(s);
   return true;
 }
 
@@ -92,12 +107,12 @@ namespace
 // The common side of the first three vertices of f against plane p: +1, -1, 0 when all
 // lie on it, 2 when they lie on both sides. A vertex on the plane counts only before the
 // first vertex off it.
-int32_t Side(const DrawPlane &p, const SFaceSortInfo &f)
+int32_t Side(const DrawPlane &p, const CFaceSortList::SortFace &f)
 {
   int32_t side = 0;
   for (int32_t i = 0; i < 3; ++i)
   {
-    float s = p.a * f.v[i].x + p.b * f.v[i].y + p.c * f.v[i].z + p.d;
+    float s = p.a * f.x[i] + p.b * f.y[i] + p.c * f.z[i] + p.d;
     int32_t sign = s > 0 ? 1 : s < 0 ? -1 : 0;
     if (sign == 0)
     {
@@ -109,13 +124,13 @@ int32_t Side(const DrawPlane &p, const SFaceSortInfo &f)
   return side;
 }
 
-bool Overlap(const SFaceSortInfo &a, const SFaceSortInfo &b)
+bool Overlap(const CFaceSortList::SortFace &a, const CFaceSortList::SortFace &b)
 {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 } // namespace
 
-int32_t CFaceSortList::PlaneTest(const SFaceSortInfo &e, const SFaceSortInfo &f)
+int32_t CFaceSortList::PlaneTest(const SortFace &e, const SortFace &f)
 {
   int32_t s = Side(e.plane, f);
   if (s != 2) return s;
@@ -129,21 +144,16 @@ bool CFaceSortList::Sort()
   size_t n = _faces.size();
   RadixSort(_keys, _keysSwap);
   _sorted.resize(n);
-  _order.resize(n);
-  for (size_t i = 0; i < n; ++i)
-  {
-    _sorted[i] = _faces[size_t(_keys[i] & 0xFFFFFFFFu)];
-    _order[i] = &_sorted[i];
-  }
+  for (size_t i = 0; i < n; ++i) _sorted[i] = _added[size_t(_keys[i] & 0xFFFFFFFFu)];
   // Only faces whose screen boxes meet can hide one another, so a face stops moving at the
   // first predecessor it cannot overlap; this keeps the pass linear for ordinary meshes.
   for (size_t i = 0; i + 1 < n; ++i)
   {
     for (size_t k = i + 1; k > 0; --k)
     {
-      const SFaceSortInfo &e = *_order[k - 1], &f = *_order[k];
+      const SortFace &e = _sorted[k - 1], &f = _sorted[k];
       if (!Overlap(e, f) || PlaneTest(e, f) <= 0) break;
-      std::swap(_order[k - 1], _order[k]);
+      std::swap(_sorted[k - 1], _sorted[k]);
     }
   }
   return n != 0;
@@ -151,5 +161,9 @@ bool CFaceSortList::Sort()
 
 void CFaceSortList::Draw(C3DC &dc, bool outline) const
 {
-  for (const SFaceSortInfo *f : _order) dc.GradientPolygon(f->v, f->colours, f->n, outline);
+  for (const SortFace &s : _sorted)
+  {
+    const SFaceSortInfo &f = _faces[s.face];
+    dc.GradientPolygon(f.v, f.colours, f.n, outline);
+  }
 }

@@ -1,27 +1,19 @@
 // The canvas over a Windows device context (windows build only): pens and brushes become
-// GDI objects kept for the canvas's life, gradients go through GradientFill when the
-// system has it.
+// GDI objects kept for the canvas's life, gradients go through the class library's
+// GradientFill when the system has it. It brings in the system headers, which define
+// near and far as macros: include it after the math headers.
 #pragma once
 
 #include "document/drawing/canvas.hpp"
+#include "platform/classlib/dc.hpp"
 
 #include <vector>
 
 class GdiCanvas : public ICanvas
 {
 public:
-  using GradientFn = int(__stdcall *)(void *dc, void *vertices, unsigned long nVertices, void *mesh,
-                                      unsigned long nMesh, unsigned long mode);
-
-  // Looks GradientFill up in the system's module on first use and remembers the answer, also when
-  // it is missing.
-  static GradientFn SystemGradientFill();
-  // The same lookup in another module of the system folder, for a system without it.
-  static GradientFn LookUpGradientFill(const char *module);
-
-  // dc is the device context handle; the objects selected at construction come back at
-  // destruction.
-  explicit GdiCanvas(void *dc, GradientFn gradient = SystemGradientFill());
+  // The objects selected in dc at construction come back at destruction.
+  explicit GdiCanvas(HDC dc);
   ~GdiCanvas() override;
   GdiCanvas(const GdiCanvas &) = delete;
   GdiCanvas &operator=(const GdiCanvas &) = delete;
@@ -40,11 +32,10 @@ public:
                          int32_t triangleCount) override;
 
 private:
-  void *_dc;
-  GradientFn _gradient;
-  void *_originalPen, *_originalBrush;
+  // Keeps the first pen and brush it displaced, and puts them back.
+  CDC _dc;
   CanvasPen _pen;
   CanvasBrush _brush;
-  std::vector<std::pair<CanvasPen, void *>> _pens;
-  std::vector<std::pair<CanvasBrush, void *>> _brushes;
+  std::vector<std::pair<CanvasPen, HGDIOBJ>> _pens;
+  std::vector<std::pair<CanvasBrush, HGDIOBJ>> _brushes;
 };

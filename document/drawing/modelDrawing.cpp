@@ -289,8 +289,15 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       }
       const FaceRecord &face = level.Face(f);
       int32_t n = FaceCount(face);
-      if (hidden.FaceSelected(f) || n < 2 || !valid(face, n)) continue;
-      if (n >= 3 && !c.IsFrontFacing(face.vs[0].point, face.vs[1].point, face.vs[2].point)) continue;
+      if (n < 2 || hidden.FaceSelected(f)) continue;
+      // The face's points once, the first again after the last, so that edge k runs from
+      // v[k] to v[k + 1].
+      int32_t v[5];
+      bool ok = true;
+      for (int32_t k = 0; k < n; ++k) v[k] = face.vs[k].point, ok &= uint32_t(v[k]) < uint32_t(np);
+      if (!ok) continue;
+      v[n] = v[0];
+      if (n >= 3 && !c.IsFrontFacing(v[0], v[1], v[2])) continue;
       bool isLocked = locked.FaceSelected(f);
       CanvasPen group{CanvasPen::Solid, 1, selected ? 0 : GroupPenColour(level, f)};
       const CanvasPen &base = !selected ? group : isLocked ? DrawPens::Green : DrawPens::Red;
@@ -299,7 +306,7 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
       if (!penPerEdge) pens.Use(base);
       for (int32_t k = 0; k < n; ++k)
       {
-        int32_t a = face.vs[k].point, b = face.vs[k + 1 < n ? k + 1 : 0].point;
+        int32_t a = v[k], b = v[k + 1];
         if (normals && sel.PointSelected(a))
         {
           int32_t ni = face.vs[k].normal;
@@ -355,6 +362,8 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
   const Selection &hidden = *level.GetHidden();
   NamedSelection *shown = level.GetShownProxies();
   int32_t np = level.NPoints(), nn = level.NNormals();
+  _projected.resize(size_t(np));
+  for (int32_t i = 0; i < np; ++i) dc.Project(GetFaceVertexPosition(level, i), _projected[size_t(i)]);
   AutoArray<int32_t> proxyFaces;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
@@ -367,18 +376,19 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
     const FaceRecord &face = level.Face(f);
     int32_t n = FaceCount(face);
     if (n < 3) continue;
-    Vector3P pts[4], nrm[4];
+    ProjPoint pts[4];
+    Vector3P nrm[4];
     bool ok = true;
     for (int32_t k = 0; k < n && ok; ++k)
     {
       ok = uint32_t(face.vs[k].point) < uint32_t(np);
-      if (ok) pts[k] = GetFaceVertexPosition(level, face.vs[k].point);
+      if (ok) pts[k] = _projected[size_t(face.vs[k].point)];
       int32_t ni = face.vs[k].normal;
       nrm[k] = uint32_t(ni) < uint32_t(nn) ? level.Normal(ni) : Vector3P(0, 0, 1);
     }
     if (!ok) continue;
     uint32_t colour = sel.FaceSelected(f) ? CanvasRgb(255, 0, 0) : GroupFillColour(level, f);
-    _sortList.Add(dc, pts, nrm, n, colour, light, light);
+    _sortList.Add(pts, nrm, n, colour, light, light);
   }
   for (int32_t i = 0; i < proxyFaces.Size(); ++i)
   {

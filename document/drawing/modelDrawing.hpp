@@ -13,6 +13,7 @@
 #include "document/drawing/proxyCache.hpp"
 
 #include <cstdint>
+#include <vector>
 
 class ObjectData;
 class LODObject;
@@ -45,6 +46,8 @@ protected:
   C3DC2 _drawContext{nullptr};
   CFaceSortList _sortList;
   DrawnEdges _drawnEdges;
+  // The level's points projected once for the shaded drawing.
+  std::vector<ProjPoint> _projected;
   ProxyCache *_proxies;
 
 public:

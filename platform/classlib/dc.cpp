@@ -22,6 +22,19 @@ void CDC::RestoreSelection()
   }
 }
 
+void CDC::Attach(HDC dc)
+{
+  RestoreSelection();
+  _hDC = dc;
+}
+
+HDC CDC::Detach()
+{
+  HDC dc = _hDC;
+  Attach(nullptr);
+  return dc;
+}
+
 HGDIOBJ CDC::SelectObject(const CGdiObject &object) { return SelectObject(object.GetSafeHandle()); }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)
@@ -110,6 +123,17 @@ BOOL CDC::GradientFill(const RECT &rect, COLORREF from, COLORREF to, bool vertic
   };
   GRADIENT_RECT mesh = {0, 1};
   return call(_hDC, vertices, 2, &mesh, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+}
+
+BOOL CDC::GradientFillTriangles(const TRIVERTEX *vertices, ULONG count, const GRADIENT_TRIANGLE *triangles,
+                                ULONG triangleCount) const
+{
+  GradientFillCall call = LookUpGradientFill();
+  if (!call)
+    return FALSE;
+  // The call reads both arrays only; its declaration predates const.
+  return call(_hDC, const_cast<TRIVERTEX *>(vertices), count, const_cast<GRADIENT_TRIANGLE *>(triangles), triangleCount,
+              GRADIENT_FILL_TRIANGLE);
 }
 
 CPaintDC::CPaintDC(const CWnd *window) : _window(window->_hWnd) { _hDC = ::BeginPaint(_window, &_paint); }

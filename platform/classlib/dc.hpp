@@ -27,6 +27,12 @@ public:
   CDC &operator=(const CDC &) = delete;
 
   HDC GetSafeHdc() const { return _hDC; }
+  // Wraps another context from now on (null: none), without owning it; the one wrapped
+  // before is given back first, with the objects displaced in it put back. A derived
+  // context that draws through more than the handle follows it here.
+  virtual void Attach(HDC dc);
+  // Attach(null), returning the context given back.
+  HDC Detach();
   operator HDC() const { return _hDC; }
   // Puts back the objects displaced since the context was taken.
   void RestoreSelection();
@@ -64,6 +70,10 @@ public:
   // Fills the rectangle with a gradient from the first colour to the second, horizontal
   // or vertical; false (nothing drawn) when the system lacks the call.
   BOOL GradientFill(const RECT &rect, COLORREF from, COLORREF to, bool vertical) const;
+  // Fills the triangles (three vertex indices each) with gradients; false (nothing drawn)
+  // when the system lacks the call.
+  BOOL GradientFillTriangles(const TRIVERTEX *vertices, ULONG count, const GRADIENT_TRIANGLE *triangles,
+                             ULONG triangleCount) const;
   // Whether GradientFill can draw here; a test may turn the lookup off.
   static bool HasGradientFill();
   static void DisableGradientFillForTest(bool disabled);

@@ -276,6 +276,21 @@ TEST(C3DC2Test, CachedMarkersUseTheirOwnPenAndOnlyNonZeroSizes)
   EXPECT_EQ(dc.Capacity(), 4) << "below half it shrinks";
 }
 
+TEST(C3DC2Test, TheLastMarkedVertexBecomesCurrent)
+{
+  RecordingCanvas canvas;
+  C3DC2 dc(&canvas);
+  dc.SetClipRect({0, 0, 99, 99});
+  dc.Reserve(3);
+  for (int32_t i = 0; i < 3; ++i) dc.ProjectVertex(i, {10.0f * float(i + 1), 10, 1});
+  dc.MoveTo3D(5, 5, 1);
+  dc.DrawVertexMarkers(3);
+  EXPECT_EQ(dc.GetCurrent().x, 5) << "no vertex is marked";
+  dc.SetVertexMarker(1, 2);
+  dc.DrawVertexMarkers(3);
+  EXPECT_EQ(dc.GetCurrent().x, 20) << "vertex 2 has no marker, vertex 1 is the last one drawn";
+}
+
 TEST(CFaceVisListTest, HoldsOneBitPerFace)
 {
   CFaceVisList list;

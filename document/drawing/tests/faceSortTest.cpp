@@ -60,6 +60,42 @@ TEST(CFaceSortListTest, DrawsFarthestFirstWithShadedColoursAndDropsFacesTurnedAw
   EXPECT_EQ(fills[2].vertices[0].red, 0xFE00) << "the nearest face last";
 }
 
+TEST(CFaceSortListTest, FacesAddedProjectedOrInModelSpaceAreAlike)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  G3dMatrix m;
+  g3dMatrixZero(m);
+  m(0, 0) = 100, m(2, 0) = 50, m(1, 1) = -100, m(2, 1) = 50, m(2, 2) = 1, m(3, 2) = -1, m(2, 3) = 1;
+  dc.SetProjection(m);
+  const Vector3P n[4] = {{0, 0, -1}, {0.6f, 0, -0.8f}, {0, 0.6f, -0.8f}, {0, 0, -1}};
+  const Vector3P light{0, 0, -1};
+  const Vector3P quad[4] = {{-1, 1, 3}, {1, 1, 4}, {1, -1, 5}, {-1, -1, 3}};
+  const Vector3P away[3] = {quad[0], quad[2], quad[1]};
+  ProjPoint projected[4], turned[3];
+  for (int32_t i = 0; i < 4; ++i) dc.Project(quad[i], projected[i]);
+  for (int32_t i = 0; i < 3; ++i) dc.Project(away[i], turned[i]);
+  CFaceSortList byPoints, byProjection;
+  ASSERT_TRUE(byPoints.Add(dc, quad, n, 4, CanvasRgb(200, 100, 50), light, light));
+  ASSERT_TRUE(byProjection.Add(projected, n, 4, CanvasRgb(200, 100, 50), light, light));
+  EXPECT_FALSE(byPoints.Add(dc, away, n, 3, 0, light, light));
+  EXPECT_FALSE(byProjection.Add(turned, n, 3, 0, light, light)) << "turned away either way";
+  EXPECT_FALSE(byProjection.Add(projected, n, 2, 0, light, light));
+  ASSERT_TRUE(byPoints.Sort() && byProjection.Sort());
+  ASSERT_EQ(byProjection.Size(), 1);
+  const SFaceSortInfo &a = byPoints.Ordered(0), &b = byProjection.Ordered(0);
+  EXPECT_EQ(a.depthKey, b.depthKey);
+  EXPECT_EQ(a.n, b.n);
+  for (int32_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(a.v[i].x, b.v[i].x) << i;
+    EXPECT_EQ(a.v[i].y, b.v[i].y) << i;
+    EXPECT_EQ(a.v[i].w, b.v[i].w) << i;
+    EXPECT_EQ(a.colours[i], b.colours[i]) << i;
+  }
+  EXPECT_NE(a.colours[0], a.colours[1]) << "each vertex is lit by its own normal";
+}
+
 TEST(CFaceSortListTest, ANearerKeyStillGoesBehindAFaceThatCoversIt)
 {
   RecordingCanvas canvas;

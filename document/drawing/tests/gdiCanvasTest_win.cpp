@@ -2,8 +2,9 @@
 // edges where the recording canvas puts them, a shaded sphere, and without GradientFill
 // everything but the fills; the drawing context is a device context of the class library
 // and draws through its handle, leaving it as it found it.
-#include "document/drawing/gdiCanvas.hpp"
 #include "document/drawing/modelDrawing.hpp"
+// After the math headers, whose names the system headers define as macros.
+#include "document/drawing/gdiCanvas.hpp"
 #include "document/drawing/tests/recordingCanvas.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
@@ -168,17 +169,18 @@ TEST(GdiCanvasTest, AShadedSphereIsFilledAndTheBackgroundStays)
 
 TEST(GdiCanvasTest, WithoutGradientFillTheFacesStayEmptyAndTheRestIsDrawn)
 {
-  ASSERT_EQ(GdiCanvas::LookUpGradientFill("vxNoSuchModule.dll"), nullptr);
   ObjectData level;
   BuildCube(level);
   level.GetSelection()->SetPointWeight(0, 255);
   Bitmap bitmap;
   ProxyCache cache;
   {
-    GdiCanvas canvas(bitmap.dc, GdiCanvas::LookUpGradientFill("vxNoSuchModule.dll"));
+    CDC::DisableGradientFillForTest(true);
+    GdiCanvas canvas(bitmap.dc);
     C3DC dc(&canvas);
     SetView(dc);
     ModelDrawing(&cache).Draw(dc, level, 1.0f, 1.0f, 2);
+    CDC::DisableGradientFillForTest(false);
   }
   // Point 0 (-1, -1, -1) lies at (100 - 40 - 15, 100 + 40 + 15).
   EXPECT_NE(bitmap.At(45, 155), White) << "the outline and the selected point's marker";
@@ -274,6 +276,28 @@ TEST(C3DCDeviceTest, AnAttachedContextDrawsOnItsHandleAndGivesItBackAsFound)
   // (-1, 1.5, -1) to (1, 1.5, -1) lies on y = 100 - 60 + 15 = 55 from x = 45 to 125.
   EXPECT_EQ(bitmap.At(60, 55), CanvasRgb(0, 0, 255)) << "the copy's line";
   EXPECT_EQ(bitmap.At(2, 2), White);
+}
+
+TEST(C3DCDeviceTest, ADetachedContextGivesTheHandleBackAndDrawsNoMore)
+{
+  Bitmap bitmap;
+  HGDIOBJ penBefore = GetCurrentObject(bitmap.dc, OBJ_PEN);
+  C3DC dc;
+  dc.Attach(bitmap.dc);
+  SetView(dc);
+  dc.SelectPen({CanvasPen::Solid, 1, CanvasRgb(255, 0, 0)});
+  EXPECT_NE(GetCurrentObject(bitmap.dc, OBJ_PEN), penBefore);
+  CDC &device = dc;
+  EXPECT_EQ(device.Detach(), bitmap.dc) << "through the class library's type too";
+  EXPECT_EQ(dc.GetSafeHdc(), nullptr);
+  EXPECT_EQ(dc.GetCanvas(), nullptr) << "its GDI canvas went with the handle";
+  EXPECT_EQ(GetCurrentObject(bitmap.dc, OBJ_PEN), penBefore) << "the pen selected before comes back";
+  dc.Attach(bitmap.dc);
+  EXPECT_EQ(dc.GetSafeHdc(), bitmap.dc);
+  ASSERT_NE(dc.GetCanvas(), nullptr) << "attached again";
+  dc.MoveTo3D(-1, 1.5f, -1);
+  dc.LineTo3D(1, 1.5f, -1);
+  EXPECT_EQ(bitmap.At(60, 55), 0u) << "in the new canvas's black pen";
 }
 
 TEST(C3DCDeviceTest, AWireframeCubeAndAShadedSphereLeaveAPicture)

@@ -121,6 +121,21 @@ TEST_F(ModelDrawingTest, FacesOfTwoOrNoVerticesDrawWithoutReadingUnusedPlaces)
   ASSERT_EQ(canvas.Of(CanvasOp::Line).size(), 1u);
 }
 
+TEST_F(ModelDrawingTest, FacesNamingAMissingPointAreSkippedInEveryMode)
+{
+  AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}, {10, 60, 1}});
+  AddFace(level, {0, 1, 2});
+  AddFace(level, {0, 2, 4}); // point 4 does not exist
+  AddFace(level, {-1, 0, 2, 3});
+  AddFace(level, {0, 2, 3});
+  drawing.Draw(dc, level, 1.0f, 1.0f, 0);
+  EXPECT_EQ(Edges().size(), 5u) << "the two good triangles share one edge";
+  EXPECT_EQ(canvas.Of(CanvasOp::Line).size(), 5u + 2 * 4) << "and each point has its plus";
+  canvas.ops.clear();
+  drawing.Draw(dc, level, 1.0f, 1.0f, 1);
+  EXPECT_EQ(canvas.Of(CanvasOp::Gradient).size(), 2u);
+}
+
 TEST_F(ModelDrawingTest, PointsGetPlusMarkersAndTheSelectionWeightMarkers)
 {
   AddPoints(level, {{10, 10, 1}, {60, 10, 1}, {60, 60, 1}});

@@ -28,8 +28,8 @@ protected:
 
 public:
   // Draws on the device context from now on, through a GDI canvas over it. Attaching
-  // again first gives back the context attached before; null only gives it back.
-  void Attach(HDC dc);
+  // again (or detaching) first gives back the context attached before.
+  void Attach(HDC dc) override;
 
 private:
   std::unique_ptr<GdiCanvas> _gdi;
