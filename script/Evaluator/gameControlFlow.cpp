@@ -58,7 +58,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     scope.VarGet(name, counter);
     if (counter.IsNil()) break;
     c = counter.GetScalar() + step;
-    scope.GetVariables().Clear();
+    scope.GetVariables().Empty();
   }
   return result;
 }
@@ -81,7 +81,7 @@ GameValue ThreeCodeLoop(GameState *state, const GameDataForClass &loopValue, con
     result = state->EvaluateMultiple(body.GetString());
     state->EvaluateMultiple(loopValue._stepCode.GetString());
     if (loop.MustStop()) break;
-    loop.Scope().GetVariables().Clear();
+    loop.Scope().GetVariables().Empty();
   }
   return result;
 }

@@ -35,19 +35,26 @@ const char *SkipBlanks(const char *p)
   return p;
 }
 
-// A word read into a buffer of the reader's frame, lower-cased: no allocation for the
-// lookups that every word takes.
+// A word read into a buffer of the reader's frame, lower-cased, with its HashName: no
+// allocation and no second pass over the text for the lookups that every word takes.
 struct Word
 {
   char _text[MaxNameLength + 1];
   int32_t _length = 0;
+  uint32_t _hash = 0;
 
   // Reads letters, digits and "_" from the position; answers the position after them.
   const char *Read(const char *p)
   {
     _length = 0;
+    _hash = 0;
     for (; IsWordChar(*p); ++p)
-      if (_length < MaxNameLength) _text[_length++] = ToLowerAscii(*p);
+    {
+      if (_length >= MaxNameLength) continue;
+      char c = ToLowerAscii(*p);
+      _text[_length++] = c;
+      _hash = _hash * 33 + static_cast<unsigned char>(c);
+    }
     _text[_length] = 0;
     return p;
   }
@@ -157,7 +164,7 @@ bool GameState::ReadAssignment(const EvalOptions &options)
     SetError(EvalEqu);
     return false;
   }
-  if (IsReadOnly(name._text))
+  if (IsReadOnlyLower(name._text, name._hash))
   {
     SetError(EvalBadVar);
     return false;
@@ -188,7 +195,7 @@ bool GameState::ReadAssignment(const EvalOptions &options)
     value = std::move(copy);
   }
   if (options._declareLocal) VarDeclare(name._text);
-  VarSet(name._text, value, false);
+  SetLower(name._text, name._hash, name._text, value, false);
   return e->_error == EvalOK;
 }
 
@@ -249,16 +256,16 @@ GameValue GameState::ReadOperand()
         SetError(EvalNamespace);
         return GameValue();
       }
-      GameValue value;
-      if (!local->GameVarSpace::VarGet(name._text, value)) SetError(EvalVar, name._text);
-      return value;
+      if (const GameVariable *found = local->Lookup(name._text, name._hash)) return found->_value;
+      SetError(EvalVar, name._text);
+      return GameValue(CreateNil(GameAnyButNothing));
     }
-    if (e->_checking || !FindHere(name._text))
+    if (e->_checking || !FindHere(name._text, name._hash))
     {
-      if (const NularOperatorEntry *nular = FindNular(name._text)) return CallNular(*nular);
+      if (const NularOperatorEntry *nular = FindNular(name._text, name._hash)) return CallNular(*nular);
       if (e->_checking) return GameValue(CreateNil(GameAnyButNothing));
     }
-    return VarGet(name._text);
+    return GetLower(name._text, name._hash);
   }
 
   if (c == '"' || c == '\'')
@@ -403,9 +410,9 @@ GameValue GameState::ReadExpression()
       if (IsLetter(c))
       {
         const char *after = word.Read(p);
-        if (e->_checking || !FindHere(word._text))
+        if (e->_checking || !FindHere(word._text, word._hash))
         {
-          unary = FindFunctions(word._text);
+          unary = FindFunctions(word._text, word._hash);
           length = int32_t(after - p);
         }
       }
@@ -491,7 +498,7 @@ GameValue GameState::ReadExpression()
         const char *after = word.Read(p);
         length = int32_t(after - p);
         // A word that names a global variable is never an operator.
-        if (e->_checking || !FindHere(word._text)) binary = FindOperators(word._text);
+        if (e->_checking || !FindHere(word._text, word._hash)) binary = FindOperators(word._text, word._hash);
         if (!binary)
         {
           SetError(EvalOper, word._text);
