@@ -4,6 +4,7 @@
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -14,19 +15,47 @@ namespace
 constexpr int32_t MaxNameLength = 1023;
 constexpr int32_t UnaryPriority = 8;
 
+// The classes of the bytes, looked up once per byte of the text.
+enum : uint8_t
+{
+  CharLetter = 1,
+  CharDigit = 2,
+  CharUnderscore = 4,
+  CharBlank = 8,
+};
+
+constexpr std::array<uint8_t, 256> MakeCharClasses()
+{
+  std::array<uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharLetter;
+  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharDigit;
+  classes[size_t('_')] = CharUnderscore;
+  for (int c = '\t'; c <= '\r'; ++c) classes[size_t(c)] = CharBlank;
+  classes[size_t(' ')] = CharBlank;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> CharClasses = MakeCharClasses();
+
+bool IsClass(char c, uint8_t classes)
+{
+  return (CharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool IsLetter(char c)
 {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return IsClass(c, CharLetter);
 }
 
 bool IsWordChar(char c)
 {
-  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_';
+  return IsClass(c, CharLetter | CharDigit | CharUnderscore);
 }
 
 bool IsBlank(char c)
 {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  return IsClass(c, CharBlank);
 }
 
 const char *SkipBlanks(const char *p)
@@ -48,13 +77,13 @@ struct Word
   {
     _length = 0;
     _hash = 0;
-    for (; IsWordChar(*p); ++p)
+    for (; IsWordChar(*p) && _length < MaxNameLength; ++p)
     {
-      if (_length >= MaxNameLength) continue;
       char c = ToLowerAscii(*p);
       _text[_length++] = c;
       _hash = _hash * 33 + static_cast<unsigned char>(c);
     }
+    while (IsWordChar(*p)) ++p;
     _text[_length] = 0;
     return p;
   }

@@ -21,7 +21,10 @@ GameVariable *VarBankType::Find(const char *key, uint32_t hash) const
   if (_count <= 0) return nullptr;
   AutoArray<GameVariable> &bucket = _hashTable[hash % uint32_t(_tableSize)];
   for (GameVariable &item : bucket)
-    if (std::strcmp(item._name, key) == 0) return &item;
+  {
+    const char *name = item._name;
+    if (name[0] == key[0] && std::strcmp(name, key) == 0) return &item;
+  }
   return nullptr;
 }
 
@@ -32,8 +35,11 @@ void VarBankType::Empty()
     Clear();
     return;
   }
-  for (int32_t i = 0; i < NTables(); ++i) _hashTable[i].Resize(0);
-  _count = 0;
+  for (int32_t i = 0; _count > 0 && i < NTables(); ++i)
+  {
+    _count -= _hashTable[i].Size();
+    _hashTable[i].Resize(0);
+  }
 }
 
 GameVariable *GameVarSpace::Lookup(const char *name, uint32_t hash) const

@@ -29,7 +29,12 @@ class NameIndex
   };
   std::vector<Slot> _slots;
   uint32_t _mask = 0;
+  int32_t _shift = 28;
   bool _stale = true;
+
+  // The first slot of a hash: its top bits after a multiplicative mix, since the low bits
+  // of short names' hashes cluster.
+  uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> _shift; }
 
 public:
   void Invalidate() { _stale = true; }
@@ -38,7 +43,7 @@ public:
   const Item *Find(const MapStringToClass<Item> &table, const char *key, uint32_t hash)
   {
     if (_stale) Build(table);
-    for (uint32_t i = hash & _mask;; i = (i + 1) & _mask)
+    for (uint32_t i = Home(hash);; i = (i + 1) & _mask)
     {
       const Slot &slot = _slots[i];
       if (!slot._item) return nullptr;
@@ -51,12 +56,12 @@ private:
   {
     // At most half full, so that a probe always meets an empty slot soon.
     uint32_t size = 16;
-    while (size < 2 * uint32_t(table.NItems())) size *= 2;
+    for (_shift = 28; size < 2 * uint32_t(table.NItems()); --_shift) size *= 2;
     _slots.assign(size, Slot{0, nullptr});
     _mask = size - 1;
     table.ForEach([&](const Item &item) {
       uint32_t hash = HashName(item.GetKey());
-      uint32_t i = hash & _mask;
+      uint32_t i = Home(hash);
       while (_slots[i]._item) i = (i + 1) & _mask;
       _slots[i] = Slot{hash, &item};
     });
