@@ -12,8 +12,16 @@ std::atomic<uint64_t> GNextScopeId{1};
 GameVarSpace::GameVarSpace() : _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed)) {}
 
 GameVarSpace::GameVarSpace(GameVarSpace *parent)
-    : _parent(parent), _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed)), _debugName("Frame")
+    : _parent(parent), _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed))
 {
+}
+
+const RString &GameVarSpace::GetDebugName() const
+{
+  // Shared, so that the scopes that every piece of code run opens make no text.
+  static const RString frame("Frame");
+  static const RString none;
+  return _parent ? frame : none;
 }
 
 GameVariable *VarBankType::Find(const char *key, uint32_t hash) const

@@ -54,7 +54,6 @@ protected:
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
   RString _scopeName;
-  RString _debugName;
   RString _sourceFile;
   int32_t _sourceLine = 0;
 
@@ -95,7 +94,7 @@ public:
   const RString &GetScopeName() const { return _scopeName; }
   void SetScopeName(const RString &name) { _scopeName = name; }
   // Empty for a scope without parent, "Frame" for one with a parent.
-  const RString &GetDebugName() const { return _debugName; }
+  const RString &GetDebugName() const;
   const RString &GetSourceFile() const { return _sourceFile; }
   int32_t GetSourceLine() const { return _sourceLine; }
   void SetSourcePos(const RString &file, int32_t line)
@@ -105,7 +104,7 @@ public:
   }
 
   // The debugger's view of the scope (debugViews.cpp).
-  const char *GetName() const override { return _debugName; }
+  const char *GetName() const override { return GetDebugName(); }
   int32_t GetVariableCount() const override;
   int32_t GetVariables(const IDebugVariable **table, int32_t capacity) const override;
   IDebugValue *EvaluateExpression(const char *text) override;
