@@ -47,18 +47,29 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   float step = loopValue._step;
   float to = loopValue._to;
   GameValue result;
+  GameVarSpace &scope = loop.Scope();
+  VarBankType &variables = scope.GetVariables();
+  RString text = body.GetString();
+  uint32_t hash = HashName(name);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
-    GameVarSpace &scope = loop.Scope();
-    scope.VarLocal(name);
-    scope.VarSet(name, GameValue(c), false);
-    result = state->EvaluateMultiple(body.GetString());
+    // Each pass starts with a scope that holds only the counter: one that holds nothing
+    // else from the last pass is kept as it is.
+    GameVariable *counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
+    if (!counter)
+    {
+      variables.Empty();
+      scope.VarLocal(name);
+      counter = scope.FindHere(name, hash);
+    }
+    counter->_value = GameValue(c);
+    counter->_readOnly = false;
+    result = state->EvaluateMultiple(text);
     if (loop.MustStop()) break;
-    GameValue counter;
-    scope.VarGet(name, counter);
-    if (counter.IsNil()) break;
-    c = counter.GetScalar() + step;
-    scope.GetVariables().Clear();
+    // Read back as the body left it; the body may have changed it.
+    counter = scope.Lookup(name, hash);
+    if (!counter || counter->_value.IsNil()) break;
+    c = counter->_value.GetScalar() + step;
   }
   return result;
 }
@@ -81,7 +92,7 @@ GameValue ThreeCodeLoop(GameState *state, const GameDataForClass &loopValue, con
     result = state->EvaluateMultiple(body.GetString());
     state->EvaluateMultiple(loopValue._stepCode.GetString());
     if (loop.MustStop()) break;
-    loop.Scope().GetVariables().Clear();
+    loop.Scope().GetVariables().Empty();
   }
   return result;
 }

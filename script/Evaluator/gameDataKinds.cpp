@@ -120,8 +120,25 @@ RString GameDataString::GetText() const
   return RString(text.c_str());
 }
 
+namespace
+{
+// Whether releasing the value can release no further value: a number, a Boolean or a text.
+bool IsLeaf(const GameValue &value)
+{
+  GameData *data = value.GetData();
+  if (!data) return true;
+  GameType type = data->GetType();
+  return type == GameScalar || type == GameBool || type == GameString;
+}
+} // namespace
+
 GameDataArray::~GameDataArray()
 {
+  // An array of leaves, the common case, nests nothing: its elements go at once.
+  bool leaves = true;
+  for (const GameValue &item : _value)
+    if (!(leaves = IsLeaf(item))) break;
+  if (leaves) return;
   if (GReleaseQueue)
   {
     for (GameValue &item : _value) GReleaseQueue->Add(std::move(item));

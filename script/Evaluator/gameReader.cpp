@@ -4,6 +4,7 @@
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -14,19 +15,47 @@ namespace
 constexpr int32_t MaxNameLength = 1023;
 constexpr int32_t UnaryPriority = 8;
 
+// The classes of the bytes, looked up once per byte of the text.
+enum : uint8_t
+{
+  CharLetter = 1,
+  CharDigit = 2,
+  CharUnderscore = 4,
+  CharBlank = 8,
+};
+
+constexpr std::array<uint8_t, 256> MakeCharClasses()
+{
+  std::array<uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharLetter;
+  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharDigit;
+  classes[size_t('_')] = CharUnderscore;
+  for (int c = '\t'; c <= '\r'; ++c) classes[size_t(c)] = CharBlank;
+  classes[size_t(' ')] = CharBlank;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> CharClasses = MakeCharClasses();
+
+bool IsClass(char c, uint8_t classes)
+{
+  return (CharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool IsLetter(char c)
 {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return IsClass(c, CharLetter);
 }
 
 bool IsWordChar(char c)
 {
-  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_';
+  return IsClass(c, CharLetter | CharDigit | CharUnderscore);
 }
 
 bool IsBlank(char c)
 {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  return IsClass(c, CharBlank);
 }
 
 const char *SkipBlanks(const char *p)
@@ -35,19 +64,26 @@ const char *SkipBlanks(const char *p)
   return p;
 }
 
-// A word read into a buffer of the reader's frame, lower-cased: no allocation for the
-// lookups that every word takes.
+// A word read into a buffer of the reader's frame, lower-cased, with its HashName: no
+// allocation and no second pass over the text for the lookups that every word takes.
 struct Word
 {
   char _text[MaxNameLength + 1];
   int32_t _length = 0;
+  uint32_t _hash = 0;
 
   // Reads letters, digits and "_" from the position; answers the position after them.
   const char *Read(const char *p)
   {
     _length = 0;
-    for (; IsWordChar(*p); ++p)
-      if (_length < MaxNameLength) _text[_length++] = ToLowerAscii(*p);
+    _hash = 0;
+    for (; IsWordChar(*p) && _length < MaxNameLength; ++p)
+    {
+      char c = ToLowerAscii(*p);
+      _text[_length++] = c;
+      _hash = _hash * 33 + static_cast<unsigned char>(c);
+    }
+    while (IsWordChar(*p)) ++p;
     _text[_length] = 0;
     return p;
   }
@@ -157,7 +193,7 @@ bool GameState::ReadAssignment(const EvalOptions &options)
     SetError(EvalEqu);
     return false;
   }
-  if (IsReadOnly(name._text))
+  if (IsReadOnlyLower(name._text, name._hash))
   {
     SetError(EvalBadVar);
     return false;
@@ -188,7 +224,7 @@ bool GameState::ReadAssignment(const EvalOptions &options)
     value = std::move(copy);
   }
   if (options._declareLocal) VarDeclare(name._text);
-  VarSet(name._text, value, false);
+  SetLower(name._text, name._hash, name._text, value, false);
   return e->_error == EvalOK;
 }
 
@@ -249,16 +285,16 @@ GameValue GameState::ReadOperand()
         SetError(EvalNamespace);
         return GameValue();
       }
-      GameValue value;
-      if (!local->GameVarSpace::VarGet(name._text, value)) SetError(EvalVar, name._text);
-      return value;
+      if (const GameVariable *found = local->Lookup(name._text, name._hash)) return found->_value;
+      SetError(EvalVar, name._text);
+      return GameValue(CreateNil(GameAnyButNothing));
     }
-    if (e->_checking || !FindHere(name._text))
+    if (e->_checking || !FindHere(name._text, name._hash))
     {
-      if (const NularOperatorEntry *nular = FindNular(name._text)) return CallNular(*nular);
+      if (const NularOperatorEntry *nular = FindNular(name._text, name._hash)) return CallNular(*nular);
       if (e->_checking) return GameValue(CreateNil(GameAnyButNothing));
     }
-    return VarGet(name._text);
+    return GetLower(name._text, name._hash);
   }
 
   if (c == '"' || c == '\'')
@@ -403,9 +439,9 @@ GameValue GameState::ReadExpression()
       if (IsLetter(c))
       {
         const char *after = word.Read(p);
-        if (e->_checking || !FindHere(word._text))
+        if (e->_checking || !FindHere(word._text, word._hash))
         {
-          unary = FindFunctions(word._text);
+          unary = FindFunctions(word._text, word._hash);
           length = int32_t(after - p);
         }
       }
@@ -491,7 +527,7 @@ GameValue GameState::ReadExpression()
         const char *after = word.Read(p);
         length = int32_t(after - p);
         // A word that names a global variable is never an operator.
-        if (e->_checking || !FindHere(word._text)) binary = FindOperators(word._text);
+        if (e->_checking || !FindHere(word._text, word._hash)) binary = FindOperators(word._text, word._hash);
         if (!binary)
         {
           SetError(EvalOper, word._text);

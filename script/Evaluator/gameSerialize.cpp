@@ -58,14 +58,6 @@ std::string ItemName(int32_t index)
   return "Item" + std::to_string(index);
 }
 
-// Gives a variable map exactly the bucket count it was written with, so that the second
-// pass meets the variables in the order their running numbers were given. The map's
-// rebuild is protected; a class derived from it may name it for any map of its type.
-struct BucketCount : VarBankType
-{
-  static void Set(VarBankType &map, int32_t buckets) { (map.*(&BucketCount::Rebuild))(buckets > 0 ? buckets : 1); }
-};
-
 int32_t ClassError(ParamArchive &ar, const char *name)
 {
   ar.UpdateErrorContext(name);
@@ -341,7 +333,7 @@ int32_t GameState::Serialize(ParamArchive &ar)
     if (!result) result = arVars.Serialize("slots", slots, MinVersion, 0);
     // Each variable is a class of its own: the class's member count bounds both.
     items = std::clamp(items, 0, arVars.GetEntryCount());
-    if (slots > 0) BucketCount::Set(_vars, std::min(slots, 4 * items + 1024));
+    if (slots > 0) _vars.SetBucketCount(std::min(slots, 4 * items + 1024));
     else _vars.Reserve(items);
     for (int32_t i = 0; !result && i < items; ++i)
     {

@@ -86,21 +86,31 @@ GameState::~GameState()
 GameValue GameState::VarGet(const char *name)
 {
   LowerName key(name);
-  GameValue value;
+  return GetLower(key, HashName(key));
+}
+
+GameValue GameState::GetLower(const char *key, uint32_t hash)
+{
   GameVarSpace *local = GetLocalSpace();
-  if (local && local->GameVarSpace::VarGet(key, value)) return value;
+  if (local)
+    if (const GameVariable *found = local->Lookup(key, hash)) return found->_value;
   if (IsLocalName(key))
   {
     if (!local) SetError(EvalNamespace);
     return GameValue(CreateNil(GameAnyButNothing));
   }
-  GameVarSpace::VarGet(key, value);
-  return value;
+  if (const GameVariable *found = FindHere(key, hash)) return found->_value;
+  return GameValue(CreateNil(GameAnyButNothing));
 }
 
 void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
 {
   LowerName key(name);
+  SetLower(key, HashName(key), name, value, readOnly);
+}
+
+void GameState::SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly)
+{
   bool created;
   if (IsLocalName(key))
   {
@@ -110,11 +120,11 @@ void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
       SetError(EvalNamespace);
       return;
     }
-    created = local->GameVarSpace::VarSet(key, value, readOnly);
+    created = local->GameVarSpace::VarSet(key, hash, value, readOnly);
   }
   else
   {
-    created = GameVarSpace::VarSet(key, value, readOnly);
+    created = GameVarSpace::VarSet(key, hash, value, readOnly);
   }
   if (_debugger) _debugger->OnAssignment(this, name, value, created);
 }
@@ -168,8 +178,13 @@ void GameState::VarDelete(const char *name)
 bool GameState::IsReadOnly(const char *name) const
 {
   LowerName key(name);
+  return IsReadOnlyLower(key, HashName(key));
+}
+
+bool GameState::IsReadOnlyLower(const char *key, uint32_t hash) const
+{
   if (_e->_checking) return std::string_view(key) == "this" || std::string_view(key) == "player";
-  const GameVariable *found = FindHere(key);
+  const GameVariable *found = FindHere(key, hash);
   return found && found->_readOnly;
 }
 

@@ -89,6 +89,9 @@ private:
   MapStringToClass<NularOperatorEntry> _nulars;
   MapStringToClass<GameFunctions> _functions;
   MapStringToClass<GameOperators> _operators;
+  mutable NameIndex<NularOperatorEntry> _nularIndex;
+  mutable NameIndex<GameFunctions> _functionIndex;
+  mutable NameIndex<GameOperators> _operatorIndex;
 
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
@@ -126,6 +129,10 @@ public:
   const NularOperatorEntry *FindNular(const char *key) const;
   const GameFunctions *FindFunctions(const char *key) const;
   const GameOperators *FindOperators(const char *key) const;
+  // The same with the key's HashName ready.
+  const NularOperatorEntry *FindNular(const char *key, uint32_t hash) const;
+  const GameFunctions *FindFunctions(const char *key, uint32_t hash) const;
+  const GameOperators *FindOperators(const char *key, uint32_t hash) const;
   // The first type whose bits equal the given bits exactly.
   const GameTypeEntry *FindType(GameType type) const;
   int32_t GetTypeCount() const { return _types.Size(); }
@@ -273,6 +280,11 @@ private:
   // Applies the waiting operators that bind at least as tightly as the priority; false
   // when one of them set an error.
   bool Reduce(int32_t priority);
+  // VarGet, VarSet and IsReadOnly for a lower-case key with its HashName; the debugger
+  // is told the name as the caller wrote it.
+  GameValue GetLower(const char *key, uint32_t hash);
+  void SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly);
+  bool IsReadOnlyLower(const char *key, uint32_t hash) const;
   // Pushes an entry; error LINE_LONG when the stack is full.
   bool PushOperand(GameValue &&value);
 

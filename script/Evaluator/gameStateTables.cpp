@@ -21,6 +21,7 @@ void GameState::AddType(GameType type, const char *name, CreateGameDataFunction 
 
 void GameState::AddNularOperators(int32_t count, const NularOperatorEntry *table)
 {
+  _nularIndex.Invalidate();
   for (int32_t i = 0; i < count; ++i)
   {
     if (_nulars.NotNull(_nulars.Get(table[i]._key))) continue;
@@ -56,6 +57,7 @@ void CollectNames(const MapStringToClass<Group> &groups, OperatorNameFilter filt
 
 void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table)
 {
+  _functionIndex.Invalidate();
   for (int32_t i = 0; i < count; ++i)
   {
     _unaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
@@ -67,6 +69,7 @@ void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table
 
 void GameState::AddBinaryOperators(int32_t count, const BinaryOperatorEntry *table)
 {
+  _operatorIndex.Invalidate();
   for (int32_t i = 0; i < count; ++i)
   {
     _binaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
@@ -84,26 +87,41 @@ void GameState::ClearRegistrations()
   _nulars.Clear();
   _functions.Clear();
   _operators.Clear();
+  _nularIndex.Invalidate();
+  _functionIndex.Invalidate();
+  _operatorIndex.Invalidate();
   std::fill(std::begin(_unaryStarts), std::end(_unaryStarts), false);
   std::fill(std::begin(_binaryStarts), std::end(_binaryStarts), false);
 }
 
 const NularOperatorEntry *GameState::FindNular(const char *key) const
 {
-  const NularOperatorEntry &found = _nulars.Get(key);
-  return _nulars.IsNull(found) ? nullptr : &found;
+  return FindNular(key, HashName(key));
 }
 
 const GameFunctions *GameState::FindFunctions(const char *key) const
 {
-  const GameFunctions &found = _functions.Get(key);
-  return _functions.IsNull(found) ? nullptr : &found;
+  return FindFunctions(key, HashName(key));
 }
 
 const GameOperators *GameState::FindOperators(const char *key) const
 {
-  const GameOperators &found = _operators.Get(key);
-  return _operators.IsNull(found) ? nullptr : &found;
+  return FindOperators(key, HashName(key));
+}
+
+const NularOperatorEntry *GameState::FindNular(const char *key, uint32_t hash) const
+{
+  return _nularIndex.Find(_nulars, key, hash);
+}
+
+const GameFunctions *GameState::FindFunctions(const char *key, uint32_t hash) const
+{
+  return _functionIndex.Find(_functions, key, hash);
+}
+
+const GameOperators *GameState::FindOperators(const char *key, uint32_t hash) const
+{
+  return _operatorIndex.Find(_operators, key, hash);
 }
 
 const GameTypeEntry *GameState::FindType(GameType type) const

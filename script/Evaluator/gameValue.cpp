@@ -11,6 +11,41 @@ const GameArrayType &SharedEmptyArray()
   return empty;
 }
 
+// A few freed value blocks of this thread, handed out again before the heap is asked. A
+// block freed on another thread than the one that made it joins that thread's cache.
+class ValueBlocks
+{
+  static constexpr int32_t MaxBlocks = 64;
+  void *_blocks[MaxBlocks];
+  int32_t _count = 0;
+
+public:
+  static constexpr size_t BlockSize = sizeof(GameDataScalar);
+
+  ValueBlocks() = default;
+  ValueBlocks(const ValueBlocks &) = delete;
+  ValueBlocks &operator=(const ValueBlocks &) = delete;
+  ~ValueBlocks();
+  void *Take() { return _count > 0 ? _blocks[--_count] : nullptr; }
+  bool Keep(void *block)
+  {
+    if (_count == MaxBlocks) return false;
+    _blocks[_count++] = block;
+    return true;
+  }
+};
+
+// Set when the thread's cache has ended: values released later (by other thread-local
+// objects) go straight back to the heap.
+thread_local bool GValueBlocksGone = false;
+thread_local ValueBlocks GValueBlocks;
+
+ValueBlocks::~ValueBlocks()
+{
+  GValueBlocksGone = true;
+  while (_count > 0) ::operator delete(_blocks[--_count]);
+}
+
 GameArrayType &ThreadEmptyArray()
 {
   thread_local GameArrayType empty;
@@ -18,6 +53,20 @@ GameArrayType &ThreadEmptyArray()
   return empty;
 }
 } // namespace
+
+void *GameData::operator new(size_t size)
+{
+  if (size == ValueBlocks::BlockSize && !GValueBlocksGone)
+    if (void *block = GValueBlocks.Take()) return block;
+  return ::operator new(size);
+}
+
+void GameData::operator delete(void *block, size_t size)
+{
+  if (!block) return;
+  if (size == ValueBlocks::BlockSize && !GValueBlocksGone && GValueBlocks.Keep(block)) return;
+  ::operator delete(block);
+}
 
 const GameArrayType &GameData::GetArray() const
 {

@@ -71,6 +71,11 @@ public:
   GameData() = default;
   // A copy starts without holders and with the counting mode of its source.
   GameData(const GameData &) = default;
+  // Values are made and dropped at nearly every step of a script: freed blocks of the
+  // size of the small kinds (scalar, bool, string, nil) are kept per thread for the next
+  // ones (gameValue.cpp).
+  static void *operator new(size_t size);
+  static void operator delete(void *block, size_t size);
 
   virtual GameType GetType() const = 0;
   virtual bool GetBool() const { return false; }

@@ -2,6 +2,7 @@
 #include "script/Evaluator/gameVarSpace.hpp"
 
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -11,31 +12,57 @@ std::atomic<uint64_t> GNextScopeId{1};
 GameVarSpace::GameVarSpace() : _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed)) {}
 
 GameVarSpace::GameVarSpace(GameVarSpace *parent)
-    : _parent(parent), _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed)), _debugName("Frame")
+    : _parent(parent), _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
-GameVariable *GameVarSpace::FindHere(const char *name)
+const RString &GameVarSpace::GetDebugName() const
 {
-  GameVariable &found = _vars.Get(name);
-  return VarBankType::IsNull(found) ? nullptr : &found;
+  // Shared, so that the scopes that every piece of code run opens make no text.
+  static const RString frame("Frame");
+  static const RString none;
+  return _parent ? frame : none;
 }
 
-const GameVariable *GameVarSpace::FindHere(const char *name) const
+GameVariable *VarBankType::Find(const char *key, uint32_t hash) const
 {
-  const GameVariable &found = _vars.Get(name);
-  return VarBankType::IsNull(found) ? nullptr : &found;
+  if (_count <= 0) return nullptr;
+  AutoArray<GameVariable> &bucket = _hashTable[hash % uint32_t(_tableSize)];
+  for (GameVariable &item : bucket)
+  {
+    const char *name = item._name;
+    if (name[0] == key[0] && std::strcmp(name, key) == 0) return &item;
+  }
+  return nullptr;
+}
+
+void VarBankType::Empty()
+{
+  if (_tableSize != InitialTableSize)
+  {
+    Clear();
+    return;
+  }
+  for (int32_t i = 0; _count > 0 && i < NTables(); ++i)
+  {
+    _count -= _hashTable[i].Size();
+    _hashTable[i].Resize(0);
+  }
+}
+
+GameVariable *GameVarSpace::Lookup(const char *name, uint32_t hash) const
+{
+  for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
+    if (GameVariable *found = scope->_vars.Find(name, hash)) return found;
+  return nullptr;
 }
 
 bool GameVarSpace::VarGet(const char *name, GameValue &value) const
 {
-  for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
+  if (const GameVariable *found = Lookup(name, HashName(name)))
   {
-    if (const GameVariable *found = scope->FindHere(name))
-    {
-      value = found->_value;
-      return true;
-    }
+    value = found->_value;
+    return true;
   }
   value = GameValue(CreateNil(GameAnyButNothing));
   return false;
@@ -43,14 +70,16 @@ bool GameVarSpace::VarGet(const char *name, GameValue &value) const
 
 bool GameVarSpace::VarSet(const char *name, const GameValue &value, bool readOnly)
 {
-  for (GameVarSpace *scope = this; scope; scope = scope->_parent)
+  return VarSet(name, HashName(name), value, readOnly);
+}
+
+bool GameVarSpace::VarSet(const char *name, uint32_t hash, const GameValue &value, bool readOnly)
+{
+  if (GameVariable *found = Lookup(name, hash))
   {
-    if (GameVariable *found = scope->FindHere(name))
-    {
-      found->_value = value;
-      found->_readOnly = readOnly;
-      return false;
-    }
+    found->_value = value;
+    found->_readOnly = readOnly;
+    return false;
   }
   int32_t bucket;
   _vars.AddAbsent(GameVariable(RString(name), value, readOnly), bucket);
@@ -62,4 +91,11 @@ void GameVarSpace::VarLocal(const char *name)
   if (FindHere(name)) return;
   int32_t bucket;
   _vars.AddAbsent(GameVariable(RString(name), GameValue(CreateNil(GameAnyButNothing)), false), bucket);
+}
+
+void GameVarSpace::VarLocal(const RString &name)
+{
+  if (FindHere(name)) return;
+  int32_t bucket;
+  _vars.AddAbsent(GameVariable(name, GameValue(CreateNil(GameAnyButNothing)), false), bucket);
 }

@@ -86,6 +86,27 @@ TEST_F(Registration, TheFirstNularOfANameWins)
   EXPECT_NE(state.FindNular("other"), nullptr);
 }
 
+TEST_F(Registration, LookupsSeeTablesRegisteredAfterThemAndNothingAfterClearing)
+{
+  const BinaryOperatorEntry first[] = {{GameScalar, "select", 4, SelectScalar, GameArray, GameScalar}};
+  state.AddBinaryOperators(1, first);
+  ASSERT_NE(state.FindOperators("select"), nullptr);
+  EXPECT_EQ(state.FindOperators("op7"), nullptr);
+  // Enough names to grow the table, so that the records found before move.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("op" + std::to_string(i));
+  std::vector<BinaryOperatorEntry> more;
+  for (const std::string &name : names) more.push_back({GameScalar, name.c_str(), 4, SelectBool, GameArray, GameBool});
+  state.AddBinaryOperators(int32_t(more.size()), more.data());
+  const GameOperators *select = state.FindOperators("select");
+  ASSERT_NE(select, nullptr);
+  EXPECT_STREQ(select->_name, "select");
+  for (const std::string &name : names) ASSERT_NE(state.FindOperators(name.c_str()), nullptr) << name;
+  state.ClearRegistrations();
+  EXPECT_EQ(state.FindOperators("select"), nullptr) << "a cleared table answers nothing";
+  EXPECT_EQ(state.FindOperators("op7"), nullptr);
+}
+
 TEST_F(Registration, TheOrderOfOverloadsDecidesBetweenOverlappingSets)
 {
   const BinaryOperatorEntry table[] = {{GameScalar, "select", 4, SelectScalar, GameArray, GameScalar},
