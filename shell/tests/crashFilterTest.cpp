@@ -4,6 +4,8 @@
 // of even a small process take Wine about a minute to write; only one case writes them.
 #include "platform/classlib/windowsHeader.hpp"
 
+#include "editorTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,20 +20,6 @@ std::string Beside(const char *name)
   std::string folder = path;
   folder.resize(folder.find_last_of('\\') + 1);
   return folder + name;
-}
-
-std::string ReadFile(const std::string &path)
-{
-  std::string bytes;
-  if (FILE *file = std::fopen(path.c_str(), "rb"))
-  {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-      bytes.append(buffer, got);
-    std::fclose(file);
-  }
-  return bytes;
 }
 
 bool FileExists(const std::string &path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -78,7 +66,7 @@ TEST_P(CrashFilterTest, EndsTheProgramInBoundedTimeWithTheCodeAndALogLine)
   ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe hung after its fault (" << test.mode << ")";
 
   EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
-  std::string text = ReadFile(log);
+  std::string text = EditorTests::ReadFile(log);
   EXPECT_NE(text.find("]Crash: exception 0xC0000005 at 0x"), std::string::npos) << text;
   EXPECT_NE(text.find(test.lastLine), std::string::npos) << text;
   EXPECT_EQ(text.compare(0, 2, "\r\n"), 0) << "a log line starts a new line";

@@ -13,11 +13,12 @@
 #include "platform/classlib/testSeams.hpp"
 #include "platform/classlib/thread.hpp"
 
+#include "editorTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
-#include <functional>
 #include <vector>
 
 namespace
@@ -32,21 +33,6 @@ bool HeapIsWhole()
   for (void *block : blocks)
     ::HeapFree(::GetProcessHeap(), 0, block);
   return ::HeapValidate(::GetProcessHeap(), 0, nullptr) != FALSE;
-}
-
-std::function<bool()> GAction;
-void CALLBACK ActionTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-  if (GAction && GAction())
-  {
-    ::KillTimer(nullptr, id);
-    GAction = nullptr;
-  }
-}
-void WhenReady(std::function<bool()> action)
-{
-  GAction = std::move(action);
-  ::SetTimer(nullptr, 0, 50, &ActionTimer);
 }
 
 // A class-library thread that makes a window with an owner and a temporary wrapper, as
@@ -91,7 +77,7 @@ TEST(EditorCycles, StartsAndStopsFiveTimesWithTheOptionsDialogKeepingTheBarPictu
     driver.Pump();
     int pictures = ImageList_GetImageCount(GBarImages);
     ASSERT_GT(pictures, 0);
-    WhenReady([] {
+    EditorTests::WhenUp([] {
       HWND dialog = ::FindWindowA(nullptr, "Config");
       if (!dialog)
         return false;
@@ -105,7 +91,7 @@ TEST(EditorCycles, StartsAndStopsFiveTimesWithTheOptionsDialogKeepingTheBarPictu
     EXPECT_TRUE(HeapIsWhole()) << cycle;
   }
   GScriptedAnswers = nullptr;
-  GAction = nullptr;
+  EditorTests::ForgetStep();
 }
 
 TEST(EditorCycles, ExplorerFileDialogAfterStartShowsTheFolderButtonAndCloses)
@@ -117,7 +103,7 @@ TEST(EditorCycles, ExplorerFileDialogAfterStartShowsTheFolderButtonAndCloses)
   theApp.AddFolder("C:\\windows");
   CFileDialogEx dialog(true);
   HWND toolBar = nullptr;
-  WhenReady([&dialog, &toolBar] {
+  EditorTests::WhenUp([&dialog, &toolBar] {
     HWND shown = ::GetParent(dialog._hWnd);
     if (!dialog._hWnd || !shown || !::IsWindowVisible(shown))
       return false;
@@ -129,5 +115,5 @@ TEST(EditorCycles, ExplorerFileDialogAfterStartShowsTheFolderButtonAndCloses)
   EXPECT_NE(toolBar, nullptr) << "the folder-history button found no tool bar";
   EXPECT_EQ(driver.Stop(), 0);
   EXPECT_TRUE(HeapIsWhole());
-  GAction = nullptr;
+  EditorTests::ForgetStep();
 }

@@ -11,11 +11,12 @@
 #include "platform/classlib/testDriver.hpp"
 #include "platform/classlib/testSeams.hpp"
 
+#include "editorTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
-#include <functional>
 #include <string>
 
 namespace
@@ -29,21 +30,6 @@ std::string RegText(const char *name)
   if (::RegGetValueA(HKEY_CURRENT_USER, ConfigKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
     return "<missing>";
   return value;
-}
-
-std::function<bool()> GStep;
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
-{
-  if (GStep && GStep())
-  {
-    ::KillTimer(nullptr, id);
-    GStep = nullptr;
-  }
-}
-void WhenUp(std::function<bool()> step)
-{
-  GStep = std::move(step);
-  ::SetTimer(nullptr, 0, 50, &StepTimer);
 }
 
 // The first option of the type: its list item (items follow the option ids).
@@ -97,7 +83,7 @@ protected:
   {
     _driver.Stop();
     GScriptedAnswers = nullptr;
-    GStep = nullptr;
+    EditorTests::ForgetStep();
   }
 };
 } // namespace
@@ -121,7 +107,7 @@ TEST_F(EditorDialogTest, DoubleClicksToggleChecksAndOpenTheChoosersOfProgramsAnd
   _answers.AnswerFileDialog("C:\\tools\\viewer.exe");
   _answers.AnswerDialog(0, IDCANCEL);
   std::string shownCheck, shownProgram, shownColour;
-  WhenUp([&] {
+  EditorTests::WhenUp([&] {
     HWND dialog = ::FindWindowA(nullptr, "Config");
     if (!dialog)
       return false;
@@ -212,7 +198,7 @@ TEST_F(EditorDialogTest, FolderBrowserReturnsTheChosenFolderOrNullWhenCancelled)
   char windows[MAX_PATH] = {};
   ::GetWindowsDirectoryA(windows, MAX_PATH);
   bool seen = false;
-  WhenUp([&] {
+  EditorTests::WhenUp([&] {
     HWND browser = ::FindWindowA("#32770", nullptr);
     if (!browser || ::GetWindow(browser, GW_OWNER) != theApp._mainWnd->_hWnd)
       return false;
