@@ -10,6 +10,9 @@
 # editor's window to build/win64/shell/Vorlix2-screenshot.png, closes the editor the way
 # a user would (its window is asked to close) and says where the screenshot is. Exits
 # non-zero when the build fails or the editor does not start or does not end cleanly.
+# Every wait is bounded: an editor that does not end within 60 s of the close request
+# (or whose window never appears) is killed, and what was on the screen is kept beside
+# the screenshot (Vorlix2-hang.png, the window list in Vorlix2-hang-windows.txt).
 #
 # VX_BUILD_DIR chooses the build folder (default build/), VX_JOBS the parallel jobs,
 # VX_WINE_STATE the Wine state folder (default: the win64 tree's, shared with its tests).
@@ -57,7 +60,11 @@ headless=${VX_HEADLESS:-0}
 [ "$headless" = 1 ] && export DISPLAY=":$(tr -d '[:space:]' <"$state/xvfb.display")"
 
 # The editor takes Windows paths; the prefix maps the Linux root to drive Z:.
-winmodel=$("$wine" winepath -w "$model" 2>/dev/null | tr -d '\r')
+winmodel=$(timeout 60 "$wine" winepath -w "$model" 2>/dev/null | tr -d '\r') || true
+if [ -z "$winmodel" ]; then
+  echo "run-editor: winepath gave no Windows path for $model within 60 s" >&2
+  exit 1
+fi
 
 if [ "$headless" = 0 ]; then
   "$wine" "$exe" "$winmodel"
@@ -66,24 +73,44 @@ fi
 
 "$wine" "$exe" "$winmodel" </dev/null >/dev/null 2>&1 &
 editor=$!
+hangshot=$tree/shell/Vorlix2-hang.png
+hanglist=$tree/shell/Vorlix2-hang-windows.txt
+rm -f "$hangshot" "$hanglist"
+# Keeps what is on the screen, ends the editor and fails, naming what did not happen.
+give_up() {
+  timeout 30 import -window root "$hangshot" >/dev/null 2>&1 || true
+  timeout 10 xwininfo -root -tree >"$hanglist" 2>&1 || true
+  echo "run-editor: $1; the screen: $hangshot, its windows: $hanglist" >&2
+  if [ -f "$tree/shell/Vorlix2.log" ]; then
+    echo "run-editor: the end of the editor's log:" >&2
+    tail -n 20 "$tree/shell/Vorlix2.log" >&2 || true
+  fi
+  timeout 20 "$wine" taskkill /f /im Vorlix2.exe >/dev/null 2>&1 || true
+  sleep 1
+  kill -KILL "$editor" 2>/dev/null || true
+  exit 1
+}
 # The main window's caption ends with the program's title once the model is open.
 window=
 for _ in $(seq 1 300); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/ - Vorlix2"/ {print $1; exit}')
+  window=$(timeout 10 xwininfo -root -tree 2>/dev/null | awk '/ - Vorlix2"/ {print $1; exit}') || true
   [ -n "$window" ] && break
   kill -0 "$editor" 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$window" ]; then
-  echo "run-editor: the editor's window did not appear" >&2
-  kill "$editor" 2>/dev/null || true
-  exit 1
-fi
+[ -n "$window" ] || give_up "the editor's window did not appear"
 # Let it paint before the picture is taken.
 sleep 1
-import -window "$window" "$shot"
-# Asked to close as a user would; the editor then shuts down on its own.
-"$wine" taskkill /im Vorlix2.exe >/dev/null 2>&1 || true
+timeout 60 import -window "$window" "$shot" || give_up "no screenshot of the editor's window within 60 s"
+# Asked to close as a user would; the editor then shuts down on its own, within 60 s.
+timeout 60 "$wine" taskkill /im Vorlix2.exe >/dev/null 2>&1 || true
+for _ in $(seq 1 600); do
+  kill -0 "$editor" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$editor" 2>/dev/null; then
+  give_up "the editor hung: it did not end within 60 s of the close request"
+fi
 status=0
 wait "$editor" || status=$?
 echo "run-editor: the editor showed $model; screenshot of its window: $shot"

@@ -17,10 +17,26 @@
 namespace
 {
 // Each thread's windows and their owners; windows of other threads are never looked up
-// here, because a window's messages are handled on the thread that made it.
-thread_local std::unordered_map<HWND, CWnd *> tHandleMap;
-// Wrappers of windows that no object owns, freed when the thread's loop is idle.
-thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> tTempMap;
+// here, because a window's messages are handled on the thread that made it. Beside them
+// the wrappers of windows that no object owns, freed when the thread's loop is idle.
+struct ThreadMaps
+{
+  std::unordered_map<HWND, CWnd *> handles;
+  std::unordered_map<HWND, std::unique_ptr<CWnd>> temps;
+};
+// A plain pointer, made on first use and freed by ReleaseThreadMaps when the thread's
+// work ends. Never a thread-local object with a destructor: with the MinGW run time such
+// destructors run at thread end after the thread's storage for them was freed, so the
+// maps' destructors wrote into freed heap blocks and damaged the process heap.
+thread_local ThreadMaps *tMaps = nullptr;
+
+ThreadMaps &Maps()
+{
+  if (!tMaps)
+    tMaps = new ThreadMaps;
+  return *tMaps;
+}
+
 // The object whose window is being created on this thread; its first message enters it
 // in the map.
 thread_local CWnd *tCreating = nullptr;
@@ -44,8 +60,10 @@ CWnd::~CWnd()
 
 CWnd *CWnd::FromHandlePermanent(HWND window)
 {
-  auto found = tHandleMap.find(window);
-  return found == tHandleMap.end() ? nullptr : found->second;
+  if (!tMaps)
+    return nullptr;
+  auto found = tMaps->handles.find(window);
+  return found == tMaps->handles.end() ? nullptr : found->second;
 }
 
 CWnd *CWnd::FromHandle(HWND window)
@@ -54,7 +72,7 @@ CWnd *CWnd::FromHandle(HWND window)
     return nullptr;
   if (CWnd *owner = FromHandlePermanent(window))
     return owner;
-  std::unique_ptr<CWnd> &temp = tTempMap[window];
+  std::unique_ptr<CWnd> &temp = Maps().temps[window];
   if (!temp)
   {
     temp = std::make_unique<CWnd>();
@@ -63,35 +81,52 @@ CWnd *CWnd::FromHandle(HWND window)
   return temp.get();
 }
 
-size_t CWnd::GetMappedCount() { return tHandleMap.size(); }
+size_t CWnd::GetMappedCount() { return tMaps ? tMaps->handles.size() : 0; }
 
 void CWnd::DeleteTempMap()
 {
+  if (!tMaps)
+    return;
   // A temporary wrapper owns nothing: clear its handle so that its destructor leaves
   // the window alone.
-  for (auto &temp : tTempMap)
+  for (auto &temp : tMaps->temps)
     temp.second->_hWnd = nullptr;
-  tTempMap.clear();
+  tMaps->temps.clear();
+}
+
+void CWnd::ReleaseThreadMaps()
+{
+  DeleteTempMap();
+  // Windows still owned keep their map: their owners look themselves up when they go.
+  if (tMaps && tMaps->handles.empty())
+  {
+    delete tMaps;
+    tMaps = nullptr;
+  }
 }
 
 void CWnd::EnterMap(HWND window)
 {
   _hWnd = window;
-  tHandleMap[window] = this;
+  ThreadMaps &maps = Maps();
+  maps.handles[window] = this;
   // A wrapper handed out before the window had an owner must not outlive the change.
-  auto temp = tTempMap.find(window);
-  if (temp != tTempMap.end())
+  auto temp = maps.temps.find(window);
+  if (temp != maps.temps.end())
   {
     temp->second->_hWnd = nullptr;
-    tTempMap.erase(temp);
+    maps.temps.erase(temp);
   }
 }
 
 void CWnd::LeaveMap()
 {
-  auto found = tHandleMap.find(_hWnd);
-  if (found != tHandleMap.end() && found->second == this)
-    tHandleMap.erase(found);
+  if (tMaps)
+  {
+    auto found = tMaps->handles.find(_hWnd);
+    if (found != tMaps->handles.end() && found->second == this)
+      tMaps->handles.erase(found);
+  }
   _hWnd = nullptr;
 }
 

@@ -32,6 +32,7 @@ public:
   static CWnd *FromHandlePermanent(HWND window);  // owner in this thread's map, else null
   static size_t GetMappedCount();                 // windows of this thread that have an owner
   static void DeleteTempMap();                    // frees this thread's temporary wrappers
+  static void ReleaseThreadMaps();                // at a thread's end: frees its maps when no window is owned
 
   BOOL Attach(HWND window);  // enters an existing window in the map without subclassing
   HWND Detach();

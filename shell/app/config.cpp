@@ -57,6 +57,10 @@ BOOL CConfig::OnInitDialog()
   value.LoadString(221);
   _list.InsertColumn(0, name, 150);
   _list.InsertColumn(1, value, 300);
+  // The pictures are the bars' and outlive the dialog: a list view that does not share
+  // its image list destroys it with itself, and the next start-up or dialog would use
+  // and free the freed list again.
+  ::SetWindowLongPtrA(_list._hWnd, GWL_STYLE, ::GetWindowLongPtrA(_list._hWnd, GWL_STYLE) | LVS_SHAREIMAGELISTS);
   _list.SetImageList(GBarImages);
   _filling = true;
   for (int32_t i = 0; i < OptionCount; ++i)

@@ -57,8 +57,9 @@ BOOL CMorphek2App::InitInstance()
   GAppFrameFunctions = &GVxAppFuncts;
   CFileDialogEx::_history = this;
   GStringRes.SetModule(GetResourceHandle());
-  // 2, 3. The editor's crash filter and the minidump writer it uses.
-  InstallAppCrashFilter();
+  // 2, 3. The editor's crash filter, writing its lines to the log, and the minidump
+  // writer it uses.
+  InstallAppCrashFilter(GVxAppFuncts.GetLogPath().c_str());
   FindMiniDumpWriter();
   // 6. The options.
   GConfig = new CConfig;

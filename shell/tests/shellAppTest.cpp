@@ -258,8 +258,7 @@ TEST_F(EditorTest, OptionsDialogWritesTheTypedValueUnderCCONFIG)
   EXPECT_EQ(GConfig->GetInt(1013, 0), 30);
 }
 
-// The shown dialog's folder button is checked by hand for now: showing the explorer
-// dialog inside this test program faults in the system heap under Wine (see the README).
+// The shown explorer dialog's folder button: shellCycleTest.cpp.
 TEST_F(EditorTest, FileDialogRemembersConfirmedFoldersFirstWithoutTheirFileNames)
 {
   Start();

@@ -1,0 +1,86 @@
+// The editor's crash filter under Wine: a program that faults (in a second thread, while
+// holding the heap's lock, with its heap damaged) ends within a bounded time with the
+// exception code, its log lines and, where the heap is usable, its two dumps. The dumps
+// of even a small process take Wine about a minute to write; only one case writes them.
+#include "platform/classlib/windowsHeader.hpp"
+
+#include "editorTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+std::string Beside(const char *name)
+{
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  folder.resize(folder.find_last_of('\\') + 1);
+  return folder + name;
+}
+
+bool FileExists(const std::string &path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct ProbeCase
+{
+  const char *mode;
+  int stallMs;
+  DWORD boundMs; // how long the probe may take before the test calls it a hang
+  bool dumps; // whether the heap is usable, so the dumps must be written
+  const char *lastLine;
+};
+
+class CrashFilterTest : public ::testing::TestWithParam<ProbeCase>
+{
+};
+
+TEST_P(CrashFilterTest, EndsTheProgramInBoundedTimeWithTheCodeAndALogLine)
+{
+  const ProbeCase &test = GetParam();
+  std::string probe = Beside("crash_probe.exe");
+  std::string log = Beside((std::string("crash_probe_") + test.mode + ".log").c_str());
+  for (const std::string &old : {log, probe + ".short.dmp", probe + ".full.dmp"})
+    ::DeleteFileA(old.c_str());
+  // The editor's log exists before the filter opens it for appending.
+  if (FILE *file = std::fopen(log.c_str(), "wb"))
+    std::fclose(file);
+
+  std::string command = "\"" + probe + "\" " + test.mode + " \"" + log + "\" " + std::to_string(test.stallMs);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(::CreateProcessA(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+      << probe;
+  // A hang fails, never waits on.
+  DWORD waited = ::WaitForSingleObject(process.hProcess, test.boundMs);
+  if (waited != WAIT_OBJECT_0)
+    ::TerminateProcess(process.hProcess, 99);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe hung after its fault (" << test.mode << ")";
+
+  EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+  std::string text = EditorTests::ReadFile(log);
+  EXPECT_NE(text.find("]Crash: exception 0xC0000005 at 0x"), std::string::npos) << text;
+  EXPECT_NE(text.find(test.lastLine), std::string::npos) << text;
+  EXPECT_EQ(text.compare(0, 2, "\r\n"), 0) << "a log line starts a new line";
+  if (test.dumps)
+  {
+    EXPECT_TRUE(FileExists(probe + ".short.dmp"));
+    EXPECT_TRUE(FileExists(probe + ".full.dmp"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CrashFilterTest,
+    ::testing::Values(ProbeCase{"thread", 10000, 240000, true, "]Crash: crash dumps written: "},
+                      ProbeCase{"heaplock", 2000, 60000, false, "]Crash: the crash dump writer stopped making progress"},
+                      ProbeCase{"heap", 2000, 60000, false, "]Crash: "}),
+    [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.mode); });
+} // namespace

@@ -1,0 +1,42 @@
+// What the editor's Wine tests share: file reading and the dialog step timer.
+#include "editorTestSupport.hpp"
+
+#include "platform/classlib/windowsHeader.hpp"
+
+#include <cstdio>
+
+namespace
+{
+std::function<bool()> GStep;
+
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+  if (GStep && GStep())
+  {
+    ::KillTimer(nullptr, id);
+    GStep = nullptr;
+  }
+}
+} // namespace
+
+std::string EditorTests::ReadFile(const std::string &path)
+{
+  std::string bytes;
+  if (FILE *file = std::fopen(path.c_str(), "rb"))
+  {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+void EditorTests::WhenUp(std::function<bool()> step)
+{
+  GStep = std::move(step);
+  ::SetTimer(nullptr, 0, 50, &StepTimer);
+}
+
+void EditorTests::ForgetStep() { GStep = nullptr; }

@@ -1,0 +1,17 @@
+#pragma once
+// What the editor's Wine tests share: reading a whole file, and acting on a dialog once
+// it is up (from a timer of the test's thread, which the dialog's own loop dispatches).
+
+#include <functional>
+#include <string>
+
+namespace EditorTests
+{
+// The file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string &path);
+// Runs the step every 50 ms until it answers true (the step finds its dialog and drives
+// it); a new call replaces a step not yet done.
+void WhenUp(std::function<bool()> step);
+// Forgets a step not yet done (a test's end).
+void ForgetStep();
+} // namespace EditorTests
