@@ -481,6 +481,10 @@ LRESULT CWnd::CallWindowProcGuarded(CWnd *owner, HWND window, UINT message, WPAR
     else
       result = owner->DefWindowProc(message, wParam, lParam);
   }
+  // A handler that destroyed its own window (a frame's close) may have deleted the object
+  // with it: it is touched again only while the window still maps to it.
+  if (message != WM_NCDESTROY && FromHandlePermanent(window) != owner)
+    return result;
   owner->_currentMsg = outer;
   if (message == WM_NCDESTROY)
   {
