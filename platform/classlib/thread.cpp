@@ -22,8 +22,8 @@ unsigned __stdcall ThreadEntry(void *argument)
   delete static_cast<StartInfo *>(argument);
   tCurrentThread = start.thread;
   unsigned code = start.function(start.param);
-  // The thread's temporary wrappers go with it.
-  CWnd::DeleteTempMap();
+  // The thread's temporary wrappers and window maps go with it.
+  CWnd::ReleaseThreadMaps();
   tCurrentThread = nullptr;
   if (start.thread->_autoDelete)
     delete start.thread;

@@ -16,11 +16,24 @@
 
 namespace
 {
-// Each thread's windows and their owners; windows of other threads are never looked up
-// here, because a window's messages are handled on the thread that made it.
-thread_local std::unordered_map<HWND, CWnd *> tHandleMap;
-// Wrappers of windows that no object owns, freed when the thread's loop is idle.
-thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> tTempMap;
+// Each thread's windows and their owners (windows of other threads are never looked up
+// here, because a window's messages are handled on the thread that made it), and the
+// wrappers of windows that no object owns, freed when the thread's loop is idle. Reached
+// through a plain pointer made on first use: a thread_local object with a destructor
+// corrupts the heap when a worker thread ends under the MinGW runtime, which frees its
+// storage before the destructor runs. Worker threads release theirs as they end.
+struct ThreadMaps
+{
+  std::unordered_map<HWND, CWnd *> handles;
+  std::unordered_map<HWND, std::unique_ptr<CWnd>> temps;
+};
+thread_local ThreadMaps *tMaps = nullptr;
+ThreadMaps &Maps()
+{
+  if (!tMaps)
+    tMaps = new ThreadMaps;
+  return *tMaps;
+}
 // The object whose window is being created on this thread; its first message enters it
 // in the map.
 thread_local CWnd *tCreating = nullptr;
@@ -44,8 +57,8 @@ CWnd::~CWnd()
 
 CWnd *CWnd::FromHandlePermanent(HWND window)
 {
-  auto found = tHandleMap.find(window);
-  return found == tHandleMap.end() ? nullptr : found->second;
+  auto found = Maps().handles.find(window);
+  return found == Maps().handles.end() ? nullptr : found->second;
 }
 
 CWnd *CWnd::FromHandle(HWND window)
@@ -54,7 +67,7 @@ CWnd *CWnd::FromHandle(HWND window)
     return nullptr;
   if (CWnd *owner = FromHandlePermanent(window))
     return owner;
-  std::unique_ptr<CWnd> &temp = tTempMap[window];
+  std::unique_ptr<CWnd> &temp = Maps().temps[window];
   if (!temp)
   {
     temp = std::make_unique<CWnd>();
@@ -63,35 +76,47 @@ CWnd *CWnd::FromHandle(HWND window)
   return temp.get();
 }
 
-size_t CWnd::GetMappedCount() { return tHandleMap.size(); }
+size_t CWnd::GetMappedCount() { return Maps().handles.size(); }
 
 void CWnd::DeleteTempMap()
 {
   // A temporary wrapper owns nothing: clear its handle so that its destructor leaves
   // the window alone.
-  for (auto &temp : tTempMap)
+  for (auto &temp : Maps().temps)
     temp.second->_hWnd = nullptr;
-  tTempMap.clear();
+  Maps().temps.clear();
+}
+
+void CWnd::ReleaseThreadMaps()
+{
+  if (!tMaps)
+    return;
+  DeleteTempMap();
+  // A window still owned on this thread keeps the maps it is found in.
+  if (!tMaps->handles.empty())
+    return;
+  delete tMaps;
+  tMaps = nullptr;
 }
 
 void CWnd::EnterMap(HWND window)
 {
   _hWnd = window;
-  tHandleMap[window] = this;
+  Maps().handles[window] = this;
   // A wrapper handed out before the window had an owner must not outlive the change.
-  auto temp = tTempMap.find(window);
-  if (temp != tTempMap.end())
+  auto temp = Maps().temps.find(window);
+  if (temp != Maps().temps.end())
   {
     temp->second->_hWnd = nullptr;
-    tTempMap.erase(temp);
+    Maps().temps.erase(temp);
   }
 }
 
 void CWnd::LeaveMap()
 {
-  auto found = tHandleMap.find(_hWnd);
-  if (found != tHandleMap.end() && found->second == this)
-    tHandleMap.erase(found);
+  auto found = Maps().handles.find(_hWnd);
+  if (found != Maps().handles.end() && found->second == this)
+    Maps().handles.erase(found);
   _hWnd = nullptr;
 }
 

@@ -32,6 +32,8 @@ public:
   static CWnd *FromHandlePermanent(HWND window);  // owner in this thread's map, else null
   static size_t GetMappedCount();                 // windows of this thread that have an owner
   static void DeleteTempMap();                    // frees this thread's temporary wrappers
+  // A worker thread's end: its temporaries and, when it owns no window any more, its maps.
+  static void ReleaseThreadMaps();
 
   BOOL Attach(HWND window);  // enters an existing window in the map without subclassing
   HWND Detach();
