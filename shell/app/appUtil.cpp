@@ -108,3 +108,29 @@ void WriteTgaFooter(std::ostream &out)
 {
   out.write(TgaBytes::Footer, sizeof TgaBytes::Footer);
 }
+
+std::string BarSizeValueName(uint32_t controlId) { return std::to_string(int32_t(controlId)); }
+
+std::array<uint8_t, 8> EncodeBarSize(int32_t width, int32_t height)
+{
+  std::array<uint8_t, 8> bytes;
+  for (int i = 0; i < 4; ++i)
+  {
+    bytes[size_t(i)] = uint8_t(uint32_t(width) >> (8 * i));
+    bytes[size_t(4 + i)] = uint8_t(uint32_t(height) >> (8 * i));
+  }
+  return bytes;
+}
+
+bool DecodeBarSize(const std::vector<uint8_t> &value, int32_t &width, int32_t &height)
+{
+  if (value.size() != 8)
+    return false;
+  auto word = [&value](size_t at) {
+    return int32_t(uint32_t(value[at]) | uint32_t(value[at + 1]) << 8 | uint32_t(value[at + 2]) << 16 |
+                   uint32_t(value[at + 3]) << 24);
+  };
+  width = word(0);
+  height = word(4);
+  return true;
+}

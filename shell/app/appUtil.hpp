@@ -2,11 +2,14 @@
 // Small shared functions of the application that need no window: texture paths relative
 // to the texture root, the short form of a folder in the folder-history menu, the filter
 // of the input dialog's Browse button, zero-terminated texts in command streams and the
-// header and footer of TGA files.
+// header and footer of TGA files; the stored forms of bar sizes and of the main window's
+// placement.
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // The rest of the path behind the root when the path starts with the whole root (case
 // ignored) at a folder boundary (the root ends with '\' or the path goes on with '\'),
@@ -35,3 +38,15 @@ void ReadStreamString(int32_t size, std::istream &in, char *buffer);
 void WriteTgaHeader(int32_t bitsPerPixel, std::ostream &out, int32_t width, int32_t height);
 // The TGA 2.0 footer: 8 zero bytes, "TRUEVISION-XFILE." and a zero byte.
 void WriteTgaFooter(std::ostream &out);
+
+// Bar sizes and the main window's placement live in the profile section "BarSizes". A
+// dialog bar's floating size is the value named by its control id in decimal: the width
+// and the height as two little-endian 32-bit integers. The placement is the value
+// "MainFrame": the platform's window-placement record of 44 bytes.
+constexpr const char *BarSizesSection = "BarSizes";
+constexpr const char *MainFramePlacementEntry = "MainFrame";
+constexpr size_t PlacementRecordSize = 44;
+std::string BarSizeValueName(uint32_t controlId);
+std::array<uint8_t, 8> EncodeBarSize(int32_t width, int32_t height);
+// False (sizes untouched) unless the value holds exactly 8 bytes.
+bool DecodeBarSize(const std::vector<uint8_t> &value, int32_t &width, int32_t &height);

@@ -94,8 +94,6 @@ BOOL CMorphek2App::InitInstance()
   // 16.
   _mainWnd->ShowWindow(SW_SHOWNORMAL);
   _mainWnd->UpdateWindow();
-  if (auto *frame = dynamic_cast<CMainFrame *>(_mainWnd))
-    frame->StartTick();
   // 17. The busy watchdog runs until shutdown.
   _watchdog.Start(_mainWnd->_hWnd, &_uiActivity, &GVxProgress);
   // 18, 19.

@@ -1,25 +1,181 @@
 #pragma once
-// The editor's main frame, as far as start-up and shutdown need it: the window with the
-// editor's menu, accelerators and icon, one view of the model, the Options command, and
-// closing through the document's question, and the one-second tick that tells the
-// busy watchdog the editor is alive. The bars, the splitter of four views, the
-// timers, the custom messages and the notifier window are not built yet.
+// The editor's main frame: its single top-level window. It owns the tool bars, the status
+// bar and the document-state bar, the four-view splitter with the status light in its
+// corner, and the hidden notifier window by which other programs find the editor. It
+// arranges the bars on the first start (Shift held at start-up gives that arrangement
+// again) and keeps the arrangement and the window placement in the profile; it is the
+// editor's clock (the one-second tick finishes the start-up, feeds the busy watchdog,
+// keeps the global hot key and the document-state bar current) and its mailbox (the
+// custom messages below); and it carries the edit mode of the views and the commands
+// that are not about the model's contents.
+//
+// Messages from other threads and programs are checked before anything acts on them:
+// a material request must carry a terminated, non-empty file name inside its package; a
+// short-cut table (a pointer) is taken only from SetAccelerators on the frame's own
+// thread; a handshake is posted only to threads of this process; light states are 0-3.
+//
+// One frame per process, reached through GMainFrame while it exists.
 
+#include "shell/frame/editModes.hpp"
+#include "shell/frame/mrkSplitterWnd.hpp"
+
+#include "document/commands/comIntPorts.hpp"
+#include "platform/classlib/dialogBar.hpp"
 #include "platform/classlib/frameWnd.hpp"
 #include "platform/classlib/runtimeClass.hpp"
+#include "platform/classlib/statusBar.hpp"
+#include "platform/classlib/toolBar.hpp"
 
-class CMainFrame : public CFrameWnd
+#include <cstdint>
+
+// Where a material file that another program hands over is opened: the material editor
+// bridge implements it; without one the frame refuses such requests.
+class IMaterialEditorPort
+{
+public:
+  virtual void OpenMaterial(const char *path) = 0;
+
+protected:
+  ~IMaterialEditorPort() = default;
+};
+
+class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice
 {
   VX_DECLARE_DYNCREATE();
   VX_DECLARE_MESSAGES();
 
 public:
+  // The frame's custom messages (application range).
+  static constexpr UINT MsgPumpMessages = 0x9B69;
+  static constexpr UINT MsgSetAccelerators = 0xA694;
+  static constexpr UINT MsgViewerPackage = 0xA000;
+  static constexpr UINT MsgViewerThreadHandshake = 0x83E8;
+  static constexpr UINT MsgRefreshStatus = 0x84BF;
+  static constexpr UINT MsgPing = 0x84C0;
+  static constexpr UINT MsgRebuildTextureLists = 0x84C1;
+  static constexpr UINT MsgStatusIndicator = 0x84C2;
   static constexpr UINT_PTR TickTimer = 10;
+  static constexpr UINT_PTR AutoSaveTimer = 1;
+  static constexpr int HotKeyId = 192;
+  static constexpr const char *NotifierTitle = "ExternalNotifierWindow@Morphek2@KESTRAVO";
+  static constexpr const char *BarStateSection = "MainFrame";
 
-  // Starts the one-second tick once the window is shown.
-  void StartTick();
-  // The one-second tick: the heartbeat the busy watchdog listens for.
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // 1. The short-cut table loaded from the profile; null: the frame's default table.
+  HACCEL _accelerators = nullptr;
+  // 3. The views and the status light.
+  CMrkSplitterWnd _splitter;
+  // 6. The paint-vertices brush the view reads: the weight painted towards, full
+  // strength inside the inner radius falling to 0 at the outer one (pixels), and the
+  // blend factor of one stroke.
+  float _paintWeight = 1.0f;
+  float _paintInnerRadius = 10.0f;
+  float _paintOuterRadius = 20.0f;
+  float _paintStrength = 0.2f;
+  // 8. The document-state bar: a picture for a saved and one for a changed model.
+  CDialogBar _documentState;
+  // 14. Where material files from other programs open (not owned); null refuses them.
+  IMaterialEditorPort *_materialEditor = nullptr;
+  // 19.
+  UINT_PTR _autoSaveTimer = 0;
+  bool _hotKeyRegistered = false;
+  bool _firstTick = true;
+  bool _uiLocked = false;
+  // 21.
+  CStatusBar _statusBar;
+  CToolBar _mainToolBar;
+  CToolBar _viewToolBar;
+  CToolBar _editToolBar;
+  CToolBar _selectionToolBar;
+  CToolBar _sourceToolBar;
+
+  // Creation of the window, its client and its bars; the frame's load adds the stored
+  // short-cut table.
+  BOOL LoadFrame(UINT resourceId, DWORD style, CWnd *parent, CCreateContext *context) override;
+  BOOL OnCreateClient(CREATESTRUCTA *create, CCreateContext *context) override;
+  int OnCreate(CREATESTRUCTA *create);
+  HACCEL GetDefaultAccelerator() override;
+  BOOL PreTranslateMessage(MSG *msg) override;
+
+  // The backup timer: killed, then started again at the interval of option 1016
+  // (minutes; 0 starts none). The document calls it for every new model.
+  void RestartAutoSaveTimer();
+  // Installs a short-cut table (null: the default one), writes it to the profile
+  // ("Hotkeys"/"Hotkeys", deleted for the default) and answers 0. This is the only road
+  // by which a table reaches the frame: message 0xA694 carries a pointer, so the frame
+  // honours it only while this call sends it.
+  void SetAccelerators(const ACCEL *entries, int count);
+  // The light's state (0-3; others are ignored).
+  void SetStatusLight(int32_t state);
+  // While a script runs: with enable false only the window and its parents up to the
+  // frame stay enabled among their siblings; with enable true all of them are again.
+  void LockUiExcept(CWnd *window, bool enable);
+  // Rewrites the message pane from the document through the update of pane 0.
+  void RewriteStatusText();
+  // The window by which other programs find the editor.
+  HWND GetNotifierWindow() const { return _notifier; }
+  // Whether the one-second tick has not run yet: files asked for before it are kept for
+  // it (the application's pending file).
+  bool IsStartupPending() const { return _firstTick; }
+
+  // The command interpreter's change notice: a posted command to the frame.
+  void PostChangeNotice(int32_t command) override;
+
+  // Window messages.
   void OnTimer(UINT_PTR id);
-  // Runs the options dialog modally.
+  void OnHotKey(UINT id, UINT modifiers, UINT key);
+  void OnSize(UINT type, int cx, int cy);
+  void OnClose();
+  BOOL OnQueryEndSession();
+  void OnEndSession(BOOL ending);
+  void OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu);
+  LRESULT OnPumpMessages(WPARAM, LPARAM);
+  LRESULT OnSetAccelerators(WPARAM count, LPARAM entries);
+  LRESULT OnViewerPackage(WPARAM, LPARAM handle);
+  LRESULT OnViewerThreadHandshake(WPARAM, LPARAM threadId);
+  LRESULT OnRefreshStatus(WPARAM, LPARAM);
+  LRESULT OnPing(WPARAM, LPARAM);
+  LRESULT OnRebuildTextureLists(WPARAM, LPARAM);
+  LRESULT OnStatusIndicator(WPARAM state, LPARAM);
+
+  // Commands (mainFrameCommands.cpp).
+  void OnMode(UINT id);
+  void OnUpdateMode(CCmdUI *ui);
+  void OnLasso();
+  void OnUpdateLasso(CCmdUI *ui);
+  void OnUniformScale();
+  void OnUpdateUniformScale(CCmdUI *ui);
+  void OnMoveByNormals();
+  void OnUpdateMoveByNormals(CCmdUI *ui);
+  void OnShowNormals();
+  void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
+  void OnFourViews();
+
+private:
+  // The first start's arrangement of the bars that exist.
+  void DockFirstStart();
+  // The document-state bar at the top right, showing the model's saved state.
+  void UpdateDocumentState();
+  // The first tick: the first-run question, then the file kept for opening.
+  void FinishStartup();
+  void UpdateHotKey();
+  void LoadAcceleratorsFromProfile();
+  // Saves the arrangement unless minimised, and the placement.
+  void SaveArrangement();
+  // The views of the document, redrawn.
+  void RedrawViews();
+
+  HWND _notifier = nullptr;
+  UINT _lastSizeType = SIZE_RESTORED;
+  // SetAccelerators is sending 0xA694.
+  int32_t _acceleratorsOffered = 0;
+  // The first tick's modal steps run; a close asked for meanwhile waits for them.
+  bool _startupRunning = false;
+  bool _closeAfterStartup = false;
 };
+
+// The one main frame while it exists, else null.
+extern CMainFrame *GMainFrame;

@@ -88,6 +88,10 @@ protected:
   {
     GScriptedAnswers = &_answers;
     ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
+    // Not the user's first start: the first tick asks nothing.
+    DWORD one = 1;
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CConfig").c_str(), "FirstRun", REG_DWORD, &one,
+                      sizeof one);
     theApp._cmdLine = "";
   }
   void TearDown() override

@@ -1,0 +1,28 @@
+// The checks of the main frame's messages from other threads and programs.
+#include "shell/frame/frameChecks.hpp"
+
+#include <cstring>
+
+bool MaterialRequestPath(const uint8_t *section, size_t sectionSize, std::string &path)
+{
+  if (!section || sectionSize < 4)
+    return false;
+  uint32_t length = uint32_t(section[0]) | uint32_t(section[1]) << 8 | uint32_t(section[2]) << 16 |
+                    uint32_t(section[3]) << 24;
+  if (length > sectionSize - 4)
+    return false;
+  const uint8_t *data = section + 4;
+  const void *end = std::memchr(data, 0, length);
+  if (!end || end == data)
+    return false;
+  path.assign(reinterpret_cast<const char *>(data), size_t(static_cast<const uint8_t *>(end) - data));
+  return true;
+}
+
+int32_t StoredAcceleratorCount(size_t bytes)
+{
+  constexpr size_t RecordSize = 6;
+  if (bytes == 0 || bytes % RecordSize != 0 || bytes / RecordSize > 0x7FFF)
+    return 0;
+  return int32_t(bytes / RecordSize);
+}

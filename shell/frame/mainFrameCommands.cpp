@@ -1,0 +1,122 @@
+// The main frame's message map and command table, the edit modes and the small commands.
+// The document and the views take the commands about the model through the routing.
+#include "shell/frame/mainFrame.hpp"
+
+#include "shell/app/config.hpp"
+#include "shell/app/morphek2App.hpp"
+#include "shell/res/resource.h"
+
+#include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/document.hpp"
+#include "platform/classlib/view.hpp"
+
+#define VX_MODE(id) Msg::CommandRange(id, id, &CMainFrame::OnMode), Msg::UpdateUI(id, &CMainFrame::OnUpdateMode)
+
+VX_MESSAGES(CMainFrame, CFrameWnd,
+  Msg::Create(&CMainFrame::OnCreate),
+  Msg::Size(&CMainFrame::OnSize),
+  Msg::Close(&CMainFrame::OnClose),
+  Msg::QueryEndSession(&CMainFrame::OnQueryEndSession),
+  Msg::EndSession(&CMainFrame::OnEndSession),
+  Msg::InitMenuPopup(&CMainFrame::OnInitMenuPopup),
+  Msg::Timer(&CMainFrame::OnTimer),
+  Msg::HotKey(&CMainFrame::OnHotKey),
+  Msg::Message(CMainFrame::MsgPumpMessages, &CMainFrame::OnPumpMessages),
+  Msg::Message(CMainFrame::MsgSetAccelerators, &CMainFrame::OnSetAccelerators),
+  Msg::Message(CMainFrame::MsgViewerPackage, &CMainFrame::OnViewerPackage),
+  Msg::Message(CMainFrame::MsgViewerThreadHandshake, &CMainFrame::OnViewerThreadHandshake),
+  Msg::Message(CMainFrame::MsgRefreshStatus, &CMainFrame::OnRefreshStatus),
+  Msg::Message(CMainFrame::MsgPing, &CMainFrame::OnPing),
+  Msg::Message(CMainFrame::MsgRebuildTextureLists, &CMainFrame::OnRebuildTextureLists),
+  Msg::Message(CMainFrame::MsgStatusIndicator, &CMainFrame::OnStatusIndicator),
+  VX_MODE(ID_MODE_SELECT_OBJECT), VX_MODE(ID_MODE_SELECT_FACES), VX_MODE(ID_MODE_SELECT_VERTICES),
+  VX_MODE(ID_MODE_SELECT_POLYGONS), VX_MODE(ID_MODE_MOVE_PIN), VX_MODE(ID_MODE_PAINT_VERTICES),
+  VX_MODE(ID_MODE_TOUCH_FACES), VX_MODE(ID_MODE_TOUCH_EDGES), VX_MODE(ID_MODE_TURN_EDGE),
+  VX_MODE(ID_MODE_TRIANGLE), VX_MODE(ID_MODE_QUAD), VX_MODE(ID_MODE_STRIP), VX_MODE(ID_MODE_FAN),
+  VX_MODE(ID_MODE_POLYGON), VX_MODE(ID_MODE_EDIT_TEXTURE), VX_MODE(ID_MODE_ZOOM),
+  Msg::CommandRange(ID_MODE_CYLINDRIC_MAPPING, ID_MODE_CYLINDRIC_MAPPING, &CMainFrame::OnMode),
+  Msg::Command(ID_EDIT_LASSO, &CMainFrame::OnLasso),
+  Msg::UpdateUI(ID_EDIT_LASSO, &CMainFrame::OnUpdateLasso),
+  Msg::Command(ID_EDIT_UNIFORM_SCALE, &CMainFrame::OnUniformScale),
+  Msg::UpdateUI(ID_EDIT_UNIFORM_SCALE, &CMainFrame::OnUpdateUniformScale),
+  Msg::Command(ID_EDIT_MOVE_BY_NORMALS, &CMainFrame::OnMoveByNormals),
+  Msg::UpdateUI(ID_EDIT_MOVE_BY_NORMALS, &CMainFrame::OnUpdateMoveByNormals),
+  Msg::Command(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnShowNormals),
+  Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
+  Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
+  Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews))
+
+#undef VX_MODE
+
+void CMainFrame::OnMode(UINT id)
+{
+  switch (KindOf(int32_t(id)))
+  {
+  case ModeKind::Persistent:
+    ChoosePersistent(int32_t(id));
+    break;
+  case ModeKind::Temporary:
+    ChooseTemporary(int32_t(id));
+    if (id == ID_MODE_EDIT_TEXTURE)
+      RedrawViews();
+    break;
+  case ModeKind::None:
+    break;
+  }
+}
+
+void CMainFrame::OnUpdateMode(CCmdUI *ui) { ui->SetCheck(IsModeChecked(int32_t(ui->_id)) ? 1 : 0); }
+
+void CMainFrame::OnLasso() { _lasso = !_lasso; }
+
+void CMainFrame::OnUpdateLasso(CCmdUI *ui)
+{
+  ui->SetCheck(_lasso ? 1 : 0);
+  ui->Enable(IsLassoEnabled());
+}
+
+void CMainFrame::OnUniformScale() { _uniformScale = !_uniformScale; }
+
+void CMainFrame::OnUpdateUniformScale(CCmdUI *ui) { ui->SetCheck(_uniformScale ? 1 : 0); }
+
+void CMainFrame::OnMoveByNormals() { _moveByNormals = !_moveByNormals; }
+
+void CMainFrame::OnUpdateMoveByNormals(CCmdUI *ui) { ui->SetCheck(_moveByNormals ? 1 : 0); }
+
+// Option 1009 ("View normals") is on while its text is not empty.
+void CMainFrame::OnShowNormals()
+{
+  if (!GConfig)
+    return;
+  GConfig->SetString(GConfig->GetBool(1009) ? "" : "On", 1009, false);
+  RedrawViews();
+}
+
+void CMainFrame::OnUpdateShowNormals(CCmdUI *ui) { ui->SetCheck(GConfig && GConfig->GetBool(1009) ? 1 : 0); }
+
+void CMainFrame::OnOptions()
+{
+  if (!GConfig)
+    return;
+  GConfig->DoModal();
+  RedrawViews();
+  RewriteStatusText();
+}
+
+void CMainFrame::OnFourViews()
+{
+  RECT client;
+  _splitter.GetClientRect(&client);
+  if (_splitter.GetRowCount() < 2)
+    _splitter.SplitRow(client.bottom / 2);
+  if (_splitter.GetColumnCount() < 2)
+    _splitter.SplitColumn(client.right / 2);
+  if (_splitter.GetRowCount() < 2 || _splitter.GetColumnCount() < 2)
+    return;
+  // Each pane's projection: front, left, top and the projected view.
+  static const UINT projections[2][2] = {{ID_VIEW_FRONT, ID_VIEW_LEFT}, {ID_VIEW_TOP, ID_VIEW_PROJECTED}};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 2; ++column)
+      if (CWnd *pane = _splitter.GetPane(row, column))
+        pane->SendMessage(WM_COMMAND, projections[row][column]);
+}

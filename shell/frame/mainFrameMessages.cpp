@@ -1,0 +1,320 @@
+// The main frame's clock and mailbox: the one-second tick and the backup timer, the
+// global hot key, the custom messages, the material requests of other programs and the
+// short-cut table.
+// Before the Windows headers, whose macros clash with names of the maths library.
+#include "document/commands/comInt.hpp"
+
+#include "shell/frame/mainFrame.hpp"
+
+#include "shell/app/config.hpp"
+#include "shell/app/morphek2App.hpp"
+#include "shell/frame/frameChecks.hpp"
+#include "shell/frame/frameLayout.hpp"
+#include "shell/res/resource.h"
+
+#include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/document.hpp"
+#include "platform/classlib/resources.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char *HotkeysSection = "Hotkeys";
+constexpr const char *HotkeysEntry = "Hotkeys";
+
+// A package of another program: a section handle duplicated into this process, mapped
+// read-only for as long as the package lives. The handle is closed with the package only
+// when it really was a section; a handle that is not is left alone rather than closing
+// a handle of this process that the sender named.
+class SharedPackage
+{
+public:
+  explicit SharedPackage(HANDLE section) : _section(section)
+  {
+    _view = static_cast<const uint8_t *>(::MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0));
+    MEMORY_BASIC_INFORMATION info = {};
+    if (_view && ::VirtualQuery(_view, &info, sizeof info) == sizeof info)
+      _size = info.RegionSize;
+  }
+  ~SharedPackage()
+  {
+    if (!_view)
+      return;
+    ::UnmapViewOfFile(_view);
+    ::CloseHandle(_section);
+  }
+  SharedPackage(const SharedPackage &) = delete;
+  SharedPackage &operator=(const SharedPackage &) = delete;
+  const uint8_t *GetBytes() const { return _view; }
+  size_t GetSize() const { return _size; }
+
+private:
+  HANDLE _section;
+  const uint8_t *_view = nullptr;
+  size_t _size = 0;
+};
+} // namespace
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+  // 1. The heartbeat the busy watchdog listens for.
+  theApp.BumpUiActivity();
+  // 3.
+  UpdateHotKey();
+  if (id == TickTimer && GetActiveDocument())
+  {
+    // 4. The idle text is replaced by the document's status.
+    if (std::string(GetMessageText()) == "Ready")
+      RewriteStatusText();
+    // 5. Commands that changed textures, materials or levels ask for new lists.
+    if (GComInt && GComInt->IsTextureListsStale())
+    {
+      RewriteStatusText();
+      SendMessage(MsgRebuildTextureLists);
+    }
+    // 7.
+    UpdateDocumentState();
+  }
+  if (_firstTick)
+  {
+    FinishStartup();
+    return;
+  }
+  Default();
+}
+
+void CMainFrame::FinishStartup()
+{
+  _firstTick = false;
+  HWND self = _hWnd;
+  _startupRunning = true;
+  if (theApp.GetProfileInt("CConfig", "FirstRun", 0) == 0)
+  {
+    // Stored first, so that a first start that is ended meanwhile does not ask again.
+    theApp.WriteProfileInt("CConfig", "FirstRun", 1);
+    ShowMessageBox(322, MB_OK | MB_ICONINFORMATION);
+    if (!_closeAfterStartup && GConfig)
+      GConfig->DoModal();
+  }
+  // The frame may have gone with the questions' loops; nothing of it is touched then.
+  if (CWnd::FromHandlePermanent(self) != this)
+    return;
+  _startupRunning = false;
+  if (_closeAfterStartup)
+  {
+    PostMessage(WM_CLOSE);
+    return;
+  }
+  // A file asked for before the editor was up opens now, once.
+  if (!theApp._pendingFile.IsEmpty())
+  {
+    CString path = theApp._pendingFile;
+    theApp._pendingFile = "";
+    theApp.OpenDocumentFile(path);
+  }
+}
+
+void CMainFrame::UpdateHotKey()
+{
+  HWND front = ::GetForegroundWindow();
+  HWND owner = front ? ::GetWindow(front, GW_OWNER) : nullptr;
+  bool inFront = front && (front == _hWnd || (owner ? owner == _hWnd : ::GetParent(front) == _hWnd));
+  if (inFront && !_hotKeyRegistered)
+    _hotKeyRegistered = RegisterHotKey(HotKeyId, 0, VK_OEM_3) != FALSE;
+  else if (!inFront && _hotKeyRegistered)
+  {
+    UnregisterHotKey(HotKeyId);
+    _hotKeyRegistered = false;
+  }
+}
+
+void CMainFrame::OnHotKey(UINT id, UINT, UINT)
+{
+  if (id == UINT(HotKeyId))
+    SetForegroundWindow();
+}
+
+void CMainFrame::RestartAutoSaveTimer()
+{
+  if (_autoSaveTimer)
+    KillTimer(_autoSaveTimer);
+  _autoSaveTimer = 0;
+  int32_t minutes = GConfig ? GConfig->GetInt(1016, 0) : 0;
+  if (minutes > 0 && _hWnd)
+    _autoSaveTimer = SetTimer(AutoSaveTimer, UINT(minutes) * 60000u);
+}
+
+void CMainFrame::UpdateDocumentState()
+{
+  if (!_documentState._hWnd)
+    return;
+  RECT bar, client;
+  _documentState.GetWindowRect(&bar);
+  GetClientRect(&client);
+  ::MapWindowPoints(_hWnd, nullptr, reinterpret_cast<POINT *>(&client), 2);
+  BarRect target;
+  if (!_documentState.IsFloating() &&
+      StateBarTarget({bar.left, bar.top, bar.right, bar.bottom},
+                     {client.left, client.top, client.right, client.bottom}, target))
+  {
+    RECT rect = {target.left, target.top, target.right, target.bottom};
+    DockControlBar(&_documentState, rect);
+  }
+  CDocument *document = GetActiveDocument();
+  bool changed = document && document->IsModified();
+  ::ShowWindow(::GetDlgItem(_documentState._hWnd, IDC_DOC_CHANGED), changed ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(::GetDlgItem(_documentState._hWnd, IDC_DOC_SAVED), changed ? SW_HIDE : SW_SHOW);
+}
+
+void CMainFrame::RewriteStatusText()
+{
+  if (_statusBar._hWnd)
+    _statusBar.OnUpdateCmdUI(this, false);
+}
+
+void CMainFrame::PostChangeNotice(int32_t command) { PostMessage(WM_COMMAND, WPARAM(command)); }
+
+void CMainFrame::SetStatusLight(int32_t state)
+{
+  if (IsStatusLightState(uint64_t(uint32_t(state))))
+    _splitter._statusLight.SetState(state);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG *msg)
+{
+  // The wheel goes to the window under the cursor (a view need not have the focus),
+  // when that window is one of the editor's.
+  if (msg->message == WM_MOUSEWHEEL)
+  {
+    POINT point = {short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))};
+    HWND target = ::WindowFromPoint(point);
+    DWORD process = 0;
+    if (target && ::GetWindowThreadProcessId(target, &process) && process == ::GetCurrentProcessId())
+      ::SendMessageA(target, msg->message, msg->wParam, msg->lParam);
+    return TRUE;
+  }
+  return CFrameWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CMainFrame::OnPumpMessages(WPARAM, LPARAM)
+{
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE))
+  {
+    // The quit request stays queued for the loop that owns it.
+    if (message.message == WM_QUIT)
+      return 0;
+    theApp.PumpMessage();
+  }
+  theApp.OnIdle(0);
+  return 0;
+}
+
+HACCEL CMainFrame::GetDefaultAccelerator() { return _accelerators ? _accelerators : CFrameWnd::GetDefaultAccelerator(); }
+
+void CMainFrame::LoadAcceleratorsFromProfile()
+{
+  std::vector<uint8_t> bytes;
+  if (!theApp.GetProfileBinary(HotkeysSection, HotkeysEntry, bytes))
+    return;
+  int32_t count = StoredAcceleratorCount(bytes.size());
+  if (count == 0)
+    return;
+  // The stored records are the platform's 6-byte accelerator entries.
+  std::vector<ACCEL> entries(static_cast<size_t>(count));
+  static_assert(sizeof(ACCEL) == 6, "a stored short-cut is the platform's accelerator record");
+  std::memcpy(entries.data(), bytes.data(), bytes.size());
+  if (HACCEL table = ::CreateAcceleratorTableA(entries.data(), count))
+  {
+    if (_accelerators)
+      ::DestroyAcceleratorTable(_accelerators);
+    _accelerators = table;
+  }
+}
+
+void CMainFrame::SetAccelerators(const ACCEL *entries, int count)
+{
+  ++_acceleratorsOffered;
+  SendMessage(MsgSetAccelerators, WPARAM(entries ? count : 0), reinterpret_cast<LPARAM>(entries));
+  --_acceleratorsOffered;
+}
+
+LRESULT CMainFrame::OnSetAccelerators(WPARAM count, LPARAM entries)
+{
+  // The pointer is only trusted when SetAccelerators sent it on this thread.
+  if (_acceleratorsOffered == 0 || ::InSendMessage())
+    return 0;
+  if (_accelerators)
+    ::DestroyAcceleratorTable(_accelerators);
+  _accelerators = nullptr;
+  if (entries && count > 0 && count <= 0x7FFF)
+    _accelerators = ::CreateAcceleratorTableA(reinterpret_cast<ACCEL *>(entries), int(count));
+  if (_accelerators)
+  {
+    int stored = ::CopyAcceleratorTableA(_accelerators, nullptr, 0);
+    std::vector<ACCEL> table(static_cast<size_t>(stored));
+    ::CopyAcceleratorTableA(_accelerators, table.data(), stored);
+    theApp.WriteProfileBinary(HotkeysSection, HotkeysEntry, table.data(), UINT(table.size() * sizeof(ACCEL)));
+  }
+  else
+    theApp.WriteProfileString(HotkeysSection, HotkeysEntry, nullptr);
+  return 0;
+}
+
+LRESULT CMainFrame::OnViewerPackage(WPARAM, LPARAM handle)
+{
+  if (!handle)
+    return 0;
+  std::string path;
+  {
+    SharedPackage package(reinterpret_cast<HANDLE>(handle));
+    if (!MaterialRequestPath(package.GetBytes(), package.GetSize(), path))
+      return 0;
+    if (!_materialEditor)
+      return 0;
+  }
+  // The sender is released before the material editor opens the file.
+  ::ReplyMessage(1);
+  _materialEditor->OpenMaterial(path.c_str());
+  return 1;
+}
+
+LRESULT CMainFrame::OnViewerThreadHandshake(WPARAM, LPARAM threadId)
+{
+  // Only threads of this process are answered.
+  if (HANDLE thread = ::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, DWORD(threadId)))
+  {
+    bool own = ::GetProcessIdOfThread(thread) == ::GetCurrentProcessId();
+    ::CloseHandle(thread);
+    if (own)
+      ::PostThreadMessageA(DWORD(threadId), MsgViewerThreadHandshake, 0, 0);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnRefreshStatus(WPARAM, LPARAM)
+{
+  RewriteStatusText();
+  return 1;
+}
+
+LRESULT CMainFrame::OnPing(WPARAM, LPARAM) { return 1; }
+
+LRESULT CMainFrame::OnRebuildTextureLists(WPARAM, LPARAM)
+{
+  RewriteStatusText();
+  if (GComInt)
+    GComInt->SetTextureListsStale(false);
+  return 1;
+}
+
+LRESULT CMainFrame::OnStatusIndicator(WPARAM state, LPARAM)
+{
+  if (IsStatusLightState(state))
+    _splitter._statusLight.SetState(int32_t(state));
+  return 0;
+}

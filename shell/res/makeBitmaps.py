@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+# Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button, light grey
+# 192,192,192 shows through), the status light's strip of four 32 x 32 cells and the two
+# pictures of the document-state bar. Run it from this folder after changing a picture.
+import struct
+
+FONT = {  # 3 x 5 letters, rows top to bottom
+    'A': ['010', '101', '111', '101', '101'], 'B': ['110', '101', '110', '101', '110'],
+    'C': ['011', '100', '100', '100', '011'], 'D': ['110', '101', '101', '101', '110'],
+    'E': ['111', '100', '110', '100', '111'], 'F': ['111', '100', '110', '100', '100'],
+    'G': ['011', '100', '101', '101', '011'], 'H': ['101', '101', '111', '101', '101'],
+    'I': ['111', '010', '010', '010', '111'], 'K': ['101', '101', '110', '101', '101'],
+    'L': ['100', '100', '100', '100', '111'], 'M': ['101', '111', '111', '101', '101'],
+    'N': ['110', '101', '101', '101', '101'], 'O': ['010', '101', '101', '101', '010'],
+    'P': ['110', '101', '110', '100', '100'], 'R': ['110', '101', '110', '101', '101'],
+    'S': ['011', '100', '010', '001', '110'], 'T': ['111', '010', '010', '010', '010'],
+    'U': ['101', '101', '101', '101', '111'], 'V': ['101', '101', '101', '101', '010'],
+    'X': ['101', '101', '010', '101', '101'], 'Y': ['101', '101', '010', '010', '010'],
+    '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
+    '+': ['000', '010', '111', '010', '000'], '-': ['000', '000', '111', '000', '000'],
+    '*': ['000', '101', '010', '101', '000'], '^': ['010', '101', '000', '000', '000'],
+    '<': ['001', '010', '100', '010', '001'], '>': ['100', '010', '001', '010', '100'],
+}
+GREY = (192, 192, 192)
+
+
+def write_bmp(name, width, height, pixels):
+    row = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = bytearray()
+        for x in range(width):
+            r, g, b = pixels[y][x]
+            line += bytes((b, g, r))
+        data += line + bytes(row - len(line))
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(name, 'wb') as f:
+        f.write(header + info + data)
+
+
+def canvas(width, height, colour):
+    return [[colour] * width for _ in range(height)]
+
+
+def text(pixels, x, y, letters, colour, scale=1):
+    for letter in letters:
+        for r, bits in enumerate(FONT[letter]):
+            for c, bit in enumerate(bits):
+                if bit == '1':
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            pixels[y + r * scale + dy][x + c * scale + dx] = colour
+        x += 4 * scale
+
+
+def tool_bar(name, buttons):
+    pixels = canvas(16 * len(buttons), 15, GREY)
+    for i, (letters, colour) in enumerate(buttons):
+        left = i * 16
+        for x in range(left + 1, left + 15):  # a frame of the button's colour
+            pixels[1][x] = pixels[13][x] = colour
+        for y in range(1, 14):
+            pixels[y][left + 1] = pixels[y][left + 14] = colour
+        width = 4 * len(letters) - 1
+        text(pixels, left + (16 - width) // 2, 5, letters, (0, 0, 0))
+    write_bmp(name, len(pixels[0]), 15, pixels)
+
+
+BLUE, GREEN, RED, BROWN, PURPLE = (0, 0, 160), (0, 128, 0), (176, 0, 0), (128, 96, 0), (128, 0, 128)
+tool_bar('mainToolBar.bmp', [('N', BLUE), ('O', BLUE), ('S', BLUE), ('<', BROWN), ('>', BROWN), ('OP', PURPLE)])
+tool_bar('viewToolBar.bmp', [('F', GREEN), ('L', GREEN), ('T', GREEN), ('3D', GREEN), ('4', GREEN)])
+tool_bar('editToolBar.bmp', [('O', BLUE), ('F', BLUE), ('V', BLUE), ('P', BLUE), ('^', RED), ('*', RED),
+                              ('L', BROWN), ('US', BROWN), ('MN', BROWN)])
+tool_bar('selectionToolBar.bmp', [('C', PURPLE), ('-', PURPLE), ('+', PURPLE), ('X', PURPLE), ('CI', PURPLE),
+                                   ('R', PURPLE)])
+tool_bar('sourceToolBar.bmp', [('G', GREEN), ('CI', GREEN), ('U', RED), ('CO', GREEN), ('H', BLUE), ('R', BLUE)])
+
+# The status light: idle, update requested, model being written, viewer not connected.
+light = canvas(128, 32, GREY)
+for cell, colour in enumerate([(0, 160, 0), (230, 200, 0), (220, 60, 0), (96, 96, 96)]):
+    for y in range(32):
+        for x in range(32):
+            if (x - 15.5) ** 2 + (y - 15.5) ** 2 <= 12 ** 2:
+                light[y][cell * 32 + x] = colour
+write_bmp('statusLight.bmp', 128, 32, light)
+
+saved = canvas(64, 32, GREY)
+text(saved, 13, 11, 'SAVED', (0, 128, 0), 2)
+write_bmp('docSaved.bmp', 64, 32, saved)
+changed = canvas(64, 32, GREY)
+text(changed, 5, 11, 'CHANGED', (176, 0, 0), 2)
+write_bmp('docChanged.bmp', 64, 32, changed)

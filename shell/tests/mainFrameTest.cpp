@@ -1,0 +1,208 @@
+// The editor's main frame under Wine, driven inside the test program: its bars, splitter
+// and notifier window, the checks of the messages other threads and programs send, the
+// file kept for the first tick, and the bar arrangement kept across starts (Shift held
+// keeps the first-start arrangement).
+#include "shell/app/morphek2App.hpp"
+#include "shell/frame/mainFrame.hpp"
+#include "shell/res/resource.h"
+
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/document.hpp"
+#include "platform/classlib/testDriver.hpp"
+#include "platform/classlib/testSeams.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const char *const AppKey = "Software\\Velmora\\shell_app_tests";
+
+// Records the material files the frame hands on.
+class RecordingMaterialEditor final : public IMaterialEditorPort
+{
+public:
+  void OpenMaterial(const char *path) override { _opened.push_back(path); }
+  std::vector<std::string> _opened;
+};
+
+std::string WindowsPath(std::string path)
+{
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+void SetShift(bool down)
+{
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = down ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+}
+} // namespace
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+  TestDriver _driver{theApp};
+  ScriptedAnswers _answers;
+  ManualTimerClock _clock;
+
+  void SetUp() override
+  {
+    GScriptedAnswers = &_answers;
+    GTimerClock = &_clock;
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
+    DWORD one = 1;
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CConfig").c_str(), "FirstRun", REG_DWORD, &one,
+                      sizeof one);
+    theApp._cmdLine = "";
+  }
+  void TearDown() override
+  {
+    if (_driver.IsRunning())
+      _driver.Stop();
+    SetShift(false);
+    GTimerClock = SystemTimerClock();
+    GScriptedAnswers = nullptr;
+  }
+  CMainFrame &Start()
+  {
+    EXPECT_TRUE(_driver.Start());
+    _driver.Pump();
+    return *GMainFrame;
+  }
+  bool Shown(UINT barId)
+  {
+    CControlBar *bar = GMainFrame->GetControlBar(barId);
+    return bar && bar->IsVisible();
+  }
+};
+
+TEST_F(MainFrameTest, ShowsItsBarsSplitterLightAndNotifierAndChecksMessages)
+{
+  CMainFrame &frame = Start();
+  ASSERT_NE(GMainFrame, nullptr);
+  for (UINT id : {59392u, 59393u, 32784u, 32834u, 10u})
+    EXPECT_TRUE(Shown(id)) << id;
+  for (UINT id : {33157u, 33415u})
+  {
+    ASSERT_NE(frame.GetControlBar(id), nullptr) << id;
+    EXPECT_FALSE(Shown(id)) << id << " is hidden on the first start";
+  }
+  EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  // The status light sits in the splitter's corner.
+  ASSERT_NE(frame._splitter._statusLight._hWnd, nullptr);
+  EXPECT_EQ(::GetParent(frame._splitter._statusLight._hWnd), frame._splitter._hWnd);
+  // The notifier window: found by its title, owned by the frame, hidden.
+  HWND notifier = ::FindWindowA(nullptr, CMainFrame::NotifierTitle);
+  ASSERT_NE(notifier, nullptr);
+  EXPECT_EQ(::GetWindow(notifier, GW_OWNER), frame._hWnd);
+  EXPECT_FALSE(::IsWindowVisible(notifier));
+
+  // Light states 0-3 are shown; others are ignored.
+  frame.SendMessage(CMainFrame::MsgStatusIndicator, 2);
+  EXPECT_EQ(frame._splitter._statusLight.GetState(), 2);
+  frame.SendMessage(CMainFrame::MsgStatusIndicator, 447);
+  EXPECT_EQ(frame._splitter._statusLight.GetState(), 2);
+  EXPECT_EQ(frame.SendMessage(CMainFrame::MsgPing), 1);
+  // A short-cut table is taken from the frame's own call only, never from a message.
+  ACCEL table[] = {{FVIRTKEY | FCONTROL, 'K', 32914}};
+  frame.SendMessage(CMainFrame::MsgSetAccelerators, 1, reinterpret_cast<LPARAM>(table));
+  EXPECT_EQ(frame._accelerators, nullptr);
+  frame.SetAccelerators(table, 1);
+  ASSERT_NE(frame._accelerators, nullptr);
+  EXPECT_EQ(frame.GetDefaultAccelerator(), frame._accelerators);
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(theApp.GetProfileBinary("Hotkeys", "Hotkeys", stored));
+  EXPECT_EQ(stored.size(), 6u);
+  frame.SetAccelerators(nullptr, 0);
+  EXPECT_EQ(frame._accelerators, nullptr);
+  EXPECT_FALSE(theApp.GetProfileBinary("Hotkeys", "Hotkeys", stored)) << "the default table deletes the stored one";
+
+  // Edit modes through the menu commands.
+  _driver.Command(ID_MODE_SELECT_FACES);
+  EXPECT_EQ(frame._mode, ID_MODE_SELECT_FACES);
+  _driver.Command(ID_MODE_ZOOM);
+  EXPECT_EQ(frame._mode, ID_MODE_ZOOM);
+  _driver.Command(ID_MODE_ZOOM);
+  EXPECT_EQ(frame._mode, ID_MODE_SELECT_FACES);
+  _driver.Command(ID_EDIT_LASSO);
+  EXPECT_TRUE(frame._lasso);
+  // The bar toggle of the Window menu.
+  _driver.Command(ID_VIEW_SELECTION_OPERATORS);
+  EXPECT_TRUE(Shown(ID_VIEW_SELECTION_OPERATORS));
+}
+
+TEST_F(MainFrameTest, MaterialRequestFromASecondProgramOpensAValidNameAndRefusesADamagedOne)
+{
+  CMainFrame &frame = Start();
+  RecordingMaterialEditor editor;
+  frame._materialEditor = &editor;
+  char folder[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, folder, MAX_PATH);
+  std::string sender = folder;
+  sender = sender.substr(0, sender.rfind('\\') + 1) + "packageSender.exe";
+  auto send = [&](const char *mode) {
+    std::string command = "\"" + sender + "\" " + mode + " P:\\data\\wood.qvmat";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+      return DWORD(99);
+    ::CloseHandle(process.hThread);
+    // The frame answers while the test pumps; a sender that hangs is killed.
+    bool ended = _driver.PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+    if (!ended)
+      ::TerminateProcess(process.hProcess, 98);
+    DWORD code = 97;
+    ::WaitForSingleObject(process.hProcess, 5000);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    return code;
+  };
+  EXPECT_EQ(send("good"), 1u);
+  ASSERT_EQ(editor._opened.size(), 1u);
+  EXPECT_EQ(editor._opened[0], "P:\\data\\wood.qvmat");
+  EXPECT_EQ(send("damaged"), 0u) << "a name without its zero is refused";
+  EXPECT_EQ(editor._opened.size(), 1u);
+  // Without a material editor the sender keeps its file.
+  frame._materialEditor = nullptr;
+  EXPECT_EQ(send("good"), 0u);
+}
+
+TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShiftIsHeld)
+{
+  CMainFrame &frame = Start();
+  EXPECT_TRUE(frame.IsStartupPending());
+  theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
+  _clock.Advance(1000);
+  _driver.Pump();
+  EXPECT_FALSE(frame.IsStartupPending());
+  EXPECT_TRUE(theApp._pendingFile.IsEmpty());
+  EXPECT_EQ(std::string(theApp.GetDocTemplate()->GetDocument()->GetTitle()), "cube.p3d");
+  EXPECT_TRUE(_answers._asked.empty()) << "not a first run: no question";
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(frame._documentState._hWnd, IDC_DOC_SAVED)));
+
+  // The user hides the edit tool bar and closes: the arrangement is saved.
+  frame.ShowControlBar(frame.GetControlBar(ID_VIEW_EDIT_TOOLBAR), FALSE);
+  frame.PostMessage(WM_CLOSE);
+  _driver.Pump();
+  EXPECT_EQ(theApp._mainWnd, nullptr);
+  _driver.Stop();
+  std::vector<uint8_t> placement;
+  EXPECT_TRUE(theApp.GetProfileBinary("BarSizes", "MainFrame", placement));
+  EXPECT_EQ(placement.size(), 44u);
+
+  Start();
+  EXPECT_FALSE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "the saved arrangement is restored";
+  _driver.Stop();
+
+  SetShift(true);
+  Start();
+  EXPECT_TRUE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "Shift held keeps the first-start arrangement";
+}
