@@ -8,10 +8,33 @@
 #include "model/lodObject.hpp"
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
+#include "base/Strings/stringRes.hpp"
 #include "platform/fileIo.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+namespace
+{
+class DefaultHost final : public IDocumentHost
+{
+public:
+  const char *GetOption(int32_t) override { return ""; }
+  void SetOption(int32_t, const char *) override {}
+  bool ChooseFile(bool, const char *, const char *, const char *, const char *, std::string &) override { return false; }
+  bool DeferLoad(const char *) override { return false; }
+  void SetStatusText(const char *) override {}
+  void RestartAutosave() override {}
+  void BumpUiActivity() override {}
+};
+DefaultHost GDefaultHost;
+IDocumentHost *GHost = nullptr;
+} // namespace
+
+IDocumentHost *GetDocumentHost() { return GHost ? GHost : &GDefaultHost; }
+
+void SetDocumentHost(IDocumentHost *host) { GHost = host; }
 
 std::string DocProxyCache::ResolvePath(const std::string &path)
 {
@@ -27,14 +50,61 @@ std::string DocProxyCache::ResolvePath(const std::string &path)
 
 DocumentCore::DocumentCore() : _lodObject(std::make_unique<LODObject>(0.0f)) {}
 
-// The interpreter may still point at the model; the document goes only at shutdown,
-// after the last command.
-DocumentCore::~DocumentCore() = default;
+void DocumentCore::LeaveModelAtExit()
+{
+  if (GComInt && GComInt->GetModel() == _lodObject.get())
+    GComInt->LeaveAtExit();
+  (void)_lodObject.release();
+}
+
+DocumentCore::~DocumentCore()
+{
+  if (_lodObject && GComInt && GComInt->GetModel() == _lodObject.get())
+    GComInt->Detach();
+}
 
 const char *DocumentCore::Option(int32_t id) const
 {
   const char *text = _services.host ? _services.host->GetOption(id) : nullptr;
   return text ? text : "";
+}
+
+void DocumentCore::StoreFolder(int32_t option, const char *path)
+{
+  std::string folder = path;
+  size_t cut = folder.find_last_of("\\/");
+  folder.resize(cut == std::string::npos ? 0 : cut);
+  // A root keeps its backslash (C:\).
+  if (!folder.empty() && folder.back() == ':')
+    folder += '\\';
+  if (_services.host)
+    _services.host->SetOption(option, folder.c_str());
+}
+
+bool DocumentCore::OpenFile()
+{
+  std::string chosen;
+  if (!_services.host ||
+      !_services.host->ChooseFile(true, GStringRes.Get(IDS_DOC_DEFAULT_EXT), GStringRes.Get(IDS_DOC_OPEN_FILTER), "",
+                                  Option(OptLastOpenFolder), chosen))
+    return false;
+  StoreFolder(OptLastOpenFolder, chosen.c_str());
+  return NewModel() && LoadModel(chosen.c_str());
+}
+
+bool DocumentCore::SaveModelAs()
+{
+  std::string chosen;
+  const char *name = _pathname.IsEmpty() ? "" : Pathname::GetFileNamePart(_pathname);
+  if (!_services.host ||
+      !_services.host->ChooseFile(false, GStringRes.Get(IDS_DOC_DEFAULT_EXT), GStringRes.Get(IDS_DOC_SAVE_FILTER),
+                                  name, Option(OptLastSaveAsFolder), chosen))
+    return false;
+  _pathname = chosen.c_str();
+  SetBasePathName(chosen.c_str());
+  StoreFolder(OptLastSaveAsFolder, chosen.c_str());
+  UpdateBars(0);
+  return SaveModel();
 }
 
 IDocumentUi::Answer DocumentCore::Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind)
@@ -213,7 +283,7 @@ void DocumentCore::RefreshViews(void *sender, intptr_t hint)
 {
   UpdateEdges();
   UpdateStatusText();
-  UpdateAllViews(sender, hint);
+  OnViewsUpdate(sender, hint);
 }
 
 void DocumentCore::RefreshAll()

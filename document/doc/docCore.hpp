@@ -58,7 +58,7 @@ public:
   struct Services
   {
     IDocumentUi *ui = nullptr;
-    IDocumentHost *host = nullptr;
+    IDocumentHost *host = GetDocumentHost();
     IExternalViewer *viewer = nullptr;
     IReadOnlyGuard *guard = nullptr;
     ISdaImporter *sdaImporter = nullptr;
@@ -77,6 +77,9 @@ public:
   void *_writerContext = nullptr;
 
   LODObject *GetModel() const { return _lodObject.get(); }
+  // At the end of the process only: the model and the interpreter's history of it are
+  // left to the system instead of being freed block by block.
+  void LeaveModelAtExit();
 
   // The roads. Each returns false when it did not happen (refused, cancelled, failed).
   // A new empty model, after the plug-ins and the user agreed to replace this one.
@@ -91,7 +94,9 @@ public:
   // File Save: to the path name through the read-only guard, else as Save As does.
   bool SaveModel();
   // File Save As: asks for a name, then saves.
-  virtual bool SaveModelAs() { return false; }
+  bool SaveModelAs();
+  // File Open: asks for a file, makes a new document and loads the file into it.
+  bool OpenFile();
 
   // Refreshes: views (with the edges and the status text), bars, all of them.
   void RefreshViews(void *sender = nullptr, intptr_t hint = 0);
@@ -138,7 +143,7 @@ protected:
   virtual bool BaseNewDocument() { return true; }
   // The class library's path name (and the recent-file list).
   virtual void SetBasePathName(const char *) {}
-  virtual void UpdateAllViews(void *, intptr_t) {}
+  virtual void OnViewsUpdate(void *, intptr_t) {}
   // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only).
   virtual void UpdateBars(int32_t) {}
   // Paints the main window at once.
@@ -147,6 +152,8 @@ protected:
   virtual void CheckIn() {}
 
   const char *Option(int32_t id) const;
+  // Remembers the folder of the path in the option.
+  void StoreFolder(int32_t option, const char *path);
   // Makes the model one empty level and resets the per-model state (steps that need no
   // answer of anybody).
   void ResetToEmptyModel();

@@ -7,6 +7,7 @@
 // importer. None is owned by the document.
 
 #include <cstdint>
+#include <string>
 
 class LODObject;
 class ObjectData;
@@ -43,6 +44,11 @@ class IDocumentHost
 public:
   // The option's text, the empty text when it is not set (never null).
   virtual const char *GetOption(int32_t id) = 0;
+  virtual void SetOption(int32_t id, const char *text) = 0;
+  // The editor's file dialog: filter pairs separated by '|' and ended by "||", the file
+  // name it starts with and the folder it opens in. False when cancelled.
+  virtual bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
+                          const char *folder, std::string &chosen) = 0;
   // While start-up is not finished the host keeps the path and opens it later: true
   // when it took the path.
   virtual bool DeferLoad(const char *path) = 0;
@@ -56,6 +62,12 @@ public:
 protected:
   ~IDocumentHost() = default;
 };
+
+// The host in force: the one installed last, else the default, which keeps no options,
+// has no file dialog and shows nothing; never null.
+IDocumentHost *GetDocumentHost();
+// Installs a host (null puts the default back) for documents made from now on.
+void SetDocumentHost(IDocumentHost *host);
 
 // One general plug-in, as the document sees it.
 class IDocumentPlugin

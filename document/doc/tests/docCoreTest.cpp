@@ -48,6 +48,16 @@ class FakeHost final : public IDocumentHost
 {
 public:
   const char *GetOption(int32_t id) override { return options[id].c_str(); }
+  void SetOption(int32_t id, const char *text) override { options[id] = text; }
+  bool ChooseFile(bool open, const char *, const char *filter, const char *initialFile, const char *,
+                  std::string &chosen) override
+  {
+    dialogs.push_back(std::string(open ? "open " : "save ") + initialFile + " " + filter);
+    chosen = choice;
+    return !choice.empty();
+  }
+  std::vector<std::string> dialogs;
+  std::string choice;
   bool DeferLoad(const char *path) override
   {
     if (!deferring)
@@ -99,26 +109,16 @@ public:
   std::vector<int32_t> results;
 };
 
-// The document as the window side sees it, with Save As answered by the test.
+// The document as the window side sees it.
 class TestDocument final : public DocumentCore
 {
 public:
-  bool SaveModelAs() override
-  {
-    ++saveAsAsked;
-    if (saveAsPath.empty())
-      return false;
-    _pathname = saveAsPath.c_str();
-    return SaveModel();
-  }
-  std::string saveAsPath;
-  int32_t saveAsAsked = 0;
   int32_t viewUpdates = 0;
   std::string basePath;
 
 protected:
   void SetBasePathName(const char *path) override { basePath = path; }
-  void UpdateAllViews(void *, intptr_t) override { ++viewUpdates; }
+  void OnViewsUpdate(void *, intptr_t) override { ++viewUpdates; }
 };
 
 // A cube-free small model: one level with three points and one face, and a second level.
@@ -381,7 +381,25 @@ TEST_F(DocumentRoads, CloseQuestionIsAskedOnceFromTheModelsChangedFlag)
   document._pathname.Clear();
   ui.answers[IDS_DOC_NOT_SAVED] = {IDocumentUi::Yes};
   EXPECT_FALSE(document.NewModel());
-  EXPECT_EQ(document.saveAsAsked, 1);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(host.dialogs[0], "save  Operation Dravenfield (*.p3d)|*.p3d||");
+  // Save As names the file and remembers its folder.
+  host.choice = folder + "/renamed.p3d";
+  ui.answers[IDS_DOC_NOT_SAVED] = {IDocumentUi::Yes};
+  EXPECT_TRUE(document.NewModel());
+  EXPECT_TRUE(FileExistsAt(host.choice.c_str()));
+  EXPECT_EQ(host.options[DocumentCore::OptLastSaveAsFolder] + "/renamed.p3d", host.choice);
+}
+
+TEST_F(DocumentRoads, FileOpenAsksForTheFileThenReplacesTheModel)
+{
+  WriteHouse(3);
+  EXPECT_FALSE(document.OpenFile()) << "cancelled";
+  host.choice = house;
+  ASSERT_TRUE(document.OpenFile());
+  EXPECT_EQ(document.GetModel()->NLevels(), 2);
+  EXPECT_EQ(host.options[DocumentCore::OptLastOpenFolder], folder);
+  EXPECT_EQ(host.dialogs[0].substr(0, 6), "open  ");
 }
 
 TEST_F(DocumentRoads, PluginRefusalKeepsTheDocumentAndNewModelTellsThem)
