@@ -118,6 +118,26 @@ void CComInt::Reset(LODObject *model)
   if (_journal) _journal->WriteLine("--------------------- RESET -----------------");
 }
 
+void CComInt::Detach()
+{
+  WriteAllMarked();
+  _current = &_head;
+  delete _head.DetachNext();
+  _baseSnapshot.reset();
+  _model = nullptr;
+  _stepCount = 0;
+}
+
+void CComInt::LeaveAtExit()
+{
+  WriteAllMarked();
+  (void)_head.DetachNext();
+  (void)_baseSnapshot.release();
+  _current = &_head;
+  _model = nullptr;
+  _stepCount = 0;
+}
+
 int32_t CComInt::BeginAction(const char *name)
 {
   if (IsLocked(true)) return -1;

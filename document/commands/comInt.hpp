@@ -54,6 +54,13 @@ public:
   // Forgets the history and starts over on the model (not owned). Commands recorded and
   // not yet written are written first; the recording goes on.
   void Reset(LODObject *model);
+  // Lets go of the model before it is deleted: the history and the kept copies go now,
+  // while the string banks and face records they use still exist (the process-wide
+  // interpreter outlives them). Commands recorded and not yet written are written first.
+  void Detach();
+  // At the end of the process only: like Detach, but the history and the kept copies
+  // are left to the system instead of being freed block by block.
+  void LeaveAtExit();
   // Opens a named action: 0, or -1 when the actions are locked (after the message).
   int32_t BeginAction(const char *name);
   // Runs a command and keeps it; the interpreter owns the command from here on, whether

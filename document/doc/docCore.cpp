@@ -1,0 +1,360 @@
+// The document's roads: new, load and save with the backup, the close question, the
+// refreshes, the viewer update and the backup copy.
+#include "document/doc/docCore.hpp"
+
+#include "document/commands/comInt.hpp"
+#include "document/doc/docIds.h"
+#include "document/doc/menuState.hpp"
+#include "model/lodObject.hpp"
+#include "base/Common/progressBar.hpp"
+#include "base/Strings/asciiCase.hpp"
+#include "base/Strings/stringRes.hpp"
+#include "platform/fileIo.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+class DefaultHost final : public IDocumentHost
+{
+public:
+  const char *GetOption(int32_t) override { return ""; }
+  void SetOption(int32_t, const char *) override {}
+  bool ChooseFile(bool, const char *, const char *, const char *, const char *, std::string &) override { return false; }
+  bool DeferLoad(const char *) override { return false; }
+  void SetStatusText(const char *) override {}
+  void RestartAutosave() override {}
+  void BumpUiActivity() override {}
+};
+DefaultHost GDefaultHost;
+IDocumentHost *GHost = nullptr;
+} // namespace
+
+IDocumentHost *GetDocumentHost() { return GHost ? GHost : &GDefaultHost; }
+
+void SetDocumentHost(IDocumentHost *host) { GHost = host; }
+
+std::string DocProxyCache::ResolvePath(const std::string &path)
+{
+  const char *name = Pathname::GetFileNamePart(path.c_str());
+  if (!_document._pathname.IsEmpty())
+  {
+    std::string found = FindFileUpwards(name, _document._pathname.GetDirectory());
+    if (!found.empty())
+      return found;
+  }
+  return _document.AskForProxyFile(path);
+}
+
+DocumentCore::DocumentCore() : _lodObject(std::make_unique<LODObject>(0.0f)) {}
+
+void DocumentCore::LeaveModelAtExit()
+{
+  if (GComInt && GComInt->GetModel() == _lodObject.get())
+    GComInt->LeaveAtExit();
+  (void)_lodObject.release();
+}
+
+DocumentCore::~DocumentCore()
+{
+  if (_lodObject && GComInt && GComInt->GetModel() == _lodObject.get())
+    GComInt->Detach();
+}
+
+const char *DocumentCore::Option(int32_t id) const
+{
+  const char *text = _services.host ? _services.host->GetOption(id) : nullptr;
+  return text ? text : "";
+}
+
+void DocumentCore::StoreFolder(int32_t option, const char *path)
+{
+  std::string folder = path;
+  size_t cut = folder.find_last_of("\\/");
+  folder.resize(cut == std::string::npos ? 0 : cut);
+  // A root keeps its backslash (C:\).
+  if (!folder.empty() && folder.back() == ':')
+    folder += '\\';
+  if (_services.host)
+    _services.host->SetOption(option, folder.c_str());
+}
+
+bool DocumentCore::OpenFile()
+{
+  std::string chosen;
+  if (!_services.host ||
+      !_services.host->ChooseFile(true, GStringRes.Get(IDS_DOC_DEFAULT_EXT), GStringRes.Get(IDS_DOC_OPEN_FILTER), "",
+                                  Option(OptLastOpenFolder), chosen))
+    return false;
+  StoreFolder(OptLastOpenFolder, chosen.c_str());
+  return NewModel() && LoadModel(chosen.c_str());
+}
+
+bool DocumentCore::SaveModelAs()
+{
+  std::string chosen;
+  const char *name = _pathname.IsEmpty() ? "" : Pathname::GetFileNamePart(_pathname);
+  if (!_services.host ||
+      !_services.host->ChooseFile(false, GStringRes.Get(IDS_DOC_DEFAULT_EXT), GStringRes.Get(IDS_DOC_SAVE_FILTER),
+                                  name, Option(OptLastSaveAsFolder), chosen))
+    return false;
+  _pathname = chosen.c_str();
+  SetBasePathName(chosen.c_str());
+  StoreFolder(OptLastSaveAsFolder, chosen.c_str());
+  UpdateBars(0);
+  return SaveModel();
+}
+
+IDocumentUi::Answer DocumentCore::Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind)
+{
+  // Without anybody to ask nothing is dropped and nothing is overwritten.
+  if (!_services.ui)
+    return kind == IDocumentUi::YesNoCancel ? IDocumentUi::Cancel : IDocumentUi::No;
+  return _services.ui->Ask(stringId, argument, kind);
+}
+
+void DocumentCore::Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind)
+{
+  if (_services.ui)
+    _services.ui->Tell(stringId, argument, detail, kind);
+}
+
+bool DocumentCore::MayDropModel()
+{
+  if (!_lodObject->IsDirty())
+    return true;
+  switch (Ask(IDS_DOC_NOT_SAVED, _pathname, IDocumentUi::YesNoCancel))
+  {
+  case IDocumentUi::Yes:
+    return SaveModel();
+  case IDocumentUi::No:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool DocumentCore::NewModel()
+{
+  for (IDocumentPlugin *plugin : _services.plugins)
+    if (!plugin->CanReplaceDocument())
+      return false;
+  if (!MayDropModel())
+    return false;
+  if (!_importSource.IsEmpty() && !_pathname.IsEmpty() &&
+      CompareNoCaseAscii(_importSource, _pathname) != 0 &&
+      Ask(IDS_DOC_EXPORT_BACK, _importSource, IDocumentUi::YesNo) == IDocumentUi::Yes)
+  {
+    _pathname = _importSource;
+    SetBasePathName(_pathname);
+    if (!SaveModel())
+      return false;
+  }
+  if (_sccCheckedOut)
+  {
+    IDocumentUi::Answer answer = Ask(IDS_DOC_CHECK_IN, nullptr, IDocumentUi::YesNoCancel);
+    if (answer == IDocumentUi::Cancel)
+      return false;
+    if (answer == IDocumentUi::Yes)
+      CheckIn();
+  }
+  _importSource.Clear();
+  _pathname.Clear();
+  if (!BaseNewDocument())
+    return false;
+  ResetToEmptyModel();
+  return true;
+}
+
+void DocumentCore::ResetToEmptyModel()
+{
+  LODObject empty(0.0f);
+  _lodObject->Swap(empty);
+  RefreshAll();
+  if (GComInt)
+    GComInt->Reset(_lodObject.get());
+  _previousPhase = _currentPhase = _frozenPhase = -1;
+  if (_services.host)
+    _services.host->RestartAutosave();
+  _lodObject->ClearDirty();
+  _transform2DFlags[0] = _transform2DFlags[1] = 0;
+  _automapActive = false;
+  _sectionCount = -1;
+  if (GComInt)
+    GComInt->SetTextureListsStale(true);
+  _fileSize = 0;
+  _sccControlled = _sccCheckedOut = false;
+  _proxyCache.Clear();
+  for (IDocumentPlugin *plugin : _services.plugins)
+    plugin->OnDocumentNew();
+}
+
+bool DocumentCore::LoadModel(const char *path)
+{
+  if (_services.host && _services.host->DeferLoad(path))
+    return true;
+  _fileSize = FileSizeOfPath(path);
+  if (!*Option(OptDisableReadOnlyWarning) && _services.guard)
+    _services.guard->Check(path, 4);
+
+  const char *extension = Pathname::GetExtensionFromPath(path);
+  if (CompareNoCaseAscii(extension, ".sda") == 0)
+  {
+    // The SDA data goes into the active level; the document keeps its path name.
+    if (!_services.sdaImporter || !_services.sdaImporter->Import(*_lodObject->Active(), path))
+      return false;
+  }
+  else
+  {
+    LODObject loaded(0.0f);
+    int32_t result;
+    {
+      ProgressBar<int> progress(1);
+      progress.SetMessage(IDS_DOC_LOADING, Pathname::GetFileNamePart(path));
+      progress.AdvanceNext(1);
+      result = LODObject::Load(loaded, path);
+    }
+    if (result < 0 || loaded.NLevels() == 0)
+    {
+      // Nothing of the file is kept and nobody is asked: the document is empty again.
+      ResetToEmptyModel();
+      Tell(IDS_DOC_LOAD_ERROR, nullptr, nullptr, IDocumentUi::Error);
+      return false;
+    }
+    _lodObject->Swap(loaded);
+    RefreshViews();
+    _pathname = path;
+    SetBasePathName(path);
+    std::string redo = RedoCopyPathOf(path);
+    if (FileExistsAt(redo.c_str()))
+      Platform::RemoveFileAt(redo.c_str());
+    for (IDocumentPlugin *plugin : _services.plugins)
+      plugin->OnDocumentLoaded(path);
+  }
+  if (GComInt)
+    GComInt->Reset(_lodObject.get());
+  RefreshAll();
+  if (_services.host)
+    _services.host->BumpUiActivity();
+  RepaintNow();
+  const ObjectData *active = _lodObject->Active();
+  const char *binarized = active ? active->GetNamedProp("-binarized") : nullptr;
+  if (binarized && binarized[0] == '1')
+    Tell(IDS_DOC_BINARIZED, nullptr, nullptr, IDocumentUi::Information);
+  return true;
+}
+
+bool DocumentCore::SaveDocument(const char *path)
+{
+  for (int32_t i = 0; i < _lodObject->NLevels(); ++i)
+    _lodObject->Level(i)->RecalcNormals();
+  SaveOutcome outcome = SaveWithBackup(path, *_lodObject, _writer, _writerContext);
+  if (!outcome.ok)
+  {
+    Tell(IDS_DOC_SAVE_ERROR, nullptr, outcome.detail.c_str(), IDocumentUi::Error);
+    return false;
+  }
+  std::string saved = path;
+  SetBasePathName(saved.c_str());
+  _pathname = saved.c_str();
+  _fileSize = FileSizeOfPath(saved.c_str());
+  _lodObject->ClearDirty();
+  for (IDocumentPlugin *plugin : _services.plugins)
+    plugin->OnDocumentSaved(saved.c_str());
+  return true;
+}
+
+bool DocumentCore::SaveModel()
+{
+  if (_pathname.IsEmpty())
+    return SaveModelAs();
+  int32_t answer = _services.guard ? _services.guard->Check(_pathname, 0) : 0;
+  if (answer == 1)
+    return false;
+  if (answer == 2)
+    return SaveModelAs();
+  std::string path = static_cast<const char *>(_pathname);
+  return SaveDocument(path.c_str());
+}
+
+void DocumentCore::RefreshViews(void *sender, intptr_t hint)
+{
+  UpdateEdges();
+  UpdateStatusText();
+  OnViewsUpdate(sender, hint);
+}
+
+void DocumentCore::RefreshAll()
+{
+  UpdateBars(0);
+  UpdateEdges();
+  RefreshViews();
+  UpdateStatusText();
+}
+
+void DocumentCore::UpdateEdges()
+{
+  if (const ObjectData *level = _lodObject->Active())
+    level->GetSharpEdges(_edges);
+  else
+    _edges.SetVertices(0);
+}
+
+std::string DocumentCore::GetStatusText() const { return FormatStatusText(_lodObject.get(), _sectionCount, _fileSize); }
+
+void DocumentCore::UpdateStatusText()
+{
+  if (_services.host)
+    _services.host->SetStatusText(GetStatusText().c_str());
+}
+
+void DocumentCore::OnChangeNotice() { _viewerUpdatePending = !*Option(OptManualViewerUpdate); }
+
+void DocumentCore::UpdateViewer()
+{
+  if (ObjectData *level = _lodObject->Active(); level && level->NNormals() == 0)
+  {
+    // Normals made for the viewer are no change of the model.
+    bool wasDirty = _lodObject->IsDirty();
+    level->RecalcNormals();
+    if (!wasDirty)
+      _lodObject->ClearDirty();
+  }
+  if (_services.viewer && !_services.viewer->IsBusy())
+  {
+    const float center[3] = {_pin[0], _pin[1], _pin[2]};
+    int32_t code = _services.viewer->Update(*_lodObject, _pathname, center, _frozenPhase, ViewerTimeoutMs);
+    _services.viewer->ReportResult(code);
+    _viewerUpdatePending = false;
+  }
+  UpdateStatusText();
+  if (GComInt)
+  {
+    int32_t every = 0;
+    const char *text = Option(OptSaveAfterActions);
+    every = int32_t(std::strtol(text, nullptr, 10));
+    int32_t count = GComInt->TakeExecutedCount(every);
+    if (every != 0 && count >= every)
+      SaveBackupCopy();
+    GComInt->ClearNotify();
+  }
+}
+
+void DocumentCore::SaveBackupCopy()
+{
+  // The copy changes neither the changed mark nor the path, and nobody is told.
+  const char *target = Option(OptBackupFile);
+  if (*target)
+    _writer(target, *_lodObject, _writerContext);
+}
+
+float DocumentCore::GetDrawResolution() const
+{
+  float resolution = _lodObject->Resolution(_lodObject->ActiveIndex());
+  if (resolution == LODObject::GeometryResolution || (resolution >= 10000.0f && resolution < 20000.0f) ||
+      resolution == 6e15f || resolution == 7e15f)
+    return resolution;
+  return _drawResolution;
+}

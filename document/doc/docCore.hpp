@@ -1,0 +1,166 @@
+#pragma once
+// The editor's document without its window: it owns the open model and the per-model
+// state of the editor, and runs the roads by which a model is made new, loaded and saved,
+// the close question, the status text, the viewer update and the automatic backup copy.
+// The window side (CMorphek2Doc) derives from it and from the class library's document
+// and supplies the hooks (file dialogs, views, bars); everything outside goes through
+// the interfaces of docServices.hpp.
+//
+// The model is never a stack without levels: it is made with one empty level, a load
+// reads into a model of its own and takes its place only when it succeeded, and a
+// failed load leaves one empty level. The model object itself never moves, so that the
+// command interpreter and the views may hold it.
+
+#include "document/doc/docFiles.hpp"
+#include "document/doc/docServices.hpp"
+#include "document/drawing/proxyCache.hpp"
+#include "model/edges.hpp"
+#include "base/Common/pathname.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LODObject;
+class DocumentCore;
+
+// The document's proxy cache: a missing proxy file is looked for beside the model and
+// in the folders above it, then the document is asked (which asks the user).
+class DocProxyCache : public ProxyCache
+{
+public:
+  explicit DocProxyCache(DocumentCore &document) : _document(document) {}
+
+protected:
+  std::string ResolvePath(const std::string &path) override;
+
+private:
+  DocumentCore &_document;
+};
+
+class DocumentCore
+{
+public:
+  // The option ids the document reads.
+  enum Option : int32_t
+  {
+    OptDataRoot = 1002,
+    OptManualViewerUpdate = 1011,
+    OptSaveAfterActions = 1015,
+    OptBackupFile = 1017,
+    OptLastOpenFolder = 1023,
+    OptLastSaveAsFolder = 1024,
+    OptDisableReadOnlyWarning = 1037,
+  };
+  static constexpr int32_t ViewerTimeoutMs = 5000;
+
+  struct Services
+  {
+    IDocumentUi *ui = nullptr;
+    IDocumentHost *host = GetDocumentHost();
+    IExternalViewer *viewer = nullptr;
+    IReadOnlyGuard *guard = nullptr;
+    ISdaImporter *sdaImporter = nullptr;
+    // The general plug-ins in load order.
+    std::vector<IDocumentPlugin *> plugins;
+  };
+
+  DocumentCore();
+  virtual ~DocumentCore();
+  DocumentCore(const DocumentCore &) = delete;
+  DocumentCore &operator=(const DocumentCore &) = delete;
+
+  Services _services;
+  // How the model file is written; tests put a failing writer here.
+  ModelWriter _writer = WriteModelFile;
+  void *_writerContext = nullptr;
+
+  LODObject *GetModel() const { return _lodObject.get(); }
+  // At the end of the process only: the model and the interpreter's history of it are
+  // left to the system instead of being freed block by block.
+  void LeaveModelAtExit();
+
+  // The roads. Each returns false when it did not happen (refused, cancelled, failed).
+  // A new empty model, after the plug-ins and the user agreed to replace this one.
+  bool NewModel();
+  // The close question alone: true when the model may go (not changed, or the user
+  // saved it, or chose to drop it).
+  bool MayDropModel();
+  // Loads the file into the document (the caller made a new document first).
+  bool LoadModel(const char *path);
+  // Writes the model to the path through its backup.
+  bool SaveDocument(const char *path);
+  // File Save: to the path name through the read-only guard, else as Save As does.
+  bool SaveModel();
+  // File Save As: asks for a name, then saves.
+  bool SaveModelAs();
+  // File Open: asks for a file, makes a new document and loads the file into it.
+  bool OpenFile();
+
+  // Refreshes: views (with the edges and the status text), bars, all of them.
+  void RefreshViews(void *sender = nullptr, intptr_t hint = 0);
+  void RefreshAll();
+  void UpdateEdges();
+  void UpdateStatusText();
+  std::string GetStatusText() const;
+
+  // The viewer: command 102 and Refresh re-read the manual-update option; the frame's
+  // timer calls UpdateViewer while an update is pending.
+  void OnChangeNotice();
+  void RequestViewerUpdate() { _viewerUpdatePending = true; }
+  void UpdateViewer();
+  void SaveBackupCopy();
+  float GetDrawResolution() const;
+
+  // The proxy file the user chooses for a missing one (empty: none); the window side
+  // asks on a thread of its own.
+  virtual std::string AskForProxyFile(const std::string &) { return {}; }
+
+  // The document's state (named as the editor's other parts name it).
+  float _frame[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  float *_pin = _frame[3];
+  float _framePrevious[4][4] = {};
+  uint8_t _frameIsLocalAxis = 1;
+  uint8_t _transform2DFlags[2] = {};
+  int32_t _frameMode = 0;
+  Pathname _pathname;
+  Pathname _importSource;
+  uint8_t _usePin = 0;
+  int32_t _previousPhase = -1, _currentPhase = -1, _frozenPhase = -1;
+  CEdges _edges;
+  bool _viewerUpdatePending = false;
+  bool _automapActive = false;
+  int32_t _sectionCount = 0;
+  int32_t _fileSize = 0;
+  bool _sccControlled = false, _sccCheckedOut = false;
+  DocProxyCache _proxyCache{*this};
+  float _drawResolution = 1.0f;
+
+protected:
+  // Hooks of the window side; the defaults do nothing.
+  // The class library's own new-document step.
+  virtual bool BaseNewDocument() { return true; }
+  // The class library's path name (and the recent-file list).
+  virtual void SetBasePathName(const char *) {}
+  virtual void OnViewsUpdate(void *, intptr_t) {}
+  // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only).
+  virtual void UpdateBars(int32_t) {}
+  // Paints the main window at once.
+  virtual void RepaintNow() {}
+  // The source-control check-in.
+  virtual void CheckIn() {}
+
+  const char *Option(int32_t id) const;
+  // Remembers the folder of the path in the option.
+  void StoreFolder(int32_t option, const char *path);
+  // Makes the model one empty level and resets the per-model state (steps that need no
+  // answer of anybody).
+  void ResetToEmptyModel();
+
+private:
+  std::unique_ptr<LODObject> _lodObject;
+
+  IDocumentUi::Answer Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind);
+  void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
+};

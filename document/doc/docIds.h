@@ -1,0 +1,43 @@
+/* The command ids of the document's command map and the string ids of its texts. Plain
+   definitions, so that the editor's resource script can include them beside its own ids;
+   stored short-cut tables and macros name these numbers, so they never change. */
+#pragma once
+
+/* File commands (the class library's standard numbers). */
+#define ID_FILE_OPEN 57601
+#define ID_FILE_SAVE 57603
+#define ID_FILE_SAVE_AS 57604
+#define ID_EDIT_UNDO 57643
+#define ID_EDIT_REDO 57644
+
+/* Refresh and the viewer. */
+#define ID_DOC_VIEWS_CHANGED 101
+#define ID_DOC_CHANGE_NOTICE 102
+#define ID_VIEW_REFRESH 32850
+#define ID_DOC_NOTHING_1 32814
+#define ID_DOC_NOTHING_2 32912
+#define ID_VIEWER_UPDATE_NOW 33103
+
+/* Items the popup walk sets from the active level (see menuState.hpp). */
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_UVSET_ADD 33519
+#define ID_UVSET_ACTIVATE_FIRST 33523
+#define ID_UVSET_ACTIVATE_LAST 33623
+
+/* Texts. */
+#define IDS_DOC_DEFAULT_EXT 144
+#define IDS_DOC_OPEN_FILTER 145
+#define IDS_DOC_NOT_SAVED 146
+#define IDS_DOC_LOAD_ERROR 148
+#define IDS_DOC_SAVE_ERROR 149
+#define IDS_DOC_SAVE_FILTER 150
+#define IDS_DOC_STATUS 240
+#define IDS_DOC_LOADING 262
+#define IDS_DOC_EXPORT_BACK 268
+#define IDS_DOC_CHECK_IN 428
+#define IDS_PROXY_BROWSE 448
+#define IDS_PROXY_NOT_FOUND 456
+#define IDS_UVSET_ACTIVATE 461
+#define IDS_DOC_BINARIZED 1455

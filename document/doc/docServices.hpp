@@ -1,0 +1,122 @@
+#pragma once
+// The small interfaces through which the document reaches what lies outside it: the
+// user's answers, the editor's options and frame, the general plug-ins, the external
+// viewer, the read-only guard and the SDA importer. The editor's window side implements
+// them; the links to outside programs implement theirs once they exist; tests give
+// their own. A missing object (null) means: no plug-in, no viewer, no guard, no
+// importer. None is owned by the document.
+
+#include <cstdint>
+#include <string>
+
+class LODObject;
+class ObjectData;
+
+// Questions and messages, by string id: the text is the string-table text formatted
+// with the one argument (null when the text has no placeholder); a detail, when given,
+// is added behind it.
+class IDocumentUi
+{
+public:
+  enum Answer : int32_t
+  {
+    Yes,
+    No,
+    Cancel
+  };
+  enum Kind : int32_t
+  {
+    YesNoCancel,
+    YesNo,
+    Information,
+    Error
+  };
+  virtual Answer Ask(int32_t stringId, const char *argument, Kind kind) = 0;
+  virtual void Tell(int32_t stringId, const char *argument, const char *detail, Kind kind) = 0;
+
+protected:
+  ~IDocumentUi() = default;
+};
+
+// What the document needs of the editor around it.
+class IDocumentHost
+{
+public:
+  // The option's text, the empty text when it is not set (never null).
+  virtual const char *GetOption(int32_t id) = 0;
+  virtual void SetOption(int32_t id, const char *text) = 0;
+  // The editor's file dialog: filter pairs separated by '|' and ended by "||", the file
+  // name it starts with and the folder it opens in. False when cancelled.
+  virtual bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
+                          const char *folder, std::string &chosen) = 0;
+  // While start-up is not finished the host keeps the path and opens it later: true
+  // when it took the path.
+  virtual bool DeferLoad(const char *path) = 0;
+  // The frame's message text (the status bar's first pane).
+  virtual void SetStatusText(const char *text) = 0;
+  // Starts the autosave period again (a new model was made or loaded).
+  virtual void RestartAutosave() = 0;
+  // Tells the busy watchdog that the editor is alive during a long operation.
+  virtual void BumpUiActivity() = 0;
+
+protected:
+  ~IDocumentHost() = default;
+};
+
+// The host in force: the one installed last, else the default, which keeps no options,
+// has no file dialog and shows nothing; never null.
+IDocumentHost *GetDocumentHost();
+// Installs a host (null puts the default back) for documents made from now on.
+void SetDocumentHost(IDocumentHost *host);
+
+// One general plug-in, as the document sees it.
+class IDocumentPlugin
+{
+public:
+  virtual bool CanReplaceDocument() = 0;
+  virtual void OnDocumentNew() = 0;
+  virtual void OnDocumentLoaded(const char *path) = 0;
+  virtual void OnDocumentSaved(const char *path) = 0;
+
+protected:
+  ~IDocumentPlugin() = default;
+};
+
+// The external viewer that shows the model outside the editor.
+class IExternalViewer
+{
+public:
+  virtual bool IsBusy() = 0;
+  // Sends the model; the result is the viewer link's code, which ReportResult shows.
+  // The centre and the phase are the pin and the phase the viewer stays on (-1 none).
+  virtual int32_t Update(const LODObject &model, const char *path, const float center[3], int32_t phase,
+                         int32_t timeoutMs) = 0;
+  virtual void ReportResult(int32_t code) = 0;
+
+protected:
+  ~IExternalViewer() = default;
+};
+
+// The read-only guard of the links to source control.
+class IReadOnlyGuard
+{
+public:
+  // The guard's answer for the file (mode 4 when loading, 0 when saving): 1 cancels;
+  // when saving 2 asks for another name; when loading 3 asks source control for the
+  // file, which the guard then gets.
+  virtual int32_t Check(const char *path, int32_t mode) = 0;
+
+protected:
+  ~IReadOnlyGuard() = default;
+};
+
+// The SDA importer: imports the file into the level; false when the user cancelled or
+// the file could not be read.
+class ISdaImporter
+{
+public:
+  virtual bool Import(ObjectData &level, const char *path) = 0;
+
+protected:
+  ~ISdaImporter() = default;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The rules by which the document sets its menu items when a popup opens, and the text
+// it keeps in the status bar. Both follow from the document's state alone, so they are
+// plain functions; the window side walks the popup and applies what they answer.
+
+#include <cstdint>
+#include <string>
+
+class LODObject;
+
+// What the rules read of the document.
+struct MenuFacts
+{
+  int32_t selectedFaces = 0;   // F
+  int32_t selectedPoints = 0;  // P
+  int32_t levelFaces = 0;
+  // 0 hidden, 1 shown, 2 shown for editing.
+  int32_t frameMode = 0;
+  // The frame shown is the local axis (else the mapping gizmo).
+  bool frameIsLocalAxis = true;
+  // The clipboard holds data of the model clipboard format.
+  bool clipboardHasModel = false;
+};
+
+// The facts of the model's active level (the frame and clipboard facts stay as given).
+MenuFacts LevelFacts(const LODObject *model, MenuFacts frame);
+
+struct MenuItemRule
+{
+  // Whether the rules set the item's enabled state, and to what.
+  bool setsEnabled = false;
+  bool enabled = true;
+  // Whether the rules set its check mark, and to what.
+  bool setsCheck = false;
+  bool checked = false;
+};
+
+MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts);
+
+// The status text: string 240 with the active level's point and face counts, the
+// section count ("???" while it is -1), the selected points and faces, and the file
+// size in whole KB (rounded to the nearest).
+std::string FormatStatusText(const LODObject *model, int32_t sectionCount, int32_t fileSize);

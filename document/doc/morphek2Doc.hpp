@@ -1,0 +1,87 @@
+#pragma once
+// The editor's one document (Windows): the class library's document over the document
+// core. The single-document template makes it; a process-wide pointer (GDocument) lets
+// the views, bars, tools and scripts reach the model. The roads are the core's; this
+// class ties them to the class library's (new, open, save, the close question) so that
+// the user is asked once, from the model's changed flag, and shows the questions and
+// messages in message boxes. It is the command target of the document's commands and
+// sets the document's menu items when a popup opens (the frame calls UpdateMenuPopup
+// after the update handlers ran).
+
+// The model's headers come before the Windows headers, whose macros (near, far) they
+// would meet otherwise.
+#include "document/doc/docCore.hpp"
+#include "model/lodObject.hpp"
+#include "platform/classlib/document.hpp"
+#include "platform/classlib/runtimeClass.hpp"
+
+class CCmdUI;
+class CView;
+
+class CMorphek2Doc : public CDocument, public DocumentCore, private IDocumentUi
+{
+  VX_DECLARE_DYNCREATE();
+  VX_DECLARE_MESSAGES();
+
+public:
+  CMorphek2Doc();
+  ~CMorphek2Doc() override;
+
+  // The class library's roads.
+  // Asks (plug-ins, the unsaved model), then replaces the model by an empty one.
+  BOOL OnNewDocument() override;
+  // A new document, then the file loaded into it: true once the new document exists,
+  // also when the file could not be loaded (the document is then empty and untitled).
+  BOOL OnOpenDocument(const char *path) override;
+  BOOL OnSaveDocument(const char *path) override;
+  // The model's changed flag, not the class library's.
+  BOOL IsModified() override;
+  // The close question (string 146), asked once.
+  BOOL SaveModified() override;
+  // New and Open ask in OnNewDocument; the template must not ask before.
+  BOOL CanReplace() override { return TRUE; }
+  // The template names the document after a file it opened; a file that could not be
+  // loaded leaves the document untitled.
+  void SetPathName(const char *path, bool addToMRU = true) override;
+
+  // The commands of the document's message map.
+  void OnFileOpen();
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnFileClose();
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnUpdateEditUndo(CCmdUI *ui);
+  void OnUpdateEditRedo(CCmdUI *ui);
+  void OnRefresh();
+  void OnViewsChanged();
+  void OnChangeNoticeCommand();
+  void OnViewerUpdateNow();
+  void OnNothing() {}
+  void OnUpdateStatusPane(CCmdUI *ui);
+
+  // Sets the items of an opened popup from the active level and the frame (see
+  // menuState.hpp); items of other commands are left as the update handlers set them.
+  void UpdateMenuPopup(HMENU popup);
+
+  // The proxy file the user picks for a missing one, on a thread of its own; the
+  // user-interface thread answers sent messages meanwhile and leaves posted ones queued.
+  std::string AskForProxyFile(const std::string &path) override;
+
+protected:
+  bool BaseNewDocument() override;
+  void SetBasePathName(const char *path) override;
+  void OnViewsUpdate(void *sender, intptr_t hint) override;
+  void RepaintNow() override;
+
+private:
+  Answer Ask(int32_t stringId, const char *argument, Kind kind) override;
+  void Tell(int32_t stringId, const char *argument, const char *detail, Kind kind) override;
+  void FocusActiveView();
+
+  // Set while OnOpenDocument's load failed, until the template names the document.
+  bool _loadFailed = false;
+};
+
+// The one document, null while none exists.
+extern CMorphek2Doc *GDocument;

@@ -1,0 +1,249 @@
+// The editor's document over the class library: its roads, its commands, the popup walk
+// and the threaded proxy prompt.
+#include "document/doc/morphek2Doc.hpp"
+
+#include "document/commands/comInt.hpp"
+#include "document/doc/docIds.h"
+#include "document/doc/menuState.hpp"
+#include "model/lodObject.hpp"
+#include "base/Strings/stringRes.hpp"
+#include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/fileDialog.hpp"
+#include "platform/classlib/frameWnd.hpp"
+#include "platform/classlib/resources.hpp"
+#include "platform/classlib/view.hpp"
+#include "platform/clipboard.hpp"
+
+#include <string>
+
+CMorphek2Doc *GDocument = nullptr;
+
+VX_IMPLEMENT_DYNCREATE(CMorphek2Doc)
+
+VX_MESSAGES(CMorphek2Doc, CDocument,
+  Msg::Command(ID_FILE_OPEN, &CMorphek2Doc::OnFileOpen),
+  Msg::Command(ID_FILE_SAVE, &CMorphek2Doc::OnFileSave),
+  Msg::Command(ID_FILE_SAVE_AS, &CMorphek2Doc::OnFileSaveAs),
+  Msg::Command(57602, &CMorphek2Doc::OnFileClose),
+  Msg::Command(ID_EDIT_UNDO, &CMorphek2Doc::OnEditUndo),
+  Msg::Command(ID_EDIT_REDO, &CMorphek2Doc::OnEditRedo),
+  Msg::UpdateUI(ID_EDIT_UNDO, &CMorphek2Doc::OnUpdateEditUndo),
+  Msg::UpdateUI(ID_EDIT_REDO, &CMorphek2Doc::OnUpdateEditRedo),
+  Msg::Command(ID_VIEW_REFRESH, &CMorphek2Doc::OnRefresh),
+  Msg::Command(ID_DOC_VIEWS_CHANGED, &CMorphek2Doc::OnViewsChanged),
+  Msg::Command(ID_DOC_CHANGE_NOTICE, &CMorphek2Doc::OnChangeNoticeCommand),
+  Msg::Command(ID_DOC_NOTHING_1, &CMorphek2Doc::OnNothing),
+  Msg::Command(ID_DOC_NOTHING_2, &CMorphek2Doc::OnNothing),
+  Msg::Command(ID_VIEWER_UPDATE_NOW, &CMorphek2Doc::OnViewerUpdateNow),
+  Msg::UpdateUI(0, &CMorphek2Doc::OnUpdateStatusPane))
+
+CMorphek2Doc::CMorphek2Doc()
+{
+  _services.ui = this;
+  GDocument = this;
+}
+
+CMorphek2Doc::~CMorphek2Doc()
+{
+  if (GDocument == this)
+    GDocument = nullptr;
+}
+
+BOOL CMorphek2Doc::OnNewDocument() { return NewModel(); }
+
+BOOL CMorphek2Doc::OnOpenDocument(const char *path)
+{
+  if (!NewModel())
+    return FALSE;
+  _loadFailed = !LoadModel(path);
+  return TRUE;
+}
+
+BOOL CMorphek2Doc::OnSaveDocument(const char *path) { return SaveDocument(path); }
+
+BOOL CMorphek2Doc::IsModified() { return GetModel()->IsDirty(); }
+
+BOOL CMorphek2Doc::SaveModified() { return MayDropModel(); }
+
+void CMorphek2Doc::SetPathName(const char *path, bool addToMRU)
+{
+  if (_loadFailed)
+  {
+    _loadFailed = false;
+    return;
+  }
+  CDocument::SetPathName(path, addToMRU);
+}
+
+bool CMorphek2Doc::BaseNewDocument()
+{
+  if (!CDocument::OnNewDocument())
+    return false;
+  if (_template)
+    _template->SetDefaultTitle(this);
+  return true;
+}
+
+void CMorphek2Doc::SetBasePathName(const char *path) { CDocument::SetPathName(path, true); }
+
+void CMorphek2Doc::OnViewsUpdate(void *sender, intptr_t hint)
+{
+  CDocument::UpdateAllViews(static_cast<CView *>(sender), LPARAM(hint));
+}
+
+void CMorphek2Doc::RepaintNow()
+{
+  if (CFrameWnd *frame = GetFirstFrame())
+    ::RedrawWindow(frame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+IDocumentUi::Answer CMorphek2Doc::Ask(int32_t stringId, const char *argument, Kind kind)
+{
+  CString text = FormatResourceString(uint32_t(stringId), argument ? argument : "");
+  UINT type = MB_ICONQUESTION | (kind == YesNo ? MB_YESNO : MB_YESNOCANCEL);
+  switch (ShowMessageBox(text, type))
+  {
+  case IDYES:
+    return Yes;
+  case IDNO:
+    return No;
+  default:
+    return kind == YesNo ? No : Cancel;
+  }
+}
+
+void CMorphek2Doc::Tell(int32_t stringId, const char *argument, const char *detail, Kind kind)
+{
+  std::string text = static_cast<const char *>(FormatResourceString(uint32_t(stringId), argument ? argument : ""));
+  if (detail)
+    text += detail;
+  ShowMessageBox(text.c_str(), MB_OK | (kind == Information ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+}
+
+void CMorphek2Doc::FocusActiveView()
+{
+  if (CFrameWnd *frame = GetFirstFrame())
+    if (CView *view = frame->GetActiveView())
+      ::SetFocus(view->_hWnd);
+}
+
+void CMorphek2Doc::OnFileOpen() { OpenFile(); }
+
+void CMorphek2Doc::OnFileSave() { SaveModel(); }
+
+void CMorphek2Doc::OnFileSaveAs() { SaveModelAs(); }
+
+// Closing makes a new empty document; the question is the one of the new-document road.
+void CMorphek2Doc::OnFileClose() { NewModel(); }
+
+void CMorphek2Doc::OnEditUndo()
+{
+  if (GComInt)
+    GComInt->Undo();
+  RefreshAll();
+}
+
+void CMorphek2Doc::OnEditRedo()
+{
+  if (GComInt)
+    GComInt->Redo();
+  RefreshAll();
+}
+
+void CMorphek2Doc::OnUpdateEditUndo(CCmdUI *ui) { ui->Enable(GComInt && GComInt->CanUndo()); }
+
+void CMorphek2Doc::OnUpdateEditRedo(CCmdUI *ui) { ui->Enable(GComInt && GComInt->CanRedo()); }
+
+void CMorphek2Doc::OnRefresh()
+{
+  UpdateEdges();
+  RefreshViews();
+  UpdateBars(1);
+  FocusActiveView();
+  OnChangeNotice();
+}
+
+void CMorphek2Doc::OnViewsChanged()
+{
+  RefreshViews();
+  FocusActiveView();
+  UpdateEdges();
+}
+
+void CMorphek2Doc::OnChangeNoticeCommand() { OnChangeNotice(); }
+
+void CMorphek2Doc::OnViewerUpdateNow() { UpdateViewer(); }
+
+void CMorphek2Doc::OnUpdateStatusPane(CCmdUI *ui)
+{
+  UpdateStatusText();
+  ui->Enable(TRUE);
+}
+
+void CMorphek2Doc::UpdateMenuPopup(HMENU popup)
+{
+  MenuFacts facts;
+  facts.frameMode = _frameMode;
+  facts.frameIsLocalAxis = _frameIsLocalAxis != 0;
+  static const uint32_t modelFormat = Platform::RegisterClipboardFormatName("KORV Morphek 3D object");
+  facts.clipboardHasModel = modelFormat && ::IsClipboardFormatAvailable(modelFormat);
+  facts = LevelFacts(GetModel(), facts);
+  int count = ::GetMenuItemCount(popup);
+  for (int i = 0; i < count; ++i)
+  {
+    UINT id = ::GetMenuItemID(popup, i);
+    if (id == UINT(-1) || id == 0)
+      continue;
+    MenuItemRule rule = DocumentMenuRule(id, facts);
+    if (rule.setsEnabled)
+      ::EnableMenuItem(popup, UINT(i), MF_BYPOSITION | (rule.enabled ? MF_ENABLED : MF_GRAYED));
+    if (rule.setsCheck)
+      ::CheckMenuItem(popup, UINT(i), MF_BYPOSITION | (rule.checked ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+namespace
+{
+// The worker's in-out value: the missing file in, the chosen one (or nothing) out.
+struct ProxyPrompt
+{
+  std::string path;
+};
+
+DWORD WINAPI ProxyPromptThread(void *parameter)
+{
+  auto *prompt = static_cast<ProxyPrompt *>(parameter);
+  CString filter = GStringRes.Get(IDS_DOC_SAVE_FILTER);
+  CFileDialog dialog(true, nullptr, Pathname::GetFileNamePart(prompt->path.c_str()),
+                     OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
+  CString title = GStringRes.Get(IDS_PROXY_NOT_FOUND);
+  dialog._ofn.lpstrTitle = title;
+  prompt->path = dialog.DoModal() == IDOK ? std::string(dialog.GetPathName()) : std::string();
+  return 0;
+}
+} // namespace
+
+std::string CMorphek2Doc::AskForProxyFile(const std::string &path)
+{
+  ProxyPrompt prompt{path};
+  HANDLE thread = ::CreateThread(nullptr, 0, &ProxyPromptThread, &prompt, CREATE_SUSPENDED, nullptr);
+  if (!thread)
+    return {};
+  ::ResumeThread(thread);
+  // Sent messages are answered while waiting (the dialog's owner is this thread's
+  // window); posted ones stay queued for the loop, so no input, quit or change notice
+  // is lost.
+  for (;;)
+  {
+    DWORD wait = ::MsgWaitForMultipleObjects(1, &thread, FALSE, 1000, QS_SENDMESSAGE);
+    if (wait == WAIT_OBJECT_0)
+      break;
+    MSG message;
+    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    if (_services.host)
+      _services.host->BumpUiActivity();
+  }
+  ::CloseHandle(thread);
+  return prompt.path;
+}
