@@ -1,11 +1,13 @@
 // The editor's application object: start-up, shutdown and the folder history.
+// The document's header first: the model's headers must come before the Windows headers.
+#include "document/doc/morphek2Doc.hpp"
+
 #include "shell/app/morphek2App.hpp"
 
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/frame/mainFrame.hpp"
-#include "shell/frame/morphek2Doc.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
 
@@ -74,7 +76,9 @@ BOOL CMorphek2App::InitInstance()
   // 10. The pictures of the options list and the bars.
   GBarImages.DeleteImageList();
   GBarImages.CreateFromBitmap(IDB_OPTION_IMAGES, 16, RGB(255, 0, 255));
-  // 11. The document template and the shell's file type.
+  // 11. The document template and the shell's file type; the documents reach the editor
+  // through this object.
+  SetDocumentHost(this);
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, CMorphek2Doc::ThisClass(), CMainFrame::ThisClass(),
                                         CMorphek2View::ThisClass()));
   EnableShellOpen();
@@ -105,6 +109,15 @@ BOOL CMorphek2App::InitInstance()
 
 int CMorphek2App::ExitInstance()
 {
+  // The document goes first, before the options and the watchdog it may reach. Its model
+  // and the interpreter's history of it are left to the end of the process: they must
+  // not be freed after the string banks and face records they use (globals destroyed
+  // before the application object and the interpreter), and under Wine freeing them
+  // here meets a damaged system heap after some dialogs (not yet explained).
+  if (GDocument)
+    GDocument->LeaveModelAtExit();
+  AddDocTemplate(nullptr);
+  SetDocumentHost(nullptr);
   // The options are not saved here: the dialog and the setters saved what changed.
   GOptions = nullptr;
   delete GConfig;
@@ -112,12 +125,7 @@ int CMorphek2App::ExitInstance()
   // A start-up that failed before step 17 has no watchdog to wait for.
   if (_watchdog.IsStarted())
     _watchdog.Stop();
-  int code = CWinApp::ExitInstance();
-  // The document and its model go now, while the string banks and the face records they
-  // use still exist: those are globals built after the application object, so they are
-  // destroyed before it.
-  AddDocTemplate(nullptr);
-  return code;
+  return CWinApp::ExitInstance();
 }
 
 BOOL CMorphek2App::PreTranslateMessage(MSG *msg)
@@ -142,6 +150,37 @@ HBITMAP CMorphek2App::GetButtonBitmap2()
   if (!_buttonBitmap2)
     _buttonBitmap2 = LoadBitmapResource(IDB_FOLDER_MARK);
   return _buttonBitmap2;
+}
+
+const char *CMorphek2App::GetOption(int32_t id) { return GConfig ? GConfig->GetString(id) : ""; }
+
+void CMorphek2App::SetOption(int32_t id, const char *text)
+{
+  if (GConfig)
+    GConfig->SetString(text, id, true);
+}
+
+bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
+                              const char *folder, std::string &chosen)
+{
+  DWORD flags = open ? OFN_HIDEREADONLY | OFN_CREATEPROMPT | OFN_LONGNAMES
+                     : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES;
+  CFileDialogEx dialog(open, defaultExtension, initialFile, flags, filter);
+  if (folder && *folder)
+    dialog._ofn.lpstrInitialDir = folder;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  chosen = static_cast<const char *>(dialog.GetPathName());
+  return !chosen.empty();
+}
+
+// Start-up opens the file of the command line itself.
+bool CMorphek2App::DeferLoad(const char *) { return false; }
+
+void CMorphek2App::SetStatusText(const char *text)
+{
+  if (auto *frame = dynamic_cast<CFrameWnd *>(_mainWnd))
+    frame->SetMessageText(text);
 }
 
 void CMorphek2App::OnAppAbout()

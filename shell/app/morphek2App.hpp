@@ -16,6 +16,8 @@
 #include "shell/app/profileStoreAccess.hpp"
 #include "shell/bars/fileDialogEx.hpp"
 
+#include "document/doc/docServices.hpp"
+
 #include "platform/classlib/application.hpp"
 #include "platform/classlib/imageList.hpp"
 
@@ -26,7 +28,7 @@ class CConfig;
 class VxAppFuncts;
 class VxProgressBarFunctions;
 
-class CMorphek2App : public CWinApp, public IFileDlgHistory
+class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost
 {
 public:
   CMorphek2App();
@@ -40,7 +42,7 @@ public:
 
   // Long operations that pump no messages of their own move the counter to keep the
   // progress window away.
-  void BumpUiActivity() { _uiActivity.fetch_add(1, std::memory_order_relaxed); }
+  void BumpUiActivity() override { _uiActivity.fetch_add(1, std::memory_order_relaxed); }
   int32_t GetUiActivity() const { return _uiActivity.load(std::memory_order_relaxed); }
   BusyWatchdog &GetWatchdog() { return _watchdog; }
 
@@ -50,6 +52,16 @@ public:
   HBITMAP GetButtonBitmap2() override;
 
   void OnAppAbout();
+
+  // What the document needs of the editor: the options, the file dialog, the status
+  // text; the autosave period and the pending file belong to the frame's timer.
+  const char *GetOption(int32_t id) override;
+  void SetOption(int32_t id, const char *text) override;
+  bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
+                  const char *folder, std::string &chosen) override;
+  bool DeferLoad(const char *path) override;
+  void SetStatusText(const char *text) override;
+  void RestartAutosave() override {}
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

@@ -2,6 +2,9 @@
 // commands the shell answers. Stored short-cut tables and macros name these numbers.
 #pragma once
 
+// The document's commands and texts.
+#include "document/doc/docIds.h"
+
 #define IDR_MAINFRAME 128
 
 #define IDD_ABOUTBOX 100

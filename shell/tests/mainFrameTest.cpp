@@ -94,7 +94,10 @@ TEST_F(MainFrameTest, ShowsItsBarsSplitterLightAndNotifierAndChecksMessages)
     ASSERT_NE(frame.GetControlBar(id), nullptr) << id;
     EXPECT_FALSE(Shown(id)) << id << " is hidden on the first start";
   }
-  EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  // The first pane shows the document's status text, which the frame's routing asks the
+  // document for.
+  EXPECT_EQ(std::string(frame.GetMessageText()).rfind("Points: 0, Faces: 0, Sections: ", 0), 0u)
+      << frame.GetMessageText();
   // The status light sits in the splitter's corner.
   ASSERT_NE(frame._splitter._statusLight._hWnd, nullptr);
   EXPECT_EQ(::GetParent(frame._splitter._statusLight._hWnd), frame._splitter._hWnd);

@@ -2,6 +2,10 @@
 // unit and resources): start-up and shutdown with the log and the registry keys, the
 // busy watchdog with its window and Stop, the options dialog writing "CCONFIG", the file
 // dialog's folder-history button and the input dialog.
+#include "document/doc/morphek2Doc.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/testing/testCommand.hpp"
+
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
@@ -13,7 +17,9 @@
 
 #include "base/Common/startupStep.hpp"
 #include "platform/classlib/docTemplate.hpp"
+#include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/document.hpp"
+#include "platform/classlib/frameWnd.hpp"
 #include "platform/classlib/testDriver.hpp"
 #include "platform/classlib/testSeams.hpp"
 
@@ -153,7 +159,7 @@ TEST_F(EditorTest, StartsAndStopsWithItsLogBesideItAndItsRegistryKeys)
   EXPECT_EQ(RegText("Software\\Classes\\.mrk", nullptr), "Vorlix.Document");
 }
 
-TEST_F(EditorTest, OpensTheFileOfTheCommandLineAndFailsCleanlyOnAMissingOne)
+TEST_F(EditorTest, OpensTheFileOfTheCommandLine)
 {
   std::string model = VX_TESTDATA_DIR "/models/cube.p3d";
   for (char &c : model)
@@ -164,17 +170,158 @@ TEST_F(EditorTest, OpensTheFileOfTheCommandLineAndFailsCleanlyOnAMissingOne)
   auto *document = theApp.GetDocTemplate()->GetDocument();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(std::string(document->GetTitle()), "cube.p3d");
-  _driver.Stop();
+  EXPECT_EQ(document, GDocument);
+  EXPECT_GE(GDocument->GetModel()->NLevels(), 1);
+}
 
-  // A file that cannot be read ends start-up before the watchdog: shutdown waits for none.
+// A file that cannot be read leaves the editor running with an empty, untitled document
+// and says so once; nothing else is asked.
+TEST_F(EditorTest, FileThatCannotBeReadLeavesAnEmptyUntitledDocument)
+{
   theApp._cmdLine = "Z:\\no\\such\\model.p3d";
-  DWORD start = ::GetTickCount();
-  EXPECT_FALSE(_driver.Start());
-  EXPECT_LT(::GetTickCount() - start, 1500u);
-  EXPECT_FALSE(theApp.GetWatchdog().IsStarted());
-  EXPECT_EQ(GConfig, nullptr);
+  Start();
+  EXPECT_TRUE(theApp.GetWatchdog().IsStarted());
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0], "Unable to load file. Load error.");
+  ASSERT_NE(GDocument, nullptr);
+  EXPECT_EQ(GDocument->GetModel()->NLevels(), 1);
+  EXPECT_TRUE(GDocument->GetPathName().IsEmpty());
+  EXPECT_EQ(std::string(GDocument->GetTitle()).find("model.p3d"), std::string::npos);
+}
+
+namespace
+{
+// Writes some bytes, then fails: what a full disk does to the model writer.
+int32_t FailingWriter(const char *path, const LODObject &, void *)
+{
+  if (FILE *file = std::fopen(path, "wb"))
+  {
+    std::fputs("MLOD partial", file);
+    std::fclose(file);
+  }
+  return -1;
+}
+
+// A change through the command interpreter, as an edit handler makes it.
+void MovePoints()
+{
+  ASSERT_EQ(GComInt->BeginAction("Move"), 0);
+  ASSERT_EQ(GComInt->Execute(new CITestCommand(CITestCommand::MovePoints, 0, {1, 0, 0})), 0);
+}
+
+UINT StateOf(HMENU menu, UINT id) { return ::GetMenuState(menu, id, MF_BYCOMMAND); }
+} // namespace
+
+// Open a model, change it through a command, save it through its backup (and fail to,
+// with the old file kept), and close it: the question is asked once, Yes saves, No
+// drops, Cancel keeps.
+TEST_F(EditorTest, OpensChangesSavesAndClosesAModel)
+{
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + "vx_doc_roads";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::string house = folder + "\\house.p3d", backup = folder + "\\house.backup";
+  ::DeleteFileA(backup.c_str());
+  std::string cube = VX_TESTDATA_DIR "/models/cube.p3d";
+  ASSERT_TRUE(::CopyFileA(cube.c_str(), house.c_str(), FALSE));
+  std::string original = ReadFile(house);
+  theApp._cmdLine = ("\"" + house + "\"").c_str();
+  Start();
+  CMorphek2Doc *document = GDocument;
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(GComInt->GetModel(), document->GetModel());
+  EXPECT_FALSE(document->IsModified());
+
+  // The undo item follows the history; the document's items follow the selection.
+  HMENU popup = ::CreatePopupMenu();
+  for (UINT id : {UINT(ID_EDIT_UNDO), 57634u, 33085u, 33201u, UINT(ID_FILE_SAVE)})
+    ::AppendMenuA(popup, MF_STRING, id, "item");
+  auto *frame = static_cast<CFrameWnd *>(theApp._mainWnd);
+  UpdateMenuPopup(popup, frame, true);
+  document->UpdateMenuPopup(popup);
+  EXPECT_TRUE(StateOf(popup, ID_EDIT_UNDO) & MF_GRAYED);
+  EXPECT_TRUE(StateOf(popup, 57634) & MF_GRAYED) << "Copy needs selected points";
+  EXPECT_TRUE(StateOf(popup, 33085) & MF_GRAYED) << "Extrude needs selected faces";
+  EXPECT_TRUE(StateOf(popup, 33201) & MF_GRAYED) << "Undo Gizmo needs the frame edited";
+  EXPECT_FALSE(StateOf(popup, ID_FILE_SAVE) & MF_GRAYED);
+  MovePoints();
+  ObjectData *level = document->GetModel()->Active();
+  for (int32_t i = 0; i < level->NPoints(); ++i)
+    level->GetSelection()->SetPointSelected(i, true);
+  level->SelectFacesFromPoints();
+  UpdateMenuPopup(popup, frame, true);
+  document->UpdateMenuPopup(popup);
+  EXPECT_FALSE(StateOf(popup, ID_EDIT_UNDO) & MF_GRAYED);
+  EXPECT_FALSE(StateOf(popup, 57634) & MF_GRAYED);
+  EXPECT_FALSE(StateOf(popup, 33085) & MF_GRAYED);
+  ::DestroyMenu(popup);
+  EXPECT_NE(document->GetStatusText().find("Selected points: 8"), std::string::npos) << document->GetStatusText();
+
+  // A write that fails keeps the old file and says which.
+  ASSERT_TRUE(document->IsModified());
+  document->_writer = FailingWriter;
+  _driver.Command(ID_FILE_SAVE);
+  EXPECT_EQ(ReadFile(house), original);
+  EXPECT_EQ(::GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_FALSE(_answers._asked.empty());
-  EXPECT_NE(_answers._asked.back().find("no\\such\\model.p3d"), std::string::npos);
+  EXPECT_EQ(_answers._asked.back().rfind("An error occured during save operation. ", 0), 0u) << _answers._asked.back();
+  EXPECT_NE(_answers._asked.back().find("house.p3d"), std::string::npos);
+  EXPECT_TRUE(document->IsModified());
+
+  // Saving: the old file is the backup while the new one is written, then goes.
+  static std::string backupSeen;
+  backupSeen.clear();
+  document->_writerContext = &backup;
+  document->_writer = [](const char *path, const LODObject &model, void *context) {
+    backupSeen = ReadFile(*static_cast<std::string *>(context));
+    return WriteModelFile(path, model, nullptr);
+  };
+  _driver.Command(ID_FILE_SAVE);
+  EXPECT_EQ(backupSeen, original);
+  EXPECT_EQ(::GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES);
+  std::string saved = ReadFile(house);
+  EXPECT_NE(saved, original);
+  EXPECT_FALSE(document->IsModified());
+
+  // Closing a changed model: Cancel keeps it, Yes saves it, No drops it; one question each.
+  std::string question = "Object \"" + house + "\" is not saved. Save now?";
+  MovePoints();
+  size_t asked = _answers._asked.size();
+  _answers.AnswerMessageBox(question.c_str(), IDCANCEL);
+  _driver.Command(57602);
+  EXPECT_EQ(_answers._asked.size(), asked + 1);
+  EXPECT_TRUE(document->IsModified());
+  EXPECT_EQ(document->GetPathName(), CString(house.c_str()));
+
+  _answers.AnswerMessageBox(question.c_str(), IDYES);
+  _driver.Command(57602);
+  EXPECT_EQ(_answers._asked.size(), asked + 2);
+  EXPECT_NE(ReadFile(house), saved);
+  saved = ReadFile(house);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_TRUE(document->GetPathName().IsEmpty());
+
+  ASSERT_NE(theApp.OpenDocumentFile(house.c_str()), nullptr);
+  MovePoints();
+  _answers.AnswerMessageBox(question.c_str(), IDNO);
+  _driver.Command(57602);
+  EXPECT_EQ(_answers._asked.size(), asked + 3);
+  EXPECT_EQ(ReadFile(house), saved);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_EQ(document->GetModel()->NLevels(), 1);
+  EXPECT_EQ(document->GetModel()->Active()->NPoints(), 0);
+  EXPECT_FALSE(GComInt->CanUndo());
+
+  // Closing the window with a changed model asks once too.
+  MovePoints();
+  asked = _answers._asked.size();
+  std::string untitled = "Object \"\" is not saved. Save now?";
+  _answers.AnswerMessageBox(untitled.c_str(), IDCANCEL);
+  ::SendMessageA(theApp._mainWnd->_hWnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(_answers._asked.size(), asked + 1);
+  ASSERT_NE(theApp._mainWnd, nullptr) << "Cancel keeps the window";
+  _answers.AnswerMessageBox(untitled.c_str(), IDNO);
 }
 
 TEST_F(EditorTest, BlockedUserInterfaceShowsTheProgressWindowAndStopReachesTheBars)
