@@ -301,7 +301,8 @@ void MakeTranslation(const TransformContext &c, float sx, float sy, float ex, fl
     d[axis] = FloorToStep(d[axis], step);
   }
   out = Translation(-d);
-  Status(status, "Translate (x,y,z): ( %.3f, %.3f, %.3f )", -d.x, -d.y, -d.z);
+  // + 0 writes a zero as 0.000, never -0.000.
+  Status(status, "Translate (x,y,z): ( %.3f, %.3f, %.3f )", -d.x + 0.0f, -d.y + 0.0f, -d.z + 0.0f);
 }
 
 void MakeRotation(const TransformContext &c, float angle, G3dMatrix &out, std::string *status)
