@@ -2,6 +2,7 @@
 
 #include "model/lodObject.hpp"
 
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -70,3 +71,17 @@ inline std::string SelText(const Selection &sel, const ObjectData &level)
   for (int32_t f = 0; f < level.NFaces(); ++f) text += sel.FaceSelected(f) ? '#' : '.';
   return text;
 }
+
+// A test name made of a case's description: every character that is not a letter or a
+// digit becomes '_'.
+struct CaseName
+{
+  template <class Info>
+  std::string operator()(const Info &info) const
+  {
+    std::string name = info.param.name;
+    for (char &ch : name)
+      if (!std::isalnum(uint8_t(ch))) ch = '_';
+    return name;
+  }
+};

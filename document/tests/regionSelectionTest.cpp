@@ -84,13 +84,7 @@ TEST_P(CombineTable, MergesTheNewSelectionByToolAndKeys)
   EXPECT_EQ(SelText(*level.GetSelection(), level), "####.......|#...") << "the level's selection is not touched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, CombineTable, testing::ValuesIn(CombineCases),
-                         [](const testing::TestParamInfo<CombineCase> &info) {
-                           std::string name = info.param.name;
-                           for (char &ch : name)
-                             if (!isalnum(uint8_t(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, CombineTable, testing::ValuesIn(CombineCases), CaseName());
 
 TEST(RegionSelection, CtrlAddsAFaceWhosePointsTheResultNowHolds)
 {
@@ -161,13 +155,7 @@ TEST_P(ClickTable, BuildsTheSelectionOfAFaceClick)
   EXPECT_EQ(SelText(sel, level), c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ClickTable, testing::ValuesIn(ClickCases),
-                         [](const testing::TestParamInfo<ClickCase> &info) {
-                           std::string name = info.param.name;
-                           for (char &ch : name)
-                             if (!isalnum(uint8_t(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, ClickTable, testing::ValuesIn(ClickCases), CaseName());
 
 class RegionSelectionSteps : public ComIntTest
 {

@@ -65,13 +65,7 @@ TEST_P(SelOperationTable, RewritesTheSelectionsOfTheActiveLevel)
   EXPECT_EQ(SelText(*level.GetLocked(), level), c.expectLocked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, SelOperationTable, testing::ValuesIn(OperationCases),
-                         [](const testing::TestParamInfo<OperationCase> &info) {
-                           std::string name = info.param.name;
-                           for (char &ch : name)
-                             if (!isalnum(uint8_t(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, SelOperationTable, testing::ValuesIn(OperationCases), CaseName());
 
 TEST(SelOperation, InvertTwiceRestoresAFullWeightSelection)
 {

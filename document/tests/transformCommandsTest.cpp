@@ -14,20 +14,6 @@
 
 namespace
 {
-std::string Le32(uint32_t v)
-{
-  std::string bytes(4, '\0');
-  ModelIo::StoreU32(bytes.data(), v);
-  return bytes;
-}
-
-std::string LeF32(float v)
-{
-  std::string bytes(4, '\0');
-  ModelIo::StoreF32(bytes.data(), v);
-  return bytes;
-}
-
 MATCHER_P3(Near, x, y, z, "")
 {
   *result_listener << "is (" << arg.x << ", " << arg.y << ", " << arg.z << ")";
@@ -112,13 +98,7 @@ TEST_P(NumericTable, MovesThePointsFullyAboutTheirCentre)
   for (int32_t i = 0; i < 3; ++i) EXPECT_THAT(level.Point(i).Position(), Near(c.expect[i].x, c.expect[i].y, c.expect[i].z)) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NumericTable, testing::ValuesIn(NumericCases),
-                         [](const testing::TestParamInfo<NumericCase> &info) {
-                           std::string name = info.param.name;
-                           for (char &ch : name)
-                             if (!isalnum(uint8_t(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, NumericTable, testing::ValuesIn(NumericCases), CaseName());
 
 TEST(TransformParams, AllLevelsAndAllAnimationsScaleAboutTheOrigin)
 {
