@@ -375,6 +375,38 @@ TEST(SnapCache, FindsTheNearestVisiblePointWithinFivePixels)
   EXPECT_TRUE(cache.Query(50, 50, found));
 }
 
+TEST(Paint, TheBrushBlendsWeightsByDistanceAndSkipsHiddenPoints)
+{
+  LODObject model(0);
+  ObjectData &level = *model.Active();
+  // At 0, 1.5 and 2.5 brush radii from the brush at (0, 0), one hidden, one behind.
+  BuildLevel(level, {{0, 0, 0}, {1.5f, 0, 0}, {2.5f, 0, 0}, {0.2f, 0, 0}, {0, 0.2f, -3}}, {});
+  SetSel(*level.GetHidden(), "...#.", "");
+  PaintBrush brush;
+  brush.innerRadius = 10, brush.outerRadius = 20, brush.strength = 0.5f, brush.weight = 1;
+  PaintWeights(level, TenPixelsAUnit(), 0, 0, brush);
+  const Selection &sel = *level.GetSelection();
+  EXPECT_EQ(sel.PointWeight(0), 128) << "half way to full weight";
+  EXPECT_EQ(sel.PointWeight(1), 64) << "half strength half way between the radii";
+  EXPECT_EQ(sel.PointWeight(2), 0);
+  EXPECT_EQ(sel.PointWeight(3), 0) << "hidden";
+  EXPECT_EQ(sel.PointWeight(4), 0) << "behind";
+  brush.weight = 0;
+  PaintWeights(level, TenPixelsAUnit(), 0, 0, brush);
+  EXPECT_EQ(sel.PointWeight(0), 64) << "painting towards 0 takes weight away";
+}
+
+TEST(SelectionCenter, TheMeanOfTheSelectedOrOfAllPoints)
+{
+  LODObject model(0);
+  ObjectData &level = *model.Active();
+  BuildLevel(level, {{0, 0, 0}, {2, 0, 0}, {0, 4, 2}}, {});
+  EXPECT_THAT(SelectionCenter(level, false), Near(2.0f / 3, 4.0f / 3, 2.0f / 3));
+  EXPECT_THAT(SelectionCenter(level, true), Near(0, 0, 0)) << "nothing selected";
+  SetSel(*level.GetSelection(), ".++", "");
+  EXPECT_THAT(SelectionCenter(level, true), Near(1, 2, 1));
+}
+
 TEST(ConstrainSnap, KeepsTheLockedAxesOfTheMove)
 {
   ViewCamera perspective;

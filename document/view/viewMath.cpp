@@ -386,6 +386,37 @@ void MakeFrameTranslation(const TransformContext &c, const G3dMatrix &frame, flo
   Status(status, "Translate (x,y,z): ( %.3f, %.3f, %.3f )", amount);
 }
 
+Vector3P SelectionCenter(const ObjectData &level, bool selectedOnly)
+{
+  const Selection &sel = *level.GetSelection();
+  Vector3P sum(0, 0, 0);
+  int32_t count = 0;
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+    if (!selectedOnly || sel.PointSelected(i)) sum += level.Point(i).Position(), ++count;
+  return count ? sum * (1.0f / float(count)) : sum;
+}
+
+void PaintWeights(ObjectData &level, const G3dMatrix &combined, float x, float y, const PaintBrush &brush)
+{
+  Selection &sel = *level.GetSelection();
+  const Selection &hidden = *level.GetHidden();
+  sel.Validate();
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+  {
+    if (hidden.PointSelected(i)) continue;
+    ScreenPoint s = ProjectToScreen(combined, level.Point(i));
+    if (!(s.z >= 0 && s.w > 0)) continue;
+    float d = std::hypot(s.x - x, s.y - y);
+    float k = 0;
+    if (d < brush.innerRadius) k = brush.strength;
+    else if (d < brush.outerRadius) k = (brush.outerRadius - d) / (brush.outerRadius - brush.innerRadius) * brush.strength;
+    if (!(k > 0)) continue;
+    float w = sel.PointWeight(i) / 255.0f;
+    w += k * (brush.weight - w);
+    sel.SetWeightRaw(i, uint8_t(std::clamp(std::lround(w * 255), 0L, 255L)));
+  }
+}
+
 float RotationAngle(float cx, float cy, float ax, float ay, float px, float py, float &previous)
 {
   float angle = std::atan2(px - cx, py - cy) - std::atan2(ax - cx, ay - cy);

@@ -146,6 +146,26 @@ void MakeFrameScale(const TransformContext &c, const G3dMatrix &frame, float fac
 void MakeFrameTranslation(const TransformContext &c, const G3dMatrix &frame, float amount, G3dMatrix &out,
                           std::string *status = nullptr);
 
+// The mean position of the level's points, or of those of non-zero weight in its current
+// selection; the origin when none is counted. The centre of the drags without the pin.
+Vector3P SelectionCenter(const ObjectData &level, bool selectedOnly);
+
+// The paint-vertices brush of the frame: the weight painted towards, the radii (pixels)
+// of full strength and of no effect, and the blend factor per stroke.
+struct PaintBrush
+{
+  float weight = 1;
+  float innerRadius = 10;
+  float outerRadius = 20;
+  float strength = 0.2f;
+};
+
+// One dab of the brush at a window point: every point that is not hidden and lies in
+// front moves its weight towards the brush's by the strength, full inside the inner
+// radius and falling linearly to nothing at the outer one. Writes the level's current
+// selection directly; the view makes the painted weights one undoable step at the release.
+void PaintWeights(ObjectData &level, const G3dMatrix &combined, float x, float y, const PaintBrush &brush);
+
 // The angle of a rotating drag about the projected centre: the turn from the anchor to
 // the point, unwrapped to lie within pi of the previous angle, which it replaces.
 float RotationAngle(float cx, float cy, float ax, float ay, float px, float py, float &previous);
