@@ -5,6 +5,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/testing/testCommand.hpp"
+#include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,21 @@ public:
   int32_t posts = 0;
   int32_t lastCommand = 0;
 };
+
+// Little-endian fields as a command record holds them.
+inline std::string Le32(uint32_t v)
+{
+  std::string bytes(4, '\0');
+  ModelIo::StoreU32(bytes.data(), v);
+  return bytes;
+}
+
+inline std::string LeF32(float v)
+{
+  std::string bytes(4, '\0');
+  ModelIo::StoreF32(bytes.data(), v);
+  return bytes;
+}
 
 // The saved bytes of a model: what undo and redo must reproduce exactly.
 inline std::string ModelBytes(const LODObject &model)

@@ -10,20 +10,6 @@
 
 namespace
 {
-std::string Le32(uint32_t v)
-{
-  std::string bytes(4, '\0');
-  ModelIo::StoreU32(bytes.data(), v);
-  return bytes;
-}
-
-std::string LeF32(float v)
-{
-  std::string bytes(4, '\0');
-  ModelIo::StoreF32(bytes.data(), v);
-  return bytes;
-}
-
 class CommandStreamTest : public ComIntTest
 {
 protected:
