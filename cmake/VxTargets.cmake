@@ -11,6 +11,11 @@ function(vx_setup_testing)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   add_subdirectory(${VX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # GoogleTest itself is not under test: compiled without sanitizers and debug info it
+  # costs a sixth of the CPU time, and our test code that calls it stays instrumented.
+  foreach(lib gtest gtest_main gmock gmock_main)
+    target_compile_options(${lib} PRIVATE -fno-sanitize=all -O1 -g0)
+  endforeach()
 
   if(VX_WINDOWS)
     # Every Windows test program runs through the Wine wrapper; one fixture keeps Xvfb
@@ -55,4 +60,18 @@ function(vx_write_map target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/writeMap.sh $<TARGET_FILE:${target}> ${CMAKE_NM} ${CMAKE_OBJDUMP}
     VERBATIM)
+endfunction()
+
+# vx_build_only_used(DIR)
+# Takes every target under DIR out of the default build, so that a tree without tests
+# (fuzz, release) compiles only the libraries its own targets link.
+function(vx_build_only_used dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL ON)
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    vx_build_only_used(${subdir})
+  endforeach()
 endfunction()
