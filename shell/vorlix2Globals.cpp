@@ -9,6 +9,8 @@
 #include "config/ParamFile/paramFileCtx.hpp"
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/selection/selectionCommands.hpp"
+#include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
 
 #include "shell/app/morphek2App.hpp"
@@ -41,7 +43,15 @@ VxProgressBarFunctions GVxProgress;
 static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
-static StartupStep GStartupStep21(21, [] { GComInt = &GTheComInt; }, [] { GComInt = nullptr; });
+// With the interpreter, the factory learns the editing commands built so far, so action
+// files that hold them replay.
+static StartupStep GStartupStep21(21,
+                                  [] {
+                                    GComInt = &GTheComInt;
+                                    RegisterSelectionCommands();
+                                    RegisterTransformCommands();
+                                  },
+                                  [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the
 // dialogs and texts of the views: not built yet.
 #include "base/Common/startupStep44.inl"
