@@ -174,6 +174,13 @@ bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const cha
   return !chosen.empty();
 }
 
+// The frame owns the autosave timer; before it exists there is nothing to restart.
+void CMorphek2App::RestartAutosave()
+{
+  if (GMainFrame)
+    GMainFrame->RestartAutoSaveTimer();
+}
+
 // Start-up opens the file of the command line itself.
 bool CMorphek2App::DeferLoad(const char *) { return false; }
 

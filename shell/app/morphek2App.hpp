@@ -61,7 +61,7 @@ public:
                   const char *folder, std::string &chosen) override;
   bool DeferLoad(const char *path) override;
   void SetStatusText(const char *text) override;
-  void RestartAutosave() override {}
+  void RestartAutosave() override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

@@ -3,6 +3,7 @@
 // short-cut table.
 // Before the Windows headers, whose macros clash with names of the maths library.
 #include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 
@@ -79,6 +80,9 @@ void CMainFrame::OnTimer(UINT_PTR id)
     // 7.
     UpdateDocumentState();
   }
+  // 8. The autosave timer: the document's backup copy.
+  if (_autoSaveTimer && id == _autoSaveTimer && GDocument)
+    GDocument->SaveBackupCopy();
   if (_firstTick)
   {
     FinishStartup();

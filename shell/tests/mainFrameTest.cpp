@@ -2,6 +2,7 @@
 // and notifier window, the checks of the messages other threads and programs send, the
 // file kept for the first tick, and the bar arrangement kept across starts (Shift held
 // keeps the first-start arrangement).
+#include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
@@ -208,4 +209,31 @@ TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShif
   SetShift(true);
   Start();
   EXPECT_TRUE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "Shift held keeps the first-start arrangement";
+}
+
+TEST_F(MainFrameTest, TheAutosaveTimerWritesTheBackupCopyEveryPeriod)
+{
+  char folder[MAX_PATH];
+  ASSERT_GT(::GetTempPathA(MAX_PATH, folder), 0u);
+  std::string backup = std::string(folder) + "vx_autosave_copy.p3d";
+  ::DeleteFileA(backup.c_str());
+  CMainFrame &frame = Start();
+  ASSERT_TRUE(GConfig->SetString("1", 1016, false));
+  ASSERT_TRUE(GConfig->SetString(backup.c_str(), 1017, false));
+  // Opening a model starts the period anew.
+  theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
+  _clock.Advance(1000);
+  _driver.Pump();
+  ASSERT_EQ(std::string(theApp.GetDocTemplate()->GetDocument()->GetTitle()), "cube.p3d");
+  EXPECT_EQ(::GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES) << "not before the period";
+  _clock.Advance(60000);
+  _driver.Pump();
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExA(backup.c_str(), GetFileExInfoStandard, &data)) << "one minute later";
+  EXPECT_GT(data.nFileSizeLow, 0u);
+  EXPECT_FALSE(theApp.GetDocTemplate()->GetDocument()->IsModified()) << "the copy changes no mark";
+  ::DeleteFileA(backup.c_str());
+  GConfig->SetString("0", 1016, false);
+  GConfig->SetString("", 1017, false);
+  (void)frame;
 }
