@@ -19,6 +19,14 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
 }
 } // namespace
 
+void EditorTests::ResetSettings()
+{
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
+  DWORD one = 1;
+  ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CConfig").c_str(), "FirstRun", REG_DWORD, &one,
+                    sizeof one);
+}
+
 std::string EditorTests::ReadFile(const std::string &path)
 {
   std::string bytes;

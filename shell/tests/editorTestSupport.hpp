@@ -1,12 +1,18 @@
 #pragma once
-// What the editor's Wine tests share: reading a whole file, and acting on a dialog once
-// it is up (from a timer of the test's thread, which the dialog's own loop dispatches).
+// What the editor's Wine tests share: the test program's settings, reading a whole file,
+// and acting on a dialog once it is up (from a timer of the test's thread, which the
+// dialog's own loop dispatches).
 
 #include <functional>
 #include <string>
 
 namespace EditorTests
 {
+// The settings key of the test program (the editor's key is named after its program).
+inline const char *const AppKey = "Software\\Velmora\\shell_app_tests";
+// Fresh settings of a user who has started the editor before: the first tick asks
+// nothing.
+void ResetSettings();
 // The file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string &path);
 // Runs the step every 50 ms until it answers true (the step finds its dialog and drives

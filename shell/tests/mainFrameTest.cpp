@@ -4,6 +4,7 @@
 // keeps the first-start arrangement).
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/tests/editorTestSupport.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
@@ -19,7 +20,7 @@
 
 namespace
 {
-const char *const AppKey = "Software\\Velmora\\shell_app_tests";
+using EditorTests::AppKey;
 
 // Records the material files the frame hands on.
 class RecordingMaterialEditor final : public IMaterialEditorPort
@@ -57,10 +58,7 @@ protected:
   {
     GScriptedAnswers = &_answers;
     GTimerClock = &_clock;
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
-    DWORD one = 1;
-    ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CConfig").c_str(), "FirstRun", REG_DWORD, &one,
-                      sizeof one);
+    EditorTests::ResetSettings();
     theApp._cmdLine = "";
   }
   void TearDown() override

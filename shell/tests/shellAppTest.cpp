@@ -8,6 +8,7 @@
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/tests/editorTestSupport.hpp"
 #include "shell/app/progress.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/bars/dlgInputFile.hpp"
@@ -31,21 +32,9 @@
 
 namespace
 {
-const char *const AppKey = "Software\\Velmora\\shell_app_tests";
+using EditorTests::AppKey;
 
-std::string ReadFile(const std::string &path)
-{
-  std::string bytes;
-  if (FILE *file = std::fopen(path.c_str(), "rb"))
-  {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-      bytes.append(buffer, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
+using EditorTests::ReadFile;
 
 bool KeyExists(HKEY root, const std::string &path)
 {
@@ -93,11 +82,7 @@ protected:
   void SetUp() override
   {
     GScriptedAnswers = &_answers;
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, AppKey);
-    // Not the user's first start: the first tick asks nothing.
-    DWORD one = 1;
-    ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CConfig").c_str(), "FirstRun", REG_DWORD, &one,
-                      sizeof one);
+    EditorTests::ResetSettings();
     theApp._cmdLine = "";
   }
   void TearDown() override
