@@ -1,6 +1,8 @@
 // The variable-width LZW coder of UNIPIC files.
 #include "formats/lzw.hpp"
 
+#include "platform/perThread.hpp"
+
 #include <cstring>
 
 namespace
@@ -56,8 +58,9 @@ LzwCoder::Tables &LzwCoder::Get()
 
 LzwCoder &ThreadLzwCoder()
 {
-  static thread_local LzwCoder coder;
-  return coder;
+  if (LzwCoder *coder = Platform::PerThread<LzwCoder>()) return *coder;
+  // Only late in a thread's exit, after its own coder has gone: rare enough to leak.
+  return *new LzwCoder;
 }
 
 int64_t LzwCoder::Encode(const uint8_t *in, uint8_t *out, size_t size)

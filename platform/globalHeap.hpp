@@ -12,4 +12,9 @@ void *GlobalHeapAlloc(size_t size);
 // Resizes a block in place; false when it cannot (the block is then unchanged).
 bool GlobalHeapResize(void *mem, size_t size);
 void GlobalHeapFree(void *mem);
+
+// Whether the process heap and the C runtime's heap are sound, checked block by block
+// (slow; for tests of code that might write into freed memory). Always true on Linux,
+// where the sanitizer checks every access instead.
+bool HeapsAreSound();
 } // namespace Platform

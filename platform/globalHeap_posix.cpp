@@ -16,3 +16,8 @@ void Platform::GlobalHeapFree(void *mem)
 {
   std::free(mem);
 }
+
+bool Platform::HeapsAreSound()
+{
+  return true;
+}

@@ -1,5 +1,6 @@
 #include "platform/globalHeap.hpp"
 
+#include <malloc.h>
 #include <windows.h>
 
 void *Platform::GlobalHeapAlloc(size_t size)
@@ -16,4 +17,9 @@ bool Platform::GlobalHeapResize(void *mem, size_t size)
 void Platform::GlobalHeapFree(void *mem)
 {
   if (mem) GlobalFree(mem);
+}
+
+bool Platform::HeapsAreSound()
+{
+  return HeapValidate(GetProcessHeap(), 0, nullptr) && _heapchk() == _HEAPOK;
 }

@@ -1,6 +1,7 @@
 #include "base/QStream/serializeBin.hpp"
 
 #include "base/QStream/lzss.hpp"
+#include "platform/perThread.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -222,9 +223,11 @@ void SerializeBinStream::SaveCompressed(const void *data, QFileSize n)
     _out->Write(data, n);
     return;
   }
-  // The encoder's state is large; one per thread serves every block.
-  thread_local std::unique_ptr<LzssEncoder> encoder;
-  if (!encoder) encoder.reset(new LzssEncoder);
+  // The encoder's state is large; one per thread serves every block. Late in a thread's
+  // exit there is none left, and a passing one does.
+  LzssEncoder *encoder = Platform::PerThread<LzssEncoder>();
+  std::unique_ptr<LzssEncoder> passing;
+  if (!encoder) encoder = (passing = std::make_unique<LzssEncoder>()).get();
   encoder->Encode(*_out, data, n);
 }
 

@@ -1,14 +1,16 @@
 #include "config/ParamArchive/paramArchive.hpp"
 
 #include "base/Debugging/diag.hpp"
+#include "platform/perThread.hpp"
 
 namespace
 {
 // Scripts archive on their own threads: each thread names its own failures.
 RString &ErrorContext()
 {
-  thread_local RString context;
-  return context;
+  if (RString *context = Platform::PerThread<RString>()) return *context;
+  // Only late in a thread's exit, after its own context has gone: rare enough to leak.
+  return *new RString;
 }
 
 int32_t NoEntryError() { return GClassDbFunctions->GetNoEntryError(); }

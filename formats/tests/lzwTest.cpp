@@ -1,10 +1,12 @@
 // The LZW coder of UNIPIC files: its code stream, the table's end and unsound streams.
 #include "formats/lzw.hpp"
+#include "platform/globalHeap.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -239,5 +241,19 @@ TEST(Lzw, RefusesStreamsThatAreNotSound)
   EXPECT_EQ(Decode(Pack({97, 256, 98, 257}), 10, &count), (ByteVector{'a', 'b'}));
   EXPECT_EQ(Decode(Pack({97, 258, 257}), 10, &count), (ByteVector{'a', 'a', 'a'}));
   EXPECT_EQ(Decode(Pack({257}), 10, &count), ByteVector{});
+}
+
+// Each thread's coder (with its tables) ends with the thread and leaves the heap sound.
+TEST(Lzw, CodersOfEndedThreadsLeaveTheHeapSound)
+{
+  const ByteVector in = Inputs()[1];
+  for (int i = 0; i < 50; ++i)
+    std::thread([&in] {
+      ByteVector packed;
+      ASSERT_GT(Encode(in, &packed), 0);
+      int64_t count = 0;
+      EXPECT_EQ(Decode(packed, in.size(), &count), in);
+    }).join();
+  EXPECT_TRUE(Platform::HeapsAreSound());
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "script/Evaluator/gameValue.hpp"
 
 #include "script/Evaluator/gameDataKinds.hpp"
+#include "platform/perThread.hpp"
 
 namespace
 {
@@ -35,36 +36,38 @@ public:
   }
 };
 
-// Set when the thread's cache has ended: values released later (by other thread-local
-// objects) go straight back to the heap.
-thread_local bool GValueBlocksGone = false;
-thread_local ValueBlocks GValueBlocks;
-
 ValueBlocks::~ValueBlocks()
 {
-  GValueBlocksGone = true;
   while (_count > 0) ::operator delete(_blocks[--_count]);
 }
 
+// The thread's cache; none once it has ended: values released later (by other per-thread
+// objects) go straight back to the heap.
+ValueBlocks *ThreadValueBlocks() { return Platform::PerThread<ValueBlocks>(); }
+
 GameArrayType &ThreadEmptyArray()
 {
-  thread_local GameArrayType empty;
-  empty.Clear();
-  return empty;
+  GameArrayType *empty = Platform::PerThread<GameArrayType>();
+  // Only late in a thread's exit, after its own array has gone: rare enough to leak.
+  if (!empty) empty = new GameArrayType;
+  empty->Clear();
+  return *empty;
 }
 } // namespace
 
 void *GameData::operator new(size_t size)
 {
-  if (size == ValueBlocks::BlockSize && !GValueBlocksGone)
-    if (void *block = GValueBlocks.Take()) return block;
+  if (size == ValueBlocks::BlockSize)
+    if (ValueBlocks *blocks = ThreadValueBlocks())
+      if (void *block = blocks->Take()) return block;
   return ::operator new(size);
 }
 
 void GameData::operator delete(void *block, size_t size)
 {
   if (!block) return;
-  if (size == ValueBlocks::BlockSize && !GValueBlocksGone && GValueBlocks.Keep(block)) return;
+  if (size == ValueBlocks::BlockSize)
+    if (ValueBlocks *blocks = ThreadValueBlocks(); blocks && blocks->Keep(block)) return;
   ::operator delete(block);
 }
 
