@@ -193,7 +193,8 @@ void DocumentCore::ResetToEmptyModel()
 
 bool DocumentCore::LoadModel(const char *path)
 {
-  if (_services.host && _services.host->DeferLoad(path))
+  _loadDeferred = _services.host && _services.host->DeferLoad(path);
+  if (_loadDeferred)
     return true;
   _fileSize = FileSizeOfPath(path);
   if (!*Option(OptDisableReadOnlyWarning) && _services.guard)

@@ -136,6 +136,9 @@ public:
   bool _sccControlled = false, _sccCheckedOut = false;
   DocProxyCache _proxyCache{*this};
   float _drawResolution = 1.0f;
+  // Set while the last LoadModel left its file to the host to open later (start-up not
+  // finished): the document stays untitled and empty until then.
+  bool _loadDeferred = false;
 
 protected:
   // Hooks of the window side; the defaults do nothing.

@@ -92,6 +92,23 @@ MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts)
   return rule;
 }
 
+std::vector<UVSetMenuItem> UVSetMenuItems(ObjectData *level)
+{
+  std::vector<UVSetMenuItem> items;
+  if (!level)
+    return items;
+  level->SortUVSets();
+  const char *format = GStringRes.Get(IDS_UVSET_ACTIVATE);
+  for (int32_t i = 0; i < level->NUVSets(); ++i)
+  {
+    const UVSet *set = level->GetUVSetAt(i);
+    char text[64];
+    std::snprintf(text, sizeof text, format, int(set->GetId()));
+    items.push_back({uint32_t(ID_UVSET_ACTIVATE_FIRST + i), text, set == level->GetActiveUVSet()});
+  }
+  return items;
+}
+
 std::string FormatStatusText(const LODObject *model, int32_t sectionCount, int32_t fileSize)
 {
   const ObjectData *level = model ? model->Active() : nullptr;

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LODObject;
+class ObjectData;
 
 // What the rules read of the document.
 struct MenuFacts
@@ -36,6 +38,18 @@ struct MenuItemRule
 };
 
 MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts);
+
+// One item of the UV-set popup.
+struct UVSetMenuItem
+{
+  uint32_t commandId;  // 33523 + the set's position (past 33623 the command does nothing)
+  std::string text;    // string 461 with the set's id
+  bool checked;        // the level's active set
+};
+
+// The UV-set popup's items for the level: its sets sorted by id (the level keeps that
+// order, so the n-th item activates the n-th set), none without a level.
+std::vector<UVSetMenuItem> UVSetMenuItems(ObjectData *level);
 
 // The status text: string 240 with the active level's point and face counts, the
 // section count ("???" while it is -1), the selected points and faces, and the file

@@ -31,7 +31,8 @@ public:
   // Asks (plug-ins, the unsaved model), then replaces the model by an empty one.
   BOOL OnNewDocument() override;
   // A new document, then the file loaded into it: true once the new document exists,
-  // also when the file could not be loaded (the document is then empty and untitled).
+  // also when the file could not be loaded or is kept for the first tick of the frame
+  // (the document is then empty and untitled).
   BOOL OnOpenDocument(const char *path) override;
   BOOL OnSaveDocument(const char *path) override;
   // The model's changed flag, not the class library's.
@@ -62,7 +63,10 @@ public:
 
   // Sets the items of an opened popup from the active level and the frame (see
   // menuState.hpp); items of other commands are left as the update handlers set them.
+  // The UV-set popup is rebuilt instead.
   void UpdateMenuPopup(HMENU popup);
+  // The UV-set popup (the one holding Add, 33519) lists the active level's sets instead.
+  void RebuildUVSetPopup(HMENU popup);
 
   // The proxy file the user picks for a missing one, on a thread of its own; the
   // user-interface thread answers sent messages meanwhile and leaves posted ones queued.
@@ -79,7 +83,8 @@ private:
   void Tell(int32_t stringId, const char *argument, const char *detail, Kind kind) override;
   void FocusActiveView();
 
-  // Set while OnOpenDocument's load failed, until the template names the document.
+  // Set while OnOpenDocument's load failed or was deferred, until the template names the
+  // document.
   bool _loadFailed = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/clipboard.hpp"
 
 #include <string>
+#include <vector>
 
 CMorphek2Doc *GDocument = nullptr;
 
@@ -56,7 +57,9 @@ BOOL CMorphek2Doc::OnOpenDocument(const char *path)
 {
   if (!NewModel())
     return FALSE;
-  _loadFailed = !LoadModel(path);
+  // A file kept for later is not named yet: until it is loaded, a save must not write
+  // the empty model over it.
+  _loadFailed = !LoadModel(path) || _loadDeferred;
   return TRUE;
 }
 
@@ -195,12 +198,41 @@ void CMorphek2Doc::UpdateMenuPopup(HMENU popup)
     UINT id = ::GetMenuItemID(popup, i);
     if (id == UINT(-1) || id == 0)
       continue;
+    if (id == ID_UVSET_ADD)
+    {
+      RebuildUVSetPopup(popup);
+      return;
+    }
     MenuItemRule rule = DocumentMenuRule(id, facts);
     if (rule.setsEnabled)
       ::EnableMenuItem(popup, UINT(i), MF_BYPOSITION | (rule.enabled ? MF_ENABLED : MF_GRAYED));
     if (rule.setsCheck)
       ::CheckMenuItem(popup, UINT(i), MF_BYPOSITION | (rule.checked ? MF_CHECKED : MF_UNCHECKED));
   }
+}
+
+// The sets' items stand above the popup's first separator; what follows it (Add, Delete,
+// Change ID) is left as it is. A popup without a separator gets one below the sets, so
+// that the next rebuild finds where they end.
+void CMorphek2Doc::RebuildUVSetPopup(HMENU popup)
+{
+  int separator = -1;
+  for (int i = 0, count = ::GetMenuItemCount(popup); i < count && separator < 0; ++i)
+  {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    if (::GetMenuItemInfoA(popup, UINT(i), TRUE, &info) && (info.fType & MFT_SEPARATOR))
+      separator = i;
+  }
+  if (separator < 0)
+    ::InsertMenuA(popup, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < separator; ++i)
+    ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  std::vector<UVSetMenuItem> items = UVSetMenuItems(GetModel()->Active());
+  for (size_t n = 0; n < items.size(); ++n)
+    ::InsertMenuA(popup, UINT(n), MF_BYPOSITION | MF_STRING | (items[n].checked ? MF_CHECKED : MF_UNCHECKED),
+                  items[n].commandId, items[n].text.c_str());
 }
 
 namespace

@@ -181,8 +181,15 @@ void CMorphek2App::RestartAutosave()
     GMainFrame->RestartAutoSaveTimer();
 }
 
-// Start-up opens the file of the command line itself.
-bool CMorphek2App::DeferLoad(const char *) { return false; }
+// Until the frame's first tick (start-up not finished, the first-run questions not yet
+// asked) a file to open is kept, the last one asked for; that tick opens it.
+bool CMorphek2App::DeferLoad(const char *path)
+{
+  if (GMainFrame && !GMainFrame->IsStartupPending())
+    return false;
+  _pendingFile = path;
+  return true;
+}
 
 void CMorphek2App::SetStatusText(const char *text)
 {

@@ -78,6 +78,7 @@ class EditorTest : public ::testing::Test
 protected:
   TestDriver _driver{theApp};
   ScriptedAnswers _answers;
+  ManualTimerClock _clock;
 
   void SetUp() override
   {
@@ -89,6 +90,7 @@ protected:
   {
     if (_driver.IsRunning())
       _driver.Stop();
+    GTimerClock = SystemTimerClock();
     GScriptedAnswers = nullptr;
     GWhenShown = nullptr;
   }
@@ -96,6 +98,15 @@ protected:
   {
     ASSERT_TRUE(_driver.Start());
     ASSERT_NE(theApp._mainWnd, nullptr);
+    _driver.Pump();
+  }
+  // Starts on the injected clock and lets the frame's first tick come: the file of the
+  // command line is opened then.
+  void StartAndTick()
+  {
+    GTimerClock = &_clock;
+    Start();
+    _clock.Advance(1000);
     _driver.Pump();
   }
 };
@@ -151,10 +162,23 @@ TEST_F(EditorTest, OpensTheFileOfTheCommandLine)
     if (c == '/')
       c = '\\';
   theApp._cmdLine = ("\"" + model + "\" second.p3d").c_str();
+  GTimerClock = &_clock;
   Start();
   auto *document = theApp.GetDocTemplate()->GetDocument();
   ASSERT_NE(document, nullptr);
+  // Start-up only keeps the file; the document stays empty and untitled until the
+  // frame's first tick.
+  EXPECT_EQ(std::string(theApp._pendingFile), model);
+  EXPECT_TRUE(document->GetPathName().IsEmpty());
+  EXPECT_EQ(GDocument->GetModel()->Active()->NPoints(), 0);
+  _clock.Advance(999);
+  _driver.Pump();
+  EXPECT_TRUE(document->GetPathName().IsEmpty()) << "not before the tick";
+  _clock.Advance(1);
+  _driver.Pump();
+  EXPECT_TRUE(theApp._pendingFile.IsEmpty());
   EXPECT_EQ(std::string(document->GetTitle()), "cube.p3d");
+  EXPECT_GT(GDocument->GetModel()->Active()->NPoints(), 0);
   EXPECT_EQ(document, GDocument);
   EXPECT_GE(GDocument->GetModel()->NLevels(), 1);
 }
@@ -164,7 +188,7 @@ TEST_F(EditorTest, OpensTheFileOfTheCommandLine)
 TEST_F(EditorTest, FileThatCannotBeReadLeavesAnEmptyUntitledDocument)
 {
   theApp._cmdLine = "Z:\\no\\such\\model.p3d";
-  Start();
+  StartAndTick();
   EXPECT_TRUE(theApp.GetWatchdog().IsStarted());
   ASSERT_EQ(_answers._asked.size(), 1u);
   EXPECT_EQ(_answers._asked[0], "Unable to load file. Load error.");
@@ -212,7 +236,7 @@ TEST_F(EditorTest, OpensChangesSavesAndClosesAModel)
   ASSERT_TRUE(::CopyFileA(cube.c_str(), house.c_str(), FALSE));
   std::string original = ReadFile(house);
   theApp._cmdLine = ("\"" + house + "\"").c_str();
-  Start();
+  StartAndTick();
   CMorphek2Doc *document = GDocument;
   ASSERT_NE(document, nullptr);
   ASSERT_EQ(GComInt->GetModel(), document->GetModel());
@@ -307,6 +331,65 @@ TEST_F(EditorTest, OpensChangesSavesAndClosesAModel)
   EXPECT_EQ(_answers._asked.size(), asked + 1);
   ASSERT_NE(theApp._mainWnd, nullptr) << "Cancel keeps the window";
   _answers.AnswerMessageBox(untitled.c_str(), IDNO);
+}
+
+namespace
+{
+std::string MenuText(HMENU menu, int position)
+{
+  char text[64] = {};
+  ::GetMenuStringA(menu, UINT(position), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+} // namespace
+
+// The UV-set popup lists the active level's sets above its separator, by id, the active
+// one checked; what follows the separator stays.
+TEST_F(EditorTest, UVSetPopupListsTheLevelsSetsAboveItsSeparator)
+{
+  Start();
+  ObjectData *level = GDocument->GetModel()->Active();
+  ASSERT_NE(level->AddUVSet(5), nullptr);
+  ASSERT_NE(level->AddUVSet(2), nullptr);
+  ASSERT_TRUE(level->SetActiveUVSet(5));
+  HMENU popup = ::CreatePopupMenu();
+  ::AppendMenuA(popup, MF_STRING, 33530, "stale item");
+  ::AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(popup, MF_STRING, ID_UVSET_ADD, "Add");
+  ::AppendMenuA(popup, MF_STRING, 33520, "Delete Active");
+  GDocument->UpdateMenuPopup(popup);
+  ASSERT_EQ(::GetMenuItemCount(popup), 6);
+  const char *texts[] = {"Activate 0", "Activate 2", "Activate 5"};
+  for (int n = 0; n < 3; ++n)
+  {
+    EXPECT_EQ(::GetMenuItemID(popup, n), UINT(ID_UVSET_ACTIVATE_FIRST + n));
+    EXPECT_EQ(MenuText(popup, n), texts[n]);
+    EXPECT_EQ((::GetMenuState(popup, UINT(n), MF_BYPOSITION) & MF_CHECKED) != 0, n == 2) << texts[n];
+  }
+  EXPECT_TRUE(::GetMenuState(popup, 3, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(::GetMenuItemID(popup, 4), UINT(ID_UVSET_ADD));
+  EXPECT_EQ(::GetMenuItemID(popup, 5), 33520u);
+
+  // Opened again after a set went: the list follows, nothing is doubled.
+  ASSERT_TRUE(level->DeleteUVSet(2));
+  ASSERT_TRUE(level->SetActiveUVSet(0));
+  GDocument->UpdateMenuPopup(popup);
+  ASSERT_EQ(::GetMenuItemCount(popup), 5);
+  EXPECT_EQ(MenuText(popup, 1), "Activate 5");
+  EXPECT_EQ(::GetMenuItemID(popup, 1), UINT(ID_UVSET_ACTIVATE_FIRST + 1));
+  EXPECT_TRUE(::GetMenuState(popup, 0, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_FALSE(::GetMenuState(popup, 1, MF_BYPOSITION) & MF_CHECKED);
+  ::DestroyMenu(popup);
+
+  // A popup without a separator gets one below the sets, and stays that way.
+  popup = ::CreatePopupMenu();
+  ::AppendMenuA(popup, MF_STRING, ID_UVSET_ADD, "Add");
+  GDocument->UpdateMenuPopup(popup);
+  GDocument->UpdateMenuPopup(popup);
+  ASSERT_EQ(::GetMenuItemCount(popup), 4);
+  EXPECT_TRUE(::GetMenuState(popup, 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(::GetMenuItemID(popup, 3), UINT(ID_UVSET_ADD));
+  ::DestroyMenu(popup);
 }
 
 TEST_F(EditorTest, BlockedUserInterfaceShowsTheProgressWindowAndStopReachesTheBars)

@@ -427,6 +427,14 @@ TEST_F(DocumentRoads, LoadDuringStartUpIsLeftToTheHost)
   EXPECT_TRUE(document.LoadModel(house.c_str()));
   EXPECT_EQ(host.deferred, house);
   EXPECT_EQ(document.GetModel()->NLevels(), 1);
+  EXPECT_TRUE(document._loadDeferred);
+  EXPECT_TRUE(document._pathname.IsEmpty()) << "nothing is named before the file is read";
+  // Once start-up is over the same road reads the file.
+  host.deferring = false;
+  EXPECT_TRUE(document.LoadModel(house.c_str()));
+  EXPECT_FALSE(document._loadDeferred);
+  EXPECT_FALSE(document._pathname.IsEmpty());
+  EXPECT_GT(document.GetModel()->Active()->NPoints(), 0);
 }
 
 TEST_F(DocumentRoads, SdaFilesGoToTheImporterAndKeepThePathName)

@@ -85,3 +85,39 @@ TEST(DocumentStatusText, CountsTheActiveLevelAndRoundsTheSize)
   EXPECT_EQ(LevelFacts(&model, MenuFacts{}).selectedPoints, 2);
 }
 } // namespace
+
+TEST(DocumentUVSetPopup, ListsTheSetsByIdAndChecksTheActiveOne)
+{
+  LODObject model;
+  ObjectData *level = model.Active();
+  ASSERT_NE(level->AddUVSet(7), nullptr);
+  ASSERT_NE(level->AddUVSet(3), nullptr);
+  ASSERT_TRUE(level->SetActiveUVSet(3));
+  std::vector<UVSetMenuItem> items = UVSetMenuItems(level);
+  ASSERT_EQ(items.size(), 3u);
+  const char *texts[] = {"Activate 0", "Activate 3", "Activate 7"};
+  for (uint32_t i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(items[i].commandId, ID_UVSET_ACTIVATE_FIRST + i);
+    EXPECT_EQ(items[i].text, texts[i]);
+    EXPECT_EQ(items[i].checked, i == 1) << texts[i];
+  }
+  // The level keeps the sorted order, so the n-th command activates the n-th set.
+  EXPECT_EQ(level->GetUVSetAt(2)->GetId(), 7);
+  EXPECT_FALSE(model.IsDirty()) << "listing the sets changes nothing of the model";
+  EXPECT_TRUE(UVSetMenuItems(nullptr).empty());
+}
+
+TEST(DocumentUVSetPopup, TheHundredAndSecondSetGetsACommandPastTheActivateRange)
+{
+  LODObject model;
+  ObjectData *level = model.Active();
+  for (int32_t id = 101; id >= 1; --id)
+    ASSERT_NE(level->AddUVSet(id), nullptr);
+  std::vector<UVSetMenuItem> items = UVSetMenuItems(level);
+  ASSERT_EQ(items.size(), 102u);
+  EXPECT_EQ(items[100].commandId, uint32_t(ID_UVSET_ACTIVATE_LAST));
+  EXPECT_EQ(items[101].commandId, uint32_t(ID_UVSET_ACTIVATE_LAST + 1));
+  EXPECT_EQ(items[101].text, "Activate 101");
+  EXPECT_TRUE(items[0].checked) << "set 0 is active in a new level";
+}
