@@ -41,3 +41,10 @@
 #define IDS_PROXY_NOT_FOUND 456
 #define IDS_UVSET_ACTIVATE 461
 #define IDS_DOC_BINARIZED 1455
+
+/* The proxy name dialog: its template, the name's combo box, the proxy id's edit and the
+   Browse button. */
+#define IDD_PROXY_NAME 197
+#define IDC_PROXY_NAME 1251
+#define IDC_PROXY_BROWSE 1263
+#define IDC_PROXY_ID 1429
