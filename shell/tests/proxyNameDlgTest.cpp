@@ -153,8 +153,11 @@ TEST_F(ProxyNameDlgTest, EmptyingTheChosenLineOfTheOpenListDeletesIt)
 TEST_F(ProxyNameDlgTest, BrowseNamesTheChosenFileRelativeToTheDataRoot)
 {
   ASSERT_TRUE(GConfig->SetString("P:\\data\\", 1002, false));
+  _dialog._name = "\\ca\\house";
+  _dialog._proxyId = "3";
   Open("");
-  ::SetWindowTextA(Combo(), "\\ca\\house");
+  EXPECT_EQ(Text(Combo()), "\\ca\\house") << "the caller's name is shown";
+  EXPECT_EQ(Text(::GetDlgItem(_dialog._hWnd, IDC_PROXY_ID)), "3");
   _answers.AnswerFileDialog("P:\\data\\ca\\barn.p3d");
   Press(IDC_PROXY_BROWSE);
   EXPECT_EQ(Text(Combo()), "\\ca\\barn");
