@@ -1,7 +1,7 @@
 // The editor's main frame under Wine, driven inside the test program: its bars, splitter
 // and notifier window, the checks of the messages other threads and programs send, the
-// file kept for the first tick, and the bar arrangement kept across starts (Shift held
-// keeps the first-start arrangement).
+// switch key held while the editor is in front, the file kept for the first tick, and
+// the bar arrangement kept across starts (Shift held keeps the first-start arrangement).
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/tests/editorTestSupport.hpp"
@@ -138,6 +138,35 @@ TEST_F(MainFrameTest, ShowsItsBarsSplitterLightAndNotifierAndChecksMessages)
   // The bar toggle of the Window menu.
   _driver.Command(ID_VIEW_SELECTION_OPERATORS);
   EXPECT_TRUE(Shown(ID_VIEW_SELECTION_OPERATORS));
+}
+
+// The switch key between the editor and the viewer is held only while the editor is in
+// front, so that other programs keep it otherwise.
+TEST_F(MainFrameTest, HotKeyIsHeldWhileTheEditorIsInFrontOnly)
+{
+  CMainFrame &frame = Start();
+  ::SetForegroundWindow(frame._hWnd);
+  _clock.Advance(1000);
+  _driver.Pump();
+  ASSERT_EQ(::GetForegroundWindow(), frame._hWnd);
+  EXPECT_TRUE(frame._hotKeyRegistered);
+  EXPECT_FALSE(::RegisterHotKey(nullptr, 7, 0, VK_OEM_3)) << "the editor holds the key";
+
+  HWND other = ::CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 80,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetForegroundWindow(other);
+  _clock.Advance(1000);
+  _driver.Pump();
+  EXPECT_FALSE(frame._hotKeyRegistered);
+  EXPECT_TRUE(::RegisterHotKey(nullptr, 7, 0, VK_OEM_3)) << "the key is free again";
+  ::UnregisterHotKey(nullptr, 7);
+  ::DestroyWindow(other);
+
+  ::SetForegroundWindow(frame._hWnd);
+  _clock.Advance(1000);
+  _driver.Pump();
+  EXPECT_TRUE(frame._hotKeyRegistered) << "taken again when the editor comes back to the front";
 }
 
 TEST_F(MainFrameTest, MaterialRequestFromASecondProgramOpensAValidNameAndRefusesADamagedOne)
