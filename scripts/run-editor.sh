@@ -71,6 +71,10 @@ if [ "$headless" = 0 ]; then
   exit $?
 fi
 
+# The first start asks its first-run questions before the model opens; the picture is of
+# the model, so this run counts as a later start.
+timeout 60 "$wine" reg add 'HKCU\Software\Velmora\Vorlix2\CConfig' /v FirstRun /t REG_DWORD /d 1 /f \
+  >/dev/null 2>&1 || true
 "$wine" "$exe" "$winmodel" </dev/null >/dev/null 2>&1 &
 editor=$!
 hangshot=$tree/shell/Vorlix2-hang.png
@@ -99,6 +103,13 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$window" ] || give_up "the editor's window did not appear"
+# The model opens at the editor's first timer tick; its name then leads the caption.
+name=$(basename "$model")
+name=${name%.*}
+for _ in $(seq 1 100); do
+  timeout 10 xwininfo -root -tree 2>/dev/null | grep -qF "\"$name" && break
+  sleep 0.1
+done
 # Let it paint before the picture is taken.
 sleep 1
 timeout 60 import -window "$window" "$shot" || give_up "no screenshot of the editor's window within 60 s"
