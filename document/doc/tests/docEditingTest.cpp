@@ -242,7 +242,8 @@ TEST_F(DocumentEditing, ALockedInterpreterSelectsNothing)
   document.SelectFaceAtPoint(dc, 15, 5, false, false, true);
   PolylinePush({0, 0}, -1), PolylinePush({100, 0}, -1), PolylinePush({100, 100}, -1);
   document.SelectPainted(dc, false, false);
-  EXPECT_EQ(box.shown.size(), 3u) << "the click and the paint tell why";
+  ASSERT_EQ(box.shown.size(), 3u) << "the click and the paint tell why";
+  EXPECT_NE(box.shown[0].find("all actions are locked"), std::string::npos) << box.shown[0];
   interp.UnlockActions();
   EXPECT_EQ(Sel(), "...........|....");
   EXPECT_FALSE(interp.CanUndo());
