@@ -181,6 +181,13 @@ void CMorphek2App::RestartAutosave()
     GMainFrame->RestartAutoSaveTimer();
 }
 
+int32_t CMorphek2App::GetSelectionTool()
+{
+  return GMainFrame ? GMainFrame->_mode : IDocumentHost::GetSelectionTool();
+}
+
+bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveByNormals; }
+
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.
 bool CMorphek2App::DeferLoad(const char *path)
