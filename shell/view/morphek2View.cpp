@@ -97,7 +97,7 @@ int32_t FrameMode()
 // FALLBACK: replaced by the document's Draw once it has one.
 void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
 {
-  static ModelDrawing drawing(nullptr);
+  ModelDrawing drawing(&document._proxyCache);
   LODObject *model = document.GetModel();
   ObjectData *level = model ? model->Active() : nullptr;
   if (!level)
@@ -621,10 +621,14 @@ bool CMorphek2View::SteerMove(UINT flags)
   if (!IsSteering() || ::GetCapture() != _hWnd)
     return false;
   POINT cursor;
-  if (!::GetCursorPos(&cursor))
-    return true;
+  if (::GetCursorPos(&cursor))
+    SteerMoveTo(flags, cursor);
+  return true;
+}
+
+void CMorphek2View::SteerMoveTo(UINT flags, POINT cursor)
+{
   int32_t dx = cursor.x - _anchor.x, dy = cursor.y - _anchor.y;
-  bool tablet = OptionSet(OptTabletSupport);
   if (_warpPending)
   {
     // Moves until the cursor is back on the anchor are the warp's own.
@@ -632,11 +636,11 @@ bool CMorphek2View::SteerMove(UINT flags)
       _warpPending = false;
     else
       ::SetCursorPos(_anchor.x, _anchor.y);
-    return true;
+    return;
   }
   if (dx == 0 && dy == 0)
-    return true;
-  if (tablet)
+    return;
+  if (OptionSet(OptTabletSupport))
     _anchor = cursor;
   else
   {
@@ -655,7 +659,6 @@ bool CMorphek2View::SteerMove(UINT flags)
       _viewName = GStringRes.Get(IdsUserView);
   }
   CameraChanged();
-  return true;
 }
 
 bool CMorphek2View::SteerRelease(bool otherButtonDown)
