@@ -187,6 +187,18 @@ TEST_F(ViewTest, FourViewsDrawTheModelFromTheirDirections)
     EXPECT_GT(CountColour(pixels, 0x808080), 20u) << e.name << " shows the grid";
   }
 
+  // The active view is framed in black, the others in the background colour.
+  CMorphek2View *active = CMorphek2View::GetActiveView(), *other = Pane(1, 1) == active ? Pane(0, 0) : Pane(1, 1);
+  ASSERT_NE(active, nullptr);
+  for (CMorphek2View *view : {active, other})
+  {
+    ::RedrawWindow(view->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(view->_hWnd);
+    COLORREF corner = ::GetPixel(dc, 1, 1);
+    ::ReleaseDC(view->_hWnd, dc);
+    EXPECT_EQ(corner, view == active ? RGB(0, 0, 0) : RGB(255, 255, 255)) << view->_viewName;
+  }
+
   // Unselected again, for the picture: black wires on the white background.
   GDocument->GetModel()->Active()->GetSelection()->Clear();
   GDocument->RefreshViews(nullptr, 1);
@@ -224,6 +236,18 @@ TEST_F(ViewTest, ZoomInAndTheAxisLockCheckFollowTheFocusedView)
   Focus(projected);
   _driver.Command(33081);
   EXPECT_FLOAT_EQ(projected->_view.distance, distance * 1.2f);
+  // The short-cuts of the frame reach the focused view.
+  _driver.Key(projected->_hWnd, VK_ADD);
+  EXPECT_FLOAT_EQ(projected->_view.distance, distance * 1.2f * 0.8f);
+  EXPECT_EQ(left->_view.zoom, leftZoom * 1.1f);
+
+  // An arrow key pans by 16 pixels a step, 16 times more with Ctrl.
+  ViewCamera expected = projected->_view;
+  CameraPan(expected, 16, 0);
+  projected->SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+  EXPECT_FLOAT_EQ(projected->_view.target.x, expected.target.x);
+  EXPECT_FLOAT_EQ(projected->_view.target.y, expected.target.y);
+  EXPECT_FLOAT_EQ(projected->_view.target.z, expected.target.z);
 
   // The X lock in the front view, the plane in the left one.
   Focus(front);
@@ -274,6 +298,26 @@ TEST_F(ViewTest, ANewViewCopiesTheActiveViewsCameraAndSwitches)
   EXPECT_FALSE(second->_grid);
   EXPECT_EQ(second->_guides._x[1], 40);
   EXPECT_EQ(second->_selRect.right, 0);
+
+  // A resized view makes its back buffer anew at the new size.
+  second->UpdateWindow();
+  ASSERT_NE(second->_backBuffer, nullptr);
+  RECT rect;
+  ::GetWindowRect(second->_hWnd, &rect);
+  ::SetWindowPos(second->_hWnd, nullptr, 0, 0, rect.right - rect.left - 20, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(second->_backBuffer, nullptr);
+  RECT resized;
+  second->GetClientRect(&resized);
+  EXPECT_EQ(second->_view.width, resized.right);
+  second->UpdateWindow();
+  EXPECT_EQ(second->_bufferWidth, resized.right);
+
+  // Closing the active pane hands the active view to the other one.
+  Focus(second);
+  frame._splitter.DeleteColumn(1);
+  _driver.Pump();
+  EXPECT_EQ(CMorphek2View::GetActiveView(), first);
 }
 
 TEST_F(ViewTest, ViewDirectionsSetTheNameProjectionAndCulling)
