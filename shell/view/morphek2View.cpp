@@ -847,8 +847,13 @@ void CMorphek2View::OnLookAtFace()
     {
       Vector3P normal;
       FaceT(level, i).CalculateNormal(normal);
-      n.x += normal.x, n.y += normal.y, n.z += normal.z;
+      // A face without area has no direction to look along.
+      if (std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z))
+        n.x += normal.x, n.y += normal.y, n.z += normal.z;
     }
+  // Without a selected face there is nothing to face: the camera stays.
+  if (n.x == 0 && n.y == 0 && n.z == 0)
+    return;
   CameraLookAlong(_view, n);
   CameraChanged();
 }
