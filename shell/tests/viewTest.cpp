@@ -318,6 +318,7 @@ TEST_F(ViewTest, ANewViewCopiesTheActiveViewsCameraAndSwitches)
   frame._splitter.DeleteColumn(1);
   _driver.Pump();
   EXPECT_EQ(CMorphek2View::GetActiveView(), first);
+  EXPECT_EQ(frame.GetActiveView(), first) << "the frame's commands reach the remaining view";
 }
 
 TEST_F(ViewTest, ViewDirectionsSetTheNameProjectionAndCulling)

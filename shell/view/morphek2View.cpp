@@ -11,6 +11,7 @@
 
 #include "base/Strings/stringRes.hpp"
 #include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/frameWnd.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
@@ -223,7 +224,12 @@ void CMorphek2View::OnDestroy()
     _paintView = nullptr;
   if (_embeddedWnd)
     OnEmbeddedViewer();
+  CFrameWnd *frame = GetParentFrame();
+  bool wasFramesView = frame && frame->GetActiveView() == this;
   CView::OnDestroy();
+  // The frame's commands go to the view that took over.
+  if (wasFramesView && _activeView && !frame->GetActiveView())
+    frame->SetActiveView(_activeView, false);
 }
 
 CMorphek2Doc *CMorphek2View::GetDoc() const
