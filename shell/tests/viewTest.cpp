@@ -22,27 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string WindowsPath(std::string path)
-{
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
-void SetKey(int key, bool down)
-{
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[key] = down ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-}
+using EditorTests::SetKey;
+using EditorTests::WindowsPath;
 
 // The pixels of a bitmap, 0x00RRGGBB each, top row first.
 std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int width, int height)
@@ -66,32 +52,6 @@ size_t CountColour(const std::vector<uint32_t> &pixels, uint32_t rgb)
   for (uint32_t p : pixels)
     n += p == rgb;
   return n;
-}
-
-bool SaveScreenShot(const RECT &rect, const char *path)
-{
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  ::SelectObject(memory, old);
-  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  int stride = (width * 3 + 3) & ~3;
-  std::vector<char> pixels(size_t(stride) * size_t(height));
-  bool ok = ::GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
-                        DIB_RGB_COLORS) == height;
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER header = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0, 0,
-                             DWORD(sizeof(BITMAPFILEHEADER) + sizeof info)};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(&header), sizeof header);
-  out.write(reinterpret_cast<const char *>(&info), sizeof info);
-  out.write(pixels.data(), std::streamsize(pixels.size()));
-  return ok && out.good();
 }
 
 constexpr uint32_t SelectedWire = 0xFF0000; // red, as 0x00RRGGBB
