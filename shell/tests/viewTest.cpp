@@ -13,7 +13,7 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorTestSupport.hpp"
+#include "shell/tests/editorFixture.hpp"
 #include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/docTemplate.hpp"
 #include "platform/classlib/testDriver.hpp"
@@ -57,33 +57,13 @@ size_t CountColour(const std::vector<uint32_t> &pixels, uint32_t rgb)
 constexpr uint32_t SelectedWire = 0xFF0000; // red, as 0x00RRGGBB
 } // namespace
 
-class ViewTest : public ::testing::Test
+class ViewTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
-  ManualTimerClock _clock;
-
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    GTimerClock = &_clock;
-    EditorTests::ResetSettings();
-    theApp._cmdLine = "";
-  }
-  void TearDown() override
-  {
-    if (_driver.IsRunning())
-      _driver.Stop();
-    SetKey(VK_MENU, false);
-    GTimerClock = SystemTimerClock();
-    GScriptedAnswers = nullptr;
-  }
   // Starts the editor with the cube open.
   CMainFrame &StartWithModel()
   {
-    EXPECT_TRUE(_driver.Start());
-    _driver.Pump();
+    Start();
     theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
     _clock.Advance(1000);
     _driver.Pump();
