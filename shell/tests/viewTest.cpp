@@ -108,9 +108,15 @@ TEST_F(ViewTest, FourViewsDrawTheModelFromTheirDirections)
   };
   const Expect panes[] = {
       {0, 0, "Front", false}, {0, 1, "Left", false}, {1, 0, "Top", false}, {1, 1, "3D Preview", true}};
+  // A refresh marks every view for drawing; with hint 1 they draw at once.
+  GDocument->RefreshViews();
+  for (const Expect &e : panes)
+    EXPECT_TRUE(Pane(e.row, e.column)->_redraw) << e.name;
   // Every face selected: the wires are drawn red, a colour nothing else of a view has.
   GDocument->GetModel()->Active()->GetSelection()->SelectAll();
   GDocument->RefreshViews(nullptr, 1);
+  for (const Expect &e : panes)
+    EXPECT_FALSE(Pane(e.row, e.column)->_redraw) << e.name << " was drawn before the refresh returned";
   _driver.Pump();
   for (const Expect &e : panes)
   {
@@ -180,6 +186,16 @@ TEST_F(ViewTest, ZoomInAndTheAxisLockCheckFollowTheFocusedView)
   _driver.Key(projected->_hWnd, VK_ADD);
   EXPECT_FLOAT_EQ(projected->_view.distance, distance * 1.2f * 0.8f);
   EXPECT_EQ(left->_view.zoom, leftZoom * 1.1f);
+
+  // A view that loses the focus drops an unfinished polyline.
+  PolylinePush(CanvasPoint{10, 10}, -1);
+  PolylinePush(CanvasPoint{20, 10}, -1);
+  projected->_redraw = false;
+  left->SetFocus();
+  EXPECT_EQ(PolylineCount(), 0);
+  EXPECT_TRUE(projected->_redraw) << "the view shows the polyline gone";
+  _driver.Pump();
+  Focus(projected);
 
   // An arrow key pans by 16 pixels a step, 16 times more with Ctrl.
   ViewCamera expected = projected->_view;
