@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -296,6 +297,34 @@ TEST_F(ViewTest, ViewDirectionsSetTheNameProjectionAndCulling)
   EXPECT_TRUE(view->_view.perspective);
   EXPECT_FALSE(view->_view.faceCulling) << "the projected view keeps the culling switch";
   EXPECT_EQ(view->_view.axisLock, 7);
+
+  // Zoom to Drawing frames the cube in a flat view: its box fills 0.8 of the client.
+  _driver.Command(ID_VIEW_FRONT);
+  view->UpdateMatrices();
+  _driver.Command(ID_VIEW_ZOOM_DRAWING);
+  view->UpdateMatrices();
+  const ObjectData &level = *GDocument->GetModel()->Active();
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+  {
+    ScreenPoint p = view->_matrices.Project(level.Point(i).Position());
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  float fill = std::max((right - left) / float(view->_view.width), (bottom - top) / float(view->_view.height));
+  EXPECT_NEAR(fill, 0.8f, 0.02f);
+  EXPECT_NEAR((left + right) / 2, view->_view.width / 2.0f, 1.0f);
+
+  // Look at face without a selected face leaves the camera; Look At Pin looks at the pin.
+  float azimuth = view->_view.azimuth, elevation = view->_view.elevation;
+  _driver.Command(ID_VIEW_LOOK_AT_FACE);
+  EXPECT_EQ(view->_view.azimuth, azimuth);
+  EXPECT_EQ(view->_view.elevation, elevation);
+  GDocument->_pin[0] = 1, GDocument->_pin[1] = 2, GDocument->_pin[2] = 3;
+  _driver.Command(ID_VIEW_LOOK_AT_PIN);
+  EXPECT_EQ(view->_view.target.x, -1);
+  EXPECT_EQ(view->_view.target.y, -3);
+  EXPECT_EQ(view->_view.target.z, 2);
 }
 
 TEST_F(ViewTest, AltRightDragTurnsAFlatViewIntoAUserViewOrPansWhenLocked)
