@@ -18,7 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 VX_IMPLEMENT_DYNCREATE(CMorphek2View)
 
@@ -59,7 +59,6 @@ enum : int
   IdsUserView = 1246,
   IdsCaption = 1247,
   IdsCaptionFrame = 1248,
-  IdsProjected = 1245,
 };
 
 // Options the view reads.
@@ -105,6 +104,7 @@ void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
     return;
   drawing._frameMode = document._frameMode;
   drawing._frameIsLocalAxis = document._frameIsLocalAxis != 0;
+  std::memcpy(drawing._frame.m, document._frame, sizeof drawing._frame.m);
   float resolution = model->Resolution(model->ActiveIndex());
   drawing.Draw(dc, *level, resolution, document.GetDrawResolution(), mode);
 }
@@ -581,14 +581,13 @@ BOOL CMorphek2View::OnMouseWheel(UINT, short delta, POINT)
   return TRUE;
 }
 
-void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT flags)
+void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT)
 {
   if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN)
   {
     Default();
     return;
   }
-  (void)flags;
   float step = float(repeat) * (::GetKeyState(VK_CONTROL) < 0 ? 16.0f : 1.0f);
   // The background images take the keys in their own mode once they exist.
   if (FrameMode() == EditModes::EditTexture)
