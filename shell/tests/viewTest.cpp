@@ -389,3 +389,17 @@ TEST_F(ViewTest, AltRightDragTurnsAFlatViewIntoAUserViewOrPansWhenLocked)
   EXPECT_FLOAT_EQ(view->_view.zoom, zoom * 0.9f);
   EXPECT_TRUE(view->SteerRelease(false));
 }
+
+TEST_F(ViewTest, PrintsTheFocusedViewThroughItsDrawing)
+{
+  StartWithModel();
+  Focus(Pane(0, 0));
+  char folder[MAX_PATH];
+  ASSERT_GT(::GetTempPathA(MAX_PATH, folder), 0u);
+  std::string output = std::string(folder) + "vx_view_print.emf";
+  ::DeleteFileA(output.c_str());
+  _answers.AnswerPrintDialog(output.c_str());
+  _driver.Command(57607);
+  EXPECT_GT(EditorTests::ReadFile(output).size(), 10000u) << "the page holds the view's picture";
+  ::DeleteFileA(output.c_str());
+}
