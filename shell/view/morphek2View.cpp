@@ -94,7 +94,7 @@ int32_t FrameMode()
 
 // Where the view draws the model until the document draws its own level: the wireframe or
 // shaded drawing of the active level.
-// FALLBACK: replaced by the document's Draw once it has one.
+// FALLBACK: replaced by document.Draw(dc, mode) once the document has it.
 void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
 {
   ModelDrawing drawing(&document._proxyCache);
@@ -505,8 +505,8 @@ void CMorphek2View::OnDraw(HDC dc)
   int32_t mode = FrameMode();
   if (_rubberBand && ::GetCapture() == _hWnd)
   {
-    // FALLBACK: the document's non-final SelectInRectangle draws the band and marks the
-    // points inside once it has one; until then the band alone.
+    // FALLBACK: document->SelectInRectangle(overlay, false, ctrl, shift, _selRect) draws the
+    // band and marks the points inside once the document has it; until then the band alone.
     DrawRect r = _selRect;
     CanvasBrush oldBrush = canvas.SelectBrush(DrawPens::NullBrush);
     CanvasPen oldPen = canvas.SelectPen(DrawPens::Black);
