@@ -4,7 +4,7 @@
 // the bar arrangement kept across starts (Shift held keeps the first-start arrangement).
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
-#include "shell/tests/editorTestSupport.hpp"
+#include "shell/tests/editorFixture.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
@@ -21,6 +21,7 @@
 namespace
 {
 using EditorTests::AppKey;
+using EditorTests::WindowsPath;
 
 // Records the material files the frame hands on.
 class RecordingMaterialEditor final : public IMaterialEditorPort
@@ -29,52 +30,11 @@ public:
   void OpenMaterial(const char *path) override { _opened.push_back(path); }
   std::vector<std::string> _opened;
 };
-
-std::string WindowsPath(std::string path)
-{
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
-void SetShift(bool down)
-{
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[VK_SHIFT] = down ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-}
 } // namespace
 
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
-  ManualTimerClock _clock;
-
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    GTimerClock = &_clock;
-    EditorTests::ResetSettings();
-    theApp._cmdLine = "";
-  }
-  void TearDown() override
-  {
-    if (_driver.IsRunning())
-      _driver.Stop();
-    SetShift(false);
-    GTimerClock = SystemTimerClock();
-    GScriptedAnswers = nullptr;
-  }
-  CMainFrame &Start()
-  {
-    EXPECT_TRUE(_driver.Start());
-    _driver.Pump();
-    return *GMainFrame;
-  }
   bool Shown(UINT barId)
   {
     CControlBar *bar = GMainFrame->GetControlBar(barId);
@@ -233,7 +193,7 @@ TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShif
   EXPECT_FALSE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "the saved arrangement is restored";
   _driver.Stop();
 
-  SetShift(true);
+  EditorTests::SetKey(VK_SHIFT, true);
   Start();
   EXPECT_TRUE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "Shift held keeps the first-start arrangement";
 }
