@@ -92,22 +92,6 @@ int32_t FrameMode()
   return GMainFrame ? GMainFrame->_mode : EditModes::SelectObject;
 }
 
-// Where the view draws the model until the document draws its own level: the wireframe or
-// shaded drawing of the active level.
-// FALLBACK: replaced by document.Draw(dc, mode) once the document has it.
-void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
-{
-  ModelDrawing drawing(&document._proxyCache);
-  LODObject *model = document.GetModel();
-  ObjectData *level = model ? model->Active() : nullptr;
-  if (!level)
-    return;
-  drawing._frameMode = document._frameMode;
-  drawing._frameIsLocalAxis = document._frameIsLocalAxis != 0;
-  std::memcpy(drawing._frame.m, document._frame, sizeof drawing._frame.m);
-  float resolution = model->Resolution(model->ActiveIndex());
-  drawing.Draw(dc, *level, resolution, document.GetDrawResolution(), mode);
-}
 } // namespace
 
 VX_MESSAGES(CMorphek2View, CView,
@@ -438,7 +422,7 @@ void CMorphek2View::DrawBackBuffer()
   if (document)
   {
     int32_t mode = _solidFill ? (_wiresInSolid ? 2 : 1) : 0;
-    DrawActiveLevel(*document, dc, mode);
+    document->Draw(dc, mode);
 
     // The pin: a plus, and a circle while the transforms turn about it.
     Vector3P pin = GetPin();
@@ -505,15 +489,11 @@ void CMorphek2View::OnDraw(HDC dc)
   int32_t mode = FrameMode();
   if (_rubberBand && ::GetCapture() == _hWnd)
   {
-    // FALLBACK: document->SelectInRectangle(overlay, false, ctrl, shift, _selRect) draws the
-    // band and marks the points inside once the document has it; until then the band alone.
-    DrawRect r = _selRect;
-    CanvasBrush oldBrush = canvas.SelectBrush(DrawPens::NullBrush);
-    CanvasPen oldPen = canvas.SelectPen(DrawPens::Black);
-    canvas.Rectangle(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
-                     std::max(r.top, r.bottom) + 1);
-    canvas.SelectPen(oldPen);
-    canvas.SelectBrush(oldBrush);
+    // The document outlines the band and marks the points it would take.
+    auto *document = static_cast<CMorphek2Doc *>(GetDocument());
+    if (document)
+      document->SelectInRectangle(overlay, false, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0,
+                                  _selRect);
   }
   else if (mode == ID_MODE_MOVE_PIN && _snapValid)
   {
