@@ -72,8 +72,10 @@ if [ "$headless" = 0 ]; then
 fi
 
 # The first start asks its first-run questions before the model opens; the picture is of
-# the model, so this run counts as a later start.
+# the model in four views, so this run counts as a later start with that option set.
 timeout 60 "$wine" reg add 'HKCU\Software\Velmora\Vorlix2\CConfig' /v FirstRun /t REG_DWORD /d 1 /f \
+  >/dev/null 2>&1 || true
+timeout 60 "$wine" reg add 'HKCU\Software\Velmora\Vorlix2\CConfig' /v '#Start in four views' /t REG_SZ /d 1 /f \
   >/dev/null 2>&1 || true
 "$wine" "$exe" "$winmodel" </dev/null >/dev/null 2>&1 &
 editor=$!
