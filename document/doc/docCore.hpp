@@ -14,6 +14,7 @@
 #include "document/doc/docFiles.hpp"
 #include "document/doc/docServices.hpp"
 #include "document/drawing/proxyCache.hpp"
+#include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
 #include "base/Common/pathname.hpp"
 
@@ -24,6 +25,8 @@
 
 class LODObject;
 class DocumentCore;
+class C3DC;
+struct DrawRect;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -112,6 +115,24 @@ public:
   void UpdateViewer();
   void SaveBackupCopy();
   float GetDrawResolution() const;
+
+  // Drawing and editing from the views.
+  // Draws the active level into the view's context (mode 0 wireframe, 1 shaded, 2 shaded
+  // with outlines); always true.
+  bool Draw(C3DC &dc, int32_t mode);
+  // Region selection with the host's selection tool. Ctrl adds, Ctrl+Shift subtracts,
+  // Shift alone intersects; without either the region is the new selection. A rectangle
+  // that is not final only shows its outline and the points it would take.
+  void SelectInRectangle(C3DC &dc, bool final, bool ctrl, bool shift, const DrawRect &rect);
+  void SelectFaceAtPoint(C3DC &dc, float x, float y, bool ctrl, bool shift, bool planar);
+  // The process-wide polyline buffer is the painted stroke.
+  void SelectPainted(C3DC &dc, bool ctrl, bool shift);
+  // The free-hand transform of the mouse drags: shown while dragging, applied as one
+  // undoable command at the end.
+  void SetFreeHandPreview(const G3dMatrix &m);
+  void ApplyFreeHandTransform(bool duplicate);
+  bool _freeHandPreview = false;
+  G3dMatrix _freeHandMatrix{};
 
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.

@@ -58,6 +58,8 @@ public:
   virtual void RestartAutosave() = 0;
   // Tells the busy watchdog that the editor is alive during a long operation.
   virtual void BumpUiActivity() = 0;
+  // The frame's current edit mode, which chooses what a region selection takes.
+  virtual int32_t GetSelectionTool() { return 32818; }
 
 protected:
   ~IDocumentHost() = default;

@@ -181,6 +181,11 @@ void CMorphek2App::RestartAutosave()
     GMainFrame->RestartAutoSaveTimer();
 }
 
+int32_t CMorphek2App::GetSelectionTool()
+{
+  return GMainFrame ? GMainFrame->_mode : IDocumentHost::GetSelectionTool();
+}
+
 // Start-up opens the file of the command line itself.
 bool CMorphek2App::DeferLoad(const char *) { return false; }
 

@@ -62,6 +62,8 @@ public:
   bool DeferLoad(const char *path) override;
   void SetStatusText(const char *text) override;
   void RestartAutosave() override;
+  // The main frame's current mouse mode (the default selection tool before it exists).
+  int32_t GetSelectionTool() override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;
