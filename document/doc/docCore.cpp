@@ -5,6 +5,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
+#include "document/drawing/modelDrawing.hpp"
 #include "model/lodObject.hpp"
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"

@@ -27,6 +27,8 @@ class LODObject;
 class DocumentCore;
 class C3DC;
 struct DrawRect;
+class ModelDrawing;
+class Selection;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -49,6 +51,7 @@ public:
   enum Option : int32_t
   {
     OptDataRoot = 1002,
+    OptViewNormals = 1009,
     OptManualViewerUpdate = 1011,
     OptSaveAfterActions = 1015,
     OptBackupFile = 1017,
@@ -181,6 +184,15 @@ protected:
 
 private:
   std::unique_ptr<LODObject> _lodObject;
+  // The drawing of the active level, with its projected-vertex cache; made at the first
+  // drawing.
+  std::unique_ptr<ModelDrawing> _drawing;
+
+  ModelDrawing &Drawing();
+  // Opens the action "Make Selection" and runs a CISelect of sel (first combined with the
+  // current selection by the host's tool and the keys when asked); the preview ends and
+  // the views and bars are refreshed in any case. False when no command ran.
+  bool RunSelection(Selection &sel, bool ctrl, bool shift, bool combine);
 
   IDocumentUi::Answer Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind);
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);

@@ -60,6 +60,8 @@ public:
   virtual void BumpUiActivity() = 0;
   // The frame's current edit mode, which chooses what a region selection takes.
   virtual int32_t GetSelectionTool() { return 32818; }
+  // Whether the frame moves dragged points along their normals instead of by the matrix.
+  virtual bool MovesAlongNormals() { return false; }
 
 protected:
   ~IDocumentHost() = default;

@@ -142,3 +142,14 @@ public:
   ProxyRectRegion(const C3DC &dc, const DrawRect &rect) : _dc(dc), _rect(rect) {}
   bool Accept(const Vector3P &p) const override;
 };
+
+// The mask variant: a point is accepted where the context's canvas is black (pixel 0) at
+// its projection; a point behind the camera never is.
+class ProxyMaskRegion : public IProxyRegion
+{
+  C3DC &_dc;
+
+public:
+  explicit ProxyMaskRegion(C3DC &dc) : _dc(dc) {}
+  bool Accept(const Vector3P &p) const override { return _dc.GetPixel3D(p.x, p.y, p.z) == 0; }
+};

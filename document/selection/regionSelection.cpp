@@ -6,6 +6,7 @@
 #include "document/selection/selectionCommands.hpp"
 #include "model/objectData.hpp"
 #include "model/proxy.hpp"
+#include "base/Math/math3dP.hpp"
 
 #include <algorithm>
 
@@ -94,35 +95,40 @@ bool TriangleDepthAt(const ScreenPoint &a, const ScreenPoint &b, const ScreenPoi
 constexpr float MinHitDepth = 0.00001f;
 } // namespace
 
-int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, float y)
+namespace
 {
-  std::vector<uint8_t> visible;
-  VisibleFaces(level, visible);
+// The face of level, among those flagged in faces, whose triangle lies nearest in front
+// at (x, y); where projects a point to the window. -1 for none.
+template <class Where>
+int32_t PickAmong(const ObjectData &level, const std::vector<uint8_t> &faces, Where where, float x, float y,
+                  float &bestDepth)
+{
   // Each point is projected once, however many faces share it.
   std::vector<ScreenPoint> screen(size_t(level.NPoints()));
   std::vector<uint8_t> projected(size_t(level.NPoints()), 0);
   auto at = [&](int32_t p) -> const ScreenPoint & {
     if (!projected[size_t(p)])
     {
-      screen[size_t(p)] = ProjectToScreen(combined, level.Point(p));
+      screen[size_t(p)] = where(level.Point(p).Position());
       projected[size_t(p)] = 1;
     }
     return screen[size_t(p)];
   };
   int32_t best = -1;
-  float bestDepth = 0;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
-    if (!visible[size_t(f)]) continue;
+    if (!faces[size_t(f)]) continue;
     const FaceRecord &face = level.Face(f);
-    if (face.n < 3) continue;
+    if (face.n < 3 || face.n > 4) continue;
     const ScreenPoint *v[4];
     bool front = true;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int32_t j = 0; j < face.n; ++j)
     {
+      if (uint32_t(face.vs[j].point) >= uint32_t(level.NPoints())) front = false;
+      if (!front) break;
       v[j] = &at(face.vs[j].point);
-      front = front && v[j]->InFront();
+      front = v[j]->InFront();
       if (j == 0) minX = maxX = v[j]->x, minY = maxY = v[j]->y;
       minX = std::min(minX, v[j]->x), maxX = std::max(maxX, v[j]->x);
       minY = std::min(minY, v[j]->y), maxY = std::max(maxY, v[j]->y);
@@ -136,6 +142,28 @@ int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, fl
     }
   }
   return best;
+}
+} // namespace
+
+int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, float y, float *depth)
+{
+  std::vector<uint8_t> visible;
+  VisibleFaces(level, visible);
+  float best = 0;
+  int32_t face = PickAmong(level, visible, [&](const Vector3P &p) { return ProjectToScreen(combined, p); }, x, y, best);
+  if (depth) *depth = best;
+  return face;
+}
+
+bool PickPlacedModel(const ObjectData &model, const Matrix4P &place, const G3dMatrix &combined, float x, float y,
+                     float &depth)
+{
+  std::vector<uint8_t> shown;
+  const Selection &hidden = *model.GetHidden();
+  shown.assign(size_t(model.NFaces()), 0);
+  for (int32_t f = 0; f < model.NFaces(); ++f) shown[size_t(f)] = !hidden.FaceSelected(f);
+  auto where = [&](const Vector3P &p) { return ProjectToScreen(combined, place.TransformPoint(p)); };
+  return PickAmong(model, shown, where, x, y, depth) >= 0;
 }
 
 void GrowToConnectedParts(const ObjectData &level, Selection &sel)

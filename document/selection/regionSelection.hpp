@@ -12,6 +12,7 @@
 #include <vector>
 
 class CComInt;
+class Matrix4P;
 class ObjectData;
 
 // The selection tools of the frame (its edit mode); the pin tool selects like vertices.
@@ -35,8 +36,13 @@ void SelectPointsInRect(const ObjectData &level, const G3dMatrix &combined, cons
 
 // The visible face under the window point: among the triangles of the faces (a quad as
 // the fan 0-1-2, 0-2-3) that contain the point, the one whose plane lies nearest in front
-// at the point wins. Triangles with a vertex behind the camera are not hit. -1 for none.
-int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, float y);
+// at the point wins. Triangles with a vertex behind the camera are not hit. -1 for none;
+// depth, when given, receives the winning depth.
+int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, float y, float *depth = nullptr);
+// The same test over the visible faces of a model placed by a transform (a proxy's
+// model): true when one is under the point, with the nearest depth.
+bool PickPlacedModel(const ObjectData &model, const Matrix4P &place, const G3dMatrix &combined, float x, float y,
+                     float &depth);
 
 // The selection a click on face (or -1 for none) makes: the current face flags with Ctrl,
 // else none; the face's flag set, or cleared with Ctrl and Shift; every point of a
