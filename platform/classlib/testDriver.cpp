@@ -3,6 +3,9 @@
 
 #include "platform/classlib/window.hpp"
 
+#include <fstream>
+#include <vector>
+
 TestDriver::~TestDriver()
 {
   if (_running)
@@ -100,4 +103,30 @@ int TestDriver::Stop()
     _app._mainWnd->DestroyWindow();
   Pump();
   return _app.ExitInstance();
+}
+
+bool SaveScreenShot(const RECT &rect, const char *path)
+{
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  int stride = (width * 3 + 3) & ~3;
+  std::vector<char> pixels(size_t(stride) * size_t(height));
+  bool ok = ::GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
+                        DIB_RGB_COLORS) == height;
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0, 0,
+                             DWORD(sizeof(BITMAPFILEHEADER) + sizeof info)};
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(&header), sizeof header);
+  out.write(reinterpret_cast<const char *>(&info), sizeof info);
+  out.write(pixels.data(), std::streamsize(pixels.size()));
+  return ok && out.good();
 }

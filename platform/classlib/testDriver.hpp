@@ -35,3 +35,7 @@ private:
   CWinApp &_app;
   bool _running = false;
 };
+
+// Writes what the screen shows in the rectangle as a 24-bit BMP file: how a test leaves a
+// picture of its windows for a person to look at. False when it could not be written.
+bool SaveScreenShot(const RECT &rect, const char *path);

@@ -114,6 +114,9 @@ public:
   void LockUiExcept(CWnd *window, bool enable);
   // Rewrites the message pane from the document through the update of pane 0.
   void RewriteStatusText();
+  // The model point under the cursor, each coordinate with three decimals in the fields
+  // of the current position bar; nothing while the bar does not exist.
+  void ShowCursorPosition(float x, float y, float z);
   // The window by which other programs find the editor.
   HWND GetNotifierWindow() const { return _notifier; }
   // Whether the one-second tick has not run yet: files asked for before it are kept for

@@ -18,6 +18,7 @@
 #include "platform/classlib/document.hpp"
 #include "platform/classlib/resources.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,20 @@ void CMainFrame::RewriteStatusText()
 {
   if (_statusBar._hWnd)
     _statusBar.OnUpdateCmdUI(this, false);
+}
+
+void CMainFrame::ShowCursorPosition(float x, float y, float z)
+{
+  CControlBar *bar = GetControlBar(ID_VIEW_CURRENT_POSITION);
+  if (!bar || !bar->_hWnd)
+    return;
+  const float position[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i)
+  {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", double(position[i]));
+    ::SetDlgItemTextA(bar->_hWnd, IDC_POSITION_X + i, text);
+  }
 }
 
 void CMainFrame::PostChangeNotice(int32_t command) { PostMessage(WM_COMMAND, WPARAM(command)); }

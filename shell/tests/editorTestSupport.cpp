@@ -48,3 +48,19 @@ void EditorTests::WhenUp(std::function<bool()> step)
 }
 
 void EditorTests::ForgetStep() { GStep = nullptr; }
+
+std::string EditorTests::WindowsPath(std::string path)
+{
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+void EditorTests::SetKey(int key, bool down)
+{
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[key & 0xFF] = down ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+}

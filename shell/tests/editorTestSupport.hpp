@@ -20,4 +20,9 @@ std::string ReadFile(const std::string &path);
 void WhenUp(std::function<bool()> step);
 // Forgets a step not yet done (a test's end).
 void ForgetStep();
+// The path with backslashes for slashes.
+std::string WindowsPath(std::string path);
+// Marks the key (a virtual key code) down or up in the thread's keyboard state, as the
+// handlers that ask for a key's state see it.
+void SetKey(int key, bool down);
 } // namespace EditorTests

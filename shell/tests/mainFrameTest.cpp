@@ -21,6 +21,7 @@
 namespace
 {
 using EditorTests::AppKey;
+using EditorTests::WindowsPath;
 
 // Records the material files the frame hands on.
 class RecordingMaterialEditor final : public IMaterialEditorPort
@@ -29,22 +30,6 @@ public:
   void OpenMaterial(const char *path) override { _opened.push_back(path); }
   std::vector<std::string> _opened;
 };
-
-std::string WindowsPath(std::string path)
-{
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
-void SetShift(bool down)
-{
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[VK_SHIFT] = down ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-}
 } // namespace
 
 class MainFrameTest : public ::testing::Test
@@ -65,7 +50,7 @@ protected:
   {
     if (_driver.IsRunning())
       _driver.Stop();
-    SetShift(false);
+    EditorTests::SetKey(VK_SHIFT, false);
     GTimerClock = SystemTimerClock();
     GScriptedAnswers = nullptr;
   }
@@ -204,7 +189,7 @@ TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShif
   EXPECT_FALSE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "the saved arrangement is restored";
   _driver.Stop();
 
-  SetShift(true);
+  EditorTests::SetKey(VK_SHIFT, true);
   Start();
   EXPECT_TRUE(Shown(ID_VIEW_EDIT_TOOLBAR)) << "Shift held keeps the first-start arrangement";
 }

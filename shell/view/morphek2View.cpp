@@ -11,6 +11,7 @@
 
 #include "base/Strings/stringRes.hpp"
 #include "platform/classlib/cmdUI.hpp"
+#include "platform/classlib/frameWnd.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
@@ -97,7 +98,7 @@ int32_t FrameMode()
 // FALLBACK: replaced by the document's Draw once it has one.
 void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
 {
-  static ModelDrawing drawing(nullptr);
+  ModelDrawing drawing(&document._proxyCache);
   LODObject *model = document.GetModel();
   ObjectData *level = model ? model->Active() : nullptr;
   if (!level)
@@ -223,7 +224,12 @@ void CMorphek2View::OnDestroy()
     _paintView = nullptr;
   if (_embeddedWnd)
     OnEmbeddedViewer();
+  CFrameWnd *frame = GetParentFrame();
+  bool wasFramesView = frame && frame->GetActiveView() == this;
   CView::OnDestroy();
+  // The frame's commands go to the view that took over.
+  if (wasFramesView && _activeView && !frame->GetActiveView())
+    frame->SetActiveView(_activeView, false);
 }
 
 CMorphek2Doc *CMorphek2View::GetDoc() const
@@ -621,10 +627,14 @@ bool CMorphek2View::SteerMove(UINT flags)
   if (!IsSteering() || ::GetCapture() != _hWnd)
     return false;
   POINT cursor;
-  if (!::GetCursorPos(&cursor))
-    return true;
+  if (::GetCursorPos(&cursor))
+    SteerMoveTo(flags, cursor);
+  return true;
+}
+
+void CMorphek2View::SteerMoveTo(UINT flags, POINT cursor)
+{
   int32_t dx = cursor.x - _anchor.x, dy = cursor.y - _anchor.y;
-  bool tablet = OptionSet(OptTabletSupport);
   if (_warpPending)
   {
     // Moves until the cursor is back on the anchor are the warp's own.
@@ -632,11 +642,11 @@ bool CMorphek2View::SteerMove(UINT flags)
       _warpPending = false;
     else
       ::SetCursorPos(_anchor.x, _anchor.y);
-    return true;
+    return;
   }
   if (dx == 0 && dy == 0)
-    return true;
-  if (tablet)
+    return;
+  if (OptionSet(OptTabletSupport))
     _anchor = cursor;
   else
   {
@@ -655,7 +665,6 @@ bool CMorphek2View::SteerMove(UINT flags)
       _viewName = GStringRes.Get(IdsUserView);
   }
   CameraChanged();
-  return true;
 }
 
 bool CMorphek2View::SteerRelease(bool otherButtonDown)
@@ -844,8 +853,13 @@ void CMorphek2View::OnLookAtFace()
     {
       Vector3P normal;
       FaceT(level, i).CalculateNormal(normal);
-      n.x += normal.x, n.y += normal.y, n.z += normal.z;
+      // A face without area has no direction to look along.
+      if (std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z))
+        n.x += normal.x, n.y += normal.y, n.z += normal.z;
     }
+  // Without a selected face there is nothing to face: the camera stays.
+  if (n.x == 0 && n.y == 0 && n.z == 0)
+    return;
   CameraLookAlong(_view, n);
   CameraChanged();
 }

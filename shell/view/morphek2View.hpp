@@ -109,6 +109,11 @@ public:
   bool SteerPress(UINT flags, POINT screen);
   // True while steering: the move was used (or skipped while a cursor warp is pending).
   bool SteerMove(UINT flags);
+  // One steering step with the cursor at a screen point: the move from the anchor pans,
+  // turns or dollies by the buttons in flags; the cursor is put back on the anchor (and
+  // moves are skipped until it arrives there) unless tablet support (option 1028) is on,
+  // when the anchor follows the cursor instead.
+  void SteerMoveTo(UINT flags, POINT cursor);
   // True when the release ended steering (it ends only once no button remains down).
   bool SteerRelease(bool otherButtonDown);
   // Whether the last press started steering (Alt, or Alt with Ctrl).

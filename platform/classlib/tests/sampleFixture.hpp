@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-// Writes what the screen shows in the rectangle into a 24-bit bitmap file, kept for a
-// person to look at.
-bool SaveScreenShot(const RECT &rect, const char *path);
-
 class ClassLibTest : public ::testing::Test
 {
 protected:
