@@ -48,6 +48,14 @@ TEST(MouseToolRules, TheKeysOfThePressChooseTheDragBuilder)
         << "keys " << c.keys << " frame " << c.frame << " uniform " << c.uniform << " snap " << c.snap;
 }
 
+TEST(MouseToolRules, OnlyAShiftTranslationCopiesTheSelection)
+{
+  EXPECT_TRUE(DragDuplicates(KeyShift));
+  EXPECT_FALSE(DragDuplicates(0));
+  EXPECT_FALSE(DragDuplicates(KeyCtrl));
+  EXPECT_FALSE(DragDuplicates(KeyCtrl | KeyShift)) << "a scale never copies";
+}
+
 TEST(MouseToolRules, ScaleXYScalesOnlyTheLockedScreenAxes)
 {
   float fx, fy;

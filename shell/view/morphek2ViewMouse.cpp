@@ -450,9 +450,8 @@ void CMorphek2View::OnRButtonUp(UINT flags, POINT point)
         document->_pin[0] = to.x, document->_pin[1] = to.y, document->_pin[2] = to.z;
     }
   }
-  // A click without a drag leaves nothing to apply.
-  if (document->_freeHandPreview)
-    document->ApplyFreeHandTransform((_pressKeys & KeyShift) != 0);
+  // A click without a drag has no pending transform, which the document then ignores.
+  document->ApplyFreeHandTransform(DragDuplicates(_pressKeys));
   _rotationAngle = 0;
   _pinPicked = false;
   document->_freeHandPreview = false;
@@ -518,10 +517,12 @@ void CMorphek2View::OnMouseMove(UINT flags, POINT point)
   if (!_guideDrag.bits)
   {
     _guides.Snap(p);
+    Vector3P pin = GetPin();
+    Vector3P at = ScreenToModel(float(p.x), float(p.y), &pin);
+    if (GMainFrame)
+      GMainFrame->ShowCursorPosition(at.x, at.y, at.z);
     if (mode == ModeMovePin)
     {
-      Vector3P pin = GetPin();
-      Vector3P at = ScreenToModel(float(p.x), float(p.y), &pin);
       if (left)
       {
         document->_pin[0] = at.x, document->_pin[1] = at.y, document->_pin[2] = at.z;
@@ -599,8 +600,16 @@ bool CMorphek2View::ChooseToolCursor(bool rightDown)
   POINT at;
   if (::GetCursorPos(&at) && ::ScreenToClient(_hWnd, &at))
   {
+    // Only lines that are shown count (positions at 0 snap but show no line).
     CanvasPoint p = ToCanvas(at);
-    if (int32_t guide = GuideCursor(_guides.Snap(p)))
+    int32_t horizontal = -1, vertical = -1;
+    _guides.Snap(p, &horizontal, &vertical);
+    int32_t bits = 0;
+    if (horizontal >= 0 && _guides._y[horizontal] != 0)
+      bits |= GuideLines::Horizontal;
+    if (vertical >= 0 && _guides._x[vertical] != 0)
+      bits |= GuideLines::Vertical;
+    if (int32_t guide = GuideCursor(bits))
       cursor = guide;
   }
   HCURSOR handle = nullptr;

@@ -61,6 +61,10 @@ enum class DragBuilder : uint8_t
 // drag that started on a model point snaps.
 DragBuilder ChooseDragBuilder(int32_t pressKeys, bool frameShown, bool uniformScale, bool snapPick);
 
+// Whether the release of a drag applies its transform to a copy of the selection: a
+// translation with Shift alone (Ctrl+Shift scales, and a scale never copies).
+inline bool DragDuplicates(int32_t pressKeys) { return (pressKeys & (KeyCtrl | KeyShift)) == KeyShift; }
+
 // The factors of a drag by (dx, dy) pixels: the uniform scale shrinks as the cursor goes
 // down, the frame scale grows; ScaleXY scales only the locked screen axes.
 inline float UniformScaleFactor(float dy) { return 1 - dy * 0.01f; }
