@@ -89,16 +89,19 @@ void PolylineSetLast(CanvasPoint point, int32_t index)
   GPolyline.indices[GPolyline.count - 1] = index;
 }
 
+bool PolylineRepeats(int32_t a, int32_t b)
+{
+  if (uint32_t(a) >= uint32_t(GPolyline.count) || uint32_t(b) >= uint32_t(GPolyline.count)) return false;
+  if (GPolyline.indices[a] != GPolyline.indices[b]) return false;
+  if (GPolyline.indices[a] >= 0) return true;
+  return GPolyline.points[a].x == GPolyline.points[b].x && GPolyline.points[a].y == GPolyline.points[b].y;
+}
+
 void PolylineDropRepeats()
 {
   // Entries of no model point (-1: lasso vertices, clicks that snapped to nothing) repeat
   // only where they also share their position; else a lasso would lose all but two.
-  auto repeats = [](int32_t a, int32_t b) {
-    if (GPolyline.indices[a] != GPolyline.indices[b]) return false;
-    if (GPolyline.indices[a] >= 0) return true;
-    return GPolyline.points[a].x == GPolyline.points[b].x && GPolyline.points[a].y == GPolyline.points[b].y;
-  };
-  while (GPolyline.count > 2 && repeats(GPolyline.count - 1, GPolyline.count - 2))
+  while (GPolyline.count > 2 && PolylineRepeats(GPolyline.count - 1, GPolyline.count - 2))
     --GPolyline.count;
 }
 

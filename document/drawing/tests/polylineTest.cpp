@@ -41,6 +41,12 @@ TEST_F(PolylineTest, EntriesOfNoPointRepeatOnlyAtTheSamePosition)
   PolylinePop();
   EXPECT_EQ(PolylineCount(), 3) << "the right button removes one vertex";
   EXPECT_EQ(PolylinePoints()[2].x, 20);
+  EXPECT_TRUE(PolylineRepeats(0, 0));
+  EXPECT_FALSE(PolylineRepeats(0, 1));
+  EXPECT_FALSE(PolylineRepeats(0, 3)) << "past the count";
+  PolylinePush({7, 7}, 4);
+  PolylinePush({9, 9}, 4);
+  EXPECT_TRUE(PolylineRepeats(3, 4)) << "the same model point at another position";
 }
 
 TEST_F(PolylineTest, AFullBufferThinsStraightRunsAndRefusesAZigzag)
