@@ -382,3 +382,88 @@ TEST_F(ViewMouseTest, TheCursorFollowsTheMode)
   EXPECT_EQ(::GetCursor(), ::LoadCursorA(GetResourceHandle(), MAKEINTRESOURCEA(IDCUR_MOVE_PIN)));
   EXPECT_NE(::GetCursor(), nullptr);
 }
+
+TEST_F(ViewMouseTest, TriangleModeSnapsClicksToPointsAndEndsAtTheThirdPoint)
+{
+  _driver.Command(ID_MODE_TRIANGLE);
+  // Corners 0, 1 and 2 of the cube, each clicked two pixels off.
+  std::vector<POINT> at;
+  for (int32_t i : {0, 1, 2})
+  {
+    ScreenPoint s = ScreenOfPoint(i);
+    at.push_back(POINT{LONG(std::lround(s.x)) + 2, LONG(std::lround(s.y)) - 2});
+  }
+  ASSERT_FALSE(at[0].x == at[1].x && at[0].y == at[1].y);
+  auto click = [&](POINT p) {
+    Mouse(WM_MOUSEMOVE, 0, p.x, p.y);
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+    Mouse(WM_LBUTTONUP, 0, p.x, p.y);
+  };
+  click(at[0]);
+  ASSERT_EQ(PolylineCount(), 2) << "the first point and the moving end";
+  EXPECT_GE(PolylineIndex(0), 0) << "the click snapped to a model point";
+  ScreenPoint snapped = ScreenOfPoint(PolylineIndex(0));
+  EXPECT_NEAR(PolylinePoints()[0].x, snapped.x, 1);
+  EXPECT_NEAR(PolylinePoints()[0].y, snapped.y, 1);
+  click(at[0]);
+  EXPECT_EQ(PolylineCount(), 2) << "the same point twice is one entry";
+  click(at[1]);
+  EXPECT_EQ(PolylineCount(), 3);
+  Mouse(WM_MOUSEMOVE, 0, at[2].x, at[2].y);
+  EXPECT_GE(PolylineIndex(2), 0) << "the moving end snaps as the cursor moves";
+  click(at[2]);
+  EXPECT_EQ(PolylineCount(), 0) << "the third point ends the triangle";
+
+  // A right double click throws a started polyline away.
+  click(at[0]);
+  ASSERT_GT(PolylineCount(), 0);
+  Mouse(WM_RBUTTONDBLCLK, MK_RBUTTON, at[0].x, at[0].y);
+  EXPECT_EQ(PolylineCount(), 0);
+}
+
+TEST_F(ViewMouseTest, APressAtTheEdgeDragsAGuideLine)
+{
+  _driver.Command(ID_MODE_SELECT_VERTICES);
+  // The left edge: a vertical guide at 0 is taken and dragged into the view.
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 1, 60);
+  EXPECT_EQ(CMorphek2View::_guideDrag.bits, GuideLines::Vertical);
+  EXPECT_EQ(CMorphek2View::_guideDrag.vertical, 0);
+  EXPECT_EQ(::GetCapture(), _view->_hWnd);
+  Mouse(WM_MOUSEMOVE, MK_LBUTTON, 70, 64);
+  EXPECT_EQ(_view->_guides._x[0], 70);
+  Mouse(WM_LBUTTONUP, 0, 70, 64);
+  EXPECT_EQ(CMorphek2View::_guideDrag.bits, 0);
+  EXPECT_EQ(CMorphek2View::_guideDrag.vertical, -1);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // Moves near the line now snap to it.
+  CanvasPoint p{71, 100};
+  EXPECT_EQ(_view->_guides.Snap(p), GuideLines::Vertical);
+  _view->_guides.Set(0, 0, GuideLines::Vertical);
+}
+
+TEST_F(ViewMouseTest, TouchFacesSelectsTheClickedFace)
+{
+  _driver.Command(ID_MODE_TOUCH_FACES);
+  // The centre of the cube's front is inside a face that faces the camera.
+  ScreenPoint c = ScreenOf(SelectionCenter(Level(), false));
+  int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  Mouse(WM_LBUTTONUP, 0, x, y);
+  EXPECT_GT(Level().GetSelection()->NFaces(), 0);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Make Selection");
+}
+
+TEST_F(ViewMouseTest, AltPressesSteerTheCameraInsteadOfSelecting)
+{
+  _driver.Command(ID_MODE_SELECT_VERTICES);
+  EditorTests::SetKey(VK_MENU, true);
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+  EditorTests::SetKey(VK_MENU, false);
+  EXPECT_TRUE(CMorphek2View::IsSteering());
+  EXPECT_FALSE(CMorphek2View::_rubberBand) << "steering starts no rectangle";
+  EXPECT_EQ(::GetCapture(), _view->_hWnd);
+  Mouse(WM_LBUTTONUP, 0, 100, 100);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(CMorphek2View::_pressKeys, 0);
+  EXPECT_EQ(Selected(), _initialSelection);
+}

@@ -266,8 +266,15 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
   if (first)
     PolylinePush(point, index);
   else
+  {
+    // The moving end takes the click; where it repeats the last point it goes.
+    PolylineSetLast(point, index);
     PolylineDropRepeats();
-  PolylinePush(point, index);
+  }
+  // The first point clicked again adds nothing either (the drop keeps two entries): a
+  // face with a repeated corner would have no area.
+  if (first || !(PolylineCount() == 2 && PolylineRepeats(0, 1)))
+    PolylinePush(point, index);
 
   int32_t mode = FrameMode();
   int32_t count = PolylineCount();
