@@ -467,3 +467,43 @@ TEST_F(ViewMouseTest, AltPressesSteerTheCameraInsteadOfSelecting)
   EXPECT_EQ(CMorphek2View::_pressKeys, 0);
   EXPECT_EQ(Selected(), _initialSelection);
 }
+
+TEST_F(ViewMouseTest, MovePinRightDragSnapsTheSelectionToAPointAndTheXLockKeepsX)
+{
+  _driver.Command(ID_MODE_SELECT_VERTICES);
+  ScreenPoint a = ScreenOfPoint(0);
+  int32_t ax = int32_t(std::lround(a.x)), ay = int32_t(std::lround(a.y));
+  DragLeft(ax - 3, ay - 3, ax + 3, ay + 3);
+  std::vector<int32_t> moved = Selected();
+  ASSERT_FALSE(moved.empty());
+  // A corner that differs from point 0 on the screen in both directions.
+  int32_t target = -1;
+  for (int32_t i = 0; i < Level().NPoints() && target < 0; ++i)
+  {
+    ScreenPoint s = ScreenOfPoint(i);
+    if (std::fabs(s.x - a.x) > 20 && std::fabs(s.y - a.y) > 20)
+      target = i;
+  }
+  ASSERT_GE(target, 0);
+  ScreenPoint t = ScreenOfPoint(target);
+  std::vector<Vector3P> before = Positions();
+  float dx = Level().Point(target).Position().x - before[0].x;
+
+  _driver.Command(ID_MODE_MOVE_PIN);
+  _view->_view.axisLock = AxisLockX;
+  Mouse(WM_RBUTTONDOWN, MK_RBUTTON, ax + 2, ay + 2);
+  EXPECT_TRUE(CMorphek2View::_pinPicked) << "the press lies within the snap box of a corner";
+  int32_t tx = int32_t(std::lround(t.x)) - 2, ty = int32_t(std::lround(t.y)) + 2;
+  Mouse(WM_MOUSEMOVE, MK_RBUTTON, tx, ty);
+  EXPECT_TRUE(_view->_snapValid);
+  Mouse(WM_RBUTTONUP, 0, tx, ty);
+  EXPECT_FALSE(CMorphek2View::_pinPicked);
+  for (int32_t i = 0; i < Level().NPoints(); ++i)
+  {
+    bool selected = std::find(moved.begin(), moved.end(), i) != moved.end();
+    Vector3P now = Level().Point(i).Position(), then = before[size_t(i)];
+    EXPECT_NEAR(now.x, then.x + (selected ? dx : 0), 1e-4f) << i;
+    EXPECT_NEAR(now.y, then.y, 1e-4f) << i << ": the X lock keeps y";
+    EXPECT_NEAR(now.z, then.z, 1e-4f) << i;
+  }
+}
