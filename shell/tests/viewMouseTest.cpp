@@ -124,6 +124,21 @@ protected:
     DragLeft(5, 5, _view->_view.width - 6, _view->_view.height - 6);
     ASSERT_EQ(int32_t(Selected().size()), Level().NPoints());
   }
+  // The window pixel of a point.
+  POINT PixelOf(int32_t i) const
+  {
+    ScreenPoint s = ScreenOfPoint(i);
+    return POINT{LONG(std::lround(s.x)), LONG(std::lround(s.y))};
+  }
+  // A rectangle of a few pixels round the point's pixel in Select vertices mode: the
+  // points there (the front and back corner in a flat view) are the selection.
+  std::vector<int32_t> SelectAroundPoint(int32_t i)
+  {
+    _driver.Command(ID_MODE_SELECT_VERTICES);
+    POINT p = PixelOf(i);
+    DragLeft(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
+    return Selected();
+  }
   std::vector<Vector3P> Positions() const
   {
     std::vector<Vector3P> all;
@@ -136,8 +151,8 @@ protected:
 TEST_F(ViewMouseTest, RectangleSelectsThePointsInsideAndCtrlAddsAndUndoRestores)
 {
   _driver.Command(ID_MODE_SELECT_VERTICES);
-  ScreenPoint a = ScreenOfPoint(0);
-  int32_t ax = int32_t(std::lround(a.x)), ay = int32_t(std::lround(a.y));
+  POINT pa = PixelOf(0);
+  int32_t ax = pa.x, ay = pa.y;
   std::vector<int32_t> first = PointsIn(ax - 4, ay - 4, ax + 4, ay + 4);
   ASSERT_FALSE(first.empty());
   ASSERT_LT(first.size(), size_t(Level().NPoints()));
@@ -156,8 +171,8 @@ TEST_F(ViewMouseTest, RectangleSelectsThePointsInsideAndCtrlAddsAndUndoRestores)
     if (!Level().GetSelection()->PointSelected(i))
       other = i;
   ASSERT_GE(other, 0);
-  ScreenPoint b = ScreenOfPoint(other);
-  int32_t bx = int32_t(std::lround(b.x)), by = int32_t(std::lround(b.y));
+  POINT pb = PixelOf(other);
+  int32_t bx = pb.x, by = pb.y;
   std::vector<int32_t> both = first;
   for (int32_t i : PointsIn(bx - 4, by - 4, bx + 4, by + 4))
     if (std::find(both.begin(), both.end(), i) == both.end())
@@ -177,12 +192,10 @@ TEST_F(ViewMouseTest, RectangleSelectsThePointsInsideAndCtrlAddsAndUndoRestores)
 
 TEST_F(ViewMouseTest, RightDragMovesTheSelectedPointInOneUndoableStep)
 {
-  _driver.Command(ID_MODE_SELECT_VERTICES);
-  ScreenPoint a = ScreenOfPoint(0);
-  int32_t ax = int32_t(std::lround(a.x)), ay = int32_t(std::lround(a.y));
-  DragLeft(ax - 3, ay - 3, ax + 3, ay + 3);
-  std::vector<int32_t> moved = Selected();
+  std::vector<int32_t> moved = SelectAroundPoint(0);
   ASSERT_FALSE(moved.empty());
+  POINT at = PixelOf(0);
+  int32_t ax = at.x, ay = at.y;
   std::vector<Vector3P> before = Positions();
   int32_t steps = GComInt->GetStepCount();
 
@@ -470,18 +483,16 @@ TEST_F(ViewMouseTest, AltPressesSteerTheCameraInsteadOfSelecting)
 
 TEST_F(ViewMouseTest, MovePinRightDragSnapsTheSelectionToAPointAndTheXLockKeepsX)
 {
-  _driver.Command(ID_MODE_SELECT_VERTICES);
-  ScreenPoint a = ScreenOfPoint(0);
-  int32_t ax = int32_t(std::lround(a.x)), ay = int32_t(std::lround(a.y));
-  DragLeft(ax - 3, ay - 3, ax + 3, ay + 3);
-  std::vector<int32_t> moved = Selected();
+  std::vector<int32_t> moved = SelectAroundPoint(0);
   ASSERT_FALSE(moved.empty());
+  POINT at = PixelOf(0);
+  int32_t ax = at.x, ay = at.y;
   // A corner that differs from point 0 on the screen in both directions.
   int32_t target = -1;
   for (int32_t i = 0; i < Level().NPoints() && target < 0; ++i)
   {
     ScreenPoint s = ScreenOfPoint(i);
-    if (std::fabs(s.x - a.x) > 20 && std::fabs(s.y - a.y) > 20)
+    if (std::fabs(s.x - float(ax)) > 20 && std::fabs(s.y - float(ay)) > 20)
       target = i;
   }
   ASSERT_GE(target, 0);

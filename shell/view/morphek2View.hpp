@@ -198,6 +198,8 @@ public:
   static inline CMorphek2View *_paintView = nullptr;
 
 private:
+  // The common part of a press: its point kept, and true when it started steering.
+  bool PressSteers(UINT flags, POINT point);
   // The capture, taken only when no other window holds it.
   void TakeCapture();
   void ReleaseOwnCapture();

@@ -82,6 +82,11 @@ CanvasPoint ToCanvas(POINT p)
   return CanvasPoint{int32_t(p.x), int32_t(p.y)};
 }
 
+void SetPin(CMorphek2Doc &document, const Vector3P &at)
+{
+  document._pin[0] = at.x, document._pin[1] = at.y, document._pin[2] = at.z;
+}
+
 // The face commands of the drawing modes are made by the new-face and new-polygon
 // commands of the point and face tools.
 // FALLBACK: those commands are not built yet; the buffer ends as it would after them.
@@ -305,12 +310,17 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
 // ---------------------------------------------------------------------------------------
 // Presses.
 
-void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
+bool CMorphek2View::PressSteers(UINT flags, POINT point)
 {
   _lastPress = point;
   POINT screen = point;
   ::ClientToScreen(_hWnd, &screen);
-  if (SteerPress(flags, screen))
+  return SteerPress(flags, screen);
+}
+
+void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
+{
+  if (PressSteers(flags, point))
     return;
   CMorphek2Doc *document = GetDoc();
   if (!document)
@@ -354,7 +364,7 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
   {
     Vector3P pin = GetPin();
     Vector3P at = _snapValid ? _snapPoint : ScreenToModel(float(p.x), float(p.y), &pin);
-    document->_pin[0] = at.x, document->_pin[1] = at.y, document->_pin[2] = at.z;
+    SetPin(*document, at);
     InvalidateModel();
   }
   if (IsDrawingMode(mode))
@@ -363,10 +373,7 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
 
 void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
 {
-  _lastPress = point;
-  POINT screen = point;
-  ::ClientToScreen(_hWnd, &screen);
-  if (SteerPress(flags, screen))
+  if (PressSteers(flags, point))
     return;
   int32_t mode = FrameMode();
   if (IsSelectFamily(mode) && GetDoc())
@@ -454,7 +461,7 @@ void CMorphek2View::OnRButtonUp(UINT flags, POINT point)
       Vector3P to = ConstrainSnap(_view, _matrices, _pickOrigin, found);
       document->SetFreeHandPreview(TranslationBy(to - _pickOrigin));
       if (document->_usePin)
-        document->_pin[0] = to.x, document->_pin[1] = to.y, document->_pin[2] = to.z;
+        SetPin(*document, to);
     }
   }
   // A click without a drag has no pending transform, which the document then ignores.
@@ -532,7 +539,7 @@ void CMorphek2View::OnMouseMove(UINT flags, POINT point)
     {
       if (left)
       {
-        document->_pin[0] = at.x, document->_pin[1] = at.y, document->_pin[2] = at.z;
+        SetPin(*document, at);
         InvalidateModel();
       }
       else if (right)
