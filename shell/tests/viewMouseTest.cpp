@@ -234,6 +234,23 @@ TEST_F(ViewMouseTest, RightDragMovesTheSelectedPointInOneUndoableStep)
   }
 }
 
+TEST_F(ViewMouseTest, ADragThatLostTheCaptureLeavesNothingForTheNextClick)
+{
+  ASSERT_FALSE(SelectAroundPoint(0).empty());
+  std::vector<Vector3P> before = Positions();
+  POINT at = PixelOf(0);
+  Mouse(WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
+  Mouse(WM_MOUSEMOVE, MK_RBUTTON, at.x + 30, at.y);
+  ASSERT_TRUE(GDocument->_freeHandPreview);
+  ::ReleaseCapture(); // another window took the mouse
+  Mouse(WM_RBUTTONUP, 0, at.x + 30, at.y);
+  int32_t steps = GComInt->GetStepCount();
+  Mouse(WM_RBUTTONDOWN, MK_RBUTTON, at.x, at.y);
+  Mouse(WM_RBUTTONUP, 0, at.x, at.y);
+  EXPECT_EQ(GComInt->GetStepCount(), steps) << "a right click moves nothing";
+  EXPECT_EQ(Level().Point(0).Position().x, before[0].x);
+}
+
 TEST_F(ViewMouseTest, CtrlRightDragRotatesByTheStepAndShowsTheAngle)
 {
   SelectAll();

@@ -378,6 +378,9 @@ void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
   int32_t mode = FrameMode();
   if (IsSelectFamily(mode) && GetDoc())
   {
+    // A drag that lost the capture before its release left its transform pending; a new
+    // drag starts without it, so that a click applies nothing.
+    GetDoc()->_freeHandPreview = false;
     UpdateMatrices();
     _anchor = point;
     _rotationAngle = 0;
