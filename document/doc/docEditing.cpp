@@ -27,6 +27,15 @@ std::string ActionName(uint32_t id, const char *text)
   return loaded.IsEmpty() ? std::string(text) : std::string(loaded.Data());
 }
 
+// The document's drawing keeps the per-point directions of a drag along normals, made at
+// the first drawing of the drag and dropped when it ends.
+struct DocDrawing final : ModelDrawing
+{
+  using ModelDrawing::ModelDrawing;
+  AutoArray<Vector3P> pointNormals;
+  bool pointNormalsKnown = false;
+};
+
 constexpr uint32_t MakeSelectionId = 10012;
 constexpr uint32_t FreehandTransformId = 10023;
 // The planar region's outline buffer, in entries.
@@ -36,7 +45,7 @@ constexpr int32_t PlanarOutlineCapacity = 65536;
 ModelDrawing &DocumentCore::Drawing()
 {
   if (!_drawing)
-    _drawing = std::make_unique<ModelDrawing>(&_proxyCache);
+    _drawing = std::make_unique<DocDrawing>(&_proxyCache);
   return *_drawing;
 }
 
@@ -45,7 +54,19 @@ bool DocumentCore::Draw(C3DC &dc, int32_t mode)
   ObjectData *level = _lodObject->Active();
   if (!level)
     return true;
-  ModelDrawing &drawing = Drawing();
+  auto &drawing = static_cast<DocDrawing &>(Drawing());
+  bool alongNormals = _services.host && _services.host->MovesAlongNormals();
+  if (alongNormals && _freeHandPreview && !drawing.pointNormalsKnown)
+  {
+    std::vector<Vector3P> normals;
+    ComputeOffsetNormals(normals, *level);
+    drawing.pointNormals.Resize(int32_t(normals.size()));
+    for (size_t i = 0; i < normals.size(); ++i)
+      drawing.pointNormals[int32_t(i)] = normals[i];
+    drawing.pointNormalsKnown = true;
+  }
+  drawing._moveAlongNormals = alongNormals;
+  drawing._pointNormals = alongNormals ? &drawing.pointNormals : nullptr;
   drawing._dataRoot = Option(OptDataRoot);
   drawing._viewNormals = *Option(OptViewNormals) != 0;
   drawing._automapActive = _automapActive;
@@ -238,4 +259,10 @@ void DocumentCore::ApplyFreeHandTransform(bool duplicate)
   }
   RefreshViews();
   UpdateEdges();
+  if (_drawing)
+  {
+    auto &drawing = static_cast<DocDrawing &>(*_drawing);
+    drawing.pointNormals.Resize(0);
+    drawing.pointNormalsKnown = false;
+  }
 }

@@ -35,8 +35,10 @@ public:
   void RestartAutosave() override {}
   void BumpUiActivity() override {}
   int32_t GetSelectionTool() override { return tool; }
+  bool MovesAlongNormals() override { return alongNormals; }
   std::map<int32_t, std::string> options;
   int32_t tool = ToolSelectVertices;
+  bool alongNormals = false;
 };
 
 class EditDocument final : public DocumentCore
@@ -240,7 +242,8 @@ TEST_F(DocumentEditing, ALockedInterpreterSelectsNothing)
   document.SelectFaceAtPoint(dc, 15, 5, false, false, true);
   PolylinePush({0, 0}, -1), PolylinePush({100, 0}, -1), PolylinePush({100, 100}, -1);
   document.SelectPainted(dc, false, false);
-  EXPECT_EQ(box.shown.size(), 3u) << "the click and the paint tell why";
+  ASSERT_EQ(box.shown.size(), 3u) << "the click and the paint tell why";
+  EXPECT_NE(box.shown[0].find("all actions are locked"), std::string::npos) << box.shown[0];
   interp.UnlockActions();
   EXPECT_EQ(Sel(), "...........|....");
   EXPECT_FALSE(interp.CanUndo());
@@ -406,6 +409,32 @@ TEST_F(DocumentEditing, DraggingTheEditedFrameMovesOnlyTheFrame)
   EXPECT_EQ(document._framePrevious[3][0], 0);
   EXPECT_EQ(document._framePrevious[0][0], 1);
   EXPECT_EQ(Level().Point(0).Position().z, 0);
+}
+
+TEST_F(DocumentEditing, AlongNormalsTheDragMovesByTheSumOfItsTranslation)
+{
+  // A quad standing in the plane x = 0: its normal lies along x, which the view shows.
+  BuildLevel(Level(), {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{0, 1, 2, 3}});
+  SetSel(*Level().GetSelection(), "####", "#");
+  interp.Reset(document.GetModel());
+  host.alongNormals = true;
+  G3dMatrix move;
+  g3dMatrixTranslation(move, 0.25f, 0.25f, 0.5f);
+  document.SetFreeHandPreview(move);
+  RecordingCanvas recorder;
+  C3DC recording(&recorder);
+  TenPixelsAUnit(recording);
+  ASSERT_TRUE(document.Draw(recording, 0));
+  std::vector<int32_t> xs;
+  for (const CanvasOp &op : recorder.Of(CanvasOp::Rect)) xs.push_back(op.points[0].x + 3);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_EQ(std::abs(xs[0]), 10) << "one unit along the normal";
+  document.ApplyFreeHandTransform(false);
+  for (int32_t i = 0; i < 4; ++i)
+  {
+    EXPECT_FLOAT_EQ(Level().Point(i).Position().x * 10, float(xs[0])) << i;
+    EXPECT_FLOAT_EQ(Level().Point(i).Position().y, float(i == 1 || i == 2));
+  }
 }
 
 TEST_F(DocumentEditing, DrawShowsThePreviewedPointsAndTheFrame)
