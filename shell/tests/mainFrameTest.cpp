@@ -4,7 +4,7 @@
 // keeps the first-start arrangement).
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
-#include "shell/tests/editorTestSupport.hpp"
+#include "shell/tests/editorFixture.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
@@ -32,34 +32,9 @@ public:
 };
 } // namespace
 
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
-  ManualTimerClock _clock;
-
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    GTimerClock = &_clock;
-    EditorTests::ResetSettings();
-    theApp._cmdLine = "";
-  }
-  void TearDown() override
-  {
-    if (_driver.IsRunning())
-      _driver.Stop();
-    EditorTests::SetKey(VK_SHIFT, false);
-    GTimerClock = SystemTimerClock();
-    GScriptedAnswers = nullptr;
-  }
-  CMainFrame &Start()
-  {
-    EXPECT_TRUE(_driver.Start());
-    _driver.Pump();
-    return *GMainFrame;
-  }
   bool Shown(UINT barId)
   {
     CControlBar *bar = GMainFrame->GetControlBar(barId);

@@ -13,7 +13,7 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorTestSupport.hpp"
+#include "shell/tests/editorFixture.hpp"
 #include "platform/classlib/cmdUI.hpp"
 #include "platform/classlib/docTemplate.hpp"
 #include "platform/classlib/testDriver.hpp"
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,33 +58,13 @@ size_t CountColour(const std::vector<uint32_t> &pixels, uint32_t rgb)
 constexpr uint32_t SelectedWire = 0xFF0000; // red, as 0x00RRGGBB
 } // namespace
 
-class ViewTest : public ::testing::Test
+class ViewTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
-  ManualTimerClock _clock;
-
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    GTimerClock = &_clock;
-    EditorTests::ResetSettings();
-    theApp._cmdLine = "";
-  }
-  void TearDown() override
-  {
-    if (_driver.IsRunning())
-      _driver.Stop();
-    SetKey(VK_MENU, false);
-    GTimerClock = SystemTimerClock();
-    GScriptedAnswers = nullptr;
-  }
   // Starts the editor with the cube open.
   CMainFrame &StartWithModel()
   {
-    EXPECT_TRUE(_driver.Start());
-    _driver.Pump();
+    Start();
     theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
     _clock.Advance(1000);
     _driver.Pump();
@@ -128,9 +109,15 @@ TEST_F(ViewTest, FourViewsDrawTheModelFromTheirDirections)
   };
   const Expect panes[] = {
       {0, 0, "Front", false}, {0, 1, "Left", false}, {1, 0, "Top", false}, {1, 1, "3D Preview", true}};
+  // A refresh marks every view for drawing; with hint 1 they draw at once.
+  GDocument->RefreshViews();
+  for (const Expect &e : panes)
+    EXPECT_TRUE(Pane(e.row, e.column)->_redraw) << e.name;
   // Every face selected: the wires are drawn red, a colour nothing else of a view has.
   GDocument->GetModel()->Active()->GetSelection()->SelectAll();
   GDocument->RefreshViews(nullptr, 1);
+  for (const Expect &e : panes)
+    EXPECT_FALSE(Pane(e.row, e.column)->_redraw) << e.name << " was drawn before the refresh returned";
   _driver.Pump();
   for (const Expect &e : panes)
   {
@@ -200,6 +187,16 @@ TEST_F(ViewTest, ZoomInAndTheAxisLockCheckFollowTheFocusedView)
   _driver.Key(projected->_hWnd, VK_ADD);
   EXPECT_FLOAT_EQ(projected->_view.distance, distance * 1.2f * 0.8f);
   EXPECT_EQ(left->_view.zoom, leftZoom * 1.1f);
+
+  // A view that loses the focus drops an unfinished polyline.
+  PolylinePush(CanvasPoint{10, 10}, -1);
+  PolylinePush(CanvasPoint{20, 10}, -1);
+  projected->_redraw = false;
+  left->SetFocus();
+  EXPECT_EQ(PolylineCount(), 0);
+  EXPECT_TRUE(projected->_redraw) << "the view shows the polyline gone";
+  _driver.Pump();
+  Focus(projected);
 
   // An arrow key pans by 16 pixels a step, 16 times more with Ctrl.
   ViewCamera expected = projected->_view;
@@ -300,6 +297,34 @@ TEST_F(ViewTest, ViewDirectionsSetTheNameProjectionAndCulling)
   EXPECT_TRUE(view->_view.perspective);
   EXPECT_FALSE(view->_view.faceCulling) << "the projected view keeps the culling switch";
   EXPECT_EQ(view->_view.axisLock, 7);
+
+  // Zoom to Drawing frames the cube in a flat view: its box fills 0.8 of the client.
+  _driver.Command(ID_VIEW_FRONT);
+  view->UpdateMatrices();
+  _driver.Command(ID_VIEW_ZOOM_DRAWING);
+  view->UpdateMatrices();
+  const ObjectData &level = *GDocument->GetModel()->Active();
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+  {
+    ScreenPoint p = view->_matrices.Project(level.Point(i).Position());
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  float fill = std::max((right - left) / float(view->_view.width), (bottom - top) / float(view->_view.height));
+  EXPECT_NEAR(fill, 0.8f, 0.02f);
+  EXPECT_NEAR((left + right) / 2, view->_view.width / 2.0f, 1.0f);
+
+  // Look at face without a selected face leaves the camera; Look At Pin looks at the pin.
+  float azimuth = view->_view.azimuth, elevation = view->_view.elevation;
+  _driver.Command(ID_VIEW_LOOK_AT_FACE);
+  EXPECT_EQ(view->_view.azimuth, azimuth);
+  EXPECT_EQ(view->_view.elevation, elevation);
+  GDocument->_pin[0] = 1, GDocument->_pin[1] = 2, GDocument->_pin[2] = 3;
+  _driver.Command(ID_VIEW_LOOK_AT_PIN);
+  EXPECT_EQ(view->_view.target.x, -1);
+  EXPECT_EQ(view->_view.target.y, -3);
+  EXPECT_EQ(view->_view.target.z, 2);
 }
 
 TEST_F(ViewTest, AltRightDragTurnsAFlatViewIntoAUserViewOrPansWhenLocked)
@@ -363,4 +388,18 @@ TEST_F(ViewTest, AltRightDragTurnsAFlatViewIntoAUserViewOrPansWhenLocked)
   view->SteerMoveTo(MK_RBUTTON | MK_LBUTTON, POINT{start.x, start.y + 10});
   EXPECT_FLOAT_EQ(view->_view.zoom, zoom * 0.9f);
   EXPECT_TRUE(view->SteerRelease(false));
+}
+
+TEST_F(ViewTest, PrintsTheFocusedViewThroughItsDrawing)
+{
+  StartWithModel();
+  Focus(Pane(0, 0));
+  char folder[MAX_PATH];
+  ASSERT_GT(::GetTempPathA(MAX_PATH, folder), 0u);
+  std::string output = std::string(folder) + "vx_view_print.emf";
+  ::DeleteFileA(output.c_str());
+  _answers.AnswerPrintDialog(output.c_str());
+  _driver.Command(57607);
+  EXPECT_GT(EditorTests::ReadFile(output).size(), 10000u) << "the page holds the view's picture";
+  ::DeleteFileA(output.c_str());
 }

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 VX_IMPLEMENT_DYNCREATE(CMorphek2View)
 
@@ -59,7 +59,6 @@ enum : int
   IdsUserView = 1246,
   IdsCaption = 1247,
   IdsCaptionFrame = 1248,
-  IdsProjected = 1245,
 };
 
 // Options the view reads.
@@ -95,7 +94,7 @@ int32_t FrameMode()
 
 // Where the view draws the model until the document draws its own level: the wireframe or
 // shaded drawing of the active level.
-// FALLBACK: replaced by the document's Draw once it has one.
+// FALLBACK: replaced by document.Draw(dc, mode) once the document has it.
 void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
 {
   ModelDrawing drawing(&document._proxyCache);
@@ -105,6 +104,7 @@ void DrawActiveLevel(CMorphek2Doc &document, C3DC &dc, int32_t mode)
     return;
   drawing._frameMode = document._frameMode;
   drawing._frameIsLocalAxis = document._frameIsLocalAxis != 0;
+  std::memcpy(drawing._frame.m, document._frame, sizeof drawing._frame.m);
   float resolution = model->Resolution(model->ActiveIndex());
   drawing.Draw(dc, *level, resolution, document.GetDrawResolution(), mode);
 }
@@ -505,8 +505,8 @@ void CMorphek2View::OnDraw(HDC dc)
   int32_t mode = FrameMode();
   if (_rubberBand && ::GetCapture() == _hWnd)
   {
-    // FALLBACK: the document's non-final SelectInRectangle draws the band and marks the
-    // points inside once it has one; until then the band alone.
+    // FALLBACK: document->SelectInRectangle(overlay, false, ctrl, shift, _selRect) draws the
+    // band and marks the points inside once the document has it; until then the band alone.
     DrawRect r = _selRect;
     CanvasBrush oldBrush = canvas.SelectBrush(DrawPens::NullBrush);
     CanvasPen oldPen = canvas.SelectPen(DrawPens::Black);
@@ -581,14 +581,13 @@ BOOL CMorphek2View::OnMouseWheel(UINT, short delta, POINT)
   return TRUE;
 }
 
-void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT flags)
+void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT)
 {
   if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN)
   {
     Default();
     return;
   }
-  (void)flags;
   float step = float(repeat) * (::GetKeyState(VK_CONTROL) < 0 ? 16.0f : 1.0f);
   // The background images take the keys in their own mode once they exist.
   if (FrameMode() == EditModes::EditTexture)
