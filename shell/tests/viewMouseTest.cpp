@@ -12,12 +12,11 @@
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
+#include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/view/morphek2View.hpp"
 
 #include "platform/classlib/resources.hpp"
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +29,21 @@ namespace
 {
 std::string CubePath()
 {
-  std::string path = VX_TESTDATA_DIR "/models/cube.p3d";
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
+  return EditorTests::WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d");
 }
 } // namespace
 
-class ViewMouseTest : public ::testing::Test
+class ViewMouseTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
   CMorphek2View *_view = nullptr;
   std::vector<int32_t> _initialSelection;
 
   void SetUp() override
   {
-    GScriptedAnswers = &_answers;
-    EditorTests::ResetSettings();
+    EditorFrameTest::SetUp();
     theApp._cmdLine = ("\"" + CubePath() + "\"").c_str();
-    ASSERT_TRUE(_driver.Start());
-    _driver.Pump();
+    Start();
     ASSERT_NE(GDocument, nullptr);
     ASSERT_NE(GMainFrame, nullptr);
     ASSERT_GE(Level().NPoints(), 8);
@@ -77,9 +68,7 @@ protected:
   void TearDown() override
   {
     PolylineClear();
-    if (_driver.IsRunning())
-      _driver.Stop();
-    GScriptedAnswers = nullptr;
+    EditorFrameTest::TearDown();
   }
 
   static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
