@@ -89,9 +89,19 @@ void PolylineSetLast(CanvasPoint point, int32_t index)
   GPolyline.indices[GPolyline.count - 1] = index;
 }
 
+bool PolylineRepeats(int32_t a, int32_t b)
+{
+  if (uint32_t(a) >= uint32_t(GPolyline.count) || uint32_t(b) >= uint32_t(GPolyline.count)) return false;
+  if (GPolyline.indices[a] != GPolyline.indices[b]) return false;
+  if (GPolyline.indices[a] >= 0) return true;
+  return GPolyline.points[a].x == GPolyline.points[b].x && GPolyline.points[a].y == GPolyline.points[b].y;
+}
+
 void PolylineDropRepeats()
 {
-  while (GPolyline.count > 2 && GPolyline.indices[GPolyline.count - 1] == GPolyline.indices[GPolyline.count - 2])
+  // Entries of no model point (-1: lasso vertices, clicks that snapped to nothing) repeat
+  // only where they also share their position; else a lasso would lose all but two.
+  while (GPolyline.count > 2 && PolylineRepeats(GPolyline.count - 1, GPolyline.count - 2))
     --GPolyline.count;
 }
 

@@ -34,6 +34,9 @@ constexpr CanvasPen PolylinePen{CanvasPen::Solid, 1, CanvasRgb(255, 0, 0)};
 
 void PolylinePush(CanvasPoint point, int32_t index);
 void PolylineSetLast(CanvasPoint point, int32_t index);
+// Whether two entries stand for the same point: the same model point, or for entries of
+// none (-1) the same position.
+bool PolylineRepeats(int32_t a, int32_t b);
 void PolylineDropRepeats();
 void PolylinePop();
 void PolylineClear();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button, light grey
-# 192,192,192 shows through), the status light's strip of four 32 x 32 cells and the two
-# pictures of the document-state bar. Run it from this folder after changing a picture.
+# 192,192,192 shows through), the status light's strip of four 32 x 32 cells, the two
+# pictures of the document-state bar, and the views' cursors (an arrow with the mode's
+# letters). Run it from this folder after changing a picture.
 import struct
 
 FONT = {  # 3 x 5 letters, rows top to bottom
@@ -16,6 +17,7 @@ FONT = {  # 3 x 5 letters, rows top to bottom
     'S': ['011', '100', '010', '001', '110'], 'T': ['111', '010', '010', '010', '010'],
     'U': ['101', '101', '101', '101', '111'], 'V': ['101', '101', '101', '101', '010'],
     'X': ['101', '101', '010', '101', '101'], 'Y': ['101', '101', '010', '010', '010'],
+    'Z': ['111', '001', '010', '100', '111'],
     '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
     '+': ['000', '010', '111', '010', '000'], '-': ['000', '000', '111', '000', '000'],
     '*': ['000', '101', '010', '101', '000'], '^': ['010', '101', '000', '000', '000'],
@@ -91,3 +93,56 @@ write_bmp('docSaved.bmp', 64, 32, saved)
 changed = canvas(64, 32, GREY)
 text(changed, 5, 11, 'CHANGED', (176, 0, 0), 2)
 write_bmp('docChanged.bmp', 64, 32, changed)
+
+
+# The views' cursors: 32 x 32, black and white with transparency, the hot spot at the
+# arrow's tip (0, 0).
+ARROW = ['1', '11', '121', '1221', '12221', '122221', '1222221', '12222221', '122222221', '1222221111',
+         '1221221', '121 1221', '11  1221', '1    1221', '     1221', '      11']
+
+
+def write_cur(name, letters):
+    black, white, clear = 0, 1, 2
+    pixels = [[clear] * 32 for _ in range(32)]
+    for y, row in enumerate(ARROW):
+        for x, c in enumerate(row):
+            if c != ' ':
+                pixels[y][x] = black if c == '1' else white
+    width = 4 * len(letters) + 1
+    left, top = 31 - width, 24
+    for y in range(top, top + 7):
+        for x in range(left, left + width):
+            pixels[y][x] = white
+    for i, letter in enumerate(letters):
+        for r, bits in enumerate(FONT[letter]):
+            for c, bit in enumerate(bits):
+                if bit == '1':
+                    pixels[top + 1 + r][left + 1 + 4 * i + c] = black
+    xor, mask = bytearray(), bytearray()
+    for y in range(31, -1, -1):  # bottom-up rows of 4 bytes
+        for byte in range(4):
+            xb = mb = 0
+            for bit in range(8):
+                p = pixels[y][byte * 8 + bit]
+                xb |= (p == white) << (7 - bit)
+                mb |= (p == clear) << (7 - bit)
+            xor.append(xb)
+            mask.append(mb)
+    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
+    image = info + bytes((0, 0, 0, 0, 255, 255, 255, 0)) + xor + mask
+    head = struct.pack('<HHH', 0, 2, 1) + struct.pack('<BBBBHHII', 32, 32, 0, 0, 0, 0, len(image), 22)
+    with open(name, 'wb') as f:
+        f.write(head + image)
+
+
+CURSORS = {  # resource id: (file, letters)
+    156: ('drawFace.cur', 'DF'), 162: ('dragScale.cur', 'SC'), 165: ('dragRotate.cur', 'RO'),
+    167: ('outsideImage.cur', 'O'), 174: ('cylinder.cur', 'CY'), 182: ('movePin.cur', 'P'),
+    188: ('insideImage.cur', 'I'), 192: ('zoom.cur', 'Z'), 193: ('dragShift.cur', '+'),
+    194: ('selectObject.cur', 'O'), 232: ('selectFaces.cur', 'F'), 233: ('selectVertices.cur', 'V'),
+    234: ('lassoObject.cur', 'LO'), 235: ('lassoFaces.cur', 'LF'), 236: ('lassoVertices.cur', 'LV'),
+    244: ('touchFaces.cur', 'TF'), 254: ('paint.cur', 'PA'), 300: ('turnEdge.cur', 'TE'),
+    436: ('selectPolygons.cur', 'PO'),
+}
+for file, letters in CURSORS.values():
+    write_cur(file, letters)

@@ -196,6 +196,29 @@ public:
   static inline GuideDrag _guideDrag{0, -1, -1};
   // The view that received the last mouse move.
   static inline CMorphek2View *_paintView = nullptr;
+
+private:
+  // The common part of a press: its point kept, and true when it started steering.
+  bool PressSteers(UINT flags, POINT point);
+  // The capture, taken only when no other window holds it.
+  void TakeCapture();
+  void ReleaseOwnCapture();
+  // The centre, steps and matrices the transform builders work with.
+  TransformContext MakeTransformContext() const;
+  // The visible model point within the snap box around the window point (the cache is
+  // filled first when empty); false when there is none.
+  bool SnapToModelPoint(int32_t x, int32_t y, Vector3P &out);
+  // One dab of the frame's brush at the point.
+  void PaintAt(CanvasPoint point);
+  // Moves and, in orthographic views, zooms the camera onto _selRect.
+  void ZoomToRectangle();
+  // The transform of a right-button drag to the point, handed to the document's preview.
+  void TransformDrag(POINT point);
+  // The left press of the drawing modes: the point snapped and added to the buffer.
+  void DrawingPress(CanvasPoint point);
+  // Sets the cursor of the mode, of the drag while the right button is down, or of a
+  // guide under the cursor; false when the default processing chooses.
+  bool ChooseToolCursor(bool rightDown);
   // End of the mouse tools.
 
 private:

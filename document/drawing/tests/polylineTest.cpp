@@ -32,6 +32,23 @@ TEST_F(PolylineTest, PushSetLastPopAndDropRepeatsKeepTheirRules)
   EXPECT_EQ(PolylineCount(), 0);
 }
 
+TEST_F(PolylineTest, EntriesOfNoPointRepeatOnlyAtTheSamePosition)
+{
+  // A lasso: four vertices of index -1 and the moving end on the last one.
+  for (int32_t x : {0, 10, 20, 30, 30}) PolylinePush({x, x}, -1);
+  PolylineDropRepeats();
+  EXPECT_EQ(PolylineCount(), 4) << "only the moving end sat on the last vertex";
+  PolylinePop();
+  EXPECT_EQ(PolylineCount(), 3) << "the right button removes one vertex";
+  EXPECT_EQ(PolylinePoints()[2].x, 20);
+  EXPECT_TRUE(PolylineRepeats(0, 0));
+  EXPECT_FALSE(PolylineRepeats(0, 1));
+  EXPECT_FALSE(PolylineRepeats(0, 3)) << "past the count";
+  PolylinePush({7, 7}, 4);
+  PolylinePush({9, 9}, 4);
+  EXPECT_TRUE(PolylineRepeats(3, 4)) << "the same model point at another position";
+}
+
 TEST_F(PolylineTest, AFullBufferThinsStraightRunsAndRefusesAZigzag)
 {
   for (int32_t i = 0; i < PolylineMax; ++i) PolylinePush({i * 10, 0}, -1);
