@@ -44,6 +44,9 @@ protected:
     EditorFrameTest::SetUp();
     theApp._cmdLine = ("\"" + CubePath() + "\"").c_str();
     Start();
+    // The command line's file opens at the first tick.
+    _clock.Advance(1000);
+    _driver.Pump();
     ASSERT_NE(GDocument, nullptr);
     ASSERT_NE(GMainFrame, nullptr);
     ASSERT_GE(Level().NPoints(), 8);
