@@ -8,6 +8,7 @@
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/app/progress.hpp"
 #include "shell/app/vxAppFuncts.hpp"
@@ -73,32 +74,19 @@ void WhenShown(std::function<bool()> action)
 
 } // namespace
 
-class EditorTest : public ::testing::Test
+// The application's tests run on the system clock unless they ask for the injected one.
+class EditorTest : public EditorFrameTest
 {
 protected:
-  TestDriver _driver{theApp};
-  ScriptedAnswers _answers;
-  ManualTimerClock _clock;
-
   void SetUp() override
   {
-    GScriptedAnswers = &_answers;
-    EditorTests::ResetSettings();
-    theApp._cmdLine = "";
+    EditorFrameTest::SetUp();
+    GTimerClock = SystemTimerClock();
   }
   void TearDown() override
   {
-    if (_driver.IsRunning())
-      _driver.Stop();
-    GTimerClock = SystemTimerClock();
-    GScriptedAnswers = nullptr;
+    EditorFrameTest::TearDown();
     GWhenShown = nullptr;
-  }
-  void Start()
-  {
-    ASSERT_TRUE(_driver.Start());
-    ASSERT_NE(theApp._mainWnd, nullptr);
-    _driver.Pump();
   }
   // Starts on the injected clock and lets the frame's first tick come: the file of the
   // command line is opened then.
