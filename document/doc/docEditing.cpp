@@ -2,6 +2,7 @@
 // the region selections and free-hand transform the mouse tools ask for.
 #include "document/doc/docCore.hpp"
 
+#include "base/Strings/stringRes.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/drawing/c3dc.hpp"
 #include "document/drawing/modelDrawing.hpp"
@@ -20,13 +21,6 @@
 
 namespace
 {
-// The action names; the string table's text when it has one.
-std::string ActionName(uint32_t id, const char *text)
-{
-  RString loaded = LoadResString(id);
-  return loaded.IsEmpty() ? std::string(text) : std::string(loaded.Data());
-}
-
 // The document's drawing keeps the per-point directions of a drag along normals, made at
 // the first drawing of the drag and dropped when it ends.
 struct DocDrawing final : ModelDrawing
@@ -83,7 +77,7 @@ bool DocumentCore::RunSelection(Selection &sel, bool ctrl, bool shift, bool comb
   ObjectData &level = *_lodObject->Active();
   bool ran = false;
   if (GComInt && GComInt->GetModel() == _lodObject.get() &&
-      GComInt->BeginAction(ActionName(MakeSelectionId, "Make Selection").c_str()) == 0)
+      GComInt->BeginAction(GStringRes.Get(MakeSelectionId)) == 0)
   {
     if (combine)
       CombineSelection(_services.host ? _services.host->GetSelectionTool() : ToolSelectVertices, sel, level, shift,
@@ -250,7 +244,7 @@ void DocumentCore::ApplyFreeHandTransform(bool duplicate)
     std::memcpy(_frame, moved.m, sizeof _frame);
   }
   else if (level && level->GetSelection()->NPoints() > 0 && GComInt && GComInt->GetModel() == _lodObject.get() &&
-           GComInt->BeginAction(ActionName(FreehandTransformId, "Freehand Transform.").c_str()) == 0)
+           GComInt->BeginAction(GStringRes.Get(FreehandTransformId)) == 0)
   {
     bool alongNormals = _services.host && _services.host->MovesAlongNormals();
     GComInt->Execute(new CIFreeHandTrns(_freeHandMatrix, duplicate, alongNormals));

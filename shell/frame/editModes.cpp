@@ -8,17 +8,17 @@ EditModes::ModeKind EditModes::KindOf(int32_t id)
   case SelectObject:
   case SelectFaces:
   case SelectVertices:
-  case 33475:  // select polygons
-  case 32819:  // move pin
+  case ID_MODE_SELECT_POLYGONS:
+  case ID_MODE_MOVE_PIN:
   case PaintVertices:
-  case 33184:  // touch faces
-  case 33226:  // touch edges
-  case 33272:  // turn edge
-  case 32879:  // triangle
-  case 32880:  // quad
-  case 32881:  // strip
-  case 32882:  // fan
-  case 33480:  // polygon
+  case ID_MODE_TOUCH_FACES:
+  case ID_MODE_TOUCH_EDGES:
+  case ID_MODE_TURN_EDGE:
+  case ID_MODE_TRIANGLE:
+  case ID_MODE_QUAD:
+  case ID_MODE_STRIP:
+  case ID_MODE_FAN:
+  case ID_MODE_POLYGON:
     return ModeKind::Persistent;
   case EditTexture:
   case CylindricMapping:

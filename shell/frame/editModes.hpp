@@ -5,6 +5,8 @@
 // old cylindric mapping, zoom) is left again by choosing it a second time, which returns
 // to the last persistent mode.
 
+#include "shell/res/resource.h"
+
 #include <cstdint>
 
 class EditModes
@@ -16,13 +18,13 @@ public:
     Persistent,
     Temporary,
   };
-  static constexpr int32_t SelectObject = 32820;
-  static constexpr int32_t SelectFaces = 32817;
-  static constexpr int32_t SelectVertices = 32818;
-  static constexpr int32_t PaintVertices = 33193;
-  static constexpr int32_t EditTexture = 32812;
-  static constexpr int32_t CylindricMapping = 32916;
-  static constexpr int32_t Zoom = 33082;
+  static constexpr int32_t SelectObject = ID_MODE_SELECT_OBJECT;
+  static constexpr int32_t SelectFaces = ID_MODE_SELECT_FACES;
+  static constexpr int32_t SelectVertices = ID_MODE_SELECT_VERTICES;
+  static constexpr int32_t PaintVertices = ID_MODE_PAINT_VERTICES;
+  static constexpr int32_t EditTexture = ID_MODE_EDIT_TEXTURE;
+  static constexpr int32_t CylindricMapping = ID_MODE_CYLINDRIC_MAPPING;
+  static constexpr int32_t Zoom = ID_MODE_ZOOM;
 
   // The current mode and the persistent mode to return to.
   int32_t _mode = SelectObject;

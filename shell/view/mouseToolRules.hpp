@@ -4,6 +4,8 @@
 // at its press, the scale factors of a drag, and the cursor of each mode. The view's
 // handlers (morphek2ViewMouse.cpp) ask these and do the window work.
 
+#include "shell/res/resource.h"
+
 #include <cstdint>
 
 namespace MouseTools
@@ -14,26 +16,26 @@ constexpr int32_t KeyCtrl = 0x08;
 constexpr int32_t KeyAlt = 0x20;
 constexpr int32_t PressKeyMask = 0x2C;
 
-// The modes the mouse tools know beyond the frame's named ones.
+// The edit modes (the frame's mode commands).
 enum Mode : int32_t
 {
-  ModeSelectFaces = 32817,
-  ModeSelectVertices = 32818,
-  ModeMovePin = 32819,
-  ModeSelectObject = 32820,
-  ModeEditTexture = 32812,
-  ModeTriangle = 32879,
-  ModeQuad = 32880,
-  ModeStrip = 32881,
-  ModeFan = 32882,
-  ModeCylindricMapping = 32916,
-  ModeZoom = 33082,
-  ModeTouchFaces = 33184,
-  ModePaintVertices = 33193,
-  ModeTouchEdges = 33226,
-  ModeTurnEdge = 33272,
-  ModeSelectPolygons = 33475,
-  ModePolygon = 33480,
+  ModeSelectFaces = ID_MODE_SELECT_FACES,
+  ModeSelectVertices = ID_MODE_SELECT_VERTICES,
+  ModeMovePin = ID_MODE_MOVE_PIN,
+  ModeSelectObject = ID_MODE_SELECT_OBJECT,
+  ModeEditTexture = ID_MODE_EDIT_TEXTURE,
+  ModeTriangle = ID_MODE_TRIANGLE,
+  ModeQuad = ID_MODE_QUAD,
+  ModeStrip = ID_MODE_STRIP,
+  ModeFan = ID_MODE_FAN,
+  ModeCylindricMapping = ID_MODE_CYLINDRIC_MAPPING,
+  ModeZoom = ID_MODE_ZOOM,
+  ModeTouchFaces = ID_MODE_TOUCH_FACES,
+  ModePaintVertices = ID_MODE_PAINT_VERTICES,
+  ModeTouchEdges = ID_MODE_TOUCH_EDGES,
+  ModeTurnEdge = ID_MODE_TURN_EDGE,
+  ModeSelectPolygons = ID_MODE_SELECT_POLYGONS,
+  ModePolygon = ID_MODE_POLYGON,
 };
 
 // The modes whose right button makes a transform drag.
