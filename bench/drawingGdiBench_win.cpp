@@ -5,7 +5,7 @@
 // plain loop's lines batched into one call beside them.
 #include "bench/drawingFixture.hpp"
 #include "document/drawing/modelDrawing.hpp"
-#include "platform/classlib/gdiObject.hpp"
+#include "classlib/gdiObject.hpp"
 
 #include <algorithm>
 #include <cstdio>

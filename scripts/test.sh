@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native, win64, fuzz and release trees, and runs
-# every test of the three test trees. A second run reuses what the first one built. Exits non-zero
+# Installs what is missing, builds the native, win64 and fuzz trees, and runs every test
+# of them. A second run reuses what the first one built, and every tree compiles through
+# the compiler cache, so a clean clone reuses what any earlier clone compiled. Exits non-zero
 # when a build fails or any test of either tree fails. VX_JOBS caps the parallel jobs
 # (default: one per core).
 set -uo pipefail
@@ -50,7 +51,9 @@ run_tests() {
   fi
 }
 
-if build_tree "$build/native" -DVX_SANITIZE=ON; then
+# The native tree also compiles the benchmarks (it does not run them), so that they keep
+# building as the libraries change; scripts/bench.sh builds and runs them without sanitizers.
+if build_tree "$build/native" -DVX_SANITIZE=ON -DVX_BUILD_BENCH=ON; then
   run_tests native "$build/native"
 else
   status=1; failed=$((failed + 1)); summary+=("native: build failed")
@@ -68,14 +71,6 @@ if build_tree "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
   run_tests fuzz "$build/fuzz"
 else
   status=1; failed=$((failed + 1)); summary+=("fuzz: build failed")
-fi
-
-# The benchmarks are built without sanitizers, so their numbers mean something; they are
-# only built here, and run by scripts/bench.sh.
-if build_tree "$build/release" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=ON; then
-  summary+=("release: benchmarks built")
-else
-  status=1; failed=$((failed + 1)); summary+=("release: build failed")
 fi
 
 echo

@@ -1,6 +1,7 @@
 #include "base/Debugging/diag.hpp"
 #include "base/Math/isaac.hpp"
 #include "base/Math/randomTables.hpp"
+#include "base/tests/support/testFiles.hpp"
 
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using Isaac = QTIsaac<8, unsigned>;
 std::vector<std::vector<uint32_t>> ReadReferenceBlocks()
 {
   std::vector<std::vector<uint32_t>> blocks;
-  FILE *file = std::fopen(VX_TESTDATA_DIR "/isaac-zero-seed.txt", "r");
+  FILE *file = std::fopen(TestDataPath("isaac-zero-seed.txt").c_str(), "r");
   if (!file) return blocks;
   std::vector<uint32_t> words;
   char line[256];

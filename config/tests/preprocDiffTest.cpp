@@ -1,6 +1,7 @@
 // The preprocessor against GNU cpp -P: on the common subset the two agree up to the
 // blanks and empty lines the preprocessor's output form allows; where the preprocessor
 // has rules of its own, each case below gives its result and what cpp does instead.
+#include "base/tests/support/testFiles.hpp"
 #include "config/tests/preprocTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ std::vector<std::string> Normalised(const std::string &text)
 std::vector<std::string> CaseNames()
 {
   bool found;
-  std::istringstream list(ReadText(VX_TESTDATA_DIR "/preproc/cases.list", found));
+  std::istringstream list(ReadText(TestDataPath("preproc/cases.list"), found));
   std::vector<std::string> names;
   for (std::string name; std::getline(list, name);)
     if (!name.empty()) names.push_back(name);
@@ -81,7 +82,7 @@ TEST(PreprocDiffTest, AgreesWithCppOnTheCommonSubset)
   ASSERT_GE(names.size(), 20u) << "testdata/preproc/cases.list names the cases";
   for (const std::string &name : names)
   {
-    std::string folder = VX_TESTDATA_DIR "/preproc/cases/" + name;
+    std::string folder = TestDataPath("preproc/cases/") + name;
     bool found;
     std::string expected = ReadText(folder + "/expected.txt", found);
     ASSERT_TRUE(found) << name << ": run scripts/preprocFixtures.sh";

@@ -12,8 +12,8 @@
 // would meet otherwise.
 #include "document/doc/docCore.hpp"
 #include "model/lodObject.hpp"
-#include "platform/classlib/document.hpp"
-#include "platform/classlib/runtimeClass.hpp"
+#include "classlib/document.hpp"
+#include "classlib/runtimeClass.hpp"
 
 class CCmdUI;
 class CView;

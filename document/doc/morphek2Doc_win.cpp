@@ -7,12 +7,12 @@
 #include "document/doc/menuState.hpp"
 #include "model/lodObject.hpp"
 #include "base/Strings/stringRes.hpp"
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/fileDialog.hpp"
-#include "platform/classlib/frameWnd.hpp"
-#include "platform/classlib/resources.hpp"
-#include "platform/classlib/view.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/fileDialog.hpp"
+#include "classlib/frameWnd.hpp"
+#include "classlib/resources.hpp"
+#include "classlib/view.hpp"
 #include "platform/clipboard.hpp"
 
 #include <string>

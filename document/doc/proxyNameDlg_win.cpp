@@ -5,9 +5,9 @@
 #include "document/doc/docCore.hpp"
 #include "document/doc/proxyNameHistory.hpp"
 #include "base/Strings/stringRes.hpp"
-#include "platform/classlib/application.hpp"
-#include "platform/classlib/dataExchange.hpp"
-#include "platform/classlib/fileDialog.hpp"
+#include "classlib/application.hpp"
+#include "classlib/dataExchange.hpp"
+#include "classlib/fileDialog.hpp"
 
 namespace
 {

@@ -7,7 +7,7 @@
 // chosen name first. The rules themselves are in proxyNameHistory.hpp.
 
 #include "document/doc/docIds.h"
-#include "platform/classlib/dialog.hpp"
+#include "classlib/dialog.hpp"
 #include "base/Strings/cString.hpp"
 
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "document/drawing/canvas.hpp"
-#include "platform/classlib/dc.hpp"
+#include "classlib/dc.hpp"
 
 #include <vector>
 

@@ -77,7 +77,7 @@ TEST_F(LoaderChain, LetsAReaderInFrontPassOtherFilesOn)
   RasterPtr mine(LoadRasterFile(Write("stub.pic", stub).c_str()));
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->Pixels()[0], 77);
-  RasterPtr passed(LoadRasterFile(VX_TESTDATA_DIR "/images/pal8.pcx"));
+  RasterPtr passed(LoadRasterFile(TestDataPath("images/pal8.pcx").c_str()));
   ASSERT_TRUE(passed);
   EXPECT_STREQ(passed->Format(), "P8|BGR888");
 }
@@ -104,7 +104,7 @@ bool StoredUpsideDown(const char *file) { return std::strstr(file, ".tga") != nu
 
 std::vector<uint8_t> ReadReference(const char *name)
 {
-  std::string bytes = ReadFileBytes(std::string(VX_TESTDATA_DIR "/images/") + name);
+  std::string bytes = ReadFileBytes(TestDataPath("images/") + name);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -125,7 +125,7 @@ TEST(PicturesOfOtherPrograms, DecodeAsImageMagickDecodesThem)
   };
   for (const Fixture &f : fixtures)
   {
-    RasterPtr picture(LoadRasterFile((std::string(VX_TESTDATA_DIR "/images/") + f.file).c_str()));
+    RasterPtr picture(LoadRasterFile((TestDataPath("images/") + f.file).c_str()));
     ASSERT_TRUE(picture) << f.file;
     EXPECT_STREQ(picture->Format(), f.format) << f.file;
     EXPECT_EQ(picture->width, 37);

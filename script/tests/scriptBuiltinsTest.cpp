@@ -2,6 +2,7 @@
 // and named scopes, and the others: the corpus of testdata/script, and what a result
 // text cannot show (warnings, the debugger, the log).
 #include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 #include "script/tests/scriptTestSupport.hpp"
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(Builtins, TheCorpusGivesItsResultsErrorsAndOffsets)
 {
-  ExpectCorpus(VX_TESTDATA_DIR "/script/builtins-corpus.txt");
+  ExpectCorpus(TestDataPath("script/builtins-corpus.txt").c_str());
 }
 
 namespace

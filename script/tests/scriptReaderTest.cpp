@@ -4,6 +4,7 @@
 #include "base/Math/randomTables.hpp"
 #include "base/Strings/leadingDecimal.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
+#include "base/tests/support/testFiles.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 #include "script/tests/scriptTestSupport.hpp"
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(Reader, TheConformanceCorpusGivesItsResultsErrorsAndOffsets)
 {
-  ExpectCorpus(VX_TESTDATA_DIR "/script/reader-corpus.txt");
+  ExpectCorpus(TestDataPath("script/reader-corpus.txt").c_str());
 }
 
 TEST_F(Reader, LongAndDeepInputEndsWithAScriptErrorNotACrash)

@@ -3,11 +3,11 @@
 
 #include "shell/app/appUtil.hpp"
 
-#include "platform/classlib/application.hpp"
-#include "platform/classlib/controlBar.hpp"
-#include "platform/classlib/frameWnd.hpp"
-#include "platform/classlib/menu.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/application.hpp"
+#include "classlib/controlBar.hpp"
+#include "classlib/frameWnd.hpp"
+#include "classlib/menu.hpp"
+#include "classlib/resources.hpp"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 // window's placement kept in the profile (section "BarSizes", see appUtil.hpp), moving a
 // control while a dialog resizes, and a popup menu built from a menu resource.
 
-#include "platform/classlib/windowsHeader.hpp"
+#include "classlib/windowsHeader.hpp"
 
 class CControlBar;
 class CFrameWnd;

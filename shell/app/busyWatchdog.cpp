@@ -3,7 +3,7 @@
 
 #include "shell/res/resource.h"
 
-#include "platform/classlib/thread.hpp"
+#include "classlib/thread.hpp"
 #include "base/Strings/cString.hpp"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 // it, a Stop button that sets the stop flag of every bar. The window and its timer
 // belong to the watchdog thread alone.
 
-#include "platform/classlib/dialog.hpp"
+#include "classlib/dialog.hpp"
 #include "shell/app/progress.hpp"
 
 #include <atomic>

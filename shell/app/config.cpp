@@ -5,8 +5,8 @@
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/commonDialogs.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/commonDialogs.hpp"
+#include "classlib/resources.hpp"
 
 #include <cstdio>
 #include <cstring>

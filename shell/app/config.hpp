@@ -8,8 +8,8 @@
 #include "shell/app/options.hpp"
 #include "shell/app/profileStoreAccess.hpp"
 
-#include "platform/classlib/dialog.hpp"
-#include "platform/classlib/listCtrl.hpp"
+#include "classlib/dialog.hpp"
+#include "classlib/listCtrl.hpp"
 
 class CFileDialog;
 

@@ -1,7 +1,7 @@
 // The editor's crash filter and the thread that writes its minidumps.
 #include "shell/app/crashFilter_win.hpp"
 
-#include "platform/classlib/windowsHeader.hpp"
+#include "classlib/windowsHeader.hpp"
 
 #include <dbghelp.h>
 

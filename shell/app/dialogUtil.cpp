@@ -1,7 +1,7 @@
 // Decimal commas in number fields and the shared folder browser.
 #include "shell/app/dialogUtil.hpp"
 
-#include "platform/classlib/commonDialogs.hpp"
+#include "classlib/commonDialogs.hpp"
 
 bool ReplaceFirstComma(char *text)
 {

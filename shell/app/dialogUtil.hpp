@@ -2,7 +2,7 @@
 // Small helpers of the editor's dialogs: number fields that accept a decimal comma, and
 // the folder browser that bars and dialogs open.
 
-#include "platform/classlib/window.hpp"
+#include "classlib/window.hpp"
 
 // For every listed control of the dialog that exists (the list ends with 0): the first
 // ',' of its text becomes '.', the edit selection is kept and the caret scrolled into

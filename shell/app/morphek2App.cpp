@@ -11,11 +11,11 @@
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
 
-#include "platform/classlib/commandLine.hpp"
-#include "platform/classlib/controls.hpp"
-#include "platform/classlib/dialog.hpp"
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/commandLine.hpp"
+#include "classlib/controls.hpp"
+#include "classlib/dialog.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/resources.hpp"
 #include "base/Strings/stringRes.hpp"
 
 CConfig *GConfig = nullptr;

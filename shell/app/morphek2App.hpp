@@ -18,8 +18,8 @@
 
 #include "document/doc/docServices.hpp"
 
-#include "platform/classlib/application.hpp"
-#include "platform/classlib/imageList.hpp"
+#include "classlib/application.hpp"
+#include "classlib/imageList.hpp"
 
 #include <atomic>
 #include <cstdint>

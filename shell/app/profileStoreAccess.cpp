@@ -1,7 +1,7 @@
 // Profile texts through the class library's profile store.
 #include "shell/app/profileStoreAccess.hpp"
 
-#include "platform/classlib/profile.hpp"
+#include "classlib/profile.hpp"
 
 std::string ProfileStoreAccess::GetProfileText(const char *section, const char *entry)
 {

@@ -5,8 +5,8 @@
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/dataExchange.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/dataExchange.hpp"
+#include "classlib/resources.hpp"
 
 VX_MESSAGES(CDlgInputFile, CDialog, Msg::Command(IDC_INPUT_BROWSE, &CDlgInputFile::OnBrowse))
 

@@ -4,7 +4,7 @@
 // CFileDialogEx with the dialog's filter. The caller sets _text before DoModal and reads
 // it after IDOK; nothing checks it here.
 
-#include "platform/classlib/dialog.hpp"
+#include "classlib/dialog.hpp"
 #include "base/Strings/cString.hpp"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // most recent folders; choosing one moves the dialog there. Confirming a file puts its
 // folder first in the history. While no history is set, the dialog is a plain one.
 
-#include "platform/classlib/fileDialog.hpp"
+#include "classlib/fileDialog.hpp"
 
 // The folder history the application keeps for the file dialogs.
 class IFileDlgHistory

@@ -3,8 +3,8 @@
 
 #include "shell/res/resource.h"
 
-#include "platform/classlib/dc.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/dc.hpp"
+#include "classlib/resources.hpp"
 
 VX_MESSAGES(CStatusLight, CStatic, Msg::Paint(&CStatusLight::OnPaint))
 

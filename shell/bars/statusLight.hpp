@@ -4,7 +4,7 @@
 // being written, viewer not connected), cut from one strip of 32 x 32 cells and
 // stretched over the window.
 
-#include "platform/classlib/controls.hpp"
+#include "classlib/controls.hpp"
 
 #include <cstdint>
 

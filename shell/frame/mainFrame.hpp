@@ -20,11 +20,11 @@
 #include "shell/frame/mrkSplitterWnd.hpp"
 
 #include "document/commands/comIntPorts.hpp"
-#include "platform/classlib/dialogBar.hpp"
-#include "platform/classlib/frameWnd.hpp"
-#include "platform/classlib/runtimeClass.hpp"
-#include "platform/classlib/statusBar.hpp"
-#include "platform/classlib/toolBar.hpp"
+#include "classlib/dialogBar.hpp"
+#include "classlib/frameWnd.hpp"
+#include "classlib/runtimeClass.hpp"
+#include "classlib/statusBar.hpp"
+#include "classlib/toolBar.hpp"
 
 #include <cstdint>
 

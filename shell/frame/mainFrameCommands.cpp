@@ -6,9 +6,9 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/document.hpp"
-#include "platform/classlib/view.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/document.hpp"
+#include "classlib/view.hpp"
 
 #define VX_MODE(id) Msg::CommandRange(id, id, &CMainFrame::OnMode), Msg::UpdateUI(id, &CMainFrame::OnUpdateMode)
 

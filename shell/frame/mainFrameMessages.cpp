@@ -13,10 +13,10 @@
 #include "shell/frame/frameLayout.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/document.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/document.hpp"
+#include "classlib/resources.hpp"
 
 #include <cstdio>
 #include <cstring>

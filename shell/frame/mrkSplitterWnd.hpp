@@ -5,7 +5,7 @@
 
 #include "shell/bars/statusLight.hpp"
 
-#include "platform/classlib/splitterWnd.hpp"
+#include "classlib/splitterWnd.hpp"
 
 class CMrkSplitterWnd : public CSplitterWnd
 {

@@ -2,7 +2,7 @@
 // holding the heap's lock, with its heap damaged) ends within a bounded time with the
 // exception code, its log lines and, where the heap is usable, its two dumps. The dumps
 // of even a small process take Wine about a minute to write; only one case writes them.
-#include "platform/classlib/windowsHeader.hpp"
+#include "classlib/windowsHeader.hpp"
 
 #include "editorTestSupport.hpp"
 

@@ -7,7 +7,7 @@
 // heap damaged, then used).
 #include "shell/app/crashFilter_win.hpp"
 
-#include "platform/classlib/windowsHeader.hpp"
+#include "classlib/windowsHeader.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the editor's Wine tests share: file reading and the dialog step timer.
 #include "editorTestSupport.hpp"
 
-#include "platform/classlib/windowsHeader.hpp"
+#include "classlib/windowsHeader.hpp"
 
 #include <cstdio>
 

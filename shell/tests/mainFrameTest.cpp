@@ -2,16 +2,17 @@
 // and notifier window, the checks of the messages other threads and programs send, the
 // switch key held while the editor is in front, the file kept for the first tick, and
 // the bar arrangement kept across starts (Shift held keeps the first-start arrangement).
+#include "base/tests/support/testFiles.hpp"
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/document.hpp"
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/document.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShif
 {
   CMainFrame &frame = Start();
   EXPECT_TRUE(frame.IsStartupPending());
-  theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
+  theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
   _clock.Advance(1000);
   _driver.Pump();
   EXPECT_FALSE(frame.IsStartupPending());
@@ -208,7 +209,7 @@ TEST_F(MainFrameTest, TheAutosaveTimerWritesTheBackupCopyEveryPeriod)
   ASSERT_TRUE(GConfig->SetString("1", 1016, false));
   ASSERT_TRUE(GConfig->SetString(backup.c_str(), 1017, false));
   // Opening a model starts the period anew.
-  theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
+  theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
   _clock.Advance(1000);
   _driver.Pump();
   ASSERT_EQ(std::string(theApp.GetDocTemplate()->GetDocument()->GetTitle()), "cube.p3d");

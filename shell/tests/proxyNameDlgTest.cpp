@@ -8,8 +8,8 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 

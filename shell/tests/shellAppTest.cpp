@@ -2,6 +2,7 @@
 // unit and resources): start-up and shutdown with the log and the registry keys, the
 // busy watchdog with its window and Stop, the options dialog writing "CCONFIG", the file
 // dialog's folder-history button and the input dialog.
+#include "base/tests/support/testFiles.hpp"
 #include "document/doc/morphek2Doc.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/testing/testCommand.hpp"
@@ -18,12 +19,12 @@
 #include "shell/res/resource.h"
 
 #include "base/Common/startupStep.hpp"
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/document.hpp"
-#include "platform/classlib/frameWnd.hpp"
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/document.hpp"
+#include "classlib/frameWnd.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(EditorTest, StartsAndStopsWithItsLogBesideItAndItsRegistryKeys)
 
 TEST_F(EditorTest, OpensTheFileOfTheCommandLine)
 {
-  std::string model = VX_TESTDATA_DIR "/models/cube.p3d";
+  std::string model = TestDataPath("models/cube.p3d");
   for (char &c : model)
     if (c == '/')
       c = '\\';
@@ -220,7 +221,7 @@ TEST_F(EditorTest, OpensChangesSavesAndClosesAModel)
   ::CreateDirectoryA(folder.c_str(), nullptr);
   std::string house = folder + "\\house.p3d", backup = folder + "\\house.backup";
   ::DeleteFileA(backup.c_str());
-  std::string cube = VX_TESTDATA_DIR "/models/cube.p3d";
+  std::string cube = TestDataPath("models/cube.p3d");
   ASSERT_TRUE(::CopyFileA(cube.c_str(), house.c_str(), FALSE));
   std::string original = ReadFile(house);
   theApp._cmdLine = ("\"" + house + "\"").c_str();

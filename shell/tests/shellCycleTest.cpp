@@ -9,9 +9,9 @@
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/frame/mainFrame.hpp"
 
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
-#include "platform/classlib/thread.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
+#include "classlib/thread.hpp"
 
 #include "editorTestSupport.hpp"
 

@@ -8,8 +8,8 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include "editorTestSupport.hpp"
 

@@ -1,6 +1,7 @@
 // The views' mouse tools under Wine, driven inside the test program: mouse messages with
 // key flags sent to a view of the running editor with the cube model open, and what the
 // document, the history, the status bar and the camera show afterwards.
+#include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
 #include "document/drawing/polyline.hpp"
@@ -16,7 +17,7 @@
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/view/morphek2View.hpp"
 
-#include "platform/classlib/resources.hpp"
+#include "classlib/resources.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ namespace
 {
 std::string CubePath()
 {
-  return EditorTests::WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d");
+  return EditorTests::WindowsPath(TestDataPath("models/cube.p3d"));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // steering with Alt. Writes a screenshot of the editor with a model in four views.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
+#include "base/tests/support/testFiles.hpp"
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
@@ -14,10 +15,10 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/docTemplate.hpp"
-#include "platform/classlib/testDriver.hpp"
-#include "platform/classlib/testSeams.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/docTemplate.hpp"
+#include "classlib/testDriver.hpp"
+#include "classlib/testSeams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
   CMainFrame &StartWithModel()
   {
     Start();
-    theApp._pendingFile = WindowsPath(VX_TESTDATA_DIR "/models/cube.p3d").c_str();
+    theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
     _clock.Advance(1000);
     _driver.Pump();
     EXPECT_EQ(std::string(GDocument->GetTitle()), "cube.p3d");

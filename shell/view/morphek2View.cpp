@@ -10,8 +10,8 @@
 #include "model/objectData.hpp"
 
 #include "base/Strings/stringRes.hpp"
-#include "platform/classlib/cmdUI.hpp"
-#include "platform/classlib/frameWnd.hpp"
+#include "classlib/cmdUI.hpp"
+#include "classlib/frameWnd.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"

@@ -16,8 +16,8 @@
 #include "document/view/viewMath.hpp"
 #include "tools/guideLines.hpp"
 
-#include "platform/classlib/runtimeClass.hpp"
-#include "platform/classlib/view.hpp"
+#include "classlib/runtimeClass.hpp"
+#include "classlib/view.hpp"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "model/objectData.hpp"
 
 #include "base/Strings/stringRes.hpp"
-#include "platform/classlib/resources.hpp"
+#include "classlib/resources.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
 

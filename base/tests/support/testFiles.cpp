@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,4 +62,15 @@ uint32_t LittleU32(const std::string &bytes, size_t at)
 uint64_t LittleU64(const std::string &bytes, size_t at)
 {
   return LittleU32(bytes, at) | uint64_t(LittleU32(bytes, at + 4)) << 32;
+}
+
+std::string TestDataPath(const std::string &relative)
+{
+  const char *folder = std::getenv("VX_TESTDATA_DIR");
+  if (!folder || !*folder)
+  {
+    ADD_FAILURE() << "VX_TESTDATA_DIR names no folder: run the tests through CTest";
+    return relative;
+  }
+  return std::string(folder) + "/" + relative;
 }

@@ -20,3 +20,7 @@ std::string PatternBytes(size_t n);
 // Little-endian fields of a file's bytes.
 uint32_t LittleU32(const std::string &bytes, size_t at);
 uint64_t LittleU64(const std::string &bytes, size_t at);
+// A file of the source tree's testdata folder. The folder comes from the environment
+// (VX_TESTDATA_DIR, set for every test by CTest), not from the compiler, so that an object
+// compiled in one clone serves every other clone through the compiler cache.
+std::string TestDataPath(const std::string &relative);

@@ -5,7 +5,7 @@
 // path.
 #pragma once
 
-#include "platform/classlib/dc.hpp"
+#include "classlib/dc.hpp"
 
 #include "document/drawing/canvas.hpp"
 
