@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while on a scratch copy of its corpus, then merges what it
-# found into the committed corpus, keeping only inputs that reach new code:
+# adds what it found that reaches new code to the committed corpus:
 #   scripts/fuzz.sh lzssFuzz 300
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,14 +13,12 @@ cmake --build "$dir" -j "${VX_JOBS:-4}" --target "$name"
 corpus=$root/testdata/fuzz/$name
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/run" "$scratch/merged"
+mkdir -p "$scratch/run"
 cp "$corpus"/* "$scratch/run/" 2>/dev/null || true
 # The target's input cap (fuzz/CMakeLists.txt, MAX_LEN) fits whole files of its format.
 max_len=$(cat "$dir/fuzz/$name.max_len")
 (cd "$scratch" && "$dir/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" run)
-# The merge keeps an input only for a new edge (not for a new hit count), so that corpora of
-# whole files stay small.
-(cd "$scratch" && "$dir/fuzz/$name" -max_len="$max_len" -use_counters=0 -merge=1 merged "$corpus" run)
-rm -f "$corpus"/*
-cp "$scratch/merged"/* "$corpus/"
+# The merge adds to the committed corpus only the inputs that reach a new edge (not a new
+# hit count), and never drops one: an input that once failed stays in the replay.
+(cd "$scratch" && "$dir/fuzz/$name" -max_len="$max_len" -use_counters=0 -merge=1 "$corpus" run)
 echo "$name: $(ls "$corpus" | wc -l) inputs in $corpus"
