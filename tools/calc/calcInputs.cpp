@@ -1,6 +1,8 @@
 // The input-variable lines of a calculator program.
 #include "tools/calc/calcInputs.hpp"
 
+#include "tools/calc/calcProgram.hpp"
+
 #include "base/Strings/leadingDecimal.hpp"
 
 #include <cstdio>
@@ -57,5 +59,5 @@ float ParseCalcInput(std::string text)
 {
   size_t comma = text.find(',');
   if (comma != std::string::npos) text[comma] = '.';
-  return float(LeadingDecimal(text.c_str()));
+  return FiniteCalcValue(LeadingDecimal(text.c_str()));
 }

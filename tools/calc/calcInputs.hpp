@@ -24,6 +24,6 @@ std::vector<std::string> SplitCalcInputLines(std::string_view text);
 std::string CalcAllVariablesInputs();
 
 // A value as an input field shows it (three decimals), and a field's text as it is read
-// (a decimal comma taken as a point; 0 when it holds no number).
+// (a decimal comma taken as a point; 0 when it holds no number; kept finite).
 std::string FormatCalcInput(float value);
 float ParseCalcInput(std::string text);

@@ -6,6 +6,9 @@
 #include "base/Strings/numberText.hpp"
 #include "platform/fileIo.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -75,7 +78,7 @@ public:
     const char *from = _text.c_str() + _at, *end;
     double read = LeadingDecimal(from, &end);
     if (end == from) return false;
-    value = float(read);
+    value = FiniteCalcValue(read);
     _at += size_t(end - from);
     return true;
   }
@@ -105,7 +108,7 @@ std::string CalcProgram::ToBytes() const
   }
   for (float value : _values)
   {
-    out += static_cast<const char *>(FormatGeneral(value));
+    out += static_cast<const char *>(FormatGeneral(FiniteCalcValue(value)));
     out += ' ';
   }
   out += "\r\n";
@@ -171,6 +174,13 @@ bool CalcProgram::Load(const char *path)
   }
   Platform::CloseFile(file);
   return ok && FromBytes(bytes);
+}
+
+float FiniteCalcValue(double value)
+{
+  constexpr double Largest = std::numeric_limits<float>::max();
+  if (std::isnan(value)) return 0;
+  return float(std::clamp(value, -Largest, Largest));
 }
 
 const std::string &CalcProgramFolder()

@@ -38,13 +38,18 @@ public:
   [[nodiscard]] bool Save(const char *path) const;
   // False when the file cannot be read, is larger than MaxFileSize, does not begin with
   // the line "Morphek2_program", has a flag that is no whole number or a text without its
-  // closing "~". Values missing at the end read 0.
+  // closing "~". Values missing at the end read 0; values beyond the float range are
+  // kept finite (FiniteCalcValue).
   [[nodiscard]] bool Load(const char *path);
   std::string ToBytes() const;
   [[nodiscard]] bool FromBytes(std::string_view bytes);
   // Whether a text holds "~", which the file cannot hold.
   bool HasSectionMark() const;
 };
+
+// A value as a program keeps it: finite, so that the file can hold it and read it back.
+// Values beyond the float range become the largest float of their sign, NaN 0.
+float FiniteCalcValue(double value);
 
 // The folder of the programs, ending with a backslash: the current folder when it was
 // first asked for, kept for the program's run.

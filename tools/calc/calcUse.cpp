@@ -143,10 +143,16 @@ int32_t CICalcUse::Execute(LODObject *model)
     Tell(GStringRes.Get(CalcLoadErrorId));
     return -1;
   }
+  CLexTree tree;
+  return Apply(*model, program, tree);
+}
+
+int32_t CICalcUse::Apply(LODObject &model, const CalcProgram &program, CLexTree &tree) const
+{
   std::vector<ObjectData *> levels;
   if (_allLevels)
-    for (int32_t i = 0; i < model->NLevels(); ++i) levels.push_back(model->Level(i));
-  else if (ObjectData *active = model->Active())
+    for (int32_t i = 0; i < model.NLevels(); ++i) levels.push_back(model.Level(i));
+  else if (ObjectData *active = model.Active())
     levels.push_back(active);
 
   Vector3P pin = program._relativeToPin ? _pin : Vector3P(0, 0, 0);
@@ -155,7 +161,6 @@ int32_t CICalcUse::Execute(LODObject *model)
   g3dMatrixMultiply(toPin, _transform, forward);
   g3dMatrixInvert(forward, back);
 
-  CLexTree tree;
   for (int32_t k = 0; k < 26; ++k) tree.Variable(k) = program._values[k];
   float result;
   if (!program._init.empty())
@@ -171,33 +176,24 @@ int32_t CICalcUse::Execute(LODObject *model)
       return -1;
     }
   }
-  if (!program._points.empty())
-  {
-    if (!tree.Compile(program._points.c_str()))
+  // The points pass, then the faces pass, each over every level in turn.
+  auto pass = [&](const std::string &text, auto &&overLevel) {
+    if (text.empty()) return true;
+    if (!tree.Compile(text.c_str()))
     {
       Tell(CalcParseErrorText);
-      return -1;
+      return false;
     }
     for (ObjectData *level : levels)
-      if (!RunPoints(tree, *level, forward, back))
+      if (!overLevel(*level))
       {
         TellRunFailure(tree);
-        return -1;
+        return false;
       }
-  }
-  if (!program._faces.empty())
-  {
-    if (!tree.Compile(program._faces.c_str()))
-    {
-      Tell(CalcParseErrorText);
-      return -1;
-    }
-    for (ObjectData *level : levels)
-      if (!RunFaces(tree, *level, program, forward))
-      {
-        TellRunFailure(tree);
-        return -1;
-      }
-  }
+    return true;
+  };
+  if (!pass(program._points, [&](ObjectData &level) { return RunPoints(tree, level, forward, back); }) ||
+      !pass(program._faces, [&](ObjectData &level) { return RunFaces(tree, level, program, forward); }))
+    return -1;
   return 0;
 }

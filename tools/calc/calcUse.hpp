@@ -27,6 +27,9 @@ public:
   // 0; -1 when the program cannot be loaded, compiled or run (after a message for the
   // first two and for a run stopped at the loop-step cap).
   int32_t Execute(LODObject *model) override;
+  // The same with a program already loaded, compiled into the tree given (which takes
+  // the program's values).
+  int32_t Apply(LODObject &model, const CalcProgram &program, CLexTree &tree) const;
 
   const std::string &GetPath() const { return _path; }
 

@@ -2,6 +2,7 @@
 #include "tools/calc/lexTreeNodes.hpp"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace
@@ -10,15 +11,13 @@ using GeneralOp = CLexTree::GeneralOp;
 
 float *Eval(GeneralOp *child, float *out) { return child ? child->Evaluate(out, false) : nullptr; }
 
-// Folds a child: a constant one is replaced by its number. True when it is constant.
+// Folds a child: a constant one is replaced by its number, made in the child's own
+// storage (the arena keeps the rest of the subtree until the next compile). True when it
+// is constant.
 bool FoldChild(GeneralOp *&child, float &value)
 {
   if (!child || !child->Evaluate(&value, true)) return false;
-  if (child->_kind != GeneralOp::KindNumber)
-  {
-    CLexTree::DestroyTree(child);
-    child = new CLexTree::Number(value);
-  }
+  if (child->_kind != GeneralOp::KindNumber) child = new (child) CLexTree::Number(value);
   return true;
 }
 
@@ -83,26 +82,29 @@ int32_t CalcPriority::OfBinary(int32_t token)
   }
 }
 
-CLexTree::GeneralOp::~GeneralOp()
-{
-  for (GeneralOp *&child : _children) DestroyTree(child), child = nullptr;
-}
+// A number fits in the storage of any node it replaces.
+static_assert(sizeof(CLexTree::Number) <= sizeof(CLexTree::UnOp) && sizeof(CLexTree::Number) <= sizeof(CLexTree::BinOp) &&
+              sizeof(CLexTree::Number) <= sizeof(CLexTree::Assign) && sizeof(CLexTree::Number) <= sizeof(CLexTree::Command) &&
+              sizeof(CLexTree::Number) <= sizeof(CLexTree::Iff) && sizeof(CLexTree::Number) <= sizeof(CLexTree::While) &&
+              sizeof(CLexTree::Number) <= sizeof(CLexTree::Repeat) && sizeof(CLexTree::Number) <= sizeof(CLexTree::For) &&
+              sizeof(CLexTree::Number) <= sizeof(CLexTree::Varible) &&
+              sizeof(CLexTree::Number) <= sizeof(CLexTree::SpecialVarible));
 
-void CLexTree::DestroyTree(GeneralOp *node)
+void *CLexTree::NodeArena::Allocate(size_t size)
 {
-  if (!node) return;
-  std::vector<GeneralOp *> pending{node};
-  while (!pending.empty())
+  size = (size + 15) & ~size_t(15);
+  if (_blocks.empty() || _used + size > BlockSize)
   {
-    GeneralOp *n = pending.back();
-    pending.pop_back();
-    for (GeneralOp *&child : n->_children)
-      if (child) pending.push_back(child), child = nullptr;
-    delete n;
+    if (!_blocks.empty()) ++_block;
+    if (_block == _blocks.size()) _blocks.push_back(std::make_unique<std::byte[]>(BlockSize));
+    _used = 0;
   }
+  void *at = _blocks[_block].get() + _used;
+  _used += size;
+  return at;
 }
 
-CLexTree::~CLexTree() { DestroyTree(_root); }
+CLexTree::~CLexTree() = default;
 
 int32_t CLexTree::CountNodes() const
 {
@@ -226,9 +228,9 @@ float *CLexTree::Iff::Evaluate(float *out, bool fold)
 namespace
 {
 // One more loop step of the run; false (the run stops) past the cap.
-bool TakeStep(int64_t &steps, bool &stopped)
+bool TakeStep(int64_t &steps, int64_t cap, bool &stopped)
 {
-  if (++steps <= CLexTree::MaxLoopSteps) return true;
+  if (++steps <= cap) return true;
   stopped = true;
   return false;
 }
@@ -249,7 +251,7 @@ float *CLexTree::While::Evaluate(float *out, bool fold)
   {
     if (!out || !Eval(_children[0], &condition)) return nullptr;
     if (!IsTrue(condition)) break;
-    if (!TakeStep(_tree->_loopSteps, _tree->_stopped) || !Eval(_children[1], &value)) return nullptr;
+    if (!TakeStep(_tree->_loopSteps, _tree->_loopCap, _tree->_stopped) || !Eval(_children[1], &value)) return nullptr;
   }
   *out = 0;
   return out;
@@ -261,7 +263,7 @@ float *CLexTree::Repeat::Evaluate(float *out, bool fold)
   float value;
   do
   {
-    if (!out || !TakeStep(_tree->_loopSteps, _tree->_stopped) || !Eval(_children[0], &value)) return nullptr;
+    if (!out || !TakeStep(_tree->_loopSteps, _tree->_loopCap, _tree->_stopped) || !Eval(_children[0], &value)) return nullptr;
   } while (IsTrue(value));
   *out = 0;
   return out;
@@ -276,7 +278,7 @@ float *CLexTree::For::Evaluate(float *out, bool fold)
   {
     if (!Eval(_children[1], &condition)) return nullptr;
     if (!IsTrue(condition)) break;
-    if (!TakeStep(_tree->_loopSteps, _tree->_stopped) || !Eval(_children[2], &value)) return nullptr;
+    if (!TakeStep(_tree->_loopSteps, _tree->_loopCap, _tree->_stopped) || !Eval(_children[2], &value)) return nullptr;
   }
   *out = 0;
   return out;

@@ -3,7 +3,10 @@
 // single precision over 26 variables and six special variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CLexTree
 {
@@ -26,8 +29,9 @@ public:
     SpecialCount
   };
 
-  // The node base: a fixed number of child slots (filled in order, each owned) and a
-  // binding priority (higher binds tighter).
+  // The node base: a fixed number of child slots (filled in order) and a binding
+  // priority (higher binds tighter). The tree's arena holds the nodes: they are never
+  // deleted one by one, the arena lets them all go at once.
   class GeneralOp
   {
   public:
@@ -42,8 +46,7 @@ public:
     // With fold set, constant children are replaced by numbers and the value is given
     // only when the node is constant; nothing with an effect runs. Null: no value.
     virtual float *Evaluate(float *out, bool fold) = 0;
-    // Destroys the children first (without recursion).
-    virtual ~GeneralOp();
+    virtual ~GeneralOp() = default;
     GeneralOp(const GeneralOp &) = delete;
     GeneralOp &operator=(const GeneralOp &) = delete;
 
@@ -80,6 +83,8 @@ public:
   bool HasTree() const { return _root != nullptr; }
   // Whether the last run stopped at the loop-step cap.
   bool StoppedAtLoopCap() const { return _stopped; }
+  // A lower cap, for the fuzz target that runs arbitrary programs.
+  void SetLoopCap(int64_t cap) { _loopCap = cap; }
   // The nodes of the tree (counted without recursion).
   int32_t CountNodes() const;
 
@@ -90,16 +95,46 @@ public:
   float &SpecialOutput(int32_t which) { return _special[which][1]; }
   void SetSpecial(int32_t which, float value) { _special[which][0] = _special[which][1] = value; }
 
-  // Destroys a tree without recursion.
-  static void DestroyTree(GeneralOp *node);
-
 private:
   class Parser;
 
+  // Blocks of node storage, kept from one compile to the next.
+  class NodeArena
+  {
+  public:
+    void *Allocate(size_t size);
+    // Every node allocated so far is gone.
+    void Reset() { _block = 0, _used = 0; }
+
+  private:
+    static constexpr size_t BlockSize = 16384;
+    std::vector<std::unique_ptr<std::byte[]>> _blocks;
+    size_t _block = 0;
+    size_t _used = 0;
+  };
+  // One node of a right spine while a text is parsed (see the parser).
+  struct SpineEntry
+  {
+    GeneralOp *node;
+    int32_t prefixMax;
+    int32_t off;
+  };
+
+  template <class Node, class... Args>
+  Node *NewNode(Args &&...args)
+  {
+    return new (_arena.Allocate(sizeof(Node))) Node(static_cast<Args &&>(args)...);
+  }
+
+  NodeArena _arena;
+  // The spines of the expressions being parsed, one after the other (nested ones last),
+  // kept from one compile to the next.
+  std::vector<SpineEntry> _spines;
   GeneralOp *_root = nullptr;
   float _special[SpecialCount][2] = {};
   float _variables[26] = {};
   // The state of a run, which the loops count in.
   int64_t _loopSteps = 0;
+  int64_t _loopCap = MaxLoopSteps;
   bool _stopped = false;
 };

@@ -4,14 +4,6 @@
 #include "tools/calc/calcLexer.hpp"
 #include "tools/calc/lexTree.hpp"
 
-#include <memory>
-
-struct CLexTreeNodeDeleter
-{
-  void operator()(CLexTree::GeneralOp *node) const { CLexTree::DestroyTree(node); }
-};
-using CLexTreeNodePtr = std::unique_ptr<CLexTree::GeneralOp, CLexTreeNodeDeleter>;
-
 namespace CalcPriority
 {
 constexpr int32_t Operand = 10000;

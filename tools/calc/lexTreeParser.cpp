@@ -7,10 +7,12 @@
 // is found by walking up from the bottom over exactly the nodes the insertion takes off
 // the spine: a long statement chain inserts in constant time, with the tree the walk from
 // the root would build. It also keeps, per spine node, the height of what hangs off it,
-// so that the tree's depth is known at every insertion.
+// so that the tree's depth is known at every insertion. Nested expressions (parentheses,
+// the parts of a construct) are parsed on a stack of frames, not by recursion.
 #include "tools/calc/lexTreeNodes.hpp"
 
 #include <algorithm>
+#include <new>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,7 +20,6 @@
 namespace
 {
 using GeneralOp = CLexTree::GeneralOp;
-using NodePtr = CLexTreeNodePtr;
 
 int32_t FirstEmpty(const GeneralOp *node)
 {
@@ -44,110 +45,6 @@ int32_t SubtreeHeight(const GeneralOp *node)
   }
   return height;
 }
-
-// One expression being built: its root, its right spine and the levels above its root
-// in the whole program.
-class PartialTree
-{
-public:
-  explicit PartialTree(int32_t base) : _base(base) {}
-  ~PartialTree() { CLexTree::DestroyTree(_root); }
-  PartialTree(const PartialTree &) = delete;
-  PartialTree &operator=(const PartialTree &) = delete;
-
-  // Inserts a node of the given height; false (the node destroyed, or kept in the tree
-  // that the caller then drops) when the grammar refuses it or the tree grows too deep.
-  bool Insert(NodePtr node, int32_t height);
-  int32_t SpineLength() const { return int32_t(_spine.size()); }
-  int32_t Base() const { return _base; }
-  int32_t Height() const
-  {
-    int32_t height = 0;
-    for (size_t j = 0; j < _spine.size(); ++j) height = std::max(height, int32_t(j) + 1 + _spine[j].off);
-    return height;
-  }
-  GeneralOp *Release() { return std::exchange(_root, nullptr); }
-
-private:
-  struct Entry
-  {
-    GeneralOp *node;
-    // The highest priority from the root down to this node.
-    int32_t prefixMax;
-    // The height of the children that are not on the spine.
-    int32_t off;
-  };
-  void Push(GeneralOp *node, int32_t off)
-  {
-    int32_t prefix = _spine.empty() ? node->_priority : std::max(_spine.back().prefixMax, node->_priority);
-    _spine.push_back({node, prefix, off});
-  }
-  // Whether the spine from entry `from` down stays within the depth bound.
-  bool DepthFits(size_t from) const
-  {
-    for (size_t j = from; j < _spine.size(); ++j)
-      if (_base + int32_t(j) + 1 + _spine[j].off > CLexTree::MaxDepth) return false;
-    return true;
-  }
-
-  GeneralOp *_root = nullptr;
-  std::vector<Entry> _spine;
-  int32_t _base;
-};
-
-bool PartialTree::Insert(NodePtr node, int32_t height)
-{
-  GeneralOp *n = node.get();
-  int32_t p = n->_priority;
-  if (!_root)
-  {
-    _root = node.release();
-    Push(n, height - 1);
-    return DepthFits(0);
-  }
-  // The spine ends where the walk stops; a subtree the parser placed whole (in
-  // parentheses, or a construct) is entered only when a walk has to go below it.
-  while (_spine.back().prefixMax <= p && !StopsHere(_spine.back().node))
-  {
-    Entry &bottom = _spine.back();
-    GeneralOp *last = bottom.node->_children[bottom.node->_slots - 1];
-    bottom.off = 0;
-    for (int32_t k = 0; k + 1 < bottom.node->_slots; ++k)
-      if (bottom.node->_children[k]) bottom.off = std::max(bottom.off, SubtreeHeight(bottom.node->_children[k]));
-    Push(last, SubtreeHeight(last) - 1);
-  }
-  size_t k = _spine.size() - 1, i = k;
-  while (i > 0 && _spine[i - 1].prefixMax > p) --i;
-  GeneralOp *q = _spine[i].node;
-  if (q->_priority > p)
-  {
-    // The new node takes q's place and adopts it as its first child.
-    if (n->_slots == 0 || n->_children[0]) return false;
-    int32_t below = 0;
-    for (size_t j = i; j <= k; ++j) below = std::max(below, int32_t(j - i) + 1 + _spine[j].off);
-    n->_children[0] = q;
-    if (i == 0) _root = n;
-    else _spine[i - 1].node->_children[_spine[i - 1].node->_slots - 1] = n;
-    node.release();
-    std::vector<Entry> rest;
-    if (n->_slots == 1) rest.assign(_spine.begin() + std::ptrdiff_t(i), _spine.end()); // q stays on the spine
-    _spine.resize(i);
-    Push(n, n->_slots == 1 ? 0 : below);
-    for (const Entry &e : rest) Push(e.node, e.off);
-    return DepthFits(i);
-  }
-  if (q->_slots == 0) return false;
-  // q is the bottom and has an empty slot.
-  int32_t slot = FirstEmpty(q);
-  q->_children[slot] = node.release();
-  if (slot == q->_slots - 1)
-  {
-    Push(n, height - 1);
-    return DepthFits(k + 1);
-  }
-  _spine[k].off = std::max(_spine[k].off, height);
-  return DepthFits(k);
-}
 } // namespace
 
 class CLexTree::Parser
@@ -160,6 +57,56 @@ public:
   int32_t Position() const { return _lex.Position(); }
 
 private:
+  // One expression being built: its root, its right spine (a range at the end of the
+  // tree's spine store: nested expressions are built after the ones around them) and the
+  // levels above its root in the whole program.
+  class PartialTree
+  {
+  public:
+    PartialTree(std::vector<SpineEntry> &store, int32_t base) : _store(store), _from(store.size()), _base(base) {}
+
+    // Inserts a node of the given height; false when the grammar refuses it or the tree
+    // grows too deep.
+    bool Insert(GeneralOp *node, int32_t height);
+    int32_t SpineLength() const { return int32_t(_store.size() - _from); }
+    int32_t Base() const { return _base; }
+    int32_t Height() const
+    {
+      int32_t height = 0;
+      for (size_t j = 0; j < Length(); ++j) height = std::max(height, int32_t(j) + 1 + At(j).off);
+      return height;
+    }
+    // The root; the spine is given up.
+    GeneralOp *Release()
+    {
+      _store.resize(_from);
+      return _root;
+    }
+
+  private:
+    size_t Length() const { return _store.size() - _from; }
+    SpineEntry &At(size_t j) { return _store[_from + j]; }
+    const SpineEntry &At(size_t j) const { return _store[_from + j]; }
+    SpineEntry &Bottom() { return _store.back(); }
+    void Push(GeneralOp *node, int32_t off)
+    {
+      int32_t prefix = Length() == 0 ? node->_priority : std::max(Bottom().prefixMax, node->_priority);
+      _store.push_back({node, prefix, off});
+    }
+    // Whether the spine from entry `from` down stays within the depth bound.
+    bool DepthFits(size_t from) const
+    {
+      for (size_t j = from; j < Length(); ++j)
+        if (_base + int32_t(j) + 1 + At(j).off > MaxDepth) return false;
+      return true;
+    }
+
+    std::vector<SpineEntry> &_store;
+    size_t _from;
+    GeneralOp *_root = nullptr;
+    int32_t _base;
+  };
+
   // What a finished expression becomes in the one it is nested in.
   enum Role
   {
@@ -174,13 +121,15 @@ private:
     int32_t count = 0;
     int32_t done = 0;
     int32_t tallest = 0;
-    NodePtr parts[3];
+    GeneralOp *parts[3] = {};
   };
-  // One expression being parsed, ended by its end token. Nested expressions are frames
-  // of their own, so nesting does not deepen the stack.
+  // One expression being parsed, ended by its end token.
   struct Frame
   {
-    Frame(int32_t endToken, int32_t base, Role what) : tree(base), end(endToken), role(what) {}
+    Frame(std::vector<SpineEntry> &store, int32_t endToken, int32_t base, Role what)
+        : tree(store, base), end(endToken), role(what)
+    {
+    }
     PartialTree tree;
     int32_t end;
     Role role;
@@ -192,18 +141,13 @@ private:
   bool Begin(int32_t end, int32_t base, Role role)
   {
     if (_lex.Token() == end) return false;
-    _frames.push_back(std::make_unique<Frame>(end, base, role));
+    _frames.push_back(std::make_unique<Frame>(_tree._spines, end, base, role));
     return true;
   }
   // Inserts a node into the frame's tree and reads the next token.
-  bool Place(Frame &frame, NodePtr node, int32_t height, int32_t token, bool unary);
-  GeneralOp *MakeOperator(int32_t token)
-  {
-    if (token == TokAssign) return new Assign();
-    if (token == TokStatement) return new Command(&_tree);
-    return new BinOp(token);
-  }
-  GeneralOp *MakeConstruct(Construct &c);
+  bool Place(Frame &frame, GeneralOp *node, int32_t height, int32_t token, bool unary);
+  GeneralOp *MakeOperator(int32_t token);
+  GeneralOp *MakeConstruct(const Construct &c);
   // The node of a token that begins an operand, or null.
   GeneralOp *MakeOperand(int32_t token, bool &unary);
 
@@ -212,27 +156,86 @@ private:
   std::vector<std::unique_ptr<Frame>> _frames;
 };
 
-bool CLexTree::Parser::Place(Frame &frame, NodePtr node, int32_t height, int32_t token, bool unary)
+bool CLexTree::Parser::PartialTree::Insert(GeneralOp *n, int32_t height)
 {
-  GeneralOp *placed = node.get();
-  if (!frame.tree.Insert(std::move(node), height)) return false;
+  int32_t p = n->_priority;
+  if (!_root)
+  {
+    _root = n;
+    Push(n, height - 1);
+    return DepthFits(0);
+  }
+  // The spine ends where the walk stops; a subtree the parser placed whole (in
+  // parentheses, or a construct) is entered only when a walk has to go below it.
+  while (Bottom().prefixMax <= p && !StopsHere(Bottom().node))
+  {
+    GeneralOp *bottom = Bottom().node;
+    GeneralOp *last = bottom->_children[bottom->_slots - 1];
+    int32_t off = 0;
+    for (int32_t k = 0; k + 1 < bottom->_slots; ++k)
+      if (bottom->_children[k]) off = std::max(off, SubtreeHeight(bottom->_children[k]));
+    Bottom().off = off;
+    Push(last, SubtreeHeight(last) - 1);
+  }
+  size_t k = Length() - 1, i = k;
+  while (i > 0 && At(i - 1).prefixMax > p) --i;
+  GeneralOp *q = At(i).node;
+  if (q->_priority > p)
+  {
+    // The new node takes q's place and adopts it as its first child.
+    if (n->_slots == 0 || n->_children[0]) return false;
+    int32_t below = 0;
+    for (size_t j = i; j <= k; ++j) below = std::max(below, int32_t(j - i) + 1 + At(j).off);
+    n->_children[0] = q;
+    if (i == 0) _root = n;
+    else At(i - 1).node->_children[At(i - 1).node->_slots - 1] = n;
+    std::vector<SpineEntry> rest;
+    if (n->_slots == 1) rest.assign(_store.begin() + std::ptrdiff_t(_from + i), _store.end()); // q stays on the spine
+    _store.resize(_from + i);
+    Push(n, n->_slots == 1 ? 0 : below);
+    for (const SpineEntry &e : rest) Push(e.node, e.off);
+    return DepthFits(i);
+  }
+  if (q->_slots == 0) return false;
+  // q is the bottom and has an empty slot.
+  int32_t slot = FirstEmpty(q);
+  q->_children[slot] = n;
+  if (slot == q->_slots - 1)
+  {
+    Push(n, height - 1);
+    return DepthFits(k + 1);
+  }
+  At(k).off = std::max(At(k).off, height);
+  return DepthFits(k);
+}
+
+bool CLexTree::Parser::Place(Frame &frame, GeneralOp *node, int32_t height, int32_t token, bool unary)
+{
+  if (!frame.tree.Insert(node, height)) return false;
   // An assignment needs a slot on its left: a variable or a special variable.
   if (!frame.operand && token == TokAssign &&
-      (!placed->_children[0] || placed->_children[0]->_kind != GeneralOp::KindVariable))
+      (!node->_children[0] || node->_children[0]->_kind != GeneralOp::KindVariable))
     return false;
   _lex.Next();
   if (!unary) frame.operand = !frame.operand;
   return true;
 }
 
-GeneralOp *CLexTree::Parser::MakeConstruct(Construct &c)
+GeneralOp *CLexTree::Parser::MakeOperator(int32_t token)
+{
+  if (token == TokAssign) return _tree.NewNode<Assign>();
+  if (token == TokStatement) return _tree.NewNode<Command>(&_tree);
+  return _tree.NewNode<BinOp>(token);
+}
+
+GeneralOp *CLexTree::Parser::MakeConstruct(const Construct &c)
 {
   switch (c.token)
   {
-  case TokIff: return new Iff(c.parts[0].release(), c.parts[1].release(), c.parts[2].release());
-  case TokWhile: return new While(&_tree, c.parts[0].release(), c.parts[1].release());
-  case TokRepeat: return new Repeat(&_tree, c.parts[0].release());
-  default: return new For(&_tree, c.parts[0].release(), c.parts[1].release(), c.parts[2].release());
+  case TokIff: return _tree.NewNode<Iff>(c.parts[0], c.parts[1], c.parts[2]);
+  case TokWhile: return _tree.NewNode<While>(&_tree, c.parts[0], c.parts[1]);
+  case TokRepeat: return _tree.NewNode<Repeat>(&_tree, c.parts[0]);
+  default: return _tree.NewNode<For>(&_tree, c.parts[0], c.parts[1], c.parts[2]);
   }
 }
 
@@ -249,15 +252,16 @@ GeneralOp *CLexTree::Parser::MakeOperand(int32_t token, bool &unary)
   case TokLn:
   case TokSqr:
   case TokSqrt:
-  case TokAtan: unary = true; return new UnOp(token);
-  case TokNumber: return new Number(_lex.Number());
-  case TokVariable: return new Varible(&_tree._variables[_lex.Letter() - 'A']);
+  case TokAtan: unary = true; return _tree.NewNode<UnOp>(token);
+  case TokNumber: return _tree.NewNode<Number>(_lex.Number());
+  case TokVariable: return _tree.NewNode<Varible>(&_tree._variables[_lex.Letter() - 'A']);
   case TokVx:
   case TokVy:
   case TokVz:
   case TokTu:
   case TokTv:
-  case TokWeight: return new SpecialVarible(&_tree._special[token - TokVx][0], &_tree._special[token - TokVx][1]);
+  case TokWeight:
+    return _tree.NewNode<SpecialVarible>(&_tree._special[token - TokVx][0], &_tree._special[token - TokVx][1]);
   default: return nullptr;
   }
 }
@@ -270,8 +274,6 @@ GeneralOp *CLexTree::Parser::Parse()
   {
     Frame &frame = *_frames.back();
     int32_t token = _lex.Token();
-    NodePtr node;
-    bool unary = false;
     bool nestedTooDeeply = _frames.size() > size_t(MaxDepth);
     if (frame.operand && token == TokOpen)
     {
@@ -291,27 +293,29 @@ GeneralOp *CLexTree::Parser::Parse()
         return nullptr;
       continue;
     }
-    if (frame.operand) node.reset(MakeOperand(token, unary));
-    else if (token >= TokPlus && token <= TokComma) node.reset(MakeOperator(token));
-    if (!node || !Place(frame, std::move(node), 1, token, unary)) return nullptr;
+    bool unary = false;
+    GeneralOp *node = nullptr;
+    if (frame.operand) node = MakeOperand(token, unary);
+    else if (token >= TokPlus && token <= TokComma) node = MakeOperator(token);
+    if (!node || !Place(frame, node, 1, token, unary)) return nullptr;
     // Finished expressions go into the ones they are nested in, which may finish too.
     while (_lex.Token() == _frames.back()->end)
     {
       Frame &done = *_frames.back();
       Role role = done.role;
       int32_t height = done.tree.Height();
-      NodePtr result(done.tree.Release());
+      GeneralOp *result = done.tree.Release();
       _frames.pop_back();
-      if (role == Top) return result.release();
+      if (role == Top) return result;
       Frame &outer = *_frames.back();
       if (role == Parenthesis)
       {
         result->_priority = CalcPriority::Operand;
-        if (!Place(outer, std::move(result), height, TokOpen, false)) return nullptr;
+        if (!Place(outer, result, height, TokOpen, false)) return nullptr;
         continue;
       }
       Construct &c = outer.construct;
-      c.parts[c.done++] = std::move(result);
+      c.parts[c.done++] = result;
       c.tallest = std::max(c.tallest, height);
       if (c.done < c.count)
       {
@@ -320,26 +324,24 @@ GeneralOp *CLexTree::Parser::Parse()
           return nullptr;
         break;
       }
-      if (!Place(outer, NodePtr(MakeConstruct(c)), c.tallest + 1, c.token, false)) return nullptr;
+      if (!Place(outer, MakeConstruct(c), c.tallest + 1, c.token, false)) return nullptr;
     }
   }
 }
 
 bool CLexTree::Compile(const char *text, int32_t *position)
 {
-  DestroyTree(_root);
+  // The old tree goes with the arena's content; the storage stays for the new one.
   _root = nullptr;
+  _arena.Reset();
+  _spines.clear();
   Parser parser(text ? text : "", *this);
   GeneralOp *root = parser.Parse();
   if (position) *position = parser.Position();
   if (!root) return false;
   // Folding: the constant parts become numbers, a constant program one number.
   float value;
-  if (root->Evaluate(&value, true) && root->_kind != GeneralOp::KindNumber)
-  {
-    DestroyTree(root);
-    root = new Number(value);
-  }
+  if (root->Evaluate(&value, true) && root->_kind != GeneralOp::KindNumber) root = new (root) Number(value);
   _root = root;
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace
@@ -87,6 +88,25 @@ TEST(CalcProgramTest, FilesOfOtherWritersKeepTheirBytes)
   CalcProgram again;
   ASSERT_TRUE(again.FromBytes(written));
   EXPECT_EQ(again.ToBytes(), written);
+}
+
+TEST(CalcProgramTest, ValuesBeyondTheFloatRangeStayFiniteSoTheFileReadsBack)
+{
+  CalcProgram loaded;
+  ASSERT_TRUE(loaded.FromBytes("Morphek2_program\r\n0\r\n0\r\n0\r\n~\r\n~\r\n~\r\n~\r\n1e39 -1e39 1e-50 7\r\n"));
+  EXPECT_EQ(loaded._values[0], std::numeric_limits<float>::max());
+  EXPECT_EQ(loaded._values[1], -std::numeric_limits<float>::max());
+  EXPECT_EQ(loaded._values[2], 0);
+  EXPECT_EQ(loaded._values[3], 7) << "the values after them are read";
+  loaded._values[4] = std::numeric_limits<float>::infinity();
+  loaded._values[5] = std::numeric_limits<float>::quiet_NaN();
+  CalcProgram again;
+  ASSERT_TRUE(again.FromBytes(loaded.ToBytes()));
+  EXPECT_EQ(again._values[3], 7);
+  EXPECT_GT(again._values[4], 3.4028e38f) << "written as the largest float, with six digits";
+  EXPECT_EQ(again._values[5], 0);
+  EXPECT_EQ(again.ToBytes(), loaded.ToBytes());
+  EXPECT_EQ(ParseCalcInput("-1e40"), -std::numeric_limits<float>::max());
 }
 
 struct RefusedCase
