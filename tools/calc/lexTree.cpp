@@ -21,6 +21,14 @@ bool FoldChild(GeneralOp *&child, float &value)
   return true;
 }
 
+// Folds the children, for a node that is never constant itself.
+float *FoldParts(GeneralOp **parts, int32_t count)
+{
+  float value;
+  for (int32_t k = 0; k < count; ++k) FoldChild(parts[k], value);
+  return nullptr;
+}
+
 bool IsTrue(float value) { return value != 0; } // a NaN is true too
 float Truth(bool value) { return value ? 1.0f : 0.0f; }
 
@@ -179,12 +187,7 @@ float *CLexTree::BinOp::Evaluate(float *out, bool fold)
 
 float *CLexTree::Assign::Evaluate(float *out, bool fold)
 {
-  float value;
-  if (fold)
-  {
-    FoldChild(_children[1], value);
-    return nullptr;
-  }
+  if (fold) return FoldParts(&_children[1], 1);
   if (!out || !Eval(_children[1], out)) return nullptr;
   float *slot = _children[0] ? _children[0]->Evaluate(nullptr, false) : nullptr;
   if (!slot) return nullptr;
@@ -194,13 +197,8 @@ float *CLexTree::Assign::Evaluate(float *out, bool fold)
 
 float *CLexTree::Command::Evaluate(float *out, bool fold)
 {
+  if (fold) return FoldParts(_children, 2);
   float value;
-  if (fold)
-  {
-    FoldChild(_children[0], value);
-    FoldChild(_children[1], value);
-    return nullptr;
-  }
   if (!out) return nullptr;
   Eval(_children[0], &value);
   if (_tree->_stopped) return nullptr;
@@ -235,12 +233,6 @@ bool TakeStep(int64_t &steps, int64_t cap, bool &stopped)
   return false;
 }
 
-float *FoldParts(GeneralOp **parts, int32_t count)
-{
-  float value;
-  for (int32_t k = 0; k < count; ++k) FoldChild(parts[k], value);
-  return nullptr;
-}
 } // namespace
 
 float *CLexTree::While::Evaluate(float *out, bool fold)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -250,5 +252,14 @@ TEST_F(CalcUseTest, UndoAndRedoRepeatTheResult)
   CICalcUse command(Vector3P(0, 0, 0), _path, false, false, false, Identity());
   EXPECT_FALSE(command.IsRecordable());
   EXPECT_EQ(command.GetMacroTypeId(), -1);
+  // While actions are recorded the interpreter refuses it. (A program of its own: the
+  // history runs the first command again, which reads its file again.)
+  interp.SetRecordStream(std::make_unique<std::ostringstream>());
+  messages.messages.clear();
+  _path = TempFileName("other.clc");
+  EXPECT_EQ(Use(Points("vx=vx+1")), -1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Action cannot be recorded."});
+  EXPECT_EQ(ModelBytes(model), after);
+  interp.StopRecording();
 }
 } // namespace
