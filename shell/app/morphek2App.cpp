@@ -57,6 +57,7 @@ BOOL CMorphek2App::InitInstance()
 {
   // 1. The service objects first: every report from here on reaches the log file.
   GAppFrameFunctions = &GVxAppFuncts;
+  SetMessageBox(this);
   CFileDialogEx::_history = this;
   GStringRes.SetModule(GetResourceHandle());
   // 2, 3. The editor's crash filter, writing its lines to the log, and the minidump
@@ -118,6 +119,7 @@ int CMorphek2App::ExitInstance()
     GDocument->LeaveModelAtExit();
   AddDocTemplate(nullptr);
   SetDocumentHost(nullptr);
+  SetMessageBox(nullptr);
   // The options are not saved here: the dialog and the setters saved what changed.
   GOptions = nullptr;
   delete GConfig;
@@ -187,6 +189,11 @@ int32_t CMorphek2App::GetSelectionTool()
 }
 
 bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveByNormals; }
+
+void CMorphek2App::ShowMessage(const char *text, Kind kind)
+{
+  ShowMessageBox(text, kind == Failure ? MB_OK | MB_ICONERROR : MB_OK);
+}
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.

@@ -16,6 +16,7 @@
 #include "shell/app/profileStoreAccess.hpp"
 #include "shell/bars/fileDialogEx.hpp"
 
+#include "document/commands/comIntPorts.hpp"
 #include "document/doc/docServices.hpp"
 
 #include "classlib/application.hpp"
@@ -28,7 +29,7 @@ class CConfig;
 class VxAppFuncts;
 class VxProgressBarFunctions;
 
-class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost
+class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public IMessageBox
 {
 public:
   CMorphek2App();
@@ -65,6 +66,8 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+  // The commands' messages, in message boxes.
+  void ShowMessage(const char *text, Kind kind) override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

@@ -156,6 +156,7 @@ public:
   void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
   void OnFourViews();
+  void OnCalculator();
 
 private:
   // The first start's arrangement of the bars that exist.
