@@ -152,7 +152,7 @@ void CopyOne(CSetupObject &setup, const WString &source, const WString &target, 
   CSetupFileItem item;
   item._part = part;
   if (!setup.StartCopy({}, target, source, crc, hasCrc, item)) std::abort();
-  setup.StopCopy();
+  setup.WaitForCopy();
   if (!setup._errorText.empty()) std::abort();
 }
 
