@@ -3,10 +3,13 @@
 #include "installer/setupObject.hpp"
 
 #include "base/tests/support/bankWriter.hpp"
+#include "base/tests/support/testFiles.hpp"
 #include "installer/setupPackedData.hpp"
 #include "installer/tests/support/setupInstallFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -303,4 +306,21 @@ TEST_F(SetupStatesTest, ADiscThatIsNotSuppliedEndsTheInstallation)
   EXPECT_EQ(setup.Step(11), 100);
   EXPECT_EQ(setup._result, 3);
   EXPECT_EQ(ui.discsAsked, std::vector<WString>{u"DISC2"});
+}
+
+// The real file system: a read-only file goes, a link to a folder elsewhere is removed as
+// a link and what it points at stays.
+TEST(SetupDeleteTreeDiskTest, ALinkedFolderIsNeverFollowed)
+{
+  const std::string native = TestFolder("setup_delete_tree");
+  std::filesystem::create_directories(native + "/work/sub");
+  std::filesystem::create_directories(native + "/precious");
+  WriteWholeFile(native + "/precious/keep.txt", "keep");
+  WriteWholeFile(native + "/work/sub/read-only.txt", "x");
+  std::filesystem::permissions(native + "/work/sub/read-only.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory_symlink(native + "/precious", native + "/work/linked");
+  std::filesystem::create_symlink(native + "/precious/keep.txt", native + "/work/file-link");
+  EXPECT_TRUE(DeleteFolderTree(Utf8ToWide(native + "/work")));
+  EXPECT_FALSE(std::filesystem::exists(native + "/work"));
+  EXPECT_EQ(ReadFileBytes(native + "/precious/keep.txt"), "keep");
 }
