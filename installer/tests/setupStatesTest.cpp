@@ -318,8 +318,10 @@ TEST(SetupDeleteTreeDiskTest, ALinkedFolderIsNeverFollowed)
   WriteWholeFile(native + "/precious/keep.txt", "keep");
   WriteWholeFile(native + "/work/sub/read-only.txt", "x");
   std::filesystem::permissions(native + "/work/sub/read-only.txt", std::filesystem::perms::owner_read);
-  std::filesystem::create_directory_symlink(native + "/precious", native + "/work/linked");
-  std::filesystem::create_symlink(native + "/precious/keep.txt", native + "/work/file-link");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(native + "/precious", native + "/work/linked", error);
+  if (!error) std::filesystem::create_symlink(native + "/precious/keep.txt", native + "/work/file-link", error);
+  if (error) GTEST_SKIP() << "this file system makes no symbolic links: " << error.message();
   EXPECT_TRUE(DeleteFolderTree(Utf8ToWide(native + "/work")));
   EXPECT_FALSE(std::filesystem::exists(native + "/work"));
   EXPECT_EQ(ReadFileBytes(native + "/precious/keep.txt"), "keep");
