@@ -1,5 +1,5 @@
 // Faces move with their UV coordinates and selection flags.
-#include "geometry/order/faceReorder.hpp"
+#include "model/faceReorder.hpp"
 
 #include "model/uvSet.hpp"
 
