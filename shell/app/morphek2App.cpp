@@ -7,6 +7,7 @@
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/mergeNearDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
@@ -187,6 +188,27 @@ int32_t CMorphek2App::GetSelectionTool()
 }
 
 bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveByNormals; }
+
+bool CMorphek2App::ChooseMergeNearDistance(ObjectData &level, float &distance)
+{
+  CMergeNearDlg &dialog = GetMergeNearDialog();
+  dialog._level = &level;
+  INT_PTR result = dialog.DoModal();
+  dialog._level = nullptr;
+  if (result != IDOK)
+    return false;
+  distance = dialog._distance;
+  return true;
+}
+
+bool CMorphek2App::MakeViewTransform(const ViewTransform &request, G3dMatrix &out)
+{
+  CMorphek2View *view = CMorphek2View::GetActiveView();
+  if (!view)
+    return false;
+  view->Make2DTransform(request, out);
+  return true;
+}
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.

@@ -65,6 +65,10 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+  // The one merge-near dialog over the level.
+  bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
+  // Transform 2D in the active view's plane.
+  bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;
