@@ -44,13 +44,6 @@ std::string Order(ObjectData &level)
   return order;
 }
 
-std::string FaceFlags(const Selection &sel, int32_t n)
-{
-  std::string flags;
-  for (int32_t f = 0; f < n; ++f) flags += sel.FaceSelected(f) ? '#' : '.';
-  return flags;
-}
-
 struct OrderCase
 {
   const char *name;
@@ -327,7 +320,10 @@ TEST(LocalAxisSelection, StoresTheSelectionWithAMarkerOfTheFrame)
   EXPECT_EQ(SelText(*stored, level), "##.###|..") << "the kept points and the marker's points, no face";
   EXPECT_EQ(SelText(*level.GetSelection(), level), "##.###|..") << "and it is the current selection";
   for (int32_t slot = 0; slot < ObjectData::MaxNamedSel; ++slot)
-    if (const char *name = level.NamedSelName(slot)) EXPECT_FALSE(IsProxyName(name)) << name;
+  {
+    const char *name = level.NamedSelName(slot);
+    EXPECT_FALSE(name && IsProxyName(name)) << name << ": the proxy selection was renamed";
+  }
   Matrix4P placement;
   FaceT(&level, 1).GetProxyTransform(placement, false);
   float back[4][4];

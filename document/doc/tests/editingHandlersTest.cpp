@@ -114,13 +114,6 @@ G3dMatrix Translation(float x, float y, float z)
   return m;
 }
 
-G3dMatrix FrameOf(const DocumentCore &document)
-{
-  G3dMatrix m;
-  std::memcpy(m.m, document._frame, sizeof m.m);
-  return m;
-}
-
 void ExpectFrame(const float frame[4][4], const G3dMatrix &expected, const char *what)
 {
   for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(frame[i / 4][i % 4], expected.m[i], 1e-5f) << what << " element " << i;
