@@ -186,16 +186,7 @@ TEST_F(EditingHistory, RecordableCommandsSaveAndReplayToTheSameModel)
   EXPECT_EQ(bytes.substr(bytes.size() - 16), Le32(29) + LeF32(1.5f) + Le32(31) + Le32(FaceOrderTop))
       << "the merge's record holds exactly one level, and the next record follows it";
 
-  LODObject replay(start);
-  interp.Reset(&replay);
-  std::istringstream in(bytes, std::ios::binary);
-  ASSERT_EQ(interp.PlayActionStream(in), 0);
-  EXPECT_EQ(ModelBytes(replay), result);
-  ASSERT_EQ(interp.Undo(), 0);
-  EXPECT_EQ(ModelBytes(replay), ModelBytes(start));
-  ASSERT_EQ(interp.Redo(), 0);
-  EXPECT_EQ(ModelBytes(replay), result);
-  interp.Reset(&model);
+  ExpectReplay(start, bytes, result);
 }
 
 TEST_F(EditingHistory, EveryCommandGivesTheSameResultTwiceFromOneState)
