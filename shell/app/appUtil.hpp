@@ -5,6 +5,8 @@
 // header and footer of TGA files; the stored forms of bar sizes and of the main window's
 // placement.
 
+#include "base/QStream/streamText.hpp"
+
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -27,11 +29,7 @@ std::string ShortenFolderText(const char *folder);
 // format (two "%s") filled with "*<extension>" twice.
 std::string FileFilterFor(const char *extensionOrPath, const char *format);
 
-// Writes the text and its zero byte.
-void WriteStreamString(const char *text, std::ostream &out);
-// Reads up to and including a zero byte, at most size - 1 characters into the buffer,
-// which is always terminated; the rest of a longer text is read and dropped.
-void ReadStreamString(int32_t size, std::istream &in, char *buffer);
+// WriteStreamString and ReadStreamString: base/QStream/streamText.hpp.
 
 // The 18-byte TGA header: uncompressed grey for 8 bits, uncompressed true colour
 // otherwise; descriptor 0 for 24 bits and 8 alpha bits otherwise.
