@@ -91,6 +91,12 @@ public:
   // The animation list bar's lock weights of the current phase, one per phase; none
   // until that bar exists.
   virtual void GetLockWeights(std::vector<float> &weights) { weights.clear(); }
+  // The one-line input dialog under the caption, starting with the text; false when
+  // cancelled or when there is no dialog.
+  virtual bool InputText(const char *, std::string &) { return false; }
+  // The multiple pin cull's chooser of a named selection of the level; false when
+  // cancelled or when there is no dialog.
+  virtual bool ChoosePinCullSelection(ObjectData &, std::string &) { return false; }
 
 protected:
   ~IDocumentHost() = default;

@@ -87,6 +87,12 @@ public:
     return hasView;
   }
   void GetLockWeights(std::vector<float> &weights) override { weights = lockWeights; }
+  bool InputText(const char *caption, std::string &text) override
+  {
+    dialogs.push_back(caption);
+    text = typed;
+    return !typed.empty();
+  }
 
   std::string file;
   std::vector<std::string> dialogs;
@@ -96,6 +102,7 @@ public:
   G3dMatrix matrix{};
   bool hasView = true;
   std::vector<float> lockWeights;
+  std::string typed;
 };
 
 class Document final : public DocumentCore
@@ -839,3 +846,64 @@ TEST(DocumentUpdateRules, CheckTheFrameThePinTheRecordingAndTheSwitches)
   EXPECT_TRUE(DocumentUpdateRule(33232, facts).checked);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The simple mesh operations and the selection store.
+
+TEST_F(EditingHandlers, SimpleCommandsRecalculateMissingNormalsFirstInTheSameStep)
+{
+  ASSERT_EQ(Level()->NNormals(), 0);
+  std::vector<int32_t> codes;
+  GetEditingTools().simpleCommand.run = [&codes](int32_t code) -> CICommand * {
+    codes.push_back(code);
+    return new CISelOperation(CISelOperation::DropTriangles, true);
+  };
+  document.SimpleCommand(32923);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1, 5}));
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Triangulate");
+  codes.clear();
+  document.SimpleCommand(32919);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1}));
+  EXPECT_EQ(interp.GetLastActionName(), "Recalculate Normals");
+  // Outside the range nothing runs.
+  codes.clear();
+  document.SimpleCommand(32955);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(interp.GetStepCount(), 2);
+}
+
+TEST_F(EditingHandlers, TheStoreCopiesRecallsAndCombinesWithTheCurrentSelection)
+{
+  SetSel(*Level()->GetSelection(), "####", "#");
+  // Copy and Recall leave the store equal to the selection: no step.
+  document.SelectionStore(33831);
+  document.SelectionStore(33830);
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  // The complement of the intersection of equal selections is empty.
+  document.SelectionStore(33835);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Combine Selections");
+  EXPECT_EQ(Level()->GetSelection()->NPoints(), 0);
+  EXPECT_EQ(Level()->GetSelection()->NFaces(), 0);
+}
+
+TEST_F(EditingHandlers, FindFlagsSelectsByTheTypedHexValue)
+{
+  ObjectData &level = *Level();
+  level.Face(1).flags = 0x20000000;
+  level.Face(2).flags = 0x2000f000;
+  host.typed = "2000 0000";
+  document.FindFlags();
+  EXPECT_EQ(host.dialogs.back(), "Find Flags");
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Select using \"2000 0000\"");
+  const Selection &sel = *level.GetSelection();
+  EXPECT_FALSE(sel.FaceSelected(0));
+  EXPECT_TRUE(sel.FaceSelected(1));
+  EXPECT_TRUE(sel.FaceSelected(2));
+  // Cancelled: nothing.
+  host.typed.clear();
+  document.FindFlags();
+  EXPECT_EQ(interp.GetStepCount(), 1);
+}
