@@ -64,42 +64,23 @@ GameValue PreprocCurLevel(GameState *state)
   return GameValue(float(preproc->GetIncludeLevel()));
 }
 
-const BinaryOperatorEntry *BinaryTable(int32_t &count)
+} // namespace
+
+// The tables are built on the first registration, after the string bank they name their
+// entries in, and live as long as the program.
+void RegisterPreprocCommands(GameState &state)
 {
-  static const BinaryOperatorEntry table[] = {
+  static const BinaryOperatorEntry binary[] = {
       {GameString, "preprocFile", 4, PreprocFile, GameString, GameString},
   };
-  count = int32_t(std::size(table));
-  return table;
-}
-
-const UnaryOperatorEntry *UnaryTable(int32_t &count)
-{
-  static const UnaryOperatorEntry table[] = {
+  static const UnaryOperatorEntry unary[] = {
       {GameString, "readTextFile", ReadTextFile, GameString},
   };
-  count = int32_t(std::size(table));
-  return table;
-}
-
-const NularOperatorEntry *NularTable(int32_t &count)
-{
-  static const NularOperatorEntry table[] = {
+  static const NularOperatorEntry nular[] = {
       {GameArray, "preprocError", PreprocError},
       {GameScalar, "preprocCurLevel", PreprocCurLevel},
   };
-  count = int32_t(std::size(table));
-  return table;
-}
-} // namespace
-
-void RegisterPreprocCommands(GameState &state)
-{
-  int32_t count;
-  const BinaryOperatorEntry *binary = BinaryTable(count);
-  state.AddBinaryOperators(count, binary);
-  const UnaryOperatorEntry *unary = UnaryTable(count);
-  state.AddUnaryOperators(count, unary);
-  const NularOperatorEntry *nular = NularTable(count);
-  state.AddNularOperators(count, nular);
+  state.AddBinaryOperators(int32_t(std::size(binary)), binary);
+  state.AddUnaryOperators(int32_t(std::size(unary)), unary);
+  state.AddNularOperators(int32_t(std::size(nular)), nular);
 }

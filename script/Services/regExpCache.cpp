@@ -25,14 +25,23 @@ public:
   Entry _entries[Slots];
 };
 
-// FNV-1a over the bytes of the text, and its length.
-uint32_t HashText(const char *text, size_t &length)
+// A hash of the text taken eight bytes at a time: a lookup comes before every test of a
+// stream, so it must cost little beside the match itself.
+uint32_t HashText(const char *text, size_t length)
 {
-  uint32_t hash = 2166136261u;
-  const unsigned char *c = reinterpret_cast<const unsigned char *>(text);
-  for (; *c; ++c) hash = (hash ^ *c) * 16777619u;
-  length = size_t(c - reinterpret_cast<const unsigned char *>(text));
-  return hash;
+  uint64_t hash = uint64_t(length) * 0x9E3779B97F4A7C15u;
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8)
+  {
+    uint64_t word;
+    std::memcpy(&word, text + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text + at, length - at);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  return uint32_t(hash >> 32);
 }
 } // namespace
 
@@ -41,7 +50,7 @@ Ref<RegExpProgram> RegExpCompileCached(const char *pattern)
   RegExpCache *cache = pattern ? Platform::PerThread<RegExpCache>() : nullptr;
   // Late in a thread's end the cache is gone; compiling afresh gives the same program.
   if (!cache) return RegExpProgram::Compile(pattern);
-  size_t length = 0;
+  size_t length = std::strlen(pattern);
   uint32_t hash = HashText(pattern, length);
   RegExpCache::Entry &entry = cache->_entries[hash % RegExpCache::Slots];
   if (entry.program && entry.hash == hash && entry.text.size() == length &&

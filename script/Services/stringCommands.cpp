@@ -107,18 +107,18 @@ int32_t HexDigit(char c)
   return -1;
 }
 
-constexpr GameType Scalar = GameScalar;
-constexpr GameType Array = GameArray;
-constexpr GameType String = GameString;
-constexpr GameType AnyButNothing = GameAnyButNothing;
+} // namespace
 
-// The table lives as long as the program; it is built on first use, after the string
-// bank it names its entries in.
-const BinaryOperatorEntry *BinaryTable(int32_t &count)
+// The tables are built on the first registration, after the string bank they name their
+// entries in, and live as long as the program.
+void RegisterStringCommands(GameState &state)
 {
   using namespace StringCommands;
-  static const BinaryOperatorEntry table[] = {
-      {AnyButNothing, "@", 9, ElementOfArray, Array, Scalar},
+  constexpr GameType Scalar = GameScalar;
+  constexpr GameType Array = GameArray;
+  constexpr GameType String = GameString;
+  static const BinaryOperatorEntry binary[] = {
+      {GameAnyButNothing, "@", 9, ElementOfArray, Array, Scalar},
       {String, "@", 9, ElementOfText, String, Scalar},
       {Array, "@", 9, RangeOfArray, Array, Array},
       {String, "@", 9, RangeOfText, String, Array},
@@ -127,32 +127,15 @@ const BinaryOperatorEntry *BinaryTable(int32_t &count)
       {Array, "sortBy", 4, SortBy, Array, String},
       {Scalar, "strCmp", 4, StrCmp, String, String},
   };
-  count = int32_t(std::size(table));
-  return table;
-}
-
-const UnaryOperatorEntry *UnaryTable(int32_t &count)
-{
-  using namespace StringCommands;
-  static const UnaryOperatorEntry table[] = {
-      {Scalar, "count", Count, String},     {String, "CEsc", CEscape, String},
-      {String, "chr", Chr, Scalar},         {Scalar, "asc", Asc, String},
+  static const UnaryOperatorEntry unary[] = {
+      {Scalar, "count", Count, String},        {String, "CEsc", CEscape, String},
+      {String, "chr", Chr, Scalar},            {Scalar, "asc", Asc, String},
       {Array, "splitPath", SplitPath, String}, {Scalar, "val", Val, String},
-      {Scalar, "fromHex", FromHex, String}, {String, "toHex", ToHex, Scalar},
-      {String, "tolower", ToLower, String}, {String, "toupper", ToUpper, String},
+      {Scalar, "fromHex", FromHex, String},    {String, "toHex", ToHex, Scalar},
+      {String, "tolower", ToLower, String},    {String, "toupper", ToUpper, String},
   };
-  count = int32_t(std::size(table));
-  return table;
-}
-} // namespace
-
-void RegisterStringCommands(GameState &state)
-{
-  int32_t count;
-  const BinaryOperatorEntry *binary = BinaryTable(count);
-  state.AddBinaryOperators(count, binary);
-  const UnaryOperatorEntry *unary = UnaryTable(count);
-  state.AddUnaryOperators(count, unary);
+  state.AddBinaryOperators(int32_t(std::size(binary)), binary);
+  state.AddUnaryOperators(int32_t(std::size(unary)), unary);
 }
 
 namespace StringCommands

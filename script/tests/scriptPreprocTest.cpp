@@ -32,6 +32,17 @@ std::string Quoted(const std::string &text)
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
+
+// Runs the text and checks that every road of the open hook gave the caller's context
+// and scope back.
+std::string RunAndReturn(ServicesState &s, const std::string &text)
+{
+  int32_t contexts = s.state.GetContextIndex();
+  std::string result = s.Run(text);
+  EXPECT_EQ(s.state.GetContextIndex(), contexts) << text;
+  EXPECT_EQ(s.state.GetLocalSpace(), &s.scope) << text;
+  return result;
+}
 } // namespace
 
 TEST(ScriptPreproc, PreprocessesAFileWhoseIncludesTheControlExpressionReads)
@@ -39,8 +50,7 @@ TEST(ScriptPreproc, PreprocessesAFileWhoseIncludesTheControlExpressionReads)
   RecordingAppFrame frame;
   std::string folder = IncludeTree("vx_preproc_tree");
   ServicesState s;
-  int32_t contexts = s.state.GetContextIndex();
-  std::string result = s.Run("_dir = " + Quoted(folder) +
+  std::string result = RunAndReturn(s, "_dir = " + Quoted(folder) +
                              "; _levels = []; \"main.h\" preprocFile "
                              "\"_levels set [count _levels, [_this, preprocCurLevel]]; readTextFile (_dir + _this)\"");
   EXPECT_EQ(result.substr(result.size() - 2), "|0");
@@ -54,9 +64,6 @@ TEST(ScriptPreproc, PreprocessesAFileWhoseIncludesTheControlExpressionReads)
   EXPECT_LT(a, main);
   EXPECT_EQ(result.find("WORD"), std::string::npos) << "the macro is expanded: " << result;
   EXPECT_EQ(s.Local("_levels"), "[[\"main.h\",0],[\"a.h\",1],[\"b.h\",2]]");
-  // Every road of the hook gives the caller's context and scope back.
-  EXPECT_EQ(s.state.GetContextIndex(), contexts);
-  EXPECT_EQ(s.state.GetLocalSpace(), &s.scope);
 }
 
 TEST(ScriptPreproc, AnIncludeWithoutTextFailsTheRunWithItsName)
@@ -85,20 +92,14 @@ TEST(ScriptPreproc, AFailingControlExpressionLeavesTheCallerUntouched)
 {
   RecordingAppFrame frame;
   ServicesState s;
-  int32_t contexts = s.state.GetContextIndex();
-  EXPECT_EQ(s.Run("_v = \"x.h\" preprocFile \"1 +\"; [isNil \"_v\", preprocError select 0]"), "[true,1]|0");
-  EXPECT_EQ(s.state.GetContextIndex(), contexts);
-  EXPECT_EQ(s.state.GetLocalSpace(), &s.scope);
+  EXPECT_EQ(RunAndReturn(s, "_v = \"x.h\" preprocFile \"1 +\"; [isNil \"_v\", preprocError select 0]"), "[true,1]|0");
 }
 
 TEST(ScriptPreproc, NestedPreprocessingStopsAtTheContextLimit)
 {
   RecordingAppFrame frame;
   ServicesState s;
-  int32_t contexts = s.state.GetContextIndex();
-  EXPECT_EQ(s.Run("_control = \"_this preprocFile _control\"; \"x\" preprocFile _control"), "<null>|31");
-  EXPECT_EQ(s.state.GetContextIndex(), contexts);
-  EXPECT_EQ(s.state.GetLocalSpace(), &s.scope);
+  EXPECT_EQ(RunAndReturn(s, "_control = \"_this preprocFile _control\"; \"x\" preprocFile _control"), "<null>|31");
 }
 
 TEST(ScriptPreproc, TheIncludeLevelIsForeignOutsideAControlExpression)

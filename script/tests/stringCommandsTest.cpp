@@ -1,8 +1,8 @@
 // The string and array commands as scripts use them: their table, "@" by index and by
 // range, searching, conversions, and the sort of "sortBy" with its comparisons.
 #include "base/tests/support/recordingAppFrame.hpp"
-#include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Services/stringCommands.hpp"
+#include "script/tests/scriptTestSupport.hpp"
 #include "script/tests/servicesTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -347,21 +347,6 @@ TEST(StringCommands, AFailedComparisonStopsTheComparisonsThatFollow)
                   "; _a sortBy \"_n = _n + 1; (_x - _y) / (5 - _n)\"; [_n, count _a]"),
             "[5,40]|0");
 }
-
-namespace
-{
-class StopAfter final : public IScriptDebugger
-{
-public:
-  int statements = 0;
-  int limit = 0;
-  bool OnStatement(GameState *) override { return ++statements <= limit; }
-  bool OnMessage(GameState *, const char *) override { return true; }
-  bool OnBreak(GameState *) override { return true; }
-  bool OnError(GameState *, const char *) override { return true; }
-  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
-};
-} // namespace
 
 TEST(StringCommands, AStoppedRunStopsTheComparisonsThatFollow)
 {
