@@ -1,7 +1,8 @@
 // The regular expressions of the stream tests matched at the front of 1e5 lines, against
 // PCRE2 (interpreted, no JIT; a peer outside the build, compiled in when found) and
 // std::regex on the same patterns and the same spans, all in the same run. Counters (ns
-// per match, the median of five passes): ours with the program compiled once, ours
+// per match, the least of seven passes in the thread's processor time, so that other
+// work on the machine does not count): ours with the program compiled once, ours
 // through the per-thread cache (a lookup before every match, as the stream commands
 // do), PCRE2 and std::regex, and the ratios x_pcre2 (ours / PCRE2) and x_cache (cached
 // / compiled once). A second benchmark matches (ab)* over 1e3 to 1e6 bytes and fits the
@@ -20,9 +21,8 @@
 #include <pcre2.h>
 #endif
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -81,25 +81,35 @@ const Pattern Patterns[] = {
     {"getLine", "^[^\\r\\n]*", "^[\\r]*[\\n]"},
 };
 
-double Median(std::vector<double> values)
+// The processor time of the calling thread in ns.
+double ThreadNanoseconds()
 {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The median over five passes of the time of one pass, in ns per line; the pass gives
-// a checksum of the matched lengths, which must agree between the engines.
+// The least over seven runs of the time of one run, in ns.
+template <class Run>
+double LeastTime(Run run)
+{
+  double least = 0;
+  for (int i = 0; i < 7; ++i)
+  {
+    double start = ThreadNanoseconds();
+    run();
+    double took = ThreadNanoseconds() - start;
+    if (i == 0 || took < least) least = took;
+  }
+  return least;
+}
+
+// The time of one pass in ns per line; the pass gives a checksum of the matched lengths,
+// which must agree between the engines.
 template <class Pass>
 double TimePerLine(Pass pass, int64_t &checksum)
 {
-  std::vector<double> runs;
-  for (int run = 0; run < 5; ++run)
-  {
-    auto start = std::chrono::steady_clock::now();
-    checksum = pass();
-    runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
-  }
-  return Median(runs) / double(Lines().lines.size());
+  return LeastTime([&] { checksum = pass(); }) / double(Lines().lines.size());
 }
 
 int64_t OursOnce(const RegExpProgram *first, const RegExpProgram *second)
@@ -233,18 +243,15 @@ void BM_RepeatedGroupGrowth(benchmark::State &state)
     {
       std::string text;
       for (int64_t i = 0; i < n / 2; ++i) text += "ab";
-      std::vector<double> runs;
-      for (int run = 0; run < 5; ++run)
-      {
+      bool whole = true;
+      double took = LeastTime([&] {
         RegExpTextSource source(text.c_str());
-        auto start = std::chrono::steady_clock::now();
-        bool matched = matcher.Match(program.GetRef(), 0, &source);
-        runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
-        if (!matched || matcher.GetLength() != n) state.SkipWithError("(ab)* did not match the whole text");
-      }
+        whole = matcher.Match(program.GetRef(), 0, &source) && matcher.GetLength() == n && whole;
+      });
+      if (!whole) state.SkipWithError("(ab)* did not match the whole text");
       logN.push_back(std::log(double(n)));
-      logT.push_back(std::log(Median(runs)));
-      state.counters["ns_per_byte_" + std::to_string(n)] = Median(runs) / double(n);
+      logT.push_back(std::log(took));
+      state.counters["ns_per_byte_" + std::to_string(n)] = took / double(n);
     }
   }
   // Least squares: the slope of log time over log size.

@@ -233,12 +233,14 @@ private:
   bool Try(int64_t at);
   bool Walk();
   bool Fail(int32_t error);
-  int64_t Repeat(int32_t node);
+  int64_t Repeat(int32_t node, int64_t position);
   // From the count down to the minimum, the first count after which the repetition's
   // following byte may come; -1 when none is left.
   int64_t NextCount(int64_t save, int64_t count, int32_t minimum, unsigned char nextByte);
   void Record(int32_t slot, int64_t value);
   bool Spend();
+  // Whether the node is a one-byte test that the byte at the position fails.
+  bool FailsHere(int32_t node, int64_t position);
 
   const RegExpProgram *_program = nullptr;
   const unsigned char *_code = nullptr;

@@ -1,11 +1,14 @@
 // The calling thread's cache of compiled patterns: direct-mapped by a hash of the text,
 // so a lookup is one hash, one comparison and no allocation, and a new pattern simply
-// takes the place of the one in its slot. Programs are immutable, so a cached one gives
+// takes the place of the one in its slot. Callers mostly pass the same texts from the
+// same places, so the address of a text leads to its slot first, confirmed by comparing
+// the text. Programs are immutable, so a cached one gives
 // exactly what a fresh compilation would; each thread keeps its own, and the plain
 // reference counts of the programs never cross threads.
 #include "platform/perThread.hpp"
 #include "script/Services/regExp.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -22,7 +25,14 @@ public:
     std::string text;
     Ref<RegExpProgram> program;
   };
+  // Where the text at an address was last found.
+  struct Recent
+  {
+    const char *pattern = nullptr;
+    uint32_t entry = 0;
+  };
   Entry _entries[Slots];
+  Recent _recent[Slots];
 };
 
 // A hash of the text taken eight bytes at a time: a lookup comes before every test of a
@@ -50,9 +60,17 @@ Ref<RegExpProgram> RegExpCompileCached(const char *pattern)
   RegExpCache *cache = pattern ? Platform::PerThread<RegExpCache>() : nullptr;
   // Late in a thread's end the cache is gone; compiling afresh gives the same program.
   if (!cache) return RegExpProgram::Compile(pattern);
+  RegExpCache::Recent &recent = cache->_recent[(reinterpret_cast<uintptr_t>(pattern) >> 3) % RegExpCache::Slots];
+  if (recent.pattern == pattern)
+  {
+    RegExpCache::Entry &entry = cache->_entries[recent.entry];
+    if (entry.program && std::strcmp(entry.text.c_str(), pattern) == 0) return entry.program;
+  }
   size_t length = std::strlen(pattern);
   uint32_t hash = HashText(pattern, length);
-  RegExpCache::Entry &entry = cache->_entries[hash % RegExpCache::Slots];
+  uint32_t slot = hash % RegExpCache::Slots;
+  recent = {pattern, slot};
+  RegExpCache::Entry &entry = cache->_entries[slot];
   if (entry.program && entry.hash == hash && entry.text.size() == length &&
       std::memcmp(entry.text.data(), pattern, length) == 0)
     return entry.program;

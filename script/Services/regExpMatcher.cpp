@@ -109,9 +109,9 @@ void RegExpMatcher::Record(int32_t slot, int64_t value)
   _captures[slot] = value;
 }
 
-int64_t RegExpMatcher::Repeat(int32_t node)
+int64_t RegExpMatcher::Repeat(int32_t node, int64_t position)
 {
-  int64_t at = _position;
+  int64_t at = position;
   RegExpSource &source = *_source;
   switch (_code[node])
   {
@@ -140,7 +140,30 @@ int64_t RegExpMatcher::Repeat(int32_t node)
     Fail(RegExpParseOverload);
     return -1;
   }
-  return at - _position;
+  return at - position;
+}
+
+bool RegExpMatcher::FailsHere(int32_t node, int64_t position)
+{
+  switch (_code[node])
+  {
+  case RegExpProgram::Any:
+    return _source->At(position) == 0;
+  case RegExpProgram::Exactly:
+    return _source->At(position) != _code[node + 3];
+  case RegExpProgram::AnyOf:
+  {
+    unsigned char c = _source->At(position);
+    return c == 0 || !_program->InSet(_program->AuxOf(node), c);
+  }
+  case RegExpProgram::AnyBut:
+  {
+    unsigned char c = _source->At(position);
+    return c == 0 || _program->InSet(_program->AuxOf(node), c);
+  }
+  default:
+    return false;
+  }
 }
 
 int64_t RegExpMatcher::NextCount(int64_t save, int64_t count, int32_t minimum, unsigned char nextByte)
@@ -158,6 +181,9 @@ bool RegExpMatcher::Walk()
   const unsigned char *code = _code;
   const RegExpProgram &program = *_program;
   RegExpSource &source = *_source;
+  // The position lives here while the walk runs, so that reading the source (which may
+  // read more input) does not make it reload from memory.
+  int64_t position = _position;
   int32_t scan = 1;
   for (;;)
   {
@@ -171,39 +197,40 @@ bool RegExpMatcher::Walk()
       switch (op)
       {
       case RegExpProgram::End:
+        _position = position;
         return true;
       case RegExpProgram::Bol:
-        matched = _position == _bol;
+        matched = position == _bol;
         break;
       case RegExpProgram::Eol:
-        matched = source.At(_position) == 0;
+        matched = source.At(position) == 0;
         break;
       case RegExpProgram::Any:
-        matched = source.At(_position) != 0;
-        ++_position;
+        matched = source.At(position) != 0;
+        ++position;
         break;
       case RegExpProgram::Exactly:
       {
         const unsigned char *text = code + scan + 3;
-        if (source.At(_position) != text[0])
+        if (source.At(position) != text[0])
         {
           matched = false;
           break;
         }
         int32_t length = program.AuxOf(scan);
-        for (int32_t i = 1; i < length && matched; ++i) matched = source.At(_position + i) == text[i];
-        _position += length;
+        for (int32_t i = 1; i < length && matched; ++i) matched = source.At(position + i) == text[i];
+        position += length;
         break;
       }
       case RegExpProgram::AnyOf:
       {
-        unsigned char c = source.At(_position++);
+        unsigned char c = source.At(position++);
         matched = c != 0 && program.InSet(program.AuxOf(scan), c);
         break;
       }
       case RegExpProgram::AnyBut:
       {
-        unsigned char c = source.At(_position++);
+        unsigned char c = source.At(position++);
         matched = c != 0 && !program.InSet(program.AuxOf(scan), c);
         break;
       }
@@ -211,21 +238,43 @@ bool RegExpMatcher::Walk()
       case RegExpProgram::Back:
         break;
       case RegExpProgram::Branch:
+      {
         // A lone alternative is no choice.
-        if (code[next] == RegExpProgram::Branch)
+        if (code[next] != RegExpProgram::Branch)
+        {
+          next = scan + 3;
+          break;
+        }
+        // Alternatives whose first byte test fails here are passed over at once (the
+        // walk would read the same byte and go back); a choice point is kept only for
+        // the alternatives after the one taken.
+        int32_t alternative = scan;
+        while (FailsHere(alternative + 3, position))
+        {
+          alternative = RegExpProgram::NextOf(code, alternative);
+          if (alternative == 0 || code[alternative] != RegExpProgram::Branch) break;
+        }
+        if (alternative == 0 || code[alternative] != RegExpProgram::Branch)
+        {
+          matched = false;
+          break;
+        }
+        int32_t after = RegExpProgram::NextOf(code, alternative);
+        if (after != 0 && code[after] == RegExpProgram::Branch)
         {
           if (int64_t(_frames.size() + _trail.size()) >= _stackBudget) return Fail(RegExpTooComplex);
-          _frames.push_back({_position, 0, uint32_t(_trail.size()), uint16_t(next), false, 0, 0});
+          _frames.push_back({position, 0, uint32_t(_trail.size()), uint16_t(after), false, 0, 0});
         }
-        next = scan + 3;
+        next = alternative + 3;
         break;
+      }
       case RegExpProgram::Star:
       case RegExpProgram::Plus:
       {
         unsigned char nextByte = code[next] == RegExpProgram::Exactly ? code[next + 3] : 0;
         unsigned char minimum = op == RegExpProgram::Star ? 0 : 1;
-        int64_t save = _position;
-        int64_t most = Repeat(scan + 3);
+        int64_t save = position;
+        int64_t most = Repeat(scan + 3, position);
         if (most < 0) return false;
         int64_t count = NextCount(save, most, minimum, nextByte);
         if (_error != RegExpOk) return false;
@@ -234,16 +283,20 @@ bool RegExpMatcher::Walk()
           matched = false;
           break;
         }
-        if (int64_t(_frames.size() + _trail.size()) >= _stackBudget) return Fail(RegExpTooComplex);
-        _frames.push_back({save, count, uint32_t(_trail.size()), uint16_t(next), true, minimum, nextByte});
-        _position = save + count;
+        // At the least count no shorter one is left to go back to.
+        if (count > minimum)
+        {
+          if (int64_t(_frames.size() + _trail.size()) >= _stackBudget) return Fail(RegExpTooComplex);
+          _frames.push_back({save, count, uint32_t(_trail.size()), uint16_t(next), true, minimum, nextByte});
+        }
+        position = save + count;
         break;
       }
       default:
       {
         int32_t slot = RegExpProgram::CaptureSlotOf(op);
         if (slot < 0) return Fail(RegExpParseOverload);
-        Record(slot, _position);
+        Record(slot, position);
         if (_error != RegExpOk) return false;
         break;
       }
@@ -275,12 +328,12 @@ bool RegExpMatcher::Walk()
           continue;
         }
         frame.count = count;
-        _position = frame.position + count;
+        position = frame.position + count;
         scan = frame.node;
         break;
       }
       int32_t alternative = frame.node;
-      _position = frame.position;
+      position = frame.position;
       int32_t after = RegExpProgram::NextOf(code, alternative);
       if (after != 0 && code[after] == RegExpProgram::Branch) frame.node = uint16_t(after);
       else _frames.pop_back();
