@@ -39,7 +39,15 @@ TEST(StringCommands, RegistersEightBinaryThenTenUnaryEntries)
   const GameOperators *at = s.state.FindOperators("@");
   ASSERT_NE(at, nullptr);
   EXPECT_EQ(at->_priority, 9);
-  EXPECT_EQ(at->_overloads.Size(), 4);
+  // In the table's order: array and text by index, then by range.
+  const GameType operands[][2] = {{GameArray, GameScalar}, {GameString, GameScalar}, {GameArray, GameArray},
+                                  {GameString, GameArray}};
+  ASSERT_EQ(at->_overloads.Size(), 4);
+  for (int32_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(at->_overloads[i]._operator->GetLeftType(), operands[i][0]) << i;
+    EXPECT_EQ(at->_overloads[i]._operator->GetRightType(), operands[i][1]) << i;
+  }
   for (const char *name : {"find", "findi", "sortby", "strcmp"})
   {
     const GameOperators *group = s.state.FindOperators(name);
