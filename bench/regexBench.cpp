@@ -1,8 +1,8 @@
 // The regular expressions of the stream tests matched at the front of 1e5 lines, against
 // PCRE2 (interpreted, no JIT; a peer outside the build, compiled in when found) and
 // std::regex on the same patterns and the same spans, all in the same run. Counters (ns
-// per match, the least of seven passes in the thread's processor time, so that other
-// work on the machine does not count): ours with the program compiled once, ours
+// per match, the least of nine passes in the thread's processor time, the engines taking
+// turns, so that other work on the machine counts as little as it can): ours with the program compiled once, ours
 // through the per-thread cache (a lookup before every match, as the stream commands
 // do), PCRE2 and std::regex, and the ratios x_pcre2 (ours / PCRE2) and x_cache (cached
 // / compiled once). A second benchmark matches (ab)* over 1e3 to 1e6 bytes and fits the
@@ -89,27 +89,14 @@ double ThreadNanoseconds()
   return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The least over seven runs of the time of one run, in ns.
+// The time of one run in ns, kept when it is the least so far (0: none yet).
 template <class Run>
-double LeastTime(Run run)
+void KeepLeast(double &least, Run run)
 {
-  double least = 0;
-  for (int i = 0; i < 7; ++i)
-  {
-    double start = ThreadNanoseconds();
-    run();
-    double took = ThreadNanoseconds() - start;
-    if (i == 0 || took < least) least = took;
-  }
-  return least;
-}
-
-// The time of one pass in ns per line; the pass gives a checksum of the matched lengths,
-// which must agree between the engines.
-template <class Pass>
-double TimePerLine(Pass pass, int64_t &checksum)
-{
-  return LeastTime([&] { checksum = pass(); }) / double(Lines().lines.size());
+  double start = ThreadNanoseconds();
+  run();
+  double took = ThreadNanoseconds() - start;
+  if (least == 0 || took < least) least = took;
 }
 
 int64_t OursOnce(const RegExpProgram *first, const RegExpProgram *second)
@@ -198,24 +185,37 @@ void BM_StreamPatterns(benchmark::State &state)
   Ref<RegExpProgram> second = pattern.second ? RegExpProgram::Compile(pattern.second) : Ref<RegExpProgram>();
   double once = 0, cached = 0, peer = 0, standard = 0;
   int64_t sumOnce = 0, sumCached = 0, sumPeer = 0, sumStandard = 0;
+#ifdef VX_HAVE_PCRE2
+  pcre2_code *peerFirst = Pcre2Compile(pattern.first);
+  pcre2_code *peerSecond = pattern.second ? Pcre2Compile(pattern.second) : nullptr;
+  pcre2_match_data *data = pcre2_match_data_create_from_pattern(peerFirst, nullptr);
+#endif
+  std::regex standardFirst(pattern.first);
+  std::regex standardSecond(pattern.second ? pattern.second : "x");
   for (auto _ : state)
   {
-    once = TimePerLine([&] { return OursOnce(first.GetRef(), second.GetRef()); }, sumOnce);
-    cached = TimePerLine([&] { return OursCached(pattern); }, sumCached);
+    // The engines take turns, so that a change in the machine's load meets them alike.
+    for (int round = 0; round < 9; ++round)
+    {
+      KeepLeast(once, [&] { sumOnce = OursOnce(first.GetRef(), second.GetRef()); });
+      KeepLeast(cached, [&] { sumCached = OursCached(pattern); });
 #ifdef VX_HAVE_PCRE2
-    pcre2_code *peerFirst = Pcre2Compile(pattern.first);
-    pcre2_code *peerSecond = pattern.second ? Pcre2Compile(pattern.second) : nullptr;
-    pcre2_match_data *data = pcre2_match_data_create_from_pattern(peerFirst, nullptr);
-    peer = TimePerLine([&] { return Pcre2(peerFirst, peerSecond, data); }, sumPeer);
-    pcre2_match_data_free(data);
-    pcre2_code_free(peerSecond);
-    pcre2_code_free(peerFirst);
+      KeepLeast(peer, [&] { sumPeer = Pcre2(peerFirst, peerSecond, data); });
 #endif
-    std::regex standardFirst(pattern.first);
-    std::regex standardSecond(pattern.second ? pattern.second : "x");
-    standard = TimePerLine([&] { return StdRegex(standardFirst, pattern.second ? &standardSecond : nullptr); },
-                           sumStandard);
+      if (round < 3)
+        KeepLeast(standard, [&] { sumStandard = StdRegex(standardFirst, pattern.second ? &standardSecond : nullptr); });
+    }
   }
+#ifdef VX_HAVE_PCRE2
+  pcre2_match_data_free(data);
+  pcre2_code_free(peerSecond);
+  pcre2_code_free(peerFirst);
+#endif
+  double lines = double(Lines().lines.size());
+  once /= lines;
+  cached /= lines;
+  peer /= lines;
+  standard /= lines;
   if (sumCached != sumOnce || sumStandard != sumOnce || (peer > 0 && sumPeer != sumOnce))
     state.SkipWithError("the engines matched different lengths");
   state.SetLabel(std::string(pattern.name) + (peer > 0 ? "" : " (PCRE2 not installed: libpcre2-dev)"));
@@ -244,10 +244,12 @@ void BM_RepeatedGroupGrowth(benchmark::State &state)
       std::string text;
       for (int64_t i = 0; i < n / 2; ++i) text += "ab";
       bool whole = true;
-      double took = LeastTime([&] {
-        RegExpTextSource source(text.c_str());
-        whole = matcher.Match(program.GetRef(), 0, &source) && matcher.GetLength() == n && whole;
-      });
+      double took = 0;
+      for (int run = 0; run < 7; ++run)
+        KeepLeast(took, [&] {
+          RegExpTextSource source(text.c_str());
+          whole = matcher.Match(program.GetRef(), 0, &source) && matcher.GetLength() == n && whole;
+        });
       if (!whole) state.SkipWithError("(ab)* did not match the whole text");
       logN.push_back(std::log(double(n)));
       logT.push_back(std::log(took));

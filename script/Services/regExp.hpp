@@ -134,12 +134,21 @@ public:
   unsigned char GetFirstByte() const { return _firstByte; }
   bool IsAnchored() const { return _anchored; }
   // A literal every match contains (in the program), or null, and its length.
-  const char *GetRequired() const;
+  const char *GetRequired() const
+  {
+    return _required < 0 ? nullptr : reinterpret_cast<const char *>(_program + _required);
+  }
   int32_t GetRequiredLength() const { return _requiredLength; }
 
-  // Node helpers for the matcher and for tests that read programs.
-  static int32_t NextOf(const unsigned char *program, int32_t node);
-  // For an Exactly node, the length of its text; for a set node, its index in the sets.
+  // The node after the node: 0 for none; a Back node's offset counts backwards.
+  static int32_t NextOf(const unsigned char *program, int32_t node)
+  {
+    int32_t offset = (program[node + 1] << 8) | program[node + 2];
+    if (offset == 0) return 0;
+    return program[node] == Back ? node - offset : node + offset;
+  }
+  // Helpers of the matcher, which tests of programs use too. For an Exactly node, the
+  // length of its text; for a set node, its index in the sets.
   int32_t AuxOf(int32_t node) const { return _aux[node]; }
   bool InSet(int32_t set, unsigned char byte) const { return (_sets[size_t(set)].bits[byte >> 6] >> (byte & 63)) & 1; }
 

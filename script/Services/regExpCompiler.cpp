@@ -54,18 +54,6 @@ int32_t RegExpProgram::CaptureSlotOf(unsigned char code)
   return -1;
 }
 
-int32_t RegExpProgram::NextOf(const unsigned char *program, int32_t node)
-{
-  int32_t offset = (program[node + 1] << 8) | program[node + 2];
-  if (offset == 0) return 0;
-  return program[node] == Back ? node - offset : node + offset;
-}
-
-const char *RegExpProgram::GetRequired() const
-{
-  return _required < 0 ? nullptr : reinterpret_cast<const char *>(_program + _required);
-}
-
 class RegExpCompiler
 {
   RegExpProgram &_target;
