@@ -1,7 +1,7 @@
 #pragma once
-// A test-only matcher: the node walk of regular expressions exactly as the design words
-// it, recursive, with no budget and no side tables (sets are searched in the program's
-// operands). The real matcher must give the same answers on every program it walks.
+// A test-only matcher: the node walk of regular expressions in its plain recursive form,
+// with no budget and no side tables (sets are searched in the program's operands). The
+// real matcher must give the same answers on every program it walks.
 
 #include "script/Services/regExp.hpp"
 

@@ -200,7 +200,7 @@ TEST(StringCommands, TheHexReaderAndWriterAgreeAcrossTheirRange)
 
 namespace
 {
-// The sort as the design words it, over bytes and an element width, with a comparison
+// The C library's quicksort written over bytes and an element width, with a comparison
 // that records the pairs it is asked about.
 using Pairs = std::vector<std::pair<int, int>>;
 
@@ -313,7 +313,7 @@ std::string ScriptArray(const std::vector<int> &numbers)
 }
 } // namespace
 
-TEST(StringCommands, TheSortAsksForThePairsOfTheSpecifiedQuicksort)
+TEST(StringCommands, TheSortAsksForThePairsOfTheLibraryQuicksort)
 {
   for (unsigned seed : {1u, 2u, 3u})
   {
