@@ -11,6 +11,7 @@
 // 2 no script given or preprocessing failed.
 #include "platform/fileIo.hpp"
 #include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelTables.hpp"
 #include "script/Runner/runnerFrame.hpp"
 
 #include <cstdio>
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "%s\n", host.GetPreprocessErrorText().Data());
       return 2;
     }
+    RegisterModelTables(state);
     GameValue arguments = state.CreateGameValue(GameArray);
     for (int i = first + 1; i < argc; ++i) arguments.GetArray().Add(GameValue(argv[i]));
     state.VarSet("this", arguments, true);
