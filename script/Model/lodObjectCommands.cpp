@@ -5,6 +5,7 @@
 #include "script/Model/modelValues.hpp"
 #include "script/Model/scriptArgs.hpp"
 
+#include <string>
 #include <vector>
 
 using namespace ModelScript;
@@ -105,8 +106,11 @@ GameValue AssignLODObject(GameState *, const GameValue &left, const GameValue &r
 GameValue As(GameState *, const GameValue &left, const GameValue &right)
 {
   GdLODObject &lod = LodOf(left);
-  RString name = right.GetString();
-  return NewLODObjectValue(&lod.Holder(), Pathname(name, lod.FileName()));
+  // Windows takes either slash between the levels of a path.
+  std::string name = right.GetString().Data();
+  for (char &c : name)
+    if (c == '/') c = '\\';
+  return NewLODObjectValue(&lod.Holder(), Pathname(name.c_str(), lod.FileName()));
 }
 
 GameValue Merge(GameState *state, const GameValue &left, const GameValue &right)
