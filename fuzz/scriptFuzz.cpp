@@ -1,10 +1,12 @@
 // Runs arbitrary text as a script in a state with every table registered, inside a
 // host's scope: nothing may crash, loop without end or grow without bound. A statement
 // budget, spent through the debugger's abort, bounds the run as the run window's Cancel
-// does, so that every loop kind is known to end on it.
+// does, so that every loop kind is known to end on it. The model's file commands are
+// registered refused: fuzzed text reads and writes no file.
 #include "fuzz/paramFuzzSupport.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Model/modelTables.hpp"
 
 #include <string>
 
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static SilentAppFrame silent;
   std::string text(reinterpret_cast<const char *>(data), size);
   GameState state;
+  RegisterModelTables(state, ModelFileAccess::Refused);
   Budget budget;
   state.SetDebugger(&budget);
   GameVarSpace host;
