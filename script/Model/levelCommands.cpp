@@ -16,6 +16,14 @@ bool InPoints(const ObjectData &level, int32_t index) { return index >= 0 && ind
 
 void IndexOutOfRange(GameState *state) { state->SetError(EvalForeign, "Index out of range"); }
 
+// Whether the index names a point; false after error FOREIGN when it does not.
+bool IsPointIndex(GameState *state, const ObjectData &level, int32_t index)
+{
+  if (InPoints(level, index)) return true;
+  IndexOutOfRange(state);
+  return false;
+}
+
 // The pairs of point indexes of a sharp-edge argument; an odd last element is left out.
 template <class Action>
 void ForEachPair(const GameArrayType &array, Action &&action)
@@ -142,11 +150,7 @@ GameValue GetPointMass(GameState *state, const GameValue &left, const GameValue 
   const ObjectData *level = LevelOf(state, left);
   if (!level) return GameValue();
   int32_t index = IndexOf(right);
-  if (!InPoints(*level, index))
-  {
-    IndexOutOfRange(state);
-    return GameValue();
-  }
+  if (!IsPointIndex(state, *level, index)) return GameValue();
   return GameValue(index < level->Mass().Size() ? level->Mass()[index] : 0.0f);
 }
 
@@ -161,11 +165,7 @@ GameValue SetPointMass(GameState *state, const GameValue &left, const GameValue 
     return GameValue();
   }
   int32_t index = IndexOf(array[0]);
-  if (!InPoints(*level, index))
-  {
-    IndexOutOfRange(state);
-    return GameValue();
-  }
+  if (!IsPointIndex(state, *level, index)) return GameValue();
   // A level may keep fewer masses than points: they grow to the points first.
   level->Mass().Validate();
   level->Mass()[index] = array[1].GetScalar();
@@ -183,46 +183,43 @@ GameValue MassCenterOf(GameState *state, const GameValue &argument)
 
 // Point and face flags as words.
 
-GameValue SetPointFlags(GameState *state, const GameValue &left, const GameValue &right)
+namespace
+{
+// The point of a [point, selector] argument, or of [point, selector, value] with a value;
+// null after error TYPE for another shape, or FOREIGN for a point outside the level.
+PointRecord *FlagsPoint(GameState *state, const GameValue &left, const GameValue &right, bool withValue,
+                        const char *command)
 {
   ObjectData *level = LevelOf(state, left);
-  if (!level) return GameValue();
+  if (!level) return nullptr;
   const GameArrayType &array = right.GetArray();
-  if (array.Size() != 3 || !IsScalar(array[0]) || !IsScalar(array[2]))
+  if (array.Size() != (withValue ? 3 : 2) || !IsScalar(array[0]) || (withValue && !IsScalar(array[2])))
   {
-    state->TypeError(GameArray, right.GetType(), "setPointFlags");
-    return GameValue();
+    state->TypeError(GameArray, right.GetType(), command);
+    return nullptr;
   }
   int32_t index = IndexOf(array[0]);
-  if (!InPoints(*level, index))
-  {
-    IndexOutOfRange(state);
-    return GameValue();
-  }
+  if (!IsPointIndex(state, *level, index)) return nullptr;
+  return &level->Point(index);
+}
+} // namespace
+
+GameValue SetPointFlags(GameState *state, const GameValue &left, const GameValue &right)
+{
+  PointRecord *point = FlagsPoint(state, left, right, true, "setPointFlags");
+  if (!point) return GameValue();
+  const GameArrayType &array = right.GetArray();
   FlagSelector selector = ReadSelector(state, array[1]);
-  uint32_t &flags = level->Point(index).flags;
-  flags = (flags & ~selector.mask) | selector.Place(array[2].GetScalar());
+  point->flags = (point->flags & ~selector.mask) | selector.Place(array[2].GetScalar());
   return left;
 }
 
 GameValue GetPointFlags(GameState *state, const GameValue &left, const GameValue &right)
 {
-  const ObjectData *level = LevelOf(state, left);
-  if (!level) return GameValue();
-  const GameArrayType &array = right.GetArray();
-  if (array.Size() != 2 || !IsScalar(array[0]))
-  {
-    state->TypeError(GameArray, right.GetType(), "getPointFlags");
-    return GameValue();
-  }
-  int32_t index = IndexOf(array[0]);
-  if (!InPoints(*level, index))
-  {
-    IndexOutOfRange(state);
-    return GameValue();
-  }
-  FlagSelector selector = ReadSelector(state, array[1]);
-  return GameValue(float(selector.Read(level->Point(index).flags)));
+  const PointRecord *point = FlagsPoint(state, left, right, false, "getPointFlags");
+  if (!point) return GameValue();
+  FlagSelector selector = ReadSelector(state, right.GetArray()[1]);
+  return GameValue(float(selector.Read(point->flags)));
 }
 
 namespace
@@ -240,11 +237,7 @@ GameValue GetPointFlagsStr(GameState *state, const GameValue &left, const GameVa
   const ObjectData *level = LevelOf(state, left);
   if (!level) return GameValue();
   int32_t index = IndexOf(right);
-  if (!InPoints(*level, index))
-  {
-    IndexOutOfRange(state);
-    return GameValue();
-  }
+  if (!IsPointIndex(state, *level, index)) return GameValue();
   return HexWord(level->Point(index).flags);
 }
 

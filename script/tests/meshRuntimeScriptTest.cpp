@@ -110,13 +110,7 @@ TEST_F(Runtime, SharpEdgesByAngleAndBySelection)
 
 TEST_F(Runtime, AnimationRetiming)
 {
-  for (float time : {0.0f, 0.25f, 0.5f, 0.75f})
-  {
-    AnimationPhase phase(&Tris());
-    phase.SetTime(time);
-    phase.SetFromPoints();
-    Tris().AddAnimation(phase);
-  }
+  for (float time : {0.0f, 0.25f, 0.5f, 0.75f}) AddPhase(Tris(), time);
   EXPECT_EQ(Text("t callRuntime \"halfrateanim\"; countAnimations t"), "3");
   // Reversed in time: 1 - 1/3 down to 0 (within rounding).
   EXPECT_EQ(Text("t callRuntime \"mirroranim\"; [abs (t TimeFromFrame 0) < 1e-6, t TimeFromFrame 1, t TimeFromFrame 2]"),

@@ -100,13 +100,7 @@ TEST_F(ModelFiles, AnRTMAnimationWrittenAndReadBack)
 {
   LODObjectRef &holder = BindLevel("quad", BuildQuad);
   ObjectData &level = *holder.Object().Level(0);
-  for (float time : {0.2f, 0.5f, 3.0f})
-  {
-    AnimationPhase phase(&level);
-    phase.SetTime(time);
-    phase.SetFromPoints();
-    level.AddAnimation(phase);
-  }
+  for (float time : {0.2f, 0.5f, 3.0f}) AddPhase(level, time);
   Run("q = getActiveObject quad; q setProperty [\"Step\", \"0.5\"]");
   EXPECT_EQ(Text("[q exportRTM (dir + \"\\walk.rtm\"), q exportRTM (dir + \"\\walk.txt\")]"), "[true,true]");
   EXPECT_EQ(ReadFileBytes(InFolder("walk.rtm")).substr(0, 8), "RTM_0101");

@@ -31,6 +31,16 @@ inline void BuildTwoTriangles(ObjectData &level)
   second.vs[0].point = 0, second.vs[1].point = 2, second.vs[2].point = 3;
 }
 
+// A phase at the time with every point of the level moved up by lift.
+inline void AddPhase(ObjectData &level, float time, float lift = 0)
+{
+  AnimationPhase phase(&level);
+  phase.SetTime(time);
+  phase.SetFromPoints();
+  for (Vector3P &position : phase.Values()) position.y += lift;
+  level.AddAnimation(phase);
+}
+
 class ModelScriptTest : public ::testing::Test
 {
 protected:

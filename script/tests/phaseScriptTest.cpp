@@ -11,15 +11,9 @@ protected:
     // A quad with phases at 0.2, 0.5 and 3; in phase i every point is moved up by i + 1.
     LODObjectRef &holder = BindLevel("quad", BuildQuad);
     ObjectData &level = *holder.Object().Level(0);
-    const float times[] = {0.2f, 0.5f, 3};
-    for (int32_t i = 0; i < 3; ++i)
-    {
-      AnimationPhase phase(&level);
-      phase.SetTime(times[i]);
-      phase.SetFromPoints();
-      for (Vector3P &position : phase.Values()) position.y += float(i + 1);
-      level.AddAnimation(phase);
-    }
+    AddPhase(level, 0.2f, 1);
+    AddPhase(level, 0.5f, 2);
+    AddPhase(level, 3, 3);
     Run("q = getActiveObject quad");
   }
 };
