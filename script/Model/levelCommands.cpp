@@ -260,7 +260,11 @@ GameValue SharpEdges(GameState *state, const GameValue &left, const GameValue &r
 {
   ObjectData *level = LevelOf(state, left);
   if (!level) return GameValue();
-  ForEachPair(right.GetArray(), [&](int32_t a, int32_t b) { level->AddSharpEdge(a, b); });
+  // An edge names two points of the level: the level's renumbering and its file form rely
+  // on it, so a pair naming a point the level does not have is left out.
+  ForEachPair(right.GetArray(), [&](int32_t a, int32_t b) {
+    if (InPoints(*level, a) && InPoints(*level, b)) level->AddSharpEdge(a, b);
+  });
   return left;
 }
 

@@ -107,6 +107,9 @@ TEST_F(Levels, SharpEdgesInPairs)
                  "q testSharpEdges [0,2], q testSharpEdges [3]]"),
             "[1,0,-1,0]");
   EXPECT_EQ(QuadLevel().NSharpEdges(), 2);
+  // A pair naming a point the level does not have is left out.
+  EXPECT_EQ(Text("q sharpEdges [0,4, -1,2]; q testSharpEdges [0,4]"), "-1");
+  EXPECT_EQ(QuadLevel().NSharpEdges(), 2);
   EXPECT_EQ(Text("q smoothEdges [1,0]; q testSharpEdges [0,1]"), "-1");
 }
 
