@@ -1,12 +1,13 @@
-// Runs arbitrary text as a script in a state with every table registered (the engine's
-// and the script services' string and preprocessing tables), inside a host's scope:
-// nothing may crash, loop without end or grow without bound. A statement budget, spent
-// through the debugger's abort, bounds the run as the run window's Cancel does, so that
-// every loop kind is known to end on it. The scripts reach no file: the file access of
-// the commands refuses every name.
+// Runs arbitrary text as a script in a state with every table registered (the engine's,
+// the script services' string and preprocessing tables and the model's), inside a host's
+// scope: nothing may crash, loop without end or grow without bound. A statement budget,
+// spent through the debugger's abort, bounds the run as the run window's Cancel does, so
+// that every loop kind is known to end on it. The scripts reach no file: the file access
+// of the commands refuses every name, and the model's file commands are registered refused.
 #include "fuzz/paramFuzzSupport.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Model/modelTables.hpp"
 #include "script/Services/scriptFileAccess.hpp"
 #include "script/Services/scriptServices.hpp"
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   GScriptFileFunctions = &noFiles;
   std::string text(reinterpret_cast<const char *>(data), size);
   GameState state;
+  RegisterModelTables(state, ModelFileAccess::Refused);
   RegisterStringCommands(state);
   RegisterPreprocCommands(state);
   Budget budget;

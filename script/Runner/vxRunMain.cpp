@@ -12,6 +12,7 @@
 // 2 no script given or preprocessing failed.
 #include "platform/fileIo.hpp"
 #include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelTables.hpp"
 #include "script/Runner/runnerFrame.hpp"
 #include "script/Services/scriptServices.hpp"
 
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "%s\n", host.GetPreprocessErrorText().Data());
       return 2;
     }
+    RegisterModelTables(state);
     // In the editor's order: the string table comes before the preprocessing table.
     RegisterStringCommands(state);
     RegisterPreprocCommands(state);
