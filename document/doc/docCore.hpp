@@ -204,6 +204,19 @@ public:
 
   // The view's model commands (docViewCommands.cpp); the sender is the view, which the
   // refresh passes by. A command whose tool is missing says so and changes nothing.
+  // The faces a drawing mode of the views makes from the clicked point indices, in one
+  // action: a triangle of the first three, a quad of the first four, a strip or a fan of
+  // triangles that all turn the same way, or a polygon of all. False when nothing ran or a
+  // face would use a missing point (the step is then undone).
+  enum class DrawnFaces
+  {
+    Triangle,
+    Quad,
+    Strip,
+    Fan,
+    Polygon
+  };
+  bool DrawFaces(DrawnFaces kind, const std::vector<int32_t> &points, void *sender);
   // Point: a new point at the position (action "New Point").
   void InsertPoint(const Vector3P &at, void *sender);
   // The primitive dialog of the kind, then the primitive placed by the matrix.

@@ -907,3 +907,33 @@ TEST_F(EditingHandlers, FindFlagsSelectsByTheTypedHexValue)
   document.FindFlags();
   EXPECT_EQ(interp.GetStepCount(), 1);
 }
+
+TEST_F(EditingHandlers, DrawnFacesAreOneStepOfTheModesFaces)
+{
+  ObjectData &level = *Level();
+  const int32_t faces = level.NFaces();
+  using Kind = DocumentCore::DrawnFaces;
+  EXPECT_TRUE(document.DrawFaces(Kind::Triangle, {0, 2, 3, 0}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Triangle");
+  ASSERT_EQ(level.NFaces(), faces + 1);
+  EXPECT_EQ(level.Face(faces).n, 3);
+  // A strip's triangles all turn the same way: (0 1 2), (2 1 3), (2 3 4).
+  EXPECT_TRUE(document.DrawFaces(Kind::Strip, {0, 1, 2, 3, 4}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Strip");
+  EXPECT_EQ(interp.GetStepCount(), 2);
+  ASSERT_EQ(level.NFaces(), faces + 4);
+  const FaceRecord &second = level.Face(faces + 2);
+  EXPECT_EQ(second.vs[0].point, 2);
+  EXPECT_EQ(second.vs[1].point, 1);
+  EXPECT_EQ(second.vs[2].point, 3);
+  EXPECT_TRUE(document.DrawFaces(Kind::Fan, {0, 1, 2, 3}, nullptr));
+  EXPECT_EQ(level.Face(faces + 5).vs[1].point, 2);
+  EXPECT_TRUE(document.DrawFaces(Kind::Polygon, {0, 2, 4, 6, 7, 5, 3}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Create polygon");
+  // A face on a point the level lacks (a click beside every point) fails and changes nothing.
+  const int32_t before = level.NFaces();
+  EXPECT_FALSE(document.DrawFaces(Kind::Quad, {0, 1, 2, -1}, nullptr));
+  EXPECT_FALSE(document.DrawFaces(Kind::Fan, {0, 1, 2, 99}, nullptr));
+  // The roll-back puts a copy of the level in place.
+  EXPECT_EQ(Level()->NFaces(), before);
+}
