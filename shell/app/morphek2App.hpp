@@ -72,6 +72,8 @@ public:
   bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
   // Transform 2D in the active view's plane.
   bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
+  bool InputText(const char *caption, std::string &text) override;
+  bool ChoosePinCullSelection(ObjectData &level, std::string &name) override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;
