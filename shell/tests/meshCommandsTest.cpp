@@ -19,7 +19,7 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/view/morphek2View.hpp"
 
@@ -33,32 +33,14 @@
 namespace
 {
 using EditorTests::WhenUp;
-using EditorTests::WindowsPath;
 } // namespace
 
-class MeshCommandsTest : public EditorFrameTest
+class MeshCommandsTest : public CubeFrontViewTest
 {
 protected:
-  CMorphek2View *_view = nullptr;
-
   void SetUp() override
   {
-    EditorFrameTest::SetUp();
-    theApp._cmdLine = ("\"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
-    Start();
-    _clock.Advance(1000);
-    _driver.Pump();
-    ASSERT_NE(GDocument, nullptr);
-    for (CView *view : GDocument->GetViews())
-      if ((_view = dynamic_cast<CMorphek2View *>(view)))
-        break;
-    ASSERT_NE(_view, nullptr);
-    _view->SetFocus();
-    _view->OnViewDirection(ViewFront);
-    _view->OnZoomToDrawing();
-    _view->UpdateMatrices();
-    _driver.Pump();
-    Level().ClearSelection();
+    CubeFrontViewTest::SetUp();
     GetTouchEdgesState().Clear();
     CMorphek2View::_pressKeys = 0;
   }
@@ -66,12 +48,9 @@ protected:
   {
     PolylineClear();
     GetTouchEdgesState().Clear();
-    GetEditingTools() = IEditingTools();
-    EditorTests::ForgetStep();
-    EditorFrameTest::TearDown();
+    CubeFrontViewTest::TearDown();
   }
 
-  static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
   void Mouse(UINT message, UINT flags, POINT p) { _view->SendMessage(message, flags, MAKELPARAM(p.x, p.y)); }
   void Click(POINT p, UINT keys = 0)
   {
