@@ -23,6 +23,8 @@
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/view/morphek2View.hpp"
 
+#include "classlib/cmdUI.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,4 +256,51 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
   _driver.Command(33835); // Complement of Inters
   EXPECT_EQ(GComInt->GetLastActionName(), "Combine Selections");
   EXPECT_EQ(Level().GetSelection()->NFaces(), 0);
+}
+
+TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
+{
+  Level().GetSelection()->SelectAll();
+  struct Item
+  {
+    UINT id;
+    const char *tool;
+  };
+  int32_t steps = GComInt->GetStepCount();
+  for (const Item &item : {Item{32923, "CISimpleCommand"}, Item{ID_PRIMITIVE_BOX, "CCreatePrimDlg"},
+                           Item{ID_BEVEL, "CBevelDlg"}, Item{ID_LINEAR_DEFORM, "CLinWeightDlg"},
+                           Item{ID_TEXEL_STATISTICS, "CDlgTexelMeasure"}, Item{ID_SQUARIZE_ALL_LODS, "CISimpleCommand"}})
+  {
+    size_t asked = _answers._asked.size();
+    _driver.Command(item.id);
+    ASSERT_EQ(_answers._asked.size(), asked + 1) << item.id;
+    EXPECT_NE(_answers._asked.back().find(item.tool), std::string::npos) << _answers._asked.back();
+    EXPECT_EQ(GComInt->GetStepCount(), steps) << item.id;
+  }
+  // A click in Turn Edge mode asks for the edge turn's tool.
+  _driver.Command(ID_MODE_TURN_EDGE);
+  size_t asked = _answers._asked.size();
+  POINT centre{_view->_view.width / 2, _view->_view.height / 2};
+  Click(centre);
+  ASSERT_EQ(_answers._asked.size(), asked + 1);
+  EXPECT_NE(_answers._asked.back().find("CITurnEdge"), std::string::npos) << _answers._asked.back();
+  // The command without a primitive opens nothing.
+  asked = _answers._asked.size();
+  _driver.Command(ID_PRIMITIVE_UNNAMED);
+  EXPECT_EQ(_answers._asked.size(), asked);
+
+  // Set Automap Selection keeps a copy of a selection with faces and checks its item.
+  _driver.Command(ID_SET_AUTOMAP_SELECTION);
+  EXPECT_TRUE(GDocument->_automapActive);
+  struct CheckUI : CCmdUI
+  {
+    int checked = -1;
+    void SetCheck(int check) override { checked = check; }
+  } ui;
+  ui._id = ID_SET_AUTOMAP_SELECTION;
+  _view->OnUpdateSetAutomapSelection(&ui);
+  EXPECT_EQ(ui.checked, 1);
+  Level().ClearSelection();
+  _driver.Command(ID_SET_AUTOMAP_SELECTION);
+  EXPECT_FALSE(GDocument->_automapActive);
 }
