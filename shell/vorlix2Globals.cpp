@@ -15,6 +15,7 @@
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
+#include "shell/bars/messageWnd.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
@@ -23,8 +24,10 @@
 // pens of the selection weights): the script engine and the views are not linked yet.
 // 9, 10: plain data of the base library.
 #include "config/PreprocC/startupStep11.inl"
-// 12 (the transient message window), 13 (the pens of the random object colours): the
-// small windows and the views are not built yet.
+// 12: the transient message window, a dialog object with an empty text.
+CMessageWnd GMessageWnd;
+static StartupStep GStartupStep12(12);
+// 13 (the pens of the random object colours): the views' colours are not built yet.
 
 // 14: the application object, with no explicit name.
 CMorphek2App theApp;

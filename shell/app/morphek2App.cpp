@@ -11,6 +11,9 @@
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
 
+#include "document/doc/editingTools.hpp"
+#include "shell/bars/messageWnd.hpp"
+
 #include "classlib/commandLine.hpp"
 #include "classlib/controls.hpp"
 #include "classlib/dialog.hpp"
@@ -63,6 +66,10 @@ BOOL CMorphek2App::InitInstance()
   // writer it uses.
   InstallAppCrashFilter(GVxAppFuncts.GetLogPath().c_str());
   FindMiniDumpWriter();
+  // 5. The splash window, painted at once; a missing picture only leaves it out.
+  _splash.Create();
+  // Tools that are not built yet say so in the transient message window.
+  SetMissingToolSink([](const char *text) { GMessageWnd.ShowMessage(text); });
   // 6. The options.
   GConfig = new CConfig;
   GOptions = GConfig;
@@ -116,6 +123,11 @@ int CMorphek2App::ExitInstance()
   // here meets a damaged system heap after some dialogs (not yet explained).
   if (GDocument)
     GDocument->LeaveModelAtExit();
+  // 1. The splash of a start-up that ended before the first tick.
+  CloseSplash();
+  SetMissingToolSink(nullptr);
+  if (GMessageWnd._hWnd)
+    GMessageWnd.DestroyWindow();
   AddDocTemplate(nullptr);
   SetDocumentHost(nullptr);
   // The options are not saved here: the dialog and the setters saved what changed.

@@ -15,6 +15,7 @@
 #include "shell/app/folderHistory.hpp"
 #include "shell/app/profileStoreAccess.hpp"
 #include "shell/bars/fileDialogEx.hpp"
+#include "shell/bars/splashWin.hpp"
 
 #include "document/doc/docServices.hpp"
 
@@ -65,6 +66,16 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+
+  // The splash window of the start-up, gone at the frame's first tick or at the exit.
+  CSplashWin _splash;
+  void CloseSplash()
+  {
+    if (_splash._hWnd)
+      _splash.DestroyWindow();
+  }
+  // The exit code of the quit message the last PumpMessage took.
+  int GetQuitCode() const { return int(_msgCur.wParam); }
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

@@ -85,7 +85,10 @@ BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd *parent, CCreateCo
 {
   BOOL loaded = CFrameWnd::LoadFrame(resourceId, style, parent, context);
   if (loaded)
+  {
     LoadAcceleratorsFromProfile();
+    UpdateMenuShortcutTexts(GetDefaultAccelerator(), GetMenu());
+  }
   return loaded;
 }
 
@@ -98,6 +101,7 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   // 4. The client: the splitter and its first view.
   if (CFrameWnd::OnCreate(create) != 0)
     return -1;
+  _macro.SetMainFrame(_hWnd);
   // 6.
   LoadMainFramePlacement(*this);
   // 7. The main tool bar and the status bar are needed; the other bars are not.

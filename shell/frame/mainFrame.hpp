@@ -16,6 +16,9 @@
 //
 // One frame per process, reached through GMainFrame while it exists.
 
+#include "shell/app/hotKeyCfgDlg.hpp"
+#include "shell/app/macroRecordPlayback.hpp"
+#include "shell/bars/paintSelColorDlg.hpp"
 #include "shell/frame/editModes.hpp"
 #include "shell/frame/mrkSplitterWnd.hpp"
 
@@ -39,7 +42,7 @@ protected:
   ~IMaterialEditorPort() = default;
 };
 
-class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice
+class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice, public IShortcutOwner
 {
   VX_DECLARE_DYNCREATE();
   VX_DECLARE_MESSAGES();
@@ -74,8 +77,13 @@ public:
   float _paintInnerRadius = 10.0f;
   float _paintOuterRadius = 20.0f;
   float _paintStrength = 0.2f;
+  // 7. The tool window that edits the brush, made when Paint vertices is chosen.
+  CPaintSelColorDlg _paintSelColorDlg{
+    PaintBrushValues{&_paintWeight, &_paintInnerRadius, &_paintOuterRadius, &_paintStrength}, this};
   // 8. The document-state bar: a picture for a saved and one for a changed model.
   CDialogBar _documentState;
+  // 9. The macro recorder and player.
+  CMacroRecordPlayback _macro;
   // 14. Where material files from other programs open (not owned); null refuses them.
   IMaterialEditorPort *_materialEditor = nullptr;
   // 19.
@@ -83,6 +91,9 @@ public:
   bool _hotKeyRegistered = false;
   bool _firstTick = true;
   bool _uiLocked = false;
+  // 20. The short-cut configuration; while its window exists the frame's commands are
+  // shown in it instead of being run.
+  CHotKeyCfgDlg _hotKeyCfgDlg;
   // 21.
   CStatusBar _statusBar;
   CToolBar _mainToolBar;
@@ -98,6 +109,15 @@ public:
   int OnCreate(CREATESTRUCTA *create);
   HACCEL GetDefaultAccelerator() override;
   BOOL PreTranslateMessage(MSG *msg) override;
+  // While the short-cut dialog is open, the commands of the menu, the accelerators and
+  // the tool bars go to it; the frame's own notices (102, 103) still run.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  // The short-cut dialog's owner: the frame's window, table and menu.
+  HWND GetShortcutWindow() override { return _hWnd; }
+  HACCEL GetShortcutTable() override { return GetDefaultAccelerator(); }
+  HMENU GetShortcutMenu() override { return GetMenu(); }
+  void SetShortcutTable(const ACCEL *entries, int count) override { SetAccelerators(entries, count); }
 
   // The backup timer: killed, then started again at the interval of option 1016
   // (minutes; 0 starts none). The document calls it for every new model.
@@ -156,6 +176,21 @@ public:
   void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
   void OnFourViews();
+  void OnShortCuts();
+
+  // The macro commands (mainFrameMacros.cpp).
+  void OnRecordMacro();
+  void OnUpdateRecordMacro(CCmdUI *ui);
+  void OnPlayMacroOnce();
+  void OnUpdateMacroCanPlay(CCmdUI *ui);
+  void OnLoadMacro();
+  void OnSaveMacro();
+  // 33817 to 33821: the last macro once per matching level, or per animation phase of
+  // the active level, each after its own undoable switch.
+  void OnPlayMacroRepeated(UINT id);
+  // A quit asked for during a repeated playback ended it; the loop that owns the quit
+  // gets it again.
+  bool _quitDuringPlayback = false;
 
 private:
   // The first start's arrangement of the bars that exist.

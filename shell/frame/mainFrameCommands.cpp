@@ -44,7 +44,17 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnShowNormals),
   Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
-  Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews))
+  Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
+  Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
+  Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
+  Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
+  Msg::Command(ID_MACRO_ONCE, &CMainFrame::OnPlayMacroOnce),
+  Msg::UpdateUI(ID_MACRO_ONCE, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::Command(ID_MACRO_LOAD, &CMainFrame::OnLoadMacro),
+  Msg::Command(ID_MACRO_SAVE, &CMainFrame::OnSaveMacro),
+  Msg::UpdateUI(ID_MACRO_SAVE, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::CommandRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnPlayMacroRepeated),
+  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay))
 
 #undef VX_MODE
 
@@ -54,6 +64,9 @@ void CMainFrame::OnMode(UINT id)
   {
   case ModeKind::Persistent:
     ChoosePersistent(int32_t(id));
+    // The brush's tool window comes with the paint mode.
+    if (id == ID_MODE_PAINT_VERTICES)
+      _paintSelColorDlg.Open();
     break;
   case ModeKind::Temporary:
     ChooseTemporary(int32_t(id));
@@ -119,4 +132,19 @@ void CMainFrame::OnFourViews()
     for (int column = 0; column < 2; ++column)
       if (CWnd *pane = _splitter.GetPane(row, column))
         pane->SendMessage(WM_COMMAND, projections[row][column]);
+}
+
+void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  UINT id = LOWORD(wParam);
+  // The interpreter's change notice and the texture rescan are the frame's own posts,
+  // not the user's commands: they keep running, so that no change goes unnoticed.
+  if (_hotKeyCfgDlg.IsOpen() && id != ID_CHANGE_NOTICE && id != ID_RESCAN_TEXTURES)
+  {
+    _hotKeyCfgDlg.ShowCommand(this, id);
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
 }

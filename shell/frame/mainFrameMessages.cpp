@@ -65,6 +65,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
 {
   // 1. The heartbeat the busy watchdog listens for.
   theApp.BumpUiActivity();
+  // 2. The start-up is over.
+  theApp.CloseSplash();
   // 3.
   UpdateHotKey();
   if (id == TickTimer && GetActiveDocument())
@@ -272,6 +274,7 @@ LRESULT CMainFrame::OnSetAccelerators(WPARAM count, LPARAM entries)
   _accelerators = nullptr;
   if (entries && count > 0 && count <= 0x7FFF)
     _accelerators = ::CreateAcceleratorTableA(reinterpret_cast<ACCEL *>(entries), int(count));
+  UpdateMenuShortcutTexts(GetDefaultAccelerator(), GetMenu());
   if (_accelerators)
   {
     int stored = ::CopyAcceleratorTableA(_accelerators, nullptr, 0);

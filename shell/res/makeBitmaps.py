@@ -18,9 +18,9 @@ FONT = {  # 3 x 5 letters, rows top to bottom
     'U': ['101', '101', '101', '101', '111'], 'V': ['101', '101', '101', '101', '010'],
     'X': ['101', '101', '010', '101', '101'], 'Y': ['101', '101', '010', '010', '010'],
     'Z': ['111', '001', '010', '100', '111'],
-    '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
+    '2': ['110', '001', '010', '100', '111'], '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
     '+': ['000', '010', '111', '010', '000'], '-': ['000', '000', '111', '000', '000'],
-    '*': ['000', '101', '010', '101', '000'], '^': ['010', '101', '000', '000', '000'],
+    '*': ['000', '101', '010', '101', '000'], ' ': ['000', '000', '000', '000', '000'], '^': ['010', '101', '000', '000', '000'],
     '<': ['001', '010', '100', '010', '001'], '>': ['100', '010', '001', '010', '100'],
 }
 GREY = (192, 192, 192)
@@ -93,6 +93,21 @@ write_bmp('docSaved.bmp', 64, 32, saved)
 changed = canvas(64, 32, GREY)
 text(changed, 5, 11, 'CHANGED', (176, 0, 0), 2)
 write_bmp('docChanged.bmp', 64, 32, changed)
+
+
+# The splash pictures, one chosen at each start: the program's name on a dark ground.
+def splash(name, ground, accent):
+    width, height = 400, 240
+    pixels = [[tuple(int(c * (0.6 + 0.4 * y / height)) for c in ground) for _ in range(width)] for y in range(height)]
+    for x in range(20, width - 20):
+        pixels[150][x] = pixels[151][x] = accent
+    text(pixels, 60, 60, 'VORLIX2', (255, 255, 255), 10)
+    text(pixels, 128, 172, 'MODEL EDITOR', accent, 3)
+    write_bmp(name, width, height, pixels)
+
+
+splash('splashA.bmp', (24, 40, 96), (255, 200, 64))
+splash('splashB.bmp', (16, 72, 48), (160, 230, 255))
 
 
 # The views' cursors: 32 x 32, black and white with transparency, the hot spot at the
