@@ -134,6 +134,12 @@ public:
   // undoable command at the end.
   void SetFreeHandPreview(const G3dMatrix &m);
   void ApplyFreeHandTransform(bool duplicate);
+  // The automap selection (docAutomap.cpp): a copy of the selection replaces it, and it is
+  // active when it holds a face. While it is, every free-hand transform maps its faces
+  // again from the active view's background image (a CISelect of it, the background
+  // mapping, a CISelect of the selection before).
+  void SetAutomapSelection(const Selection &selection);
+  void RemapAutomapSelection();
   bool _freeHandPreview = false;
   G3dMatrix _freeHandMatrix{};
 
@@ -155,6 +161,7 @@ public:
   CEdges _edges;
   bool _viewerUpdatePending = false;
   bool _automapActive = false;
+  std::unique_ptr<Selection> _storedSelection;
   int32_t _sectionCount = 0;
   int32_t _fileSize = 0;
   bool _sccControlled = false, _sccCheckedOut = false;

@@ -62,6 +62,10 @@ public:
   virtual int32_t GetSelectionTool() { return 32818; }
   // Whether the frame moves dragged points along their normals instead of by the matrix.
   virtual bool MovesAlongNormals() { return false; }
+  // Whether the active view shows a background image, and its background mapping (the
+  // view's command 32813) onto the selected faces.
+  virtual bool ActiveViewHasBackgroundImage() { return false; }
+  virtual void MapFromActiveViewBackground() {}
 
 protected:
   ~IDocumentHost() = default;

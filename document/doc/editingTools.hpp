@@ -1,37 +1,44 @@
 #pragma once
-// The editing tools that the document's and the views' commands start: a table of
-// optional entries. The tool library fills the entries it builds by installing its own
-// object; an entry that is not built keeps its default here, which tells the user which
-// tool is missing and changes nothing (no action is opened, no command runs).
+// The editing tools as the document's and the views' items reach them. Each entry is one
+// tool: its name and the call the item makes, empty until the tool's own library fills
+// it at start-up. An item whose tool is missing shows MissingToolText with the tool's
+// name, opens no action and changes nothing. A tool fills its entry once, before the
+// editor runs:
 //
-// The default object is always there, so callers never test for null.
+//   GetEditingTools().backgroundMapping.run = [](const auto &faces, const char *name) { ... };
+//
+// Tests put fakes in the entries and clear them again.
 
 #include "document/view/backgroundImages.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class CICommand;
 
+template <class Signature>
+struct ToolEntry
+{
+  // The tool's name, as the message of a missing tool gives it.
+  const char *tool;
+  std::function<Signature> run;
+
+  bool IsBuilt() const { return static_cast<bool>(run); }
+};
+
 class IEditingTools
 {
 public:
-  // The background-mapping command (type id 16): the faces' records, one per selected
-  // face of the active level in index order, and the texture name they get. A new
-  // command for the caller to run; null when the tool is not built (the user was told).
-  virtual CICommand *CreateBackgrndMap(const std::vector<BackgrndMapFace> &faces, const char *textureName);
-
-protected:
-  ~IEditingTools() = default;
+  // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
+  // active level (their records in index order) texture coordinates under the name.
+  ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
+      "Background Mapping (CIBackgrndMap)", {}};
 };
 
-// The tools in force: the object installed last, else the default one.
+// The process-wide entries.
 IEditingTools &GetEditingTools();
-// Installs the tool library's object (null puts the default back).
-void SetEditingTools(IEditingTools *tools);
 
-// Tells the user that a tool is not built yet: "<tool> is not part of this build yet.".
-// The text goes to the sink installed by the editor (a message box); without one it
-// becomes a warning line of the log.
-void ReportMissingTool(const char *tool);
-void SetMissingToolSink(void (*sink)(const char *text));
+// What an item whose tool is missing shows.
+std::string MissingToolText(const char *tool);

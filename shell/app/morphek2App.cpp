@@ -11,7 +11,6 @@
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
 
-#include "document/doc/editingTools.hpp"
 #include "shell/bars/messageWnd.hpp"
 
 #include "classlib/commandLine.hpp"
@@ -68,8 +67,6 @@ BOOL CMorphek2App::InitInstance()
   FindMiniDumpWriter();
   // 5. The splash window, painted at once; a missing picture only leaves it out.
   _splash.Create();
-  // Tools that are not built yet say so in the transient message window.
-  SetMissingToolSink([](const char *text) { GMessageWnd.ShowMessage(text); });
   // 6. The options.
   GConfig = new CConfig;
   GOptions = GConfig;
@@ -125,7 +122,6 @@ int CMorphek2App::ExitInstance()
     GDocument->LeaveModelAtExit();
   // 1. The splash of a start-up that ended before the first tick.
   CloseSplash();
-  SetMissingToolSink(nullptr);
   if (GMessageWnd._hWnd)
     GMessageWnd.DestroyWindow();
   AddDocTemplate(nullptr);
@@ -199,6 +195,18 @@ int32_t CMorphek2App::GetSelectionTool()
 }
 
 bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveByNormals; }
+
+bool CMorphek2App::ActiveViewHasBackgroundImage()
+{
+  CMorphek2View *view = CMorphek2View::GetActiveView();
+  return view && view->_texMapping && !view->_texMapping->_name.empty();
+}
+
+void CMorphek2App::MapFromActiveViewBackground()
+{
+  if (CMorphek2View *view = CMorphek2View::GetActiveView())
+    view->OnBackgroundMapping();
+}
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.

@@ -66,6 +66,9 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+  // The active view's current background image, by its texture name.
+  bool ActiveViewHasBackgroundImage() override;
+  void MapFromActiveViewBackground() override;
 
   // The splash window of the start-up, gone at the frame's first tick or at the exit.
   CSplashWin _splash;

@@ -2,7 +2,6 @@
 // message window stepped through its five seconds by the manual clock, and the
 // paint-selection colour tool window with its weight slider. Leaves pictures of each
 // beside the test program.
-#include "document/doc/editingTools.hpp"
 #include "document/doc/morphek2Doc.hpp"
 
 #include "shell/app/morphek2App.hpp"
@@ -118,14 +117,6 @@ TEST_F(SmallWindowsTest, AMessageShownAgainStartsItsFiveSecondsAgain)
   ASSERT_NE(GMessageWnd._hWnd, nullptr);
   GMessageWnd.SendMessage(WM_COMMAND, IDCANCEL);
   EXPECT_EQ(GMessageWnd._hWnd, nullptr);
-}
-
-TEST_F(SmallWindowsTest, AToolThatIsNotBuiltSaysSoInTheMessageWindow)
-{
-  Start();
-  EXPECT_EQ(GetEditingTools().CreateBackgrndMap({}, "a.paa"), nullptr);
-  ASSERT_NE(GMessageWnd._hWnd, nullptr);
-  EXPECT_EQ(GMessageWnd.GetText(), "Background Mapping is not part of this build yet.");
 }
 
 TEST_F(SmallWindowsTest, PaintVerticesOpensTheColourWindowThatSetsTheFramesBrush)

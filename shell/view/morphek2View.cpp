@@ -59,6 +59,7 @@ enum : int
   IdsUserView = 1246,
   IdsCaption = 1247,
   IdsCaptionFrame = 1248,
+  IdsCaptionTexture = 258,
 };
 
 // Options the view reads.
@@ -135,7 +136,25 @@ VX_MESSAGES(CMorphek2View, CView,
   Msg::Command(CmdZoomToSelection, &CMorphek2View::OnZoomToSelection),
   Msg::UpdateUI(CmdZoomToSelection, &CMorphek2View::OnUpdateZoomToSelection),
   Msg::Command(CmdLookAtFace, &CMorphek2View::OnLookAtFace),
-  Msg::Command(CmdEmbeddedViewer, &CMorphek2View::OnEmbeddedViewer))
+  Msg::Command(CmdEmbeddedViewer, &CMorphek2View::OnEmbeddedViewer),
+  Msg::Command(ID_BGR_MAPPING, &CMorphek2View::OnBackgroundMapping),
+  Msg::Command(ID_BGR_FROM_FACE, &CMorphek2View::OnBackgroundFromFace),
+  Msg::Command(ID_BGR_FIT_SELECTION, &CMorphek2View::OnFitBackgroundToSelection),
+  Msg::Command(ID_BGR_LOAD, &CMorphek2View::OnLoadTexture),
+  Msg::Command(ID_BGR_UNLOAD, &CMorphek2View::OnUnloadTexture),
+  Msg::Command(ID_BGR_RESTORE, &CMorphek2View::OnRestoreLast),
+  Msg::CommandRange(ID_BGR_MIRROR_H, ID_BGR_ROTATE_CCW, &CMorphek2View::OnTextureCoordinates),
+  Msg::Command(ID_BGR_CORRECT_ASPECT, &CMorphek2View::OnCorrectAspect),
+  Msg::CommandRange(ID_BGR_GRAY, ID_BGR_GRAY, &CMorphek2View::OnImageFlag),
+  Msg::CommandRange(ID_BGR_HIDE, ID_BGR_HIDE, &CMorphek2View::OnImageFlag),
+  Msg::CommandRange(ID_BGR_TRANSPARENCY, ID_BGR_TRANSPARENCY, &CMorphek2View::OnImageFlag),
+  Msg::UpdateUI(ID_BGR_GRAY, &CMorphek2View::OnUpdateImageFlag),
+  Msg::UpdateUI(ID_BGR_HIDE, &CMorphek2View::OnUpdateImageFlag),
+  Msg::UpdateUI(ID_BGR_TRANSPARENCY, &CMorphek2View::OnUpdateImageFlag),
+  Msg::Command(ID_BGR_ADD, &CMorphek2View::OnAddTexture),
+  Msg::Command(ID_BGR_SELECT, &CMorphek2View::OnSelectTexture),
+  Msg::Command(ID_BGR_AUTOMAP, &CMorphek2View::OnSetAutomapSelection),
+  Msg::UpdateUI(ID_BGR_AUTOMAP, &CMorphek2View::OnUpdateSetAutomapSelection))
 
 // ---------------------------------------------------------------------------------------
 // Creation, the active view, destruction.
@@ -143,12 +162,16 @@ VX_MESSAGES(CMorphek2View, CView,
 CMorphek2View::CMorphek2View()
 {
   CopyFromActiveView();
+  // Every view starts with one image without a texture.
+  _texMapping = _texMappings.NewMapping();
 }
 
 CMorphek2View::~CMorphek2View()
 {
   if (_backBuffer)
     ::DeleteObject(_backBuffer);
+  if (_backgroundLayer)
+    ::DeleteObject(_backgroundLayer);
   if (_paintView == this)
     _paintView = nullptr;
   if (_activeView == this)
@@ -351,6 +374,10 @@ CMorphek2View::BufferContext::~BufferContext()
 
 std::string CMorphek2View::CaptionText() const
 {
+  // In the Edit Texture mode the caption names the current image's texture.
+  if (FrameMode() == EditModes::EditTexture)
+    return FormatViewCaption(GStringRes.Get(IdsCaptionTexture), _viewName.c_str(),
+                             _texMapping ? _texMapping->_name.c_str() : "");
   const char *lockName = AxisLockName(_view.axisLock);
   const CMorphek2Doc *document = GetDoc();
   const LODObject *model = document ? document->GetModel() : nullptr;
@@ -373,11 +400,8 @@ void CMorphek2View::DrawBackBuffer()
   ICanvas &canvas = *dc.GetCanvas();
   uint32_t background = BackgroundColour();
 
-  // The background (the background images are drawn over it once they exist).
-  RECT all{0, 0, _view.width, _view.height};
-  HBRUSH fill = ::CreateSolidBrush(background);
-  ::FillRect(memory, &all, fill);
-  ::DeleteObject(fill);
+  // The background colour and the background images.
+  DrawBackgroundLayer(memory);
 
   if (_grid)
   {
@@ -480,6 +504,7 @@ void CMorphek2View::OnDraw(HDC dc)
   ::SelectObject(memory, previous);
   ::DeleteDC(memory);
   DrawFrame(dc);
+  DrawDraggedImage(dc);
 
   // The marks of the mouse tools, on the window.
   C3DC2 overlay;
@@ -557,7 +582,8 @@ void CMorphek2View::OnDraw(HDC dc)
 BOOL CMorphek2View::OnMouseWheel(UINT, short delta, POINT)
 {
   CameraWheel(_view, float(delta));
-  InvalidateModel();
+  // The background images follow the wheel's zoom as they follow every camera change.
+  CameraChanged();
   return TRUE;
 }
 
@@ -569,9 +595,12 @@ void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT)
     return;
   }
   float step = float(repeat) * (::GetKeyState(VK_CONTROL) < 0 ? 16.0f : 1.0f);
-  // The background images take the keys in their own mode once they exist.
+  // The background images take the keys in their own mode.
   if (FrameMode() == EditModes::EditTexture)
+  {
+    BackgroundKey(key, repeat);
     return;
+  }
   step *= 16;
   float dx = key == VK_LEFT ? step : key == VK_RIGHT ? -step : 0;
   float dy = key == VK_UP ? step : key == VK_DOWN ? -step : 0;
@@ -598,6 +627,8 @@ bool CMorphek2View::SteerPress(UINT flags, POINT screen)
     _anchor = screen;
     _warpPending = false;
   }
+  // The images are drawn in their fast form while the camera moves.
+  _texMappings.SetFastDraw(true);
   return true;
 }
 
@@ -656,6 +687,7 @@ bool CMorphek2View::SteerRelease(bool otherButtonDown)
     ::ReleaseCapture();
   _pressKeys = 0;
   _warpPending = false;
+  _texMappings.SetFastDraw(false);
   CameraChanged();
   return true;
 }
