@@ -305,6 +305,20 @@ TEST_F(MacroTest, ForEachLodPlaysOncePerLevelEachInItsOwnActionAndAStopEndsIt)
   _driver.Command(ID_MACRO_EACH_EDIT_LOD);
   EXPECT_EQ(model.ActiveIndex(), 1);
 
+  // Once per animation phase of the active level.
+  ObjectData &level = *model.Active();
+  for (float time : {0.0f, 1.0f})
+  {
+    AnimationPhase phase(&level);
+    phase.SetTime(time);
+    phase.SetFromPoints();
+    ASSERT_TRUE(level.AddAnimation(phase));
+  }
+  _answers.AnswerMessageBox(471, IDYES);
+  _driver.Command(ID_MACRO_EACH_ANIMATION);
+  EXPECT_EQ(CountActions("Macro change animation"), 2);
+  EXPECT_EQ(level.CurrentAnimation(), 1);
+
   // A playback stopped before its end (a click without a target) ends the command after
   // its first level.
   MacroEvent lost = FrameMove(5, 5, true);
