@@ -89,6 +89,14 @@ void LoadImageTexture(CTextureMapping &image, const std::string &name)
     GMessageWnd.ShowMessage(TexturesNotBuilt);
 }
 
+// The flag of the current image that Gray, Hide or Show 100% Transparency switches.
+bool *ImageFlag(CTextureMapping *image, UINT id)
+{
+  if (!image)
+    return nullptr;
+  return id == ID_BGR_GRAY ? &image->_gray : id == ID_BGR_HIDE ? &image->_hidden : &image->_showTransparent;
+}
+
 // The outline of an image at its drag preview, and its four handles.
 void DrawOutline(HDC dc, const CTextureMapping &image)
 {
@@ -331,9 +339,8 @@ void CMorphek2View::BackgroundContextMenu(POINT screen)
   if (!menu.LoadPopupMenu(IDR_BACKGROUND_MENU, 0) || !_texMapping)
     return;
   auto check = [&menu](UINT id, bool on) { menu.CheckMenuItem(id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
-  check(ID_BGR_GRAY, _texMapping->_gray);
-  check(ID_BGR_HIDE, _texMapping->_hidden);
-  check(ID_BGR_TRANSPARENCY, _texMapping->_showTransparent);
+  for (UINT id : {ID_BGR_GRAY, ID_BGR_HIDE, ID_BGR_TRANSPARENCY})
+    check(id, *ImageFlag(_texMapping, id));
   CMorphek2Doc *document = GetDoc();
   check(ID_BGR_AUTOMAP, document && document->_automapActive);
   _menuPoint = screen;
@@ -507,23 +514,17 @@ void CMorphek2View::OnCorrectAspect()
 
 void CMorphek2View::OnImageFlag(UINT id)
 {
-  if (!_texMapping)
-    return;
-  bool &flag = id == ID_BGR_GRAY ? _texMapping->_gray : id == ID_BGR_HIDE ? _texMapping->_hidden
-                                                                           : _texMapping->_showTransparent;
-  flag = !flag;
-  ImageChanged();
+  if (bool *flag = ImageFlag(_texMapping, id))
+  {
+    *flag = !*flag;
+    ImageChanged();
+  }
 }
 
 void CMorphek2View::OnUpdateImageFlag(CCmdUI *ui)
 {
-  if (!_texMapping)
-    return;
-  UINT id = ui->_id;
-  ui->SetCheck((id == ID_BGR_GRAY ? _texMapping->_gray : id == ID_BGR_HIDE ? _texMapping->_hidden
-                                                                            : _texMapping->_showTransparent)
-                   ? 1
-                   : 0);
+  if (const bool *flag = ImageFlag(_texMapping, ui->_id))
+    ui->SetCheck(*flag ? 1 : 0);
 }
 
 void CMorphek2View::OnAddTexture()
