@@ -85,7 +85,9 @@ void CMainFrame::OnPlayMacroRepeated(UINT id)
   bool phases = id == MacroRepeat::EachAnimation;
   const ObjectData *active = model->Active();
   int32_t count = phases ? (active ? active->NAnimations() : 0) : model->NLevels();
-  // 3.
+  // 3. The loop pumps messages: the frame may be closed meanwhile, and then nothing of it
+  // is touched again.
+  HWND self = _hWnd;
   for (int32_t i = 0; i < count; ++i)
   {
     if (!phases && !MacroRepeat::PlaysLevel(int32_t(id), model->Resolution(i)))
@@ -99,7 +101,14 @@ void CMainFrame::OnPlayMacroRepeated(UINT id)
     _macro.StartPlayback();
     while (_macro.IsPlaying())
     {
-      if (!theApp.PumpMessage())
+      bool more = theApp.PumpMessage() != FALSE;
+      if (CWnd::FromHandlePermanent(self) != this)
+      {
+        if (!more)
+          ::PostQuitMessage(theApp.GetQuitCode());
+        return;
+      }
+      if (!more)
       {
         // The user or the system ends the editor: the playback ends, and the quit goes
         // back into the queue for the loop that owns it.

@@ -359,3 +359,32 @@ TEST_F(MacroTest, AQuitDuringRepeatedPlaybackEndsItAndReachesTheLoop)
   EXPECT_LT(Macro().GetPlayPosition(), 2000);
   EXPECT_EQ(CountActions("Macro Action At LOD"), 1);
 }
+
+namespace
+{
+HWND GFrameToClose = nullptr;
+
+void CALLBACK CloseSoon(HWND, UINT, UINT_PTR id, DWORD)
+{
+  ::KillTimer(nullptr, id);
+  ::PostMessageA(GFrameToClose, WM_CLOSE, 0, 0);
+}
+} // namespace
+
+TEST_F(MacroTest, ClosingTheEditorDuringRepeatedPlaybackEndsItSafely)
+{
+  GTimerClock = SystemTimerClock();
+  GDocument->GetModel()->AddLevel(ObjectData(), 2);
+  GDocument->GetModel()->ClearDirty();
+  for (int i = 0; i < 500; ++i)
+    Macro()._events.push_back(FrameMove(40 + i % 100, 50, i == 0));
+  GFrameToClose = _frame->_hWnd;
+  // The switch of the level changed the model: its changes are dropped.
+  _answers.AnswerMessageBox("Object \"\" is not saved. Save now?", IDNO);
+  ::SetTimer(nullptr, 0, 60, &CloseSoon);
+  _frame->PostMessage(WM_COMMAND, ID_MACRO_EACH_LOD);
+  _driver.Pump();
+  EXPECT_EQ(GMainFrame, nullptr) << "the frame is gone, and its playback with it";
+  EXPECT_FALSE(::IsWindow(GFrameToClose));
+  _frame = nullptr;
+}
