@@ -44,10 +44,12 @@ int main(int argc, char **argv)
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   if (!::RegisterClassA(&cls))
     return 3;
-  HWND window = ::CreateWindowExA(WS_EX_TOPMOST, "VxMacroTarget", "Macro target", WS_POPUP | WS_VISIBLE | WS_BORDER,
-                                  600, 400, 200, 150, nullptr, nullptr, cls.hInstance, nullptr);
+  // Shown without taking the activation: the editor stays in front.
+  HWND window = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, "VxMacroTarget", "Macro target",
+                                  WS_POPUP | WS_BORDER, 600, 400, 200, 150, nullptr, nullptr, cls.hInstance, nullptr);
   if (!window)
     return 4;
+  ::ShowWindow(window, SW_SHOWNOACTIVATE);
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0)
   {

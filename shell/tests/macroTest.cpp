@@ -83,6 +83,16 @@ protected:
     EditorFrameTest::TearDown();
   }
   CMacroRecordPlayback &Macro() { return _frame->_macro; }
+  // A saved model of two levels and a macro of many moves over the frame, played on the
+  // system's clock (the repeated playback waits for messages, which its timer sends).
+  void LongMacroOverTwoLevels(int events)
+  {
+    GTimerClock = SystemTimerClock();
+    GDocument->GetModel()->AddLevel(ObjectData(), 2);
+    GDocument->GetModel()->ClearDirty();
+    for (int i = 0; i < events; ++i)
+      Macro()._events.push_back(FrameMove(40 + i % 100, 50, i == 0));
+  }
   // Steps the playback by the manual clock until it ends.
   bool PlayToEnd(DWORD timeoutMs = 10000)
   {
@@ -254,7 +264,8 @@ TEST_F(MacroTest, ATargetInAnotherProgramIsNeverClickedAndStopsPlayback)
     Macro()._events = events;
     _answers._asked.clear();
     ::SetCursorPos(11, 12);
-    _driver.Pump();
+    ::SetForegroundWindow(_frame->_hWnd);
+    ASSERT_TRUE(_driver.PumpUntil([&] { return ::GetForegroundWindow() == _frame->_hWnd; }));
     _frame->OnPlayMacroOnce();
     ASSERT_TRUE(PlayToEnd());
     ASSERT_EQ(_answers._asked.size(), 1u);
@@ -346,11 +357,7 @@ void CALLBACK QuitSoon(HWND, UINT, UINT_PTR id, DWORD)
 
 TEST_F(MacroTest, AQuitDuringRepeatedPlaybackEndsItAndReachesTheLoop)
 {
-  GTimerClock = SystemTimerClock();
-  GDocument->GetModel()->AddLevel(ObjectData(), 2);
-  GDocument->GetModel()->ClearDirty();
-  for (int i = 0; i < 2000; ++i)
-    Macro()._events.push_back(FrameMove(40 + i % 100, 50, i == 0));
+  LongMacroOverTwoLevels(2000);
   ::SetTimer(nullptr, 0, 60, &QuitSoon);
   _frame->PostMessage(WM_COMMAND, ID_MACRO_EACH_LOD);
   EXPECT_FALSE(_driver.Pump()) << "the quit comes back to the loop";
@@ -373,11 +380,7 @@ void CALLBACK CloseSoon(HWND, UINT, UINT_PTR id, DWORD)
 
 TEST_F(MacroTest, ClosingTheEditorDuringRepeatedPlaybackEndsItSafely)
 {
-  GTimerClock = SystemTimerClock();
-  GDocument->GetModel()->AddLevel(ObjectData(), 2);
-  GDocument->GetModel()->ClearDirty();
-  for (int i = 0; i < 500; ++i)
-    Macro()._events.push_back(FrameMove(40 + i % 100, 50, i == 0));
+  LongMacroOverTwoLevels(500);
   GFrameToClose = _frame->_hWnd;
   // The switch of the level changed the model: its changes are dropped.
   _answers.AnswerMessageBox("Object \"\" is not saved. Save now?", IDNO);
