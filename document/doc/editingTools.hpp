@@ -5,7 +5,7 @@
 // name, opens no action and changes nothing. A tool fills its entry once, before the
 // editor runs:
 //
-//   GetEditingTools().backgroundMapping.run = [](const auto &faces, const char *name) { ... };
+//   GetEditingTools().splitHole.run = [] { return RunSplitHoleDialog(); };
 //
 // Tests put fakes in the entries and clear them again.
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 class CICommand;
+class DocumentCore;
 
 template <class Signature>
 struct ToolEntry
@@ -28,9 +29,36 @@ struct ToolEntry
   bool IsBuilt() const { return static_cast<bool>(run); }
 };
 
+// What the value dialog of Transform 2D shows and answers.
+struct Transform2DValue
+{
+  // The caption: string 205 ("Rotate Points") or 206 ("Scale Points").
+  int32_t titleId = 0;
+  // 0 rotate (degrees), 1 scale (a factor).
+  int32_t mode = 0;
+  // In: the value last used; out: the value typed.
+  float value = 0;
+  // In: the document's pin setting; out: the "Use pin" check box.
+  bool usePin = false;
+};
+
 class IEditingTools
 {
 public:
+  // The parameterless mesh operations (Cut deletes with code 15): a new CISimpleCommand
+  // of the code.
+  ToolEntry<CICommand *(int32_t code)> simpleCommand{"Simple mesh operations (CISimpleCommand)", {}};
+  // Split / Hole: runs the split/hole dialog (one for the program's run) and gives a
+  // CISplitHole of its settings; null when cancelled.
+  ToolEntry<CICommand *()> splitHole{"Split / Hole (CSplitHoleDlg, CISplitHole)", {}};
+  // Gizmo Mapping: runs the mapping dialog over the document, whose preview may change
+  // the active level (the document puts the level back afterwards), and gives the
+  // CIGizmoMap of the document's frame at OK; null when cancelled.
+  ToolEntry<CICommand *(DocumentCore &document)> gizmoMapping{"Gizmo Mapping (CGizmoMapDlg, CIGizmoMap)", {}};
+  // The value dialog of Rotate and Scale in the view plane, which may preview through
+  // the document; false when cancelled.
+  ToolEntry<bool(DocumentCore &document, Transform2DValue &value)> transform2DValue{
+      "Transform 2D values (CTransform2D)", {}};
   // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{

@@ -17,6 +17,7 @@
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/bars/splashWin.hpp"
 
+#include "document/commands/comIntPorts.hpp"
 #include "document/doc/docServices.hpp"
 
 #include "classlib/application.hpp"
@@ -29,7 +30,7 @@ class CConfig;
 class VxAppFuncts;
 class VxProgressBarFunctions;
 
-class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost
+class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public IMessageBox
 {
 public:
   CMorphek2App();
@@ -66,6 +67,12 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+  // The commands' messages, in message boxes.
+  void ShowMessage(const char *text, Kind kind) override;
+  // The one merge-near dialog over the level.
+  bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
+  // Transform 2D in the active view's plane.
+  bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
   // The active view's current background image, by its texture name.
   bool ActiveViewHasBackgroundImage() override;
   void MapFromActiveViewBackground() override;

@@ -4,7 +4,9 @@
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
+#include "shell/tools/calculatorCommand.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -45,6 +47,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
+  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
@@ -116,6 +119,14 @@ void CMainFrame::OnOptions()
   RewriteStatusText();
 }
 
+void CMainFrame::ShowTextInConsole(const char *title, const char *text)
+{
+  CConsole console(this);
+  console._title = title ? title : "";
+  console._text = text ? text : "";
+  console.DoModal();
+}
+
 void CMainFrame::OnFourViews()
 {
   RECT client;
@@ -133,6 +144,8 @@ void CMainFrame::OnFourViews()
       if (CWnd *pane = _splitter.GetPane(row, column))
         pane->SendMessage(WM_COMMAND, projections[row][column]);
 }
+
+void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
 
