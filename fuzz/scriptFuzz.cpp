@@ -1,10 +1,16 @@
-// Runs arbitrary text as a script in a state with every table registered, inside a
-// host's scope: nothing may crash, loop without end or grow without bound. A statement
-// budget, spent through the debugger's abort, bounds the run as the run window's Cancel
-// does, so that every loop kind is known to end on it. Every input runs twice, with code
-// values in their compiled form and with the one-pass reader alone: the two runs must
-// show the same (script/tests/differentialRun.hpp), or the target stops.
+// Runs arbitrary text as a script in a state with every table registered (the engine's,
+// the script services' string and preprocessing tables and the model's), inside a host's
+// scope: nothing may crash, loop without end or grow without bound. A statement budget,
+// spent through the debugger's abort, bounds the run as the run window's Cancel does, so
+// that every loop kind is known to end on it. The scripts reach no file: the file access
+// of the commands refuses every name, and the model's file commands are registered refused.
+// Every input runs twice, with code values in their compiled form and with the one-pass
+// reader alone: the two runs must show the same (script/tests/differentialRun.hpp), or
+// the target stops.
 #include "fuzz/paramFuzzSupport.hpp"
+#include "script/Model/modelTables.hpp"
+#include "script/Services/scriptFileAccess.hpp"
+#include "script/Services/scriptServices.hpp"
 #include "script/tests/differentialRun.hpp"
 
 #include <cstdio>
@@ -13,15 +19,30 @@
 
 namespace
 {
-// The tables a script can reach besides the engine's own.
-void RegisterTables(GameState &)
+class NoFiles final : public ScriptFileFunctions
 {
+public:
+  bool ReadTextFile(const char *, RString &text) override
+  {
+    text = RString();
+    return false;
+  }
+};
+
+// The tables a script can reach besides the engine's own.
+void RegisterTables(GameState &state)
+{
+  RegisterModelTables(state, ModelFileAccess::Refused);
+  RegisterStringCommands(state);
+  RegisterPreprocCommands(state);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static SilentAppFrame silent;
+  static NoFiles noFiles;
+  GScriptFileFunctions = &noFiles;
   std::string text(reinterpret_cast<const char *>(data), size);
   // The text ends at its first zero, as a script text does.
   text.resize(std::strlen(text.c_str()));

@@ -6,6 +6,8 @@
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelTables.hpp"
+#include "script/Services/scriptServices.hpp"
 #include "script/tests/differentialRun.hpp"
 #include "script/tests/scriptTestSupport.hpp"
 
@@ -105,6 +107,12 @@ TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
     std::string text = ProgramText(file);
     RunOptions options;
     options.repeat = 1;
+    // The tables the console runner registers; the model's files stay unwritten.
+    options.setup = [](GameState &state) {
+      RegisterModelTables(state, ModelFileAccess::Refused);
+      RegisterStringCommands(state);
+      RegisterPreprocCommands(state);
+    };
     ExpectSameRuns(text, options, file);
     options.budget = 200;
     ExpectSameRuns(text, options, file + " (cancelled)");
