@@ -351,58 +351,22 @@ CodeCompiler::Status CodeCompiler::CompileOperand()
 
   if (c == '"' || c == '\'')
   {
-    // Two quotes in a row stand for one; no other escape exists.
     std::string text;
-    const char *from = ++p;
-    for (;;)
-    {
-      if (!*p)
-      {
-        _pos = p;
-        return Error(c == '"' ? EvalQuote : EvalSingleQuote, _pos);
-      }
-      if (*p == c)
-      {
-        if (p[1] != c) break;
-        text.append(from, p + 1);
-        p += 2;
-        from = p;
-        continue;
-      }
-      ++p;
-    }
-    _pos = p + 1;
-    text.append(from, p);
+    const char *end = ReadQuoted(p + 1, c, text);
+    _pos = end;
+    if (!*end) return Error(c == '"' ? EvalQuote : EvalSingleQuote, _pos);
+    _pos = end + 1;
     return Emit(CodeOpConstant, TextIndex(text.data(), int32_t(text.size())), _pos);
   }
 
   if (c == '{')
   {
-    const char *from = ++p;
-    int64_t depth = 1;
-    for (;;)
-    {
-      char d = *p;
-      if (!d) break;
-      if (d == '"' || d == '\'')
-      {
-        ++p;
-        while (*p && *p != d) ++p;
-        if (!*p) break;
-      }
-      else if (d == '{')
-      {
-        ++depth;
-      }
-      else if (d == '}' && --depth == 0)
-      {
-        _pos = p + 1;
-        return Emit(CodeOpConstant, TextIndex(from, int32_t(p - from)), _pos);
-      }
-      ++p;
-    }
-    _pos = p;
-    return Error(EvalCloseBraces, _pos);
+    const char *from = p + 1;
+    const char *end = CodeBlockEnd(from);
+    _pos = end;
+    if (!*end) return Error(EvalCloseBraces, _pos);
+    _pos = end + 1;
+    return Emit(CodeOpConstant, TextIndex(from, int32_t(end - from)), _pos);
   }
 
   if ((c == '0' && p[1] == 'x') || c == '$')

@@ -215,61 +215,30 @@ GameValue GameState::ReadOperand()
 
   if (c == '"' || c == '\'')
   {
-    // Two quotes in a row stand for one; no other escape exists.
     std::string text;
-    const char *from = ++p;
-    for (;;)
+    const char *end = ReadQuoted(p + 1, c, text);
+    if (!*end)
     {
-      if (!*p)
-      {
-        e->_pos = p;
-        SetError(c == '"' ? EvalQuote : EvalSingleQuote);
-        return GameValue("");
-      }
-      if (*p == c)
-      {
-        if (p[1] != c) break;
-        text.append(from, p + 1);
-        p += 2;
-        from = p;
-        continue;
-      }
-      ++p;
+      e->_pos = end;
+      SetError(c == '"' ? EvalQuote : EvalSingleQuote);
+      return GameValue("");
     }
-    e->_pos = p + 1;
-    if (text.empty()) return GameValue(RString(from, int32_t(p - from)));
-    text.append(from, p);
+    e->_pos = end + 1;
     return GameValue(RString(text.c_str(), int32_t(text.size())));
   }
 
   if (c == '{')
   {
-    const char *from = ++p;
-    int64_t depth = 1;
-    for (;;)
+    const char *from = p + 1;
+    const char *end = CodeBlockEnd(from);
+    if (!*end)
     {
-      char d = *p;
-      if (!d) break;
-      if (d == '"' || d == '\'')
-      {
-        ++p;
-        while (*p && *p != d) ++p;
-        if (!*p) break;
-      }
-      else if (d == '{')
-      {
-        ++depth;
-      }
-      else if (d == '}' && --depth == 0)
-      {
-        e->_pos = p + 1;
-        return GameValue(RString(from, int32_t(p - from)));
-      }
-      ++p;
+      e->_pos = end;
+      SetError(EvalCloseBraces);
+      return GameValue("");
     }
-    e->_pos = p;
-    SetError(EvalCloseBraces);
-    return GameValue("");
+    e->_pos = end + 1;
+    return GameValue(RString(from, int32_t(end - from)));
   }
 
   if ((c == '0' && p[1] == 'x') || c == '$')

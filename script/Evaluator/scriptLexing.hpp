@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace ScriptLexing
 {
@@ -115,5 +116,52 @@ inline float HexValue(const char *&p, bool &any)
     any = true;
   }
   return float(static_cast<int32_t>(value));
+}
+
+// Reads a quoted text whose opening quote q stands just before p: two quotes in a row
+// stand for one; no other escape exists. Appends the text to into and answers its closing
+// quote, or the end of the whole text (a zero) when the quote never closes.
+inline const char *ReadQuoted(const char *p, char q, std::string &into)
+{
+  const char *from = p;
+  for (;; ++p)
+  {
+    if (!*p) return p;
+    if (*p != q) continue;
+    if (p[1] != q)
+    {
+      into.append(from, p);
+      return p;
+    }
+    into.append(from, p + 1);
+    from = ++p + 1;
+  }
+}
+
+// The closing brace of a code block whose opening brace stands just before p, with
+// quoted texts inside passed over whole; the end of the whole text (a zero) when the
+// block never closes.
+inline const char *CodeBlockEnd(const char *p)
+{
+  int64_t depth = 1;
+  for (; *p; ++p)
+  {
+    char d = *p;
+    if (d == '"' || d == '\'')
+    {
+      ++p;
+      while (*p && *p != d) ++p;
+      if (!*p) return p;
+    }
+    else if (d == '{')
+    {
+      ++depth;
+    }
+    else if (d == '}' && --depth == 0)
+    {
+      return p;
+    }
+  }
+  return p;
 }
 } // namespace ScriptLexing
