@@ -48,6 +48,9 @@ GameValue ImportQzTXT(GameState *, const GameValue &left, const GameValue &right
   Ref<LODObjectRef> holder = &LodOf(left).Holder();
   CQzTXTImportDefault reader;
   reader.ImportFile(holder->Object(), right.GetString());
+  // The reader adds levels, fills levels of the same resolution in place, and then drops
+  // the empty level a new model starts with: no level it made can lie where one it
+  // dropped lay, so the levels that stay keep their values.
   holder->LevelsChanged();
   if (reader.Failed())
   {
