@@ -44,12 +44,21 @@ public:
   }
 };
 
-int32_t LineOf(const std::string &text, size_t pos)
+// Line numbers of positions met in increasing order, each character counted once.
+class Lines
 {
-  int32_t line = 1;
-  for (size_t i = 0; i < pos && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
+  const std::string &_text;
+  size_t _pos = 0;
+  int32_t _line = 1;
+
+public:
+  explicit Lines(const std::string &text) : _text(text) {}
+  int32_t At(size_t pos)
+  {
+    for (; _pos < pos && _pos < _text.size(); ++_pos) _line += _text[_pos] == '\n';
+    return _line;
+  }
+};
 } // namespace
 
 namespace PlacementList
@@ -58,6 +67,7 @@ int32_t Import(ObjectData &level, const char *data, size_t size)
 {
   const std::string text(data, size);
   Fields fields(text);
+  Lines lines(text);
   int32_t added = 0;
   for (;;)
   {
@@ -71,7 +81,7 @@ int32_t Import(ObjectData &level, const char *data, size_t size)
     if (n <= 15) break;
     if (word.size() < 2)
     {
-      DiagLog("importQzFXT: the placement on line %d has no name and is skipped", int(LineOf(text, at)));
+      DiagLog("importQzFXT: the placement on line %d has no name and is skipped", int(lines.At(at)));
       continue;
     }
     Matrix3P orientation;

@@ -281,6 +281,12 @@ TEST_F(ModelFormats, PlacementListsAddProxies)
   EXPECT_EQ(Text("(getProxyMatrix ((lod getObject 1) face 2)) transform [0,0,0]"), "[1,3,2]");
   SetPath("missing", "missing.fxt");
   EXPECT_EQ(Text("lod importQzFXT missing"), "false");
+  // A first record one number short ends the list before anything is placed.
+  WriteWholeFile(InFolder("short.fxt"), "house ab_tree 1000 2000 3000 1 0 0 0 1 0 0 0 1 0 0\r\n"
+                                        "rock ab_stone -500 0 250 0 0 1 0 1 0 1 0 0 0 0 0\r\n");
+  SetPath("short", "short.fxt");
+  EXPECT_EQ(Text("lod importQzFXT short"), "true");
+  EXPECT_EQ(level.NPoints(), 4 + 6);
 }
 
 TEST(PlacementList, RecordsEndAtTheFirstMissingField)
