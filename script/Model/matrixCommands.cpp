@@ -17,6 +17,26 @@ namespace
 constexpr float Pi = 3.1415927f;
 
 int32_t MaxCount(const GameArrayType &a, const GameArrayType &b) { return a.Size() > b.Size() ? a.Size() : b.Size(); }
+
+// op(a[i], b[i]) where both arrays have element i; past the shorter one, a's element as it
+// is, or rightOnly(b[i]).
+template <class Op, class RightOnly>
+GameValue Elementwise(GameState *state, const GameValue &left, const GameValue &right, Op op, RightOnly rightOnly)
+{
+  const GameArrayType &a = left.GetArray(), &b = right.GetArray();
+  GameValue result = NewArray(state);
+  GameArrayType &out = result.GetArray();
+  int32_t n = MaxCount(a, b);
+  out.Realloc(n);
+  for (int32_t i = 0; i < n; ++i)
+  {
+    if (i < a.Size() && i < b.Size())
+      out.Add(GameValue(op(a[i].GetScalar(), b[i].GetScalar())));
+    else
+      out.Add(i < a.Size() ? a[i] : rightOnly(b[i]));
+  }
+  return result;
+}
 int32_t MinCount(const GameArrayType &a, const GameArrayType &b) { return a.Size() < b.Size() ? a.Size() : b.Size(); }
 // Element i as a number; 0 past the end and for an element that holds no value.
 float NumberAt(const GameArrayType &array, int32_t i) { return ElementOf(array, i).GetScalar(); }
@@ -443,38 +463,16 @@ GameValue TransformFast(GameState *state, const GameValue &left, const GameValue
 
 GameValue VectorAdd(GameState *state, const GameValue &left, const GameValue &right)
 {
-  const GameArrayType &a = left.GetArray(), &b = right.GetArray();
-  GameValue result = NewArray(state);
-  GameArrayType &out = result.GetArray();
-  int32_t n = MaxCount(a, b);
-  out.Realloc(n);
-  for (int32_t i = 0; i < n; ++i)
-  {
-    if (i < a.Size() && i < b.Size())
-      out.Add(GameValue(a[i].GetScalar() + b[i].GetScalar()));
-    else
-      out.Add(i < a.Size() ? a[i] : b[i]);
-  }
-  return result;
+  // An element only one side has is kept as it is, numbers or not.
+  return Elementwise(state, left, right, [](float a, float b) { return a + b; },
+                     [](const GameValue &b) { return b; });
 }
 
 GameValue VectorSubtract(GameState *state, const GameValue &left, const GameValue &right)
 {
-  const GameArrayType &a = left.GetArray(), &b = right.GetArray();
-  GameValue result = NewArray(state);
-  GameArrayType &out = result.GetArray();
-  int32_t n = MaxCount(a, b);
-  out.Realloc(n);
-  for (int32_t i = 0; i < n; ++i)
-  {
-    if (i < a.Size() && i < b.Size())
-      out.Add(GameValue(a[i].GetScalar() - b[i].GetScalar()));
-    else if (i < a.Size())
-      out.Add(a[i]);
-    else
-      out.Add(GameValue(-b[i].GetScalar()));
-  }
-  return result;
+  // An element only the right side has is negated.
+  return Elementwise(state, left, right, [](float a, float b) { return a - b; },
+                     [](const GameValue &b) { return GameValue(-b.GetScalar()); });
 }
 
 namespace

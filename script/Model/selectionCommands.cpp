@@ -112,6 +112,23 @@ Vector3P MovedByWeight(uint8_t w, const Matrix4P &m, const Vector3P &p)
   return w == 255 ? moved : p + (moved - p) * (float(w) / 255.0f);
 }
 
+// Marks each index of the list that the level has (count: its points or faces); other
+// entries, huge or negative ones too, are passed over.
+template <class Mark>
+GameValue SelectList(GameState *state, const GameValue &left, const GameValue &right,
+                     int32_t (ObjectData::*count)() const, Mark mark)
+{
+  SelectionRef *sel = SelectionOf(state, left);
+  if (!sel) return GameValue();
+  int32_t n = (sel->GetOwner()->*count)();
+  for (const GameValue &element : right.GetArray())
+  {
+    int32_t index = IndexOf(element);
+    if (index >= 0 && index < n) mark(*sel, index);
+  }
+  return left;
+}
+
 GameValue IndexList(GameState *state, int32_t n, bool (Selection::*selected)(int32_t) const, const Selection &sel)
 {
   GameValue result = NewArray(state);
@@ -364,28 +381,12 @@ GameValue WeightPair(GameState *state, const GameValue &left, const GameValue &r
 
 GameValue SelectPoints(GameState *state, const GameValue &left, const GameValue &right)
 {
-  SelectionRef *sel = SelectionOf(state, left);
-  if (!sel) return GameValue();
-  int32_t n = sel->GetOwner()->NPoints();
-  for (const GameValue &element : right.GetArray())
-  {
-    int32_t index = IndexOf(element);
-    if (index >= 0 && index < n) sel->SetWeightRaw(index, 255);
-  }
-  return left;
+  return SelectList(state, left, right, &ObjectData::NPoints, [](Selection &sel, int32_t i) { sel.SetWeightRaw(i, 255); });
 }
 
 GameValue SelectFaces(GameState *state, const GameValue &left, const GameValue &right)
 {
-  SelectionRef *sel = SelectionOf(state, left);
-  if (!sel) return GameValue();
-  int32_t n = sel->GetOwner()->NFaces();
-  for (const GameValue &element : right.GetArray())
-  {
-    int32_t index = IndexOf(element);
-    if (index >= 0 && index < n) sel->SetFaceFlagRaw(index, 1);
-  }
-  return left;
+  return SelectList(state, left, right, &ObjectData::NFaces, [](Selection &sel, int32_t i) { sel.SetFaceFlagRaw(i, 1); });
 }
 
 GameValue SetPointsWeights(GameState *state, const GameValue &left, const GameValue &right)
