@@ -1,0 +1,121 @@
+// The scripted user, the window helpers and the bitmaps of setup's in-process tests.
+#include "installer/app/tests/setupAppFixture.hpp"
+
+void ScriptedUser::Run()
+{
+  if (_steps.empty()) return;
+  if (_waitingSince == 0) _waitingSince = ::GetTickCount();
+  if (!_timedOut && ::GetTickCount() - _waitingSince > _timeoutMs)
+  {
+    ADD_FAILURE() << "a step of the user waited in vain for " << _timeoutMs << " ms";
+    _timedOut = true;
+  }
+  if (_timedOut)
+  {
+    // Every dialog of the thread is cancelled; the question that may follow is answered.
+    if (GScriptedAnswers)
+      GScriptedAnswers->AnswerMessageBox(
+        WideToUtf8(ReplaceAll(LocalizeSetupText(u"SETUP_STR_CANCEL_SETUP_VERIFY"), u"%0",
+                              SetupTexts().applicationName))
+          .c_str(),
+        IDYES);
+    FindThreadDialog([](HWND window) {
+      ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return false;
+    });
+    return;
+  }
+  Step step = _steps.front();
+  if (step())
+  {
+    _steps.pop_front();
+    _waitingSince = 0;
+  }
+}
+
+HWND FindThreadDialog(const std::function<bool(HWND)> &wanted)
+{
+  struct Search
+  {
+    const std::function<bool(HWND)> *wanted;
+    HWND found;
+  } search{&wanted, nullptr};
+  ::EnumThreadWindows(
+    ::GetCurrentThreadId(),
+    [](HWND window, LPARAM data) -> BOOL {
+      auto *search = reinterpret_cast<Search *>(data);
+      wchar_t name[16] = {};
+      ::GetClassNameW(window, name, 16);
+      if (::lstrcmpW(name, L"#32770") != 0 || !::IsWindowVisible(window) || !(*search->wanted)(window)) return TRUE;
+      search->found = window;
+      return FALSE;
+    },
+    LPARAM(&search));
+  return search.found;
+}
+
+HWND FindWizard()
+{
+  return FindThreadDialog([](HWND window) { return ::GetDlgItem(window, 0x3024) != nullptr; });
+}
+
+HWND FindDialogWithControl(int id)
+{
+  return FindThreadDialog([id](HWND window) { return ::GetDlgItem(window, id) != nullptr; });
+}
+
+HWND CurrentPage(HWND sheet)
+{
+  return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+bool PageHas(HWND sheet, int id)
+{
+  HWND page = sheet ? CurrentPage(sheet) : nullptr;
+  return page && ::GetDlgItem(page, id);
+}
+
+bool ButtonUsable(HWND sheet, int id)
+{
+  HWND button = ::GetDlgItem(sheet, id);
+  return button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
+}
+
+void Click(HWND dialog, int id)
+{
+  ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+std::wstring WindowText(HWND window)
+{
+  int length = ::GetWindowTextLengthW(window);
+  std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
+  int got = ::GetWindowTextW(window, text.data(), length + 1);
+  text.resize(size_t(got > 0 ? got : 0));
+  return text;
+}
+
+std::wstring ControlText(HWND dialog, int id)
+{
+  return WindowText(::GetDlgItem(dialog, id));
+}
+
+std::string BitmapBytes(int width, int height, uint32_t seed)
+{
+  const int stride = (width * 3 + 3) & ~3;
+  std::string pixels(size_t(stride) * size_t(height), '\0');
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      char *pixel = &pixels[size_t(y) * size_t(stride) + size_t(x) * 3];
+      pixel[0] = char((x * 255 / std::max(width - 1, 1) + seed * 40) & 0xFF);
+      pixel[1] = char((y * 255 / std::max(height - 1, 1) + seed * 90) & 0xFF);
+      pixel[2] = char((seed * 70 + 60) & 0xFF);
+    }
+  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, DWORD(pixels.size()), 0, 0, 0, 0};
+  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof file + sizeof info + pixels.size()), 0, 0,
+                           DWORD(sizeof file + sizeof info)};
+  std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char *>(&info), sizeof info);
+  return bytes + pixels;
+}
