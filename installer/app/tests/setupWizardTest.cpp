@@ -307,6 +307,37 @@ TEST_F(SetupWizardTest, BrowsingPutsTheSubfolderBelowThePickedFolder)
   EXPECT_EQ(statuses, (std::vector<std::wstring>{expected, L"C:\\Tolvance"})) << "the browser's status line";
 }
 
+TEST_F(SetupWizardTest, TheInformationPageShowsTheDataTextAsItIs)
+{
+  setup._showInfoPage = true;
+  setup._workFolder = folder + u"\\work";
+  // Up to the first zero byte; "$" in it is text, not a placeholder.
+  std::filesystem::create_directories(std::filesystem::path(WideOf(setup._workFolder + u"\\data")));
+  WriteWholeFile(WideToUtf8(setup._workFolder + u"\\data\\info"),
+                 std::string("First line\r\nPrice: $5 or $HOME\r\n\0after the zero", 47));
+  std::vector<std::wstring> texts;
+  std::wstring title;
+  ScriptedUser user;
+  WalkTo(user, IDC_INFO_TEXT);
+  user.Do([&] {
+    texts.push_back(ControlText(Page(), IDC_INFO_TEXT));
+    title = WindowText(sheet);
+    Click(sheet, kNext);
+  });
+  user.Then([&] { return PageHas(sheet, IDC_DIR_EDIT); });
+  user.Do([&] { Click(sheet, kBack); });
+  user.Then([&] { return PageHas(sheet, IDC_INFO_TEXT); });
+  user.Do([&] {
+    texts.push_back(ControlText(Page(), IDC_INFO_TEXT));
+    Click(sheet, IDCANCEL);
+  });
+  EXPECT_FALSE(RunSetupWizard(setup));
+  EXPECT_TRUE(user.Done());
+  const std::wstring expected = L"First line\r\nPrice: $5 or $HOME\r\n";
+  EXPECT_EQ(texts, (std::vector<std::wstring>{expected, expected}));
+  EXPECT_EQ(title, L"About Zephra");
+}
+
 TEST_F(SetupWizardTest, TheDirectXPageShowsTheVersionAndItsBox)
 {
   setup._directXMode = 0;
