@@ -23,6 +23,15 @@ std::string WideToUtf8Text(const std::wstring &text)
 }
 } // namespace
 
+std::wstring GetWindowTextWide(HWND window)
+{
+  int length = ::GetWindowTextLengthW(window);
+  std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
+  int got = ::GetWindowTextW(window, text.data(), length + 1);
+  text.resize(size_t(got > 0 ? got : 0));
+  return text;
+}
+
 int ShowMessageBox(const wchar_t *text, UINT type, const wchar_t *caption, HWND owner)
 {
   const std::wstring body = text ? text : L"";
@@ -54,13 +63,7 @@ void DDX_Text(CDataExchange *dx, int id, std::wstring &value)
   if (dx->_failed || !control)
     return;
   if (dx->_save)
-  {
-    int length = ::GetWindowTextLengthW(control);
-    std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
-    int got = ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(size_t(got > 0 ? got : 0));
-    value = text;
-  }
+    value = GetWindowTextWide(control);
   else
     ::SetWindowTextW(control, value.c_str());
 }

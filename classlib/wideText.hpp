@@ -16,6 +16,9 @@ class CDataExchange;
 // and the box is recorded among those asked for.
 int ShowMessageBox(const wchar_t *text, UINT type = MB_OK, const wchar_t *caption = nullptr, HWND owner = nullptr);
 
+// The window's text as wide text (a single-byte window's is converted).
+std::wstring GetWindowTextWide(HWND window);
+
 // An edit or static control's text and a wide string member.
 void DDX_Text(CDataExchange *dx, int id, std::wstring &value);
 // At most count characters in the field exchanged just before: the control takes no more

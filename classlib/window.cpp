@@ -4,6 +4,7 @@
 
 #include "classlib/resources.hpp"
 #include "classlib/testSeams.hpp"
+#include "classlib/wideText.hpp"
 
 #include "base/Debugging/diag.hpp"
 
@@ -294,14 +295,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
   return ::PostMessageA(_hWnd, message, wParam, lParam);
 }
 
-std::wstring CWnd::GetWindowTextWide() const
-{
-  int length = ::GetWindowTextLengthW(_hWnd);
-  std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
-  int got = ::GetWindowTextW(_hWnd, text.data(), length + 1);
-  text.resize(size_t(got > 0 ? got : 0));
-  return text;
-}
+std::wstring CWnd::GetWindowTextWide() const { return ::GetWindowTextWide(_hWnd); }
 
 BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) const
 {

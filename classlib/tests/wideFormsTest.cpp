@@ -6,6 +6,7 @@
 #include "classlib/propertySheet.hpp"
 #include "classlib/testSeams.hpp"
 #include "classlib/tests/dialogResource.h"
+#include "classlib/tests/scriptedDialogTest.hpp"
 #include "classlib/wideText.hpp"
 
 #include <gtest/gtest.h>
@@ -87,21 +88,13 @@ protected:
 
 VX_MESSAGES(WideSheet, CPropertySheet, Msg::Command(0x3024, &WideSheet::OnNext))
 
-class WideFormsTest : public ::testing::Test
+class WideFormsTest : public ScriptedDialogTest
 {
 protected:
-  ScriptedAnswers _answers;
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    _answers._showUnscriptedDialogs = true;
-  }
   void TearDown() override
   {
-    GScriptedAnswers = nullptr;
     GStep = nullptr;
-    CWnd::DeleteTempMap();
-    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
+    ScriptedDialogTest::TearDown();
   }
 };
 } // namespace

@@ -1,21 +1,14 @@
 // The localisation of window texts, the cancel question and the system's error texts.
 #include "installer/app/setupWindowText.hpp"
 
+#include "classlib/wideText.hpp"
+
 #include "installer/setupObject.hpp"
 #include "installer/setupPlatform.hpp"
 #include "installer/setupText.hpp"
 
 namespace
 {
-std::wstring TextOf(HWND window)
-{
-  int length = ::GetWindowTextLengthW(window);
-  std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
-  int got = ::GetWindowTextW(window, text.data(), length + 1);
-  text.resize(size_t(got > 0 ? got : 0));
-  return text;
-}
-
 bool IsEditControl(HWND window)
 {
   wchar_t name[16] = {};
@@ -29,7 +22,7 @@ void LocalizeWindowTexts(HWND window)
   if (!window) return;
   if (!IsEditControl(window))
   {
-    const WString text = FromWide(TextOf(window));
+    const WString text = FromWide(GetWindowTextWide(window));
     // The table's texts name the application as "%0" too.
     const WString localized =
       ReplaceAll(CSetupObject::ExpandPlaceholders(text, false), u"%0", SetupTexts().applicationName);

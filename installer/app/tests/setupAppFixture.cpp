@@ -86,36 +86,7 @@ void Click(HWND dialog, int id)
   ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
-std::wstring WindowText(HWND window)
-{
-  int length = ::GetWindowTextLengthW(window);
-  std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
-  int got = ::GetWindowTextW(window, text.data(), length + 1);
-  text.resize(size_t(got > 0 ? got : 0));
-  return text;
-}
-
 std::wstring ControlText(HWND dialog, int id)
 {
-  return WindowText(::GetDlgItem(dialog, id));
-}
-
-std::string BitmapBytes(int width, int height, uint32_t seed)
-{
-  const int stride = (width * 3 + 3) & ~3;
-  std::string pixels(size_t(stride) * size_t(height), '\0');
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-    {
-      char *pixel = &pixels[size_t(y) * size_t(stride) + size_t(x) * 3];
-      pixel[0] = char((x * 255 / std::max(width - 1, 1) + seed * 40) & 0xFF);
-      pixel[1] = char((y * 255 / std::max(height - 1, 1) + seed * 90) & 0xFF);
-      pixel[2] = char((seed * 70 + 60) & 0xFF);
-    }
-  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, DWORD(pixels.size()), 0, 0, 0, 0};
-  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof file + sizeof info + pixels.size()), 0, 0,
-                           DWORD(sizeof file + sizeof info)};
-  std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char *>(&info), sizeof info);
-  return bytes + pixels;
+  return GetWindowTextWide(::GetDlgItem(dialog, id));
 }

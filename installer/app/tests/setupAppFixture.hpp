@@ -6,10 +6,14 @@
 
 #include "base/tests/support/testFiles.hpp"
 #include "classlib/testSeams.hpp"
+#include "classlib/window.hpp"
+#include "classlib/wideText.hpp"
 #include "installer/Stringtable/stringtable.hpp"
 #include "installer/app/setupAppServices.hpp"
 #include "installer/app/setupWindowText.hpp"
+#include "installer/setupObject.hpp"
 #include "installer/setupText.hpp"
+#include "installer/tests/support/bitmapBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,36 @@ private:
   bool _timedOut = false;
 };
 
+// The seams of a test that shows setup's windows: the table, the application named
+// "Zephra", scripted answers that let unscripted dialogs show, the manual clock and the
+// recording platform; at the end no window object is left in the thread's map.
+class SetupWindowsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    LoadSetupTexts();
+    SetupTexts() = SetupTextState();
+    SetupTexts().applicationName = u"Zephra";
+    GScriptedAnswers = &answers;
+    answers._showUnscriptedDialogs = true;
+    GTimerClock = &clock;
+  }
+  void TearDown() override
+  {
+    GScriptedAnswers = nullptr;
+    GTimerClock = SystemTimerClock();
+    setup.StopCopy();
+    CWnd::DeleteTempMap();
+    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
+  }
+
+  ScriptedAnswers answers;
+  ManualTimerClock clock;
+  TestSetupPlatform platform;
+  CSetupObject setup;
+};
+
 // The visible dialog window of this thread that the test wants, or null.
 HWND FindThreadDialog(const std::function<bool(HWND)> &wanted);
 // The wizard sheet (it has the Next button), the disc prompt, the result dialog.
@@ -169,8 +203,5 @@ bool PageHas(HWND sheet, int id);
 bool ButtonUsable(HWND sheet, int id);
 // A click of the button, as the user gives it.
 void Click(HWND dialog, int id);
-std::wstring WindowText(HWND window);
 std::wstring ControlText(HWND dialog, int id);
-
-// A 24-bit bitmap file's bytes: a colour gradient of the size.
-std::string BitmapBytes(int width, int height, uint32_t seed);
+inline std::wstring WindowText(HWND window) { return GetWindowTextWide(window); }

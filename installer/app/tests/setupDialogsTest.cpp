@@ -13,30 +13,8 @@
 
 namespace
 {
-class SetupDialogsTest : public ::testing::Test
+class SetupDialogsTest : public SetupWindowsTest
 {
-protected:
-  void SetUp() override
-  {
-    LoadSetupTexts();
-    SetupTexts() = SetupTextState();
-    SetupTexts().applicationName = u"Zephra";
-    GScriptedAnswers = &answers;
-    answers._showUnscriptedDialogs = true;
-    GTimerClock = &clock;
-  }
-  void TearDown() override
-  {
-    GScriptedAnswers = nullptr;
-    GTimerClock = SystemTimerClock();
-    CWnd::DeleteTempMap();
-    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
-  }
-
-  ScriptedAnswers answers;
-  ManualTimerClock clock;
-  TestSetupPlatform platform;
-  CSetupObject setup;
 };
 
 RECT ClientRectOf(HWND dialog, int id)

@@ -8,6 +8,7 @@
 #include "base/Debugging/crc32.hpp"
 #include "base/tests/support/bankWriter.hpp"
 #include "installer/setupString.hpp"
+#include "installer/tests/support/bitmapBytes.hpp"
 #include "installer/tests/support/firewallStandin_win.hpp"
 #include "installer/tests/support/gzipBytes.hpp"
 
@@ -93,26 +94,6 @@ bool KeyExists(HKEY root, const std::wstring &key)
   if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
   ::RegCloseKey(opened);
   return true;
-}
-
-// A 24-bit bitmap file: a gradient of the size.
-std::string Bitmap(int width, int height, int seed)
-{
-  const int stride = (width * 3 + 3) & ~3;
-  std::string pixels(size_t(stride) * size_t(height), '\0');
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-    {
-      char *pixel = &pixels[size_t(y) * size_t(stride) + size_t(x) * 3];
-      pixel[0] = char(x * 255 / width);
-      pixel[1] = char(y * 255 / height);
-      pixel[2] = char(seed * 80);
-    }
-  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, DWORD(pixels.size()), 0, 0, 0, 0};
-  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof file + sizeof info + pixels.size()), 0, 0,
-                           DWORD(sizeof file + sizeof info)};
-  return std::string(reinterpret_cast<const char *>(&file), sizeof file) +
-         std::string(reinterpret_cast<const char *>(&info), sizeof info) + pixels;
 }
 
 // The fixture's localisation table.
@@ -442,10 +423,10 @@ TEST_F(SetupEndToEndTest, AUserInstallsTheGameAndTheUninstallerNamedInTheRegistr
   first.Add("maps\\one.map", one);
   first.Add("maps\\deep\\two.map", two);
   second.Add("data\\b.txt.gz", GzipMember(b));
-  data.Add("setup.bmp", Bitmap(200, 70, 1));
-  data.Add("data\\setupWelcome.bmp", Bitmap(220, 80, 2));
-  data.Add("pic1.bmp", Bitmap(150, 40, 3));
-  data.Add("pic2.bmp", Bitmap(150, 40, 4));
+  data.Add("setup.bmp", BitmapBytes(200, 70, 1));
+  data.Add("data\\setupWelcome.bmp", BitmapBytes(220, 80, 2));
+  data.Add("pic1.bmp", BitmapBytes(150, 40, 3));
+  data.Add("pic2.bmp", BitmapBytes(150, 40, 4));
   data.Add("setup.crc", CrcLine("game.exe", game) + CrcLine("data\\a.txt", a) + CrcLine("data\\b.txt.gz", b) +
                           CrcLine("readme.txt.gz", readme) + CrcLine("data\\c.txt", c));
   const std::string list = FileList({{"data\\a.txt", uint32_t(a.size()), 1},

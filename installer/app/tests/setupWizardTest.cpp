@@ -17,17 +17,12 @@ namespace
 {
 constexpr int kBack = 0x3023, kNext = 0x3024;
 
-class SetupWizardTest : public ::testing::Test
+class SetupWizardTest : public SetupWindowsTest
 {
 protected:
   void SetUp() override
   {
-    LoadSetupTexts();
-    SetupTexts() = SetupTextState();
-    SetupTexts().applicationName = u"Zephra";
-    GScriptedAnswers = &answers;
-    answers._showUnscriptedDialogs = true;
-    GTimerClock = &clock;
+    SetupWindowsTest::SetUp();
     folder = Utf8ToWide(TestFolder("setupWizard"));
     std::filesystem::create_directories(std::filesystem::path(WideOf(folder + u"\\source")));
     setup._sourceFolder = folder + u"\\source\\";
@@ -41,11 +36,7 @@ protected:
   }
   void TearDown() override
   {
-    GScriptedAnswers = nullptr;
-    GTimerClock = SystemTimerClock();
-    setup.StopCopy();
-    CWnd::DeleteTempMap();
-    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
+    SetupWindowsTest::TearDown();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Wizard");
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(WideOf(folder)), ignored);
@@ -76,10 +67,6 @@ protected:
   }
   HWND Page() const { return CurrentPage(sheet); }
 
-  ScriptedAnswers answers;
-  ManualTimerClock clock;
-  TestSetupPlatform platform;
-  CSetupObject setup;
   WString folder;
   HWND sheet = nullptr;
 };
@@ -188,6 +175,7 @@ TEST_F(SetupWizardTest, TheFolderPageNeedsTotalTimesOnePointOnePlusTenMebibytesF
   user.Do([&] {
     line = ControlText(Page(), IDC_DIR_SPACE);
     RECT shot;
+    ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::GetWindowRect(sheet, &shot);
     EXPECT_TRUE(SaveScreenShot(shot, "setup_wizard_folder.bmp"));
     Click(sheet, kNext);
@@ -425,6 +413,7 @@ TEST_F(SetupWizardTest, TheCopyPageShowsPicturesOnConsecutiveTicksAndFinishesThe
     position = int(::SendDlgItemMessageW(Page(), IDC_STP_PROGRESS, PBM_GETPOS, 0, 0));
     if (position == 0 || source.empty()) return false;
     RECT shot;
+    ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::GetWindowRect(sheet, &shot);
     EXPECT_TRUE(SaveScreenShot(shot, "setup_wizard_copy.bmp"));
     return true;
