@@ -7,6 +7,7 @@
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/mergeNearDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
@@ -193,6 +194,27 @@ bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveB
 void CMorphek2App::ShowMessage(const char *text, Kind kind)
 {
   ShowMessageBox(text, kind == Failure ? MB_OK | MB_ICONERROR : MB_OK);
+}
+
+bool CMorphek2App::ChooseMergeNearDistance(ObjectData &level, float &distance)
+{
+  CMergeNearDlg &dialog = GetMergeNearDialog();
+  dialog._level = &level;
+  INT_PTR result = dialog.DoModal();
+  dialog._level = nullptr;
+  if (result != IDOK)
+    return false;
+  distance = dialog._distance;
+  return true;
+}
+
+bool CMorphek2App::MakeViewTransform(const ViewTransform &request, G3dMatrix &out)
+{
+  CMorphek2View *view = CMorphek2View::GetActiveView();
+  if (!view)
+    return false;
+  view->Make2DTransform(request, out);
+  return true;
 }
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet

@@ -68,6 +68,10 @@ public:
   bool MovesAlongNormals() override;
   // The commands' messages, in message boxes.
   void ShowMessage(const char *text, Kind kind) override;
+  // The one merge-near dialog over the level.
+  bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
+  // Transform 2D in the active view's plane.
+  bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

@@ -4,6 +4,7 @@
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
 #include "shell/tools/calculatorCommand.hpp"
 
@@ -103,6 +104,14 @@ void CMainFrame::OnOptions()
   GConfig->DoModal();
   RedrawViews();
   RewriteStatusText();
+}
+
+void CMainFrame::ShowTextInConsole(const char *title, const char *text)
+{
+  CConsole console(this);
+  console._title = title ? title : "";
+  console._text = text ? text : "";
+  console.DoModal();
 }
 
 void CMainFrame::OnFourViews()

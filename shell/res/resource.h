@@ -176,3 +176,21 @@
 #define IDC_CALC_NAME 1638
 #define IDC_CALC_SET_VARIABLES 1639
 #define IDC_CALC_HELP 1640
+
+// The small dialogs: the text console, merge near with Detect, the chooser of the
+// multiple pin cull, the softening options.
+#define IDD_CONSOLE 263
+#define IDD_MERGE_NEAR 227
+#define IDD_MULT_PIN_CULL 239
+#define IDD_SOFTEN 183
+#define IDC_CONSOLE_TEXT 1307
+#define IDC_MERGE_NEAR_DISTANCE 1214
+#define IDC_MERGE_NEAR_DETECT 1215
+#define IDC_PIN_CULL_SELECTION 1225
+#define IDC_SOFTEN_TIME_RANGE 1139
+#define IDC_SOFTEN_INTERPOLATE 1140
+#define IDC_SOFTEN_LOOP 1141
+#define IDC_SOFTEN_ACTUAL_FRAME 1142
+#define IDC_SOFTEN_X 1104
+#define IDC_SOFTEN_Y 1105
+#define IDC_SOFTEN_Z 1106
