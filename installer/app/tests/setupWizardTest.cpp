@@ -163,6 +163,20 @@ TEST_F(SetupWizardTest, CancelOnTheFolderPageEndsWithoutAQuestion)
   EXPECT_TRUE(platform.boxes.empty());
 }
 
+TEST_F(SetupWizardTest, TheCloseBoxAnsweredYesEndsTheWizardOnTheFirstPage)
+{
+  ScriptedUser user;
+  user.Then([&] { return (sheet = FindWizard()) != nullptr && PageHas(sheet, IDC_ALL_USERS); });
+  user.Do([&] {
+    AnswerCancel(IDYES);
+    ::PostMessageW(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  EXPECT_FALSE(RunSetupWizard(setup));
+  EXPECT_TRUE(user.Done());
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].style, 0x124u);
+}
+
 TEST_F(SetupWizardTest, TheFolderPageNeedsTotalTimesOnePointOnePlusTenMebibytesFree)
 {
   setup._totalBytes = 1073741824;
