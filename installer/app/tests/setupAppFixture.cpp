@@ -1,6 +1,8 @@
 // The scripted user, the window helpers and the bitmaps of setup's in-process tests.
 #include "installer/app/tests/setupAppFixture.hpp"
 
+#include "classlib/testDriver.hpp"
+
 void ScriptedUser::Run()
 {
   if (_steps.empty()) return;
@@ -84,6 +86,14 @@ bool ButtonUsable(HWND sheet, int id)
 void Click(HWND dialog, int id)
 {
   ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+bool SaveWindowShot(HWND window, const char *path)
+{
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  return SaveScreenShot(rect, path);
 }
 
 std::wstring ControlText(HWND dialog, int id)

@@ -204,4 +204,6 @@ bool ButtonUsable(HWND sheet, int id);
 // A click of the button, as the user gives it.
 void Click(HWND dialog, int id);
 std::wstring ControlText(HWND dialog, int id);
+// The window as the screen shows it once it has painted, written to the BMP file.
+bool SaveWindowShot(HWND window, const char *path);
 inline std::wstring WindowText(HWND window) { return GetWindowTextWide(window); }

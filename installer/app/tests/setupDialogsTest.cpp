@@ -43,6 +43,7 @@ TEST_F(SetupDialogsTest, TheDiscPromptNamesTheDiscAndClosesTwoSecondsAfterItIsIn
   user.Then([&] { return (prompt = FindDialogWithControl(IDC_INSERT_CDROM_TEXT)) != nullptr; });
   user.Do([&] {
     text = ControlText(prompt, IDC_INSERT_CDROM_TEXT);
+    EXPECT_TRUE(SaveWindowShot(prompt, "setup_disc_prompt.bmp"));
     platform.driveRoots = std::vector<WString>{disc};
     clock.Advance(1999);
     openBefore = ::IsWindowVisible(prompt) != FALSE;
@@ -94,6 +95,7 @@ TEST_F(SetupDialogsTest, TheResultDialogShowsABoxPerLabelledActionAndKeepsTheTic
     HWND dialog = FindDialogWithControl(IDC_RESULT_MESSAGE);
     if (!dialog) return false;
     caption = WindowText(dialog);
+    EXPECT_TRUE(SaveWindowShot(dialog, "setup_result.bmp"));
     message = ControlText(dialog, IDC_RESULT_MESSAGE);
     for (size_t i = 0; i < 10; ++i)
     {

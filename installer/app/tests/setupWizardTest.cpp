@@ -112,6 +112,7 @@ TEST_F(SetupWizardTest, ButtonsFollowThePageAndOnlyTheCopyPageAsksBeforeCancelli
   user.Then([&] { return (sheet = FindWizard()) != nullptr && PageHas(sheet, IDC_ALL_USERS); });
   user.Do([&] {
     buttons.push_back(Buttons(sheet));
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_welcome.bmp"));
     title = WindowText(sheet);
     allUsersShown = ::IsWindowVisible(::GetDlgItem(Page(), IDC_ALL_USERS));
     Click(Page(), IDC_ALL_USERS);
@@ -188,10 +189,7 @@ TEST_F(SetupWizardTest, TheFolderPageNeedsTotalTimesOnePointOnePlusTenMebibytesF
   WalkTo(user, IDC_DIR_EDIT);
   user.Do([&] {
     line = ControlText(Page(), IDC_DIR_SPACE);
-    RECT shot;
-    ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ::GetWindowRect(sheet, &shot);
-    EXPECT_TRUE(SaveScreenShot(shot, "setup_wizard_folder.bmp"));
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_folder.bmp"));
     Click(sheet, kNext);
     stayed = PageHas(sheet, IDC_DIR_EDIT);
     platform.freeBytes = 1191601766;
@@ -323,6 +321,7 @@ TEST_F(SetupWizardTest, TheInformationPageShowsTheDataTextAsItIs)
   WalkTo(user, IDC_INFO_TEXT);
   user.Do([&] {
     texts.push_back(ControlText(Page(), IDC_INFO_TEXT));
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_info.bmp"));
     title = WindowText(sheet);
     Click(sheet, kNext);
   });
@@ -358,6 +357,7 @@ TEST_F(SetupWizardTest, TheDirectXPageShowsTheVersionAndItsBox)
   user.Then([&] { return PageHas(sheet, IDC_DRX_DETECT); });
   user.Do([&] {
     version = ControlText(Page(), IDC_DRX_DETECT);
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_directx.bmp"));
     ticked = ::IsDlgButtonChecked(Page(), IDC_DRX_SETUP) == BST_CHECKED;
     Click(Page(), IDC_DRX_SETUP);
     Click(sheet, kBack);
@@ -426,10 +426,7 @@ TEST_F(SetupWizardTest, TheCopyPageShowsPicturesOnConsecutiveTicksAndFinishesThe
     target = ControlText(Page(), IDC_STP_COPY_TO);
     position = int(::SendDlgItemMessageW(Page(), IDC_STP_PROGRESS, PBM_GETPOS, 0, 0));
     if (position == 0 || source.empty()) return false;
-    RECT shot;
-    ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ::GetWindowRect(sheet, &shot);
-    EXPECT_TRUE(SaveScreenShot(shot, "setup_wizard_copy.bmp"));
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_copy.bmp"));
     return true;
   });
   user.Then([&] {
