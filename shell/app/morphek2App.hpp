@@ -72,6 +72,10 @@ public:
   bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
   // Transform 2D in the active view's plane.
   bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
+  // The frame's side bars (nothing before the frame exists).
+  void GetLockWeights(std::vector<float> &weights) override;
+  void UpdateBars(int32_t which) override;
+  void ResetBars() override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

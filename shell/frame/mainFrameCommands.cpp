@@ -47,7 +47,8 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
-  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator))
+  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_ANIM_REDEFINE_FRAME, &CMainFrame::OnRedefineAnimation))
 
 #undef VX_MODE
 
