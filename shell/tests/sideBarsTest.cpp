@@ -159,6 +159,12 @@ private:
   std::string _name;
 };
 
+// The question of closing the sample model changed.
+std::string NotSavedQuestion()
+{
+  return "Object \"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\" is not saved. Save now?";
+}
+
 void Notify(CWnd &bar, const CWnd &list, UINT code)
 {
   NMHDR header = {list._hWnd, UINT_PTR(::GetDlgCtrlID(list._hWnd)), code};
@@ -293,7 +299,7 @@ TEST_F(SideBarsTest, ClickingTheFirstHistoryLineUndoesTheLaterActionsWhichTurnGr
   EXPECT_EQ(LinePixel(list, 2, x), ::GetSysColor(COLOR_BTNFACE));
 }
 
-TEST_F(SideBarsTest, DISABLED_ARecordedActionFileReplaysAsOneLoadedStep)
+TEST_F(SideBarsTest, ARecordedActionFileReplaysAsOneLoadedStep)
 {
   std::string path = WindowsPath(TestFolder("vx_side_bars") + "\\two.act");
   std::vector<std::string> files;
@@ -305,7 +311,9 @@ TEST_F(SideBarsTest, DISABLED_ARecordedActionFileReplaysAsOneLoadedStep)
   EXPECT_TRUE(menu.GetMenuState(ID_HISTORY_START_RECORD, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(menu.GetMenuState(ID_HISTORY_STOP_RECORD, MF_BYCOMMAND) & MF_GRAYED);
 
+  // The records hold the mass, not the points: the selection is part of the start.
   Level().GetSelection()->SelectAll();
+  ModelChanged();
   for (float mass : {6.0f, 9.0f})
   {
     ASSERT_EQ(GComInt->BeginAction("Set Mass"), 0);
@@ -337,7 +345,7 @@ TEST_F(SideBarsTest, DISABLED_ARecordedActionFileReplaysAsOneLoadedStep)
   EXPECT_EQ(GComInt->GetStepCount(), 1);
 }
 
-TEST_F(SideBarsTest, DISABLED_ClosingTheEditorWritesARecordingStillRunning)
+TEST_F(SideBarsTest, ClosingTheEditorWritesARecordingStillRunning)
 {
   std::string path = WindowsPath(TestFolder("vx_side_bars") + "\\closed.act");
   std::vector<std::string> files;
@@ -346,7 +354,7 @@ TEST_F(SideBarsTest, DISABLED_ClosingTheEditorWritesARecordingStillRunning)
   Level().GetSelection()->SelectAll();
   ASSERT_EQ(GComInt->BeginAction("Set Mass"), 0);
   ASSERT_EQ(GComInt->Execute(new CISetMass(6, false)), 0);
-  _answers.AnswerMessageBox(146, IDNO);
+  _answers.AnswerMessageBox(NotSavedQuestion().c_str(), IDNO);
   GMainFrame->PostMessage(WM_CLOSE);
   _driver.Pump();
   EXPECT_EQ(theApp._mainWnd, nullptr) << "closed";
@@ -438,8 +446,10 @@ TEST_F(SideBarsTest, DISABLED_RenamingToANameInUseSaysSoAndKeepsTheName)
   EXPECT_EQ(GComInt->GetStepCount(), 0) << "the failed rename is no step";
 }
 
-TEST_F(SideBarsTest, DISABLED_TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
+TEST_F(SideBarsTest, TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
 {
+  while (Model().NLevels() > 1)
+    ASSERT_TRUE(Model().DeleteLevel(Model().NLevels() - 1));
   ObjectData &level = Level();
   NamedSelectionsLevel(level);
   ModelChanged();
@@ -499,7 +509,7 @@ TEST_F(SideBarsTest, NewSelectionIsSavedAndItsNameEditedInPlace)
   EXPECT_EQ(GComInt->GetStepCount(), 2) << "saved, then renamed";
 }
 
-TEST_F(SideBarsTest, DISABLED_DeletingPhasesOneAndThreeOfFiveDeletesThemAndTheirLockWeights)
+TEST_F(SideBarsTest, DeletingPhasesOneAndThreeOfFiveDeletesThemAndTheirLockWeights)
 {
   FivePhases();
   UseFakeAnimations();
@@ -524,7 +534,7 @@ TEST_F(SideBarsTest, DISABLED_DeletingPhasesOneAndThreeOfFiveDeletesThemAndTheir
   EXPECT_EQ(GComInt->GetLastActionName(), "Del Animation Phase(s)");
 }
 
-TEST_F(SideBarsTest, DISABLED_FocusingAPhaseUsesItAndSetsThePreviousFrame)
+TEST_F(SideBarsTest, FocusingAPhaseUsesItAndSetsThePreviousFrame)
 {
   FivePhases();
   Level().DeleteAnimation(1.0f);
@@ -551,7 +561,7 @@ TEST_F(SideBarsTest, DISABLED_FocusingAPhaseUsesItAndSetsThePreviousFrame)
   GConfig->SetString("0", 1007, false);
 }
 
-TEST_F(SideBarsTest, DISABLED_TimeRangeLocksThePhasesAroundTheFocusedOne)
+TEST_F(SideBarsTest, TimeRangeLocksThePhasesAroundTheFocusedOne)
 {
   FivePhases();
   UseFakeAnimations();
@@ -581,11 +591,13 @@ TEST_F(SideBarsTest, DISABLED_TimeRangeLocksThePhasesAroundTheFocusedOne)
   bar.SendMessage(WM_COMMAND, ID_ANIM_UNLOCK_ALL);
   GMainFrame->GetLockWeights(weights);
   EXPECT_TRUE(weights.empty());
-  // A new model forgets every lock.
+  // A new model forgets every lock. The refill dropped the rows' marks: the last is
+  // marked again.
+  SetRows(bar._list, {4}, 4);
   bar.SendMessage(WM_COMMAND, ID_ANIM_LOCK_SELECTED);
   GMainFrame->GetLockWeights(weights);
   EXPECT_EQ(weights, (std::vector<float>{0, 0, 0, 0, 1}));
-  _answers.AnswerMessageBox(146, IDNO);
+  _answers.AnswerMessageBox(NotSavedQuestion().c_str(), IDNO);
   GDocument->OnNewDocument();
   bar._lockKey = 0;
   GMainFrame->GetLockWeights(weights);
