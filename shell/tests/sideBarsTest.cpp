@@ -408,7 +408,7 @@ TEST_F(SideBarsTest, ThreeSelectedItemsAreOneStepTheFirstReplacingTheOthersAddin
   EXPECT_EQ(GComInt->GetStepCount(), 1);
 }
 
-TEST_F(SideBarsTest, DISABLED_RenamingToANameInUseSaysSoAndKeepsTheName)
+TEST_F(SideBarsTest, RenamingToANameInUseSaysSoAndKeepsTheName)
 {
   ObjectData &level = Level();
   NamedSelectionsLevel(level);
@@ -443,7 +443,11 @@ TEST_F(SideBarsTest, DISABLED_RenamingToANameInUseSaysSoAndKeepsTheName)
   EXPECT_EQ(_answers._asked.back(), message);
   EXPECT_EQ(std::string(bar._list.GetItemText(row, 0)), "s1");
   EXPECT_GE(Level().FindNamedSel("s1"), 0);
-  EXPECT_EQ(GComInt->GetStepCount(), 0) << "the failed rename is no step";
+  // The failed rename is no step: the current one is the use of the marked row's
+  // selection.
+  CListBox &history = _bars->_history._list;
+  ASSERT_GE(history.GetCurSel(), 0);
+  EXPECT_EQ(std::string(history.GetText(history.GetCurSel())), "Select using \"s1\"");
 }
 
 TEST_F(SideBarsTest, TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
