@@ -217,6 +217,8 @@ void DocumentCore::ResetToEmptyModel()
   if (_services.host)
     _services.host->RestartAutosave();
   _lodObject->ClearDirty();
+  if (_services.host)
+    _services.host->ResetBars();
   _transform2DFlags[0] = _transform2DFlags[1] = 0;
   _automapActive = false;
   _sectionCount = -1;
@@ -327,6 +329,20 @@ void DocumentCore::RefreshViews(void *sender, intptr_t hint)
   UpdateEdges();
   UpdateStatusText();
   OnViewsUpdate(sender, hint);
+}
+
+void DocumentCore::UpdateBars(int32_t level)
+{
+  if (_services.host)
+    _services.host->UpdateBars(level);
+}
+
+const ObjectData *DocumentCore::GetBackgroundLevel() const
+{
+  if (!*Option(OptViewBackgroundLevel))
+    return nullptr;
+  int32_t index = _lodObject->FindLevelExact(_backgroundResolution);
+  return index >= 0 && index != _lodObject->ActiveIndex() ? _lodObject->Level(index) : nullptr;
 }
 
 void DocumentCore::RefreshAll()

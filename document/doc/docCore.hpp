@@ -19,6 +19,7 @@
 #include "base/Common/pathname.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ public:
   enum Option : int32_t
   {
     OptDataRoot = 1002,
+    OptViewBackgroundLevel = 1005,
     OptViewNormals = 1009,
     OptManualViewerUpdate = 1011,
     OptSaveAfterActions = 1015,
@@ -226,6 +228,16 @@ public:
   // The values Rotate and Scale of Transform 2D used last (for the program's run).
   float _lastRotation = 0;
   float _lastScale = 1;
+  // The level shown behind the active one while option 1005 is set (the level list's
+  // Show at background); none at first.
+  float _backgroundResolution = std::numeric_limits<float>::quiet_NaN();
+
+  // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only); the
+  // default hands it to the host.
+  virtual void UpdateBars(int32_t level);
+  // The level the views draw behind the active one: option 1005 ("View background LOD")
+  // set, a level of the background resolution, not the active one; else null.
+  const ObjectData *GetBackgroundLevel() const;
 
 protected:
   // Hooks of the window side; the defaults do nothing.
@@ -234,8 +246,6 @@ protected:
   // The class library's path name (and the recent-file list).
   virtual void SetBasePathName(const char *) {}
   virtual void OnViewsUpdate(void *, intptr_t) {}
-  // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only).
-  virtual void UpdateBars(int32_t) {}
   // Paints the main window at once.
   virtual void RepaintNow() {}
   // The source-control check-in.

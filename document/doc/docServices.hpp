@@ -88,13 +88,19 @@ public:
     const float (*localAxis)[4] = nullptr;
   };
   virtual bool MakeViewTransform(const ViewTransform &, G3dMatrix &) { return false; }
-  // The animation list bar's lock weights of the current phase, one per phase; none
-  // until that bar exists.
+  // The animation list bar's lock weights of the active level, one per phase; none
+  // while the level has no locked phase.
   virtual void GetLockWeights(std::vector<float> &weights) { weights.clear(); }
   // Whether the active view shows a background image, and its background mapping (the
   // view's command 32813) onto the selected faces.
   virtual bool ActiveViewHasBackgroundImage() { return false; }
   virtual void MapFromActiveViewBackground() {}
+  // Refills the side bars from the document's model (0 all, 1 all but the level list, 2
+  // the mass bar only).
+  virtual void UpdateBars(int32_t) {}
+  // A new model: the bars forget what they kept of the old one (the animation list's
+  // locks, the normalize groups of the named selections).
+  virtual void ResetBars() {}
 
 protected:
   ~IDocumentHost() = default;

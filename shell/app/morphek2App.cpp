@@ -237,6 +237,26 @@ void CMorphek2App::MapFromActiveViewBackground()
     view->OnBackgroundMapping();
 }
 
+void CMorphek2App::GetLockWeights(std::vector<float> &weights)
+{
+  if (GMainFrame)
+    GMainFrame->GetLockWeights(weights);
+  else
+    weights.clear();
+}
+
+void CMorphek2App::UpdateBars(int32_t which)
+{
+  if (GMainFrame)
+    GMainFrame->UpdateBars(which);
+}
+
+void CMorphek2App::ResetBars()
+{
+  if (GMainFrame)
+    GMainFrame->ResetBars();
+}
+
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.
 bool CMorphek2App::DeferLoad(const char *path)

@@ -86,6 +86,10 @@ public:
   }
   // The exit code of the quit message the last PumpMessage took.
   int GetQuitCode() const { return int(_msgCur.wParam); }
+  // The frame's side bars (nothing before the frame exists).
+  void GetLockWeights(std::vector<float> &weights) override;
+  void UpdateBars(int32_t which) override;
+  void ResetBars() override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;

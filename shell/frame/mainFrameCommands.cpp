@@ -57,7 +57,8 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_MACRO_SAVE, &CMainFrame::OnSaveMacro),
   Msg::UpdateUI(ID_MACRO_SAVE, &CMainFrame::OnUpdateMacroCanPlay),
   Msg::CommandRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnPlayMacroRepeated),
-  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay))
+  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::Command(ID_ANIM_REDEFINE_FRAME, &CMainFrame::OnRedefineAnimation))
 
 #undef VX_MODE
 

@@ -4,6 +4,8 @@
 
 // The document's commands and texts.
 #include "document/doc/docIds.h"
+// The side bars.
+#include "shell/res/sideBars.h"
 
 #define IDR_MAINFRAME 128
 

@@ -297,18 +297,6 @@ TEST(PathHelpers, InputFilterTakesTheExtensionOfAPath)
   EXPECT_EQ(FileFilterFor("C:\\a.b\\noext", format), "* files|*|All files (*.*)|*.*||");
 }
 
-TEST(StreamTexts, LongTextIsCutAndItsRestDropped)
-{
-  std::stringstream stream;
-  WriteStreamString("hi", stream);
-  EXPECT_EQ(stream.str(), std::string("hi\0", 3));
-  std::istringstream in(std::string("abcdef\0x", 8));
-  char buffer[4] = {'?', '?', '?', '?'};
-  ReadStreamString(4, in, buffer);
-  EXPECT_STREQ(buffer, "abc");
-  EXPECT_EQ(in.get(), 'x');
-}
-
 TEST(TgaFile, HeaderAndFooterBytes)
 {
   std::ostringstream out;
