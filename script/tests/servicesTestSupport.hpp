@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the script services' tests: a state with the engine's tables and both
+// Helpers of the script services' tests: a state with the engine's tables and the
 // service tables, running in a local scope as a host runs scripts.
 
 #include "script/Evaluator/gameState.hpp"
@@ -16,6 +16,7 @@ public:
   ServicesState()
   {
     RegisterStringCommands(state);
+    RegisterStreamCommands(state);
     RegisterPreprocCommands(state);
     state.BeginContext(&scope);
   }
