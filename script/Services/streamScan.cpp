@@ -1,10 +1,12 @@
 // The stream commands that test and scan the front of an IOStream through its
 // look-ahead: pattern tests, numbers and identifiers, white space, lines, searching for
 // a text, and XML tags.
+#include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Services/ioStream.hpp"
 #include "script/Services/streamCommands.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -149,9 +151,10 @@ GameValue GetLine(GameState *, const GameValue &argument)
   StreamLookAhead &lookAhead = stream.LookAhead();
   // The line: what "[^\r\n]*" matches at the front (a zero byte reads as the end).
   int64_t length = lookAhead.FindLineStop(stream._input.GetRef());
-  std::string line(size_t(length), '\0');
+  // The line is held in the look-ahead: copied from there once.
+  RString line(reinterpret_cast<const char *>(lookAhead.Front()), int32_t(std::min<int64_t>(length, MaxStringLength)));
   stream._examined = length;
-  stream.Consume(line.data(), 0);
+  stream.Consume(nullptr, 0);
   // Its end: carriage returns and a line feed, or a lone carriage return.
   int64_t returns = 0;
   while (stream.Peek(returns) == '\r') ++returns;
@@ -159,7 +162,7 @@ GameValue GetLine(GameState *, const GameValue &argument)
   if (lineFeed) stream._examined = returns + 1;
   else stream._examined = returns >= 1 ? 1 : returns + 1;
   stream.Consume(nullptr, 0);
-  return GameValue(RString(line.data(), int32_t(line.size())));
+  return GameValue(line);
 }
 
 GameValue TestXMLTag(GameState *state, const GameValue &left, const GameValue &right)
