@@ -13,22 +13,6 @@
 
 namespace
 {
-struct Case
-{
-  const char *text;
-  const char *expected;
-};
-
-void ExpectCases(const std::vector<Case> &cases)
-{
-  RecordingAppFrame frame;
-  for (const Case &c : cases)
-  {
-    ServicesState s;
-    EXPECT_EQ(s.Run(c.text), c.expected) << c.text;
-  }
-}
-
 // A temporary folder in the Windows form, ending with a backslash, removed afterwards.
 class TempFolder
 {
