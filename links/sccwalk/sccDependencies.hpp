@@ -6,6 +6,7 @@
 // texture root (sccNames.hpp). Each walk asks SccWalkContinue after every file and stops
 // when it says so.
 
+#include "links/sccwalk/sccTypes.hpp"
 #include "geometry/names/textureNames.hpp"
 
 #include <cstdint>
@@ -15,22 +16,6 @@
 class IFileFacts;
 class LODObject;
 class SccFunctions;
-
-// What source control asks of a general plug-in.
-class ISccDependencyPlugin
-{
-public:
-  // The files the plug-in's data for the model needs, relative to the texture root or
-  // full paths: called with names null it gives the byte size of the array of text
-  // pointers it fills (0: none); called with an array of that size it fills it and gives
-  // the count. The texts stay valid until the call returns.
-  virtual int32_t ListDependencies(const char *, const LODObject &, const char **) { return 0; }
-  // "Get Latest Version" got the model's files; the plug-in gets its own.
-  virtual void OnGetLatestVersion() {}
-
-protected:
-  ~ISccDependencyPlugin() = default;
-};
 
 // What a walk works with.
 struct SccWalkContext

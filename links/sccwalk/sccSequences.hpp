@@ -15,14 +15,6 @@
 // True when it ran to the end.
 bool GetLatestDependencies(const SccWalkContext &context, const LODObject &model);
 
-// What the user chose in the check-in dialog.
-struct SccCheckInChoice
-{
-  std::string comment;
-  bool keepCheckedOut = false;
-  bool withDependencies = true;
-};
-
 // The dependencies' part of the check-in: the existing files of the model and every
 // texture its materials name, each once; those the provider does not control are added,
 // those checked out are checked in, both with the comment. A failing status query ends
