@@ -1,11 +1,13 @@
 // Source control in the running editor under Wine, with the stand-in provider named in
 // the registry and a depot folder: start-up with and without a provider, the commands of
 // the "Source Control" menu, the redo copy, the dependencies of Get Latest and Check In,
-// the self-closing question, and the read-only guard when saving over a read-only model
-// (leaving readonly_guard.bmp beside the test program).
+// the self-closing question, another database chosen in the options, the proxy dialog's
+// Browse, and the read-only guard when saving over a read-only model (leaving
+// readonly_guard.bmp, scc_check_in.bmp and scc_get_latest.bmp beside the test program).
 #include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "document/doc/proxyNameDlg_win.hpp"
 #include "document/testing/testCommand.hpp"
 #include "model/faceT.hpp"
 
@@ -221,6 +223,26 @@ protected:
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   void ClearJournal() { ::DeleteFileA(journal.c_str()); }
+  // In the options dialog: a double click on the source-control database, then OK; the
+  // value the dialog showed.
+  std::string PickDatabase(CMainFrame &frame)
+  {
+    _answers._showUnscriptedDialogs = true;
+    std::string shown;
+    EditorTests::WhenUp([&] {
+      HWND dialog = ::FindWindowA(nullptr, "Config");
+      if (!dialog)
+        return false;
+      HWND list = ::GetDlgItem(dialog, IDC_CONFIG_LIST);
+      EditorTests::DoubleClickItem(list, 1003 - FirstOptionId);
+      shown = EditorTests::ItemText(list, 1, 1003 - FirstOptionId);
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return true;
+    });
+    frame.OnOptions();
+    _answers._showUnscriptedDialogs = false;
+    return shown;
+  }
 
   std::string depot, local, journal, house;
 };
@@ -557,4 +579,57 @@ TEST_F(SccEditorTest, SavingOverAReadOnlyModelShowsTheGuard)
   EXPECT_TRUE(Exists(copy));
   EXPECT_STREQ(static_cast<const char *>(GDocument->GetPathName()), copy.c_str());
   EXPECT_TRUE(IsReadOnly(house));
+}
+
+TEST_F(SccEditorTest, ChoosingAnotherDatabaseInTheOptionsReopensThroughThePicker)
+{
+  UseStub();
+  CMainFrame &frame = StartAndTick();
+  SccFunctions *before = theApp.GetSccProject();
+  ASSERT_NE(before, nullptr);
+  std::string other = local + "\\other";
+  SccStubSetup::Switch("VX_SCC_STUB_PICK", ("$/other|" + other).c_str());
+  ClearJournal();
+  std::string shown = PickDatabase(frame);
+  EXPECT_EQ(shown, depot + "*tester*$/other*" + other);
+  ASSERT_NE(theApp.GetSccProject(), nullptr);
+  EXPECT_STREQ(theApp.GetSccProject()->GetProjectName(), "$/other");
+  EXPECT_EQ(static_cast<IROCheck *>(theApp.GetReadOnlyGuard())->_project, theApp.GetSccProject());
+  std::vector<std::string> lines = Journal();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string &line) { return line.rfind("SccGetProjPath|", 0) == 0; }),
+            lines.end())
+      << "the picker started from the stored option: " << testing::PrintToString(lines);
+  EXPECT_EQ(std::string(GConfig->GetString(1003)), depot + "*tester*$/other*" + other) << "stored on OK";
+
+  // The picker cancelled: no project, and the option is emptied.
+  SccStubSetup::Switch("VX_SCC_STUB_PICK", "cancel");
+  shown = PickDatabase(frame);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(theApp.GetSccProject(), nullptr);
+  EXPECT_EQ(static_cast<IROCheck *>(theApp.GetReadOnlyGuard())->_project, nullptr);
+}
+
+TEST_F(SccEditorTest, BrowsingForAProxyGetsItsLatestVersionFirst)
+{
+  UseStub();
+  WriteModel(depot + "\\proxy\\tree.p3d", 4);
+  StartAndTick();
+  CProxyNameDlg dialog;
+  ASSERT_TRUE(dialog.Create(CProxyNameDlg::TemplateId, theApp._mainWnd));
+  HWND name = ::GetDlgItem(dialog._hWnd, IDC_PROXY_NAME);
+  ClearJournal();
+  ::SetWindowTextA(name, "\\proxy\\tree");
+  _answers.AnswerFileDialog("");
+  dialog.OnBrowse();
+  EXPECT_TRUE(Journalled("SccGet|proxy\\tree.p3d||0")) << testing::PrintToString(Journal());
+  EXPECT_TRUE(Exists(local + "\\proxy\\tree.p3d"));
+
+  // A name that leaves the data root is not asked for.
+  ClearJournal();
+  ::SetWindowTextA(name, "..\\..\\elsewhere");
+  _answers.AnswerFileDialog("");
+  dialog.OnBrowse();
+  EXPECT_TRUE(Journal().empty()) << testing::PrintToString(Journal());
+  dialog.DestroyWindow();
 }
