@@ -44,16 +44,12 @@ void MsSccProvider::Unload()
   if (_module)
     SccPlatform::FreeProviderLibrary(_module);
   _module = nullptr;
+  _modulePath.clear();
   _bound = false;
   _api = {};
 }
 
-void MsSccProvider::FindProviderPath()
-{
-  std::string found = SccPlatform::FindProviderPath();
-  if (!found.empty())
-    _path = found;
-}
+void MsSccProvider::FindProviderPath() { _path = SccPlatform::FindProviderPath(); }
 
 int32_t MsSccProvider::Bind(EntryLookup lookup, void *context)
 {
@@ -85,6 +81,10 @@ int32_t MsSccProvider::Load(const char *path)
     FindProviderPath();
   if (_path.empty())
     return NoProvider;
+  // A library kept from a refused binding is used again only when it is still the one
+  // named.
+  if (_module && _modulePath != _path)
+    Unload();
   if (!_module)
   {
     if (!IsFullFilePath(_path.c_str()))
@@ -92,6 +92,7 @@ int32_t MsSccProvider::Load(const char *path)
     _module = SccPlatform::LoadProviderLibrary(_path.c_str());
     if (!_module)
       return LibraryNotLoaded;
+    _modulePath = _path;
   }
   return Bind(&LookupInModule, _module);
 }

@@ -72,7 +72,7 @@ public:
   bool IsLoaded() const { return _bound; }
   // Frees the library; the provider is not loaded afterwards.
   void Unload();
-  // Reads the registry into the path; a failure leaves the path as it was.
+  // Reads the registry into the path; any failure leaves the path unset.
   void FindProviderPath();
   const char *GetPath() const { return _path.c_str(); }
 
@@ -91,6 +91,7 @@ public:
 private:
   std::string _path;
   void *_module = nullptr;
+  std::string _modulePath;
   bool _bound = false;
   SccProviderApi _api{};
 };

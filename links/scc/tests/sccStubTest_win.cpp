@@ -108,6 +108,17 @@ TEST_F(StubProvider, TheRegistryNamesTheProviderOrNothingLoads)
   EXPECT_STREQ(loaded.GetPath(), SccStubSetup::DllPath().c_str());
   EXPECT_EQ(loaded.Api().SccGetVersion(), 0x00010002);
   EXPECT_EQ(loaded.Load(), 0) << "loaded once for the process";
+
+  // Unloaded and no longer named: the path read before is not used again.
+  loaded.Unload();
+  SccStubSetup::Unregister();
+  EXPECT_EQ(loaded.Load(), MsSccProvider::NoProvider);
+  EXPECT_STREQ(loaded.GetPath(), "");
+  // A refused provider's library is not bound again once another one is named.
+  ASSERT_TRUE(SccStubSetup::Register(SccStubSetup::DllPath(true)));
+  EXPECT_EQ(loaded.Load(), MsSccProvider::EntryMissing);
+  ASSERT_TRUE(SccStubSetup::Register(SccStubSetup::DllPath()));
+  EXPECT_EQ(loaded.Load(), 0);
 }
 
 TEST_F(StubProvider, AProjectWorksTheDepotThroughTheProvider)
