@@ -1,11 +1,12 @@
 // The conformance programs, scaled up, run as the console runner runs them (a host
-// scope, the core tables), against two bounds in the same run: the bare tokenizer pass
+// scope, the core tables and the string commands), against two bounds in the same run: the bare tokenizer pass
 // over the text the reader must read (each hot piece once per pass of its loop: the
 // reader re-reads loop bodies by design), and the same programs in Lua 5.4 and CPython 3
 // (outside the build: run as programs that time themselves, so process start is left
 // out; the median of five runs). Counters: ns per loop iteration of each, and the
 // ratios x_bound, x_lua and x_python (ours divided by theirs).
 #include "script/Evaluator/gameState.hpp"
+#include "script/Services/scriptServices.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,29 @@ const std::vector<Program> &Programs()
                       {{body, double(n)}, {choice, double(n)}, {"if (_i == 17) then { throw [\"bad\", _i] }; _i call _cl", double(n)}}});
     }
     {
+      // The sentence N times: every character through "@", every word through the
+      // linear search of the names.
+      int64_t n = 200;
+      const char *sentence = "the quick brown fox jumps over the lazy dog the end ";
+      double characters = double(n) * double(std::strlen(sentence));
+      const char *perCharacter = " _c = _t @ _i; if (_c == \" \") then { if (count _w > 0) then { _ws set [count _ws, "
+                                 "_w]; _w = \"\" } } else { _w = _w + _c } ";
+      const char *perWord = " _k = _nm find _x; if (_k < 0) then { _nm set [count _nm, _x]; _ct set [count _ct, 1] } "
+                            "else { _ct set [_k, (_ct select _k) + 1] } ";
+      list.push_back({"p6", n,
+                      Replace("private [\"_t\",\"_ws\",\"_w\",\"_i\",\"_c\",\"_nm\",\"_ct\",\"_k\",\"_b\",\"_r\"]; _t = "
+                              "\"\"; for \"_r\" from 1 to %N do { _t = _t + \"" +
+                                  std::string(sentence) +
+                                  "\" }; _ws = []; _w = \"\"; for \"_i\" from 0 to (count _t) - 1 do {" + perCharacter +
+                                  "}; _nm = []; _ct = []; {" + perWord +
+                                  "} forEach _ws; _b = 0; for \"_i\" from 1 to (count _ct) - 1 do { if ((_ct select "
+                                  "_i) > (_ct select _b)) then { _b = _i } }; [count _ws, count _nm, toupper (_nm "
+                                  "select _b), _ct select _b]",
+                              std::to_string(n)),
+                      characters + 11.0 * double(n),
+                      {{perCharacter, characters}, {perWord, 11.0 * double(n)}}});
+    }
+    {
       int64_t n = 20000;
       list.push_back({"p9", n,
                       Replace("private [\"_d\",\"_i\",\"_sum\",\"_u\"]; _d = []; for \"_i\" from 0 to %N - 1 do { _d "
@@ -144,6 +168,17 @@ const std::vector<Program> &Programs()
                        {"_sum = _sum + _x", double(n)},
                        {" if !(_x in _u) then { _u set [count _u, _x] } ", double(n)},
                        {"_x > 50", double(n)}}});
+    }
+    {
+      // Quadratic by the language's "+": every pass copies the text built so far.
+      int64_t n = 20000;
+      const char *body = " _s = _s + str (_i mod 10) ";
+      list.push_back({"p10", n,
+                      Replace("_s = \"\"; for \"_i\" from 1 to %N do {" + std::string(body) +
+                                  "}; [count _s, _s @ [0, 10]]",
+                              std::to_string(n)),
+                      double(n),
+                      {{body, double(n)}}});
     }
     return list;
   }();
@@ -232,6 +267,7 @@ void BM_Program(benchmark::State &state)
 {
   const Program &program = Programs()[size_t(state.range(0))];
   GameState script;
+  RegisterStringCommands(script);
   GameVarSpace host;
   script.BeginContext(&host);
   std::vector<double> runs;
@@ -257,4 +293,4 @@ void BM_Program(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(BM_Program)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Program)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,7 +1,8 @@
 // The installer's copy worker without the wizard's tick, against the system's own tools in
 // the same run: a 200 MB gzip file and a 200 MB gzip bank entry against `gzip -dc`, a 1 GB
-// plain file against `cp` (without and with its CRC line), 10,000 small files, and the
-// CRC-32 on its own. The data are made in a temporary folder when the benchmark starts and
+// plain file against `cp` (without and with its CRC line), 10,000 small files (the worker
+// alone, the install states 10 to 12 ticked every 100 ms as the copy page ticks them, and
+// `cp -r`), and the CRC-32 on its own. The data are made in a temporary folder when the benchmark starts and
 // removed at its end.
 #include "base/Debugging/crc32.hpp"
 #include "installer/Stringtable/stringtable.hpp"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -152,7 +154,7 @@ void CopyOne(CSetupObject &setup, const WString &source, const WString &target, 
   CSetupFileItem item;
   item._part = part;
   if (!setup.StartCopy({}, target, source, crc, hasCrc, item)) std::abort();
-  setup.StopCopy();
+  setup.WaitForCopy();
   if (!setup._errorText.empty()) std::abort();
 }
 
@@ -233,31 +235,70 @@ void BM_PlainFile(benchmark::State &state)
   Report(state, best, double(PlainBytes) / 1e6, "MB/s");
 }
 
+// The small files through the install's copy states, driven as the wizard's copy page
+// drives them: Advance on a tick every 100 ms, from state 10 until the copy is done.
+double CopySmallFilesByStates(const WString &source, const WString &target)
+{
+  CSetupObject setup;
+  setup._sourceFolder = source;
+  setup._installFolder = target;
+  for (int i = 0; i < SmallFiles; ++i)
+  {
+    auto item = std::make_unique<CSetupFileItem>();
+    item->_source = item->_target = Wide(std::to_string(i) + ".txt");
+    setup._fileItems.push_back(std::move(item));
+  }
+  const auto start = Clock::now();
+  auto tick = start;
+  setup._state = 10;
+  while (setup._state != 12)
+  {
+    setup.Advance();
+    if (!setup._errorText.empty() || setup._state == 100) std::abort();
+    tick += std::chrono::milliseconds(100);
+    if (setup._state != 12) std::this_thread::sleep_until(tick);
+  }
+  setup.Advance(); // state 12 waits for the last file
+  return Seconds(start);
+}
+
+// Each side copies the same 10,000 files: the worker alone (StartCopy and the worker,
+// file after file), the install states, and `cp -r`.
 void BM_SmallFiles(benchmark::State &state)
 {
   Fixture &data = Data();
   const fs::path out = data.folder / "small_out";
-  Best best;
+  const WString source = WithTrailingBackslash(Wide(data.smallFolder));
+  const WString target = WithTrailingBackslash(Wide(out.string()));
+  double worker = 1e30, states = 1e30, peer = 1e30;
   for (auto _ : state)
   {
-    CSetupObject setup;
-    setup._sourceFolder = WithTrailingBackslash(Wide(data.smallFolder));
-    const WString target = WithTrailingBackslash(Wide(out.string()));
-    Settle();
-    auto start = Clock::now();
-    for (int i = 0; i < SmallFiles; ++i)
     {
-      WString name = Wide(std::to_string(i) + ".txt");
-      CopyOne(setup, name, target + name);
+      CSetupObject setup;
+      setup._sourceFolder = source;
+      Settle();
+      auto start = Clock::now();
+      for (int i = 0; i < SmallFiles; ++i)
+      {
+        WString name = Wide(std::to_string(i) + ".txt");
+        CopyOne(setup, name, target + name);
+      }
+      worker = std::min(worker, Seconds(start));
     }
-    double ours = Seconds(start);
     fs::remove_all(out);
     Settle();
-    double peer = TimeCommand("cp -r '" + data.smallFolder + "' '" + out.string() + "'");
-    best.Take(ours, peer);
+    states = std::min(states, CopySmallFilesByStates(source, target));
+    fs::remove_all(out);
+    Settle();
+    peer = std::min(peer, TimeCommand("cp -r '" + data.smallFolder + "' '" + out.string() + "'"));
     fs::remove_all(out);
   }
-  Report(state, best, double(SmallFiles), "files/s");
+  state.counters["worker_s"] = worker;
+  state.counters["states_s"] = states;
+  state.counters["cp_s"] = peer;
+  state.counters["states_per_worker"] = states / worker;
+  state.counters["worker_per_cp"] = peer > 0 ? worker / peer : 0;
+  state.counters["files/s"] = double(SmallFiles) / worker;
 }
 
 void BM_Crc32(benchmark::State &state)
@@ -276,5 +317,5 @@ void BM_Crc32(benchmark::State &state)
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gzip)->Arg(-1)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFile)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFiles)->Iterations(2)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -457,8 +457,9 @@ bool CASFHierarchy::ParseMotionHeader(Reader &in)
   return false;
 }
 
-int32_t CASFHierarchy::ReadMotionFrame(Reader &in)
+int32_t CASFHierarchy::ReadMotionFrame(Reader &in, std::vector<uint8_t> &named)
 {
+  named.assign(size_t(_boneCount), 0);
   in.SkipSpace();
   if (in.AtEnd()) return 1;
   int32_t frame;
@@ -478,6 +479,7 @@ int32_t CASFHierarchy::ReadMotionFrame(Reader &in)
       return -1;
     }
     ASFBone &bone = _bones[size_t(b)];
+    named[size_t(b)] = 1;
     if (b == 0)
     {
       float v[6] = {};
@@ -578,15 +580,27 @@ bool CASFHierarchy::ImportMotionText(ObjectData &level, const char *data, size_t
   int32_t i = 0;
   while (i < level.NAnimations() && level.GetAnimation(i)->GetTime() < 0) ++i;
   float t = 0;
+  // The bones of the frame before: a last frame that lacks one of them was cut short.
+  std::vector<uint8_t> previous, named;
   for (;;)
   {
-    int32_t result = ReadMotionFrame(in);
+    in.SkipSpace();
+    size_t frameStart = in.pos;
+    int32_t result = ReadMotionFrame(in, named);
     if (result == 1) break;
     if (result < 0)
     {
       message = FormatStreamExcerpt(data, size, in.pos) + "\r\n\r\nIncomplette data imported!";
       return false;
     }
+    in.SkipSpace();
+    for (size_t b = 0; in.AtEnd() && b < previous.size(); ++b)
+      if (previous[b] && !named[b])
+      {
+        message = FormatStreamExcerpt(data, size, frameStart) + "\r\n\r\nIncomplette data imported!";
+        return false;
+      }
+    previous.swap(named);
     if (i >= level.NAnimations())
     {
       // New frames start from the rest phase, so points outside the bones keep their places.

@@ -47,7 +47,9 @@ public:
   [[nodiscard]] bool LoadSkeleton(std::string &message, const char *path);
   [[nodiscard]] bool ParseSkeleton(std::string &message, const char *data, size_t size);
   // True when the whole motion was read. A failure in the frames keeps the meshes and the
-  // phases written so far and ends the message with "Incomplette data imported!".
+  // phases written so far and ends the message with "Incomplette data imported!"; a last
+  // frame that lacks a bone the frame before it gave (a file cut short) is such a
+  // failure, and its phase is not written.
   [[nodiscard]] bool ImportMotion(ObjectData &level, const char *path, std::string &message);
   [[nodiscard]] bool ImportMotionText(ObjectData &level, const char *data, size_t size, std::string &message);
 
@@ -90,7 +92,8 @@ private:
   void ComputeBoneRest(ASFBone &bone);
   void ComputeGlobals();
   bool ParseMotionHeader(Reader &in);
-  int32_t ReadMotionFrame(Reader &in);
+  // Reads one frame; named receives, per bone, whether the frame gave its values.
+  int32_t ReadMotionFrame(Reader &in, std::vector<uint8_t> &named);
   int32_t FindBone(const std::string &name) const;
 };
 

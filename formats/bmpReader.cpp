@@ -1,4 +1,5 @@
-// The BMP reader: uncompressed 8-, 16-, 24- and 32-bit files and 8-bit run-length files.
+// The BMP reader: uncompressed 8-, 16-, 24- and 32-bit files (with their alpha mask) and
+// 8-bit run-length files.
 #include "formats/leRead.hpp"
 #include "formats/rasterReaders.hpp"
 
@@ -64,6 +65,15 @@ bool DecodeRle8(const uint8_t *p, const uint8_t *end, Raster *picture)
   return true;
 }
 
+// Whether a 32-bit pixel of the rows has an alpha byte other than 0.
+bool AnyAlpha(const uint8_t *rows, int32_t width, int32_t height, size_t pitch)
+{
+  for (int32_t y = 0; y < height; ++y, rows += pitch)
+    for (int32_t x = 0; x < width; ++x)
+      if (rows[4 * size_t(x) + 3] != 0) return true;
+  return false;
+}
+
 bool MasksAre(const uint8_t *data, uint32_t red, uint32_t green, uint32_t blue)
 {
   return GetU32(data + 54) == red && GetU32(data + 58) == green && GetU32(data + 62) == blue;
@@ -114,6 +124,8 @@ Raster *DecodeBmp(const uint8_t *data, size_t size)
     if (compression == 3)
     {
       if (size < 66 || !MasksAre(data, 0xFF0000, 0xFF00, 0xFF)) return nullptr;
+      // Headers of 56 bytes and more give an alpha mask after the colour masks.
+      if (headerSize >= 56 && GetU32(data + 66) == 0xFF000000) format = "ARGB8888";
     }
     else if (compression != 0)
       return nullptr;
@@ -134,6 +146,10 @@ Raster *DecodeBmp(const uint8_t *data, size_t size)
   }
   else if (pixelBytes > size - pixelStart)
     return nullptr;
+
+  // Writers that give an alpha mask yet leave every alpha byte 0 mean an opaque picture,
+  // as other loaders take it.
+  if (format[0] == 'A' && !AnyAlpha(data + pixelStart, width, height, size_t(pitch))) format = "?RGB8888";
 
   Raster *picture = CreateRaster(width, height, format, 4, bits == 8 ? 1024 : 0);
   if (!picture) return nullptr;

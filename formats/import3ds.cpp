@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 
 // Matrices.
 
@@ -295,26 +296,31 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
   if (!_root.ReadFile(data, size)) return fail("Invalid 3DS file");
   _meshData = _root.Find(C3dsMeshData);
   if (!_meshData) return fail("Missing MDATA section");
+  // The keyframe data places the objects its nodes name; a file without it (our own
+  // exports among them) and every mesh object no node names give the object as it stands.
   C3dsChunk *keyframes = _root.Find(C3dsKeyframes);
-  if (!keyframes) return fail("Missing KFDATA section");
   std::vector<const C3dsChunk *> nodeChunks;
-  for (C3dsChunk *c = keyframes->FindBelow(C3dsObjectNode); c; c = c->FindNext(C3dsObjectNode)) nodeChunks.push_back(c);
-  if (nodeChunks.empty()) return fail("No objects in 3DS file.");
-
-  if (auto *segment = dynamic_cast<const C3dsData *>(keyframes->FindBelow(C3dsKFSeg)); segment && segment->Size() >= 8)
+  if (keyframes)
   {
-    _segFirst = GetU32(segment->Data());
-    _segLast = GetU32(segment->Data() + 4);
+    for (C3dsChunk *c = keyframes->FindBelow(C3dsObjectNode); c; c = c->FindNext(C3dsObjectNode)) nodeChunks.push_back(c);
+    if (auto *segment = dynamic_cast<const C3dsData *>(keyframes->FindBelow(C3dsKFSeg)); segment && segment->Size() >= 8)
+    {
+      _segFirst = GetU32(segment->Data());
+      _segLast = GetU32(segment->Data() + 4);
+    }
   }
   _frameCount = int64_t(_segLast) - int64_t(_segFirst) + 1;
   if (_frameCount < 1) return fail("Invalid keyframe segment: the last frame lies before the first.");
-  if (_frameCount > MaxFrames || _frameCount * int64_t(nodeChunks.size()) > MaxMatrices)
-    return fail("Invalid keyframe segment: too many frames.");
 
   // The first named object of each name.
+  std::vector<const C3dsNamedObject *> objects;
   std::unordered_map<std::string, const C3dsNamedObject *> meshes;
   for (C3dsChunk *c = _meshData->FindBelow(C3dsNamedObj); c; c = c->FindNext(C3dsNamedObj))
-    if (auto *named = dynamic_cast<const C3dsNamedObject *>(c)) meshes.emplace(named->_text, named);
+    if (auto *named = dynamic_cast<const C3dsNamedObject *>(c))
+    {
+      objects.push_back(named);
+      meshes.emplace(named->_text, named);
+    }
   for (C3dsChunk *m = _meshData->FindBelow(C3dsMatEntry); m; m = m->FindNext(C3dsMatEntry))
   {
     auto *name = dynamic_cast<const C3dsNamedObject *>(m->FindBelow(C3dsMatName));
@@ -336,11 +342,30 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
     node.mesh = found != meshes.end() ? found->second : nullptr;
     if (!node.mesh && node.name.compare(0, 3, "$$$") != 0)
       return fail(Format("Mesh named '%s' has not found. 3DS integrity error.", node.name));
+  }
+  // Mesh objects without a node follow, in file order; lights and cameras have no mesh.
+  std::unordered_set<const C3dsNamedObject *> placed;
+  for (const C3dsNode &node : _nodes) placed.insert(node.mesh);
+  for (const C3dsNamedObject *object : objects)
+    if (!placed.count(object) && object->FindBelow(C3dsTriMesh))
+    {
+      C3dsNode &node = _nodes.emplace_back();
+      node.name = object->_text;
+      node.mesh = object;
+    }
+  if (_nodes.empty()) return fail("No objects in 3DS file.");
+  if (_frameCount > MaxFrames || _frameCount * int64_t(_nodes.size()) > MaxMatrices)
+    return fail("Invalid keyframe segment: too many frames.");
+
+  for (size_t i = 0; i < _nodes.size(); ++i)
+  {
+    C3dsNode &node = _nodes[i];
     node.frames.assign(size_t(_frameCount), C3dsMatrix::Identity());
+    if (i >= nodeChunks.size()) continue;
     EvaluateTracks(node, *nodeChunks[i]);
     // A parent later in the file has not been evaluated yet: its matrices are taken as
-    // they stand. A parent outside the nodes is no parent.
-    if (node.parent >= 0 && size_t(node.parent) < _nodes.size())
+    // they stand. A parent outside the keyframe nodes is no parent.
+    if (node.parent >= 0 && size_t(node.parent) < nodeChunks.size())
     {
       const std::vector<C3dsMatrix> &parent = _nodes[size_t(node.parent)].frames;
       if (parent.size() == node.frames.size())

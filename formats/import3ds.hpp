@@ -1,6 +1,7 @@
 // 3D Studio import: the file's scene read and evaluated node by node (key tracks,
 // parents, pivots), then every object node put into a level of the model, one animation
-// phase per frame.
+// phase per frame. Mesh objects that no node names (every object of a file without
+// keyframe data) are nodes of their own that leave the object as it stands.
 #pragma once
 
 #include "formats/chunk3ds.hpp"
@@ -30,7 +31,8 @@ struct C3dsMatrix
   bool InvertAffine(C3dsMatrix &out) const;
 };
 
-// One object node of the keyframe data.
+// One object node of the keyframe data, or a mesh object without one (no parent, every
+// frame the identity).
 struct C3dsNode
 {
   std::string name;
@@ -74,8 +76,9 @@ public:
   static constexpr int64_t MaxFrames = 65536;
   static constexpr int64_t MaxMatrices = int64_t(1) << 21;
 
-  // Reads the file's tree and evaluates every node; false with the message in error
-  // (the scene is then empty).
+  // Reads the file's tree and evaluates every node: the keyframe nodes in file order, then
+  // the mesh objects none of them names. False with the message in error (the scene is
+  // then empty); "No objects in 3DS file." when there is neither.
   [[nodiscard]] bool Load(const uint8_t *data, size_t size, std::string &error);
   [[nodiscard]] bool LoadFile(const char *path, std::string &error);
 

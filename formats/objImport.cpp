@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -92,6 +93,65 @@ public:
     Link(points[size_t(index)], index);
   }
 };
+
+// How a file's bytes hold its text. OBJ text is ASCII outside its names, so a file whose
+// second (or first) byte is zero is UTF-16 even without a byte-order mark.
+enum class TextForm
+{
+  Plain,
+  Utf8Marked,
+  Utf16Little,
+  Utf16Big
+};
+
+TextForm FormOf(const char *data, size_t size)
+{
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+  if (size >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return TextForm::Utf8Marked;
+  if (size < 2) return TextForm::Plain;
+  if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) != 0 && byte(1) == 0)) return TextForm::Utf16Little;
+  if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) != 0)) return TextForm::Utf16Big;
+  return TextForm::Plain;
+}
+
+void AppendUtf8(std::string &out, char32_t c)
+{
+  if (c < 0x80)
+    out += char(c);
+  else if (c < 0x800)
+    out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+  else if (c < 0x10000)
+    out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+  else
+    out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+// UTF-16 text (its mark, when it has one, dropped; an odd last byte ignored) as the same
+// text in UTF-8, which is how the reader meets the text of any other file: a name keeps
+// its characters. An unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char *data, size_t size, bool big)
+{
+  auto unit = [&](size_t i) {
+    auto a = static_cast<unsigned char>(data[i]), b = static_cast<unsigned char>(data[i + 1]);
+    return char32_t(big ? (a << 8 | b) : (b << 8 | a));
+  };
+  std::string out;
+  out.reserve(size / 2);
+  size_t i = size >= 2 && unit(0) == 0xFEFF ? 2 : 0;
+  for (; i + 1 < size; i += 2)
+  {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < size && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF)
+    {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    }
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
 
 struct Corner
 {
@@ -281,6 +341,11 @@ private:
     float v[3];
     for (float &x : v)
       if (!Float(lineEnd, x)) return COBJFileImport::ReadError;
+    // Up to four colour values may follow the position (a common extension); they are
+    // read and left out. Anything else after them is still an error.
+    float colour;
+    for (int32_t k = 0; k < 4; ++k)
+      if (!Float(lineEnd, colour)) break;
     Vector3P p(v[0] * _fx, v[1] * _fy, v[2] * _fz);
     int32_t found = _grid.Find(_points, p, _groupPoints);
     if (found < 0)
@@ -442,7 +507,16 @@ private:
 int32_t COBJFileImport::Read(const char *data, size_t size, int32_t *lines)
 {
   ObjReader reader(_level, _options);
-  reader.Feed(data, size, true);
+  TextForm form = FormOf(data, size);
+  if (form == TextForm::Utf16Little || form == TextForm::Utf16Big)
+  {
+    std::string text = Utf16ToUtf8(data, size, form == TextForm::Utf16Big);
+    reader.Feed(text.data(), text.size(), true);
+  }
+  else if (form == TextForm::Utf8Marked)
+    reader.Feed(data + 3, size - 3, true);
+  else
+    reader.Feed(data, size, true);
   int32_t result = reader.Finish(lines);
   if (result == Ok && _options.autoSharpAngle >= 0) reader.AutoSharp();
   return result;
@@ -455,6 +529,18 @@ int32_t COBJFileImport::ReadFile(const char *path, int32_t *lines)
   if (lines) *lines = 0;
   std::ifstream in(Platform::NativePath(path), std::ios::binary);
   if (!in) return NotOpened;
+  char head[3];
+  in.read(head, sizeof(head));
+  TextForm form = FormOf(head, size_t(in.gcount()));
+  in.clear();
+  in.seekg(form == TextForm::Utf8Marked ? 3 : 0);
+  if (form == TextForm::Utf16Little || form == TextForm::Utf16Big)
+  {
+    // Rare enough to be read whole.
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return NotOpened;
+    return Read(bytes.data(), bytes.size(), lines);
+  }
   ObjReader reader(_level, _options);
   std::vector<char> block(size_t(64) << 10);
   size_t kept = 0; // the start of an unfinished line, at the front of the block
@@ -486,7 +572,7 @@ const char *COBJFileImport::ErrorText(int32_t code)
   case PointOutOfRange: return "File integrity error: point's reference is out of range";
   case TextureOutOfRange: return "File integrity error: texture's reference is out of range";
   case NormalOutOfRange: return "File integrity error: normal's reference is out of range";
-  case TooManyCorners: return "Extra characters on line (maybe more vertices on face, than supported - four)";
+  case TooManyCorners: return "Extra characters on line (maybe more vertices on face, than supported - 256)";
   case ExtraCharacters: return "Extra characters on line";
   case ReadError: return "General read error (maybe float values are invalid)";
   default: return "Undetermined error";

@@ -23,6 +23,9 @@ struct ObjImportOptions
 // named selection "-" + the group's name; "usemtl" names the texture of the faces that
 // follow. Polygons of more than four corners become a fan of quads (and a last triangle)
 // around their first corner, sharing that corner's normal and texture coordinates.
+// Position lines may carry up to four colour values after the coordinates (r g b [a]),
+// which are read and left out. Text saved as UTF-16 (with or without its byte-order mark)
+// reads as the same text saved as UTF-8; a UTF-8 mark is skipped.
 // The first error ends the reading; what was read stays in the level.
 class COBJFileImport
 {

@@ -83,6 +83,16 @@ bool IsValidRasterFormat(const char *name)
   return ParseRasterFormat(name, &format);
 }
 
+// A field of at most 8 bits widens only from at most 7, so the table holds every value.
+PixelConverter::Move::Move(const PixelComponent &from, const PixelComponent &to)
+    : sourceMask((1u << from.bits) - 1u), sourceShift(from.shift), destinationShift(to.shift),
+      widen(int8_t(to.bits - from.bits)), widened{}
+{
+  if (widen <= 0) return;
+  uint32_t top = sourceMask, wide = (1u << to.bits) - 1u;
+  for (uint32_t v = 0; v <= top; ++v) widened[v] = uint8_t((v * wide + top / 2) / top);
+}
+
 bool PixelConverter::Init(const RasterFormat &source, const PixelFormat &destination, const uint8_t *palette,
                           uint32_t paletteSize)
 {
@@ -117,7 +127,7 @@ bool PixelConverter::Init(const RasterFormat &source, const PixelFormat &destina
     char letter = c.letter;
     if (letter == 'A')
     {
-      if (sourceHas('R') || sourceHas('G') || sourceHas('B')) return;
+      if (sourceHas('R') || sourceHas('G') || sourceHas('B') || sourceHas('I')) return;
       letter = 'I';
     }
     if (letter == 'I')
@@ -157,7 +167,7 @@ bool PixelConverter::Init(const RasterFormat &source, const PixelFormat &destina
     if (!taken[d].component) continue;
     const PixelComponent &to = destination.components[d];
     const PixelComponent &from = *taken[d].component;
-    Move move{(1u << from.bits) - 1u, from.shift, to.shift, int8_t(to.bits - from.bits)};
+    Move move(from, to);
     if (taken[d].fromPalette)
       paletteMoves[paletteCount++] = move;
     else

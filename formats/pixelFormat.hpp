@@ -48,7 +48,8 @@ struct RasterFormat
 // The conversion plan from a source format to a destination pixel format. Every source
 // component is matched to destination components:
 //  1. a destination component with the same letter takes it;
-//  2. otherwise A is dropped when the source also has R, G or B, else it goes as I does;
+//  2. otherwise A is dropped when the source also has R, G, B or I (grey with alpha), else
+//     it goes as I does;
 //     I fills every R, G, B and A of the destination that the source lacks, and the
 //     destination's I when the source has none; R, G or B goes into the destination's I
 //     when the source has no I, else into its A when the source has no A;
@@ -56,8 +57,9 @@ struct RasterFormat
 //     its palette entry whose letters the source lacks, matched by rules 1 and 2.
 // Where several source components reach one destination field, the first in the
 // source's name fills it. A narrower field takes the top bits; a wider one takes the
-// value in its top bits and repeats the value's lowest bit below it (5 bits 16 give 8
-// bits 128). Destination bits nobody fills, "?" among them, are 1.
+// value scaled to its range and rounded, (v x (2^m - 1) + (2^n - 1) / 2) / (2^n - 1) from
+// n to m bits (5 bits 16 give 8 bits 132, 1 gives 8, 31 gives 255), as other picture
+// loaders widen. Destination bits nobody fills, "?" among them, are 1.
 class PixelConverter
 {
 public:
@@ -87,13 +89,17 @@ public:
     uint8_t sourceShift;
     uint8_t destinationShift;
     int8_t widen;         // destination bits minus source bits
+    uint8_t widened[128]; // with widen above 0: each source value in the wider field
+
+    Move() = default;
+    Move(const PixelComponent &from, const PixelComponent &to);
     uint32_t Apply(uint32_t pixel) const
     {
       uint32_t v = (pixel >> sourceShift) & sourceMask;
       if (widen < 0)
         v >>= -widen;
       else if (widen > 0)
-        v = (v << widen) | ((v & 1u) ? (1u << widen) - 1u : 0u);
+        v = widened[v];
       return v << destinationShift;
     }
   };

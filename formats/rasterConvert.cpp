@@ -70,6 +70,8 @@ RowsFunction PickForSource(int32_t destinationBytes)
 
 void ConvertPixels(const RowWalk &walk, int32_t sourceBytes, int32_t destinationBytes, const PixelConverter &converter)
 {
+  // A record may claim a vast number of empty rows: none is walked.
+  if (walk.width <= 0 || walk.height <= 0) return;
   RowsFunction rows;
   switch (sourceBytes)
   {
@@ -164,10 +166,10 @@ uint8_t *RasterToDIB(const Raster *picture, bool alpha, int32_t factorOrMaxWidth
   PutU32(block + 8, uint32_t(height));
   Store<2>(block + 12, 1);
   Store<2>(block + 14, wide ? 32 : 24);
+  if (width == 0 || height == 0) return block;
   uint8_t *rows = block + header;
   size_t used = size_t(width) * bytes;
   for (int32_t y = 0; y < height; ++y) std::memset(rows + size_t(y) * rowBytes + used, 0, size_t(rowBytes) - used);
-  if (height == 0) return block;
 
   // The first stored row is the picture's bottom row.
   RowWalk walk{picture->Pixels(), ptrdiff_t(picture->pitch) * factor, rows + size_t(height - 1) * rowBytes,

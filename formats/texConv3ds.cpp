@@ -128,6 +128,9 @@ bool C3dsTextureConversion::Convert(C3dsTexEntry &entry, ITextureConversion *con
     return Fail(entry, "Textures must have the same dimensions!");
   const Raster *size = texture ? texture.get() : opacity.get();
   int32_t width = size ? size->width : 8, height = size ? size->height : 8;
+  // The picture goes to the converter as a TGA, which holds 1 to 65535 pixels a side.
+  if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
+    return Fail(entry, "Cannot convert texture pixel format");
 
   RasterPtr picture(CreateRaster(width, height, "ARGB8888", 1, 0));
   RasterPtr rgb(texture ? ConvertRaster(texture.get(), "RGB888", 1) : nullptr);

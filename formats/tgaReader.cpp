@@ -1,4 +1,5 @@
-// The TGA reader: colour-mapped, true-colour and grey files, stored or run-length.
+// The TGA reader: colour-mapped, true-colour and grey (with alpha) files, stored or
+// run-length.
 #include "formats/leRead.hpp"
 #include "formats/rasterReaders.hpp"
 
@@ -11,7 +12,8 @@ constexpr size_t Header = 18;
 
 // Copies the colour map into a 256-entry palette at its first index. 24-bit entries
 // become red, green, blue triplets ("BGR888"); 32-bit entries stay as they are
-// ("ARGB8888"); 15- and 16-bit entries widen to 24 bits as a conversion would.
+// ("ARGB8888"); 15- and 16-bit entries widen to 24 bits as a conversion would, each
+// 5-bit channel v to (v x 255 + 15) / 31.
 void FillPalette(uint8_t *palette, const uint8_t *map, uint32_t first, uint32_t length, uint32_t entryBits)
 {
   uint32_t entryBytes = (entryBits + 7) / 8;
@@ -35,7 +37,7 @@ void FillPalette(uint8_t *palette, const uint8_t *map, uint32_t first, uint32_t 
       for (int c = 0; c < 3; ++c)
       {
         uint32_t five = (v >> (10 - 5 * c)) & 31;
-        out[c] = uint8_t((five << 3) | ((five & 1) ? 7 : 0));
+        out[c] = uint8_t((five * 255 + 15) / 31);
       }
     }
   }
@@ -119,6 +121,8 @@ Raster *DecodeTga(const uint8_t *data, size_t size)
   }
   else if (bits == 8)
     format = "I8";
+  else if (kind == 3 && bits == 16)
+    format = "AI88";  // grey in the first byte, alpha in the second
   else if (bits == 15 || bits == 16)
     format = "RGB555";
   else if (bits == 24)

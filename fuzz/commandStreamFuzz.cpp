@@ -1,8 +1,11 @@
 // Replays arbitrary bytes as an action file: a damaged stream must be refused before
 // anything runs, with the model unchanged; a stream that replays must undo back to the
-// model as it was, and record again to bytes that replay to the same model.
+// model as it was, and record again to bytes that replay to the same model. Besides the
+// test command, the document's editing commands take part (face order, pasted levels,
+// merged points).
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
+#include "document/handlers/editingCommands.hpp"
 #include "document/testing/testCommand.hpp"
 
 #include <cstdlib>
@@ -56,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static SilentMessageBox silent;
   SetMessageBox(&silent);
   RegisterTestCommand();
+  RegisterEditingCommands();
   std::string result;
   int32_t code;
   std::string recorded = Replay(std::string(reinterpret_cast<const char *>(data), size), result, code);

@@ -1,6 +1,8 @@
 // Loads and parses arbitrary bytes as the install script setup.dat, in debug mode, over a
-// file system in memory: nothing may crash, and every file, folder, shortcut and log the
-// script names must stay inside its folder.
+// file system in memory: nothing may crash, and every file, folder, shortcut target and
+// log the script names must stay inside its folder. The finish actions it declares are
+// read as the result dialog reads them, and its registry data expanded as the registry
+// task expands them.
 #include "fuzz/paramFuzzSupport.hpp"
 #include "installer/Stringtable/stringtable.hpp"
 #include "installer/setupObject.hpp"
@@ -40,16 +42,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       inside(item->_source);
       inside(item->_target);
     }
+    // A shortcut's name becomes one file name when the link is made; its target is a path.
     for (const auto *list : {&setup._startMenuShortcuts, &setup._desktopShortcuts})
-      for (const auto &item : *list)
-      {
-        inside(item->_source);
-        inside(item->_target);
-      }
+      for (const auto &item : *list) inside(item->_target);
     for (const auto &log : setup._logFiles) inside(log->_name);
     if (setup._finishActions.size() > CSetupObject::MaxFinishActions || setup._totalBytes == 0) std::abort();
     for (const auto &picture : setup._pictures)
       if (picture->_threshold < 0) std::abort();
+    for (const WString &line : setup._finishActions)
+    {
+      SetupFinishAction action = SetupFinishAction::Parse(line);
+      if (action.shown != (line.size() > 6 && line.find(u'|', 6) != WString::npos)) std::abort();
+      // Path, '|' and label are exactly what follows character 6.
+      const size_t after = line.size() > 6 ? line.size() - 6 : 0;
+      if (action.path.size() + action.label.size() + (action.shown ? 1 : 0) != after) std::abort();
+    }
+    setup._installFolder = u"C:\\Games\\Zephra\\";
+    for (const RegistryRecord &record : setup._registryLines)
+    {
+      // Every character of the result comes from the data or from the install folder.
+      WString expanded = setup.ExpandInstallPath(record._data);
+      size_t placeholders = 0;
+      for (size_t at = 0; (at = record._data.find(u"%(", at)) != WString::npos; ++at) ++placeholders;
+      if (expanded.size() > record._data.size() + placeholders * setup._installFolder.size()) std::abort();
+    }
   }
   SetupTexts() = SetupTextState();
   return 0;

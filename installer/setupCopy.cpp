@@ -1,6 +1,7 @@
-// The copy worker: one thread copies the one file that StartCopy prepared, in blocks,
-// with the CRC check, retries for plain files and cancel; what is copied reaches the
-// target's name only when it is whole and its CRC matched.
+// The copy worker: one thread serves the whole copy, taking each file that StartCopy
+// prepared and copying it in blocks, with the CRC check, retries for plain files and
+// cancel; what is copied reaches the target's name only when it is whole and its CRC
+// matched.
 #include "installer/setupObject.hpp"
 
 #include "base/Debugging/crc32.hpp"
@@ -58,10 +59,6 @@ bool EndsWithGz(const WString &name)
 
 CSetupObject::~CSetupObject()
 {
-  {
-    std::lock_guard<std::mutex> hold(_lock);
-    _cancel = true;
-  }
   StopCopy();
 }
 
@@ -73,7 +70,50 @@ bool CSetupObject::IsCopying()
 
 void CSetupObject::StopCopy()
 {
+  {
+    std::unique_lock<std::mutex> hold(_lock);
+    if (_copying) _cancel = true;
+    _copyDone.wait(hold, [this] { return !_copying; });
+    _quit = true;
+  }
+  _wake.notify_all();
   if (_thread.joinable()) _thread.join();
+  std::lock_guard<std::mutex> hold(_lock);
+  _quit = false;
+}
+
+void CSetupObject::WaitForCopy()
+{
+  std::unique_lock<std::mutex> hold(_lock);
+  _copyDone.wait(hold, [this] { return !_copying; });
+}
+
+bool CSetupObject::WaitForCopy(std::chrono::steady_clock::time_point deadline)
+{
+  std::unique_lock<std::mutex> hold(_lock);
+  return _copyDone.wait_until(hold, deadline, [this] { return !_copying; });
+}
+
+bool CSetupObject::GetCopyError(WString &text)
+{
+  std::lock_guard<std::mutex> hold(_lock);
+  if (_copying) return false;
+  text = _errorText;
+  return !text.empty();
+}
+
+void CSetupObject::WorkerLoop()
+{
+  std::unique_lock<std::mutex> hold(_lock);
+  for (;;)
+  {
+    _wake.wait(hold, [this] { return _jobReady || _quit; });
+    if (!_jobReady) return;
+    _jobReady = false;
+    hold.unlock();
+    CopyThread();
+    hold.lock();
+  }
 }
 
 void CSetupObject::RecordCreated(const WString &path)
@@ -109,7 +149,6 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
                              uint32_t expectedCrc, bool hasCrc, const CSetupFileItem &item)
 {
   if (IsCopying()) return false;
-  StopCopy();
   WString from = _currentCd ? _cdRoot + WithTrailingBackslash(_currentCd->_folder) + source : _sourceFolder + source;
   if (_currentCd && _currentCd->_folder.empty()) from = _cdRoot + source;
   if (item._part == -1)
@@ -120,7 +159,8 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     else if (!SetupFileExists(from, true, &_result))
       return false;
   }
-  for (size_t i = 0; i < std::size(CopyMessageIds); ++i) _copyMessages[i] = LocalizeSetupText(Utf8ToWide(CopyMessageIds[i]));
+  if (_copyMessages[0].empty())
+    for (size_t i = 0; i < std::size(CopyMessageIds); ++i) _copyMessages[i] = LocalizeSetupText(Utf8ToWide(CopyMessageIds[i]));
   {
     std::lock_guard<std::mutex> hold(_lock);
     _currentTarget = target;
@@ -141,7 +181,7 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
   if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
   size_t slash = full.find_last_of(u"\\/");
   std::vector<SetupFolderLevel> levels;
-  if (slash != WString::npos && !CreateFolderPath(full.substr(0, slash), levels))
+  if (slash != WString::npos && !::CreateFolderPath(full.substr(0, slash), levels, &_knownFolders))
   {
     SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_UNABLE_CREATE_PATH"), target), SetupMbIconError);
     return false;
@@ -152,23 +192,27 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     for (const WString &log : logs) AddLogEntry(log, u'D', level.path);
   }
 
+  if (!_thread.joinable())
+  {
+    try
+    {
+      _thread = std::thread([this] { WorkerLoop(); });
+    }
+    catch (const std::system_error &)
+    {
+      // Without a worker nothing would ever clear the flag the install waits on.
+      SetupMessageBox(u"Cannot create Thread.", SetupMbIconError);
+      std::lock_guard<std::mutex> hold(_lock);
+      _errorText = u"Cannot create Thread.";
+      return false;
+    }
+  }
   {
     std::lock_guard<std::mutex> hold(_lock);
     _copying = true;
+    _jobReady = true;
   }
-  try
-  {
-    _thread = std::thread([this] { CopyThread(); });
-  }
-  catch (const std::system_error &)
-  {
-    // Without a worker nothing would ever clear the flag the install waits on.
-    SetupMessageBox(u"Cannot create Thread.", SetupMbIconError);
-    std::lock_guard<std::mutex> hold(_lock);
-    _copying = false;
-    _errorText = u"Cannot create Thread.";
-    return false;
-  }
+  _wake.notify_one();
   for (const WString &log : logs) AddLogEntry(log, u'F', target);
   return true;
 }
@@ -195,8 +239,11 @@ void CSetupObject::CopyThread()
     CopyPlainFile(source, target, hasCrc, expectedCrc);
   else
     CopyBankEntry(source, target, part, hasCrc, expectedCrc);
-  std::lock_guard<std::mutex> hold(_lock);
-  _copying = false;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    _copying = false;
+  }
+  _copyDone.notify_all();
 }
 
 void CSetupObject::CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc)

@@ -78,6 +78,9 @@ public:
   virtual bool CreateFolder(const WString &path) = 0;
   // Removes an empty folder.
   virtual bool RemoveFolder(const WString &path) = 0;
+  // Whether the name is a reparse point (a symbolic link or junction) rather than a plain
+  // file or folder: deleting a tree removes such a name but never what it points at.
+  virtual bool IsReparsePoint(const WString &path) = 0;
 };
 
 // The default object of the running system; GSetupFileSystem replaces it when not null (tests

@@ -169,6 +169,11 @@ public:
   }
 
   bool RemoveFolder(const WString &path) override { return Platform::RemoveFolderAt(WideToUtf8(path).c_str()); }
+  bool IsReparsePoint(const WString &path) override
+  {
+    struct stat info;
+    return lstat(Native(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
 };
 } // namespace
 

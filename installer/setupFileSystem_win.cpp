@@ -196,6 +196,11 @@ public:
   }
 
   bool RemoveFolder(const WString &path) override { return RemoveDirectoryW(W(path)); }
+  bool IsReparsePoint(const WString &path) override
+  {
+    DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
 };
 } // namespace
 

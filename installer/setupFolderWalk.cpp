@@ -3,6 +3,7 @@
 #include "installer/setupObject.hpp"
 
 #include "installer/setupFileSystem.hpp"
+#include "installer/setupPlatform.hpp"
 
 #include <cmath>
 
@@ -140,7 +141,8 @@ void CSetupObject::ReadCrcList()
       if (!fits) break;
     }
     if (!fits) continue;
-    _crcFiles.push_back({Utf8ToWide(line.substr(0, blank)), uint32_t(crc)});
+    // The names are single-byte text in the system code page.
+    _crcFiles.push_back({SetupPlatform().FromSystemCodePage(line.substr(0, blank)), uint32_t(crc)});
   }
 }
 

@@ -6,6 +6,7 @@ namespace
 class PosixSetupGameExplorer final : public ISetupGameExplorer
 {
 public:
+  std::unique_ptr<ISetupGameExplorerHelper> LoadHelper(const WString &) override { return nullptr; }
   bool RemoveGame(const WString &, const SetupGuid &) override { return false; }
 };
 } // namespace

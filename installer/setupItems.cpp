@@ -27,7 +27,9 @@ void CSetupLogFileItem::AddEntry(char16_t kind, WStringView text)
   WString line(1, kind);
   line += u':';
   line += text;
-  if (std::find(_entries.begin(), _entries.end(), line) == _entries.end()) _entries.push_back(std::move(line));
+  // Lines put into _entries directly (as tests do) join the index first.
+  if (_index.size() != _entries.size()) _index = std::unordered_set<WString>(_entries.begin(), _entries.end());
+  if (_index.insert(line).second) _entries.push_back(std::move(line));
 }
 
 bool RegistryRecord::Parse(WStringView value)

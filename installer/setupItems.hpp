@@ -6,6 +6,7 @@
 #include "installer/setupString.hpp"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 using SetupStringList = std::vector<WString>;
@@ -86,6 +87,10 @@ public:
 
   // Appends the line kind:text unless that exact line is already there.
   void AddEntry(char16_t kind, WStringView text);
+
+private:
+  // The lines of _entries, so that a log of many files finds a duplicate at once.
+  std::unordered_set<WString> _index;
 };
 
 // A line of setup.crc.

@@ -311,8 +311,9 @@ bool CSetupObject::ParseLine(size_t index)
     }
     else
       item->_target = Rest(f, 2);
-    if (!contained(item->_source) || !contained(item->_target))
-      return Fail(index, "the shortcut would leave its program group or install folder");
+    // The name becomes a file name of its own when the link is made (separators turn into
+    // blanks), so only the target is a path.
+    if (!contained(item->_target)) return Fail(index, "the shortcut would leave the install folder");
     (desktop ? _desktopShortcuts : _startMenuShortcuts).push_back(std::move(item));
     return true;
   }

@@ -5,12 +5,17 @@
 #include "installer/setupFileSystem.hpp"
 #include "installer/setupItems.hpp"
 #include "installer/setupString.hpp"
+#include "installer/setupUi.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 // An entry of the packed data's file list: its name, size and data part.
@@ -49,6 +54,18 @@ public:
   static constexpr int32_t MaxWalkDepth = 64;
   // Characters of folders read from the system and of expanded paths.
   static constexpr size_t MaxPathChars = 260;
+  // The DirectX installer's flags (DSETUP_DIRECTX).
+  static constexpr uint32_t DirectXSetupFlags = 0x10018;
+
+  // The install state machine (setupStates.cpp): the work of one state, and the next.
+  int32_t Step(int32_t state);
+  // _state = Step(_state); false once it is 999. In state 11 further copy steps follow
+  // while the tick's time budget lasts, unless a step showed a window.
+  bool Advance();
+  // The copy worker's error once it is idle; false while it copies or when there is none.
+  bool GetCopyError(WString &text);
+  // The finish actions whose boxes the result dialog left ticked, in order.
+  void RunFinishActions();
 
   // State 0 of the install: the folders, the script loaded and parsed, the DirectX probe.
   // False with _result 1 when the script cannot be read, 3 when it does not parse.
@@ -91,20 +108,40 @@ public:
   bool StartCopy(const SetupStringList &logs, const WString &target, const WString &source, uint32_t expectedCrc,
                  bool hasCrc, const CSetupFileItem &item);
   bool IsCopying();
-  // Waits for the worker of the last file to end.
+  // Stops the copy of a file in progress, waits for it to end and ends the worker.
   void StopCopy();
+  // Waits until the worker's file is done (whole, failed or stopped); with a deadline,
+  // false when it is still copying then.
+  void WaitForCopy();
+  bool WaitForCopy(std::chrono::steady_clock::time_point deadline);
   // The worker's whole job for the prepared file, on the calling thread: what the worker
-  // thread runs, without the thread.
+  // thread runs for each file.
   void CopyThread();
 
   // The uninstall logs: every log lists its own file in itself and in the logs that were
   // active when it was declared; then each is written to the install folder (UTF-8, CR LF).
   // A log that cannot be written is reported and the others are still written; false
   // when any failed.
-  bool WriteLogs();
+  bool WriteUninstallLogs();
   // Undoes the installation: each log's entries newest first, acting only on the files
   // and folders this run made.
   void Rollback();
+  // Every folder level of the path (without its file name when strip is set) made to
+  // exist and logged as a 'D' entry in the named log; false when a level cannot be made.
+  bool CreateFolderPath(const WString &logName, const WString &path, bool strip);
+  // The text with "%(INSTALL_PATH)" made the install folder (without a final separator),
+  // "%%" one '%', other "%(NAME)" dropped and a '%' before anything else dropped.
+  WString ExpandInstallPath(WStringView text) const;
+
+  // The post-copy tasks (setupTasks.cpp), in the order of their states.
+  void InstallDirectX();
+  void InstallOpenAL();
+  void RegisterFirewallApps();
+  void CreateStartMenuShortcuts();
+  void CreateDesktopShortcuts();
+  void WriteRegistryEntries();
+  void RegisterGameExplorer();
+  void RunInstallPrograms();
   // Notes a file or folder this run made, so that a rollback may remove it.
   void RecordCreated(const WString &path);
   // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
@@ -120,7 +157,7 @@ public:
   std::vector<std::vector<WString>> _scriptFields;
   // The line number in setup.dat of each stored line, for messages.
   std::vector<int32_t> _scriptLineNumbers;
-  std::vector<std::unique_ptr<CSetupFileItem>> _fileItems;
+  std::deque<std::unique_ptr<CSetupFileItem>> _fileItems;
   std::vector<std::unique_ptr<CSetupFileItem>> _startMenuShortcuts;
   std::vector<std::unique_ptr<CSetupFileItem>> _desktopShortcuts;
   std::vector<std::unique_ptr<CPictureItem>> _pictures;
@@ -160,6 +197,10 @@ public:
   bool _bankEntriesLoaded = false;
   // The temporary work folder the embedded data is extracted to; empty while none.
   WString _workFolder;
+  // This run made the work folder, so state 100 deletes it.
+  bool _workFolderCreated = false;
+  // How long one tick of the copy page may go on copying further files.
+  int32_t _tickBudgetMs = 80;
   // Replaces the extraction of the embedded data when set (tests).
   bool (*_extractEmbeddedData)(CSetupObject &setup) = nullptr;
   // The container's part table, read once when the first file needs it.
@@ -168,7 +209,13 @@ public:
 
   // Guards the copy fields below, shared with the copy worker.
   std::mutex _lock;
+  // One worker serves the whole copy: it waits for a file (_jobReady) or the end (_quit),
+  // and tells each file's end through _copyDone.
   std::thread _thread;
+  std::condition_variable _wake;
+  std::condition_variable _copyDone;
+  bool _jobReady = false;
+  bool _quit = false;
   bool _copying = false;
   bool _cancel = false;
   int64_t _bytesDone = 0;
@@ -184,6 +231,8 @@ public:
   WString _copyMessages[5];
   // Full paths (upper-cased) of the files and folders this run made.
   std::set<WString> _created;
+  // Folders (upper-cased) known to exist, so each file's folders are not looked up again.
+  std::unordered_set<WString> _knownFolders;
 
   uint32_t _directXVersion = 0;
   uint32_t _directXRevision = 0;
@@ -191,6 +240,12 @@ public:
 
   // Why the script did not parse, with its line number; empty after a good parse.
   WString _parseError;
+
+  // Makes the temporary work folder when needed (noting whether this run made it); false
+  // when there is none.
+  bool MakeWorkFolder();
+  // Extracts an embedded bank into the work folder.
+  void ExtractNamedBank(WStringView resource);
 
 private:
   bool ParseLine(size_t index);
@@ -216,6 +271,15 @@ private:
   // Copies what the buffer holds (inflated when the source name ends in ".gz").
   void CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
   bool WasCreated(const WString &path);
+  void WorkerLoop();
+  // The state machine's states that do more than one thing.
+  int32_t CopyNextItem();
+  int32_t ShowResult();
+  // The target below the install folder (or the folder itself, when allowed), or false
+  // when it would leave it (_result 3).
+  bool InstallPath(const WString &relative, WString &full, bool folderItself = false);
+  void CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileItem>> &items, const WString &base);
+  void RunFinishAction(const SetupFinishAction &action);
 
   // The first line longer than MaxScriptLine (0 for none).
   int32_t _overlongLine = 0;

@@ -173,7 +173,7 @@ WString MakeTempWorkFolder(WStringView name)
   return WithTrailingBackslash(temp) + folder + u" - Installer";
 }
 
-bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made)
+bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made, std::unordered_set<WString> *known)
 {
   made.clear();
   ISetupFileSystem &files = SetupFileSystem();
@@ -196,13 +196,54 @@ bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made
     if (end > at)
     {
       WString level = folder.substr(0, end);
+      WString key;
+      if (known)
+      {
+        key = UpperAscii(level);
+        for (char16_t &c : key)
+          if (c == u'/') c = u'\\';
+        if (known->count(key))
+        {
+          made.push_back({level, false});
+          at = end + 1;
+          continue;
+        }
+      }
       bool exists = files.FolderExists(level);
       if (!exists && !files.CreateFolder(level)) return false;
       made.push_back({level, !exists});
+      if (known) known->insert(std::move(key));
     }
     at = end + 1;
   }
   return true;
+}
+
+bool DeleteFolderTree(const WString &folder)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  std::vector<ISetupFileSystem::Entry> entries;
+  files.ListFolder(folder, entries);
+  const WString base = WithTrailingBackslash(folder);
+  for (const ISetupFileSystem::Entry &entry : entries)
+  {
+    const WString path = base + entry.name;
+    if (files.IsReparsePoint(path))
+    {
+      // The link goes, what it points at stays: a file link is unlinked, a folder link
+      // (a junction) removed as a folder.
+      if (!files.RemoveFile(path)) files.RemoveFolder(path);
+    }
+    else if (entry.folder)
+      DeleteFolderTree(path);
+    else
+    {
+      files.MakeWritable(path);
+      files.RemoveFile(path);
+    }
+  }
+  files.MakeWritable(folder);
+  return files.RemoveFolder(folder);
 }
 
 bool OpenMemoryBank(QFBank &bank, const char *name, const void *data, size_t size)
@@ -309,13 +350,29 @@ void CSetupObject::ExtractEmbeddedData()
     return;
   }
   _dataExtracted = true;
+  ExtractNamedBank(u"SETUP_3RD_PARTY_AND_DATA");
+}
+
+bool CSetupObject::MakeWorkFolder()
+{
   if (_workFolder.empty()) _workFolder = MakeTempWorkFolder(SetupTexts().applicationName);
+  if (_workFolder.empty()) return false;
+  std::vector<SetupFolderLevel> made;
+  if (!::CreateFolderPath(_workFolder, made)) return false;
+  // Only a folder this run made is deleted at the end, never one that was there before.
+  if (!made.empty() && made.back().created) _workFolderCreated = true;
+  return true;
+}
+
+void CSetupObject::ExtractNamedBank(WStringView resource)
+{
   const void *data;
   uint32_t size;
-  if (_workFolder.empty() || !FindSetupResource(_sourceModule, u"SETUP_3RD_PARTY_AND_DATA", data, size)) return;
-  std::vector<SetupFolderLevel> made;
-  if (!CreateFolderPath(_workFolder, made) || !ExtractBank(data, size, _workFolder))
-    DiagWarning("The embedded data could not be extracted whole to '%s'", WideToUtf8(_workFolder).c_str());
+  if (_workFolder.empty()) _workFolder = MakeTempWorkFolder(SetupTexts().applicationName);
+  if (_workFolder.empty() || !FindSetupResource(_sourceModule, resource, data, size)) return;
+  if (!MakeWorkFolder() || !ExtractBank(data, size, _workFolder))
+    DiagWarning("The embedded bank %s could not be extracted whole to '%s'", WideToUtf8(resource).c_str(),
+                WideToUtf8(_workFolder).c_str());
 }
 
 std::string CSetupObject::ReadDataText(const WString &name, bool report)

@@ -7,6 +7,7 @@
 #include "installer/setupObject.hpp"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 // The parts of the trailer at the end of a container: u32 N at size - 4, the record of N
@@ -48,12 +49,20 @@ bool FindCdDrive(const CCdRom &disc, bool testVolumeLabel, WString &root);
 
 // Creates each folder level of the path from the first one below its root; `made` gets
 // the levels (with whether this call created them). False when a level cannot be made.
+// Levels found in `known` (upper-cased paths) are taken as there without a look; the levels
+// seen are added to it.
 struct SetupFolderLevel
 {
   WString path;
   bool created;
 };
-bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made);
+bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made,
+                      std::unordered_set<WString> *known = nullptr);
+
+// Deletes the folder with everything below it: each file made writable and deleted, each
+// subfolder in turn, then the folder itself. A symbolic link or junction is removed as a
+// name, never followed. False when something stayed.
+bool DeleteFolderTree(const WString &folder);
 
 class QFBank;
 // Opens a bank over a byte range of a file (size 0: the whole file) read through the

@@ -1,12 +1,14 @@
 // The installer's seam to the operating system: registry, environment, special folders,
-// drives, resources, processes, libraries, the temporary folder, free space and message
-// boxes. The core calls only this, so it is tested natively against a fake; the Windows
+// drives, resources, processes, libraries, shell links, the temporary folder, free space,
+// memory, the system code page, the restart and message boxes. The core calls only this, so it is tested natively against a fake; the Windows
 // implementation (setupPlatform_win.cpp) is the real one, tested under Wine.
 #pragma once
 
 #include "installer/setupString.hpp"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 enum class RegistryRoot : int32_t
@@ -37,9 +39,18 @@ enum SetupMessageAnswer : int32_t
 enum class SpecialFolder : int32_t
 {
   Programs = 2,
-  StartMenuPrograms = 0x17,
+  CommonPrograms = 0x17,
   Desktop = 0x10,
   CommonDesktop = 0x19
+};
+
+// How starting a program went.
+enum class SetupProcessStart : int32_t
+{
+  Started,
+  // The program file does not exist.
+  NotFound,
+  Failed
 };
 
 class ISetupPlatform
@@ -55,6 +66,11 @@ public:
   virtual bool GetRegistrySubkeyCount(RegistryRoot root, const WString &key, uint32_t &count) = 0;
   // Deletes a key without subkeys, its values with it.
   virtual bool DeleteRegistryKey(RegistryRoot root, const WString &key) = 0;
+  // Opens or creates the key (with the keys above it) and sets a string value (REG_SZ,
+  // written with its terminating zero); an empty name sets the key's default value. False
+  // when the key cannot be created or the value not set.
+  virtual bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
+                                   const WString &value) = 0;
   // Replaces every %NAME% that names an environment variable; false when the result does
   // not fit maxChars characters.
   virtual bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) = 0;
@@ -75,6 +91,12 @@ public:
   virtual bool CanWriteMachineFiles() = 0;
   // The primary and sub language of the user's default language id.
   virtual uint16_t GetUserDefaultLanguageId() = 0;
+  // Bytes of physical memory of the machine.
+  virtual uint64_t GetPhysicalMemoryBytes() = 0;
+  // The text in the system's single-byte code page; false when a character has no form
+  // there (out then holds the system's replacement).
+  virtual bool ToSystemCodePage(WStringView text, std::string &out) = 0;
+  virtual WString FromSystemCodePage(std::string_view text) = 0;
 
   // A raw-data resource by its upper-cased name: from the module file when the path is
   // not empty (loaded as data, never run, and kept loaded for the process), else from the
@@ -85,12 +107,25 @@ public:
   // library, the entry or the call fails.
   virtual bool QueryDirectXVersion(const WString &libraryPath, uint32_t &version, uint32_t &revision) = 0;
 
-  // Starts a program; with wait, waits for it and gives its exit code. The command line
-  // is passed as it is (the caller quotes); folder empty for the current one.
-  virtual bool StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
-                            uint32_t &exitCode) = 0;
+  // Loads the DirectX setup library, calls its "DirectXSetupA" with the window (null for
+  // none), the root folder and the flags, and unloads it; result -1 when the entry is
+  // missing. False when the library does not load.
+  virtual bool RunDirectXSetup(const WString &libraryPath, void *window, const std::string &rootFolder, uint32_t flags,
+                               int32_t &result) = 0;
+
+  // Starts a program with the system's default error mode at normal priority; with wait,
+  // waits for it (looking every 100 ms) and gives its exit code. The command line is passed
+  // as it is (the caller quotes; empty for none); folder empty for the current one.
+  virtual SetupProcessStart StartProcess(const WString &program, const WString &commandLine, const WString &folder,
+                                         bool wait, uint32_t &exitCode) = 0;
   // Opens a file with the shell verb "open".
   virtual bool ShellOpen(const WString &file, const WString &folder) = 0;
+  // Saves a shell link at the link path to the target, with its description, arguments
+  // and the target's folder as working folder; false when it could not be saved.
+  virtual bool CreateShellLink(const WString &link, const WString &target, const WString &description,
+                               const WString &arguments) = 0;
+  // Restarts the machine; false when the system refused.
+  virtual bool RestartSystem() = 0;
 
   // A modal message box without owner; answers the button pressed.
   virtual int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) = 0;

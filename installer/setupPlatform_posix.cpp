@@ -1,6 +1,7 @@
 // The installer's platform on Linux, where the core is tested: the environment, the
-// temporary folder and free space are real; the Windows-only services answer that they
-// have nothing, and message boxes go to the log.
+// temporary folder, free space and memory are real, the system code page is UTF-8 (the
+// locale's text); the Windows-only services answer that they have nothing, and message
+// boxes go to the log.
 #include "installer/setupPlatform.hpp"
 
 #include "base/Debugging/diag.hpp"
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +20,7 @@ public:
 
   bool GetRegistrySubkeyCount(RegistryRoot, const WString &, uint32_t &) override { return false; }
   bool DeleteRegistryKey(RegistryRoot, const WString &) override { return false; }
+  bool WriteRegistryString(RegistryRoot, const WString &, const WString &, const WString &) override { return false; }
 
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
@@ -65,12 +68,33 @@ public:
   // There is no machine-wide program folder to write here.
   bool CanWriteMachineFiles() override { return false; }
   uint16_t GetUserDefaultLanguageId() override { return 0x0409; }
+  uint64_t GetPhysicalMemoryBytes() override
+  {
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+  }
+  bool ToSystemCodePage(WStringView text, std::string &out) override
+  {
+    out = WideToUtf8(text);
+    return true;
+  }
+  WString FromSystemCodePage(std::string_view text) override { return Utf8ToWide(text); }
   WString GetProgramPath() override { return Utf8ToWide(Platform::GetExecutablePath()); }
 
   bool FindResourceData(const WString &, const WString &, const void *&, uint32_t &) override { return false; }
   bool QueryDirectXVersion(const WString &, uint32_t &, uint32_t &) override { return false; }
-  bool StartProcess(const WString &, const WString &, const WString &, bool, uint32_t &) override { return false; }
+  bool RunDirectXSetup(const WString &, void *, const std::string &, uint32_t, int32_t &) override { return false; }
+  SetupProcessStart StartProcess(const WString &, const WString &, const WString &, bool, uint32_t &) override
+  {
+    return SetupProcessStart::Failed;
+  }
   bool ShellOpen(const WString &, const WString &) override { return false; }
+  bool CreateShellLink(const WString &, const WString &, const WString &, const WString &) override { return false; }
+  bool RestartSystem() override
+  {
+    DiagLog("The machine is not restarted on this system");
+    return false;
+  }
 
   int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {

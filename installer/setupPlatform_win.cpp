@@ -1,10 +1,13 @@
 // The installer's platform on Windows: the registry, environment, shell folders, drives,
-// resources, libraries, processes and message boxes through the wide Win32 calls.
+// resources, libraries, processes, shell links and message boxes through the wide Win32
+// calls.
 #include "installer/setupPlatform.hpp"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <map>
 #include <mutex>
@@ -120,6 +123,18 @@ public:
     return RegDeleteKeyW(RootKey(root), W(key)) == ERROR_SUCCESS;
   }
 
+  bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
+                           const WString &value) override
+  {
+    HKEY opened;
+    if (RegCreateKeyW(RootKey(root), W(key), &opened) != ERROR_SUCCESS) return false;
+    // The length in bytes counts the terminating zero.
+    LONG status = RegSetValueExW(opened, valueName.empty() ? nullptr : W(valueName), 0, REG_SZ,
+                                 reinterpret_cast<const BYTE *>(W(value)), DWORD((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS;
+  }
+
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     std::wstring buffer(maxChars, L'\0');
@@ -191,6 +206,39 @@ public:
 
   uint16_t GetUserDefaultLanguageId() override { return GetUserDefaultLangID(); }
 
+  uint64_t GetPhysicalMemoryBytes() override
+  {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+  }
+
+  bool ToSystemCodePage(WStringView text, std::string &out) override
+  {
+    out.clear();
+    if (text.empty()) return true;
+    // The UTF-8 code page holds every character and takes no default-character question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t *>(text.data()),
+                                int(text.size()), nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
+    if (n <= 0) return false;
+    out.resize(size_t(n));
+    WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t *>(text.data()),
+                        int(text.size()), out.data(), n, nullptr, utf8 ? nullptr : &usedDefault);
+    return !usedDefault;
+  }
+
+  WString FromSystemCodePage(std::string_view text) override
+  {
+    if (text.empty()) return WString();
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    if (n <= 0) return WString();
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    return FromW(wide.data(), wide.size());
+  }
+
   WString GetProgramPath() override
   {
     std::wstring buffer(32768, L'\0');
@@ -232,8 +280,21 @@ public:
     return true;
   }
 
-  bool StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
-                    uint32_t &exitCode) override
+  bool RunDirectXSetup(const WString &libraryPath, void *window, const std::string &rootFolder, uint32_t flags,
+                       int32_t &result) override
+  {
+    HMODULE library = LoadLibraryW(W(libraryPath));
+    if (!library) return false;
+    using Setup = INT(WINAPI *)(HWND, LPSTR, DWORD);
+    auto setup = reinterpret_cast<Setup>(reinterpret_cast<void *>(GetProcAddress(library, "DirectXSetupA")));
+    std::string root = rootFolder;
+    result = setup ? setup(static_cast<HWND>(window), root.data(), flags) : -1;
+    FreeLibrary(library);
+    return true;
+  }
+
+  SetupProcessStart StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
+                                 uint32_t &exitCode) override
   {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -241,8 +302,13 @@ public:
     std::wstring line(reinterpret_cast<const wchar_t *>(commandLine.c_str()), commandLine.size());
     line.push_back(L'\0');
     if (!CreateProcessW(program.empty() ? nullptr : W(program), commandLine.empty() ? nullptr : line.data(), nullptr,
-                        nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : W(folder), &startup, &process))
-      return false;
+                        nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr,
+                        folder.empty() ? nullptr : W(folder), &startup, &process))
+    {
+      DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SetupProcessStart::NotFound
+                                                                            : SetupProcessStart::Failed;
+    }
     exitCode = 0;
     if (wait)
     {
@@ -253,7 +319,7 @@ public:
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return true;
+    return SetupProcessStart::Started;
   }
 
   bool ShellOpen(const WString &file, const WString &folder) override
@@ -261,6 +327,50 @@ public:
     HINSTANCE result =
       ShellExecuteW(nullptr, L"open", W(file), nullptr, folder.empty() ? nullptr : W(folder), SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
+  }
+
+  bool CreateShellLink(const WString &link, const WString &target, const WString &description,
+                       const WString &arguments) override
+  {
+    // COM for this call; a thread that already has it keeps its own.
+    HRESULT initialised = CoInitialize(nullptr);
+    bool saved = false;
+    IShellLinkW *shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void **>(&shellLink))))
+    {
+      size_t slash = target.find_last_of(u"\\/");
+      WString folder = slash == WString::npos ? target : target.substr(0, slash);
+      shellLink->SetPath(W(target));
+      shellLink->SetDescription(W(description));
+      shellLink->SetArguments(W(arguments));
+      shellLink->SetWorkingDirectory(W(folder));
+      IPersistFile *file = nullptr;
+      if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file))))
+      {
+        saved = SUCCEEDED(file->Save(W(link), TRUE));
+        file->Release();
+      }
+      shellLink->Release();
+    }
+    if (SUCCEEDED(initialised)) CoUninitialize();
+    return saved;
+  }
+
+  bool RestartSystem() override
+  {
+    // Restarting needs the shutdown privilege in the process's token.
+    HANDLE token;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    {
+      TOKEN_PRIVILEGES privileges{};
+      privileges.PrivilegeCount = 1;
+      privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+      if (LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid))
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+      CloseHandle(token);
+    }
+    return ExitWindowsEx(EWX_REBOOT, 0) != 0;
   }
 
   int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override

@@ -104,7 +104,8 @@ WString FormatSetupText(WStringView text, WStringView a, WStringView b)
 
 int32_t SetupMessageBox(const WString &text, uint32_t style)
 {
-  const SetupTextState &state = SetupTexts();
+  SetupTextState &state = SetupTexts();
+  ++state.windowsShown;
   return SetupPlatform().ShowMessageBox(ReplaceAll(text, u"%0", state.applicationName), state.title, style);
 }
 

@@ -18,6 +18,9 @@ struct SetupTextState
   WString applicationName;
   // The localised title, the caption of every message box.
   WString title;
+  // Message boxes and prompts shown so far: a tick of the copy page ends after a step
+  // that showed one.
+  uint32_t windowsShown = 0;
 };
 SetupTextState &SetupTexts();
 

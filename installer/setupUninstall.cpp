@@ -7,14 +7,18 @@
 #include "installer/setupObject.hpp"
 #include "installer/setupText.hpp"
 
+#include <cstdio>
+
 namespace
 {
 constexpr size_t MaxLogText = 999;
 
-// Up to `width` hexadecimal digits as one number; false when there is none.
+// Blanks, then up to `width` hexadecimal digits as one number; false when there is none.
+// The registration writes the numbers padded with blanks to their widths.
 bool ReadHex(WStringView text, size_t &at, size_t width, uint32_t &value)
 {
   value = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
   size_t start = at;
   for (; at < text.size() && at - start < width; ++at)
   {
@@ -34,8 +38,44 @@ bool Expect(WStringView text, size_t &at, char16_t c)
 }
 } // namespace
 
+namespace
+{
+// The form the registration writes: every number at its full width, padded with blanks.
+// Read by position, since " 123" is the bytes 0x01 and 0x23, where reading up to two
+// digits at a time would take 0x12 and 0x03.
+bool ParsePaddedGuid(WStringView text, SetupGuid &guid)
+{
+  if (text.size() != 38 || text[0] != u'{' || text[37] != u'}') return false;
+  for (size_t dash : {9, 14, 19, 24})
+    if (text[dash] != u'-') return false;
+  auto field = [&](size_t at, size_t width, uint32_t &value) {
+    size_t end = at + width;
+    while (at < end && text[at] == u' ') ++at;
+    if (at == end) return false;
+    size_t read = at;
+    return ReadHex(text, read, end - at, value) && read == end;
+  };
+  const size_t bytes[8] = {20, 22, 25, 27, 29, 31, 33, 35};
+  SetupGuid read;
+  uint32_t v;
+  if (!field(1, 8, read.data1)) return false;
+  if (!field(10, 4, v)) return false;
+  read.data2 = uint16_t(v);
+  if (!field(15, 4, v)) return false;
+  read.data3 = uint16_t(v);
+  for (int i = 0; i < 8; ++i)
+  {
+    if (!field(bytes[i], 2, v)) return false;
+    read.data4[i] = uint8_t(v);
+  }
+  guid = read;
+  return true;
+}
+} // namespace
+
 bool ParseSetupGuid(WStringView text, SetupGuid &guid)
 {
+  if (ParsePaddedGuid(text, guid)) return true;
   size_t at = 0;
   uint32_t v;
   SetupGuid read;
@@ -71,12 +111,25 @@ void RemoveGameExplorerEntry(WStringView text)
   SetupGameExplorer().RemoveGame(WString(text.substr(colon + 1)), game);
 }
 
+WString FormatSetupGuid(const SetupGuid &guid)
+{
+  char text[64];
+  snprintf(text, sizeof(text), "{%8X-%4X-%4X-%2X%2X-%2X%2X%2X%2X%2X%2X}", unsigned(guid.data1), unsigned(guid.data2),
+           unsigned(guid.data3), guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5],
+           guid.data4[6], guid.data4[7]);
+  return Wide(text);
+}
+
 void ExecuteLogLine(std::string_view line)
 {
   if (line.size() <= 2 || line[1] != ':') return;
-  const WString text = Utf8ToWide(line.substr(2, MaxLogText));
+  ExecuteLogLine(line[0], SetupPlatform().FromSystemCodePage(line.substr(2, MaxLogText)));
+}
+
+void ExecuteLogLine(char16_t kind, const WString &text)
+{
   ISetupFileSystem &files = SetupFileSystem();
-  switch (line[0])
+  switch (kind)
   {
   case 'C':
   case 'c': DeleteEmptyKey(RegistryRoot::ClassesRoot, text); break;
@@ -98,7 +151,7 @@ void ExecuteLogLine(std::string_view line)
   }
 }
 
-bool CSetupObject::WriteLogs()
+bool CSetupObject::WriteUninstallLogs()
 {
   const WString folder = WithTrailingBackslash(_installFolder);
   for (const auto &log : _logFiles)
@@ -123,6 +176,7 @@ bool CSetupObject::WriteLogs()
 
 void CSetupObject::Rollback()
 {
+  ISetupPlatform &platform = SetupPlatform();
   for (const auto &log : _logFiles)
     for (size_t i = log->_entries.size(); i-- > 0;)
     {
@@ -131,6 +185,12 @@ void CSetupObject::Rollback()
       // or a file whose copy never finished, stays.
       const char16_t kind = ToUpperAscii(entry.empty() ? u'\0' : entry[0]);
       if ((kind == u'F' || kind == u'D') && entry.size() > 2 && !WasCreated(entry.substr(2))) continue;
-      ExecuteLogLine(WideToUtf8(entry));
+      // The line goes as single-byte text in the system code page; one that has no form
+      // there goes as it is, so that a name the code page cannot hold is still undone.
+      std::string line;
+      if (platform.ToSystemCodePage(entry, line))
+        ExecuteLogLine(line);
+      else if (entry.size() > 2 && entry[1] == u':')
+        ExecuteLogLine(entry[0], entry.substr(2, MaxLogText));
     }
 }

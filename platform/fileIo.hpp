@@ -36,6 +36,9 @@ enum FileErrorNumber : uint32_t
 
 // Shared reading; fails when the file does not exist.
 FileHandle OpenFileRead(const char *name);
+// Reading in one pass from the start while other handles may read and write the file
+// too; fails when the file does not exist.
+FileHandle OpenFileReadShared(const char *name);
 // Exclusive writing; creates the file or empties an existing one.
 FileHandle OpenFileWrite(const char *name);
 // Exclusive writing at the end; creates the file when it does not exist.

@@ -70,6 +70,11 @@ Platform::FileHandle Platform::OpenFileRead(const char *name)
   return Open(name, O_RDONLY);
 }
 
+Platform::FileHandle Platform::OpenFileReadShared(const char *name)
+{
+  return Open(name, O_RDONLY);
+}
+
 Platform::FileHandle Platform::OpenFileWrite(const char *name)
 {
   return Open(name, O_WRONLY | O_CREAT | O_TRUNC);

@@ -25,6 +25,14 @@ Platform::FileHandle Platform::OpenFileRead(const char *name)
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
 }
 
+Platform::FileHandle Platform::OpenFileReadShared(const char *name)
+{
+  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return Platform::InvalidFile;
+  return reinterpret_cast<Platform::FileHandle>(file);
+}
+
 Platform::FileHandle Platform::OpenFileWrite(const char *name)
 {
   return Open(name, GENERIC_WRITE, 0, CREATE_ALWAYS);

@@ -7,7 +7,7 @@ dir=${VX_BUILD_DIR:-$root/build}/release
 "$root/scripts/install-deps.sh"
 # Peers the benchmarks compare against, outside the build; each benchmark whose peer is
 # missing says so and still measures its own side.
-peers=(libstb-dev libqhull-dev libassimp-dev libtinyobjloader-dev lua5.4 python3)
+peers=(libstb-dev libqhull-dev libassimp-dev libtinyobjloader-dev libpcre2-dev lua5.4 python3)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

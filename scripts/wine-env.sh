@@ -20,7 +20,9 @@ state=$(cd "$state" && pwd)
 
 export WINEPREFIX="$state/prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder is off too: a test that saves a shell link must not add menu entries to
+# the machine's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 unset WINESERVER
 wine_loader=/usr/lib/wine/wine64

@@ -9,6 +9,7 @@
 #include "config/ParamFile/paramFileCtx.hpp"
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
@@ -52,6 +53,7 @@ static StartupStep GStartupStep21(21,
                                     GComInt = &GTheComInt;
                                     RegisterSelectionCommands();
                                     RegisterTransformCommands();
+                                    RegisterEditingCommands();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

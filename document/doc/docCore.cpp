@@ -4,7 +4,10 @@
 
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
+#include "document/doc/editingTools.hpp"
 #include "document/doc/menuState.hpp"
+#include "document/doc/transformFrame.hpp"
+#include "document/transforms/transformCommands.hpp"
 #include "document/drawing/modelDrawing.hpp"
 #include "links/scc/sccFunctions.hpp"
 #include "links/scc/sccWalk.hpp"
@@ -12,6 +15,7 @@
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
 #include "base/Strings/stringRes.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/fileIo.hpp"
 
 #include <cmath>
@@ -122,6 +126,39 @@ void DocumentCore::Tell(int32_t stringId, const char *argument, const char *deta
 {
   if (_services.ui)
     _services.ui->Tell(stringId, argument, detail, kind);
+}
+
+bool DocumentCore::ToolBuilt(bool built, const char *tool)
+{
+  if (!built)
+    Tell(0, nullptr, MissingToolText(tool).c_str(), IDocumentUi::Information);
+  return built;
+}
+
+bool DocumentCore::RunAction(int32_t nameId, CICommand *command)
+{
+  if (!GComInt || GComInt->GetModel() != _lodObject.get() || GComInt->BeginAction(GStringRes.Get(nameId)) != 0)
+  {
+    delete command;
+    return false;
+  }
+  return GComInt->Execute(command) == 0;
+}
+
+CICommand *DocumentCore::FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals)
+{
+  auto *command = new CIFreeHandTrns(m, duplicate, alongNormals);
+  std::vector<float> weights;
+  if (_services.host)
+    _services.host->GetLockWeights(weights);
+  command->SetPhaseFactors(int32_t(weights.size()), weights.data());
+  return command;
+}
+
+uint32_t ModelClipboardFormat()
+{
+  static const uint32_t format = Platform::RegisterClipboardFormatName("KORV Morphek 3D object");
+  return format;
 }
 
 bool DocumentCore::MayDropModel()
@@ -310,6 +347,10 @@ bool DocumentCore::SaveModel()
 
 void DocumentCore::RefreshViews(void *sender, intptr_t hint)
 {
+  // A shown local axis follows the selection stored with one.
+  if (_frameMode == 1 && _frameIsLocalAxis)
+    if (const ObjectData *level = _lodObject->Active())
+      ReadBackLocalAxis(_frame, *level);
   UpdateEdges();
   UpdateStatusText();
   OnViewsUpdate(sender, hint);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class CICommand;
 class LODObject;
 class DocumentCore;
 class C3DC;
@@ -164,6 +165,55 @@ public:
   // close or a new model asks it to stop instead).
   bool _sccWalking = false;
 
+  // The transform frame (docFrame.cpp). Show and Edit switch the frame between hidden
+  // (mode 0), shown (1) and edited (2) and between the local axis and the gizmo; Reset
+  // Gizmo makes the axes the identity's (the pin stays), Undo Gizmo swaps the frame with
+  // the one before the last reset or edit-mode transform. Each refreshes the views; none
+  // is a step of the history.
+  void ShowLocalAxis();
+  void EditLocalAxis();
+  void ShowGizmo();
+  void EditGizmo();
+  void ResetGizmo();
+  void UndoGizmo();
+  void ToggleUsePin();
+  // The frame from the selected faces, and from the first selected face as a proxy
+  // (which refreshes nothing).
+  void DirectionFromFaces();
+  void FrameFromProxy();
+  // Stores the current selection with the local axis under "-" + the name, in the action
+  // "Create Proxy"; a null name (the dialog cancelled) only refreshes.
+  void SelectionWithLocalAxis(const char *name);
+  // The gizmo mapping dialog with the actions locked, the active level kept and its
+  // point weights cleared, the frame edited; afterwards the level, the lock, the mode and
+  // the pin setting come back, and at OK the mapping runs as the action "Gizmo mapping".
+  void GizmoMapping();
+
+  // Face order, clipboard and merging (docMerge.cpp).
+  void MoveFaces(int32_t mode);
+  // Copy puts the active level's selected part on the clipboard (string 403 when it
+  // cannot); Cut then deletes it in the action "Cut"; Paste merges the clipboard's level
+  // in the action "Paste". None acts while its tool is missing or nothing is there.
+  void CopySelection();
+  void CutSelection();
+  void Paste();
+  // Merges a model file the user picks: Merge asks whether to create the missing levels,
+  // Merge As Selection names the merged part after the file (MergeSelectionName).
+  void MergeFile(bool asSelection);
+  void MergeNear();
+  void SplitHole();
+
+  // Transform 2D and the recorded transform (docTransforms.cpp). The id is the command:
+  // 33089 rotate, 33090 scale, 33091 mirror X, 33092 mirror Y. Rotate and Scale ask their
+  // value; the view builds the matrix; points and the edited frame move as each says.
+  void Transform2D(int32_t id);
+  void ToggleRecording();
+  void UseRecordedTransform();
+  void SaveRecordedTransform();
+  void LoadRecordedTransform();
+  // The two switches of an accumulated transform (33231-33234).
+  void Transform2DSwitch(int32_t id);
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }
@@ -190,6 +240,12 @@ public:
   // Set while the last LoadModel left its file to the host to open later (start-up not
   // finished): the document stays untitled and empty until then.
   bool _loadDeferred = false;
+  // Free-hand transforms applied while recording are multiplied into the recorded one.
+  bool _recordingTransform = false;
+  float _recordedTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  // The values Rotate and Scale of Transform 2D used last (for the program's run).
+  float _lastRotation = 0;
+  float _lastScale = 1;
 
 protected:
   // Hooks of the window side; the defaults do nothing.
@@ -236,4 +292,15 @@ private:
 
   IDocumentUi::Answer Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind);
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
+  // Says that the tool is not built yet, when it is not; true when it is built.
+  bool ToolBuilt(bool built, const char *tool);
+  // Opens the action named by the string and runs the command in it: true when it ran
+  // and succeeded. A command that cannot run (actions locked, no interpreter of this
+  // model) is deleted.
+  bool RunAction(int32_t nameId, CICommand *command);
+  // The lock weights of the animation list bar given to a free-hand transform.
+  CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);
 };
+
+// The clipboard format of model parts, registered by name.
+uint32_t ModelClipboardFormat();

@@ -247,9 +247,16 @@ void DocumentCore::ApplyFreeHandTransform(bool duplicate)
            GComInt->BeginAction(GStringRes.Get(FreehandTransformId)) == 0)
   {
     bool alongNormals = _services.host && _services.host->MovesAlongNormals();
-    GComInt->Execute(new CIFreeHandTrns(_freeHandMatrix, duplicate, alongNormals));
+    bool applied = GComInt->Execute(FreeHandCommand(_freeHandMatrix, duplicate, alongNormals)) == 0;
     if (duplicate)
       UpdateBars(0);
+    if (applied && _recordingTransform)
+    {
+      G3dMatrix recorded;
+      std::memcpy(recorded.m, _recordedTransform, sizeof recorded.m);
+      g3dMatrixMultiply(recorded, _freeHandMatrix, recorded);
+      std::memcpy(_recordedTransform, recorded.m, sizeof _recordedTransform);
+    }
   }
   RefreshViews();
   UpdateEdges();

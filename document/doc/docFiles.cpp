@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 int32_t WriteModelFile(const char *path, const LODObject &model, void *)
 {
@@ -27,6 +28,20 @@ std::string WithExtension(const char *path, const char *extension)
 std::string BackupPathOf(const char *path) { return WithExtension(path, ".backup"); }
 
 std::string RedoCopyPathOf(const char *path) { return WithExtension(path, ".redo.p3d"); }
+
+std::string MergeSelectionName(const LODObject &model, const char *path)
+{
+  std::string file = Pathname::GetFileNamePart(path);
+  auto taken = [&model](const std::string &name) {
+    for (int32_t i = 0; i < model.NLevels(); ++i)
+      if (model.Level(i)->FindNamedSel(name.c_str()) >= 0) return true;
+    return false;
+  };
+  std::string name = "-" + file;
+  // A model has at most 32 levels of 2048 selections each: the count ends.
+  for (int32_t n = 2; taken(name); ++n) name = "-" + file + std::to_string(n);
+  return name;
+}
 
 bool FileExistsAt(const char *path) { return Platform::TestFileAccess(path, 0); }
 

@@ -34,6 +34,11 @@ struct SaveOutcome
 SaveOutcome SaveWithBackup(const char *path, const LODObject &model, ModelWriter writer = WriteModelFile,
                            void *context = nullptr);
 
+// The named selection Merge As Selection gives the part merged from the path: "-" and the
+// file's name with its extension, followed by 2, 3 and so on while some level of the
+// model already has a selection of that name.
+std::string MergeSelectionName(const LODObject &model, const char *path);
+
 bool FileExistsAt(const char *path);
 // True when b does not exist or a was written later than b.
 bool IsFileNewer(const char *a, const char *b);

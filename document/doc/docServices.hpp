@@ -8,9 +8,11 @@
 
 #include "links/rocheck/roCheck.hpp"
 #include "links/sccwalk/sccTypes.hpp"
+#include "base/Math/g3dMatrix.hpp"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LODObject;
 class ObjectData;
@@ -18,7 +20,7 @@ class SccFunctions;
 
 // Questions and messages, by string id: the text is the string-table text formatted
 // with the one argument (null when the text has no placeholder); a detail, when given,
-// is added behind it.
+// is added behind it. Id 0 has no text: the detail alone is shown.
 class IDocumentUi
 {
 public:
@@ -71,6 +73,32 @@ public:
   virtual SccFunctions *GetSccProject() { return nullptr; }
   // The editor's read-only guard, null when there is none.
   virtual IROCheck *GetReadOnlyGuard() { return nullptr; }
+  // The merge-near dialog (one for the program's run) over the level: the distance the
+  // user chose; false when cancelled or when there is no dialog.
+  virtual bool ChooseMergeNearDistance(ObjectData &, float &) { return false; }
+  // The transform the active view makes in its own plane (Transform 2D); false when no
+  // view is active.
+  struct ViewTransform
+  {
+    enum Kind : int32_t
+    {
+      Rotate,   // by value radians
+      Scale,    // by the factor value
+      MirrorX,  // along the view's X axis
+      MirrorY   // along the view's Y axis
+    };
+    Kind kind = Rotate;
+    float value = 0;
+    // About the pin, else about the centre of the selected points.
+    bool aboutPin = false;
+    // A rotation about the axes of this local axis frame (rows X, Y, Z, origin) that the
+    // view's axis locks select, instead of in the view's plane; null: none.
+    const float (*localAxis)[4] = nullptr;
+  };
+  virtual bool MakeViewTransform(const ViewTransform &, G3dMatrix &) { return false; }
+  // The animation list bar's lock weights of the current phase, one per phase; none
+  // until that bar exists.
+  virtual void GetLockWeights(std::vector<float> &weights) { weights.clear(); }
 
 protected:
   ~IDocumentHost() = default;

@@ -92,6 +92,31 @@ MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts)
   return rule;
 }
 
+MenuItemRule DocumentUpdateRule(uint32_t id, const MenuFacts &facts)
+{
+  MenuItemRule rule;
+  auto check = [&rule](bool checked) {
+    rule.setsCheck = true;
+    rule.checked = checked;
+  };
+  const bool localAxis = facts.frameIsLocalAxis;
+  switch (id)
+  {
+  case 33499: check(facts.frameMode != 0 && localAxis); break;
+  case 33501: check(facts.frameMode == 2 && localAxis); break;
+  case 33510:
+    rule.setsEnabled = true;
+    rule.enabled = facts.frameMode != 0;
+    break;
+  case 33065: check(facts.usePin); break;
+  case 33843: check(facts.recordingTransform); break;
+  case 33231: check(facts.transformSwitches[0]); break;
+  case 33232: check(facts.transformSwitches[1]); break;
+  default: break;
+  }
+  return rule;
+}
+
 std::vector<UVSetMenuItem> UVSetMenuItems(ObjectData *level)
 {
   std::vector<UVSetMenuItem> items;

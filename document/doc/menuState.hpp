@@ -22,6 +22,10 @@ struct MenuFacts
   bool frameIsLocalAxis = true;
   // The clipboard holds data of the model clipboard format.
   bool clipboardHasModel = false;
+  // The document's switches that the update handlers show.
+  bool usePin = false;
+  bool recordingTransform = false;
+  bool transformSwitches[2] = {false, false};
 };
 
 // The facts of the model's active level (the frame and clipboard facts stay as given).
@@ -38,6 +42,9 @@ struct MenuItemRule
 };
 
 MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts);
+// The update handlers of the document's own items (the local axis, Use Pin, the
+// recording and the accumulation switches): what they set whenever an item is shown.
+MenuItemRule DocumentUpdateRule(uint32_t id, const MenuFacts &facts);
 
 // One item of the UV-set popup.
 struct UVSetMenuItem

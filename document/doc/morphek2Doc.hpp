@@ -70,6 +70,20 @@ public:
   void OnSccRedoCheckOut() { SccRedoCheckOut(); }
   void OnUpdateScc(CCmdUI *ui);
 
+  // The editing commands (morphek2DocEditing_win.cpp); most go straight to the core.
+  // The local axis popup at the cursor (tool-bar button 33502).
+  void OnLocalAxisPopup();
+  // Selection with Local Axis: the proxy name dialog, then the core.
+  void OnSelectionWithLocalAxis();
+  void OnMoveFaces(UINT id);
+  void OnMerge();
+  void OnMergeAsSelection();
+  void OnTransform2D(UINT id);
+  void OnTransformSwitch(UINT id);
+  // The check marks and enabling of the frame's, Use Pin's, the recording's and the
+  // switches' items.
+  void OnUpdateDocumentSwitch(CCmdUI *ui);
+
   // Sets the items of an opened popup from the active level and the frame (see
   // menuState.hpp); items of other commands are left as the update handlers set them.
   // The UV-set popup is rebuilt instead.

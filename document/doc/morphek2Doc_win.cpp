@@ -14,7 +14,6 @@
 #include "classlib/frameWnd.hpp"
 #include "classlib/resources.hpp"
 #include "classlib/view.hpp"
-#include "platform/clipboard.hpp"
 
 #include <string>
 #include <vector>
@@ -22,6 +21,12 @@
 CMorphek2Doc *GDocument = nullptr;
 
 VX_IMPLEMENT_DYNCREATE(CMorphek2Doc)
+
+namespace
+{
+// A handler of the core as a member of the document, for the message map.
+constexpr void (CMorphek2Doc::*Core(void (DocumentCore::*handler)()))() { return handler; }
+} // namespace
 
 VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_FILE_OPEN, &CMorphek2Doc::OnFileOpen),
@@ -52,7 +57,40 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::UpdateUI(ID_SCC_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_SHOW_HISTORY, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_OPEN, &CMorphek2Doc::OnUpdateScc),
-  Msg::UpdateUI(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc))
+  Msg::UpdateUI(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
+  // The editing commands.
+  Msg::Command(ID_FRAME_SHOW_LOCAL_AXIS, Core(&DocumentCore::ShowLocalAxis)),
+  Msg::Command(ID_FRAME_EDIT_LOCAL_AXIS, Core(&DocumentCore::EditLocalAxis)),
+  Msg::Command(ID_FRAME_SHOW_GIZMO, Core(&DocumentCore::ShowGizmo)),
+  Msg::Command(ID_FRAME_EDIT_GIZMO, Core(&DocumentCore::EditGizmo)),
+  Msg::Command(ID_FRAME_RESET_GIZMO, Core(&DocumentCore::ResetGizmo)),
+  Msg::Command(ID_FRAME_UNDO_GIZMO, Core(&DocumentCore::UndoGizmo)),
+  Msg::Command(ID_FRAME_USE_PIN, Core(&DocumentCore::ToggleUsePin)),
+  Msg::Command(ID_FRAME_DIRECTION_FROM_FACES, Core(&DocumentCore::DirectionFromFaces)),
+  Msg::Command(ID_FRAME_FROM_PROXY, Core(&DocumentCore::FrameFromProxy)),
+  Msg::Command(ID_FRAME_SELECTION_WITH_AXIS, &CMorphek2Doc::OnSelectionWithLocalAxis),
+  Msg::Command(ID_FRAME_LOCAL_AXIS_POPUP, &CMorphek2Doc::OnLocalAxisPopup),
+  Msg::Command(ID_FRAME_GIZMO_MAPPING, Core(&DocumentCore::GizmoMapping)),
+  Msg::CommandRange(ID_FACES_MOVE_TOP, ID_FACES_MOVE_PREV_ALPHA, &CMorphek2Doc::OnMoveFaces),
+  Msg::Command(ID_EDIT_COPY, Core(&DocumentCore::CopySelection)),
+  Msg::Command(ID_EDIT_CUT, Core(&DocumentCore::CutSelection)),
+  Msg::Command(ID_EDIT_PASTE, Core(&DocumentCore::Paste)),
+  Msg::Command(ID_EDIT_MERGE, &CMorphek2Doc::OnMerge),
+  Msg::Command(ID_EDIT_MERGE_AS_SELECTION, &CMorphek2Doc::OnMergeAsSelection),
+  Msg::Command(ID_EDIT_MERGE_NEAR, Core(&DocumentCore::MergeNear)),
+  Msg::Command(ID_EDIT_SPLIT_HOLE, Core(&DocumentCore::SplitHole)),
+  Msg::CommandRange(ID_TRANSFORM2D_ROTATE, ID_TRANSFORM2D_MIRROR_Y, &CMorphek2Doc::OnTransform2D),
+  Msg::Command(ID_RECORD_TRANSFORM, Core(&DocumentCore::ToggleRecording)),
+  Msg::Command(ID_USE_RECORDED_TRANSFORM, Core(&DocumentCore::UseRecordedTransform)),
+  Msg::Command(ID_SAVE_RECORDED_TRANSFORM, Core(&DocumentCore::SaveRecordedTransform)),
+  Msg::Command(ID_LOAD_RECORDED_TRANSFORM, Core(&DocumentCore::LoadRecordedTransform)),
+  Msg::CommandRange(ID_TRANSFORM_SWITCH_FIRST, ID_TRANSFORM_SWITCH_LAST, &CMorphek2Doc::OnTransformSwitch),
+  Msg::UpdateUI(ID_FRAME_SHOW_LOCAL_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
+  Msg::UpdateUI(ID_FRAME_EDIT_LOCAL_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
+  Msg::UpdateUI(ID_FRAME_SELECTION_WITH_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
+  Msg::UpdateUI(ID_FRAME_USE_PIN, &CMorphek2Doc::OnUpdateDocumentSwitch),
+  Msg::UpdateUI(ID_RECORD_TRANSFORM, &CMorphek2Doc::OnUpdateDocumentSwitch),
+  Msg::UpdateUIRange(ID_TRANSFORM_SWITCH_FIRST, ID_TRANSFORM_SWITCH_FIRST + 1, &CMorphek2Doc::OnUpdateDocumentSwitch))
 
 CMorphek2Doc::CMorphek2Doc()
 {
@@ -241,7 +279,7 @@ void CMorphek2Doc::UpdateMenuPopup(HMENU popup)
   MenuFacts facts;
   facts.frameMode = _frameMode;
   facts.frameIsLocalAxis = _frameIsLocalAxis != 0;
-  static const uint32_t modelFormat = Platform::RegisterClipboardFormatName("KORV Morphek 3D object");
+  uint32_t modelFormat = ModelClipboardFormat();
   facts.clipboardHasModel = modelFormat && ::IsClipboardFormatAvailable(modelFormat);
   facts = LevelFacts(GetModel(), facts);
   int count = ::GetMenuItemCount(popup);

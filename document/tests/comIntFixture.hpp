@@ -142,6 +142,23 @@ protected:
     return result;
   }
 
+  // Replays a recording on a copy of start as one action, undoes it and does it again:
+  // the replay and the redo give the result, the undo gives start, byte for byte. The
+  // interpreter is on the fixture's model again afterwards.
+  void ExpectReplay(const LODObject &start, const std::string &bytes, const std::string &result)
+  {
+    LODObject replay(start);
+    interp.Reset(&replay);
+    std::istringstream in(bytes, std::ios::binary);
+    EXPECT_EQ(interp.PlayActionStream(in), 0);
+    EXPECT_EQ(ModelBytes(replay), result);
+    EXPECT_EQ(interp.Undo(), 0);
+    EXPECT_EQ(ModelBytes(replay), ModelBytes(start));
+    EXPECT_EQ(interp.Redo(), 0);
+    EXPECT_EQ(ModelBytes(replay), result);
+    interp.Reset(&model);
+  }
+
   std::vector<std::string> JournalLines()
   {
     std::string bytes = ReadFileBytes(journalPath);

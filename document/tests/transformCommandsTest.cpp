@@ -329,15 +329,6 @@ TEST_F(TransformHistory, BothCommandsSaveAndReplayToTheSameModel)
   std::string bytes = static_cast<std::ostringstream &>(*interp.StopRecording()).str();
   EXPECT_EQ(bytes.size(), (4 + 28) + 3 * (4 + 66));
 
-  LODObject replay(start);
-  interp.Reset(&replay);
-  std::istringstream in(bytes, std::ios::binary);
-  ASSERT_EQ(interp.PlayActionStream(in), 0);
-  EXPECT_EQ(ModelBytes(replay), result);
-  ASSERT_EQ(interp.Undo(), 0);
-  EXPECT_EQ(ModelBytes(replay), ModelBytes(start));
-  ASSERT_EQ(interp.Redo(), 0);
-  EXPECT_EQ(ModelBytes(replay), result);
-  interp.Reset(&model);
+  ExpectReplay(start, bytes, result);
 }
 } // namespace

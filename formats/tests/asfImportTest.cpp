@@ -270,6 +270,29 @@ TEST(AsfImport, MotionErrorsKeepWhatWasWritten)
   }
 }
 
+// A motion file cut anywhere in its last frame, up to the last bone's value, keeps the
+// frames before it and says that the data is incomplete.
+TEST(AsfImport, AMotionCutInAFrameKeepsTheFramesBeforeAndSaysSo)
+{
+  size_t first = Motion.find("2\nroot"), last = Motion.find("lower 90") + 6;
+  for (size_t cut = first + 1; cut <= last; ++cut)
+  {
+    Import arm(Skeleton, Motion.substr(0, cut));
+    std::string shown = Motion.substr(first, cut - first);
+    EXPECT_FALSE(arm.imported) << "cut after \"" << shown << "\"";
+    ASSERT_GE(arm.message.size(), 30u) << shown;
+    EXPECT_EQ(arm.message.substr(arm.message.size() - 30), "\r\n\r\nIncomplette data imported!") << shown;
+    EXPECT_EQ(arm.level.NAnimations(), 2) << "the rest phase and the first frame's stay, cut after \"" << shown << "\"";
+    EXPECT_EQ(arm.level.CurrentAnimation(), 0) << shown;
+  }
+  // The whole of a frame is no cut, and neither is a frame cut after its last line.
+  for (const std::string &whole : {Motion.substr(0, first), Motion, Motion.substr(0, Motion.size() - 1)})
+  {
+    Import arm(Skeleton, whole);
+    EXPECT_TRUE(arm.imported) << arm.message;
+  }
+}
+
 TEST(AsfImport, ExcerptTurnsLineFeedsAndMarksMore)
 {
   std::string text = "a\nb" + std::string(300, 'c');

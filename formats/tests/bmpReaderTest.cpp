@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct BmpFields
@@ -151,6 +153,38 @@ TEST(BmpReader, NamesSixteenAndThirtyTwoBitFormatsByTheirMasks)
     ASSERT_TRUE(picture) << c.format;
     EXPECT_STREQ(picture->Format(), c.format);
     EXPECT_EQ(picture->Pixels()[0], 0x5A);
+  }
+}
+
+// Headers of 56 bytes and more hold the colour masks and then the alpha mask.
+TEST(BmpReader, HonoursTheAlphaMaskOfALargerHeader)
+{
+  struct Case
+  {
+    const char *what;
+    uint32_t headerSize, alphaMask;
+    uint8_t alpha;  // of the first pixel; the others have 0
+    const char *format;
+  } cases[] = {
+    {"a 124-byte header with an alpha mask", 124, 0xFF000000, 0x80, "ARGB8888"},
+    {"a 56-byte header with an alpha mask", 56, 0xFF000000, 0x01, "ARGB8888"},
+    {"an alpha mask over pixels all of alpha 0", 108, 0xFF000000, 0, "?RGB8888"},
+    {"no alpha mask", 108, 0, 0x80, "?RGB8888"},
+    {"a 40-byte header, masks after it", 40, 0xFF000000, 0x80, "?RGB8888"},
+  };
+  for (const Case &c : cases)
+  {
+    BmpFields fields{2, 1, 32, 3, c.headerSize};
+    Bytes masks;
+    masks.U32(0xFF0000).U32(0xFF00).U32(0xFF).U32(c.alphaMask);
+    Bytes pixels;
+    pixels.Raw({10, 20, 30, c.alpha, 40, 50, 60, 0});
+    Bytes file = BmpFile(fields, c.headerSize == 40 ? masks : Bytes(), pixels);
+    if (c.headerSize > 40) std::copy(masks.Data(), masks.Data() + 16, file.Vector().begin() + 54);
+    RasterPtr picture = Decode(file);
+    ASSERT_TRUE(picture) << c.what;
+    EXPECT_STREQ(picture->Format(), c.format) << c.what;
+    EXPECT_EQ(RowBytes(*picture, 4), (std::vector<uint8_t>{10, 20, 30, c.alpha, 40, 50, 60, 0})) << c.what;
   }
 }
 

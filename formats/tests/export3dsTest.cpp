@@ -245,20 +245,14 @@ TEST(Export3ds, AnExportReadsBackThroughTheImport)
   Export3dsOptions options;
   options.masterScale = 100;
   options.exportTextures = false;
-  auto tree = Build(level, options, nullptr, (TestFolder("out") + "/cube.3ds").c_str(), root.c_str());
-  // Our exports carry no keyframe data; the import needs a node per object.
-  auto keyframes = std::make_unique<C3dsData>(C3dsKeyframes);
-  auto node = std::make_unique<C3dsData>(C3dsObjectNode);
-  auto header = std::make_unique<C3dsNodeHdr>(C3dsNodeHeader);
-  header->_name = "OBJ0001";
-  node->AddChild(std::move(header));
-  keyframes->AddChild(std::move(node));
-  tree->AddChild(std::move(keyframes));
-  std::string bytes = tree->WriteFile();
+  // Our exports carry no keyframe data: the import takes each object as it stands.
+  std::string bytes = Build(level, options, nullptr, (TestFolder("out") + "/cube.3ds").c_str(), root.c_str())->WriteFile();
 
   C3dsScene scene;
   std::string error;
   ASSERT_TRUE(scene.Load(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), error)) << error;
+  ASSERT_EQ(scene.Nodes().size(), 1u);
+  EXPECT_EQ(scene.Nodes()[0].name, "OBJ0001");
   LODObject model;
   Import3dsOptions back;
   back.scaleDenominator = 1;
@@ -289,5 +283,51 @@ TEST(Export3ds, AnExportReadsBackThroughTheImport)
   std::set<std::string> textures;
   for (int32_t f = 0; f < imported.NFaces(); ++f) textures.insert(imported.Face(f).texture.Data());
   EXPECT_EQ(textures, (std::set<std::string>{"CUBE000.TGA", "CUBE002.TGA"}));
+}
+// The export's master scale is in percent (1000 by default) and the import's is a ratio
+// (1 : 1000 by default): with the defaults a model comes back a hundred times smaller, and
+// a pair of matching scales gives it back as it was.
+TEST(Export3ds, TheMasterScalesOfExportAndImportMultiply)
+{
+  struct Case
+  {
+    int64_t exportPercent;
+    uint32_t numerator, denominator;
+    float factor;
+  } cases[] = {{Export3dsOptions().masterScale, Import3dsOptions().scaleNumerator, Import3dsOptions().scaleDenominator, 0.01f},
+               {1000, 1, 10, 1},
+               {100, 1, 1, 1},
+               {100, 3, 1, 3}};
+  for (const Case &c : cases)
+  {
+    ObjectData level;
+    AddPoint(level, 1, 2, 3);
+    AddPoint(level, -4, 0.5f, 0);
+    AddPoint(level, 0, 0, 8);
+    AddFace(level, {0, 1, 2});
+    Export3dsOptions options;
+    options.masterScale = c.exportPercent;
+    options.createMaterials = false;
+    std::string bytes = Build(level, options)->WriteFile();
+    C3dsScene scene;
+    std::string error;
+    ASSERT_TRUE(scene.Load(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), error)) << error;
+    LODObject model;
+    Import3dsOptions back;
+    back.scaleNumerator = c.numerator;
+    back.scaleDenominator = c.denominator;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(scene.Import(model, back, nullptr, messages));
+    const ObjectData &imported = *model.Level(0);
+    ASSERT_EQ(imported.NPoints(), 3);
+    ASSERT_EQ(imported.NFaces(), 1);
+    for (int32_t p = 0; p < 3; ++p)
+    {
+      Position was = At(level, p), is = At(imported, p);
+      EXPECT_NEAR(std::get<0>(is), std::get<0>(was) * c.factor, 1e-5f) << c.exportPercent << " point " << p;
+      EXPECT_NEAR(std::get<1>(is), std::get<1>(was) * c.factor, 1e-5f) << c.exportPercent << " point " << p;
+      EXPECT_NEAR(std::get<2>(is), std::get<2>(was) * c.factor, 1e-5f) << c.exportPercent << " point " << p;
+    }
+  }
 }
 } // namespace

@@ -249,8 +249,9 @@ TEST(Import3ds, LoadErrors)
   } cases[] = {
       {Chunk(0x1234, Bytes()), "Invalid 3DS file"},
       {Chunk(0x4D4D, {Chunk(0xB000, Bytes())}), "Missing MDATA section"},
-      {Chunk(0x4D4D, {Chunk(0x3D3D, Bytes())}), "Missing KFDATA section"},
+      {Chunk(0x4D4D, {Chunk(0x3D3D, Bytes())}), "No objects in 3DS file."},
       {File({}, {Segment(0, 0)}), "No objects in 3DS file."},
+      {File({Chunk(0x4000, Text("light"))}, {}), "No objects in 3DS file."},
       {File({}, {Node({Pivot(0, 0, 0)})}), "Missing NODE_HDR section"},
       {File({}, {Node({NodeHeader("box", -1)})}), "Mesh named 'box' has not found. 3DS integrity error."},
       {File({}, {Segment(5, 4), Node({NodeHeader("$$$", -1)})}), "Invalid keyframe segment: the last frame lies before the first."},
@@ -318,5 +319,60 @@ TEST(Import3ds, ALocalSystemIsUndone)
          options);
   // (5, 1, 0) minus the origin is (0, 1, 0) = the X axis: local (1, 0, 0).
   ExpectPoint(in.Level().Point(0), 1, 0, 0);
+}
+// Files without keyframe data, or whose keyframe data names no object, are common: every
+// mesh object then comes in as it stands, through its local system, with no phases.
+TEST(Import3ds, MeshObjectsWithoutNodesComeInAsTheyStand)
+{
+  Bytes matrix;
+  for (float v : {-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}) F32(matrix, v);
+  Bytes a = Mesh("a", {Points({{-1, 2, 3}, {0, 0, 0}, {-1, 0, 0}}), Chunk(0x4160, matrix), Faces({{0, 1, 2}})});
+  Bytes b = Mesh("b", {Triangle(5), Faces({{0, 1, 2}})});
+  Bytes camera = Chunk(0x4000, {Text("camera"), Chunk(0x4700, Bytes().Fill(32, 0))});
+  Bytes version = Chunk(0x0002, Bytes().U32(3));
+  struct Case
+  {
+    const char *what;
+    Bytes file;
+  } cases[] = {
+      {"no keyframe data", Chunk(0x4D4D, {version, Chunk(0x3D3D, {a, camera, b})})},
+      {"keyframe data without nodes", File({a, camera, b}, {Segment(0, 0)})},
+      {"empty keyframe data", File({a, camera, b}, {})},
+  };
+  for (const Case &c : cases)
+  {
+    Imported in;
+    Import3dsOptions options;
+    options.scaleDenominator = 1;
+    Import(in, c.file, options);
+    ASSERT_EQ(in.scene.Nodes().size(), 2u) << c.what;
+    EXPECT_EQ(in.scene.Nodes()[0].name, "a");
+    EXPECT_EQ(in.scene.Nodes()[1].name, "b");
+    EXPECT_EQ(in.scene.Nodes()[0].parent, -1);
+    ObjectData &level = in.Level();
+    ASSERT_EQ(level.NPoints(), 6) << c.what;
+    ASSERT_EQ(level.NFaces(), 2) << c.what;
+    // a's local system mirrors x and swaps y and z, as our export writes it; the import's
+    // own swap of y and z then gives back (1, 2, 3).
+    ExpectPoint(level.Point(0), 1, 2, 3);
+    ExpectPoint(level.Point(3), 5, 0, 0);
+    EXPECT_EQ(level.NAnimations(), 0);
+    EXPECT_TRUE(in.messages.empty());
+  }
+}
+
+TEST(Import3ds, AnObjectNoNodeNamesJoinsTheNodesOfTheKeyframeData)
+{
+  Bytes file = File({Mesh("moved", {Triangle(), Faces({{0, 1, 2}})}), Mesh("still", {Triangle(5), Faces({{0, 1, 2}})})},
+                    {Segment(0, 2), Node({NodeHeader("moved", -1), XYZTrack(0xB020, {{0, 0, 0, 0}, {2, 0, 0, 4}})})});
+  Imported in;
+  Import(in, file, AllFrames(2));
+  ASSERT_EQ(in.scene.Nodes().size(), 2u);
+  EXPECT_EQ(in.scene.Nodes()[1].name, "still");
+  ObjectData &level = in.Level();
+  ASSERT_EQ(level.NAnimations(), 3);
+  // The node moves up through the frames; the object without a node stays where it is.
+  ExpectPoint((*level.GetAnimation(2))[0], 0, 4, 0);
+  for (int32_t f = 0; f < 3; ++f) ExpectPoint((*level.GetAnimation(f))[3], 5, 0, 0);
 }
 } // namespace

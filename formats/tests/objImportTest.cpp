@@ -55,7 +55,9 @@ const ErrorCase ErrorCases[] = {
      for (int32_t i = 0; i < 257; ++i) refs += "1 ";
      return refs;
    }() + "\n", COBJFileImport::TooManyCorners, 4},
-  {"ExtraOnVertex", "v 1 2 3 4\n", COBJFileImport::ExtraCharacters, 0},
+  {"ExtraOnVertex", "v 1 2 3 x\n", COBJFileImport::ExtraCharacters, 0},
+  {"FiveValuesAfterAVertex", "v 1 2 3 0.5 0.5 0.5 1 0\n", COBJFileImport::ExtraCharacters, 0},
+  {"WordAfterAVertexColour", "v 1 2 3 0.5 0.5 0.5 red\n", COBJFileImport::ExtraCharacters, 0},
   {"BadFloat", "v 1 x 3\n", COBJFileImport::ReadError, 0},
   {"InfinityIsNotANumber", "v inf 0 0\n", COBJFileImport::ReadError, 0},
 };
@@ -67,6 +69,10 @@ TEST(ObjImport, ErrorTextsAndTheLastLineWithoutLineEnd)
 {
   EXPECT_STREQ(COBJFileImport::ErrorText(-3), "File integrity error: point's reference is out of range");
   EXPECT_STREQ(COBJFileImport::ErrorText(-9), "Undetermined error");
+  // The message of a face above the corner limit names the limit the reader has.
+  EXPECT_STREQ(COBJFileImport::ErrorText(COBJFileImport::TooManyCorners),
+               "Extra characters on line (maybe more vertices on face, than supported - 256)");
+  EXPECT_EQ(COBJFileImport::MaxCorners, 256);
   // A file's last line needs no line end.
   Read read(Square + "f 1 2 3");
   EXPECT_EQ(read.result, 0);
@@ -210,5 +216,107 @@ TEST(ObjImport, MissingFileIsNotOpened)
 {
   COBJFileImport reader;
   EXPECT_EQ(reader.ReadFile("no\\such\\file.obj"), COBJFileImport::NotOpened);
+}
+// The level a text gives, point by point and face by face, for comparing two readings.
+std::string Describe(ObjectData &level)
+{
+  std::string out;
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+  {
+    Vector3P p = level.Point(i).Position();
+    out += "p " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+  }
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    FaceT face(&level, f);
+    out += "f";
+    for (int32_t k = 0; k < face.N(); ++k)
+      out += " " + std::to_string(face.GetPoint(k)) + "/" + std::to_string(face.GetU(k)) + "," + std::to_string(face.GetV(k));
+    out += std::string(" ") + level.Face(f).texture.Data() + "\n";
+  }
+  for (const char *group : {"-top", "-side"})
+    if (const NamedSelection *sel = level.GetNamedSelByName(group))
+      out += std::string(group) + " " + std::to_string(sel->NPoints()) + " " + std::to_string(sel->NFaces()) + "\n";
+  return out;
+}
+
+const std::string Plain = "# made by hand\ng top\nusemtl wood\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0.25 0.5\n"
+                          "f 1/1 2/1 3/1 4/1\ng side\nv 0 0 1\nf 1 2 5\ng\n";
+
+TEST(ObjImport, VertexColoursAreReadAndLeftOut)
+{
+  Read plain(Plain);
+  ASSERT_EQ(plain.result, 0);
+  for (const char *colour : {" 1 0.5 0", " 1 0.5 0 0.25", "\t0.1\t0.2\t0.3 "})
+  {
+    std::string text;
+    for (size_t at = 0, next; at < Plain.size(); at = next + 1)
+    {
+      next = Plain.find('\n', at);
+      std::string line = Plain.substr(at, next - at);
+      text += line + (line.compare(0, 2, "v ") == 0 ? colour : "") + "\n";
+    }
+    Read coloured(text);
+    EXPECT_EQ(coloured.result, 0) << COBJFileImport::ErrorText(coloured.result) << " with colour" << colour;
+    EXPECT_EQ(coloured.lines, plain.lines);
+    EXPECT_EQ(Describe(coloured.Level()), Describe(plain.Level())) << "with colour" << colour;
+  }
+}
+
+// The text as UTF-16 code units, little- or big-endian, with or without the mark.
+std::string Utf16(const std::u16string &text, bool big, bool mark)
+{
+  std::string out;
+  for (char16_t c : (mark ? u"\uFEFF" : u"") + text)
+  {
+    char low = char(c & 0xFF), high = char(c >> 8);
+    out += big ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+TEST(ObjImport, UnicodeTextReadsAsTheSameTextInUtf8)
+{
+  std::u16string wide(Plain.begin(), Plain.end());
+  // A name outside ASCII, and one outside the basic plane, keep their characters.
+  wide += u"usemtl bois\u00E9\U0001F332\nf 3 2 1\n";
+  std::string utf8 = Plain + "usemtl bois\xC3\xA9\xF0\x9F\x8C\xB2\nf 3 2 1\n";
+  Read expected(utf8);
+  ASSERT_EQ(expected.result, 0);
+  ASSERT_EQ(expected.Level().NFaces(), 3);
+  struct Case
+  {
+    const char *what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 little-endian with its mark", Utf16(wide, false, true)},
+      {"UTF-16 big-endian with its mark", Utf16(wide, true, true)},
+      {"UTF-16 little-endian without a mark", Utf16(wide, false, false)},
+      {"UTF-16 big-endian without a mark", Utf16(wide, true, false)},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+  };
+  const char *name = "objImportUnicode.obj";
+  for (const Case &c : cases)
+  {
+    Read fromText(c.bytes);
+    EXPECT_EQ(fromText.result, 0) << c.what;
+    EXPECT_EQ(fromText.lines, expected.lines) << c.what;
+    EXPECT_EQ(Describe(fromText.Level()), Describe(expected.Level())) << c.what;
+    EXPECT_STREQ(fromText.Level().Face(2).texture.Data(), "bois\xC3\xA9\xF0\x9F\x8C\xB2") << c.what;
+    {
+      std::ofstream out(name, std::ios::binary);
+      out << c.bytes;
+    }
+    COBJFileImport fromFile;
+    int32_t lines = -1;
+    EXPECT_EQ(fromFile.ReadFile(name, &lines), 0) << c.what;
+    EXPECT_EQ(lines, expected.lines) << c.what;
+    EXPECT_EQ(Describe(fromFile.Level()), Describe(expected.Level())) << c.what;
+  }
+  std::remove(name);
+  // An unpaired half of a surrogate pair stands as U+FFFD.
+  Read lone(Utf16(u"usemtl a\xD800" u"b\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false, true));
+  ASSERT_EQ(lone.result, 0);
+  EXPECT_STREQ(lone.Level().Face(0).texture.Data(), "a\xEF\xBF\xBD" "b");
 }
 } // namespace

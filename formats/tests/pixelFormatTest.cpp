@@ -49,8 +49,12 @@ TEST(PixelConversion, MatchesComponentsByTheRules)
   const PlanCase cases[] = {
     {"I8", "ARGB8888", 200, 0xC8C8C8C8},            // grey fills every component
     {"RGB565", "RGB888", 0xF800, 0xFF0000},         // 5 bits 31 widen to 255
-    {"RGB555", "RGB888", 16u << 10, 0x800000},      // 5 bits 16 widen to 128
-    {"RGB555", "RGB888", 1u << 10, 0x0F0000},       // 5 bits 1 widen to 15
+    {"RGB555", "RGB888", 16u << 10, 0x840000},      // 5 bits 16 widen to (16 x 255 + 15) / 31 = 132
+    {"RGB555", "RGB888", 1u << 10, 0x080000},       // 5 bits 1 widen to 8
+    {"RGB555", "RGB888", 30u << 10, 0xF70000},      // 5 bits 30 widen to 247
+    {"RGB565", "RGB888", 1u << 5, 0x000400},        // 6 bits 1 widen to 4
+    {"AI88", "ARGB8888", 0x80C8, 0x80C8C8C8},       // grey with alpha: the grey fills the colours
+    {"AI88", "RGB888", 0x80C8, 0xC8C8C8},           // and alpha beside grey is dropped
     {"RGB888", "ARGB8888", 0x123456, 0xFF123456},   // missing alpha is 255
     {"A8", "ARGB8888", 0x80, 0x80FFFFFF},           // alpha alone: white
     {"ARGB8888", "RGB565", 0x80FF8040, 0xFC08},     // narrowing keeps top bits

@@ -94,7 +94,8 @@ struct Fixture
   const char *file;
   const char *format;
   const char *reference;  // ImageMagick's decoding: red, green, blue (and alpha) bytes
-  int tolerance;          // ImageMagick scales 5- and 6-bit values; we repeat the lowest bit
+  int tolerance;          // ImageMagick's BMP reader widens by repeating the top bits,
+                          // which lies at most 1 from the rounded value we take
 };
 
 // ImageMagick writes TGA rows top row first yet marks them as stored bottom-up, and reads
@@ -114,8 +115,8 @@ TEST(PicturesOfOtherPrograms, DecodeAsImageMagickDecodesThem)
     {"rgb24.bmp", "RGB888", "truecolour.rgb", 0},
     {"pal8.bmp", "P8|?RGB8888", "palette.rgb", 0},
     {"pal8rle.bmp", "P8|?RGB8888", "palette.rgb", 0},
-    {"rgb565.bmp", "RGB565", "rgb565.rgb", 7},
-    {"argb32v5.bmp", "?RGB8888", "truecolour.rgb", 0},
+    {"rgb565.bmp", "RGB565", "rgb565.rgb", 1},
+    {"argb32v5.bmp", "ARGB8888", "argb.rgba", 0},
     {"pal8.pcx", "P8|BGR888", "palette.rgb", 0},
     {"rgb24.tga", "RGB888", "truecolour.rgb", 0},
     {"rgb24rle.tga", "RGB888", "truecolour.rgb", 0},

@@ -183,6 +183,27 @@ TEST(TexConv3ds, FailuresStayInTheEntry)
   EXPECT_TRUE(s.conversion.ConvertStep({0}, &converter));
 }
 
+// The converter takes a TGA, which holds 1 to 65535 pixels a side: a map of no pixels, or
+// of more than a TGA holds, fails its entry at once.
+TEST(TexConv3ds, AMapATgaCannotHoldFailsItsEntry)
+{
+  Scene s;
+  RasterPtr tall(CreateRaster(0, 400000000, "RGB888", 1, 0));
+  ASSERT_TRUE(tall && SaveUnipicFile((s.folder + "/tall.pic").c_str(), tall.get()));
+  RasterPtr wide(CreateRaster(70000, 1, "I8", 1, 0));
+  ASSERT_TRUE(wide && SaveUnipicFile((s.folder + "/wide.pic").c_str(), wide.get()));
+  s.Build({Chunk(0xAFFF, {Chunk(0xA000, Text("tall")), Map(0xA200, "tall.pic", 100)}),
+           Chunk(0xAFFF, {Chunk(0xA000, Text("wide")), Map(0xA210, "wide.pic", 100)})});
+  StandInConverter converter;
+  EXPECT_FALSE(s.conversion.ConvertStep({}, &converter));
+  for (size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(s.Entry(i).state, C3dsTexEntry::Error) << i;
+    EXPECT_EQ(s.Entry(i).note, "Cannot convert texture pixel format") << i;
+  }
+  EXPECT_TRUE(converter.lastSource.empty()) << "nothing reached the converter";
+}
+
 TEST(TexConv3ds, AnExistingTargetWaitsForForce)
 {
   Scene s;

@@ -1,8 +1,11 @@
 // The TGA reader over files written from the format's field tables.
 #include "fixtureBytes.hpp"
+#include "formats/rasterConvert.hpp"
 #include "formats/rasterReaders.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -81,7 +84,8 @@ TEST(TgaReader, HonoursTheColourMapsFirstIndexLengthAndEntrySize)
   EXPECT_EQ(palette[3], 0);
   EXPECT_EQ(palette[15], 0);
 
-  // 32-bit entries keep their alpha; 16-bit entries widen to 24 bits.
+  // 32-bit entries keep their alpha; 16-bit entries widen to 24 bits, each 5-bit channel
+  // v to (v x 255 + 15) / 31.
   fields.mapBits = 32;
   Bytes map32;
   map32.Raw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -96,7 +100,7 @@ TEST(TgaReader, HonoursTheColourMapsFirstIndexLengthAndEntrySize)
   RasterPtr widened = Decode(TgaFile(fields, {}, map16, pixels));
   ASSERT_TRUE(widened);
   EXPECT_EQ((std::vector<uint8_t>(widened->Palette() + 6, widened->Palette() + 15)),
-            (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 15}));
+            (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 8}));
 }
 
 TEST(TgaReader, DecodesRunLengthPacketsAcrossRows)
@@ -125,7 +129,8 @@ TEST(TgaReader, NamesTheFormatByDepth)
   {
     uint8_t type, bits;
     const char *format;
-  } cases[] = {{3, 8, "I8"}, {2, 8, "I8"}, {2, 15, "RGB555"}, {2, 16, "RGB555"}, {2, 24, "RGB888"}, {2, 32, "ARGB8888"}};
+  } cases[] = {{3, 8, "I8"},         {2, 8, "I8"},         {2, 15, "RGB555"},   {2, 16, "RGB555"},
+               {3, 16, "AI88"},       {11, 16, "AI88"},      {2, 24, "RGB888"},   {2, 32, "ARGB8888"}};
   for (const Case &c : cases)
   {
     TgaFields fields;
@@ -137,6 +142,53 @@ TEST(TgaReader, NamesTheFormatByDepth)
     ASSERT_TRUE(picture) << int(c.bits);
     EXPECT_STREQ(picture->Format(), c.format);
   }
+}
+
+// 16-bit grey files hold grey in the first byte of a pixel and alpha in the second.
+TEST(TgaReader, SixteenBitGreyHoldsGreyAndAlpha)
+{
+  TgaFields stored{3, 16, 3, 1, 0x20};
+  Bytes pixels;
+  pixels.Raw({200, 255, 100, 128, 100, 128});
+  TgaFields runLength{11, 16, 3, 1, 0x20};
+  Bytes packets;
+  packets.Raw({0x00, 200, 255})  // one raw pixel
+    .Raw({0x81, 100, 128});      // a run of two
+  for (const Bytes &file : {TgaFile(stored, {}, {}, pixels), TgaFile(runLength, {}, {}, packets)})
+  {
+    RasterPtr picture = Decode(file);
+    ASSERT_TRUE(picture);
+    EXPECT_STREQ(picture->Format(), "AI88");
+    EXPECT_EQ(RowBytes(*picture, 2), (std::vector<uint8_t>{200, 255, 100, 128, 100, 128}));
+    RasterPtr argb(ConvertRaster(picture.get(), "ARGB8888", 1));
+    ASSERT_TRUE(argb);
+    // Blue, green, red, alpha per pixel.
+    EXPECT_EQ(RowBytes(*argb, 4), (std::vector<uint8_t>{200, 200, 200, 255, 100, 100, 100, 128, 100, 100, 100, 128}));
+    // Without alpha the picture shows its grey.
+    RasterPtr rgb(ConvertRaster(picture.get(), "RGB888", 1));
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(RowBytes(*rgb, 3), (std::vector<uint8_t>{200, 200, 200, 100, 100, 100, 100, 100, 100}));
+  }
+}
+
+// Every 5-bit value of a 5-5-5 file widens to the nearest 8-bit value, 31 to 255.
+TEST(TgaReader, FiveBitChannelsWidenToTheNearestEightBitValue)
+{
+  TgaFields fields{2, 16, 32, 1, 0x20};
+  Bytes pixels;
+  for (uint32_t v = 0; v < 32; ++v) pixels.U16(v << 10 | (31 - v) << 5 | v);
+  RasterPtr picture = Decode(TgaFile(fields, {}, {}, pixels));
+  ASSERT_TRUE(picture);
+  EXPECT_STREQ(picture->Format(), "RGB555");
+  RasterPtr rgb(ConvertRaster(picture.get(), "RGB888", 1));
+  ASSERT_TRUE(rgb);
+  std::vector<uint8_t> expected;
+  for (uint32_t v = 0; v < 32; ++v)
+  {
+    auto exact = [](uint32_t five) { return uint8_t(std::lround(five * 255.0 / 31.0)); };
+    expected.insert(expected.end(), {exact(v), exact(31 - v), exact(v)});
+  }
+  EXPECT_EQ(RowBytes(*rgb, 3), expected);
 }
 
 TEST(TgaReader, RefusesWhatItCannotHold)

@@ -2,6 +2,7 @@
 // together.
 #include "fixtureBytes.hpp"
 #include "formats/lzw.hpp"
+#include "formats/rasterConvert.hpp"
 #include "formats/rasterLoad.hpp"
 #include "formats/unipic.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -110,6 +112,40 @@ TEST(Unipic, RefusesRecordsThatDoNotHoldTogether)
   {
     if (std::string(c.what) == "name without its end") std::memset(c.record.data() + 28, 'A', 4);
     EXPECT_FALSE(Decode(StoredFile(c.record).Vector())) << c.what;
+  }
+}
+
+// A record of no pixels may claim a side of two thousand million: it holds together, and
+// converting it, or showing it, walks none of its empty rows.
+TEST(Unipic, AnEmptyPictureOfAVastSideConvertsWithoutWalkingRows)
+{
+  for (bool tall : {true, false})
+  {
+    RasterPtr empty(CreateRaster(0, 0, "ARGB8888", 1, 0));
+    ASSERT_TRUE(empty);
+    empty->width = tall ? 0 : 0x1FFFFFFF;
+    empty->height = tall ? INT32_MAX : 0;
+    empty->pitch = tall ? 0 : 0x7FFFFFFC;
+    RasterPtr picture = Decode(StoredFile(RecordOf(*empty)).Vector());
+    ASSERT_TRUE(picture) << (tall ? "tall" : "wide");
+    RasterPtr converted(ConvertRaster(picture.get(), "RGB888", 1));
+    if (tall)
+    {
+      ASSERT_TRUE(converted);
+      EXPECT_EQ(converted->width, 0);
+      EXPECT_EQ(converted->height, INT32_MAX);
+      EXPECT_EQ(converted->size, 0);
+      RasterPtr halved(ConvertRaster(picture.get(), "I8", 2));
+      ASSERT_TRUE(halved);
+      EXPECT_EQ(halved->height, INT32_MAX / 2);
+    }
+    for (bool alpha : {true, false})
+    {
+      std::unique_ptr<uint8_t, FreeRaster> dib(RasterToDIB(picture.get(), alpha, 1, 0));
+      ASSERT_TRUE(dib) << (tall ? "tall" : "wide");
+      EXPECT_EQ(LittleU32(std::string(dib.get(), dib.get() + 12), 4), uint32_t(picture->width));
+      EXPECT_EQ(LittleU32(std::string(dib.get(), dib.get() + 12), 8), uint32_t(picture->height));
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #include "base/Common/pathname.hpp"
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
-#include "geometry/order/faceReorder.hpp"
+#include "model/faceReorder.hpp"
 #include "geometry/topology/meshEdges.hpp"
 
 #include <cstring>

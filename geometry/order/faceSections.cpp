@@ -3,7 +3,7 @@
 
 #include "base/Common/pathname.hpp"
 #include "base/Strings/asciiCase.hpp"
-#include "geometry/order/faceReorder.hpp"
+#include "model/faceReorder.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -44,7 +44,7 @@ protected:
     CSetupFileItem item;
     item._part = part;
     if (!setup.StartCopy({u"game.log"}, target, source, crc, hasCrc, item)) return u"<not started>";
-    setup.StopCopy();
+    setup.WaitForCopy();
     EXPECT_FALSE(setup.IsCopying());
     return setup._errorText;
   }
@@ -112,10 +112,6 @@ TEST_F(SetupCopyTest, CancelStopsTheCopyWithoutATarget)
   files.AddFile(u"C:\\Setup\\big.bin", std::string(size_t(96) << 20, 'b'));
   CSetupFileItem item;
   ASSERT_TRUE(setup.StartCopy({}, u"C:\\Games\\big.bin", u"big.bin", 0, false, item));
-  {
-    std::lock_guard<std::mutex> hold(setup._lock);
-    setup._cancel = true;
-  }
   setup.StopCopy();
   EXPECT_EQ(setup._errorText, u"") << "a stop request is not an error";
   EXPECT_LT(setup._bytesDone, int64_t(96) << 20);
@@ -184,7 +180,7 @@ TEST_F(SetupCopyTest, PartFilesAreLookedForOnceAndTheirAbsenceIsReported)
   CSetupFileItem item;
   item._part = 1;
   ASSERT_TRUE(second.StartCopy({}, u"C:\\Games\\a.txt", u"a.txt", 0, false, item));
-  second.StopCopy();
+  second.WaitForCopy();
   EXPECT_EQ(second._errorText, u"");
   EXPECT_EQ(second._dataFolder, u"C:\\Setup\\") << "found beside the program";
   EXPECT_EQ(*files.Bytes(u"C:\\Games\\a.txt"), "from the part file");
@@ -219,14 +215,14 @@ TEST(SetupCopyDiskTest, GzipAndPlainFilesAreCopiedOnDisk)
   CSetupFileItem item;
   const WString target = WithTrailingBackslash(root) + u"out\\deep\\file.bin";
   ASSERT_TRUE(setup.StartCopy({}, target, u"source.gz", Crc(first + second), true, item));
-  setup.StopCopy();
+  setup.WaitForCopy();
   EXPECT_EQ(setup._errorText, u"");
   EXPECT_EQ(ReadFileBytes(native + "/out/deep/file.bin"), first + second);
 
   for (const char16_t *bad : {u"corrupt.gz", u"truncated.gz"})
   {
     ASSERT_TRUE(setup.StartCopy({}, WithTrailingBackslash(root) + u"out\\bad.bin", bad, 0, false, item));
-    setup.StopCopy();
+    setup.WaitForCopy();
     EXPECT_EQ(setup._errorText.rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u)
       << WideToUtf8(bad) << " is an error without a CRC line, not a shorter file";
     EXPECT_EQ(ReadFileBytes(native + "/out/bad.bin"), "");

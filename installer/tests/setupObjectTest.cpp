@@ -56,7 +56,7 @@ protected:
   CSetupObject setup;
 };
 
-std::vector<std::pair<WString, WString>> SourcesAndTargets(const std::vector<std::unique_ptr<CSetupFileItem>> &items)
+template <class Items> std::vector<std::pair<WString, WString>> SourcesAndTargets(const Items &items)
 {
   std::vector<std::pair<WString, WString>> out;
   for (const auto &item : items) out.emplace_back(item->_source, item->_target);
@@ -410,7 +410,7 @@ TEST_F(SetupObjectTest, ScriptPathsCannotLeaveTheirFolders)
 {
   const char *bad[] = {
     "F:..\\secret.txt:a.txt",      "F:a.txt:..\\..\\Windows\\a.txt", "X:a:C:\\Windows\\a",
-    "D:data:\\Windows",            "S:..\\..\\Startup\\evil:x.exe",   "SA:n:-x:..\\x.exe",
+    "D:data:\\Windows",            "S:evil:..\\..\\x.exe",           "SA:n:-x:..\\x.exe",
     "Q:runapp:..\\tool.exe",       "P:..\\pic.bmp:1",                 "C:L:tag:..\\up",
     "U:S:..\\un.exe:ID:Name",      "F:a:\\\\server\\share\\a",
   };

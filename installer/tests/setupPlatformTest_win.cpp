@@ -78,7 +78,7 @@ TEST(SetupPlatformWin, DrivesLanguageAndTheLibraryProbe)
   EXPECT_FALSE(platform.QueryDirectXVersion(u"kernel32.dll", version, revision)) << "a library without the entry";
   EXPECT_EQ(version, 1u);
   WString folder;
-  EXPECT_TRUE(platform.GetSpecialFolder(SpecialFolder::StartMenuPrograms, folder));
+  EXPECT_TRUE(platform.GetSpecialFolder(SpecialFolder::CommonPrograms, folder));
   EXPECT_FALSE(folder.empty());
 }
 
@@ -86,9 +86,9 @@ TEST(SetupPlatformWin, ProcessesStartAndAreWaitedFor)
 {
   uint32_t exitCode = 0;
   WString command = u"cmd /c exit 3";
-  ASSERT_TRUE(SetupPlatform().StartProcess(u"", command, u"", true, exitCode));
+  ASSERT_EQ(SetupPlatform().StartProcess(u"", command, u"", true, exitCode), SetupProcessStart::Started);
   EXPECT_EQ(exitCode, 3u);
-  EXPECT_FALSE(SetupPlatform().StartProcess(u"C:\\no\\such.exe", u"", u"", true, exitCode));
+  EXPECT_EQ(SetupPlatform().StartProcess(u"C:\\no\\such.exe", u"", u"", true, exitCode), SetupProcessStart::NotFound);
 }
 
 TEST(SetupPlatformWin, TheMachineAccessCheckAnswersAndLeavesTheThreadItsOwn)

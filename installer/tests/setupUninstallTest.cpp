@@ -8,6 +8,7 @@
 #include "installer/setupGameExplorer.hpp"
 #include "installer/setupObject.hpp"
 #include "installer/setupText.hpp"
+#include "installer/tests/support/fakeGameExplorer.hpp"
 #include "installer/tests/support/fakePlatform.hpp"
 #include "installer/tests/support/memoryFileSystem.hpp"
 #include "installer/tests/support/setupTestTexts.hpp"
@@ -18,19 +19,6 @@
 
 namespace
 {
-class RecordingGameExplorer final : public ISetupGameExplorer
-{
-public:
-  RecordingGameExplorer() { GSetupGameExplorer = this; }
-  ~RecordingGameExplorer() override { GSetupGameExplorer = nullptr; }
-  bool RemoveGame(const WString &library, const SetupGuid &game) override
-  {
-    removed.emplace_back(library, game);
-    return true;
-  }
-  std::vector<std::pair<WString, SetupGuid>> removed;
-};
-
 class SetupLogTest : public ::testing::Test
 {
 protected:
@@ -56,8 +44,8 @@ TEST_F(SetupLogTest, LogsAreUtf8WithCrLfListTheirOwnFileAndHoldNoLineTwice)
   setup.AddLogEntry(u"uninst.log", u'F', u"C:\\Games\\caf\u00e9.txt");
   setup.AddLogEntry(u"uninst.log", u'F', u"C:\\Games\\caf\u00e9.txt");
   setup.AddLogEntry(u"extra.log", u'K', u"Software\\Tolvance");
-  ASSERT_TRUE(setup.WriteLogs());
-  ASSERT_TRUE(setup.WriteLogs()) << "a second writing adds no line";
+  ASSERT_TRUE(setup.WriteUninstallLogs());
+  ASSERT_TRUE(setup.WriteUninstallLogs()) << "a second writing adds no line";
   EXPECT_EQ(*files.Bytes(u"C:\\Games\\uninst.log"),
             "Prod\xC3\xA9\r\nF:C:\\Games\\caf\xC3\xA9.txt\r\nF:C:\\Games\\uninst.log\r\nF:C:\\Games\\extra.log\r\n");
   EXPECT_EQ(*files.Bytes(u"C:\\Games\\extra.log"), "Extra\r\nK:Software\\Tolvance\r\nF:C:\\Games\\extra.log\r\n");
@@ -73,7 +61,7 @@ TEST_F(SetupLogTest, ALogThatCannotBeWrittenIsReportedAndTheOthersAreStillWritte
   }
   setup._installFolder = u"C:\\Games";
   files.AddFolder(u"C:\\Games");
-  EXPECT_FALSE(setup.WriteLogs());
+  EXPECT_FALSE(setup.WriteUninstallLogs());
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_NE(platform.shown[0].text.find(u"C:\\Games\\sub\\a.log"), WString::npos);
   EXPECT_TRUE(files.FileExists(u"C:\\Games\\b.log"));
@@ -81,7 +69,7 @@ TEST_F(SetupLogTest, ALogThatCannotBeWrittenIsReportedAndTheOthersAreStillWritte
 
 TEST_F(SetupLogTest, LinesAreCarriedOutByTheirKind)
 {
-  RecordingGameExplorer explorer;
+  FakeGameExplorer explorer;
   files.AddFile(u"C:\\Games\\a.txt", "a");
   files.AddFile(u"C:\\Games\\keep\\b.txt", "b");
   files.AddFolder(u"C:\\Games\\empty");
@@ -164,10 +152,10 @@ TEST(SetupRollbackDiskTest, ACopiedTreeIsRemovedAgain)
   for (const auto &[source, target] : {std::pair{u"one.txt", u"install\\a\\b\\one.txt"}, {u"two.txt", u"install\\a\\two.txt"}})
   {
     ASSERT_TRUE(setup.StartCopy({u"game.log"}, root + target, source, 0, false, item));
-    setup.StopCopy();
+    setup.WaitForCopy();
     ASSERT_EQ(setup._errorText, u"");
   }
-  ASSERT_TRUE(setup.WriteLogs());
+  ASSERT_TRUE(setup.WriteUninstallLogs());
   EXPECT_EQ(ReadFileBytes(native + "/install/a/b/one.txt"), "one");
   EXPECT_TRUE(std::filesystem::exists(native + "/install/game.log"));
 

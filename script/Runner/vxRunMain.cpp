@@ -1,5 +1,6 @@
 // The console script runner: runs one script file as the editor's host runs it (the
-// host's outermost scope, the include folders, the preprocessor, the core tables),
+// host's outermost scope, the include folders, the preprocessor, the core tables and the
+// script services' string and preprocessing tables),
 // prints the text of the result, and on failure the error report.
 //
 // Command line: [options] script [arguments...]. Options are words that begin with "-"
@@ -11,7 +12,9 @@
 // 2 no script given or preprocessing failed.
 #include "platform/fileIo.hpp"
 #include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelTables.hpp"
 #include "script/Runner/runnerFrame.hpp"
+#include "script/Services/scriptServices.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +69,10 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "%s\n", host.GetPreprocessErrorText().Data());
       return 2;
     }
+    RegisterModelTables(state);
+    // In the editor's order: the string table comes before the preprocessing table.
+    RegisterStringCommands(state);
+    RegisterPreprocCommands(state);
     GameValue arguments = state.CreateGameValue(GameArray);
     for (int i = first + 1; i < argc; ++i) arguments.GetArray().Add(GameValue(argv[i]));
     state.VarSet("this", arguments, true);

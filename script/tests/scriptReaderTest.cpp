@@ -80,18 +80,6 @@ GameValue RunCode(GameState *state, const GameValue &code)
   if (error) state->SetError(error);
   return result;
 }
-
-class StopAfter : public IScriptDebugger
-{
-public:
-  int statements = 0;
-  int limit = 0;
-  bool OnStatement(GameState *) override { return ++statements <= limit; }
-  bool OnMessage(GameState *, const char *) override { return true; }
-  bool OnBreak(GameState *) override { return true; }
-  bool OnError(GameState *, const char *) override { return true; }
-  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
-};
 } // namespace
 
 TEST_F(Reader, RunawayRecursionThroughCodeValuesEndsAtTheContextLimit)

@@ -3,6 +3,7 @@
 
 #include "base/Common/configServices.hpp"
 #include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,20 @@ public:
     auto found = _texts.find(key);
     return RString(found == _texts.end() ? key : found->second.c_str());
   }
+};
+
+// Lets `limit` statements through, then stops every statement list, as an abort from the
+// run window does; counts the statements offered.
+class StopAfter : public IScriptDebugger
+{
+public:
+  int statements = 0;
+  int limit = 0;
+  bool OnStatement(GameState *) override { return ++statements <= limit; }
+  bool OnMessage(GameState *, const char *) override { return true; }
+  bool OnBreak(GameState *) override { return true; }
+  bool OnError(GameState *, const char *) override { return true; }
+  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
 };
 
 // A state with the engine's types but none of the core operators, for tests of the

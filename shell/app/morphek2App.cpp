@@ -7,6 +7,7 @@
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/mergeNearDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
@@ -60,6 +61,7 @@ BOOL CMorphek2App::InitInstance()
 {
   // 1. The service objects first: every report from here on reaches the log file.
   GAppFrameFunctions = &GVxAppFuncts;
+  SetMessageBox(this);
   CFileDialogEx::_history = this;
   GStringRes.SetModule(GetResourceHandle());
   // 2, 3. The editor's crash filter, writing its lines to the log, and the minidump
@@ -179,6 +181,7 @@ int CMorphek2App::ExitInstance()
     GDocument->LeaveModelAtExit();
   AddDocTemplate(nullptr);
   SetDocumentHost(nullptr);
+  SetMessageBox(nullptr);
   // The options are not saved here: the dialog and the setters saved what changed.
   GOptions = nullptr;
   delete GConfig;
@@ -252,6 +255,32 @@ int32_t CMorphek2App::GetSelectionTool()
 }
 
 bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveByNormals; }
+
+void CMorphek2App::ShowMessage(const char *text, Kind kind)
+{
+  ShowMessageBox(text, kind == Failure ? MB_OK | MB_ICONERROR : MB_OK);
+}
+
+bool CMorphek2App::ChooseMergeNearDistance(ObjectData &level, float &distance)
+{
+  CMergeNearDlg &dialog = GetMergeNearDialog();
+  dialog._level = &level;
+  INT_PTR result = dialog.DoModal();
+  dialog._level = nullptr;
+  if (result != IDOK)
+    return false;
+  distance = dialog._distance;
+  return true;
+}
+
+bool CMorphek2App::MakeViewTransform(const ViewTransform &request, G3dMatrix &out)
+{
+  CMorphek2View *view = CMorphek2View::GetActiveView();
+  if (!view)
+    return false;
+  view->Make2DTransform(request, out);
+  return true;
+}
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.

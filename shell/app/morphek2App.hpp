@@ -20,6 +20,7 @@
 #include "shell/app/profileStoreAccess.hpp"
 #include "shell/bars/fileDialogEx.hpp"
 
+#include "document/commands/comIntPorts.hpp"
 #include "document/doc/docServices.hpp"
 #include "links/rocheck/winROCheck_win.hpp"
 #include "links/scc/msSccProvider.hpp"
@@ -35,7 +36,8 @@ class CConfig;
 class VxAppFuncts;
 class VxProgressBarFunctions;
 
-class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public ISccWalkHost
+class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public IMessageBox,
+                     public ISccWalkHost
 {
 public:
   CMorphek2App();
@@ -72,6 +74,12 @@ public:
   // The main frame's current mouse mode (the default selection tool before it exists).
   int32_t GetSelectionTool() override;
   bool MovesAlongNormals() override;
+  // The commands' messages, in message boxes.
+  void ShowMessage(const char *text, Kind kind) override;
+  // The one merge-near dialog over the level.
+  bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
+  // Transform 2D in the active view's plane.
+  bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;

@@ -2,6 +2,7 @@
 // size changes, closing and the end of the session.
 // Before the Windows headers, whose macros clash with names of the maths library.
 #include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 
@@ -264,8 +265,15 @@ void CMainFrame::OnEndSession(BOOL ending)
 void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu)
 {
   CFrameWnd::OnInitMenuPopup(popup, index, systemMenu);
-  if (!_uiLocked || systemMenu)
+  if (systemMenu)
     return;
+  if (!_uiLocked)
+  {
+    // The document's rules follow the update handlers: the active level decides.
+    if (GDocument)
+      GDocument->UpdateMenuPopup(popup);
+    return;
+  }
   int count = ::GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i)
     if (!::GetSubMenu(popup, i))

@@ -117,6 +117,8 @@ public:
   // The model point under the cursor, each coordinate with three decimals in the fields
   // of the current position bar; nothing while the bar does not exist.
   void ShowCursorPosition(float x, float y, float z);
+  // The text in the modal text console under the title.
+  void ShowTextInConsole(const char *title, const char *text);
   // The window by which other programs find the editor.
   HWND GetNotifierWindow() const { return _notifier; }
   // Whether the one-second tick has not run yet: files asked for before it are kept for
@@ -156,6 +158,7 @@ public:
   void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
   void OnFourViews();
+  void OnCalculator();
 
 private:
   // The first start's arrangement of the bars that exist.

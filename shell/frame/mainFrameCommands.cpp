@@ -7,7 +7,9 @@
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
+#include "shell/tools/calculatorCommand.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -47,7 +49,8 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnShowNormals),
   Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
-  Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews))
+  Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
+  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator))
 
 #undef VX_MODE
 
@@ -109,6 +112,14 @@ void CMainFrame::OnOptions()
     GDocument->UpdateSccState();
 }
 
+void CMainFrame::ShowTextInConsole(const char *title, const char *text)
+{
+  CConsole console(this);
+  console._title = title ? title : "";
+  console._text = text ? text : "";
+  console.DoModal();
+}
+
 void CMainFrame::OnFourViews()
 {
   RECT client;
@@ -126,3 +137,5 @@ void CMainFrame::OnFourViews()
       if (CWnd *pane = _splitter.GetPane(row, column))
         pane->SendMessage(WM_COMMAND, projections[row][column]);
 }
+
+void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }

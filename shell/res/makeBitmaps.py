@@ -73,7 +73,7 @@ BLUE, GREEN, RED, BROWN, PURPLE = (0, 0, 160), (0, 128, 0), (176, 0, 0), (128, 9
 tool_bar('mainToolBar.bmp', [('N', BLUE), ('O', BLUE), ('S', BLUE), ('<', BROWN), ('>', BROWN), ('OP', PURPLE)])
 tool_bar('viewToolBar.bmp', [('F', GREEN), ('L', GREEN), ('T', GREEN), ('3D', GREEN), ('4', GREEN)])
 tool_bar('editToolBar.bmp', [('O', BLUE), ('F', BLUE), ('V', BLUE), ('P', BLUE), ('^', RED), ('*', RED),
-                              ('L', BROWN), ('US', BROWN), ('MN', BROWN)])
+                              ('L', BROWN), ('US', BROWN), ('MN', BROWN), ('LA', RED)])
 tool_bar('selectionToolBar.bmp', [('C', PURPLE), ('-', PURPLE), ('+', PURPLE), ('X', PURPLE), ('CI', PURPLE),
                                    ('R', PURPLE)])
 tool_bar('sourceToolBar.bmp', [('G', GREEN), ('CI', GREEN), ('U', RED), ('CO', GREEN), ('H', BLUE), ('R', BLUE)])

@@ -150,3 +150,48 @@
 #define IDCUR_PAINT 254
 #define IDCUR_TURN_EDGE 300
 #define IDCUR_SELECT_POLYGONS 436
+
+// The calculator: its command, the program list, the input values and the program editor.
+#define ID_TOOLS_CALCULATOR 33125
+#define IDD_CALCULATOR 217
+#define IDD_CALC_INIT_DATA 218
+#define IDD_CALC_MODIFY 219
+#define IDC_CALC_PROGRAMS 1600
+#define IDC_CALC_NEW 1601
+#define IDC_CALC_MODIFY 1602
+#define IDC_CALC_DELETE 1603
+#define IDC_CALC_SELECTED_ONLY 1604
+#define IDC_CALC_ALL_ANIMATIONS 1605
+#define IDC_CALC_ALL_LODS 1606
+#define IDC_CALC_TO_CAMERA 1607
+#define IDC_CALC_LABEL0 1610
+#define IDC_CALC_VALUE0 1620
+#define IDC_CALC_SCROLL 1630
+#define IDC_CALC_INPUTS 1631
+#define IDC_CALC_RELATIVE_PIN 1632
+#define IDC_CALC_WRAP_U 1633
+#define IDC_CALC_WRAP_V 1634
+#define IDC_CALC_INIT 1635
+#define IDC_CALC_POINTS 1636
+#define IDC_CALC_FACES 1637
+#define IDC_CALC_NAME 1638
+#define IDC_CALC_SET_VARIABLES 1639
+#define IDC_CALC_HELP 1640
+
+// The small dialogs: the text console, merge near with Detect, the chooser of the
+// multiple pin cull, the softening options.
+#define IDD_CONSOLE 263
+#define IDD_MERGE_NEAR 227
+#define IDD_MULT_PIN_CULL 239
+#define IDD_SOFTEN 183
+#define IDC_CONSOLE_TEXT 1307
+#define IDC_MERGE_NEAR_DISTANCE 1214
+#define IDC_MERGE_NEAR_DETECT 1215
+#define IDC_PIN_CULL_SELECTION 1225
+#define IDC_SOFTEN_TIME_RANGE 1139
+#define IDC_SOFTEN_INTERPOLATE 1140
+#define IDC_SOFTEN_LOOP 1141
+#define IDC_SOFTEN_ACTUAL_FRAME 1142
+#define IDC_SOFTEN_X 1104
+#define IDC_SOFTEN_Y 1105
+#define IDC_SOFTEN_Z 1106

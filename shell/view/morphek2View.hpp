@@ -11,6 +11,7 @@
 
 // The math headers come before the Windows headers, whose macros (near, far) they would
 // meet otherwise.
+#include "document/doc/docServices.hpp"
 #include "document/drawing/c3dc.hpp"
 #include "document/drawing/polyline.hpp"
 #include "document/view/viewMath.hpp"
@@ -84,6 +85,9 @@ public:
   Vector3P ScreenToModel(float x, float y, const Vector3P *reference = nullptr) const;
   // The document's pin as a point.
   Vector3P GetPin() const;
+  // The transform of Transform 2D in this view's plane: about the pin or the centre of
+  // the selected points, a rotation about the local axis frame when one is given.
+  void Make2DTransform(const IDocumentHost::ViewTransform &request, G3dMatrix &out) const;
 
   // A drawing context on the back buffer (made when missing): a memory context holding
   // the buffer, prepared as PrepareContext does. Lives on the stack of one handler.

@@ -133,6 +133,29 @@ TransformContext CMorphek2View::MakeTransformContext() const
   return c;
 }
 
+void CMorphek2View::Make2DTransform(const IDocumentHost::ViewTransform &request, G3dMatrix &out) const
+{
+  TransformContext c = MakeTransformContext();
+  ObjectData *level = ActiveLevel(GetDoc());
+  c.centre = request.aboutPin ? c.pin : level ? SelectionCenter(*level, true) : Vector3P(0, 0, 0);
+  switch (request.kind)
+  {
+  case IDocumentHost::ViewTransform::Rotate:
+    if (request.localAxis)
+    {
+      G3dMatrix frame;
+      std::memcpy(frame.m, request.localAxis, sizeof frame.m);
+      MakeFrameRotation(c, frame, request.value, out);
+    }
+    else
+      MakeRotation(c, request.value, out);
+    break;
+  case IDocumentHost::ViewTransform::Scale: MakeScale(c, request.value, out); break;
+  case IDocumentHost::ViewTransform::MirrorX: MakeMirror(c, false, out); break;
+  case IDocumentHost::ViewTransform::MirrorY: MakeMirror(c, true, out); break;
+  }
+}
+
 bool CMorphek2View::SnapToModelPoint(int32_t x, int32_t y, Vector3P &out)
 {
   CMorphek2Doc *document = GetDoc();

@@ -1,9 +1,13 @@
-// A platform for the installer's tests: a registry, environment, resources and language
-// set by the test, message boxes recorded with a chosen answer.
+// A platform for the installer's tests: a registry, environment, resources, language,
+// memory and special folders set by the test; message boxes, processes, shell links, the
+// DirectX call and restarts recorded with chosen answers. Shell links are written as small
+// files into the installer's file system, so that what a rollback removes can be seen.
 #pragma once
 
+#include "installer/setupFileSystem.hpp"
 #include "installer/setupPlatform.hpp"
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +42,44 @@ public:
   std::vector<WString> directXQueries;
   std::vector<WString> bitmapsTried;
   std::vector<WString> bitmapsFound;
+  // Answers of the next message boxes, in order; `answer` once they are used up.
+  std::deque<int32_t> answers;
+  uint64_t physicalMemory = uint64_t(4) << 30;
+  // The system code page: UTF-8, or Latin-1 (characters above U+00FF have no form).
+  bool latin1CodePage = false;
+  std::map<SpecialFolder, WString> specialFolders;
+  // Registry keys whose creation fails.
+  std::set<WString> failingKeys;
+
+  struct DirectXCall
+  {
+    WString library;
+    std::string root;
+    uint32_t flags;
+  };
+  // Libraries that load, whether they export the entry, and what the entry answers.
+  std::set<WString> directXLibraries;
+  bool directXEntry = true;
+  int32_t directXResult = 0;
+  std::vector<DirectXCall> directXCalls;
+
+  struct Process
+  {
+    WString program, commandLine, folder;
+    bool wait;
+  };
+  std::vector<Process> processes;
+  // Exit codes by program; a program file missing from the file system is not found.
+  std::map<WString, uint32_t> exitCodes;
+  bool processesFail = false;
+  std::vector<std::pair<WString, WString>> opened; // file, folder
+
+  struct Link
+  {
+    WString link, target, description, arguments;
+  };
+  std::vector<Link> links;
+  int32_t restarts = 0;
 
   FakePlatform() : _previous(GSetupPlatform) { GSetupPlatform = this; }
   ~FakePlatform() override { GSetupPlatform = _previous; }
@@ -67,6 +109,17 @@ public:
     return true;
   }
 
+  bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
+                           const WString &value) override
+  {
+    if (failingKeys.count(key)) return false;
+    // The keys above it are made too, as the system's call does.
+    for (size_t at = 0; (at = key.find(u'\\', at)) != WString::npos; ++at) registryKeys.insert({root, key.substr(0, at)});
+    registryKeys.insert({root, key});
+    registry[{root, key, valueName}] = value;
+    return true;
+  }
+
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     WString out;
@@ -90,7 +143,13 @@ public:
     return true;
   }
 
-  bool GetSpecialFolder(SpecialFolder, WString &) override { return false; }
+  bool GetSpecialFolder(SpecialFolder folder, WString &path) override
+  {
+    auto found = specialFolders.find(folder);
+    if (found == specialFolders.end()) return false;
+    path = found->second;
+    return true;
+  }
   std::vector<WString> GetDriveRoots() override { return drives; }
   bool GetVolumeLabel(const WString &root, WString &label) override
   {
@@ -107,6 +166,30 @@ public:
   }
   bool CanWriteMachineFiles() override { return machineWritable; }
   uint16_t GetUserDefaultLanguageId() override { return languageId; }
+  uint64_t GetPhysicalMemoryBytes() override { return physicalMemory; }
+  bool ToSystemCodePage(WStringView text, std::string &out) override
+  {
+    if (!latin1CodePage)
+    {
+      out = WideToUtf8(text);
+      return true;
+    }
+    out.clear();
+    bool all = true;
+    for (char16_t c : text)
+    {
+      all = all && c <= 0xFF;
+      out += c <= 0xFF ? char(c) : '?';
+    }
+    return all;
+  }
+  WString FromSystemCodePage(std::string_view text) override
+  {
+    if (!latin1CodePage) return Utf8ToWide(text);
+    WString out;
+    for (char c : text) out += char16_t(static_cast<unsigned char>(c));
+    return out;
+  }
   WString GetProgramPath() override { return program; }
 
   bool FindResourceData(const WString &module, const WString &name, const void *&data, uint32_t &size) override
@@ -127,13 +210,51 @@ public:
     return true;
   }
 
-  bool StartProcess(const WString &, const WString &, const WString &, bool, uint32_t &) override { return false; }
-  bool ShellOpen(const WString &, const WString &) override { return false; }
+  bool RunDirectXSetup(const WString &library, void *, const std::string &root, uint32_t flags, int32_t &result) override
+  {
+    bool loads = false;
+    for (const WString &known : directXLibraries) loads = loads || EqualNoCase(known, library);
+    if (!loads) return false;
+    directXCalls.push_back({library, root, flags});
+    result = directXEntry ? directXResult : -1;
+    return true;
+  }
+
+  SetupProcessStart StartProcess(const WString &program, const WString &commandLine, const WString &folder, bool wait,
+                                 uint32_t &exitCode) override
+  {
+    processes.push_back({program, commandLine, folder, wait});
+    if (!SetupFileSystem().FileExists(program)) return SetupProcessStart::NotFound;
+    if (processesFail) return SetupProcessStart::Failed;
+    auto found = exitCodes.find(program);
+    exitCode = found == exitCodes.end() ? 0 : found->second;
+    return SetupProcessStart::Started;
+  }
+  bool ShellOpen(const WString &file, const WString &folder) override
+  {
+    opened.push_back({file, folder});
+    return SetupFileSystem().FileExists(file);
+  }
+  bool CreateShellLink(const WString &link, const WString &target, const WString &description,
+                       const WString &arguments) override
+  {
+    links.push_back({link, target, description, arguments});
+    const std::string bytes = "link";
+    return SetupFileSystem().WriteWholeFile(link, bytes.data(), bytes.size());
+  }
+  bool RestartSystem() override
+  {
+    ++restarts;
+    return true;
+  }
 
   int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {
     shown.push_back({text, caption, style});
-    return answer;
+    if (answers.empty()) return answer;
+    int32_t next = answers.front();
+    answers.pop_front();
+    return next;
   }
 
   void *LoadBitmapFile(const WString &path) override

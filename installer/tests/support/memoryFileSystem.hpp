@@ -6,6 +6,7 @@
 #include "installer/setupFileSystem.hpp"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
   bool MoveReplacing(const WString &from, const WString &to) override;
   bool CreateFolder(const WString &path) override;
   bool RemoveFolder(const WString &path) override;
+  bool IsReparsePoint(const WString &path) override { return _links.count(Key(path)) > 0; }
+  // Marks a file or folder as a link (what a link folder holds stands for its target).
+  void MarkLink(const WString &path) { _links.insert(Key(path)); }
 
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
@@ -57,5 +61,6 @@ private:
   WString _current;
   std::map<WString, Node> _nodes;
   std::vector<WString> _reads;
+  std::set<WString> _links;
   ISetupFileSystem *_previous;
 };

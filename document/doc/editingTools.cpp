@@ -1,0 +1,13 @@
+// The process-wide entries of the editing tools.
+#include "document/doc/editingTools.hpp"
+
+IEditingTools &GetEditingTools()
+{
+  static IEditingTools tools;
+  return tools;
+}
+
+std::string MissingToolText(const char *tool)
+{
+  return std::string("This command needs the tool \"") + tool + "\", which is not built yet. Nothing was changed.";
+}

@@ -1,0 +1,12 @@
+// The document's editing commands of this folder, and their registration with the
+// command factory, so that action files holding them replay.
+#pragma once
+
+#include "document/handlers/faceOrder.hpp"
+#include "document/handlers/localAxisCommand.hpp"
+#include "document/handlers/mergeCommands.hpp"
+
+// Registers the stream loaders of CIMerge (23), CIMergeNear (29) and CIMoveFaces (31)
+// with the process-wide command factory (once; later calls change nothing). The handlers
+// of later tools register theirs here too.
+void RegisterEditingCommands();

@@ -1,0 +1,319 @@
+// The post-copy tasks: the DirectX and OpenAL installers, firewall exceptions, shortcuts,
+// registry entries, the Game Explorer entry and the programs that run once; with the
+// helpers they share (folder paths with logging, the install-path placeholder).
+#include "installer/setupObject.hpp"
+
+#include "base/Debugging/diag.hpp"
+#include "installer/WindowsFirewall/setupFirewall.hpp"
+#include "installer/setupFileSystem.hpp"
+#include "installer/setupGameExplorer.hpp"
+#include "installer/setupPackedData.hpp"
+#include "installer/setupPlatform.hpp"
+#include "installer/setupText.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+const char16_t UninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// Single-byte text for the outside libraries' A functions.
+std::string SystemText(WStringView text)
+{
+  std::string out;
+  SetupPlatform().ToSystemCodePage(text, out);
+  return out;
+}
+
+// The fields of a value cut at ':', the last one taking the rest.
+std::vector<WString> CutFields(WStringView value, size_t count)
+{
+  std::vector<WString> fields;
+  while (fields.size() + 1 < count)
+  {
+    size_t colon = value.find(u':');
+    if (colon == WStringView::npos) break;
+    fields.emplace_back(value.substr(0, colon));
+    value.remove_prefix(colon + 1);
+  }
+  fields.emplace_back(value);
+  return fields;
+}
+
+// The uninstall entry's command: the uninstaller in the install folder is given as a whole
+// path, which is quoted when it holds a blank, so that it names one program.
+WString UninstallString(const CSetupLogFileItem &log, const WString &installFolder)
+{
+  if (!log._inInstallFolder) return log._program;
+  WString text = WithTrailingBackslash(installFolder) + log._program;
+  if (text.find(u' ') != WString::npos && text.find(u'"') == WString::npos) text = u"\"" + text + u"\"";
+  return text;
+}
+} // namespace
+
+bool CSetupObject::CreateFolderPath(const WString &logName, const WString &path, bool strip)
+{
+  WString full = path;
+  const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
+  if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
+  if (strip)
+  {
+    size_t slash = full.find_last_of(u"\\/");
+    full = slash == WString::npos ? WString() : full.substr(0, slash);
+  }
+  std::vector<SetupFolderLevel> levels;
+  const bool made = ::CreateFolderPath(full, levels, &_knownFolders);
+  for (const SetupFolderLevel &level : levels)
+  {
+    if (level.created) RecordCreated(level.path);
+    if (made) AddLogEntry(logName, u'D', level.path);
+  }
+  return made;
+}
+
+WString CSetupObject::ExpandInstallPath(WStringView text) const
+{
+  // The install folder without its final separator ("C:\" gives "C:").
+  WString folder = _installFolder;
+  if (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  WString out;
+  for (size_t i = 0; i < text.size();)
+  {
+    if (text[i] != u'%')
+    {
+      out += text[i++];
+      continue;
+    }
+    if (i + 1 >= text.size()) break;
+    const char16_t next = text[i + 1];
+    if (next == u'%')
+    {
+      out += u'%';
+      i += 2;
+    }
+    else if (next == u'(')
+    {
+      size_t close = text.find(u')', i + 2);
+      if (close == WStringView::npos) break;
+      if (EqualNoCase(text.substr(i + 2, close - i - 2), u"INSTALL_PATH")) out += folder;
+      i = close + 1;
+    }
+    else
+      ++i;
+  }
+  return out;
+}
+
+void CSetupObject::InstallDirectX()
+{
+  ISetupPlatform &platform = SetupPlatform();
+  const WString folder = WithTrailingBackslash(_sourceFolder) + u"DirectX";
+  ExtractNamedBank(u"DIRECTX_INSTALLER");
+  const std::string root = SystemText(folder);
+  void *window = SetupUi().GetMainWindow();
+  int32_t result = 0;
+  bool loaded = !_workFolder.empty() && platform.RunDirectXSetup(WithTrailingBackslash(_workFolder) + u"DirectX\\dsetup.dll",
+                                                                 window, root, DirectXSetupFlags, result);
+  if (!loaded) loaded = platform.RunDirectXSetup(folder + u"\\dsetup.dll", window, root, DirectXSetupFlags, result);
+  if (!loaded || result < 0)
+    _result = -2;
+  else if (result > 0 && _result == 0)
+    _result = -1;
+}
+
+void CSetupObject::InstallOpenAL()
+{
+  ExtractEmbeddedData();
+  const WString extracted = _workFolder.empty() ? WString() : WithTrailingBackslash(_workFolder) + u"OpenALwEAX.exe";
+  const WString program = !extracted.empty() && SetupFileSystem().FileExists(extracted)
+                            ? extracted
+                            : WithTrailingBackslash(_sourceFolder) + u"OpenALwEAX.exe";
+  uint32_t exitCode = 0;
+  // The path is quoted: the work folder's name always holds blanks.
+  const SetupProcessStart start =
+    SetupPlatform().StartProcess(program, u"\"" + program + u"\" /s /r", WString(), true, exitCode);
+  const int32_t result = int32_t(exitCode);
+  WString text;
+  if (start == SetupProcessStart::NotFound)
+    text = LocalizeSetupText(u"SETUP_STR_OPEN_AL_ERROR_PATH");
+  else if (start != SetupProcessStart::Started || result < 0)
+    text = LocalizeSetupText(u"SETUP_STR_OPEN_AL_ERROR");
+  else if (result == 1)
+    text = LocalizeSetupText(u"SETUP_STR_OPEN_AL_REBOOT");
+  else if (result == 2)
+    text = LocalizeSetupText(u"SETUP_STR_OPEN_AL_ACCESS_DENIED");
+  else if (result != 0)
+    text = ReplaceAll(u"Unable to install OpenAL.\nReturned value was: %d", u"%d", Wide(std::to_string(result).c_str()));
+  if (!text.empty()) SetupMessageBox(text, SetupMbIconExclamation);
+}
+
+void CSetupObject::RegisterFirewallApps()
+{
+  const WString folder = WithTrailingBackslash(_installFolder);
+  for (const WString &value : _firewallApps)
+  {
+    size_t colon = value.find(u':');
+    if (colon == WString::npos) continue;
+    const WString program = folder + value.substr(colon + 1);
+    if (!AddFirewallApplication(program, value.substr(0, colon))) continue;
+    for (const WString &log : _applicationLogs) AddLogEntry(log, u'W', program);
+  }
+}
+
+void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileItem>> &items, const WString &base)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  for (const auto &item : items)
+  {
+    if (!item) continue;
+    // The name is one file name: a colon or a separator in it becomes a blank.
+    WString name = item->_source;
+    for (char16_t &c : name)
+      if (c == u':' || c == u'\\' || c == u'/') c = u' ';
+    const WString link = WithTrailingBackslash(base) + name + u".lnk";
+    for (const WString &log : item->_logs)
+      if (!CreateFolderPath(log, link, true)) return;
+    WString target;
+    if (!InstallPath(item->_target, target, true)) return;
+    const bool existed = files.FileExists(link);
+    if (SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments) && !existed) RecordCreated(link);
+    for (const WString &log : item->_logs) AddLogEntry(log, u'F', link);
+  }
+}
+
+void CSetupObject::CreateStartMenuShortcuts()
+{
+  WString base;
+  if (!SetupPlatform().GetSpecialFolder(_allUsers ? SpecialFolder::CommonPrograms : SpecialFolder::Programs, base))
+    return;
+  if (!IsContainedRelativePath(_programGroup))
+  {
+    DiagWarning("The program group '%s' would leave the Start menu", WideToUtf8(_programGroup).c_str());
+    _result = 3;
+    return;
+  }
+  CreateShortcuts(_startMenuShortcuts, WithTrailingBackslash(base) + _programGroup);
+}
+
+void CSetupObject::CreateDesktopShortcuts()
+{
+  WString base;
+  if (!SetupPlatform().GetSpecialFolder(_allUsers ? SpecialFolder::CommonDesktop : SpecialFolder::Desktop, base)) return;
+  CreateShortcuts(_desktopShortcuts, base);
+}
+
+void CSetupObject::WriteRegistryEntries()
+{
+  ISetupPlatform &platform = SetupPlatform();
+  const WString folder = WithTrailingBackslash(_installFolder);
+
+  for (const auto &log : _logFiles)
+  {
+    if (!log) continue;
+    const WString key = UninstallKey + log->_productId;
+    if (!platform.WriteRegistryString(RegistryRoot::LocalMachine, key, u"UninstallString",
+                                      UninstallString(*log, _installFolder)))
+      continue;
+    platform.WriteRegistryString(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
+    for (const WString &name : log->_logs) AddLogEntry(name, u'K', key);
+  }
+
+  if (platform.WriteRegistryString(RegistryRoot::LocalMachine, _productKey, u"MAIN",
+                                   RemoveTrailingSeparator(_installFolder)))
+    for (const WString &log : _applicationLogs) AddLogEntry(log, u'K', _productKey);
+
+  for (const WString &value : _fileTypes)
+  {
+    if (value.find(u':') == WString::npos) continue;
+    std::vector<WString> field = CutFields(value, 4);
+    if (field.size() < 4)
+    {
+      DiagWarning("The file type '%s' has fewer than four fields", WideToUtf8(value).c_str());
+      continue;
+    }
+    const WString program = folder + field[2];
+    const WString command = field[1] + u"\\shell\\open\\command", icon = field[1] + u"\\DefaultIcon";
+    platform.WriteRegistryString(RegistryRoot::ClassesRoot, field[0], WString(), field[1]);
+    platform.WriteRegistryString(RegistryRoot::ClassesRoot, command, WString(), u"\"" + program + u"\" \"%1\"");
+    platform.WriteRegistryString(RegistryRoot::ClassesRoot, icon, WString(), program + u"," + field[3]);
+    for (const WString &log : _applicationLogs)
+    {
+      AddLogEntry(log, u'C', field[0]);
+      AddLogEntry(log, u'C', command);
+      AddLogEntry(log, u'C', icon);
+    }
+  }
+
+  for (const RegistryRecord &record : _registryLines)
+  {
+    const WString data = record._type == 1 ? ExpandInstallPath(record._data) : record._data;
+    platform.WriteRegistryString(record._root, record._key, record._valueName, data);
+    for (const auto &log : _logFiles)
+      for (const WString &name : log->_logs)
+        if (record._root == RegistryRoot::LocalMachine)
+          AddLogEntry(name, u'K', record._key);
+        else if (record._root == RegistryRoot::CurrentUser)
+          AddLogEntry(name, u'U', record._key + u":" + record._valueName);
+  }
+}
+
+void CSetupObject::RegisterGameExplorer()
+{
+  if (_gameDefinition.empty()) return;
+  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString library = folder + u"GameuxInstallHelper.dll";
+  std::unique_ptr<ISetupGameExplorerHelper> helper = SetupGameExplorer().LoadHelper(library);
+  if (!helper)
+  {
+    _result = 3;
+    return;
+  }
+  const int32_t scope = _allUsers ? 3 : 2;
+  SetupGuid game;
+  if (helper->AddToGameExplorer(SystemText(folder + _gameDefinition), SystemText(folder), scope, game) < 0)
+  {
+    _result = 3;
+    return;
+  }
+  auto tasks = [&](const SetupStringList &values, int32_t kind) {
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+      const WString &value = values[i];
+      size_t colon = value.find(u':');
+      if (colon == WString::npos) continue;
+      const WString rest = value.substr(colon + 1);
+      size_t second = rest.find(u':');
+      const WString path = rest.substr(0, second);
+      const WString arguments = second == WString::npos ? WString() : rest.substr(second + 1);
+      helper->CreateTask(scope, game, kind, int32_t(i), SystemText(value.substr(0, colon)), SystemText(folder + path),
+                         SystemText(arguments));
+    }
+  };
+  tasks(_gePlayTasks, 0);
+  tasks(_geSupportTasks, 1);
+  const WString entry = FormatSetupGuid(game) + u":" + library;
+  for (const WString &log : _applicationLogs) AddLogEntry(log, u'G', entry);
+}
+
+void CSetupObject::RunInstallPrograms()
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  const WString folder = WithTrailingBackslash(_installFolder);
+  SetupUi().ShowMainWindow(false);
+  for (const WString &name : _runApps)
+  {
+    WString program;
+    if (!InstallPath(name, program)) continue;
+    uint32_t exitCode = 0;
+    if (SetupPlatform().StartProcess(program, WString(), folder, true, exitCode) != SetupProcessStart::Started) continue;
+    // Another process may still hold the file for a moment after the program ended.
+    for (int32_t attempt = 0; attempt < 10; ++attempt)
+    {
+      files.MakeWritable(program);
+      if (files.RemoveFile(program)) break;
+      if (attempt < 9) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  SetupUi().ShowMainWindow(true);
+}

@@ -1,0 +1,328 @@
+// The install state machine driven as the program drives it: the start-up loop from state
+// 0, and the fake wizard's copy page calling Advance tick after tick.
+#include "installer/setupObject.hpp"
+
+#include "base/tests/support/bankWriter.hpp"
+#include "base/tests/support/testFiles.hpp"
+#include "installer/setupPackedData.hpp"
+#include "installer/tests/support/setupInstallFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+class SetupStatesTest : public ::testing::Test, public SetupInstallFixture
+{
+};
+
+std::string Text(const std::string *bytes)
+{
+  return bytes ? *bytes : std::string("<missing>");
+}
+} // namespace
+
+TEST_F(SetupStatesTest, AWholeInstallationRunsEveryTask)
+{
+  Install();
+  EXPECT_EQ(setup._state, 999);
+  EXPECT_EQ(setup._result, 0) << WideToUtf8(setup._parseError);
+  EXPECT_EQ(ui.wizardRuns, 1);
+  EXPECT_TRUE(platform.shown.empty()) << WideToUtf8(platform.shown[0].text);
+
+  EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\a.txt")), "file a");
+  EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\bin\\b.txt")), "file b");
+  EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\maps\\deep\\two.map")), "map two");
+
+  ASSERT_EQ(platform.directXCalls.size(), 1u);
+  EXPECT_EQ(platform.directXCalls[0].root, "C:\\Setup\\DirectX");
+  EXPECT_EQ(platform.directXCalls[0].flags, 0x10018u);
+
+  ASSERT_GE(platform.processes.size(), 2u);
+  EXPECT_EQ(platform.processes[0].commandLine, u"\"C:\\Setup\\OpenALwEAX.exe\" /s /r");
+  EXPECT_TRUE(platform.processes[0].wait);
+  EXPECT_EQ(platform.processes[1].program, u"C:\\Games\\Zephra\\redist\\once.exe");
+  EXPECT_EQ(platform.processes[1].folder, u"C:\\Games\\Zephra\\");
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\redist\\once.exe")) << "a program that runs once is deleted";
+
+  ASSERT_EQ(firewall.applications.size(), 1u);
+  EXPECT_EQ(firewall.applications[0].path, u"C:\\Games\\Zephra\\game.exe");
+  EXPECT_EQ(firewall.live, 0) << "every firewall object released";
+  EXPECT_EQ(firewall.comDepth, 0);
+
+  ASSERT_EQ(platform.links.size(), 2u);
+  EXPECT_EQ(platform.links[0].link, u"C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk");
+  EXPECT_EQ(platform.links[0].description, u"Zephra: Manual");
+  EXPECT_EQ(platform.links[0].target, u"C:\\Games\\Zephra\\manual.pdf");
+  EXPECT_EQ(platform.links[1].link, u"C:\\Users\\me\\Desktop\\Zephra.lnk") << "made by the ticked finish action";
+
+  auto value = [&](RegistryRoot root, const WString &key, const WString &name) {
+    auto found = platform.registry.find({root, key, name});
+    return found == platform.registry.end() ? WString(u"<missing>") : found->second;
+  };
+  const WString uninstall = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephraGame";
+  EXPECT_EQ(value(RegistryRoot::LocalMachine, uninstall, u"UninstallString"), u"C:\\Games\\Zephra\\uninst.exe");
+  EXPECT_EQ(value(RegistryRoot::LocalMachine, uninstall, u"DisplayName"), u"Zephra Game");
+  EXPECT_EQ(value(RegistryRoot::LocalMachine, u"Software\\Zephra", u"MAIN"), u"C:\\Games\\Zephra");
+  EXPECT_EQ(value(RegistryRoot::LocalMachine, u"Software\\Zephra\\Paths", u"Path"), u"C:\\Games\\Zephra\\bin;100%");
+  EXPECT_EQ(value(RegistryRoot::CurrentUser, u"Software\\Zephra", u"Last"), u"C:\\Games\\Zephra");
+
+  ASSERT_EQ(explorer.adds.size(), 1u);
+  EXPECT_EQ(explorer.adds[0].definition, "C:\\Games\\Zephra\\game.gdf.dll");
+  EXPECT_EQ(explorer.adds[0].scope, 2);
+  ASSERT_EQ(explorer.tasks.size(), 2u);
+  EXPECT_EQ(explorer.tasks[0].path, "C:\\Games\\Zephra\\game.exe");
+  EXPECT_EQ(explorer.tasks[0].arguments, "-window");
+  EXPECT_EQ(explorer.tasks[1].kind, 1);
+  EXPECT_EQ(explorer.tasks[1].arguments, "");
+
+  const std::string log = Text(files.Bytes(u"C:\\Games\\Zephra\\uninst.log"));
+  for (const char *line :
+       {"ZephraGame\r\n", "F:C:\\Games\\Zephra\\a.txt\r\n", "W:C:\\Games\\Zephra\\game.exe\r\n",
+        "F:C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk\r\n",
+        "K:Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephraGame\r\n", "K:Software\\Zephra\r\n",
+        "C:.sav\r\n", "C:Zephra.Save\\shell\\open\\command\r\n", "C:Zephra.Save\\DefaultIcon\r\n",
+        "K:Software\\Zephra\\Paths\r\n", "U:Software\\Zephra:Last\r\n",
+        "G:{    1234-  AB-   5- 123-456789ABCDEF}:C:\\Games\\Zephra\\GameuxInstallHelper.dll\r\n",
+        "F:C:\\Users\\me\\Desktop\\Zephra.lnk\r\n", "F:C:\\Games\\Zephra\\uninst.log\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " missing from\n" << log;
+  EXPECT_EQ(log.find("redist\\once.exe"), std::string::npos) << "a run-once program is in no log";
+
+  EXPECT_EQ(ui.resultsShown, 1);
+  ASSERT_EQ(platform.opened.size(), 1u) << "the ticked 'O' action; the unticked 'W' one does not run";
+  EXPECT_EQ(platform.opened[0].first, u"C:\\Setup\\readme.txt");
+  EXPECT_EQ(platform.opened[0].second, u"C:\\Setup\\");
+}
+
+TEST_F(SetupStatesTest, WithoutFileItemsEveryPostCopyStateRunsOnePerTick)
+{
+  files.AddFile(u"C:\\Setup\\setup.dat", "A:Game\r\nL:1\r\nI:N:C:\\Games\\Game\r\nQ:openal:no\r\nQ:directx:no\r\n");
+  setup._tickBudgetMs = 0;
+  Install();
+  EXPECT_EQ(setup._result, 0);
+  EXPECT_EQ(ui.states, (std::vector<int32_t>{11, 12, 20, 25, 28, 30, 40, 45, 48, 50, 100}));
+  EXPECT_EQ(ui.resultsShown, 1);
+}
+
+TEST_F(SetupStatesTest, ATickGoesOnCopyingUntilAStepShowsAWindow)
+{
+  auto disc = std::make_unique<CCdRom>();
+  disc->_volumeLabel = u"DISC2";
+  disc->_checkFile = u"disc2.id";
+  ASSERT_TRUE(setup.Prepare());
+  setup._fileItems.clear();
+  for (const char16_t *name : {u"a", u"b", u"c", u"d"})
+  {
+    auto item = std::make_unique<CSetupFileItem>();
+    item->_source = item->_target = name;
+    files.AddFile(WString(u"C:\\Setup\\") + name, "x");
+    if (WString(name) >= u"c")
+    {
+      item->_disc = disc.get();
+      files.AddFile(WString(u"D:\\") + name, "on the disc");
+    }
+    setup._fileItems.push_back(std::move(item));
+  }
+  ui.discAnswer = SetupIdOk;
+  ui.onTick = [&](CSetupObject &s) {
+    if (ui.ticks == 1)
+    {
+      EXPECT_EQ(s._fileItems.size(), 1u) << "a and b in the first tick, then c after the disc prompt";
+    }
+  };
+  setup._cdRoot = u"D:\\";
+  setup._gameDefinition.clear();
+  setup._state = 1;
+  setup._tickBudgetMs = 60000;
+  Install();
+  EXPECT_EQ(ui.discsAsked, std::vector<WString>{u"DISC2"}) << "the disc is asked for once";
+  EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\d")), "on the disc");
+  EXPECT_EQ(setup._result, 0);
+}
+
+TEST_F(SetupStatesTest, ChecksOfStateZeroEndTheInstallation)
+{
+  platform.machineWritable = false;
+  Install();
+  EXPECT_EQ(setup._result, 3);
+  ASSERT_FALSE(platform.shown.empty());
+  EXPECT_EQ(platform.shown[0].text, u"SETUP_STR_NO_ACCESS: %1");
+  EXPECT_EQ(platform.shown[0].style, uint32_t(SetupMbIconError));
+  EXPECT_EQ(ui.wizardRuns, 0);
+}
+
+TEST_F(SetupStatesTest, TooLittleMemoryAsksAndNoCancels)
+{
+  platform.physicalMemory = uint64_t(63) << 20;
+  platform.answers = {SetupIdNo};
+  Install();
+  EXPECT_EQ(setup._result, 2);
+  ASSERT_FALSE(platform.shown.empty());
+  EXPECT_EQ(platform.shown[0].text, u"SETUP_STR_NOT_ENOUGH_SPACE: %1");
+  EXPECT_EQ(platform.shown[0].style, uint32_t(SetupMbYesNo | SetupMbIconQuestion));
+  EXPECT_EQ(ui.wizardRuns, 0);
+}
+
+TEST_F(SetupStatesTest, MemoryIsCountedInWholeMebibytesRoundedUp)
+{
+  platform.physicalMemory = (uint64_t(63) << 20) + 1;
+  Install();
+  EXPECT_EQ(setup._result, 0);
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(SetupStatesTest, CancelDuringACopyStopsTheWorkerAndRollsBack)
+{
+  BankWriter data;
+  data.Add("setup.crc", "");
+  data.Add("pictures\\a.bmp", "BM");
+  platform.resources[{u"", u"SETUP_3RD_PARTY_AND_DATA"}] = data.Bytes();
+  files.AddFile(u"C:\\Setup\\setup.dat", "A:Big\r\nL:100\r\nI:N:C:\\Games\\Big\r\nU:D:un.exe:Big:Big\r\n"
+                                        "F:small.txt:small.txt\r\nF:big.bin:data\\big.bin\r\n");
+  files.AddFile(u"C:\\Setup\\small.txt", "small");
+  files.AddFile(u"C:\\Setup\\big.bin", std::string(size_t(96) << 20, 'b'));
+  setup._tickBudgetMs = 0;
+  // The user cancels while the big file is being copied.
+  bool cancelled = false;
+  ui.cancelWhen = [&](CSetupObject &s) {
+    std::lock_guard<std::mutex> hold(s._lock);
+    return cancelled = s._copying && s._currentTarget.find(u"big.bin") != WString::npos;
+  };
+  Install();
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(setup._result, 2);
+  EXPECT_FALSE(setup.IsCopying());
+  EXPECT_LT(setup._bytesDone, int64_t(96) << 20) << "the worker was stopped, not waited for";
+  ASSERT_FALSE(platform.shown.empty());
+  EXPECT_EQ(platform.shown.back().text, u"SETUP_STR_RESULT_CANCELUSER: %1");
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Big\\data\\big.bin"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Big\\data\\big.bin.setup~")) << "no part file";
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Big\\small.txt")) << "rolled back";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Games")) << "every folder the run made, newest first";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Temp\\Big - Installer")) << "the work folder this run made";
+  EXPECT_TRUE(files.FolderExists(u"C:\\Temp"));
+}
+
+TEST_F(SetupStatesTest, AWorkFolderThatWasThereBeforeStays)
+{
+  files.AddFile(u"C:\\Temp\\Zephra - Installer\\mine.txt", "someone else's");
+  BankWriter data;
+  data.Add("setup.crc", "");
+  platform.resources[{u"", u"SETUP_3RD_PARTY_AND_DATA"}] = data.Bytes();
+  Install();
+  EXPECT_EQ(setup._result, 0);
+  EXPECT_TRUE(files.FileExists(u"C:\\Temp\\Zephra - Installer\\mine.txt"));
+}
+
+TEST_F(SetupStatesTest, DeletingTheWorkFolderNeverFollowsALink)
+{
+  files.AddFile(u"C:\\Temp\\W\\a.txt", "a");
+  files.AddFile(u"C:\\Temp\\W\\linked\\precious.txt", "kept");
+  files.MarkLink(u"C:\\Temp\\W\\linked");
+  EXPECT_FALSE(DeleteFolderTree(u"C:\\Temp\\W"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Temp\\W\\a.txt"));
+  EXPECT_TRUE(files.FileExists(u"C:\\Temp\\W\\linked\\precious.txt"));
+}
+
+TEST_F(SetupStatesTest, ADirectXFailureIsShownAndTheInstallationStillSucceeds)
+{
+  platform.directXLibraries.clear();
+  Install();
+  EXPECT_EQ(setup._result, 0);
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].text, u"SETUP_STR_RESULT_DIRECTX_ERROR: %1");
+  EXPECT_EQ(platform.shown[0].style, uint32_t(SetupMbIconExclamation));
+  EXPECT_EQ(ui.resultsShown, 1) << "then the result dialog";
+  EXPECT_EQ(platform.opened.size(), 1u) << "and the ticked finish actions";
+}
+
+TEST_F(SetupStatesTest, ARestartIsAskedForAndNeverTakenOnNo)
+{
+  platform.directXResult = 1;
+  platform.answers = {SetupIdNo};
+  Install();
+  EXPECT_EQ(setup._result, -1);
+  EXPECT_EQ(platform.shown.back().text, u"SETUP_STR_RESULT_RESTART: %1");
+  EXPECT_EQ(platform.restarts, 0);
+  EXPECT_EQ(ui.resultsShown, 0);
+
+  CSetupObject again;
+  again._result = -1;
+  platform.answers = {SetupIdYes};
+  EXPECT_EQ(again.Step(100), 999);
+  EXPECT_EQ(platform.restarts, 1) << "the test platform only counts it";
+}
+
+TEST_F(SetupStatesTest, ACopyErrorEndsTheInstallationAndRollsBack)
+{
+  files.RemoveFile(u"C:\\Setup\\data\\b.txt");
+  Install();
+  EXPECT_EQ(setup._result, 3);
+  EXPECT_EQ(Shown(), (std::vector<WString>{u"SETUP_STR_ERR_FILE_NOT_FOUND: C:\\Setup\\data\\b.txt",
+                                           u"SETUP_STR_RESULT_ERROR: %1"}));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\a.txt"));
+  EXPECT_TRUE(platform.links.empty()) << "no post-copy task ran";
+}
+
+TEST_F(SetupStatesTest, AFailingGameExplorerRollsTheInstallationBack)
+{
+  explorer.addResult = int32_t(0x80004005);
+  Install();
+  EXPECT_EQ(setup._result, 3);
+  EXPECT_TRUE(explorer.tasks.empty());
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\a.txt"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\uninst.log"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk"));
+  EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Zephra\\Paths"}), 0u);
+  EXPECT_EQ(ui.resultsShown, 0);
+}
+
+TEST_F(SetupStatesTest, ATargetThatLeavesTheInstallFolderIsAnError)
+{
+  ASSERT_TRUE(setup.Prepare());
+  for (const char16_t *target : {u"..\\outside.txt", u"C:\\Windows\\x.dll", u"a\\..\\..\\x"})
+  {
+    setup._result = 0;
+    setup._fileItems.clear();
+    auto item = std::make_unique<CSetupFileItem>();
+    item->_source = u"data\\a.txt";
+    item->_target = target;
+    setup._fileItems.push_back(std::move(item));
+    EXPECT_EQ(setup.Step(11), 100) << WideToUtf8(target);
+    EXPECT_EQ(setup._result, 3);
+  }
+  EXPECT_TRUE(platform.shown.empty());
+}
+
+TEST_F(SetupStatesTest, ADiscThatIsNotSuppliedEndsTheInstallation)
+{
+  auto disc = std::make_unique<CCdRom>();
+  disc->_volumeLabel = u"DISC2";
+  auto item = std::make_unique<CSetupFileItem>();
+  item->_disc = disc.get();
+  item->_source = item->_target = u"x";
+  setup._fileItems.push_back(std::move(item));
+  EXPECT_EQ(setup.Step(11), 100);
+  EXPECT_EQ(setup._result, 3);
+  EXPECT_EQ(ui.discsAsked, std::vector<WString>{u"DISC2"});
+}
+
+// The real file system: a read-only file goes, a link to a folder elsewhere is removed as
+// a link and what it points at stays.
+TEST(SetupDeleteTreeDiskTest, ALinkedFolderIsNeverFollowed)
+{
+  const std::string native = TestFolder("setup_delete_tree");
+  std::filesystem::create_directories(native + "/work/sub");
+  std::filesystem::create_directories(native + "/precious");
+  WriteWholeFile(native + "/precious/keep.txt", "keep");
+  WriteWholeFile(native + "/work/sub/read-only.txt", "x");
+  std::filesystem::permissions(native + "/work/sub/read-only.txt", std::filesystem::perms::owner_read);
+  std::error_code error;
+  std::filesystem::create_directory_symlink(native + "/precious", native + "/work/linked", error);
+  if (!error) std::filesystem::create_symlink(native + "/precious/keep.txt", native + "/work/file-link", error);
+  if (error) GTEST_SKIP() << "this file system makes no symbolic links: " << error.message();
+  EXPECT_TRUE(DeleteFolderTree(Utf8ToWide(native + "/work")));
+  EXPECT_FALSE(std::filesystem::exists(native + "/work"));
+  EXPECT_EQ(ReadFileBytes(native + "/precious/keep.txt"), "keep");
+}

@@ -1,0 +1,165 @@
+// The model's registration groups in the tables' order: group 1, LOD objects; group 2,
+// mesh levels and faces with their animation phase commands.
+#include "script/Model/modelTables.hpp"
+
+#include "script/Evaluator/gameState.hpp"
+#include "script/Model/modelHandlers.hpp"
+#include "script/Model/modelValues.hpp"
+
+using namespace ModelCommands;
+
+namespace
+{
+constexpr GameType TScalar = GameScalar;
+constexpr GameType TBool = GameBool;
+constexpr GameType TArray = GameArray;
+constexpr GameType TString = GameString;
+constexpr GameType TAny = GameAny;
+constexpr GameType TLod = GameLODObject;
+constexpr GameType TLevel = GameObjectData;
+constexpr GameType TFace = GameFaceT;
+
+template <class Entry, size_t N>
+void AddBinary(GameState &state, const Entry (&table)[N])
+{
+  state.AddBinaryOperators(int32_t(N), table);
+}
+template <class Entry, size_t N>
+void AddUnary(GameState &state, const Entry (&table)[N])
+{
+  state.AddUnaryOperators(int32_t(N), table);
+}
+} // namespace
+
+void RegisterLODObjectTables(GameState &state, ModelFileAccess files)
+{
+  bool allowed = files == ModelFileAccess::Allowed;
+  BinaryFunction refused = RefuseFileBinary;
+  state.AddType(TLod, "LODObject", CreateLODObjectData, "@LODObject");
+  const BinaryOperatorEntry binary[] = {
+      {TBool, "loadP3D", 4, allowed ? LoadP3D : refused, TLod, TString},
+      {TBool, "setActive", 4, SetActive, TLod, TScalar},
+      {TBool, "setActiveSpecial", 4, SetActiveSpecial, TLod, TScalar},
+      {TBool, "setResolution", 4, SetResolution, TLod, TScalar},
+      {TLevel, "getObject", 4, GetObjectAt, TLod, TScalar},
+      {TBool, "deleteLevel", 4, DeleteLevel, TLod, TScalar},
+      {TScalar, "findLevel", 4, FindLevel, TLod, TScalar},
+      {TScalar, "getResolution", 4, GetResolution, TLod, TScalar},
+      {TScalar, "findLevelSpecial", 4, FindLevelSpecial, TLod, TScalar},
+      {TLod, ":=", 0, AssignLODObject, TLod, TLod},
+      {TLod, "as", 5, As, TLod, TString},
+      {TLod, "merge", 4, Merge, TLod, TArray},
+      {TBool, "mergeTextures", 4, allowed ? MergeTextures : refused, TLod, TString},
+      {TBool, "mergeMaterialsByTextures", 4, allowed ? MergeMaterialsByTextures : refused, TLod, TArray},
+  };
+  static_assert(sizeof binary / sizeof binary[0] == 14);
+  const UnaryOperatorEntry unary[] = {
+      {TLod, "copyLODObject", CopyLODObject, TLod},
+      {TLod, "+", CopyLODObject, TLod},
+      {TScalar, "activeLevel", ActiveLevel, TLod},
+      {TScalar, "activeResolution", ActiveResolution, TLod},
+      {TString, "onProgressEvent", OnProgressEvent, TString},
+      {TArray, "getObjects", GetObjects, TLod},
+      {TArray, "getResolutions", GetResolutions, TLod},
+      {TLevel, "getActiveObject", GetActiveObject, TLod},
+      {TLevel, "addLevel", AddLevel, TLod},
+      {TScalar, "count", CountLevels, TLod},
+      {TBool, "save", allowed ? Save : RefuseFileUnary, TLod},
+      {TString, "nameOf", NameOf, TLod},
+  };
+  static_assert(sizeof unary / sizeof unary[0] == 12);
+  const NularOperatorEntry nular[] = {
+      {TLod, "newLODObject", NewLODObject},
+  };
+  AddBinary(state, binary);
+  AddUnary(state, unary);
+  state.AddNularOperators(int32_t(sizeof nular / sizeof nular[0]), nular);
+}
+
+void RegisterObjectDataTables(GameState &state, ModelFileAccess files)
+{
+  bool allowed = files == ModelFileAccess::Allowed;
+  BinaryFunction refused = RefuseFileBinary;
+  state.AddType(TLevel, "ObjectData", CreateObjectDataData, "@ObjectData");
+  state.AddType(TFace, "FaceT", CreateFaceTData, "@FaceT");
+  const BinaryOperatorEntry binary[] = {
+      {TBool, "setProperty", 4, SetProperty, TLevel, TArray},
+      {TString, "getProperty", 4, GetProperty, TLevel, TString},
+      {TBool, "setPoint", 4, SetPoint, TLevel, TArray},
+      {TArray, "getPoint", 4, GetPoint, TLevel, TScalar},
+      {TScalar, "addPoint", 4, AddPoint, TLevel, TArray},
+      {TAny, "forEachPoint", 4, ForEachPoint, TLevel, TArray},
+      {TAny, "forEachFace", 4, ForEachFace, TLevel, TArray},
+      {TFace, "face", 4, FaceAt, TLevel, TScalar},
+      {TFace, "setVertices", 4, SetVertices, TFace, TArray},
+      {TFace, "setTexture", 4, SetTexture, TFace, TString},
+      {TFace, "setMaterial", 4, SetMaterial, TFace, TString},
+      {TFace, "setUVSet", 4, SetUVSet, TFace, TArray},
+      {TLevel, ":=", 4, AssignLevel, TLevel, TLevel},
+      {TLevel, "mergeObject", 4, MergeObject, TLevel, TLevel},
+      {TLevel, "mergeObject", 4, MergeObjectNamed, TLevel, TArray},
+      {TScalar, "getPointMass", 4, GetPointMass, TLevel, TScalar},
+      {TLevel, "setPointMass", 4, SetPointMass, TLevel, TArray},
+      {TFace, "setFaceFlags", 4, SetFaceFlags, TFace, TArray},
+      {TScalar, "getFaceFlags", 4, GetFaceFlags, TFace, TArray},
+      {TScalar, "getFaceFlags", 4, GetFaceFlags, TFace, TScalar},
+      {TLevel, "setPointFlags", 4, SetPointFlags, TLevel, TArray},
+      {TScalar, "getPointFlags", 4, GetPointFlags, TLevel, TArray},
+      {TString, "getPointFlagsStr", 4, GetPointFlagsStr, TLevel, TScalar},
+      {TString, "getFaceFlagsStr", 4, GetFaceFlagsStr, TLevel, TScalar},
+      {TAny, "callRuntime", 4, CallRuntime, TLevel, TString},
+      {TLevel, "sharpEdges", 4, SharpEdges, TLevel, TArray},
+      {TLevel, "smoothEdges", 4, SmoothEdges, TLevel, TArray},
+      {TScalar, "testSharpEdges", 4, TestSharpEdges, TLevel, TArray},
+      {TLevel, ":=", 0, AssignLevel, TLevel, TLevel},
+      {TLevel, "selectionToProxy", 4, SelectionToProxy, TLevel, TArray},
+      {TLevel, "createProxy", 4, CreateProxy, TLevel, TArray},
+      {TBool, "isUVSet", 4, IsUVSet, TLevel, TScalar},
+      {TBool, "setActiveUVSet", 4, SetActiveUVSet, TLevel, TScalar},
+      {TBool, "deleteUVSet", 4, DeleteUVSet, TLevel, TScalar},
+      {TBool, "changeIdOfActiveUVSet", 4, ChangeIdOfActiveUVSet, TLevel, TScalar},
+      // Animation phases.
+      {TArray, "getAnimPoint", 4, GetAnimPoint, TLevel, TArray},
+      {TLevel, "setAnimPoint", 4, SetAnimPoint, TLevel, TArray},
+      {TScalar, "FrameFromTime", 4, FrameFromTime, TLevel, TScalar},
+      {TScalar, "TimeFromFrame", 4, TimeFromFrame, TLevel, TScalar},
+      {TLevel, "setFrameTime", 4, SetFrameTime, TLevel, TArray},
+      {TScalar, "addAnimFrame", 4, AddAnimFrame, TLevel, TScalar},
+      {TScalar, "deleteAnimFrame", 4, DeleteAnimFrame, TLevel, TScalar},
+      {TLevel, "setActiveFrame", 4, SetActiveFrame, TLevel, TScalar},
+      {TLevel, "copyFrame", 4, CopyFrame, TLevel, TArray},
+      {TBool, "exportRTM", 4, allowed ? ExportRTM : refused, TLevel, TString},
+      {TBool, "importRTM", 4, allowed ? ImportRTM : refused, TLevel, TString},
+  };
+  static_assert(sizeof binary / sizeof binary[0] == 46);
+  const UnaryOperatorEntry unary[] = {
+      {TScalar, "countFaces", CountFaces, TLevel},
+      {TScalar, "countPoints", CountPoints, TLevel},
+      {TScalar, "countAnimations", CountAnimations, TLevel},
+      {TArray, "properties", Properties, TLevel},
+      {TArray, "getVertices", GetVertices, TFace},
+      {TScalar, "addFace", AddFace, TLevel},
+      {TString, "getTexture", GetTexture, TFace},
+      {TString, "getMaterial", GetMaterial, TFace},
+      {TArray, "getUVSet", GetUVSet, TFace},
+      {TLod, "ownerOf", OwnerOf, TLevel},
+      {TLevel, "+", CopyLevel, TLevel},
+      {TArray, "massCenterOf", MassCenterOf, TLevel},
+      {TArray, "getUVSetList", GetUVSetList, TLevel},
+      {TScalar, "getActiveUVSet", GetActiveUVSet, TLevel},
+      // Animation phases.
+      {TLevel, "deleteAllFrames", DeleteAllFrames, TLevel},
+      {TLevel, "updateActiveFrame", UpdateActiveFrame, TLevel},
+      {TScalar, "getActiveFrame", GetActiveFrame, TLevel},
+      {TLevel, "normAnimation", NormAnimation, TLevel},
+  };
+  static_assert(sizeof unary / sizeof unary[0] == 18);
+  AddBinary(state, binary);
+  AddUnary(state, unary);
+}
+
+void RegisterModelTables(GameState &state, ModelFileAccess files)
+{
+  RegisterLODObjectTables(state, files);
+  RegisterObjectDataTables(state, files);
+}

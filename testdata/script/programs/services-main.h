@@ -1,0 +1,3 @@
+#define MAIN main
+MAIN
+#include "services-part.h"
