@@ -13,6 +13,8 @@
 
 #include "document/doc/docFiles.hpp"
 #include "document/doc/docServices.hpp"
+#include "document/doc/menuState.hpp"
+#include "links/sccwalk/sccTypes.hpp"
 #include "document/drawing/proxyCache.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
@@ -31,6 +33,7 @@ class C3DC;
 struct DrawRect;
 class ModelDrawing;
 class Selection;
+struct SccWalkContext;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -69,7 +72,7 @@ public:
     IDocumentUi *ui = nullptr;
     IDocumentHost *host = GetDocumentHost();
     IExternalViewer *viewer = nullptr;
-    IReadOnlyGuard *guard = nullptr;
+    IReadOnlyGuard *guard = GetDocumentHost()->GetReadOnlyGuard();
     ISdaImporter *sdaImporter = nullptr;
     // The general plug-ins in load order.
     std::vector<IDocumentPlugin *> plugins;
@@ -145,6 +148,30 @@ public:
   void RemapAutomapSelection();
   bool _freeHandPreview = false;
   G3dMatrix _freeHandMatrix{};
+
+  // Source control (docScc.cpp), through the host's project; without one the commands
+  // do nothing. Each command ends by refreshing the source-control facts.
+  SccFunctions *SccProject() const;
+  // The facts: the file is controlled, checked out by the user, and has a redo copy.
+  void UpdateSccState();
+  // Writes the model to the redo copy, then reads the file again. When the copy cannot
+  // be written nothing changes (the edits would have no other copy): false, and the
+  // user is told. When the file does not load the document is new and untitled: false.
+  bool ReloadFromDisk();
+  void SccGetLatestVersion();       // 33391; a second start while it runs stops it
+  void SccSaveAndCheckIn();         // 33392
+  void SccUndoCheckOut();           // 33393
+  void SccCheckOut();               // 33394
+  void SccShowHistory();            // 33401
+  void SccOpenFromSourceControl();  // 33402
+  void SccRedoCheckOut();           // 33416
+  // Whether the source-control command is enabled (and 33391 checked while it runs).
+  MenuItemRule SccMenuRule(uint32_t id) const;
+  bool _sccRedoCopy = false;
+  bool _sccGetLatestRunning = false;
+  // Set while a walk over the dependencies runs: the model is not dropped meanwhile (a
+  // close or a new model asks it to stop instead).
+  bool _sccWalking = false;
 
   // The transform frame (docFrame.cpp). Show and Edit switch the frame between hidden
   // (mode 0), shown (1) and edited (2) and between the local axis and the gizmo; Reset
@@ -248,8 +275,14 @@ protected:
   virtual void OnViewsUpdate(void *, intptr_t) {}
   // Paints the main window at once.
   virtual void RepaintNow() {}
-  // The source-control check-in.
-  virtual void CheckIn() {}
+  // The check-in that closing a checked-out model offers: "Save and Check In".
+  virtual void CheckIn() { SccSaveAndCheckIn(); }
+  // The check-in dialog: the comment and the two choices; false when cancelled.
+  virtual bool AskSccCheckIn(SccCheckInChoice &) { return false; }
+  // After loading a controlled model: the question that starts "Get Latest Version".
+  virtual void ShowGetLatestQuestion() {}
+  // "Get Latest Version" ended (completed or stopped): the views are redrawn, a sound.
+  virtual void OnSccWalkEnded(bool) {}
 
   const char *Option(int32_t id) const;
   // Remembers the folder of the path in the option.
@@ -265,6 +298,10 @@ private:
   std::unique_ptr<ModelDrawing> _drawing;
 
   ModelDrawing &Drawing();
+  // Reads the model file into the model; false, leaving the model as it was, when it
+  // cannot be read.
+  bool ReadModelFile(const char *path);
+  SccWalkContext SccContext(SccFunctions *project) const;
   // Opens the action "Make Selection" and runs a CISelect of sel (first combined with the
   // current selection by the host's tool and the keys when asked); the preview ends and
   // the views and bars are refreshed in any case. False when no command ran.

@@ -239,3 +239,33 @@ CURSORS = {  # resource id: (file, letters)
 }
 for file, letters in CURSORS.values():
     write_cur(file, letters)
+
+
+# The read-only guard's icon (resource 286): a yellow warning triangle with "RO", 32 x 32,
+# 32 bits and opaque on the dialogs' face colour (as the browse button's icon), which
+# draws the same wherever the icon is shown.
+def write_ico(name, pixels, clear):
+    size = len(pixels)
+    face = (240, 240, 240)
+    colour = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b = face if pixels[y][x] == clear else pixels[y][x]
+            colour += bytes((b, g, r, 255))
+    mask = bytes(size * size // 8)
+    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    image = info + colour + mask
+    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), 22)
+    with open(name, 'wb') as f:
+        f.write(head + image)
+
+
+CLEAR = (255, 0, 255)
+warning = canvas(32, 32, CLEAR)
+for y in range(2, 30):
+    half = (y - 2) * 15 // 27
+    for x in range(16 - half - 1, 16 + half + 1):
+        edge = y == 29 or x in (16 - half - 1, 16 + half)
+        warning[y][x] = (96, 64, 0) if edge else (250, 210, 0)
+text(warning, 9, 17, 'RO', (0, 0, 0), 2)
+write_ico('readOnly.ico', warning, CLEAR)
