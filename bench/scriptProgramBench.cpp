@@ -1,17 +1,20 @@
 // The conformance programs, scaled up, run as the console runner runs them (a host
-// scope, the core tables and the string commands), against two bounds in the same run: the bare tokenizer pass
+// scope, the core tables and the string and stream commands), against two bounds in the same run: the bare tokenizer pass
 // over the text the reader must read (each hot piece once per pass of its loop: the
 // reader re-reads loop bodies by design), and the same programs in Lua 5.4 and CPython 3
 // (outside the build: run as programs that time themselves, so process start is left
-// out; the median of five runs). Counters: ns per loop iteration of each, and the
-// ratios x_bound, x_lua and x_python (ours divided by theirs).
+// out; the median of five runs). Every side is timed in processor time, so that the
+// ratios hold on a busy machine. Counters: ns per loop iteration of each, and the ratios
+// x_bound, x_lua and x_python (ours divided by theirs), and x_form_text: the compiled
+// forms' peak size over the size of the texts they were made from.
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Services/scriptServices.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +159,21 @@ const std::vector<Program> &Programs()
                       {{perCharacter, characters}, {perWord, 11.0 * double(n)}}});
     }
     {
+      // The four lines doubled N times into one memory stream, scanned line by line.
+      int64_t n = 14;
+      double lines = 4.0 * double(int64_t(1) << n);
+      const char *body = " eatWS _s; if (eof _s) exitWith {}; if (testNumber _s) then { _tot = _tot + parseNumber (_s "
+                         "get 0); _cnt = _cnt + 1 }; getLine _s ";
+      list.push_back({"p8", n,
+                      Replace("private [\"_s\",\"_tot\",\"_cnt\",\"_n\",\"_t\",\"_r\"]; _t = CEsc \"12 apples\\n7 "
+                              "pears\\n  30 plums\\nnone\\n\"; for \"_r\" from 1 to %N do { _t = _t + _t }; _s = "
+                              "openMemoryStream _t; _tot = 0; _cnt = 0; for \"_n\" from 1 to 4 * 2 ^ %N + 1 do {" +
+                                  std::string(body) + "}; [_cnt, _tot]",
+                              std::to_string(n)),
+                      lines,
+                      {{body, lines}}});
+    }
+    {
       int64_t n = 20000;
       list.push_back({"p9", n,
                       Replace("private [\"_d\",\"_i\",\"_sum\",\"_u\"]; _d = []; for \"_i\" from 0 to %N - 1 do { _d "
@@ -220,6 +238,14 @@ int64_t Tokenize(const char *p)
   return tokens;
 }
 
+// Processor time of the process in ns.
+double CpuNow()
+{
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 double Median(std::vector<double> values)
 {
   if (values.empty()) return 0;
@@ -233,10 +259,10 @@ double TokenizerBound(const Program &program)
   std::vector<double> runs;
   for (int run = 0; run < 5; ++run)
   {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuNow();
     for (const Piece &piece : program.hot)
       for (double i = 0; i < piece.count; ++i) benchmark::DoNotOptimize(Tokenize(piece.text.c_str()));
-    runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    runs.push_back(CpuNow() - start);
   }
   return Median(runs);
 }
@@ -268,18 +294,21 @@ void BM_Program(benchmark::State &state)
   const Program &program = Programs()[size_t(state.range(0))];
   GameState script;
   RegisterStringCommands(script);
+  RegisterStreamCommands(script);
   GameVarSpace host;
   script.BeginContext(&host);
   std::vector<double> runs;
+  ResetCompiledCodePeaks();
   for (auto _ : state)
   {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuNow();
     GameValue result = script.EvaluateMultiple(program.text.c_str());
-    runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    runs.push_back(CpuNow() - start);
     benchmark::DoNotOptimize(result);
     if (script.GetLastError()) state.SkipWithError("the program failed");
   }
   script.EndContext();
+  CompiledCodeStats sizes = GetCompiledCodeStats();
   double ours = Median(runs);
   double bound = TokenizerBound(program);
   double lua = PeerTime("lua5.4", program.name, ".lua", program.n);
@@ -290,7 +319,10 @@ void BM_Program(benchmark::State &state)
   state.counters["x_bound"] = bound > 0 ? ours / bound : 0;
   state.counters["x_lua"] = lua > 0 ? ours / lua : 0;
   state.counters["x_python"] = python > 0 ? ours / python : 0;
+  // The compiled forms at their largest against the texts they were made from.
+  state.counters["x_form_text"] =
+      sizes.peakTextBytes > 0 ? double(sizes.peakFormBytes) / double(sizes.peakTextBytes) : 0;
 }
 } // namespace
 
-BENCHMARK(BM_Program)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Program)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(5);

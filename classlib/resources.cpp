@@ -57,6 +57,11 @@ int ShowMessageBox(UINT stringId, UINT type, HWND owner)
   return ShowBox(stringId, text, type, nullptr, owner);
 }
 
+int ShowMessageBox(UINT stringId, const char *text, UINT type, HWND owner)
+{
+  return ShowBox(stringId, text ? text : "", type, nullptr, owner);
+}
+
 WaitCursor::WaitCursor() : _previous(::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514) /* IDC_WAIT */))) {}
 
 WaitCursor::~WaitCursor() { ::SetCursor(_previous); }

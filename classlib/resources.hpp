@@ -24,6 +24,9 @@ int ShowMessageBox(const char *text, UINT type = MB_OK, const char *caption = nu
 // The text is the string-table text of the id; an id the table does not hold shows the
 // empty text.
 int ShowMessageBox(UINT stringId, UINT type = MB_OK, HWND owner = nullptr);
+// The text the caller made from the string-table text of the id (formatted with its
+// arguments); scripted answers may key it by the id as well as by the text.
+int ShowMessageBox(UINT stringId, const char *text, UINT type, HWND owner = nullptr);
 
 // Shows the wait cursor while it lives; the previous cursor comes back afterwards.
 class WaitCursor

@@ -16,3 +16,4 @@
 #include <shellapi.h>
 
 #undef LoadString
+#undef GetUserName

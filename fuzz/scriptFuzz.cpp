@@ -4,28 +4,21 @@
 // spent through the debugger's abort, bounds the run as the run window's Cancel does, so
 // that every loop kind is known to end on it. The scripts reach no file: the file access
 // of the commands refuses every name, and the model's file commands are registered refused.
+// Every input runs twice, with code values in their compiled form and with the one-pass
+// reader alone: the two runs must show the same (script/tests/differentialRun.hpp), or
+// the target stops.
 #include "fuzz/paramFuzzSupport.hpp"
-#include "script/Evaluator/gameState.hpp"
-#include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Model/modelTables.hpp"
 #include "script/Services/scriptFileAccess.hpp"
 #include "script/Services/scriptServices.hpp"
+#include "script/tests/differentialRun.hpp"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
 {
-class Budget final : public IScriptDebugger
-{
-public:
-  int32_t statements = 0;
-  bool OnStatement(GameState *) override { return ++statements <= 5000; }
-  bool OnMessage(GameState *, const char *) override { return true; }
-  bool OnBreak(GameState *) override { return true; }
-  bool OnError(GameState *, const char *) override { return true; }
-  bool OnAssignment(GameState *, const char *, const GameValue &, bool) override { return true; }
-};
-
 class NoFiles final : public ScriptFileFunctions
 {
 public:
@@ -35,6 +28,16 @@ public:
     return false;
   }
 };
+
+// The tables a script can reach besides the engine's own.
+void RegisterTables(GameState &state)
+{
+  RegisterModelTables(state, ModelFileAccess::Refused);
+  RegisterMatrixTables(state);
+  RegisterModelImportTables(state, ModelFileAccess::Refused);
+  RegisterStringCommands(state);
+  RegisterPreprocCommands(state);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -43,18 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static NoFiles noFiles;
   GScriptFileFunctions = &noFiles;
   std::string text(reinterpret_cast<const char *>(data), size);
-  GameState state;
-  RegisterModelTables(state, ModelFileAccess::Refused);
-  RegisterStringCommands(state);
-  RegisterPreprocCommands(state);
-  Budget budget;
-  state.SetDebugger(&budget);
-  GameVarSpace host;
-  state.BeginContext(&host);
-  GameValue result = state.EvaluateMultiple(text.c_str());
-  result.GetText();
-  state.EndContext();
-  if (state.GetContextIndex() != 0) __builtin_trap();
-  state.SetDebugger(nullptr);
+  // The text ends at its first zero, as a script text does.
+  text.resize(std::strlen(text.c_str()));
+  Differential::RunOptions options;
+  options.budget = 5000;
+  options.setup = RegisterTables;
+  std::string compiled = Differential::Transcript(text, true, options);
+  std::string reader = Differential::Transcript(text, false, options);
+  // Every context the run began has ended again.
+  if (compiled.find("end depth 0\n") == std::string::npos) __builtin_trap();
+  if (compiled != reader)
+  {
+    std::fprintf(stderr, "compiled run:\n%s\nreader run:\n%s\n", compiled.c_str(), reader.c_str());
+    __builtin_trap();
+  }
   return 0;
 }

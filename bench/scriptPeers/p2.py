@@ -1,7 +1,7 @@
 # P2 Collatz total steps for n = 1..N.
 import sys, time
 N = int(sys.argv[1])
-t0 = time.perf_counter_ns()
+t0 = time.process_time_ns()
 t = 0
 for n in range(1, N + 1):
     v, k = n, 0
@@ -12,4 +12,4 @@ for n in range(1, N + 1):
             v = 3 * v + 1
         k = k + 1
     t = t + k
-print(t, time.perf_counter_ns() - t0)
+print(t, time.process_time_ns() - t0)

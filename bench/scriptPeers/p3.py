@@ -1,7 +1,7 @@
 # P3 sieve of N.
 import sys, time, math
 N = int(sys.argv[1])
-t0 = time.perf_counter_ns()
+t0 = time.process_time_ns()
 s = [None] * (N + 1)
 for i in range(2, N + 1):
     s[i] = True
@@ -13,4 +13,4 @@ c = 0
 for i in range(2, N + 1):
     if s[i]:
         c = c + 1
-print(c, time.perf_counter_ns() - t0)
+print(c, time.process_time_ns() - t0)

@@ -2,7 +2,7 @@
 # words by linear search, the most frequent one upper-cased.
 import sys, time
 N = int(sys.argv[1])
-t0 = time.perf_counter_ns()
+t0 = time.process_time_ns()
 t = ""
 for r in range(N):
     t = t + "the quick brown fox jumps over the lazy dog the end "
@@ -33,4 +33,4 @@ b = 0
 for i in range(1, len(ct)):
     if ct[i] > ct[b]:
         b = i
-print("%d,%d,%s,%d" % (len(ws), len(nm), nm[b].upper(), ct[b]), time.perf_counter_ns() - t0)
+print("%d,%d,%s,%d" % (len(ws), len(nm), nm[b].upper(), ct[b]), time.process_time_ns() - t0)

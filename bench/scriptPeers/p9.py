@@ -1,7 +1,7 @@
 # P9 fill, sum, distinct values by linear search, and a count, over N elements.
 import sys, time
 N = int(sys.argv[1])
-t0 = time.perf_counter_ns()
+t0 = time.process_time_ns()
 d = [None] * N
 for i in range(N):
     d[i] = (i * 7) % 101
@@ -16,4 +16,4 @@ big = 0
 for x in d:
     if x > 50:
         big = big + 1
-print("%d,%d,%d" % (big, s, len(u)), time.perf_counter_ns() - t0)
+print("%d,%d,%d" % (big, s, len(u)), time.process_time_ns() - t0)

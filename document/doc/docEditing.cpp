@@ -261,6 +261,7 @@ void DocumentCore::ApplyFreeHandTransform(bool duplicate)
   }
   RefreshViews();
   UpdateEdges();
+  RemapAutomapSelection();
   if (_drawing)
   {
     auto &drawing = static_cast<DocDrawing &>(*_drawing);

@@ -108,12 +108,3 @@ void DocumentCore::TurnEdge(const Vector3P &start, const Vector3P &direction, vo
   RunAction(TurnEdgeId, tool.run(start, direction));
   RefreshViews(sender);
 }
-
-void DocumentCore::SetAutomapSelection(void *sender)
-{
-  ObjectData *level = _lodObject->Active();
-  if (!level) return;
-  _storedSelection = std::make_unique<Selection>(*level->GetSelection());
-  _automapActive = _storedSelection->NFaces() > 0;
-  RefreshViews(sender);
-}

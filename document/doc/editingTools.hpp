@@ -1,16 +1,20 @@
 #pragma once
-// The editing tools as the document's items reach them. Each entry is one tool: its name
-// and the call the item makes, empty until the tool's own library fills it at start-up.
-// An item whose tool is missing shows MissingToolText with the tool's name, opens no
-// action and changes nothing. A tool fills its entry once, before the editor runs:
+// The editing tools as the document's and the views' items reach them. Each entry is one
+// tool: its name and the call the item makes, empty until the tool's own library fills
+// it at start-up. An item whose tool is missing shows MissingToolText with the tool's
+// name, opens no action and changes nothing. A tool fills its entry once, before the
+// editor runs:
 //
 //   GetEditingTools().splitHole.run = [] { return RunSplitHoleDialog(); };
 //
 // Tests put fakes in the entries and clear them again.
 
+#include "document/view/backgroundImages.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CICommand;
 class DocumentCore;
@@ -19,6 +23,7 @@ class Selection;
 struct G3dMatrix;
 struct PrimitiveParams;
 class Vector3P;
+class LODObject;
 
 template <class Signature>
 struct ToolEntry
@@ -41,6 +46,14 @@ struct Transform2DValue
   float value = 0;
   // In: the document's pin setting; out: the "Use pin" check box.
   bool usePin = false;
+};
+
+// The values of Time Range, kept by the animation list bar for the program's run.
+struct TimeRangeValues
+{
+  float range = 0;
+  bool loop = true;
+  bool interpolate = true;
 };
 
 class IEditingTools
@@ -75,6 +88,28 @@ public:
   // The texel measuring dialog over the level: true when it leaves a selection behind,
   // which it puts in left.
   ToolEntry<bool(ObjectData &level, Selection &left)> texelStatistics{"Texel statistics (CDlgTexelMeasure)", {}};
+  // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
+  // active level (their records in index order) texture coordinates under the name.
+  ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
+      "Background Mapping (CIBackgrndMap)", {}};
+
+  // The tools of the side bars.
+  // The weights dialog over the level (modal; it changes the level itself).
+  ToolEntry<void(ObjectData &level)> weights{"Weights (CWeights)", {}};
+  // Moves the named selection into a proxy model (asking for its file name beside the
+  // document's path), in every level or the active one, placed at the pin when one is
+  // given (null: none); false on failure.
+  ToolEntry<bool(const char *documentPath, LODObject &model, bool allLevels, const char *selection, const float *pin)>
+      moveSelectionToProxy{"Move Selection To Proxy (ExtractProxyAskFileName)", {}};
+  // Replaces the proxy of that name in the level (of that resolution) by the model it
+  // names, through the interpreter; false when the model cannot be loaded.
+  ToolEntry<bool(const char *selection, ObjectData &level, float resolution)> extractProxy{
+      "Extract Proxy (IsProxyName)", {}};
+  // The same in every level that has the selection; false at the first failure.
+  ToolEntry<bool(const char *selection, LODObject &model)> extractProxyAllLevels{
+      "Extract Proxy, all levels (ExtractProxyAllLods)", {}};
+  // The Time Range dialog over the values; false when cancelled.
+  ToolEntry<bool(TimeRangeValues &values)> timeRange{"Time Range (CTimeRangeDlg)", {}};
 };
 
 // The process-wide entries.

@@ -2,9 +2,9 @@
 // even times.
 #include "document/handlers/animCommands.hpp"
 
-#include "base/QStream/streamText.hpp"
 #include "base/Strings/leadingDecimal.hpp"
 #include "document/commands/comIntPorts.hpp"
+#include "document/commands/commandStream.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 #include "model/rtm.hpp"

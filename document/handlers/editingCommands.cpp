@@ -23,4 +23,5 @@ void RegisterEditingCommands()
   factory.Register(CIMoveFaces::TypeId, &CIMoveFaces::CreateFromStream);
   factory.Register(ISelDelEmpty::TypeId, &ISelDelEmpty::CreateFromStream);
   factory.Register(CINewPolygon::TypeId, &CINewPolygon::CreateFromStream);
+  factory.Register(CISetMass::TypeId, &CISetMass::CreateFromStream);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/handlers/animCommands.hpp"
+#include "document/handlers/barCommands.hpp"
 #include "document/handlers/edgeCommands.hpp"
 #include "document/handlers/faceCommands.hpp"
 #include "document/handlers/faceOrder.hpp"
@@ -15,6 +16,6 @@
 // process-wide command factory (once; later calls change nothing): CICreatePrim (1),
 // CIDeleteSelection (2), the LOD commands (3 to 6), CINewFace (7), CIRenameNamedSel (8),
 // CISaveSelection (9), CIInsertPoint (14), CIFromMatrices (20), CISoftenSelected (21),
-// CIMerge (23), CIMergeNear (29), CIMoveFaces (31), ISelDelEmpty (41) and CINewPolygon
-// (42). The handlers of later tools register theirs here too.
+// CISetMass (22), CIMerge (23), CIMergeNear (29), CIMoveFaces (31), ISelDelEmpty (41) and
+// CINewPolygon (42). The handlers of later tools register theirs here too.
 void RegisterEditingCommands();

@@ -1,9 +1,9 @@
 // Named selections: store, rename, delete, drop the empty ones, normalize a group.
 #include "document/handlers/namedSelCommands.hpp"
 
-#include "base/QStream/streamText.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "document/commands/comIntPorts.hpp"
+#include "document/commands/commandStream.hpp"
 #include "model/lodObject.hpp"
 
 #include <algorithm>

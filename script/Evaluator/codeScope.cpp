@@ -27,7 +27,7 @@ void CodeScope::End()
 GameValue CodeScope::Run(const GameValue &code)
 {
   if (!_entered) return GameValue();
-  return _state->EvaluateMultiple(code.GetString());
+  return _state->EvaluateCode(code);
 }
 
 bool CodeScope::MustStop() const

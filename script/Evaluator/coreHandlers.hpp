@@ -7,6 +7,9 @@
 
 #include "script/Evaluator/gameOperators.hpp"
 
+#include <cmath>
+#include <limits>
+
 // Limits that keep one script from exhausting the process: the elements of an array
 // ("set", "resize" and "+" beyond them report a bad index) and the bytes of a string
 // ("+" beyond them reports FOREIGN "String too long").
@@ -15,6 +18,23 @@ inline constexpr int32_t MaxStringLength = 1 << 28;
 
 // Adds the core unary, binary and nular tables to the state, in that order.
 void AddCoreOperators(GameState &state);
+
+// A result of the C library's math functions as a 32-bit float. The libraries of the
+// two builds give NaNs of different signs for the same domain error; every NaN becomes
+// the one the processor itself makes (as for inf - inf), so scripts print the same text
+// in both builds.
+inline float FromLibrary(double value)
+{
+  if (std::isnan(value)) return -std::numeric_limits<float>::quiet_NaN();
+  return float(value);
+}
+
+// The remainder of "%" and "mod" for a divisor that is not 0: the sign of the left
+// operand.
+inline float Remainder(float left, float divisor)
+{
+  return FromLibrary(std::fmod(double(left), double(divisor)));
+}
 
 namespace CoreOperators
 {

@@ -93,12 +93,10 @@ int32_t GameVarSpace::GetVariables(const IDebugVariable **table, int32_t capacit
   int32_t filled = 0;
   for (const GameVarSpace *scope = this; scope && filled < capacity; scope = scope->_parent)
   {
-    const VarBankType &vars = scope->_vars;
-    for (int32_t t = 0; t < vars.NTables() && filled < capacity; ++t)
-    {
-      const auto &bucket = vars.GetTable(t);
-      for (int32_t i = 0; i < bucket.Size() && filled < capacity; ++i) table[filled++] = &bucket[i];
-    }
+    scope->_vars.ForEachWhile([&](const GameVariable &variable) {
+      table[filled++] = &variable;
+      return filled < capacity;
+    });
   }
   return filled;
 }

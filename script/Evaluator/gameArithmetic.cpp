@@ -15,16 +15,6 @@ namespace
 constexpr double TwoPi = 6.2831853072;
 
 
-// A result of the C library's math functions as a 32-bit float. The libraries of the
-// two builds give NaNs of different signs for the same domain error; every NaN becomes
-// the one the processor itself makes (as for inf - inf), so scripts print the same text
-// in both builds.
-float FromLibrary(double value)
-{
-  if (std::isnan(value)) return -std::numeric_limits<float>::quiet_NaN();
-  return float(value);
-}
-
 GameValue Number(double value)
 {
   return GameValue(FromLibrary(value));
@@ -72,7 +62,7 @@ GameValue Modulo(GameState *state, const GameValue &left, const GameValue &right
     state->SetError(EvalDivZero);
     return GameValue(0.0f);
   }
-  return Number(std::fmod(double(left.GetScalar()), double(divisor)));
+  return GameValue(Remainder(left.GetScalar(), divisor));
 }
 
 GameValue Atan2(GameState *, const GameValue &left, const GameValue &right)

@@ -68,20 +68,21 @@ bool RunPerElement(GameState *state, const GameValue &code, const GameValue &arr
   if (!HasStatement(code)) return true;
   CodeScope loop(state);
   if (!loop.Entered()) return false;
+  static const RString elementName("_x");
+  static const uint32_t elementHash = HashName(elementName);
   const GameArrayType &elements = array.GetArray();
   for (int32_t i = 0; i < elements.Size(); ++i)
   {
     // A copy: the code may change the array the element lives in.
     GameValue element = elements[i];
-    loop.Scope().VarLocal("_x");
-    loop.Scope().VarSet("_x", element, true);
+    loop.Scope().VarDeclareSet(elementName, elementHash, element, true);
     if (counting)
     {
-      if (state->EvaluateBool(code.GetString())) ++count;
+      if (state->EvaluateCodeBool(code)) ++count;
     }
     else
     {
-      state->Execute(code.GetString());
+      state->ExecuteCode(code);
     }
     if (loop.MustStop()) return false;
   }

@@ -49,7 +49,6 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
-  RString text = body.GetString();
   uint32_t hash = HashName(name);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
@@ -62,9 +61,14 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
       scope.VarLocal(name);
       counter = scope.FindHere(name, hash);
     }
-    counter->_value = GameValue(c);
+    // A number held by the counter alone takes the next value in place.
+    GameData *held = counter->_value.GetData();
+    if (held && held->GetKind() == GameKindScalar && held->GetRefCount() == 1)
+      static_cast<GameDataScalar *>(held)->Reset(c);
+    else
+      counter->_value = GameValue(c);
     counter->_readOnly = false;
-    result = state->EvaluateMultiple(text);
+    result = state->EvaluateCode(body);
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it.
     counter = scope.Lookup(name, hash);
@@ -88,9 +92,9 @@ GameValue ThreeCodeLoop(GameState *state, const GameDataForClass &loopValue, con
   GameValue result;
   while (loop.Entered())
   {
-    if (!state->EvaluateMultiple(loopValue._conditionCode.GetString()).GetBool()) break;
-    result = state->EvaluateMultiple(body.GetString());
-    state->EvaluateMultiple(loopValue._stepCode.GetString());
+    if (!state->EvaluateCode(loopValue._conditionCode).GetBool()) break;
+    result = state->EvaluateCode(body);
+    state->EvaluateCode(loopValue._stepCode);
     if (loop.MustStop()) break;
     loop.Scope().GetVariables().Empty();
   }
@@ -169,7 +173,7 @@ GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &righ
     if (!go.GetBool()) break;
     CodeScope body(state);
     if (!body.Entered()) break;
-    state->Execute(right.GetString());
+    state->ExecuteCode(right);
     if (body.MustStop()) break;
   }
   return GameValue();
@@ -220,9 +224,12 @@ GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right)
 
 GameValue CallWith(GameState *state, const GameValue &left, const GameValue &right)
 {
+  // The name of the argument, made once and shared by every call's variable.
+  static const RString thisName("_this");
+  static const uint32_t thisHash = HashName(thisName);
   CodeScope call(state);
   if (!call.Entered()) return GameValue();
-  state->VarLocal("_this", left, true);
+  call.Scope().VarDeclareSet(thisName, thisHash, left, true);
   return call.Run(right);
 }
 

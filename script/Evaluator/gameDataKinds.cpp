@@ -2,6 +2,7 @@
 #include "script/Evaluator/gameDataKinds.hpp"
 
 #include "base/Strings/numberText.hpp"
+#include "script/Evaluator/compiledCode.hpp"
 
 #include <cstdio>
 #include <string>
@@ -108,6 +109,31 @@ RString GameDataNil::GetText() const
 RString GameDataScalar::GetText() const
 {
   return FormatGeneral(double(_value));
+}
+
+GameDataString::GameDataString(const GameDataString &source)
+    : GameData(source), _value(source._value), _compiled(source._compiled)
+{
+  if (_compiled) _compiled->AddRef();
+}
+
+GameDataString::~GameDataString()
+{
+  if (_compiled) _compiled->Release();
+}
+
+void GameDataString::SetValue(const RString &value)
+{
+  if (value.GetRef() != _value.GetRef()) KeepCompiled(nullptr);
+  _value = value;
+}
+
+void GameDataString::KeepCompiled(CompiledCode *code) const
+{
+  if (code) code->AddRef();
+  CompiledCode *old = _compiled;
+  _compiled = code;
+  if (old) old->Release();
 }
 
 RString GameDataString::GetText() const

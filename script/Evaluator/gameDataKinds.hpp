@@ -4,12 +4,14 @@
 
 #include "script/Evaluator/gameValue.hpp"
 
-class GameDataNil : public GameData
+class CompiledCode;
+
+class GameDataNil final : public GameData
 {
   GameType _type;
 
 public:
-  explicit GameDataNil(GameType type) : _type(type) {}
+  explicit GameDataNil(GameType type) : GameData(GameKindNil), _type(type) {}
   GameType GetType() const override { return _type; }
   // The set in words: "scalar bool array string 0xe0ffffef" for ANY but NOTHING.
   RString GetText() const override;
@@ -21,9 +23,10 @@ public:
   int32_t Serialize(ParamArchive &ar) override;
 };
 
-class GameDataNothing : public GameData
+class GameDataNothing final : public GameData
 {
 public:
+  GameDataNothing() : GameData(GameKindNothing) {}
   GameType GetType() const override { return GameNothing; }
   RString GetText() const override { return RString("nothing"); }
   bool IsEqualTo(const GameData *) const override { return false; }
@@ -31,12 +34,17 @@ public:
   const char *GetTypeName() const override { return "nothing"; }
 };
 
-class GameDataScalar : public GameData
+class GameDataScalar final : public GameData
 {
   float _value;
 
 public:
-  explicit GameDataScalar(float value = 0) : _value(value) {}
+  explicit GameDataScalar(float value = 0) : GameData(GameKindScalar), _value(value) {}
+  // The number without a virtual call.
+  float Value() const { return _value; }
+  // Gives the value another number; only for its one holder, to whom the change cannot
+  // show as a change of a value someone else holds.
+  void Reset(float value) { _value = value; }
   GameType GetType() const override { return GameScalar; }
   float GetScalar() const override { return _value; }
   // "%g" of the number widened to double.
@@ -53,7 +61,9 @@ protected:
   bool _value;
 
 public:
-  explicit GameDataBool(bool value = false) : _value(value) {}
+  explicit GameDataBool(bool value = false) : GameData(GameKindBool), _value(value) {}
+  // The truth without a virtual call.
+  bool Value() const { return _value; }
   GameType GetType() const override { return GameBool; }
   bool GetBool() const override { return _value; }
   float GetScalar() const override { return _value ? 1.0f : 0.0f; }
@@ -64,35 +74,51 @@ public:
   int32_t Serialize(ParamArchive &ar) override;
 };
 
-// A text, or a code block (the text between its braces).
-class GameDataString : public GameData
+// A text, or a code block (the text between its braces). A text run as code keeps the
+// compiled form of its statements (compiledCode.hpp), made at its first run and dropped
+// with the text.
+class GameDataString final : public GameData
 {
   RString _value;
+  // Not shared between threads: like the contents of every value, it belongs to the
+  // thread that runs the script.
+  mutable CompiledCode *_compiled = nullptr;
 
 public:
-  GameDataString() = default;
-  explicit GameDataString(const RString &value) : _value(value) {}
+  GameDataString() : GameData(GameKindString) {}
+  explicit GameDataString(const RString &value) : GameData(GameKindString), _value(value) {}
+  GameDataString(const GameDataString &source);
+  ~GameDataString() override;
+  GameDataString &operator=(const GameDataString &) = delete;
+  // The text without a virtual call or a copy.
+  const RString &Value() const { return _value; }
+  // Replaces the text; the compiled form goes with the old one.
+  void SetValue(const RString &value);
+  // The compiled form kept with the text, or null; Keep replaces it (null drops it).
+  CompiledCode *GetCompiled() const { return _compiled; }
+  void KeepCompiled(CompiledCode *code) const;
+
   GameType GetType() const override { return GameString; }
   RString GetString() const override { return _value; }
   // The text between two double quotes; quotes inside are written as they are.
   RString GetText() const override;
   // Byte for byte: case matters.
   bool IsEqualTo(const GameData *other) const override { return _value == other->GetString(); }
-  // Texts are immutable, so the copy shares the text.
+  // Texts are immutable, so the copy shares the text, and with it the compiled form.
   GameData *Clone() const override { return new GameDataString(*this); }
   const char *GetTypeName() const override { return "string"; }
   int32_t Serialize(ParamArchive &ar) override;
 };
 
-class GameDataArray : public GameData
+class GameDataArray final : public GameData
 {
   GameArrayType _value;
   bool _readOnly = false;
 
 public:
-  GameDataArray() = default;
+  GameDataArray() : GameData(GameKindArray) {}
   // Shares the elements of the source.
-  explicit GameDataArray(const GameArrayType &value) : _value(value) {}
+  explicit GameDataArray(const GameArrayType &value) : GameData(GameKindArray), _value(value) {}
   // Nested arrays are released without recursion, however deep they are.
   ~GameDataArray() override;
 
@@ -114,23 +140,23 @@ public:
 };
 
 // The truth of an "if" condition.
-class GameDataIf : public GameDataBool
+class GameDataIf final : public GameDataBool
 {
 public:
-  explicit GameDataIf(bool value = false) : GameDataBool(value) {}
+  explicit GameDataIf(bool value = false) : GameDataBool(value) { SetKind(GameKindIf); }
   GameType GetType() const override { return GameIf; }
   GameData *Clone() const override { return new GameDataIf(*this); }
   const char *GetTypeName() const override { return "if"; }
 };
 
 // The condition code of a "while", or none.
-class GameDataWhile : public GameData
+class GameDataWhile final : public GameData
 {
   GameValue _code;
 
 public:
-  GameDataWhile() = default;
-  explicit GameDataWhile(const GameValue &code) : _code(code) {}
+  GameDataWhile() : GameData(GameKindWhile) {}
+  explicit GameDataWhile(const GameValue &code) : GameData(GameKindWhile), _code(code) {}
   const GameValue &GetCode() const { return _code; }
 
   GameType GetType() const override { return GameWhile; }
@@ -147,9 +173,10 @@ public:
 
 // A "for" loop being built: the counting form (variable, from, to, step) or the form
 // with three codes.
-class GameDataForClass : public GameData
+class GameDataForClass final : public GameData
 {
 public:
+  GameDataForClass() : GameData(GameKindFor) {}
   RString _varName;
   float _from = 0;
   float _to = 0;
@@ -168,9 +195,10 @@ public:
 
 // A "switch" being run: the state (0 no case matched yet, 1 a case matched and its code
 // is awaited, 2 code chosen), the value switched on, the chosen and the default code.
-class GameDataSwitch : public GameData
+class GameDataSwitch final : public GameData
 {
 public:
+  GameDataSwitch() : GameData(GameKindSwitch) {}
   int32_t _state = 0;
   GameValue _value;
   GameValue _code;
@@ -189,9 +217,10 @@ public:
 // ever takes, so a scope that ended cannot be mistaken for a new one at the same
 // address; 0 for none), the thrown value, whether a value was thrown, and the code of
 // the block.
-class GameDataException : public GameData
+class GameDataException final : public GameData
 {
 public:
+  GameDataException() : GameData(GameKindException) {}
   uint64_t _scopeId = 0;
   GameValue _value;
   bool _raised = false;

@@ -2,7 +2,11 @@
 #include "script/Evaluator/gameOperators.hpp"
 
 #include "base/Common/configServices.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameDataKinds.hpp"
+
+#include <algorithm>
+#include <iterator>
 
 RString MakeOperatorKey(const RString &name)
 {
@@ -56,6 +60,107 @@ const BinaryOperatorEntry *GameOperators::Choose(GameType leftType, GameType rig
   for (const BinaryOperatorEntry &entry : _overloads)
     if ((entry._operator->GetLeftType() & leftType) && (entry._operator->GetRightType() & rightType)) return &entry;
   return nullptr;
+}
+
+GameType GetKindType(GameKind kind)
+{
+  switch (kind)
+  {
+  case GameKindNothing: return GameNothing;
+  case GameKindScalar: return GameScalar;
+  case GameKindBool: return GameBool;
+  case GameKindString: return GameString;
+  case GameKindArray: return GameArray;
+  case GameKindIf: return GameIf;
+  case GameKindWhile: return GameWhile;
+  case GameKindFor: return GameFor;
+  case GameKindSwitch: return GameSwitch;
+  case GameKindException: return GameException;
+  default: return 0;
+  }
+}
+
+namespace
+{
+// The core handlers run in place, with the kinds they are run in place for.
+GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
+{
+  using namespace CoreOperators;
+  if (left == GameKindScalar && right == GameKindScalar)
+  {
+    if (function == Add) return InlineAdd;
+    if (function == Subtract) return InlineSubtract;
+    if (function == Multiply) return InlineMultiply;
+    if (function == Divide) return InlineDivide;
+    if (function == Modulo) return InlineModulo;
+    if (function == CoreOperators::Less) return InlineLess;
+    if (function == CoreOperators::Greater) return InlineGreater;
+    if (function == LessOrEqual) return InlineLessOrEqual;
+    if (function == GreaterOrEqual) return InlineGreaterOrEqual;
+    if (function == Equal) return InlineEqual;
+    if (function == NotEqual) return InlineNotEqual;
+  }
+  if (left == GameKindBool && right == GameKindBool)
+  {
+    if (function == And) return InlineAnd;
+    if (function == Or) return InlineOr;
+  }
+  if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
+  if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
+  return InlineNone;
+}
+
+GameInline InlineOf(UnaryFunction function, GameKind kind)
+{
+  using namespace CoreOperators;
+  if (kind == GameKindScalar && function == Negate) return InlineNegate;
+  if (kind == GameKindBool && function == Not) return InlineNot;
+  if (kind == GameKindBool && function == If) return InlineIf;
+  if (kind == GameKindScalar && function == Floor) return InlineFloor;
+  return InlineNone;
+}
+} // namespace
+
+void GameFunctions::Resolve(GameKind kind) const
+{
+  GameDispatch &slot = _dispatch[kind];
+  slot._overload = GameDispatch::NoOverload;
+  slot._core = InlineNone;
+  GameType type = GetKindType(kind);
+  for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
+  {
+    if (!(_overloads[i]._operator->GetArgumentType() & type)) continue;
+    slot._overload = int8_t(i);
+    slot._core = InlineOf(_overloads[i]._operator->GetFunction(), kind);
+    return;
+  }
+}
+
+void GameFunctions::ForgetDispatch()
+{
+  std::fill(std::begin(_dispatch), std::end(_dispatch), GameDispatch());
+}
+
+void GameOperators::Resolve(GameKind left, GameKind right) const
+{
+  GameDispatch &slot = _dispatch[left][right];
+  slot._overload = GameDispatch::NoOverload;
+  slot._core = InlineNone;
+  GameType leftType = GetKindType(left);
+  GameType rightType = GetKindType(right);
+  for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
+  {
+    const BinaryOperatorOld &op = *_overloads[i]._operator;
+    if (!(op.GetLeftType() & leftType) || !(op.GetRightType() & rightType)) continue;
+    slot._overload = int8_t(i);
+    slot._core = InlineOf(op.GetFunction(), left, right);
+    return;
+  }
+}
+
+void GameOperators::ForgetDispatch()
+{
+  for (auto &row : _dispatch) std::fill(std::begin(row), std::end(row), GameDispatch());
 }
 
 namespace

@@ -22,13 +22,14 @@ public:
   virtual GameValue Call(GameState *state) const = 0;
 };
 
-class NularOperatorOld : public NularOperatorBase
+class NularOperatorOld final : public NularOperatorBase
 {
   NularFunction _function;
   GameType _resultType;
 
 public:
   NularOperatorOld(NularFunction function, GameType resultType) : _function(function), _resultType(resultType) {}
+  NularFunction GetFunction() const { return _function; }
   GameType GetResultType() const override { return _resultType; }
   GameValue Call(GameState *state) const override { return _function(state); }
 };
@@ -41,7 +42,7 @@ public:
   virtual GameValue Call(GameState *state, const GameValue &argument) const = 0;
 };
 
-class UnaryOperatorOld : public UnaryOperatorBase
+class UnaryOperatorOld final : public UnaryOperatorBase
 {
   UnaryFunction _function;
   GameType _resultType;
@@ -52,6 +53,7 @@ public:
       : _function(function), _resultType(resultType), _argumentType(argumentType)
   {
   }
+  UnaryFunction GetFunction() const { return _function; }
   GameType GetResultType() const override { return _resultType; }
   GameType GetArgumentType() const override { return _argumentType; }
   GameValue Call(GameState *state, const GameValue &argument) const override { return _function(state, argument); }
@@ -66,7 +68,7 @@ public:
   virtual GameValue Call(GameState *state, const GameValue &left, const GameValue &right) const = 0;
 };
 
-class BinaryOperatorOld : public BinaryOperatorBase
+class BinaryOperatorOld final : public BinaryOperatorBase
 {
   BinaryFunction _function;
   GameType _resultType;
@@ -78,6 +80,7 @@ public:
       : _function(function), _resultType(resultType), _leftType(leftType), _rightType(rightType)
   {
   }
+  BinaryFunction GetFunction() const { return _function; }
   GameType GetResultType() const override { return _resultType; }
   GameType GetLeftType() const override { return _leftType; }
   GameType GetRightType() const override { return _rightType; }
@@ -148,17 +151,49 @@ struct GameTypeEntry
   RString GetLocalizedName() const;
 };
 
+// The type bits of a value of an engine kind (not nil, whose type varies); 0 for the
+// other kinds.
+GameType GetKindType(GameKind kind);
+
+// The overload of a group that values of engine kinds choose, found once per pair of
+// kinds: an index into the overloads (NoOverload when none of the first 128 fits, and the
+// caller takes the long way; Unknown before it was looked for) and, for the core handlers
+// the interpreter runs without a call, which one (_core).
+struct GameDispatch
+{
+  static constexpr int8_t Unknown = -2;
+  static constexpr int8_t NoOverload = -1;
+  int8_t _overload = Unknown;
+  uint8_t _core = 0;
+};
+
 // The overloads of one unary name, in registration order, under the name as first
-// registered.
+// registered. A group stays where it was made while its state lives, so that what reads
+// it (the reader's operand stack, compiled code) may keep its address; _id numbers the
+// groups of the state.
 struct GameFunctions
 {
   RString _name;
   RString _key;
   AutoArray<UnaryOperatorEntry> _overloads;
+  int32_t _id = -1;
+  // By the argument's kind; emptied when an overload is added.
+  mutable GameDispatch _dispatch[GameKindCount];
 
   const char *GetKey() const { return _key; }
   // The first overload whose argument set shares a bit with the type; null when none.
   const UnaryOperatorEntry *Choose(GameType argumentType) const;
+  // The overload for an argument of an engine kind (not nil or another module's kind).
+  const GameDispatch &Dispatch(GameKind kind) const
+  {
+    GameDispatch &slot = _dispatch[kind];
+    if (slot._overload == GameDispatch::Unknown) Resolve(kind);
+    return slot;
+  }
+  void ForgetDispatch();
+
+private:
+  void Resolve(GameKind kind) const;
 };
 
 // The overloads of one binary name; the priority is the first registration's.
@@ -168,11 +203,52 @@ struct GameOperators
   RString _key;
   int32_t _priority = 0;
   AutoArray<BinaryOperatorEntry> _overloads;
+  int32_t _id = -1;
+  // By the operands' kinds; emptied when an overload is added.
+  mutable GameDispatch _dispatch[GameKindCount][GameKindCount];
 
   const char *GetKey() const { return _key; }
   // The first overload whose left and right sets share a bit with the operand types;
   // null when none.
   const BinaryOperatorEntry *Choose(GameType leftType, GameType rightType) const;
+  // The overload for operands of engine kinds (not nil or another module's kind).
+  const GameDispatch &Dispatch(GameKind left, GameKind right) const
+  {
+    GameDispatch &slot = _dispatch[left][right];
+    if (slot._overload == GameDispatch::Unknown) Resolve(left, right);
+    return slot;
+  }
+  void ForgetDispatch();
+
+private:
+  void Resolve(GameKind left, GameKind right) const;
+};
+
+// The core handlers the interpreter runs in place (GameDispatch::_core).
+enum GameInline : uint8_t
+{
+  InlineNone = 0,
+  InlineAdd,
+  InlineSubtract,
+  InlineMultiply,
+  InlineDivide,
+  InlineLess,
+  InlineGreater,
+  InlineLessOrEqual,
+  InlineGreaterOrEqual,
+  InlineEqual,
+  InlineNotEqual,
+  InlineAnd,
+  InlineOr,
+  InlineModulo,
+  InlineNegate,
+  InlineNot,
+  InlineIf,
+  InlineFloor,
+  // Run by their handlers, but the pair "else" makes for "then" is left out when one
+  // follows the other (codeRunner.cpp).
+  InlineElse,
+  InlineThenElse,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,

@@ -3,122 +3,13 @@
 #include "base/Strings/leadingDecimal.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Evaluator/scriptLexing.hpp"
 
-#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
 
-namespace
-{
-// Only this many characters of a name count; the rest are read and dropped.
-constexpr int32_t MaxNameLength = 1023;
-constexpr int32_t UnaryPriority = 8;
-
-// The classes of the bytes, looked up once per byte of the text.
-enum : uint8_t
-{
-  CharLetter = 1,
-  CharDigit = 2,
-  CharUnderscore = 4,
-  CharBlank = 8,
-};
-
-constexpr std::array<uint8_t, 256> MakeCharClasses()
-{
-  std::array<uint8_t, 256> classes{};
-  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharLetter;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharLetter;
-  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharDigit;
-  classes[size_t('_')] = CharUnderscore;
-  for (int c = '\t'; c <= '\r'; ++c) classes[size_t(c)] = CharBlank;
-  classes[size_t(' ')] = CharBlank;
-  return classes;
-}
-
-constexpr std::array<uint8_t, 256> CharClasses = MakeCharClasses();
-
-bool IsClass(char c, uint8_t classes)
-{
-  return (CharClasses[static_cast<unsigned char>(c)] & classes) != 0;
-}
-
-bool IsLetter(char c)
-{
-  return IsClass(c, CharLetter);
-}
-
-bool IsWordChar(char c)
-{
-  return IsClass(c, CharLetter | CharDigit | CharUnderscore);
-}
-
-bool IsBlank(char c)
-{
-  return IsClass(c, CharBlank);
-}
-
-const char *SkipBlanks(const char *p)
-{
-  while (IsBlank(*p)) ++p;
-  return p;
-}
-
-// A word read into a buffer of the reader's frame, lower-cased, with its HashName: no
-// allocation and no second pass over the text for the lookups that every word takes.
-struct Word
-{
-  char _text[MaxNameLength + 1];
-  int32_t _length = 0;
-  uint32_t _hash = 0;
-
-  // Reads letters, digits and "_" from the position; answers the position after them.
-  const char *Read(const char *p)
-  {
-    _length = 0;
-    _hash = 0;
-    for (; IsWordChar(*p) && _length < MaxNameLength; ++p)
-    {
-      char c = ToLowerAscii(*p);
-      _text[_length++] = c;
-      _hash = _hash * 33 + static_cast<unsigned char>(c);
-    }
-    while (IsWordChar(*p)) ++p;
-    _text[_length] = 0;
-    return p;
-  }
-};
-
-// A short symbol (one or two characters) as a key.
-struct Symbol
-{
-  char _text[3] = {};
-  Symbol(const char *p, int32_t length)
-  {
-    _text[0] = p[0];
-    if (length > 1) _text[1] = p[1];
-  }
-};
-
-// The value of a hexadecimal literal: a wrapping signed 32-bit integer.
-float HexValue(const char *&p, bool &any)
-{
-  uint32_t value = 0;
-  any = false;
-  for (;; ++p)
-  {
-    char c = *p;
-    uint32_t digit;
-    if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
-    else break;
-    value = value * 16 + digit;
-    any = true;
-  }
-  return float(static_cast<int32_t>(value));
-}
-} // namespace
+using namespace ScriptLexing;
 
 const char *GameEvaluator::Operand::GetName() const
 {
@@ -129,52 +20,70 @@ const char *GameEvaluator::Operand::GetName() const
 
 GameValue GameState::ReadStatements(const EvalOptions &options)
 {
-  GameEvaluator *e = _e;
   GameValue result;
-  while (*e->_pos)
+  ReadStatementsFrom(result, options, ReaderEntry::Loop);
+  return result;
+}
+
+void GameState::ReadStatementsFrom(GameValue &result, const EvalOptions &options, ReaderEntry entry)
+{
+  GameEvaluator *e = _e;
+  for (;; entry = ReaderEntry::Loop)
   {
-    if (e->_checking && !(result.GetType() & GameNothing))
+    if (entry == ReaderEntry::Loop && !*e->_pos) break;
+    if (entry != ReaderEntry::AfterHook)
     {
-      TypeError(GameNothing, result.GetType());
-      break;
-    }
-    e->_pos = SkipBlanks(e->_pos);
-    if (_debugger && !_debugger->OnStatement(this))
-    {
-      e->_stopped = true;
-      break;
+      if (e->_checking && !(result.GetType() & GameNothing))
+      {
+        TypeError(GameNothing, result.GetType());
+        break;
+      }
+      e->_pos = SkipBlanks(e->_pos);
+      if (_debugger && !_debugger->OnStatement(this))
+      {
+        e->_stopped = true;
+        break;
+      }
     }
     e->_statementOffset = int32_t(e->_pos - e->_pos0);
-
-    // An assignment: a run of word characters, blanks, then "=" but not "==".
-    const char *p = e->_pos;
-    while (IsWordChar(*p)) ++p;
-    p = SkipBlanks(p);
-    if (p[0] == '=' && p[1] != '=')
-    {
-      if (!ReadAssignment(options)) break;
-      result = GameValue();
-    }
-    else
-    {
-      GameValue value = ReadExpression();
-      e->ClearOperands();
-      if (e->_error) break;
-      result = std::move(value);
-    }
-
-    e->_pos = SkipBlanks(e->_pos);
-    if (!*e->_pos) break;
-    if (e->_local && e->_local->GetLeave()) break;
-    if (*e->_pos == ';' || (*e->_pos == ',' && !e->_checking))
-    {
-      ++e->_pos;
-      continue;
-    }
-    SetError(EvalSemicolon);
-    break;
+    if (!ReadStatement(result, options)) break;
+    if (!NextStatement()) break;
   }
-  return result;
+}
+
+bool GameState::ReadStatement(GameValue &result, const EvalOptions &options)
+{
+  GameEvaluator *e = _e;
+  // An assignment: a run of word characters, blanks, then "=" but not "==".
+  const char *p = e->_pos;
+  while (IsWordChar(*p)) ++p;
+  p = SkipBlanks(p);
+  if (p[0] == '=' && p[1] != '=')
+  {
+    if (!ReadAssignment(options)) return false;
+    result = GameValue();
+    return true;
+  }
+  GameValue value = ReadExpression();
+  e->ClearOperands();
+  if (e->_error) return false;
+  result = std::move(value);
+  return true;
+}
+
+bool GameState::NextStatement()
+{
+  GameEvaluator *e = _e;
+  e->_pos = SkipBlanks(e->_pos);
+  if (!*e->_pos) return false;
+  if (e->_local && e->_local->GetLeave()) return false;
+  if (*e->_pos == ';' || (*e->_pos == ',' && !e->_checking))
+  {
+    ++e->_pos;
+    return true;
+  }
+  SetError(EvalSemicolon);
+  return false;
 }
 
 bool GameState::ReadAssignment(const EvalOptions &options)
@@ -201,6 +110,13 @@ bool GameState::ReadAssignment(const EvalOptions &options)
   e->_pos = SkipBlanks(e->_pos + 1);
   GameValue value = ReadExpression();
   e->ClearOperands();
+  return FinishAssignment(name._text, name._hash, nullptr, std::move(value), options);
+}
+
+bool GameState::FinishAssignment(const char *key, uint32_t hash, const RString *sharedKey, GameValue value,
+                                 const EvalOptions &options)
+{
+  GameEvaluator *e = _e;
   if (e->_error) return false;
 
   GameType type = value.GetType();
@@ -223,8 +139,8 @@ bool GameState::ReadAssignment(const EvalOptions &options)
     copy.Duplicate(value);
     value = std::move(copy);
   }
-  if (options._declareLocal) VarDeclare(name._text);
-  SetLower(name._text, name._hash, name._text, value, false);
+  if (options._declareLocal) VarDeclare(key);
+  SetLower(key, hash, key, value, false, sharedKey);
   return e->_error == EvalOK;
 }
 
@@ -299,61 +215,30 @@ GameValue GameState::ReadOperand()
 
   if (c == '"' || c == '\'')
   {
-    // Two quotes in a row stand for one; no other escape exists.
     std::string text;
-    const char *from = ++p;
-    for (;;)
+    const char *end = ReadQuoted(p + 1, c, text);
+    if (!*end)
     {
-      if (!*p)
-      {
-        e->_pos = p;
-        SetError(c == '"' ? EvalQuote : EvalSingleQuote);
-        return GameValue("");
-      }
-      if (*p == c)
-      {
-        if (p[1] != c) break;
-        text.append(from, p + 1);
-        p += 2;
-        from = p;
-        continue;
-      }
-      ++p;
+      e->_pos = end;
+      SetError(c == '"' ? EvalQuote : EvalSingleQuote);
+      return GameValue("");
     }
-    e->_pos = p + 1;
-    if (text.empty()) return GameValue(RString(from, int32_t(p - from)));
-    text.append(from, p);
+    e->_pos = end + 1;
     return GameValue(RString(text.c_str(), int32_t(text.size())));
   }
 
   if (c == '{')
   {
-    const char *from = ++p;
-    int64_t depth = 1;
-    for (;;)
+    const char *from = p + 1;
+    const char *end = CodeBlockEnd(from);
+    if (!*end)
     {
-      char d = *p;
-      if (!d) break;
-      if (d == '"' || d == '\'')
-      {
-        ++p;
-        while (*p && *p != d) ++p;
-        if (!*p) break;
-      }
-      else if (d == '{')
-      {
-        ++depth;
-      }
-      else if (d == '}' && --depth == 0)
-      {
-        e->_pos = p + 1;
-        return GameValue(RString(from, int32_t(p - from)));
-      }
-      ++p;
+      e->_pos = end;
+      SetError(EvalCloseBraces);
+      return GameValue("");
     }
-    e->_pos = p;
-    SetError(EvalCloseBraces);
-    return GameValue("");
+    e->_pos = end + 1;
+    return GameValue(RString(from, int32_t(end - from)));
   }
 
   if ((c == '0' && p[1] == 'x') || c == '$')
@@ -389,6 +274,12 @@ GameValue GameState::ReadExpression()
   e->_bracketLevel = 0;
   e->_sp = 0;
   if (*e->_pos == ';' || !*e->_pos) return GameValue();
+  return ContinueExpression(false);
+}
+
+GameValue GameState::ContinueExpression(bool operatorPosition)
+{
+  GameEvaluator *e = _e;
 
   // Ends the expression: an empty value, or the scalar 0 for the bracket errors.
   auto fail = [&](int32_t code) {
@@ -406,10 +297,17 @@ GameValue GameState::ReadExpression()
 
   for (;;)
   {
+    const char *p;
+    char c;
+    if (operatorPosition)
+    {
+      operatorPosition = false;
+      goto atOperator;
+    }
     // Operand position.
     e->_pos = SkipBlanks(e->_pos);
-    const char *p = e->_pos;
-    char c = *p;
+    p = e->_pos;
+    c = *p;
     if (c == '(')
     {
       if (!open(e->_parenLevel)) return fail(EvalLineLong);
@@ -466,6 +364,7 @@ GameValue GameState::ReadExpression()
       PushOperand(std::move(value));
     }
 
+  atOperator:
     // Operator position.
     for (;;)
     {

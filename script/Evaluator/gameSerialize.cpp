@@ -122,7 +122,11 @@ int32_t GameDataBool::Serialize(ParamArchive &ar)
 
 int32_t GameDataString::Serialize(ParamArchive &ar)
 {
-  return SerializePlainKind(*this, ar, _value);
+  // Read into a copy, so that a text that changes takes its compiled form with it.
+  RString value = _value;
+  int32_t result = SerializePlainKind(*this, ar, value);
+  if (!ar.IsSaving()) SetValue(value);
+  return result;
 }
 
 int32_t GameDataArray::Serialize(ParamArchive &ar)
@@ -317,11 +321,11 @@ int32_t GameState::Serialize(ParamArchive &ar)
       result = ErrorMismatch;
     }
     int32_t number = 0;
-    for (int32_t t = 0; !result && t < _vars.NTables(); ++t)
-    {
-      auto &bucket = _vars.GetTable(t);
-      for (int32_t i = 0; !result && i < bucket.Size(); ++i) result = SerializeItem(arVars, bucket[i], number++);
-    }
+    if (!result)
+      _vars.ForEachWhile([&](const GameVariable &item) {
+        result = SerializeItem(arVars, const_cast<GameVariable &>(item), number++);
+        return result == 0;
+      });
     ar.CloseSubArchive(arVars);
   }
   else

@@ -1,14 +1,20 @@
 // The interpreter state: construction, variables, contexts and the entry points.
 #include "script/Evaluator/gameState.hpp"
 
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace
 {
+// Meaning stamps of every state of the process, so that no two states share one.
+std::atomic<uint64_t> GNextMeaning{1};
+
 // A name with its ASCII capitals lowered; the text itself when it has none.
 class LowerName
 {
@@ -64,7 +70,10 @@ void GameEvaluator::ClearOperands()
 }
 
 GameState::GameState()
+    : _meaning(GNextMeaning.fetch_add(1, std::memory_order_relaxed)), _true(true), _false(false),
+      _ifTrue(new GameDataIf(true)), _ifFalse(new GameDataIf(false))
 {
+  _vars.SetObserver(&GameState::GlobalsChanged, this);
   const GameTypeEntry *types = CoreTypes();
   for (int32_t i = 0; i < CoreTypeCount; ++i) AddType(types[i]);
   AddCoreOperators(*this);
@@ -75,12 +84,55 @@ GameState::GameState()
 
 GameState::~GameState()
 {
+  ValuePool::Use use(_pool);
   for (int32_t i = MaxContexts - 1; i >= 0; --i) _contexts[i].Free();
   _e = nullptr;
   _top = -1;
   _pendingTry.Free();
   ClearRegistrations();
+  _vars.SetObserver(nullptr, nullptr);
   _vars.Clear();
+}
+
+const RString &GameState::Intern(const char *key, uint32_t hash)
+{
+  if (2 * (_internedCount + 1) > int32_t(_interned.size()))
+  {
+    std::vector<InternedName> old = std::move(_interned);
+    _interned.assign(old.empty() ? 64 : 2 * old.size(), InternedName{RString(), 0});
+    size_t mask = _interned.size() - 1;
+    for (InternedName &name : old)
+    {
+      if (name._name.IsEmpty()) continue;
+      size_t i = name._hash & mask;
+      while (!_interned[i]._name.IsEmpty()) i = (i + 1) & mask;
+      _interned[i] = std::move(name);
+    }
+  }
+  size_t mask = _interned.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask)
+  {
+    InternedName &slot = _interned[i];
+    if (slot._name.IsEmpty())
+    {
+      slot = InternedName{RString(key), hash};
+      ++_internedCount;
+      return slot._name;
+    }
+    if (slot._hash == hash && std::strcmp(slot._name, key) == 0) return slot._name;
+  }
+}
+
+void GameState::Renew()
+{
+  _meaning = GNextMeaning.fetch_add(1, std::memory_order_relaxed);
+}
+
+void GameState::GlobalsChanged(void *context, const char *key)
+{
+  GameState *state = static_cast<GameState *>(context);
+  // A global named like an operator turns the operator's word into the variable.
+  if (!key || state->IsOperatorName(key, HashName(key))) state->Renew();
 }
 
 GameValue GameState::VarGet(const char *name)
@@ -109,22 +161,30 @@ void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
   SetLower(key, HashName(key), name, value, readOnly);
 }
 
-void GameState::SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly)
+void GameState::SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+                         const RString *sharedKey)
 {
   bool created;
+  GameVarSpace *scope = this;
   if (IsLocalName(key))
   {
-    GameVarSpace *local = GetLocalSpace();
-    if (!local)
+    scope = GetLocalSpace();
+    if (!scope)
     {
       SetError(EvalNamespace);
       return;
     }
-    created = local->GameVarSpace::VarSet(key, hash, value, readOnly);
+  }
+  if (GameVariable *found = scope->Lookup(key, hash))
+  {
+    found->_value = value;
+    found->_readOnly = readOnly;
+    created = false;
   }
   else
   {
-    created = GameVarSpace::VarSet(key, hash, value, readOnly);
+    scope->VarDeclareSet(sharedKey ? *sharedKey : Intern(key, hash), hash, value, readOnly);
+    created = true;
   }
   if (_debugger) _debugger->OnAssignment(this, name, value, created);
 }
@@ -143,8 +203,9 @@ void GameState::VarLocal(const char *name, const GameValue &value, bool readOnly
     SetError(EvalNamespace);
     return;
   }
-  local->GameVarSpace::VarLocal(key);
-  local->GameVarSpace::VarSet(key, value, readOnly);
+  const char *text = key;
+  uint32_t hash = HashName(text);
+  local->VarDeclareSet(Intern(text, hash), hash, value, readOnly);
 }
 
 void GameState::VarDeclare(const char *name)
@@ -156,7 +217,10 @@ void GameState::VarDeclare(const char *name)
     SetError(EvalNamespace);
     return;
   }
-  local->GameVarSpace::VarLocal(key);
+  const char *text = key;
+  uint32_t hash = HashName(text);
+  if (local->FindHere(text, hash)) return;
+  local->VarDeclareSet(Intern(text, hash), hash, GameValue(CreateNil(GameAnyButNothing)), false);
 }
 
 void GameState::VarDelete(const char *name)
@@ -198,25 +262,18 @@ bool GameState::IsVariableName(const char *text)
 
 void GameState::ImportVariables(const VarBankType &variables)
 {
-  // Walks the map once; false when an assignment changed the map's count (the map may
-  // be one this state assigns into), and the walk must start again.
-  auto walk = [&] {
-    int32_t count = variables.NItems();
-    for (int32_t t = 0; t < variables.NTables(); ++t)
-    {
-      const auto &bucket = variables.GetTable(t);
-      for (int32_t i = 0; i < bucket.Size(); ++i)
-      {
-        // A copy: the assignment may move the variable it comes from.
-        GameVariable variable = bucket[i];
-        VarSet(variable._name, variable._value, variable._readOnly);
-        if (variables.NItems() != count) return false;
-      }
-    }
-    return true;
-  };
-  while (!walk())
+  // Walks the bank once; stops when an assignment changed the bank's count (the bank may
+  // be one this state assigns into), and the walk starts again.
+  for (;;)
   {
+    int32_t count = variables.NItems();
+    bool whole = variables.ForEachWhile([&](const GameVariable &item) {
+      // A copy: the assignment may move the variable it comes from.
+      GameVariable variable = item;
+      VarSet(variable._name, variable._value, variable._readOnly);
+      return variables.NItems() == count;
+    });
+    if (whole) break;
   }
 }
 
@@ -270,37 +327,9 @@ int32_t GameState::FindScopeByName(const char *name) const
   return -1;
 }
 
-namespace
-{
-// Keeps the reading state of a context across an entry point, so that an entry point
-// called while the context reads another text gives it back where it was.
-class ReadingScope
-{
-  GameEvaluator *_e;
-  const char *_pos;
-  const char *_pos0;
-  int32_t _statementOffset;
-
-public:
-  ReadingScope(GameEvaluator *e, const char *text, int32_t statementOffset)
-      : _e(e), _pos(e->_pos), _pos0(e->_pos0), _statementOffset(e->_statementOffset)
-  {
-    e->_pos = e->_pos0 = text;
-    e->_statementOffset = statementOffset;
-  }
-  ~ReadingScope()
-  {
-    _e->_pos = _pos;
-    _e->_pos0 = _pos0;
-    _e->_statementOffset = _statementOffset;
-  }
-  ReadingScope(const ReadingScope &) = delete;
-  ReadingScope &operator=(const ReadingScope &) = delete;
-};
-} // namespace
-
 GameValue GameState::Evaluate(const char *text)
 {
+  ValuePool::Use use(_pool);
   if (!_e->_local) SetError(EvalOK);
   if (_e->_error) return GameValue();
   if (!text || !*text) return GameValue(0.0f);
@@ -314,6 +343,7 @@ GameValue GameState::Evaluate(const char *text)
 
 GameValue GameState::EvaluateMultiple(const char *text, const EvalOptions &options)
 {
+  ValuePool::Use use(_pool);
   if (!_e->_local) SetError(EvalOK);
   if (_e->_error) return GameValue();
   GameEvaluator *e = _e;
@@ -335,6 +365,28 @@ bool GameState::EvaluateBool(const char *text, const EvalOptions &options)
 void GameState::Execute(const char *text)
 {
   GameValue result = EvaluateMultiple(text);
+  if (_e->_checking && !(result.GetType() & GameNothing)) TypeError(GameNothing, result.GetType());
+}
+
+GameValue GameState::EvaluateCode(const GameValue &code)
+{
+  ValuePool::Use use(_pool);
+  if (!_e->_local) SetError(EvalOK);
+  if (_e->_error) return GameValue();
+  return RunCodeValue(code);
+}
+
+bool GameState::EvaluateCodeBool(const GameValue &code)
+{
+  GameValue result = EvaluateCode(code);
+  if (result.GetType() & GameBool) return result.GetBool();
+  TypeError(GameBool, result.GetType());
+  return false;
+}
+
+void GameState::ExecuteCode(const GameValue &code)
+{
+  GameValue result = EvaluateCode(code);
   if (_e->_checking && !(result.GetType() & GameNothing)) TypeError(GameNothing, result.GetType());
 }
 

@@ -6,8 +6,15 @@
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameOperators.hpp"
 #include "script/Evaluator/gameVarSpace.hpp"
+#include "script/Evaluator/valuePool.hpp"
+
+#include <memory>
+#include <vector>
 
 class IScriptDebugger;
+class CompiledCode;
+class CodeCompiler;
+class CodeRunner;
 
 // One evaluation context: what the reader of one text needs, and the error state of
 // that text. Members are public for the reader and the operators.
@@ -63,6 +70,18 @@ public:
   int32_t _parenLevel = 0;
   int32_t _bracketLevel = 0;
 
+  // The operand slots of a run of compiled code (codeRunner.cpp): a value the slot holds a
+  // reference to, or borrows from a variable or the code's constants, or a number not yet
+  // made a value. Used by one run at a time.
+  struct CodeSlot
+  {
+    GameData *_data;
+    float _number;
+    uint8_t _kind;
+  };
+  CodeSlot _codeSlots[MaxOperands];
+  bool _codeRunning = false;
+
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
   // The state of a new context for the local scope.
@@ -79,6 +98,24 @@ struct EvalOptions
 // Filters of the name collections.
 using OperatorNameFilter = bool (*)(const RString &name, void *context);
 
+// A nular operator as a state keeps it: the record and its number in the state.
+struct GameNular
+{
+  NularOperatorEntry _entry;
+  int32_t _id = -1;
+  const char *GetKey() const { return _entry.GetKey(); }
+};
+
+// Where a run of compiled code hands its text to the reader (gameReader.cpp): at a
+// statement before the debugger's hook, at a statement after it, or within a statement
+// (the reader's operand stack and position then come from CodeReaderState).
+enum class ReaderEntry
+{
+  Loop,
+  Statement,
+  AfterHook,
+};
+
 class GameState : public GameVarSpace
 {
 public:
@@ -86,12 +123,39 @@ public:
 
 private:
   AutoArray<GameTypeEntry> _types;
-  MapStringToClass<NularOperatorEntry> _nulars;
-  MapStringToClass<GameFunctions> _functions;
-  MapStringToClass<GameOperators> _operators;
-  mutable NameIndex<NularOperatorEntry> _nularIndex;
+  // The names in the order of their map's buckets; the items themselves stay where they
+  // were made (in the lists below, by their ids) until the state ends, so that what
+  // holds their addresses (an operand stack, compiled code) never holds a dead one.
+  MapStringToClass<StableSlot<GameNular>> _nulars;
+  MapStringToClass<StableSlot<GameFunctions>> _functions;
+  MapStringToClass<StableSlot<GameOperators>> _operators;
+  std::vector<std::unique_ptr<GameNular>> _nularItems;
+  std::vector<std::unique_ptr<GameFunctions>> _functionItems;
+  std::vector<std::unique_ptr<GameOperators>> _operatorItems;
+  mutable NameIndex<GameNular> _nularIndex;
   mutable NameIndex<GameFunctions> _functionIndex;
   mutable NameIndex<GameOperators> _operatorIndex;
+  // What the names of a text mean here (CompiledCode): renewed by every change of a
+  // table and every creation or removal of a global variable named like an operator.
+  uint64_t _meaning;
+  // Whether code values run in their compiled form.
+  bool _compiledCode = true;
+  // The blocks of the values this state's runs make and drop.
+  ValuePool _pool;
+  // The names of the variables the state makes and of its compiled forms, one text per
+  // name, so that lookups match names by address (open addressing, at most half full).
+  struct InternedName
+  {
+    RString _name;
+    uint32_t _hash;
+  };
+  std::vector<InternedName> _interned;
+  int32_t _internedCount = 0;
+  // Values of the core operators that never change, shared by the compiled runs.
+  GameValue _true;
+  GameValue _false;
+  GameValue _ifTrue;
+  GameValue _ifFalse;
 
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
@@ -125,7 +189,8 @@ public:
   void AddBinaryOperators(int32_t count, const BinaryOperatorEntry *table);
   void ClearRegistrations();
 
-  // Lookups by lower-case key; null when absent.
+  // Lookups by lower-case key; null when absent. The answers stay valid while the state
+  // lives.
   const NularOperatorEntry *FindNular(const char *key) const;
   const GameFunctions *FindFunctions(const char *key) const;
   const GameOperators *FindOperators(const char *key) const;
@@ -206,6 +271,23 @@ public:
   GameValue EvaluateMultiple(const char *text, const EvalOptions &options = EvalOptions());
   bool EvaluateBool(const char *text, const EvalOptions &options = EvalOptions());
   void Execute(const char *text);
+  // The same for a code value (a STRING): its compiled form runs (made at the first run
+  // and kept with the value) unless the context only checks or compiled code is off;
+  // what the run gives, reports and calls is what the reader of its text would.
+  GameValue EvaluateCode(const GameValue &code);
+  bool EvaluateCodeBool(const GameValue &code);
+  void ExecuteCode(const GameValue &code);
+
+  // --- Compiled code (compiledCode.hpp) ---
+
+  // The stamp of what names mean in this state; no two states and no two meanings of one
+  // state share a stamp.
+  uint64_t GetMeaning() const { return _meaning; }
+  // Off, every text is read by the one-pass reader (the reference the compiled form is
+  // tested against); on by default.
+  void SetCompiledCode(bool on) { _compiledCode = on; }
+  bool GetCompiledCode() const { return _compiledCode; }
+  ValuePool &GetValuePool() { return _pool; }
   bool CheckEvaluate(const char *text);
   bool CheckEvaluateBool(const char *text);
   bool CheckExecute(const char *text);
@@ -269,21 +351,66 @@ public:
   Ref<GameDataException> SetPendingTry(GameDataException *tryBlock);
 
 private:
+  friend class CodeCompiler;
+  friend class CodeRunner;
+
+  // Keeps the reading state of a context across an entry point, so that an entry point
+  // called while the context reads another text gives it back where it was.
+  class ReadingScope
+  {
+    GameEvaluator *_e;
+    const char *_pos;
+    const char *_pos0;
+    int32_t _statementOffset;
+
+  public:
+    ReadingScope(GameEvaluator *e, const char *text, int32_t statementOffset)
+        : _e(e), _pos(e->_pos), _pos0(e->_pos0), _statementOffset(e->_statementOffset)
+    {
+      e->_pos = e->_pos0 = text;
+      e->_statementOffset = statementOffset;
+    }
+    ~ReadingScope()
+    {
+      _e->_pos = _pos;
+      _e->_pos0 = _pos0;
+      _e->_statementOffset = _statementOffset;
+    }
+    ReadingScope(const ReadingScope &) = delete;
+    ReadingScope &operator=(const ReadingScope &) = delete;
+  };
+
   // The reader of the language, working on the current context from its reading
   // position (gameReader.cpp).
   GameValue ReadStatements(const EvalOptions &options);
+  // The statement loop from the reading position, with the value so far; the entry says
+  // whether the loop's test or the debugger's hook of the first statement are passed.
+  void ReadStatementsFrom(GameValue &result, const EvalOptions &options, ReaderEntry entry);
+  // One statement after the hook: an assignment or an expression; false when it failed.
+  bool ReadStatement(GameValue &result, const EvalOptions &options);
+  // After a statement: true when the loop goes on to another one.
+  bool NextStatement();
   GameValue ReadExpression();
+  // The expression from the reading position with the operand stack and the bracket
+  // levels as they are, in the operand or the operator position.
+  GameValue ContinueExpression(bool operatorPosition);
   // One assignment statement from the reading position; false when it failed.
   bool ReadAssignment(const EvalOptions &options);
+  // What follows an assignment's expression: the copy, the declaration and the
+  // assignment; false when it failed.
+  bool FinishAssignment(const char *key, uint32_t hash, const RString *sharedKey, GameValue value,
+                        const EvalOptions &options);
   // One operand at the reading position (after white space); an error leaves it empty.
   GameValue ReadOperand();
   // Applies the waiting operators that bind at least as tightly as the priority; false
   // when one of them set an error.
   bool Reduce(int32_t priority);
   // VarGet, VarSet and IsReadOnly for a lower-case key with its HashName; the debugger
-  // is told the name as the caller wrote it.
+  // is told the name as the caller wrote it. A shared key, when given, is the key's text
+  // held already, which a new variable shares.
   GameValue GetLower(const char *key, uint32_t hash);
-  void SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly);
+  void SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+                const RString *sharedKey = nullptr);
   bool IsReadOnlyLower(const char *key, uint32_t hash) const;
   // Pushes an entry; error LINE_LONG when the stack is full.
   bool PushOperand(GameValue &&value);
@@ -295,4 +422,19 @@ private:
 
   void BinaryTypeError(const GameOperators &group, GameType left, GameType right);
   void UnaryTypeError(const GameFunctions &group, GameType argument);
+
+  // The compiled run of a code value's text, or the reader's when it has no form.
+  GameValue RunCodeValue(const GameValue &code);
+  const GameNular *FindNularItem(const char *key, uint32_t hash) const;
+  const GameNular &NularById(int32_t id) const { return *_nularItems[size_t(id)]; }
+  const GameFunctions &FunctionsById(int32_t id) const { return *_functionItems[size_t(id)]; }
+  const GameOperators &OperatorsById(int32_t id) const { return *_operatorItems[size_t(id)]; }
+  // Whether the key names an operator of any kind.
+  bool IsOperatorName(const char *key, uint32_t hash) const;
+  // The state's one text of a lower-case name (not empty), whose hash is HashName(key).
+  const RString &Intern(const char *key, uint32_t hash);
+  // A new meaning stamp.
+  void Renew();
+  // Told of every global variable made or removed.
+  static void GlobalsChanged(void *state, const char *key);
 };

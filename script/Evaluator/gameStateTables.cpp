@@ -6,51 +6,74 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
+
+namespace
+{
+const RString &NameOf(const GameNular &nular) { return nular._entry._name; }
+const RString &NameOf(const GameFunctions &group) { return group._name; }
+const RString &NameOf(const GameOperators &group) { return group._name; }
+} // namespace
 
 void GameState::AddType(const GameTypeEntry &entry)
 {
   _types.Add(entry);
+  Renew();
 }
 
 void GameState::AddType(GameType type, const char *name, CreateGameDataFunction createFunction,
                         const char *localizedName)
 {
   _types.Add(GameTypeEntry(type, name, createFunction, localizedName));
+  Renew();
 }
 
 void GameState::AddNularOperators(int32_t count, const NularOperatorEntry *table)
 {
   _nularIndex.Invalidate();
+  Renew();
   for (int32_t i = 0; i < count; ++i)
   {
     if (_nulars.NotNull(_nulars.Get(table[i]._key))) continue;
+    auto item = std::make_unique<GameNular>();
+    item->_entry = table[i];
+    item->_id = int32_t(_nularItems.size());
     int32_t bucket;
-    _nulars.AddAbsent(table[i], bucket);
+    _nulars.AddAbsent(StableSlot<GameNular>{item.get()}, bucket);
+    _nularItems.push_back(std::move(item));
   }
 }
 
 namespace
 {
-// The group of the record's key, made with the record's name when there is none.
+// The group of the record's key, made with the record's name when there is none; isNew
+// tells which.
 template <class Group, class Entry>
-Group &GroupOf(MapStringToClass<Group> &groups, const Entry &entry)
+Group &GroupOf(MapStringToClass<StableSlot<Group>> &groups, std::vector<std::unique_ptr<Group>> &items,
+               const Entry &entry, bool &isNew)
 {
-  Group &found = groups.Get(entry._key);
-  if (groups.NotNull(found)) return found;
-  Group group;
-  group._name = entry._name;
-  group._key = entry._key;
+  const StableSlot<Group> &found = groups.Get(entry._key);
+  isNew = groups.IsNull(found);
+  if (!isNew) return *found._item;
+  auto group = std::make_unique<Group>();
+  group->_name = entry._name;
+  group->_key = entry._key;
+  group->_id = int32_t(items.size());
+  Group &made = *group;
+  items.push_back(std::move(group));
   int32_t bucket;
-  return groups.AddAbsent(group, bucket);
+  groups.AddAbsent(StableSlot<Group>{&made}, bucket);
+  return made;
 }
 
 template <class Group>
-void CollectNames(const MapStringToClass<Group> &groups, OperatorNameFilter filter, void *context,
+void CollectNames(const MapStringToClass<StableSlot<Group>> &groups, OperatorNameFilter filter, void *context,
                   AutoArray<RString> &names)
 {
-  groups.ForEach([&](const Group &group) {
-    if (filter(group._name, context)) names.Add(group._name);
+  groups.ForEach([&](const StableSlot<Group> &slot) {
+    const RString &name = NameOf(*slot._item);
+    if (filter(name, context)) names.Add(name);
   });
 }
 } // namespace
@@ -58,31 +81,37 @@ void CollectNames(const MapStringToClass<Group> &groups, OperatorNameFilter filt
 void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table)
 {
   _functionIndex.Invalidate();
+  Renew();
   for (int32_t i = 0; i < count; ++i)
   {
     _unaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
-    GameFunctions &group = GroupOf(_functions, table[i]);
+    bool isNew;
+    GameFunctions &group = GroupOf(_functions, _functionItems, table[i], isNew);
     int32_t at = group._overloads.Add(table[i]);
     group._overloads[at]._key = group._key;
+    group.ForgetDispatch();
   }
 }
 
 void GameState::AddBinaryOperators(int32_t count, const BinaryOperatorEntry *table)
 {
   _operatorIndex.Invalidate();
+  Renew();
   for (int32_t i = 0; i < count; ++i)
   {
     _binaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
-    bool isNew = _operators.IsNull(_operators.Get(table[i]._key));
-    GameOperators &group = GroupOf(_operators, table[i]);
+    bool isNew;
+    GameOperators &group = GroupOf(_operators, _operatorItems, table[i], isNew);
     if (isNew) group._priority = table[i]._priority;
     int32_t at = group._overloads.Add(table[i]);
     group._overloads[at]._key = group._key;
+    group.ForgetDispatch();
   }
 }
 
 void GameState::ClearRegistrations()
 {
+  // The items stay until the state ends; only the names go.
   _types.Clear();
   _nulars.Clear();
   _functions.Clear();
@@ -92,6 +121,7 @@ void GameState::ClearRegistrations()
   _operatorIndex.Invalidate();
   std::fill(std::begin(_unaryStarts), std::end(_unaryStarts), false);
   std::fill(std::begin(_binaryStarts), std::end(_binaryStarts), false);
+  Renew();
 }
 
 const NularOperatorEntry *GameState::FindNular(const char *key) const
@@ -111,6 +141,12 @@ const GameOperators *GameState::FindOperators(const char *key) const
 
 const NularOperatorEntry *GameState::FindNular(const char *key, uint32_t hash) const
 {
+  const GameNular *item = FindNularItem(key, hash);
+  return item ? &item->_entry : nullptr;
+}
+
+const GameNular *GameState::FindNularItem(const char *key, uint32_t hash) const
+{
   return _nularIndex.Find(_nulars, key, hash);
 }
 
@@ -122,6 +158,11 @@ const GameFunctions *GameState::FindFunctions(const char *key, uint32_t hash) co
 const GameOperators *GameState::FindOperators(const char *key, uint32_t hash) const
 {
   return _operatorIndex.Find(_operators, key, hash);
+}
+
+bool GameState::IsOperatorName(const char *key, uint32_t hash) const
+{
+  return FindNularItem(key, hash) || FindFunctions(key, hash) || FindOperators(key, hash);
 }
 
 const GameTypeEntry *GameState::FindType(GameType type) const

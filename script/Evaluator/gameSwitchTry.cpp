@@ -10,6 +10,19 @@ namespace
 // The variable that holds the running switch inside its block.
 constexpr const char *SwitchVariable = "___switch";
 
+// Names made once and shared by every variable that takes them.
+const RString &SwitchName()
+{
+  static const RString name(SwitchVariable);
+  return name;
+}
+
+const RString &ExceptionName()
+{
+  static const RString name("_exception");
+  return name;
+}
+
 // The switch of the block being evaluated; null, with error FOREIGN, when the variable
 // holds none.
 GameDataSwitch *RunningSwitch(GameState *state)
@@ -66,7 +79,7 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
   {
     CodeScope block(state);
     if (!block.Entered()) return GameValue();
-    block.Scope().VarSet(SwitchVariable, left, false);
+    block.Scope().VarSet(SwitchName(), HashName(SwitchVariable), left, false);
     block.Run(right);
     block.End();
     GameValue running;
@@ -142,7 +155,7 @@ GameValue Catch(GameState *state, const GameValue &left, const GameValue &right)
   if (!tryBlock->_raised) return result;
   CodeScope handler(state);
   if (!handler.Entered()) return GameValue();
-  handler.Scope().VarSet("_exception", tryBlock->_value, false);
+  handler.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock->_value, false);
   return handler.Run(right);
 }
 

@@ -3,6 +3,7 @@
 
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "platform/perThread.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
 namespace
 {
@@ -11,39 +12,6 @@ const GameArrayType &SharedEmptyArray()
   static const GameArrayType empty;
   return empty;
 }
-
-// A few freed value blocks of this thread, handed out again before the heap is asked. A
-// block freed on another thread than the one that made it joins that thread's cache.
-class ValueBlocks
-{
-  static constexpr int32_t MaxBlocks = 64;
-  void *_blocks[MaxBlocks];
-  int32_t _count = 0;
-
-public:
-  static constexpr size_t BlockSize = sizeof(GameDataScalar);
-
-  ValueBlocks() = default;
-  ValueBlocks(const ValueBlocks &) = delete;
-  ValueBlocks &operator=(const ValueBlocks &) = delete;
-  ~ValueBlocks();
-  void *Take() { return _count > 0 ? _blocks[--_count] : nullptr; }
-  bool Keep(void *block)
-  {
-    if (_count == MaxBlocks) return false;
-    _blocks[_count++] = block;
-    return true;
-  }
-};
-
-ValueBlocks::~ValueBlocks()
-{
-  while (_count > 0) ::operator delete(_blocks[--_count]);
-}
-
-// The thread's cache; none once it has ended: values released later (by other per-thread
-// objects) go straight back to the heap.
-ValueBlocks *ThreadValueBlocks() { return Platform::PerThread<ValueBlocks>(); }
 
 GameArrayType &ThreadEmptyArray()
 {
@@ -57,18 +25,12 @@ GameArrayType &ThreadEmptyArray()
 
 void *GameData::operator new(size_t size)
 {
-  if (size == ValueBlocks::BlockSize)
-    if (ValueBlocks *blocks = ThreadValueBlocks())
-      if (void *block = blocks->Take()) return block;
-  return ::operator new(size);
+  return AllocateValueBlock(size);
 }
 
 void GameData::operator delete(void *block, size_t size)
 {
-  if (!block) return;
-  if (size == ValueBlocks::BlockSize)
-    if (ValueBlocks *blocks = ThreadValueBlocks(); blocks && blocks->Keep(block)) return;
-  ::operator delete(block);
+  FreeValueBlock(block, size);
 }
 
 const GameArrayType &GameData::GetArray() const

@@ -36,6 +36,27 @@ class GameValue;
 class ParamArchive;
 using GameArrayType = AutoArray<GameValue>;
 
+// The engine's own value kinds, as a tag the interpreter reads without a virtual call;
+// every kind of another module is GameKindOther. Only the classes of gameDataKinds.hpp
+// set a tag, and those that carry one are final (but the Boolean, whose one subclass, the
+// if, sets its own), so a tag always names the class of the value.
+enum GameKind : uint8_t
+{
+  GameKindOther = 0,
+  GameKindNil,
+  GameKindNothing,
+  GameKindScalar,
+  GameKindBool,
+  GameKindString,
+  GameKindArray,
+  GameKindIf,
+  GameKindWhile,
+  GameKindFor,
+  GameKindSwitch,
+  GameKindException,
+  GameKindCount
+};
+
 // The abstract script value. Every value is counted with the thread-safe mark set, so a
 // value may be held from two threads; its contents belong to the thread that runs the
 // script. Each kind answers GetType, GetText and IsEqualTo; the other questions have
@@ -72,10 +93,12 @@ public:
   // A copy starts without holders and with the counting mode of its source.
   GameData(const GameData &) = default;
   // Values are made and dropped at nearly every step of a script: freed blocks of the
-  // size of the small kinds (scalar, bool, string, nil) are kept per thread for the next
-  // ones (gameValue.cpp).
+  // small kinds are kept by the running state's value pool for the next ones
+  // (valuePool.hpp).
   static void *operator new(size_t size);
   static void operator delete(void *block, size_t size);
+
+  GameKind GetKind() const { return _kind; }
 
   virtual GameType GetType() const = 0;
   virtual bool GetBool() const { return false; }
@@ -100,13 +123,81 @@ public:
   // is the "type" entry: written as the type bits; read with the own bits as default,
   // and a different stored type is a warning and error 3. The kinds add their contents.
   virtual int32_t Serialize(ParamArchive &ar);
+
+protected:
+  explicit GameData(GameKind kind) : _kind(kind) {}
+  void SetKind(GameKind kind) { _kind = kind; }
+
+private:
+  GameKind _kind = GameKindOther;
+};
+
+// The counted pointer of a handle, with Ref's contract: the new object gains its reference
+// before the old one loses its own. A reference can also be handed in and out without
+// counting, for the interpreter's operand slots (codeRunner.cpp).
+class GameDataRef
+{
+  GameData *_ref = nullptr;
+
+public:
+  GameDataRef() = default;
+  GameDataRef(GameData *data) : _ref(data)
+  {
+    if (_ref) _ref->AddRef();
+  }
+  GameDataRef(const GameDataRef &source) : GameDataRef(source._ref) {}
+  GameDataRef(GameDataRef &&source) noexcept : _ref(source._ref) { source._ref = nullptr; }
+  ~GameDataRef() { Free(); }
+  GameDataRef &operator=(GameData *data)
+  {
+    if (data) data->AddRef();
+    GameData *old = _ref;
+    _ref = data;
+    if (old) old->Release();
+    return *this;
+  }
+  GameDataRef &operator=(const GameDataRef &source) { return *this = source._ref; }
+  GameDataRef &operator=(GameDataRef &&source) noexcept
+  {
+    if (this != &source)
+    {
+      GameData *old = _ref;
+      _ref = source._ref;
+      source._ref = nullptr;
+      if (old) old->Release();
+    }
+    return *this;
+  }
+  void Free()
+  {
+    GameData *old = _ref;
+    _ref = nullptr;
+    if (old) old->Release();
+  }
+  GameData *GetRef() const { return _ref; }
+  GameData *operator->() const { return _ref; }
+  explicit operator bool() const { return _ref != nullptr; }
+  bool IsNull() const { return _ref == nullptr; }
+  // Hands the reference out, or takes one in, without counting.
+  GameData *Detach()
+  {
+    GameData *data = _ref;
+    _ref = nullptr;
+    return data;
+  }
+  void Adopt(GameData *data)
+  {
+    Free();
+    _ref = data;
+  }
 };
 
 // A handle holding one counted reference to a GameData, or none. Every accessor answers
 // a default on an empty handle.
 class GameValue
 {
-  Ref<GameData> _data;
+  GameDataRef _data;
+  friend class CodeRunner;
 
 public:
   GameValue() = default;

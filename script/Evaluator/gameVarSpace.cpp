@@ -1,19 +1,180 @@
-// Variable scopes and their lookups along the parent chain.
+// Variable scopes, their banks of variables and the lookups along the parent chain.
 #include "script/Evaluator/gameVarSpace.hpp"
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace
 {
 std::atomic<uint64_t> GNextScopeId{1};
 } // namespace
 
-GameVarSpace::GameVarSpace() : _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed)) {}
+// ---- the bank
 
-GameVarSpace::GameVarSpace(GameVarSpace *parent)
-    : _parent(parent), _id(GNextScopeId.fetch_add(1, std::memory_order_relaxed))
+VarBankType::~VarBankType()
 {
+  ClearSmall();
+}
+
+int32_t VarBankType::NTables() const
+{
+  if (_large) return _map.NTables();
+  return _smallCount > 0 ? FirstTableSize : 0;
+}
+
+GameVariable *VarBankType::Find(const char *key, uint32_t hash) const
+{
+  if (!MayHold(hash)) return nullptr;
+  // Names shared with the key (interned by the state) match by their address.
+  if (!_large)
+  {
+    for (int32_t i = 0; i < _smallCount; ++i)
+    {
+      if (_smallHashes[i] != hash) continue;
+      const GameVariable &item = Small(i);
+      const char *name = item._name;
+      if (name == key || (name[0] == key[0] && std::strcmp(name, key) == 0)) return const_cast<GameVariable *>(&item);
+    }
+    return nullptr;
+  }
+  if (_map.NItems() <= 0) return nullptr;
+  AutoArray<GameVariable> &bucket = const_cast<Map &>(_map).GetTable(int32_t(hash % uint32_t(_map.GetTableSize())));
+  for (GameVariable &item : bucket)
+  {
+    const char *name = item._name;
+    if (name == key || (name[0] == key[0] && std::strcmp(name, key) == 0)) return &item;
+  }
+  return nullptr;
+}
+
+GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
+{
+  _filter |= uint64_t(1) << (hash & 63);
+  if (!_large && _smallCount == SmallCount) Spill();
+  if (_large)
+  {
+    int32_t bucket;
+    GameVariable &added = _map.AddAbsent(item, bucket);
+    Tell(added._name);
+    return added;
+  }
+  GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(item);
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name);
+  return *added;
+}
+
+void VarBankType::Add(const GameVariable &item)
+{
+  uint32_t hash = HashName(item._name);
+  if (GameVariable *found = Find(item._name, hash))
+  {
+    *found = item;
+    return;
+  }
+  AddAbsent(item, hash);
+}
+
+bool VarBankType::Remove(const char *key)
+{
+  if (_large)
+  {
+    // The key may be the name of the variable being removed.
+    RString name(key);
+    if (!_map.Remove(name)) return false;
+    // An empty map has given back its table: the bank starts again in place.
+    if (_map.NItems() == 0) _large = false;
+    Tell(name);
+    return true;
+  }
+  uint32_t hash = HashName(key);
+  for (int32_t i = 0; i < _smallCount; ++i)
+  {
+    if (_smallHashes[i] != hash || std::strcmp(Small(i)._name, key) != 0) continue;
+    RString name = Small(i)._name;
+    // Later variables move up one place, so the order they were made in stays.
+    for (int32_t j = i; j + 1 < _smallCount; ++j)
+    {
+      Small(j) = std::move(Small(j + 1));
+      _smallHashes[j] = _smallHashes[j + 1];
+    }
+    Small(--_smallCount).~GameVariable();
+    Tell(name);
+    return true;
+  }
+  return false;
+}
+
+void VarBankType::ClearSmall()
+{
+  // The last one first, as an array releases its elements.
+  while (_smallCount > 0) Small(--_smallCount).~GameVariable();
+}
+
+void VarBankType::Clear()
+{
+  ClearSmall();
+  _map.Clear();
+  _large = false;
+  _filter = 0;
+  Tell(nullptr);
+}
+
+void VarBankType::Empty()
+{
+  _filter = 0;
+  if (!_large)
+  {
+    ClearSmall();
+    Tell(nullptr);
+    return;
+  }
+  if (_map.GetTableSize() != FirstTableSize)
+  {
+    Clear();
+    return;
+  }
+  for (int32_t i = 0; _map._count > 0 && i < _map.NTables(); ++i)
+  {
+    _map._count -= _map.GetTable(i).Size();
+    _map.GetTable(i).Resize(0);
+  }
+  Tell(nullptr);
+}
+
+void VarBankType::Spill()
+{
+  if (_large) return;
+  _large = true;
+  for (int32_t i = 0; i < _smallCount; ++i)
+  {
+    int32_t bucket;
+    _map.AddAbsent(Small(i), bucket);
+  }
+  ClearSmall();
+}
+
+void VarBankType::SetBucketCount(int32_t buckets)
+{
+  Spill();
+  _map.Rebuild(buckets > 0 ? buckets : 1);
+}
+
+void VarBankType::Reserve(int32_t n)
+{
+  // Up to this many variables a map keeps its first table.
+  if (n <= FirstTableSize * 16) return;
+  Spill();
+  _map.Reserve(n);
+}
+
+// ---- the scope
+
+uint64_t GameVarSpace::NewId()
+{
+  return GNextScopeId.fetch_add(1, std::memory_order_relaxed);
 }
 
 const RString &GameVarSpace::GetDebugName() const
@@ -22,39 +183,6 @@ const RString &GameVarSpace::GetDebugName() const
   static const RString frame("Frame");
   static const RString none;
   return _parent ? frame : none;
-}
-
-GameVariable *VarBankType::Find(const char *key, uint32_t hash) const
-{
-  if (_count <= 0) return nullptr;
-  AutoArray<GameVariable> &bucket = _hashTable[hash % uint32_t(_tableSize)];
-  for (GameVariable &item : bucket)
-  {
-    const char *name = item._name;
-    if (name[0] == key[0] && std::strcmp(name, key) == 0) return &item;
-  }
-  return nullptr;
-}
-
-void VarBankType::Empty()
-{
-  if (_tableSize != InitialTableSize)
-  {
-    Clear();
-    return;
-  }
-  for (int32_t i = 0; _count > 0 && i < NTables(); ++i)
-  {
-    _count -= _hashTable[i].Size();
-    _hashTable[i].Resize(0);
-  }
-}
-
-GameVariable *GameVarSpace::Lookup(const char *name, uint32_t hash) const
-{
-  for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
-    if (GameVariable *found = scope->_vars.Find(name, hash)) return found;
-  return nullptr;
 }
 
 bool GameVarSpace::VarGet(const char *name, GameValue &value) const
@@ -81,21 +209,43 @@ bool GameVarSpace::VarSet(const char *name, uint32_t hash, const GameValue &valu
     found->_readOnly = readOnly;
     return false;
   }
-  int32_t bucket;
-  _vars.AddAbsent(GameVariable(RString(name), value, readOnly), bucket);
+  _vars.AddAbsent(GameVariable(RString(name), value, readOnly), hash);
+  return true;
+}
+
+bool GameVarSpace::VarSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly)
+{
+  if (GameVariable *found = Lookup(name, hash))
+  {
+    found->_value = value;
+    found->_readOnly = readOnly;
+    return false;
+  }
+  _vars.AddAbsent(GameVariable(name, value, readOnly), hash);
   return true;
 }
 
 void GameVarSpace::VarLocal(const char *name)
 {
-  if (FindHere(name)) return;
-  int32_t bucket;
-  _vars.AddAbsent(GameVariable(RString(name), GameValue(CreateNil(GameAnyButNothing)), false), bucket);
+  uint32_t hash = HashName(name);
+  if (_vars.Find(name, hash)) return;
+  _vars.AddAbsent(GameVariable(RString(name), GameValue(CreateNil(GameAnyButNothing)), false), hash);
 }
 
 void GameVarSpace::VarLocal(const RString &name)
 {
-  if (FindHere(name)) return;
-  int32_t bucket;
-  _vars.AddAbsent(GameVariable(name, GameValue(CreateNil(GameAnyButNothing)), false), bucket);
+  uint32_t hash = HashName(name);
+  if (_vars.Find(name, hash)) return;
+  _vars.AddAbsent(GameVariable(name, GameValue(CreateNil(GameAnyButNothing)), false), hash);
+}
+
+void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly)
+{
+  if (GameVariable *found = _vars.Find(name, hash))
+  {
+    found->_value = value;
+    found->_readOnly = readOnly;
+    return;
+  }
+  _vars.AddAbsent(GameVariable(name, value, readOnly), hash);
 }

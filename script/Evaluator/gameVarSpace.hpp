@@ -25,32 +25,139 @@ struct GameVariable final : public IDebugVariable
   int32_t Serialize(ParamArchive &ar);
 };
 
-// The variables of one scope: the string map, with a lookup by a ready hash and an
-// emptying that keeps the storage.
-class VarBankType : public MapStringToClass<GameVariable>
+// The variables of one scope, keyed by their stored (lower-case) names. Most scopes hold
+// a few variables for a short while (the scope of one run of a code block): up to
+// SmallCount of them are kept in place, in the order they were made, with no table and no
+// allocation; a scope that grows past that keeps them in a string-keyed hash map (15
+// buckets, growing as the map grows). Walks visit the variables in the order of the map's
+// buckets either way, so what lists them (the debugger, the copies of a loop's
+// variables, the saved globals) sees one order. A variable's address holds until a
+// variable is added to or removed from the scope.
+class VarBankType
 {
 public:
+  static constexpr int32_t SmallCount = 8;
+  // Told of every variable made or removed (its key), and of every emptying (null).
+  using Observer = void (*)(void *context, const char *key);
+
+  VarBankType() = default;
+  ~VarBankType();
+  VarBankType(const VarBankType &) = delete;
+  VarBankType &operator=(const VarBankType &) = delete;
+
+  int32_t NItems() const { return _large ? _map.NItems() : _smallCount; }
+  // False when the bank surely holds no variable of the hash (a filter of the hashes of
+  // the variables added since the bank was last emptied).
+  bool MayHold(uint32_t hash) const { return (_filter >> (hash & 63)) & 1; }
+  // The buckets of the map the variables are (or would be) kept in; 0 when there are
+  // none.
+  int32_t NTables() const;
   // The variable with the key, whose hash is HashName(key); null when absent.
   GameVariable *Find(const char *key, uint32_t hash) const;
-  // Drops every variable but keeps the table and the room of its buckets, so that a loop
-  // that empties its scope at every pass does not make them again. A grown table is
-  // dropped as Clear drops it, so that the scope's bucket order stays that of a new one.
+  GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
+  // Adds a variable whose key the caller has looked up in vain; answers it.
+  GameVariable &AddAbsent(const GameVariable &item, uint32_t hash);
+  // Replaces the variable with the same key, or adds it.
+  void Add(const GameVariable &item);
+  // True when there was a variable with the key.
+  bool Remove(const char *key);
+  // Drops every variable.
+  void Clear();
+  // Drops every variable but keeps the map and the room of its buckets, so that a loop
+  // that empties its scope at every pass does not make them again. A grown map is
+  // dropped as Clear drops it, so that the scope's order stays that of a new one.
   void Empty();
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
-  void SetBucketCount(int32_t buckets) { Rebuild(buckets > 0 ? buckets : 1); }
+  void SetBucketCount(int32_t buckets);
+  // Grows the map for n variables as adding the n-th would.
+  void Reserve(int32_t n);
+  void SetObserver(Observer observer, void *context)
+  {
+    _observer = observer;
+    _observerContext = context;
+  }
+
+  // Visits every variable in bucket order.
+  template <class Function>
+  void ForEach(Function function) const
+  {
+    ForEachWhile([&](const GameVariable &item) {
+      function(item);
+      return true;
+    });
+  }
+  template <class Function>
+  void ForEach(Function function)
+  {
+    static_cast<const VarBankType *>(this)->ForEachWhile([&](const GameVariable &item) {
+      function(const_cast<GameVariable &>(item));
+      return true;
+    });
+  }
+  // The same until the function answers false, which this then answers. The function
+  // may change the bank when it then answers false.
+  template <class Function>
+  bool ForEachWhile(Function function) const
+  {
+    if (_large)
+    {
+      for (int32_t t = 0; t < _map.NTables(); ++t)
+      {
+        const AutoArray<GameVariable> &bucket = _map.GetTable(t);
+        for (int32_t i = 0; i < bucket.Size(); ++i)
+          if (!function(bucket[i])) return false;
+      }
+      return true;
+    }
+    if (_smallCount == 1) return function(Small(0));
+    for (uint32_t b = 0; b < uint32_t(FirstTableSize) && _smallCount > 0; ++b)
+      for (int32_t i = 0; i < _smallCount; ++i)
+        if (_smallHashes[i] % uint32_t(FirstTableSize) == b && !function(Small(i))) return false;
+    return true;
+  }
+
+private:
+  // The bucket count of a new map.
+  static constexpr int32_t FirstTableSize = 15;
+  // The map with its storage open to the bank.
+  struct Map : MapStringToClass<GameVariable>
+  {
+    using MapStringToClass::Rebuild;
+    using MapStringToClass::_count;
+    using MapStringToClass::_tableSize;
+  };
+
+  GameVariable &Small(int32_t i) { return reinterpret_cast<GameVariable *>(_small)[i]; }
+  const GameVariable &Small(int32_t i) const { return reinterpret_cast<const GameVariable *>(_small)[i]; }
+  // Moves the variables kept in place into the map.
+  void Spill();
+  void ClearSmall();
+  void Tell(const char *key) const
+  {
+    if (_observer) _observer(_observerContext, key);
+  }
+
+  alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
+  uint32_t _smallHashes[SmallCount];
+  int32_t _smallCount = 0;
+  uint64_t _filter = 0;
+  bool _large = false;
+  Map _map;
+  Observer _observer = nullptr;
+  void *_observerContext = nullptr;
 };
 
 // One scope of variables. Names arrive lower-cased; a lookup that misses here goes on
 // in the parent. Each scope has an id that no other scope of the process ever has, so
 // that what remembers a scope (a try block) cannot mistake a later scope for it; ids
-// start at 1.
+// start at 1 and are given when first asked for.
 class GameVarSpace : public IDebugScope
 {
 protected:
   VarBankType _vars;
   GameVarSpace *_parent = nullptr;
-  uint64_t _id;
+  mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
   RString _scopeName;
@@ -58,9 +165,9 @@ protected:
   int32_t _sourceLine = 0;
 
 public:
-  GameVarSpace();
+  GameVarSpace() = default;
   // A scope whose lookups continue in the parent.
-  explicit GameVarSpace(GameVarSpace *parent);
+  explicit GameVarSpace(GameVarSpace *parent) : _parent(parent) {}
   GameVarSpace(const GameVarSpace &) = delete;
   GameVarSpace &operator=(const GameVarSpace &) = delete;
   virtual ~GameVarSpace() = default;
@@ -70,25 +177,41 @@ public:
   bool VarGet(const char *name, GameValue &value) const;
   // The first variable from this scope outwards with the name, whose hash is
   // HashName(name); null when none holds it.
-  GameVariable *Lookup(const char *name, uint32_t hash) const;
+  GameVariable *Lookup(const char *name, uint32_t hash) const
+  {
+    for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
+      if (scope->_vars.MayHold(hash))
+        if (GameVariable *found = scope->_vars.Find(name, hash)) return found;
+    return nullptr;
+  }
   // Assigns in the first scope outwards that holds the name, whatever its read-only
   // flag, else creates the variable here; true when it was created.
   bool VarSet(const char *name, const GameValue &value, bool readOnly);
   bool VarSet(const char *name, uint32_t hash, const GameValue &value, bool readOnly);
+  // The same with the name's text shared, not copied.
+  bool VarSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
   // Creates the variable here (nil, writable) unless this scope holds it already.
   void VarLocal(const char *name);
   // The same for a name held already, which the variable shares instead of copying.
   void VarLocal(const RString &name);
+  // Gives the variable of this scope the value and flag, creating it here when this
+  // scope does not hold it (a variable of a parent is hidden then): what VarLocal and
+  // then VarSet do, without the nil between them.
+  void VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
   bool VarDelete(const char *name) { return _vars.Remove(name); }
   // The variable of this scope only, or null.
-  GameVariable *FindHere(const char *name) { return _vars.Find(name, HashName(name)); }
-  const GameVariable *FindHere(const char *name) const { return _vars.Find(name, HashName(name)); }
+  GameVariable *FindHere(const char *name) { return _vars.Find(name); }
+  const GameVariable *FindHere(const char *name) const { return _vars.Find(name); }
   GameVariable *FindHere(const char *name, uint32_t hash) const { return _vars.Find(name, hash); }
 
   VarBankType &GetVariables() { return _vars; }
   const VarBankType &GetVariables() const { return _vars; }
   GameVarSpace *GetParent() const override { return _parent; }
-  uint64_t GetId() const { return _id; }
+  uint64_t GetId() const
+  {
+    if (_id == 0) _id = NewId();
+    return _id;
+  }
   bool GetLeave() const { return _leave; }
   void SetLeave(bool leave) { _leave = leave; }
   const RString &GetScopeName() const { return _scopeName; }
@@ -109,4 +232,7 @@ public:
   int32_t GetVariables(const IDebugVariable **table, int32_t capacity) const override;
   IDebugValue *EvaluateExpression(const char *text) override;
   int32_t GetSourcePos(char *buffer, int32_t length) const override;
+
+private:
+  static uint64_t NewId();
 };

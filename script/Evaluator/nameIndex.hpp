@@ -16,9 +16,17 @@ inline uint32_t HashName(const char *key)
   return hash;
 }
 
-// Open addressing over the names' hashes, pointing into the table. The index is made on
-// the first lookup after Invalidate, which every change of the table must call: the
-// table's elements move when it changes.
+// An entry of a name table: the item lives elsewhere and never moves, so that what reads
+// it may keep its address while the table grows.
+template <class Item>
+struct StableSlot
+{
+  Item *_item = nullptr;
+  const char *GetKey() const { return _item->GetKey(); }
+};
+
+// Open addressing over the names' hashes, pointing at the items. The index is made on
+// the first lookup after Invalidate, which every change of the table must call.
 template <class Item>
 class NameIndex
 {
@@ -39,8 +47,8 @@ class NameIndex
 public:
   void Invalidate() { _stale = true; }
 
-  // The table's element with the key, whose hash is HashName(key); null when absent.
-  const Item *Find(const MapStringToClass<Item> &table, const char *key, uint32_t hash)
+  // The table's item with the key, whose hash is HashName(key); null when absent.
+  const Item *Find(const MapStringToClass<StableSlot<Item>> &table, const char *key, uint32_t hash)
   {
     if (_stale) Build(table);
     for (uint32_t i = Home(hash);; i = (i + 1) & _mask)
@@ -52,18 +60,18 @@ public:
   }
 
 private:
-  void Build(const MapStringToClass<Item> &table)
+  void Build(const MapStringToClass<StableSlot<Item>> &table)
   {
     // At most half full, so that a probe always meets an empty slot soon.
     uint32_t size = 16;
     for (_shift = 28; size < 2 * uint32_t(table.NItems()); --_shift) size *= 2;
     _slots.assign(size, Slot{0, nullptr});
     _mask = size - 1;
-    table.ForEach([&](const Item &item) {
-      uint32_t hash = HashName(item.GetKey());
+    table.ForEach([&](const StableSlot<Item> &entry) {
+      uint32_t hash = HashName(entry.GetKey());
       uint32_t i = Home(hash);
       while (_slots[i]._item) i = (i + 1) & _mask;
-      _slots[i] = Slot{hash, &item};
+      _slots[i] = Slot{hash, entry._item};
     });
     _stale = false;
   }

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <istream>
 #include <ostream>
 
 namespace

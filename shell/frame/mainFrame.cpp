@@ -86,7 +86,10 @@ BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd *parent, CCreateCo
 {
   BOOL loaded = CFrameWnd::LoadFrame(resourceId, style, parent, context);
   if (loaded)
+  {
     LoadAcceleratorsFromProfile();
+    UpdateMenuShortcutTexts(GetDefaultAccelerator(), GetMenu());
+  }
   return loaded;
 }
 
@@ -96,9 +99,12 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   // the frame, its owner.
   _notifier = ::CreateWindowExA(0, "STATIC", NotifierTitle, 0, 0, 0, 0, 0, _hWnd, nullptr,
                                 ::GetModuleHandleA(nullptr), nullptr);
+  // 2.
+  SetModelHooks();
   // 4. The client: the splitter and its first view.
   if (CFrameWnd::OnCreate(create) != 0)
     return -1;
+  _macro.SetMainFrame(_hWnd);
   // 6.
   LoadMainFramePlacement(*this);
   // 7. The main tool bar and the status bar are needed; the other bars are not.
@@ -117,6 +123,8 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   SetTimer(TickTimer, 1000);
   // 10.
   _mainToolBar.EnableDocking(kBarAlignAny);
+  // 11, 12. The side bars (each restores its own size).
+  CreateSideBars();
   // 13. The other tool bars and the document-state bar.
   auto makeToolBar = [this, toolBarStyle](CToolBar &bar, UINT id, UINT resource) {
     if (!bar.Create(this, toolBarStyle, id) || !bar.LoadToolBar(resource))
@@ -242,6 +250,8 @@ void CMainFrame::OnClose()
     EnableWindow(TRUE);
     return;
   }
+  // A recording still running keeps what it recorded.
+  FinishRecording();
   // 6, 8.
   SaveArrangement();
   // 10.
@@ -258,7 +268,10 @@ void CMainFrame::OnEndSession(BOOL ending)
 {
   // Saved before the base handler destroys the window and its bars.
   if (ending)
+  {
+    FinishRecording();
     SaveArrangement();
+  }
   CFrameWnd::OnEndSession(ending);
 }
 

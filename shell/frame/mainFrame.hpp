@@ -16,8 +16,12 @@
 //
 // One frame per process, reached through GMainFrame while it exists.
 
+#include "shell/app/hotKeyCfgDlg.hpp"
+#include "shell/app/macroRecordPlayback.hpp"
+#include "shell/bars/paintSelColorDlg.hpp"
 #include "shell/frame/editModes.hpp"
 #include "shell/frame/mrkSplitterWnd.hpp"
+#include "shell/frame/sideBars.hpp"
 
 #include "document/commands/comIntPorts.hpp"
 #include "classlib/dialogBar.hpp"
@@ -27,6 +31,7 @@
 #include "classlib/toolBar.hpp"
 
 #include <cstdint>
+#include <vector>
 
 // Where a material file that another program hands over is opened: the material editor
 // bridge implements it; without one the frame refuses such requests.
@@ -39,7 +44,7 @@ protected:
   ~IMaterialEditorPort() = default;
 };
 
-class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice
+class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice, public IShortcutOwner
 {
   VX_DECLARE_DYNCREATE();
   VX_DECLARE_MESSAGES();
@@ -74,8 +79,15 @@ public:
   float _paintInnerRadius = 10.0f;
   float _paintOuterRadius = 20.0f;
   float _paintStrength = 0.2f;
-  // 8. The document-state bar: a picture for a saved and one for a changed model.
+  // 7. The tool window that edits the brush, made when Paint vertices is chosen.
+  CPaintSelColorDlg _paintSelColorDlg{
+    PaintBrushValues{&_paintWeight, &_paintInnerRadius, &_paintOuterRadius, &_paintStrength}, this};
+  // 8. The side bars (mainFrameBars.cpp) and the document-state bar: a picture for a
+  // saved and one for a changed model.
+  SideBars _bars;
   CDialogBar _documentState;
+  // 9. The macro recorder and player.
+  CMacroRecordPlayback _macro;
   // 14. Where material files from other programs open (not owned); null refuses them.
   IMaterialEditorPort *_materialEditor = nullptr;
   // 19.
@@ -83,6 +95,9 @@ public:
   bool _hotKeyRegistered = false;
   bool _firstTick = true;
   bool _uiLocked = false;
+  // 20. The short-cut configuration; while its window exists the frame's commands are
+  // shown in it instead of being run.
+  CHotKeyCfgDlg _hotKeyCfgDlg;
   // 21.
   CStatusBar _statusBar;
   CToolBar _mainToolBar;
@@ -98,6 +113,15 @@ public:
   int OnCreate(CREATESTRUCTA *create);
   HACCEL GetDefaultAccelerator() override;
   BOOL PreTranslateMessage(MSG *msg) override;
+  // While the short-cut dialog is open, the commands of the menu, the accelerators and
+  // the tool bars go to it; the frame's own notices (102, 103) still run.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  // The short-cut dialog's owner: the frame's window, table and menu.
+  HWND GetShortcutWindow() override { return _hWnd; }
+  HACCEL GetShortcutTable() override { return GetDefaultAccelerator(); }
+  HMENU GetShortcutMenu() override { return GetMenu(); }
+  void SetShortcutTable(const ACCEL *entries, int count) override { SetAccelerators(entries, count); }
 
   // The backup timer: killed, then started again at the interval of option 1016
   // (minutes; 0 starts none). The document calls it for every new model.
@@ -127,6 +151,17 @@ public:
 
   // The command interpreter's change notice: a posted command to the frame.
   void PostChangeNotice(int32_t command) override;
+
+  // The side bars (mainFrameBars.cpp). Refills them from the document's model: 0 all, 1
+  // all but the level list, 2 the mass bar only.
+  void UpdateBars(int32_t which);
+  // A new model: the animation locks and the normalize groups are forgotten.
+  void ResetBars();
+  // The animation list's lock weights of the active level, one per phase (none when it
+  // has no locked phase).
+  void GetLockWeights(std::vector<float> &weights);
+  // Redefine of the animation list (the frame's command 33063).
+  void OnRedefineAnimation();
 
   // Window messages.
   void OnTimer(UINT_PTR id);
@@ -159,8 +194,29 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  void OnShortCuts();
+
+  // The macro commands (mainFrameMacros.cpp).
+  void OnRecordMacro();
+  void OnUpdateRecordMacro(CCmdUI *ui);
+  void OnPlayMacroOnce();
+  void OnUpdateMacroCanPlay(CCmdUI *ui);
+  void OnLoadMacro();
+  void OnSaveMacro();
+  // 33817 to 33821: the last macro once per matching level, or per animation phase of
+  // the active level, each after its own undoable switch.
+  void OnPlayMacroRepeated(UINT id);
+  // A quit asked for during a repeated playback ended it; the loop that owns the quit
+  // gets it again.
+  bool _quitDuringPlayback = false;
 
 private:
+  // The model library's hooks: the proxy prefix and the message of a bone without points.
+  void SetModelHooks();
+  // Makes the side bars in the frame's order.
+  void CreateSideBars();
+  // A recording still running is written out (the editor is closing).
+  void FinishRecording();
   // The first start's arrangement of the bars that exist.
   void DockFirstStart();
   // The document-state bar at the top right, showing the model's saved state.

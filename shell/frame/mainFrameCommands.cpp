@@ -1,5 +1,8 @@
 // The main frame's message map and command table, the edit modes and the small commands.
 // The document and the views take the commands about the model through the routing.
+// Before the Windows headers, whose macros clash with names of the maths library.
+#include "document/doc/morphek2Doc.hpp"
+
 #include "shell/frame/mainFrame.hpp"
 
 #include "shell/app/config.hpp"
@@ -47,7 +50,18 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::UpdateUI(ID_VIEW_SHOW_NORMALS, &CMainFrame::OnUpdateShowNormals),
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
-  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator))
+  Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
+  Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
+  Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
+  Msg::Command(ID_MACRO_ONCE, &CMainFrame::OnPlayMacroOnce),
+  Msg::UpdateUI(ID_MACRO_ONCE, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::Command(ID_MACRO_LOAD, &CMainFrame::OnLoadMacro),
+  Msg::Command(ID_MACRO_SAVE, &CMainFrame::OnSaveMacro),
+  Msg::UpdateUI(ID_MACRO_SAVE, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::CommandRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnPlayMacroRepeated),
+  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::Command(ID_ANIM_REDEFINE_FRAME, &CMainFrame::OnRedefineAnimation))
 
 #undef VX_MODE
 
@@ -57,6 +71,9 @@ void CMainFrame::OnMode(UINT id)
   {
   case ModeKind::Persistent:
     ChoosePersistent(int32_t(id));
+    // The brush's tool window comes with the paint mode.
+    if (id == ID_MODE_PAINT_VERTICES)
+      _paintSelColorDlg.Open();
     break;
   case ModeKind::Temporary:
     ChooseTemporary(int32_t(id));
@@ -104,6 +121,9 @@ void CMainFrame::OnOptions()
   GConfig->DoModal();
   RedrawViews();
   RewriteStatusText();
+  // Another source-control database may have been chosen.
+  if (GDocument)
+    GDocument->UpdateSccState();
 }
 
 void CMainFrame::ShowTextInConsole(const char *title, const char *text)
@@ -133,3 +153,18 @@ void CMainFrame::OnFourViews()
 }
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
+
+void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  UINT id = LOWORD(wParam);
+  // The interpreter's change notice and the texture rescan are the frame's own posts,
+  // not the user's commands: they keep running, so that no change goes unnoticed.
+  if (_hotKeyCfgDlg.IsOpen() && id != ID_CHANGE_NOTICE && id != ID_RESCAN_TEXTURES)
+  {
+    _hotKeyCfgDlg.ShowCommand(this, id);
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
+}

@@ -65,6 +65,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
 {
   // 1. The heartbeat the busy watchdog listens for.
   theApp.BumpUiActivity();
+  // 2. The start-up is over.
+  theApp.CloseSplash();
   // 3.
   UpdateHotKey();
   if (id == TickTimer && GetActiveDocument())
@@ -193,6 +195,8 @@ void CMainFrame::ShowCursorPosition(float x, float y, float z)
     std::snprintf(text, sizeof text, "%.3f", double(position[i]));
     ::SetDlgItemTextA(bar->_hWnd, IDC_POSITION_X + i, text);
   }
+  if (_bars._measuring._hWnd && _bars._measuring.IsShown() && GDocument)
+    _bars._measuring.Update(Vector3P(x, y, z), Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]));
 }
 
 void CMainFrame::PostChangeNotice(int32_t command) { PostMessage(WM_COMMAND, WPARAM(command)); }
@@ -272,6 +276,7 @@ LRESULT CMainFrame::OnSetAccelerators(WPARAM count, LPARAM entries)
   _accelerators = nullptr;
   if (entries && count > 0 && count <= 0x7FFF)
     _accelerators = ::CreateAcceleratorTableA(reinterpret_cast<ACCEL *>(entries), int(count));
+  UpdateMenuShortcutTexts(GetDefaultAccelerator(), GetMenu());
   if (_accelerators)
   {
     int stored = ::CopyAcceleratorTableA(_accelerators, nullptr, 0);

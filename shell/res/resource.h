@@ -4,6 +4,8 @@
 
 // The document's commands and texts.
 #include "document/doc/docIds.h"
+// The side bars.
+#include "shell/res/sideBars.h"
 
 #define IDR_MAINFRAME 128
 
@@ -24,6 +26,7 @@
 #define IDC_INPUT_BROWSE 1178
 
 #define IDI_BROWSE 198
+#define IDI_READ_ONLY 286
 #define IDB_OPTION_IMAGES 426
 #define IDB_FOLDER_BUTTON 467
 #define IDB_FOLDER_MARK 468
@@ -97,7 +100,6 @@
 #define ID_PRIMITIVE_UNNAMED 33127
 #define ID_LINEAR_DEFORM 33190
 #define ID_BEVEL 33219
-#define ID_SET_AUTOMAP_SELECTION 33246
 #define ID_EDIT_LASSO 32876
 #define ID_EDIT_UNIFORM_SCALE 33166
 #define ID_VIEW_SHOW_NORMALS 33224
@@ -205,3 +207,53 @@
 #define IDC_SOFTEN_X 1104
 #define IDC_SOFTEN_Y 1105
 #define IDC_SOFTEN_Z 1106
+// The small windows: splash pictures, the transient message window, the paint-selection
+// colour dialog and the short-cut configuration.
+#define IDB_SPLASH_A 216
+#define IDB_SPLASH_B 222
+#define IDD_MESSAGE 247
+#define IDC_MESSAGE_TEXT 1255
+#define IDD_PAINT_SEL_COLOR 255
+#define IDC_PAINT_SOLID 1286
+#define IDC_PAINT_SMOOTH 1287
+#define IDC_PAINT_WEIGHT 1288
+#define IDC_PAINT_STRENGTH 1289
+#define IDD_HOTKEY_CFG 280
+#define IDC_HOTKEY_RESET 1263
+#define IDC_HOTKEY_COMMAND 1362
+#define IDC_HOTKEY_SHIFT 1364
+#define IDC_HOTKEY_CONTROL 1365
+#define IDC_HOTKEY_ALT 1366
+#define IDC_HOTKEY_KEY 1367
+#define ID_TOOLS_SHORTCUTS 33251
+
+// Macros: the Automation menu.
+#define ID_MACRO_RECORD 33257
+#define ID_MACRO_ONCE 33259
+#define ID_MACRO_SAVE 33262
+#define ID_MACRO_LOAD 33811
+#define ID_MACRO_EACH_LOD 33817
+#define ID_MACRO_EACH_RESOLUTION_LOD 33818
+#define ID_MACRO_EACH_EDIT_LOD 33819
+#define ID_MACRO_EACH_GEOMETRY_LOD 33820
+#define ID_MACRO_EACH_ANIMATION 33821
+
+// The views' background images: the context menu and its commands.
+#define IDR_BACKGROUND_MENU 189
+#define ID_BGR_MAPPING 32813
+#define ID_BGR_FROM_FACE 32913
+#define ID_BGR_FIT_SELECTION 33039
+#define ID_BGR_UNLOAD 33071
+#define ID_BGR_CORRECT_ASPECT 33072
+#define ID_BGR_MIRROR_H 33073
+#define ID_BGR_MIRROR_V 33074
+#define ID_BGR_ROTATE_CW 33075
+#define ID_BGR_ROTATE_CCW 33076
+#define ID_BGR_RESTORE 33084
+#define ID_BGR_GRAY 33088
+#define ID_BGR_LOAD 33095
+#define ID_BGR_HIDE 33100
+#define ID_BGR_ADD 33134
+#define ID_BGR_SELECT 33136
+#define ID_BGR_AUTOMAP 33246
+#define ID_BGR_TRANSPARENCY 33266

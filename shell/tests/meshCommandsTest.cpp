@@ -290,17 +290,17 @@ TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
   EXPECT_EQ(_answers._asked.size(), asked);
 
   // Set Automap Selection keeps a copy of a selection with faces and checks its item.
-  _driver.Command(ID_SET_AUTOMAP_SELECTION);
+  _driver.Command(ID_BGR_AUTOMAP);
   EXPECT_TRUE(GDocument->_automapActive);
   struct CheckUI : CCmdUI
   {
     int checked = -1;
     void SetCheck(int check) override { checked = check; }
   } ui;
-  ui._id = ID_SET_AUTOMAP_SELECTION;
+  ui._id = ID_BGR_AUTOMAP;
   _view->OnUpdateSetAutomapSelection(&ui);
   EXPECT_EQ(ui.checked, 1);
   Level().ClearSelection();
-  _driver.Command(ID_SET_AUTOMAP_SELECTION);
+  _driver.Command(ID_BGR_AUTOMAP);
   EXPECT_FALSE(GDocument->_automapActive);
 }

@@ -60,6 +60,7 @@ enum : int
   IdsUserView = 1246,
   IdsCaption = 1247,
   IdsCaptionFrame = 1248,
+  IdsCaptionTexture = 258,
 };
 
 // Options the view reads.
@@ -73,6 +74,7 @@ enum : int32_t
 constexpr CanvasPen GridPen{CanvasPen::Solid, 1, 0x808080};
 constexpr CanvasPen AxisPen{CanvasPen::Solid, 1, 0x000080};
 constexpr uint32_t PreviousPhaseColour = 0xFF7F7F;
+constexpr uint32_t BackgroundLevelColour = 0x7FFFFF;
 
 // The key bits of a press: Shift, Ctrl and Alt (0x20).
 constexpr int32_t KeyAlt = 0x20;
@@ -143,8 +145,24 @@ VX_MESSAGES(CMorphek2View, CView,
   Msg::CommandRange(ID_PRIMITIVE_UNNAMED, ID_PRIMITIVE_UNNAMED, &CMorphek2View::OnCreatePrimitive),
   Msg::Command(ID_BEVEL, &CMorphek2View::OnBevel),
   Msg::Command(ID_LINEAR_DEFORM, &CMorphek2View::OnLinearDeform),
-  Msg::Command(ID_SET_AUTOMAP_SELECTION, &CMorphek2View::OnSetAutomapSelection),
-  Msg::UpdateUI(ID_SET_AUTOMAP_SELECTION, &CMorphek2View::OnUpdateSetAutomapSelection))
+  Msg::Command(ID_BGR_MAPPING, &CMorphek2View::OnBackgroundMapping),
+  Msg::Command(ID_BGR_FROM_FACE, &CMorphek2View::OnBackgroundFromFace),
+  Msg::Command(ID_BGR_FIT_SELECTION, &CMorphek2View::OnFitBackgroundToSelection),
+  Msg::Command(ID_BGR_LOAD, &CMorphek2View::OnLoadTexture),
+  Msg::Command(ID_BGR_UNLOAD, &CMorphek2View::OnUnloadTexture),
+  Msg::Command(ID_BGR_RESTORE, &CMorphek2View::OnRestoreLast),
+  Msg::CommandRange(ID_BGR_MIRROR_H, ID_BGR_ROTATE_CCW, &CMorphek2View::OnTextureCoordinates),
+  Msg::Command(ID_BGR_CORRECT_ASPECT, &CMorphek2View::OnCorrectAspect),
+  Msg::CommandRange(ID_BGR_GRAY, ID_BGR_GRAY, &CMorphek2View::OnImageFlag),
+  Msg::CommandRange(ID_BGR_HIDE, ID_BGR_HIDE, &CMorphek2View::OnImageFlag),
+  Msg::CommandRange(ID_BGR_TRANSPARENCY, ID_BGR_TRANSPARENCY, &CMorphek2View::OnImageFlag),
+  Msg::UpdateUI(ID_BGR_GRAY, &CMorphek2View::OnUpdateImageFlag),
+  Msg::UpdateUI(ID_BGR_HIDE, &CMorphek2View::OnUpdateImageFlag),
+  Msg::UpdateUI(ID_BGR_TRANSPARENCY, &CMorphek2View::OnUpdateImageFlag),
+  Msg::Command(ID_BGR_ADD, &CMorphek2View::OnAddTexture),
+  Msg::Command(ID_BGR_SELECT, &CMorphek2View::OnSelectTexture),
+  Msg::Command(ID_BGR_AUTOMAP, &CMorphek2View::OnSetAutomapSelection),
+  Msg::UpdateUI(ID_BGR_AUTOMAP, &CMorphek2View::OnUpdateSetAutomapSelection))
 
 // ---------------------------------------------------------------------------------------
 // Creation, the active view, destruction.
@@ -152,12 +170,16 @@ VX_MESSAGES(CMorphek2View, CView,
 CMorphek2View::CMorphek2View()
 {
   CopyFromActiveView();
+  // Every view starts with one image without a texture.
+  _texMapping = _texMappings.NewMapping();
 }
 
 CMorphek2View::~CMorphek2View()
 {
   if (_backBuffer)
     ::DeleteObject(_backBuffer);
+  if (_backgroundLayer)
+    ::DeleteObject(_backgroundLayer);
   if (_paintView == this)
     _paintView = nullptr;
   if (_activeView == this)
@@ -360,6 +382,10 @@ CMorphek2View::BufferContext::~BufferContext()
 
 std::string CMorphek2View::CaptionText() const
 {
+  // In the Edit Texture mode the caption names the current image's texture.
+  if (FrameMode() == EditModes::EditTexture)
+    return FormatViewCaption(GStringRes.Get(IdsCaptionTexture), _viewName.c_str(),
+                             _texMapping ? _texMapping->_name.c_str() : "");
   const char *lockName = AxisLockName(_view.axisLock);
   const CMorphek2Doc *document = GetDoc();
   const LODObject *model = document ? document->GetModel() : nullptr;
@@ -382,11 +408,8 @@ void CMorphek2View::DrawBackBuffer()
   ICanvas &canvas = *dc.GetCanvas();
   uint32_t background = BackgroundColour();
 
-  // The background (the background images are drawn over it once they exist).
-  RECT all{0, 0, _view.width, _view.height};
-  HBRUSH fill = ::CreateSolidBrush(background);
-  ::FillRect(memory, &all, fill);
-  ::DeleteObject(fill);
+  // The background colour and the background images.
+  DrawBackgroundLayer(memory);
 
   if (_grid)
   {
@@ -426,6 +449,15 @@ void CMorphek2View::DrawBackBuffer()
       document->_previousPhase = -1;
     if (document->_previousPhase != -1)
       DrawObjectWireframe(document->_previousPhase, dc, *level, PreviousPhaseColour);
+    // The background level, at its phase nearest in time to the active level's current
+    // one.
+    if (const ObjectData *background = document->GetBackgroundLevel())
+    {
+      int32_t current = level->CurrentAnimation(), phase = -1;
+      if (current >= 0 && current < level->NAnimations() && background->NAnimations() > 0)
+        phase = background->NearestAnimation(level->GetAnimation(current)->GetTime());
+      DrawObjectWireframe(phase, dc, *background, BackgroundLevelColour);
+    }
   }
 
   if (document)
@@ -489,6 +521,7 @@ void CMorphek2View::OnDraw(HDC dc)
   ::SelectObject(memory, previous);
   ::DeleteDC(memory);
   DrawFrame(dc);
+  DrawDraggedImage(dc);
 
   // The marks of the mouse tools, on the window.
   C3DC2 overlay;
@@ -575,7 +608,8 @@ void CMorphek2View::OnDraw(HDC dc)
 BOOL CMorphek2View::OnMouseWheel(UINT, short delta, POINT)
 {
   CameraWheel(_view, float(delta));
-  InvalidateModel();
+  // The background images follow the wheel's zoom as they follow every camera change.
+  CameraChanged();
   return TRUE;
 }
 
@@ -587,9 +621,12 @@ void CMorphek2View::OnKeyDown(UINT key, UINT repeat, UINT)
     return;
   }
   float step = float(repeat) * (::GetKeyState(VK_CONTROL) < 0 ? 16.0f : 1.0f);
-  // The background images take the keys in their own mode once they exist.
+  // The background images take the keys in their own mode.
   if (FrameMode() == EditModes::EditTexture)
+  {
+    BackgroundKey(key, repeat);
     return;
+  }
   step *= 16;
   float dx = key == VK_LEFT ? step : key == VK_RIGHT ? -step : 0;
   float dy = key == VK_UP ? step : key == VK_DOWN ? -step : 0;
@@ -616,6 +653,8 @@ bool CMorphek2View::SteerPress(UINT flags, POINT screen)
     _anchor = screen;
     _warpPending = false;
   }
+  // The images are drawn in their fast form while the camera moves.
+  _texMappings.SetFastDraw(true);
   return true;
 }
 
@@ -674,6 +713,7 @@ bool CMorphek2View::SteerRelease(bool otherButtonDown)
     ::ReleaseCapture();
   _pressKeys = 0;
   _warpPending = false;
+  _texMappings.SetFastDraw(false);
   CameraChanged();
   return true;
 }

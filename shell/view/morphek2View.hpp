@@ -14,6 +14,7 @@
 #include "document/doc/docServices.hpp"
 #include "document/drawing/c3dc.hpp"
 #include "document/drawing/polyline.hpp"
+#include "document/view/backgroundImages.hpp"
 #include "document/view/viewMath.hpp"
 #include "tools/guideLines.hpp"
 #include "tools/toolGeometry.hpp"
@@ -26,6 +27,12 @@
 
 class CCmdUI;
 class CMorphek2Doc;
+
+// A texture name chosen from a source: 1178 the file dialog (its folder and filter kept
+// between calls; a file inside the texture folder named relative to it), 1180 the
+// resource library (until it exists: the current name), 1181 the active view's current
+// background image (the current name when it has none). Cancel gives the current name.
+std::string PickTextureName(const char *current, int32_t source);
 
 class CMorphek2View : public CView
 {
@@ -66,6 +73,18 @@ public:
   SnapCache _snapCache;
   // The external viewer's window shown inside this view (command 33186).
   HWND _embeddedWnd = nullptr;
+  // The background images behind the model (five), the current one, and their layer:
+  // drawn again only after a change of the camera or of an image (_cameraChanged) or of
+  // the outlines shown in the Edit Texture mode.
+  CTexMapList _texMappings;
+  CTextureMapping *_texMapping = nullptr;
+  HBITMAP _backgroundLayer = nullptr;
+  int32_t _layerWidth = 0, _layerHeight = 0;
+  bool _layerOutlines = false;
+  // The image a new view starts with is tied to the model once the view has a size.
+  bool _firstImagePlaced = false;
+  // The client point of the last background context menu or Shift click.
+  POINT _menuPoint{0, 0};
 
   // The view that last received the focus; null when there is no view.
   static CMorphek2View *GetActiveView() { return _activeView; }
@@ -170,6 +189,39 @@ public:
   void OnCreatePrimitive(UINT id);
   void OnBevel();
   void OnLinearDeform();
+
+  // The background images (morphek2ViewBackground.cpp).
+  // Every corner's model position from its window point, on the plane through _target's
+  // numbers taken as a point, or through the pin.
+  void SyncImageCorners(bool throughPin = false);
+  // An image changed: the layer is made again and the view drawn.
+  void ImageChanged();
+  // What the mouse tools hand over in the Edit Texture mode; true when the background
+  // took the event.
+  bool BackgroundCtrlShiftPress(POINT point);
+  bool BackgroundPress(POINT point);
+  bool BackgroundDrag(UINT flags, POINT point);
+  bool BackgroundRelease(POINT point);
+  void BackgroundFitToBand(POINT from, POINT to);
+  void BackgroundContextMenu(POINT screen);
+  void BackgroundKey(UINT key, UINT repeat);
+  // 0 outside the current image, 1 inside, 2 on a corner handle.
+  int32_t BackgroundHit(POINT point) const;
+  // The outline of the image dragged as a whole, on the window.
+  void DrawDraggedImage(HDC dc);
+  // The view commands of the background images.
+  void OnBackgroundMapping();
+  void OnBackgroundFromFace();
+  void OnFitBackgroundToSelection();
+  void OnLoadTexture();
+  void OnUnloadTexture();
+  void OnRestoreLast();
+  void OnTextureCoordinates(UINT id);
+  void OnCorrectAspect();
+  void OnImageFlag(UINT id);
+  void OnUpdateImageFlag(CCmdUI *ui);
+  void OnAddTexture();
+  void OnSelectTexture();
   void OnSetAutomapSelection();
   void OnUpdateSetAutomapSelection(CCmdUI *ui);
 
@@ -247,6 +299,8 @@ private:
 private:
   // Draws the model and its helpers into the back buffer.
   void DrawBackBuffer();
+  // Step 3 of it: the background colour and the images, through the cached layer.
+  void DrawBackgroundLayer(HDC buffer);
   // The caption text of the view for the active level's state.
   std::string CaptionText() const;
   // Ends a camera change: the background layer is stale and the view redraws.

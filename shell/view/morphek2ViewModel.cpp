@@ -135,21 +135,6 @@ void CMorphek2View::OnLinearDeform()
   }
 }
 
-void CMorphek2View::OnSetAutomapSelection()
-{
-  if (CMorphek2Doc *document = GetDoc())
-  {
-    document->SetAutomapSelection(this);
-    InvalidateModel();
-  }
-}
-
-void CMorphek2View::OnUpdateSetAutomapSelection(CCmdUI *ui)
-{
-  CMorphek2Doc *document = GetDoc();
-  ui->SetCheck(document && document->_automapActive ? 1 : 0);
-}
-
 // ---------------------------------------------------------------------------------------
 // The drawing modes' faces.
 

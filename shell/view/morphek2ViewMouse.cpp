@@ -345,7 +345,10 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
   int32_t keys = _pressKeys & (KeyCtrl | KeyShift);
   // Ctrl or Shift alone in Edit Texture are the background image's.
   if (mode == ModeEditTexture && (keys == KeyCtrl || keys == KeyShift))
+  {
+    BackgroundCtrlShiftPress(point);
     return;
+  }
 
   CanvasPoint p = ToCanvas(point);
   int32_t horizontal = -1, vertical = -1;
@@ -367,6 +370,10 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
         PolylinePush(p, -1);
       PolylinePush(p, -1);
       Invalidate(FALSE);
+    }
+    else if (mode == ModeEditTexture && BackgroundPress(POINT{p.x, p.y}))
+    {
+      // A corner or the whole image is dragged.
     }
     else
     {
@@ -393,6 +400,13 @@ void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
   if (PressSteers(flags, point))
     return;
   int32_t mode = FrameMode();
+  if (mode == ModeEditTexture)
+  {
+    POINT screen = point;
+    ::ClientToScreen(_hWnd, &screen);
+    BackgroundContextMenu(screen);
+    return;
+  }
   if (mode == ModeTouchEdges)
   {
     GetTouchEdgesState().Clear();
@@ -443,7 +457,8 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
   }
   if (mode == ModeMovePin)
     document->RefreshViews();
-  if (mode == ModeEditTexture && (_pressKeys & KeyCtrl))
+  // A turn, a corner drag with Ctrl or the whole image dragged ends here.
+  if (mode == ModeEditTexture && BackgroundRelease(point))
     return;
 
   if (_rubberBand || mode == ModeTouchFaces || mode == ModeSelectPolygons)
@@ -457,7 +472,9 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
       document->SelectFaceAtPoint(buffer._dc, float(point.x), float(point.y), CtrlIn(flags), ShiftIn(flags),
                                   mode == ModeSelectPolygons);
     }
-    else if (mode != ModeEditTexture)
+    else if (mode == ModeEditTexture)
+      BackgroundFitToBand(POINT{_selRect.left, _selRect.top}, POINT{_selRect.right, _selRect.bottom});
+    else
     {
       UpdateMatrices();
       BufferContext buffer(*this);
@@ -600,7 +617,9 @@ void CMorphek2View::OnMouseMove(UINT flags, POINT point)
     _brushX = p.x, _brushY = p.y;
     Invalidate(FALSE);
   }
-  if (IsRegionMode(mode))
+  // The background image's drags in the Edit Texture mode.
+  bool imageDragged = mode == ModeEditTexture && left && BackgroundDrag(flags, point);
+  if (IsRegionMode(mode) && !imageDragged)
   {
     if (LassoOn() && mode != ModeEditTexture)
       PolylineSetLast(p, -1);
@@ -638,10 +657,11 @@ bool CMorphek2View::ChooseToolCursor(bool rightDown)
   state.rightDown = rightDown;
   state.ctrlDown = ::GetKeyState(VK_CONTROL) < 0;
   state.pressKeys = _pressKeys;
-  state.imageHit = 0;
-  int32_t cursor = ChooseCursor(state);
   POINT at;
-  if (::GetCursorPos(&at) && ::ScreenToClient(_hWnd, &at))
+  bool known = ::GetCursorPos(&at) && ::ScreenToClient(_hWnd, &at);
+  state.imageHit = known && state.mode == ModeEditTexture ? BackgroundHit(at) : 0;
+  int32_t cursor = ChooseCursor(state);
+  if (known)
   {
     // Only lines that are shown count (positions at 0 snap but show no line).
     CanvasPoint p = ToCanvas(at);

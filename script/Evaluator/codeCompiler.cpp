@@ -1,0 +1,636 @@
+// Reads a code block's text once into its compiled form, step by step as the one-pass
+// reader reads it (gameReader.cpp): the same words, the same decisions, the same order of
+// reductions on an operand stack that here holds only the operators, and the reading
+// position of every step. It also reads a statement again under the decisions of a form,
+// to give the reader the operand stack a run has built (ReplayStatement).
+#include "base/Strings/leadingDecimal.hpp"
+#include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptLexing.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using namespace ScriptLexing;
+
+namespace
+{
+std::atomic<int64_t> GFormBytes{0};
+std::atomic<int64_t> GTextBytes{0};
+std::atomic<int64_t> GPeakFormBytes{0};
+std::atomic<int64_t> GPeakTextBytes{0};
+
+void CountForm(int64_t form, int64_t text)
+{
+  int64_t forms = GFormBytes.fetch_add(form, std::memory_order_relaxed) + form;
+  int64_t texts = GTextBytes.fetch_add(text, std::memory_order_relaxed) + text;
+  if (form > 0 && forms > GPeakFormBytes.load(std::memory_order_relaxed))
+  {
+    GPeakFormBytes.store(forms, std::memory_order_relaxed);
+    GPeakTextBytes.store(texts, std::memory_order_relaxed);
+  }
+}
+} // namespace
+
+CompiledCodeStats GetCompiledCodeStats()
+{
+  return {GFormBytes.load(), GTextBytes.load(), GPeakFormBytes.load(), GPeakTextBytes.load()};
+}
+
+void ResetCompiledCodePeaks()
+{
+  GPeakFormBytes.store(GFormBytes.load());
+  GPeakTextBytes.store(GTextBytes.load());
+}
+
+CompiledCode::~CompiledCode()
+{
+  for (int32_t i = 0; i < _nameCount; ++i) _names[i].~CodeName();
+  for (int32_t i = 0; i < _constantCount; ++i) _constants[i].~GameValue();
+}
+
+void CompiledCode::Destroy() const
+{
+  CountForm(-int64_t(_size), -int64_t(_text.GetLength()));
+  void *block = const_cast<CompiledCode *>(this);
+  this->~CompiledCode();
+  std::free(block);
+}
+
+bool CompiledCode::WasGlobal(const char *key) const
+{
+  for (int32_t i = 0; i < _globalCount; ++i)
+    if (std::strcmp(_names[_globals[i]]._key, key) == 0) return true;
+  return false;
+}
+
+// The reading of one text: to make its form, or to read one statement again.
+class CodeCompiler
+{
+public:
+  // Making a form.
+  CodeCompiler(GameState &state, const RString &text) : _state(state), _text(text.Data()) {}
+  // Reading a statement of the form again.
+  CodeCompiler(GameState &state, const CompiledCode &form) : _state(state), _text(form.GetText().Data()), _replay(&form) {}
+
+  CompiledCode *Compile(const RString &text);
+  bool Replay(int32_t statementOffset, int32_t statementOp, int32_t stopAt, CodeReaderState &into);
+
+private:
+  // How a step of the reading ended: on, or the statement list ends there (an error the
+  // text shows, or a form past its limits), or the replay reached its word.
+  enum Status
+  {
+    Go,
+    End,
+    Stop,
+  };
+
+  struct Entry
+  {
+    int32_t _kind;
+    int32_t _priority;
+    int32_t _group;
+  };
+
+  Status CompileStatements();
+  Status CompileAssignment(bool &empty, uint32_t &name);
+  // One expression; empty tells that it had nothing.
+  Status CompileExpression(bool &empty);
+  Status CompileOperand();
+  Status Reduce(int32_t priority, const char *at);
+  // The reader stands before a word: a replay that has reached its operation stops here.
+  Status BeginWord(bool operatorPosition);
+
+  Status Emit(CodeOpCode code, uint32_t argument, const char *at);
+  Status Error(int32_t code, const char *at)
+  {
+    Emit(CodeOpError, uint32_t(code), at);
+    return End;
+  }
+  bool Push(int32_t kind, int32_t priority, int32_t group)
+  {
+    if (_sp >= GameEvaluator::MaxOperands) return false;
+    _stack[_sp++] = Entry{kind, priority, group};
+    return true;
+  }
+
+  // Whether the word names a global variable; asked only where the answer changes what
+  // the word means. A replay answers as the state answered when the form was made.
+  bool IsGlobal(const Word &word);
+  uint32_t NameIndex(const char *key, uint32_t hash);
+  uint32_t ConstantIndex(const GameValue &value, const std::string &key);
+  uint32_t NumberIndex(float value);
+  uint32_t TextIndex(const char *from, int32_t length);
+
+  GameState &_state;
+  const char *_text;
+  const char *_pos = nullptr;
+
+  // Replaying: the form, the operation to stop before, where the stack goes, and whether
+  // the statement still reads as the form read it.
+  const CompiledCode *_replay = nullptr;
+  int32_t _stopAt = -1;
+  CodeReaderState *_into = nullptr;
+  int32_t _opCount = 0;
+  bool _same = true;
+
+  std::vector<CodeOp> _ops;
+  bool _wordStart = false;
+  // An argument or a count past what a form holds: the text is left to the reader.
+  bool _overflow = false;
+  std::vector<CodeName> _names;
+  std::unordered_map<std::string, uint32_t> _nameIndexes;
+  std::vector<GameValue> _constants;
+  std::unordered_map<std::string, uint32_t> _constantIndexes;
+  std::vector<uint32_t> _globals;
+
+  Entry _stack[GameEvaluator::MaxOperands];
+  int32_t _sp = 0;
+  int32_t _parenLevel = 0;
+  int32_t _bracketLevel = 0;
+};
+
+CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, const char *at)
+{
+  if (argument > CodeOp::MaxArgument)
+  {
+    _overflow = true;
+    return End;
+  }
+  CodeOp op{uint32_t(code) | (_wordStart ? CodeOp::WordMark : 0) | (argument << 8), uint32_t(at - _text)};
+  _wordStart = false;
+  if (_replay)
+  {
+    // The statement reads as the form read it while each step has the same operation at
+    // the same position; names and constants are numbered anew and are not compared.
+    bool numbered = code == CodeOpConstant || code == CodeOpLocal || code == CodeOpName || code == CodeOpErrorName ||
+                    code == CodeOpAssignBegin || code == CodeOpAssignEnd;
+    if (_opCount >= _replay->GetOpCount()) _same = false;
+    else
+    {
+      const CodeOp &was = _replay->GetOps()[_opCount];
+      if (was.Code() != code || was._position != op._position || (!numbered && was.Argument() != argument))
+        _same = false;
+    }
+    ++_opCount;
+    return Go;
+  }
+  _ops.push_back(op);
+  return Go;
+}
+
+CodeCompiler::Status CodeCompiler::BeginWord(bool operatorPosition)
+{
+  _wordStart = true;
+  if (!_replay || _opCount != _stopAt) return Go;
+  CodeReaderState &into = *_into;
+  into._count = _sp;
+  for (int32_t i = 0; i < _sp; ++i) into._entries[i] = {_stack[i]._kind, _stack[i]._priority, _stack[i]._group};
+  into._parenLevel = _parenLevel;
+  into._bracketLevel = _bracketLevel;
+  into._position = int32_t(_pos - _text);
+  into._operatorPosition = operatorPosition;
+  return Stop;
+}
+
+bool CodeCompiler::IsGlobal(const Word &word)
+{
+  if (_replay) return _replay->WasGlobal(word._text);
+  if (!_state.FindHere(word._text, word._hash)) return false;
+  uint32_t index = NameIndex(word._text, word._hash);
+  for (uint32_t known : _globals)
+    if (known == index) return true;
+  _globals.push_back(index);
+  return true;
+}
+
+uint32_t CodeCompiler::NameIndex(const char *key, uint32_t hash)
+{
+  if (_replay) return 0;
+  auto found = _nameIndexes.find(key);
+  if (found != _nameIndexes.end()) return found->second;
+  uint32_t index = uint32_t(_names.size());
+  _names.push_back(CodeName{*key ? _state.Intern(key, hash) : RString(), hash});
+  _nameIndexes.emplace(key, index);
+  return index;
+}
+
+uint32_t CodeCompiler::ConstantIndex(const GameValue &value, const std::string &key)
+{
+  if (_replay) return 0;
+  auto found = _constantIndexes.find(key);
+  if (found != _constantIndexes.end()) return found->second;
+  uint32_t index = uint32_t(_constants.size());
+  _constants.push_back(value);
+  _constantIndexes.emplace(key, index);
+  return index;
+}
+
+uint32_t CodeCompiler::NumberIndex(float value)
+{
+  if (_replay) return 0;
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::string key(1, 'n');
+  key.append(reinterpret_cast<const char *>(&bits), sizeof bits);
+  auto found = _constantIndexes.find(key);
+  if (found != _constantIndexes.end()) return found->second;
+  return ConstantIndex(GameValue(value), key);
+}
+
+uint32_t CodeCompiler::TextIndex(const char *from, int32_t length)
+{
+  if (_replay) return 0;
+  std::string key(1, 's');
+  key.append(from, size_t(length));
+  auto found = _constantIndexes.find(key);
+  if (found != _constantIndexes.end()) return found->second;
+  return ConstantIndex(GameValue(RString(from, length)), key);
+}
+
+CodeCompiler::Status CodeCompiler::CompileStatements()
+{
+  _pos = _text;
+  while (*_pos)
+  {
+    _pos = SkipBlanks(_pos);
+    // An assignment: a run of word characters, blanks, then "=" but not "==".
+    const char *p = _pos;
+    while (IsWordChar(*p)) ++p;
+    p = SkipBlanks(p);
+    bool assignment = p[0] == '=' && p[1] != '=';
+    bool empty = false;
+    uint32_t name = 0;
+    Status status;
+    if (assignment)
+    {
+      if ((status = Emit(CodeOpStatement, CodeStatementAssignment, _pos)) != Go) return status;
+      status = CompileAssignment(empty, name);
+    }
+    else
+    {
+      bool nothing = *_pos == ';' || !*_pos;
+      status = Emit(CodeOpStatement, nothing ? CodeStatementEmpty : CodeStatementExpression, _pos);
+      if (status == Go) status = CompileExpression(empty);
+    }
+    if (status != Go) return status;
+    const char *end = _pos;
+    _pos = SkipBlanks(_pos);
+    uint32_t atEnd = *_pos ? 0 : CodeOpAtEnd;
+    if (assignment) status = Emit(CodeOpAssignEnd, name << 2 | (empty ? 2u : 0u) | atEnd, end);
+    else status = Emit(empty ? CodeOpEmptyEnd : CodeOpExpressionEnd, atEnd, end);
+    if (status != Go || atEnd) return status;
+    if (*_pos == ';' || *_pos == ',')
+    {
+      ++_pos;
+      continue;
+    }
+    return Error(EvalSemicolon, _pos);
+  }
+  return Go;
+}
+
+CodeCompiler::Status CodeCompiler::CompileAssignment(bool &empty, uint32_t &name)
+{
+  Word word;
+  if (IsLetter(*_pos) || *_pos == '_') _pos = word.Read(_pos);
+  if (word._length == 0) return Error(EvalBadVar, _pos);
+  _pos = SkipBlanks(_pos);
+  if (*_pos != '=') return Error(EvalEqu, _pos);
+  name = NameIndex(word._text, word._hash);
+  if (Status status = Emit(CodeOpAssignBegin, name, _pos); status != Go) return status;
+  _pos = SkipBlanks(_pos + 1);
+  return CompileExpression(empty);
+}
+
+CodeCompiler::Status CodeCompiler::Reduce(int32_t priority, const char *at)
+{
+  while (_sp >= 2)
+  {
+    Entry &top = _stack[_sp - 1];
+    Entry &below = _stack[_sp - 2];
+    if (top._kind == GameEvaluator::OperList) break;
+    if (below._kind == GameEvaluator::OperNone || below._kind == GameEvaluator::OperList) break;
+    if (below._priority < priority) break;
+    CodeOpCode code = below._kind == GameEvaluator::OperBinary ? CodeOpBinary : CodeOpUnary;
+    if (Status status = Emit(code, uint32_t(below._group), at); status != Go) return status;
+    below = Entry{GameEvaluator::OperNone, -1, -1};
+    --_sp;
+  }
+  return Go;
+}
+
+CodeCompiler::Status CodeCompiler::CompileOperand()
+{
+  const char *p = _pos;
+  char c = *p;
+
+  if (IsLetter(c) || c == '_')
+  {
+    Word name;
+    _pos = name.Read(p);
+    if (name._text[0] == '_') return Emit(CodeOpLocal, NameIndex(name._text, name._hash), _pos);
+    const GameNular *nular = _state.FindNularItem(name._text, name._hash);
+    if (nular && !IsGlobal(name))
+    {
+      // The core's truths never change: the state's own values stand for them.
+      NularFunction function = nular->_entry._operator->GetFunction();
+      if (function == CoreOperators::True) return Emit(CodeOpConstant, ConstantIndex(_state._true, "t"), _pos);
+      if (function == CoreOperators::False) return Emit(CodeOpConstant, ConstantIndex(_state._false, "f"), _pos);
+      return Emit(CodeOpNular, uint32_t(nular->_id), _pos);
+    }
+    return Emit(CodeOpName, NameIndex(name._text, name._hash), _pos);
+  }
+
+  if (c == '"' || c == '\'')
+  {
+    std::string text;
+    const char *end = ReadQuoted(p + 1, c, text);
+    _pos = end;
+    if (!*end) return Error(c == '"' ? EvalQuote : EvalSingleQuote, _pos);
+    _pos = end + 1;
+    return Emit(CodeOpConstant, TextIndex(text.data(), int32_t(text.size())), _pos);
+  }
+
+  if (c == '{')
+  {
+    const char *from = p + 1;
+    const char *end = CodeBlockEnd(from);
+    _pos = end;
+    if (!*end) return Error(EvalCloseBraces, _pos);
+    _pos = end + 1;
+    return Emit(CodeOpConstant, TextIndex(from, int32_t(end - from)), _pos);
+  }
+
+  if ((c == '0' && p[1] == 'x') || c == '$')
+  {
+    p += c == '$' ? 1 : 2;
+    bool any;
+    float value = HexValue(p, any);
+    _pos = p;
+    if (!any) return Error(EvalNum, _pos);
+    return Emit(CodeOpConstant, NumberIndex(value), _pos);
+  }
+
+  const char *end;
+  double value = LeadingDecimal(p, &end);
+  if (end == p) return Error(EvalNum, _pos);
+  _pos = end;
+  return Emit(CodeOpConstant, NumberIndex(float(value)), _pos);
+}
+
+CodeCompiler::Status CodeCompiler::CompileExpression(bool &empty)
+{
+  _parenLevel = 0;
+  _bracketLevel = 0;
+  _sp = 0;
+  empty = *_pos == ';' || !*_pos;
+  if (empty) return Go;
+
+  // Opens a bracket level; a level past the bound ends the expression.
+  auto open = [&](int32_t &level) {
+    if (level >= GameEvaluator::MaxBracketLevel) return false;
+    level += 10;
+    return true;
+  };
+  Status status;
+
+  for (;;)
+  {
+    // Operand position.
+    if ((status = BeginWord(false)) != Go) return status;
+    _pos = SkipBlanks(_pos);
+    const char *p = _pos;
+    char c = *p;
+    if (c == '(')
+    {
+      if (!open(_parenLevel)) return Error(EvalLineLong, _pos);
+      ++_pos;
+      continue;
+    }
+    if (c == '[')
+    {
+      const char *q = SkipBlanks(p + 1);
+      if (*q == ']')
+      {
+        _pos = q + 1;
+        if (_sp >= GameEvaluator::MaxOperands) return Error(EvalLineLong, _pos);
+        if ((status = Emit(CodeOpEmptyArray, 0, _pos)) != Go) return status;
+        Push(GameEvaluator::OperNone, -1, -1);
+      }
+      else
+      {
+        if (!open(_bracketLevel)) return Error(EvalLineLong, _pos);
+        _pos = q;
+        continue;
+      }
+    }
+    else
+    {
+      const GameFunctions *unary = nullptr;
+      int32_t length = 0;
+      Word word;
+      if (IsLetter(c))
+      {
+        const char *after = word.Read(p);
+        unary = _state.FindFunctions(word._text, word._hash);
+        // A global variable of the name is an operand, whatever operator has the name.
+        if (unary && IsGlobal(word)) unary = nullptr;
+        length = int32_t(after - p);
+      }
+      else if (_state._unaryStarts[static_cast<unsigned char>(c)])
+      {
+        if (c && p[1] && (unary = _state.FindFunctions(Symbol(p, 2)._text))) length = 2;
+        else if ((unary = _state.FindFunctions(Symbol(p, 1)._text))) length = 1;
+      }
+      if (unary)
+      {
+        if (_sp >= GameEvaluator::MaxOperands) return Error(EvalLineLong, _pos);
+        _pos = p + length;
+        if ((status = Emit(CodeOpUnaryMark, uint32_t(unary->_id), _pos)) != Go) return status;
+        Push(GameEvaluator::OperUnary, UnaryPriority + _parenLevel + _bracketLevel, unary->_id);
+        continue;
+      }
+      if (_sp >= GameEvaluator::MaxOperands) return Error(EvalLineLong, _pos);
+      if ((status = CompileOperand()) != Go) return status;
+      Push(GameEvaluator::OperNone, -1, -1);
+    }
+
+    // Operator position.
+    for (;;)
+    {
+      if ((status = BeginWord(true)) != Go) return status;
+      _pos = SkipBlanks(_pos);
+      p = _pos;
+      c = *p;
+      int32_t levels = _parenLevel + _bracketLevel;
+      // The end of the expression: the text's end, ";", or "," outside brackets.
+      if (!c || c == ';' || (c == ',' && _bracketLevel == 0))
+      {
+        if (_parenLevel != 0) return Error(EvalCloseB, _pos);
+        if (_bracketLevel != 0) return Error(EvalCloseBrackets, _pos);
+        if ((status = Reduce(0, _pos)) != Go) return status;
+        if (_sp != 1) return Error(EvalGen, _pos);
+        return Go;
+      }
+      if (c == ')')
+      {
+        ++_pos;
+        _parenLevel -= 10;
+        if (_parenLevel < 0) return Error(EvalOpenB, _pos);
+        continue;
+      }
+      if (c == ',' || c == ']')
+      {
+        // The element before the separator is complete: it becomes a list entry.
+        ++_pos;
+        if ((status = Reduce(levels, _pos)) != Go) return status;
+        Entry &last = _stack[_sp - 1];
+        last._kind = GameEvaluator::OperList;
+        last._priority = levels;
+        if (c == ',') break;
+        _bracketLevel -= 10;
+        if (_bracketLevel < 0) return Error(EvalOpenBrackets, _pos);
+        int32_t inside = _bracketLevel + _parenLevel + 10;
+        int32_t first = _sp;
+        while (first > 0 && _stack[first - 1]._priority >= inside) --first;
+        if ((status = Emit(CodeOpArray, uint32_t(_sp - first), _pos)) != Go) return status;
+        _sp = first;
+        if (!Push(GameEvaluator::OperNone, -1, -1)) return Error(EvalLineLong, _pos);
+        continue;
+      }
+
+      // A binary operator.
+      const GameOperators *binary = nullptr;
+      Word word;
+      int32_t length = 0;
+      if (IsLetter(c) || c == '_')
+      {
+        const char *after = word.Read(p);
+        length = int32_t(after - p);
+        binary = _state.FindOperators(word._text, word._hash);
+        // A word that names a global variable is never an operator.
+        if (binary && IsGlobal(word)) binary = nullptr;
+        if (!binary)
+        {
+          if ((status = Emit(CodeOpErrorName, NameIndex(word._text, word._hash), _pos)) != Go) return status;
+          return End;
+        }
+      }
+      else
+      {
+        if (_state._binaryStarts[static_cast<unsigned char>(c)])
+        {
+          if (p[1] && (binary = _state.FindOperators(Symbol(p, 2)._text))) length = 2;
+          else if ((binary = _state.FindOperators(Symbol(p, 1)._text))) length = 1;
+        }
+        if (!binary)
+        {
+          if ((status = Emit(CodeOpErrorName, NameIndex("", 0), _pos)) != Go) return status;
+          return End;
+        }
+      }
+      _pos = p + length;
+      int32_t priority = binary->_priority + levels;
+      if ((status = Reduce(priority, _pos)) != Go) return status;
+      Entry &top = _stack[_sp - 1];
+      top._kind = GameEvaluator::OperBinary;
+      top._priority = priority;
+      top._group = binary->_id;
+      break;
+    }
+  }
+}
+
+CompiledCode *CodeCompiler::Compile(const RString &text)
+{
+  Status status = CompileStatements();
+  if (_overflow) return nullptr;
+  if (status == Go) Emit(CodeOpEnd, 0, _pos);
+  if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
+
+  // One block: the form, its operations, names, constants and the names found global.
+  size_t size = sizeof(CompiledCode);
+  auto place = [&](size_t bytes, size_t align) {
+    size = (size + align - 1) / align * align;
+    size_t at = size;
+    size += bytes;
+    return at;
+  };
+  size_t opsAt = place(_ops.size() * sizeof(CodeOp), alignof(CodeOp));
+  size_t namesAt = place(_names.size() * sizeof(CodeName), alignof(CodeName));
+  size_t constantsAt = place(_constants.size() * sizeof(GameValue), alignof(GameValue));
+  size_t globalsAt = place(_globals.size() * sizeof(uint32_t), alignof(uint32_t));
+  char *block = static_cast<char *>(std::malloc(size));
+  if (!block) return nullptr;
+  CompiledCode *code = ::new (block) CompiledCode;
+  code->_meaning = _state.GetMeaning();
+  code->_text = text;
+  code->_ops = reinterpret_cast<CodeOp *>(block + opsAt);
+  code->_opCount = int32_t(_ops.size());
+  if (!_ops.empty()) std::memcpy(code->_ops, _ops.data(), _ops.size() * sizeof(CodeOp));
+  code->_names = reinterpret_cast<CodeName *>(block + namesAt);
+  for (const CodeName &name : _names) ::new (&code->_names[code->_nameCount++]) CodeName(name);
+  code->_constants = reinterpret_cast<GameValue *>(block + constantsAt);
+  for (const GameValue &value : _constants) ::new (&code->_constants[code->_constantCount++]) GameValue(value);
+  code->_globals = reinterpret_cast<uint32_t *>(block + globalsAt);
+  code->_globalCount = int32_t(_globals.size());
+  if (!_globals.empty()) std::memcpy(code->_globals, _globals.data(), _globals.size() * sizeof(uint32_t));
+  // The constants' own blocks count to the form too (a value block and a text block
+  // each; the state's shared values and names not).
+  size_t owned = size;
+  for (const GameValue &value : _constants)
+    if (value.GetData()->GetRefCount() <= 2)
+      owned += 48 + (value.GetType() == GameString ? size_t(value.GetString().GetLength()) + 1 + 2 * sizeof(int32_t) : 0);
+  code->_size = owned;
+  CountForm(int64_t(owned), int64_t(text.GetLength()));
+  return code;
+}
+
+bool CodeCompiler::Replay(int32_t statementOffset, int32_t statementOp, int32_t stopAt, CodeReaderState &into)
+{
+  _into = &into;
+  _stopAt = stopAt;
+  _opCount = statementOp;
+  _pos = _text + statementOffset;
+  // One statement of the loop: the reading stops at the word, or fails to.
+  const char *p = _pos;
+  while (IsWordChar(*p)) ++p;
+  p = SkipBlanks(p);
+  bool assignment = p[0] == '=' && p[1] != '=';
+  bool empty = false;
+  uint32_t name = 0;
+  Status status;
+  if (assignment)
+  {
+    Emit(CodeOpStatement, CodeStatementAssignment, _pos);
+    status = CompileAssignment(empty, name);
+  }
+  else
+  {
+    bool nothing = *_pos == ';' || !*_pos;
+    Emit(CodeOpStatement, nothing ? CodeStatementEmpty : CodeStatementExpression, _pos);
+    status = CompileExpression(empty);
+  }
+  return status == Stop && _same;
+}
+
+CompiledCode *CompiledCode::Compile(GameState &state, const RString &text)
+{
+  CodeCompiler compiler(state, text);
+  return compiler.Compile(text);
+}
+
+bool ReplayStatement(GameState &state, const CompiledCode &code, int32_t statementOffset, int32_t statementOp,
+                     int32_t opIndex, CodeReaderState &into)
+{
+  CodeCompiler compiler(state, code);
+  return compiler.Replay(statementOffset, statementOp, opIndex, into);
+}

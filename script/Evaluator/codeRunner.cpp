@@ -1,0 +1,596 @@
+// Runs the compiled form of a code block (compiledCode.hpp) in the current context: the
+// operand values live on the context's operand stack, as the reader's do, so that a run
+// can hand its statement to the reader at any word when what the names mean has changed.
+// The operators of the core that values of the engine's kinds choose are found once per
+// pair of kinds and group (GameDispatch), and the simplest of them run in place.
+#include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
+
+#include <cmath>
+
+namespace
+{
+// What an operand slot holds (GameEvaluator::CodeSlot): a reference of its own (or no
+// value), a value a variable holds (borrowed: nothing can drop it before the next call out
+// of the interpreter, when the slot takes a reference of its own), a constant of the code
+// (the run holds the code), or a number not made a value yet (the in-place operators'
+// results, made a value only where a handler or the reader meets it).
+enum : uint8_t
+{
+  SlotOwned,
+  SlotVariable,
+  SlotConstant,
+  SlotNumber,
+};
+} // namespace
+
+class CodeRunner
+{
+public:
+  CodeRunner(GameState &state, const CompiledCode &code)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots)
+  {
+  }
+
+  // The statement list; the result is the value of the last statement.
+  void Run(GameValue &result);
+
+private:
+  using Slot = GameEvaluator::CodeSlot;
+
+  // Ends a run after an error: the operands are dropped, as the reader drops them.
+  void Fail(int32_t sp);
+  // Gives the rest of the text to the reader: at a statement, before or after the
+  // debugger's hook, or within the statement at the operation.
+  void HandOver(GameValue &result, ReaderEntry entry, uint32_t position);
+  // False when the statement could not be read again (the tables changed what its read
+  // part means): the run then goes on to the statement's end.
+  bool HandOverWithin(GameValue &result, const CodeOp *statement, const CodeOp *at, int32_t sp);
+
+  // Clears the context's error at the start of an expression, as the reader does.
+  void ClearError()
+  {
+    if (_e->_error != EvalOK || _e->_errorShown || !_e->_errorText.IsEmpty()) _state.SetError(EvalOK);
+  }
+  void At(const CodeOp &op) { _e->_pos = _text + op._position; }
+
+  // The kind of a slot's value; GameKindOther for an empty slot.
+  static GameKind KindOf(const Slot &slot)
+  {
+    if (slot._kind == SlotNumber) return GameKindScalar;
+    return slot._data ? slot._data->GetKind() : GameKindOther;
+  }
+  static float NumberOf(const Slot &slot)
+  {
+    return slot._kind == SlotNumber ? slot._number : static_cast<const GameDataScalar *>(slot._data)->Value();
+  }
+  static bool TruthOf(const Slot &slot) { return static_cast<const GameDataBool *>(slot._data)->Value(); }
+  // Drops what the slot holds.
+  void Drop(Slot &slot)
+  {
+    if (slot._kind == SlotOwned)
+    {
+      if (slot._data) slot._data->Release();
+    }
+    else if (slot._kind == SlotVariable)
+    {
+      --_borrowed;
+    }
+    slot = Slot{nullptr, 0, SlotOwned};
+  }
+  // The slot's value as a handle; the slot is left empty.
+  GameValue Take(Slot &slot)
+  {
+    GameValue value;
+    switch (slot._kind)
+    {
+    case SlotOwned: value._data.Adopt(slot._data); break;
+    case SlotNumber: value = GameValue(slot._number); break;
+    case SlotVariable: --_borrowed; [[fallthrough]];
+    default: value = GameValue(slot._data); break;
+    }
+    slot = Slot{nullptr, 0, SlotOwned};
+    return value;
+  }
+  void PutOwned(Slot &slot, GameValue &&value) { slot = Slot{value._data.Detach(), 0, SlotOwned}; }
+  // Before a call out of the interpreter: every borrowed value gets a reference of its own,
+  // as the reader's operand stack holds one.
+  void KeepBorrowed(int32_t sp)
+  {
+    if (_borrowed == 0) return;
+    for (int32_t i = 0; i < sp; ++i)
+    {
+      Slot &slot = _slots[i];
+      if (slot._kind != SlotVariable) continue;
+      if (slot._data) slot._data->AddRef();
+      slot._kind = SlotOwned;
+    }
+    _borrowed = 0;
+  }
+
+  // Applies the operator to the top operands; false after an error.
+  bool ApplyBinary(const GameOperators &group, int32_t sp);
+  bool ApplyUnary(const GameFunctions &group, int32_t sp);
+  // The long way: the handler (or the state's overload choice) on handles, the operand
+  // stack's entries of the reader holding them meanwhile.
+  bool CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp);
+  bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
+  // An assignment of a number to a variable holding a number no one else holds: the
+  // number changes in place. False when the assignment takes the long way.
+  bool AssignInPlace(const CodeName &name, float number);
+  // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
+  // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
+  // when the code ran, -1 after an error.
+  int ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, int32_t sp);
+
+  GameState &_state;
+  const CompiledCode &_code;
+  GameEvaluator *_e;
+  const char *_text;
+  Slot *_slots;
+  // Slots that borrow a variable's value.
+  int32_t _borrowed = 0;
+};
+
+bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
+{
+  KeepBorrowed(sp);
+  GameValue &left = _e->_operands[sp - 2]._value;
+  GameValue &right = _e->_operands[sp - 1]._value;
+  left = Take(_slots[sp - 2]);
+  right = Take(_slots[sp - 1]);
+  GameValue result = entry ? entry->_operator->GetFunction()(&_state, left, right) : _state.CallBinary(group, left, right);
+  if (_e->_error)
+  {
+    // As the reader leaves them: dropped with the operand stack.
+    left.Free();
+    right.Free();
+    return false;
+  }
+  PutOwned(_slots[sp - 2], std::move(result));
+  left.Free();
+  right.Free();
+  return true;
+}
+
+bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp)
+{
+  KeepBorrowed(sp);
+  GameValue &argument = _e->_operands[sp - 1]._value;
+  argument = Take(_slots[sp - 1]);
+  GameValue result = entry ? entry->_operator->GetFunction()(&_state, argument) : _state.CallUnary(group, argument);
+  if (_e->_error)
+  {
+    argument.Free();
+    return false;
+  }
+  PutOwned(_slots[sp - 2], std::move(result));
+  argument.Free();
+  return true;
+}
+
+bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
+{
+  Slot &left = _slots[sp - 2];
+  Slot &right = _slots[sp - 1];
+  GameKind lk = KindOf(left);
+  GameKind rk = KindOf(right);
+  // Nil, empty values and other modules' kinds take the long way, which also reports the
+  // type errors.
+  if (lk < GameKindNothing || rk < GameKindNothing) return CallBinary(group, nullptr, sp);
+  const GameDispatch &dispatch = group.Dispatch(lk, rk);
+  if (dispatch._overload < 0) return CallBinary(group, nullptr, sp);
+  Slot result{nullptr, 0, SlotNumber};
+  switch (dispatch._core)
+  {
+  case InlineAdd: result._number = NumberOf(left) + NumberOf(right); break;
+  case InlineSubtract: result._number = NumberOf(left) - NumberOf(right); break;
+  case InlineMultiply: result._number = NumberOf(left) * NumberOf(right); break;
+  case InlineDivide:
+  {
+    float divisor = NumberOf(right);
+    if (divisor == 0)
+    {
+      _state.SetError(EvalDivZero);
+      return false;
+    }
+    result._number = NumberOf(left) / divisor;
+    break;
+  }
+  case InlineModulo:
+  {
+    float divisor = NumberOf(right);
+    if (divisor == 0)
+    {
+      _state.SetError(EvalDivZero);
+      return false;
+    }
+    result._number = Remainder(NumberOf(left), divisor);
+    break;
+  }
+  case InlineLess: result = {(NumberOf(left) < NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineGreater: result = {(NumberOf(left) > NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineLessOrEqual: result = {(NumberOf(left) <= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineGreaterOrEqual: result = {(NumberOf(left) >= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineEqual: result = {(NumberOf(left) == NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineNotEqual: result = {(NumberOf(left) != NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
+  }
+  Drop(left);
+  Drop(right);
+  left = result;
+  return true;
+}
+
+bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
+{
+  Slot &argument = _slots[sp - 1];
+  GameKind kind = KindOf(argument);
+  if (kind < GameKindNothing) return CallUnary(group, nullptr, sp);
+  const GameDispatch &dispatch = group.Dispatch(kind);
+  if (dispatch._overload < 0) return CallUnary(group, nullptr, sp);
+  Slot result{nullptr, 0, SlotNumber};
+  switch (dispatch._core)
+  {
+  case InlineNegate: result._number = -NumberOf(argument); break;
+  case InlineFloor: result._number = std::floor(NumberOf(argument)); break;
+  case InlineNot: result = {(TruthOf(argument) ? _state._false : _state._true).GetData(), 0, SlotConstant}; break;
+  case InlineIf: result = {(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant}; break;
+  default: return CallUnary(group, &group._overloads[dispatch._overload], sp);
+  }
+  Drop(argument);
+  _slots[sp - 2] = result;
+  return true;
+}
+
+bool CodeRunner::AssignInPlace(const CodeName &name, float number)
+{
+  GameVarSpace *scope = &_state;
+  if (name._key.Data()[0] == '_')
+  {
+    scope = _e->_local;
+    if (!scope) return false;
+  }
+  GameVariable *found = scope->Lookup(name._key, name._hash);
+  if (!found) return false;
+  GameData *data = found->_value.GetData();
+  if (!data || data->GetKind() != GameKindScalar || data->GetRefCount() != 1) return false;
+  static_cast<GameDataScalar *>(data)->Reset(number);
+  found->_readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  return true;
+}
+
+int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, int32_t sp)
+{
+  if (sp < 3 || thenOp.Code() != CodeOpBinary || thenOp.WordStart()) return 0;
+  Slot &condition = _slots[sp - 3];
+  if (KindOf(condition) != GameKindIf || KindOf(_slots[sp - 2]) != GameKindString ||
+      KindOf(_slots[sp - 1]) != GameKindString)
+    return 0;
+  if (elseGroup.Dispatch(GameKindString, GameKindString)._core != InlineElse) return 0;
+  if (_state.OperatorsById(int32_t(thenOp.Argument())).Dispatch(GameKindIf, GameKindArray)._core != InlineThenElse)
+    return 0;
+  // Both codes are texts, as "then" checks of the pair; the chosen one runs while the
+  // operands stay held, as they do on the reader's operand stack.
+  KeepBorrowed(sp);
+  At(thenOp);
+  GameValue &code = _e->_operands[sp - 2]._value;
+  code = Take(_slots[TruthOf(condition) ? sp - 2 : sp - 1]);
+  GameValue result = RunCode(&_state, code);
+  if (_e->_error)
+  {
+    code.Free();
+    return -1;
+  }
+  Drop(condition);
+  PutOwned(condition, std::move(result));
+  code.Free();
+  Drop(_slots[sp - 2]);
+  Drop(_slots[sp - 1]);
+  return 1;
+}
+
+void CodeRunner::Fail(int32_t sp)
+{
+  // As the reader empties its operand stack after a failed expression.
+  for (int32_t i = 0; i < sp; ++i) Drop(_slots[i]);
+}
+
+void CodeRunner::HandOver(GameValue &result, ReaderEntry entry, uint32_t position)
+{
+  _e->_pos = _text + position;
+  _state.ReadStatementsFrom(result, EvalOptions(), entry);
+}
+
+bool CodeRunner::HandOverWithin(GameValue &result, const CodeOp *statement, const CodeOp *at, int32_t sp)
+{
+  const CodeOp *ops = _code.GetOps();
+  CodeReaderState reader;
+  if (!ReplayStatement(_state, _code, int32_t(statement->_position), int32_t(statement - ops), int32_t(at - ops), reader))
+    return false;
+  if (reader._count != sp) return false;
+  // The reader's operand stack: the run's values with the operators read again.
+  for (int32_t i = 0; i < sp; ++i)
+  {
+    GameEvaluator::Operand &entry = _e->_operands[i];
+    const CodeReaderState::Entry &read = reader._entries[i];
+    entry._value = Take(_slots[i]);
+    entry._kind = read._kind;
+    entry._priority = read._priority;
+    entry._unary = read._kind == GameEvaluator::OperUnary ? &_state.FunctionsById(read._group) : nullptr;
+    entry._binary = read._kind == GameEvaluator::OperBinary ? &_state.OperatorsById(read._group) : nullptr;
+  }
+  _e->_sp = sp;
+  _e->_parenLevel = reader._parenLevel;
+  _e->_bracketLevel = reader._bracketLevel;
+  _e->_pos = _text + reader._position;
+  _e->_codeRunning = false;
+  GameValue value = _state.ContinueExpression(reader._operatorPosition);
+  _e->ClearOperands();
+  if (statement->Argument() == CodeStatementAssignment)
+  {
+    const CodeName &name = _code.GetName(statement[1].Argument());
+    if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return true;
+    result = GameValue();
+  }
+  else
+  {
+    if (_e->_error) return true;
+    result = std::move(value);
+  }
+  if (_state.NextStatement()) _state.ReadStatementsFrom(result, EvalOptions(), ReaderEntry::Loop);
+  return true;
+}
+
+void CodeRunner::Run(GameValue &result)
+{
+  const CodeOp *ip = _code.GetOps();
+  const CodeOp *statement = nullptr;
+  const uint64_t meaning = _code.GetMeaning();
+  Slot *slots = _slots;
+  GameEvaluator *e = _e;
+  int32_t sp = 0;
+  // The word mark while the meaning has changed within a statement: the run hands over
+  // at the next word.
+  uint32_t handOver = 0;
+
+  for (;;)
+  {
+    const CodeOp op = *ip;
+    if (op._word & handOver)
+    {
+      if (HandOverWithin(result, statement, ip, sp)) return;
+      handOver = 0;
+    }
+    ++ip;
+    switch (op.Code())
+    {
+    case CodeOpStatement:
+      statement = ip - 1;
+      if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op._position);
+      At(op);
+      if (IScriptDebugger *debugger = _state._debugger)
+      {
+        if (!debugger->OnStatement(&_state))
+        {
+          e->_stopped = true;
+          return;
+        }
+        if (_state._meaning != meaning) return HandOver(result, ReaderEntry::AfterHook, op._position);
+      }
+      e->_statementOffset = int32_t(op._position);
+      if (op.Argument() != CodeStatementAssignment) ClearError();
+      break;
+
+    case CodeOpAssignBegin:
+    {
+      const CodeName &name = _code.GetName(op.Argument());
+      if (_state.IsReadOnlyLower(name._key, name._hash))
+      {
+        At(op);
+        _state.SetError(EvalBadVar);
+        return;
+      }
+      ClearError();
+      break;
+    }
+
+    case CodeOpConstant:
+      slots[sp++] = Slot{_code.GetConstant(op.Argument()).GetData(), 0, SlotConstant};
+      break;
+
+    case CodeOpLocal:
+    {
+      const CodeName &name = _code.GetName(op.Argument());
+      GameVarSpace *local = e->_local;
+      if (!local)
+      {
+        At(op);
+        _state.SetError(EvalNamespace);
+        return Fail(sp);
+      }
+      const GameVariable *found = local->Lookup(name._key, name._hash);
+      if (!found)
+      {
+        At(op);
+        _state.SetError(EvalVar, name._key);
+        return Fail(sp);
+      }
+      slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
+      ++_borrowed;
+      break;
+    }
+
+    case CodeOpName:
+    {
+      // As the reader reads a global name: the local scopes first, then the globals.
+      const CodeName &name = _code.GetName(op.Argument());
+      const GameVariable *found = e->_local ? e->_local->Lookup(name._key, name._hash) : nullptr;
+      if (!found) found = _state.FindHere(name._key, name._hash);
+      if (found)
+      {
+        slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
+        ++_borrowed;
+      }
+      else
+      {
+        slots[sp++] = Slot{CreateNil(GameAnyButNothing), 0, SlotOwned};
+        slots[sp - 1]._data->AddRef();
+      }
+      break;
+    }
+
+    case CodeOpNular:
+    {
+      At(op);
+      KeepBorrowed(sp);
+      GameValue value = _state.CallNular(_state.NularById(int32_t(op.Argument()))._entry);
+      if (e->_error) return Fail(sp);
+      PutOwned(slots[sp++], std::move(value));
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      break;
+    }
+
+    case CodeOpEmptyArray:
+      At(op);
+      PutOwned(slots[sp++], _state.CreateGameValue(GameArray));
+      break;
+
+    case CodeOpUnaryMark:
+      slots[sp++] = Slot{nullptr, 0, SlotOwned};
+      break;
+
+    case CodeOpUnary:
+      At(op);
+      if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      break;
+
+    case CodeOpBinary:
+    {
+      At(op);
+      const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
+      if (int fused = ThenElse(group, *ip, sp))
+      {
+        if (fused < 0) return Fail(sp);
+        ++ip;
+        sp -= 2;
+      }
+      else
+      {
+        if (!ApplyBinary(group, sp)) return Fail(sp);
+        --sp;
+      }
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      break;
+    }
+
+    case CodeOpArray:
+    {
+      At(op);
+      int32_t count = int32_t(op.Argument());
+      int32_t first = sp - count;
+      GameValue array = _state.CreateGameValue(GameArray);
+      GameArrayType &elements = array.GetArray();
+      elements.Realloc(count);
+      for (int32_t i = first; i < sp; ++i) elements.Add(Take(slots[i]));
+      sp = first;
+      // A full stack has no room for the array: the error that follows ends the run.
+      if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
+      break;
+    }
+
+    case CodeOpError:
+      At(op);
+      _state.SetError(int32_t(op.Argument()));
+      return Fail(sp);
+
+    case CodeOpErrorName:
+      At(op);
+      _state.SetError(EvalOper, _code.GetName(op.Argument())._key);
+      return Fail(sp);
+
+    case CodeOpExpressionEnd:
+      result = Take(slots[0]);
+      sp = 0;
+      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      break;
+
+    case CodeOpEmptyEnd:
+      result = GameValue();
+      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      break;
+
+    case CodeOpAssignEnd:
+    {
+      uint32_t argument = op.Argument();
+      const CodeName &name = _code.GetName(argument >> 2);
+      At(op);
+      if (!(argument & 2) && slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number))
+      {
+        sp = 0;
+        // The debugger, told of the assignment, may have set an error.
+        if (e->_error) return;
+      }
+      else
+      {
+        GameValue value;
+        if (!(argument & 2)) value = Take(slots[0]);
+        sp = 0;
+        if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return;
+      }
+      result = GameValue();
+      if ((argument & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      break;
+    }
+
+    case CodeOpEnd:
+    default:
+      return;
+    }
+  }
+}
+
+GameValue GameState::RunCodeValue(const GameValue &code)
+{
+  GameEvaluator *e = _e;
+  const GameData *data = code.GetData();
+  if (_compiledCode && !e->_checking && data && data->GetKind() == GameKindString)
+  {
+    const GameDataString &string = *static_cast<const GameDataString *>(data);
+    CompiledCode *form = string.GetCompiled();
+    if (!form || form->GetMeaning() != _meaning || form->GetText().GetRef() != string.Value().GetRef())
+    {
+      form = CompiledCode::Compile(*this, string.Value());
+      string.KeepCompiled(form);
+    }
+    // One run at a time uses a context's slots; a run within a run of the same context
+    // (a handler that runs code without a context of its own) is left to the reader.
+    if (form && !e->_codeRunning)
+    {
+      // Held for the run: the code may replace the form kept with its value.
+      Ref<CompiledCode> hold(form);
+      ReadingScope reading(e, form->GetText().Data(), 0);
+      SetError(EvalOK);
+      GameValue result;
+      e->_codeRunning = true;
+      CodeRunner(*this, *form).Run(result);
+      e->_codeRunning = false;
+      if (!e->_checking && e->_error) ReportError();
+      return result;
+    }
+  }
+  RString text = code.GetString();
+  ReadingScope reading(e, text, 0);
+  SetError(EvalOK);
+  GameValue result = ReadStatements(EvalOptions());
+  if (!e->_checking && e->_error) ReportError();
+  return result;
+}

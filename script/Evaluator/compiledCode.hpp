@@ -1,0 +1,194 @@
+#pragma once
+// The compiled form of a code block: its statement list read once, with the reader's own
+// rules, into a list of operations that later runs execute without reading the text.
+//
+// The form records what the one-pass reader decides while it reads (gameReader.cpp):
+// which words are operators and which are variables, the overload groups, the order in
+// which the operand stack is reduced, the literals (built once), the lower-case names
+// with their hashes, and the reading position at every step that can report an error or
+// call out of the interpreter. A run (codeRunner.cpp) therefore sets the same errors at
+// the same positions, calls the same operators in the same order and tells the debugger
+// of the same statements as the reader would.
+//
+// What the reader decides depends on the state's tables and on which global variables
+// are named like operators; both are summed up in the state's meaning stamp
+// (GameState::GetMeaning), which every change of a table and every creation or removal
+// of such a global renews. A form is used only while the stamp it was made under holds;
+// when the stamp changes during a run, the run hands the rest of its text to the reader
+// at the next word it would read (after the debugger's statement hook, at a statement's
+// start, or within a statement with the reader's operand stack rebuilt), so the new
+// meaning takes effect exactly where the reader would see it.
+
+#include "base/Strings/rString.hpp"
+#include "script/Evaluator/gameValue.hpp"
+
+#include <atomic>
+#include <cstdint>
+
+class GameState;
+
+// The operations. Each carries the reading position of the step (the offset from the
+// start of the text), an argument, and a mark when a word of the text is read just
+// before it (where a run can hand over to the reader).
+enum CodeOpCode : uint8_t
+{
+  // A statement begins: argument CodeStatementExpression, CodeStatementAssignment or
+  // CodeStatementEmpty; the position is the statement's offset.
+  CodeOpStatement,
+  // An assignment's target is checked (read-only), then its expression begins; argument:
+  // the name.
+  CodeOpAssignBegin,
+  // The end of an expression statement, of an assignment (argument: the name), of an
+  // empty statement; each with the mark CodeOpAtEnd when the text ends after it.
+  CodeOpExpressionEnd,
+  CodeOpAssignEnd,
+  CodeOpEmptyEnd,
+  // The statement list ends.
+  CodeOpEnd,
+  // Operands: a literal (argument: the constant), a local variable, a name read as the
+  // reader reads a global name (local scopes first, then the globals), a nular operator
+  // (argument: its id), an empty array, a placeholder for a unary operator (argument: its
+  // group's id; the operator applies to the operand pushed after it).
+  CodeOpConstant,
+  CodeOpLocal,
+  CodeOpName,
+  CodeOpNular,
+  CodeOpEmptyArray,
+  CodeOpUnaryMark,
+  // Applies a unary or binary operator group (argument: its id) to the top operands.
+  CodeOpUnary,
+  CodeOpBinary,
+  // Makes an array of the top operands (argument: how many).
+  CodeOpArray,
+  // An error the reader finds in the text (argument: the code), and the unknown operator
+  // (error OPER; argument: the word, a name of the form).
+  CodeOpError,
+  CodeOpErrorName,
+  CodeOpCount
+};
+
+// The statement kinds of CodeOpStatement.
+enum : uint32_t
+{
+  CodeStatementExpression = 0,
+  CodeStatementAssignment = 1,
+  CodeStatementEmpty = 2,
+};
+
+struct CodeOp
+{
+  // The code (low 7 bits), the word mark (bit 7) and the argument (the high 24 bits).
+  uint32_t _word;
+  uint32_t _position;
+
+  static constexpr uint32_t WordMark = 0x80;
+  static constexpr uint32_t MaxArgument = 0xFFFFFF;
+
+  CodeOpCode Code() const { return CodeOpCode(_word & 0x7F); }
+  bool WordStart() const { return (_word & WordMark) != 0; }
+  uint32_t Argument() const { return _word >> 8; }
+};
+
+// The mark of the statement ends: the text ends after the statement.
+inline constexpr uint32_t CodeOpAtEnd = 1;
+
+// A name of the form: lower case, with its hash (HashName).
+struct CodeName
+{
+  RString _key;
+  uint32_t _hash;
+};
+
+// One compiled statement list. Counted (interlocked, since a code value is counted so);
+// its contents never change after it is made.
+class CompiledCode
+{
+public:
+  // Makes the form of the text for the state as it is now; null when the text holds more
+  // than a form can (then the reader runs it).
+  static CompiledCode *Compile(GameState &state, const RString &text);
+
+  int32_t AddRef() const { return _refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  int32_t Release() const
+  {
+    int32_t count = _refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0) Destroy();
+    return count;
+  }
+
+  // The state's meaning stamp the form was made under.
+  uint64_t GetMeaning() const { return _meaning; }
+  const RString &GetText() const { return _text; }
+  const CodeOp *GetOps() const { return _ops; }
+  int32_t GetOpCount() const { return _opCount; }
+  const CodeName &GetName(uint32_t index) const { return _names[index]; }
+  const GameValue &GetConstant(uint32_t index) const { return _constants[index]; }
+  // Whether the word named a global variable when the form was made; only words whose
+  // meaning depends on it are asked.
+  bool WasGlobal(const char *key) const;
+  // The bytes the form takes.
+  size_t GetSize() const { return _size; }
+
+  CompiledCode(const CompiledCode &) = delete;
+  CompiledCode &operator=(const CompiledCode &) = delete;
+
+private:
+  friend class CodeCompiler;
+  CompiledCode() = default;
+  ~CompiledCode();
+  void Destroy() const;
+
+  mutable std::atomic<int32_t> _refs{0};
+  uint64_t _meaning = 0;
+  RString _text;
+  CodeOp *_ops = nullptr;
+  int32_t _opCount = 0;
+  CodeName *_names = nullptr;
+  int32_t _nameCount = 0;
+  GameValue *_constants = nullptr;
+  int32_t _constantCount = 0;
+  // Names (indexes) that were global variables at compile time.
+  uint32_t *_globals = nullptr;
+  int32_t _globalCount = 0;
+  size_t _size = 0;
+};
+
+// What the reader holds at a word of a statement: the operand stack's operators and
+// priorities (their values are those of the run), the bracket levels, the reading
+// position and whether the reader stands where an operator is expected. Made by reading
+// the statement again under the decisions of a form, up to the word that precedes an
+// operation (CodeCompiler::Replay).
+struct CodeReaderState
+{
+  struct Entry
+  {
+    int32_t _kind;
+    int32_t _priority;
+    int32_t _group;
+  };
+  Entry _entries[256];
+  int32_t _count = 0;
+  int32_t _parenLevel = 0;
+  int32_t _bracketLevel = 0;
+  int32_t _position = 0;
+  bool _operatorPosition = false;
+};
+
+// Reads the statement that begins at the offset (its first operation at statementOp)
+// again, as the form read it, and stops before the word that precedes the operation
+// opIndex; false when the state's tables no longer read the statement as the form did up
+// to there.
+bool ReplayStatement(GameState &state, const CompiledCode &code, int32_t statementOffset, int32_t statementOp,
+                     int32_t opIndex, CodeReaderState &into);
+
+// The sizes of the live compiled forms and of their texts, and the highest ratio seen,
+// for the benchmarks.
+struct CompiledCodeStats
+{
+  int64_t formBytes;
+  int64_t textBytes;
+  int64_t peakFormBytes;
+  int64_t peakTextBytes;
+};
+CompiledCodeStats GetCompiledCodeStats();
+void ResetCompiledCodePeaks();

@@ -1,0 +1,262 @@
+// The compiled form of code blocks against the one-pass reader: every corpus and program
+// runs through both and must show the same (differentialRun.hpp); the cases where a form
+// must be dropped or handed back to the reader give what the reader gives; a form is
+// made once per code value and kept with it.
+#include "base/tests/support/testFiles.hpp"
+#include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
+#include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelTables.hpp"
+#include "script/Services/scriptServices.hpp"
+#include "script/tests/differentialRun.hpp"
+#include "script/tests/scriptTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Differential::RunOptions;
+using Differential::Transcript;
+
+namespace
+{
+// Both paths, each run twice in its state; the transcripts must be equal.
+void ExpectSameRuns(const std::string &text, const RunOptions &options, const std::string &where)
+{
+  std::string compiled = Transcript(text, true, options);
+  std::string reader = Transcript(text, false, options);
+  EXPECT_EQ(compiled, reader) << where << ": " << text;
+}
+
+void ExpectSameCorpus(const char *file)
+{
+  std::vector<CorpusCase> cases = ReadCorpus(TestDataPath(file).c_str());
+  ASSERT_GE(cases.size(), 100u) << file << " holds the corpus";
+  for (const CorpusCase &c : cases)
+  {
+    std::string where = std::string(file) + " line " + std::to_string(c.line);
+    RunOptions options;
+    options.checking = c.mode == "check";
+    ExpectSameRuns(c.text, options, where);
+    // Without a debugger, and with one that cancels the run after two statements.
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, where + " (no debugger)");
+    options.debugger = true;
+    options.budget = 2;
+    ExpectSameRuns(c.text, options, where + " (cancelled)");
+  }
+}
+
+// The text of a program as the console runner preprocesses it.
+std::string ProgramText(const std::string &path)
+{
+  VxScriptClass host;
+  std::string windows = path;
+  for (char &c : windows)
+    if (c == '/') c = '\\';
+  EXPECT_TRUE(host.LoadScriptFile(windows.c_str())) << path;
+  return host.GetScriptText();
+}
+
+// The state's value for a text run as a code value, as "result|error".
+std::string RunCode(GameState &state, const char *text)
+{
+  GameValue code{RString(text)};
+  GameValue result = state.EvaluateCode(code);
+  std::string answer = std::string(result.GetText().Data()) + "|" + std::to_string(state.GetLastError());
+  state.SetError(EvalOK);
+  return answer;
+}
+
+// A nular operator that registers the unary "twice" while a statement runs.
+GameValue RegisterTwice(GameState *state)
+{
+  static const UnaryOperatorEntry twice[] = {
+      {GameScalar, "twice", [](GameState *, const GameValue &x) { return GameValue(2 * x.GetScalar()); }, GameScalar}};
+  state->AddUnaryOperators(1, twice);
+  return GameValue(0.0f);
+}
+
+void AddRegisterTwice(GameState &state)
+{
+  static const NularOperatorEntry entry[] = {{GameScalar, "registerTwice", RegisterTwice}};
+  state.AddNularOperators(1, entry);
+}
+} // namespace
+
+TEST(CompiledCode, TheReaderCorpusRunsAlikeThroughBothPaths)
+{
+  ExpectSameCorpus("script/reader-corpus.txt");
+}
+
+TEST(CompiledCode, TheControlFlowCorpusRunsAlikeThroughBothPaths)
+{
+  ExpectSameCorpus("script/builtins-corpus.txt");
+}
+
+TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
+{
+  std::vector<std::string> files;
+  for (const auto &entry : std::filesystem::directory_iterator(TestDataPath("script/programs")))
+    if (entry.path().extension() == ".qzvxs") files.push_back(entry.path().string());
+  ASSERT_GE(files.size(), 8u);
+  for (const std::string &file : files)
+  {
+    std::string text = ProgramText(file);
+    RunOptions options;
+    options.repeat = 1;
+    // The tables the console runner registers; the model's files stay unwritten.
+    options.setup = [](GameState &state) {
+      RegisterModelTables(state, ModelFileAccess::Refused);
+      RegisterMatrixTables(state);
+      RegisterModelImportTables(state, ModelFileAccess::Refused);
+      RegisterStringCommands(state);
+      RegisterPreprocCommands(state);
+    };
+    ExpectSameRuns(text, options, file);
+    options.budget = 200;
+    ExpectSameRuns(text, options, file + " (cancelled)");
+  }
+}
+
+// The conformance programs of the language at the sizes of the benchmark's smallest runs.
+TEST(CompiledCode, TheConformanceProgramsRunAlikeThroughBothPaths)
+{
+  const char *programs[] = {
+      "private [\"_s\",\"_i\"]; _s = 0; for \"_i\" from 1 to 500 do { _s = _s + (_i mod 97) + floor (_i / 1000) }; _s",
+      "private [\"_n\",\"_v\",\"_k\",\"_t\"]; _t = 0; for \"_n\" from 1 to 30 do { _v = _n; _k = 0; while {_v != 1} do "
+      "{ if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; _k = _k + 1 }; _t = _t + _k }; _t",
+      "private [\"_n\",\"_s\",\"_i\",\"_j\",\"_c\"]; _n = 200; _s = []; _s resize (_n + 1); for \"_i\" from 2 to _n do "
+      "{ _s set [_i, true] }; for \"_i\" from 2 to sqrt _n do { if (_s select _i) then { for \"_j\" from (_i * _i) to "
+      "_n step _i do { _s set [_j, false] } } }; _c = 0; for \"_i\" from 2 to _n do { if (_s select _i) then { _c = _c "
+      "+ 1 } }; _c",
+      "_fib = { private \"_n\"; _n = _this; if (_n < 2) then {_n} else { ((_n - 1) call _fib) + ((_n - 2) call _fib) "
+      "} }; 10 call _fib",
+      "private [\"_cl\",\"_cnt\",\"_i\",\"_k\",\"_x2\"]; _cl = { switch (_this mod 3) do { case 0: {\"fizz\"}; case "
+      "1: {\"one\"}; default {\"other\"}; } }; _cnt = [0,0,0,0]; for \"_i\" from 0 to 29 do { _k = try { if (_i == "
+      "17) then { throw [\"bad\", _i] }; _i call _cl } catch { \"caught\" }; _x2 = "
+      "[\"fizz\",\"one\",\"other\",\"caught\"] find _k; _cnt set [_x2, (_cnt select _x2) + 1] }; _cnt",
+      "_a = [[1,2],[3,4]]; _b = _a; _c = + _a; (_a select 0) set [0, 99]; [_b select 0 select 0, _c select 0 select 0]",
+      "private [\"_d\",\"_i\",\"_sum\",\"_u\"]; _d = []; for \"_i\" from 0 to 199 do { _d set [_i, (_i * 7) mod 101] "
+      "}; _sum = 0; {_sum = _sum + _x} forEach _d; _u = []; { if !(_x in _u) then { _u set [count _u, _x] } } forEach "
+      "_d; [{_x > 50} count _d, _sum, count _u]",
+  };
+  for (const char *program : programs)
+  {
+    ExpectSameRuns(program, RunOptions(), "program");
+    RunOptions cancelled;
+    cancelled.budget = 57;
+    ExpectSameRuns(program, cancelled, "program (cancelled)");
+  }
+}
+
+// Each case where a form no longer says what the text means: the run gives what the
+// reader gives, at the same place.
+TEST(CompiledCode, FormsAreDroppedOrHandedToTheReaderWhereTheMeaningChanges)
+{
+  struct Case
+  {
+    const char *what;
+    const char *text;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"a variable holding code reassigned", "_f = {1}; _a = call _f; _f = {2}; [_a, call _f]", "[1,2]"},
+      {"code that reassigns its own variable", "_f = {_f = {2}; 1}; [call _f, call _f]", "[1,2]"},
+      {"a code value built from a string at run time",
+       "_r = []; for \"_i\" from 0 to 3 do { _r set [_i, call (\"1+\" + str _i)] }; _r", "[1,2,3,4]"},
+      {"recursion through call", "_f = {if (_this < 1) then {0} else {1 + ((_this - 1) call _f)}}; 20 call _f", "20"},
+      {"recursion that replaces its code on the way",
+       "_f = {if (_this < 1) then {0} else {_f = {100}; 1 + ((_this - 1) call _f)}}; 5 call _f", "101"},
+      {"a global named like a unary operator made by an earlier statement", "call {floor = 5}; floor", "5"},
+      {"the same global made within the statement", "(call {floor = 5; 0}) + floor", "5"},
+      {"a global named like a nular operator", "call {pi = 3}; pi", "3"},
+      {"a global named like a binary operator ends reading it", "call {select = 1}; [1,2] select 0", "<null>"},
+      {"the same within the statement", "(call {select = 1; 0}) + ([1,2] select 0)", "<null>"},
+      {"a global named like an operator inside a loop body",
+       "_r = []; for \"_i\" from 0 to 2 do { _r set [_i, pi]; if (_i == 0) then {pi = 7} }; _r", "[3.14159,7,7]"},
+      {"a table registered by a statement", "registerTwice; twice 4", "8"},
+      {"a table registered within the statement", "registerTwice + twice 4", "8"},
+      {"a table registered within the statement, in a loop",
+       "_r = []; for \"_i\" from 0 to 1 do { _r set [_i, (registerTwice) + (twice 3)] }; _r", "[6,6]"},
+  };
+  RunOptions options;
+  options.setup = AddRegisterTwice;
+  for (const Case &c : cases)
+  {
+    ExpectSameRuns(c.text, options, c.what);
+    for (bool compiled : {true, false})
+    {
+      Differential::DeterministicState state;
+      AddRegisterTwice(state);
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      std::string answer = RunCode(state, c.text);
+      state.EndContext();
+      EXPECT_EQ(answer.substr(0, answer.find('|')), c.expected) << c.what << (compiled ? " (compiled)" : " (reader)");
+    }
+  }
+}
+
+TEST(CompiledCode, AFormIsMadeAtTheFirstRunAndKeptWithItsValue)
+{
+  GameState state;
+  GameVarSpace host;
+  state.BeginContext(&host);
+  GameValue code{RString("_a = 1; _a + 1")};
+  const auto *string = static_cast<const GameDataString *>(code.GetData());
+  EXPECT_EQ(string->GetCompiled(), nullptr);
+  EXPECT_EQ(state.EvaluateCode(code).GetScalar(), 2.0f);
+  CompiledCode *form = string->GetCompiled();
+  ASSERT_NE(form, nullptr) << "the first run makes the form";
+  EXPECT_EQ(state.EvaluateCode(code).GetScalar(), 2.0f);
+  EXPECT_EQ(string->GetCompiled(), form) << "a later run uses it";
+
+  GameValue copy;
+  copy.Duplicate(code);
+  EXPECT_EQ(static_cast<const GameDataString *>(copy.GetData())->GetCompiled(), form) << "a copy shares it";
+
+  static const UnaryOperatorEntry twice[] = {
+      {GameScalar, "twice", [](GameState *, const GameValue &x) { return GameValue(2 * x.GetScalar()); }, GameScalar}};
+  state.AddUnaryOperators(1, twice);
+  EXPECT_NE(state.GetMeaning(), form->GetMeaning()) << "a table registered renews the meaning";
+  EXPECT_EQ(state.EvaluateCode(code).GetScalar(), 2.0f);
+  EXPECT_NE(string->GetCompiled(), form) << "the run makes a new form";
+
+  state.SetCompiledCode(false);
+  GameValue fresh{RString("1 + 1")};
+  EXPECT_EQ(state.EvaluateCode(fresh).GetScalar(), 2.0f);
+  EXPECT_EQ(static_cast<const GameDataString *>(fresh.GetData())->GetCompiled(), nullptr)
+      << "with compiled code off the reader runs the text";
+  state.EndContext();
+}
+
+TEST(CompiledCode, OnlyGlobalsNamedLikeOperatorsRenewTheMeaning)
+{
+  GameState state;
+  uint64_t meaning = state.GetMeaning();
+  state.VarSet("anything", GameValue(1.0f));
+  state.VarSet("anything", GameValue(2.0f));
+  EXPECT_EQ(state.GetMeaning(), meaning) << "an ordinary global means nothing to the reader";
+  state.VarSet("floor", GameValue(1.0f));
+  EXPECT_NE(state.GetMeaning(), meaning) << "a global named like an operator does";
+  meaning = state.GetMeaning();
+  state.VarDelete("floor");
+  EXPECT_NE(state.GetMeaning(), meaning) << "and so does its removal";
+}
+
+TEST(CompiledCode, ChecksAndLocalDeclarationsAreLeftToTheReader)
+{
+  GameState state;
+  GameVarSpace host;
+  state.BeginContext(&host);
+  GameValue code{RString("1 + 1")};
+  state.GetContext()->_checking = true;
+  state.EvaluateCode(code);
+  state.GetContext()->_checking = false;
+  EXPECT_EQ(static_cast<const GameDataString *>(code.GetData())->GetCompiled(), nullptr);
+  state.EndContext();
+}

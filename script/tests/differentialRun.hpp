@@ -1,0 +1,186 @@
+#pragma once
+// Runs a script text twice, once with code values in their compiled form and once with
+// the one-pass reader alone, and writes down everything each run shows: the result, the
+// error with its code, position and text, every report to the application, every call of
+// the debugger with the position the state gives it, and the variables at the end. The
+// two transcripts must be equal (the compiled form's contract, compiledCode.hpp). Used by
+// the engine's tests and by scriptFuzz; needs no test framework.
+
+#include "base/Debugging/diag.hpp"
+#include "base/Math/randomTables.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace Differential
+{
+// Writes every report to the application into a transcript; installed for its lifetime.
+class TranscriptFrame final : public AppFrameFunctions
+{
+  std::string &_into;
+  AppFrameFunctions *_previous;
+
+  void Add(const char *kind, const char *format, va_list args)
+  {
+    char text[2048];
+    std::vsnprintf(text, sizeof text, format, args);
+    _into += kind;
+    _into += text;
+    _into += '\n';
+  }
+
+public:
+  explicit TranscriptFrame(std::string &into) : _into(into), _previous(GAppFrameFunctions) { GAppFrameFunctions = this; }
+  ~TranscriptFrame() override { GAppFrameFunctions = _previous; }
+  void Log(const char *format, va_list args) override { Add("log: ", format, args); }
+  void Warning(const char *format, va_list args) override { Add("warning: ", format, args); }
+  void Error(const char *format, va_list args) override { Add("error: ", format, args); }
+  void LogAlternate(const char *format, va_list args) override { Add("log2: ", format, args); }
+  void UserError(const char *format, va_list args) override { Add("user error: ", format, args); }
+  void ErrorLevel(int32_t, const char *format, va_list args) override { Add("error level: ", format, args); }
+  void DataError(const char *format, va_list args) override { Add("data error: ", format, args); }
+  void ShowTextLevel(int32_t, const char *text) override { _into += std::string("shown: ") + text + "\n"; }
+  void ShowMessageTimed(int32_t *, int32_t, const char *text) override
+  {
+    _into += std::string("message: ") + text + "\n";
+  }
+};
+
+// Where the state stands, as a debugger reads it: the depth, the offset in the text and
+// the text's first characters (texts are told apart by their contents, not addresses).
+inline std::string PositionOf(GameState &state)
+{
+  GameEvaluator *e = state.GetContext();
+  std::string text = e->_pos0 ? std::string(e->_pos0).substr(0, 24) : std::string("<none>");
+  long offset = e->_pos && e->_pos0 ? long(e->_pos - e->_pos0) : -1;
+  return "@" + std::to_string(state.GetContextIndex()) + ":" + std::to_string(offset) + ":" +
+         std::to_string(e->_statementOffset) + "[" + text + "]";
+}
+
+// Records every call; after the budget of statements it answers false at every statement,
+// as the run window's Cancel does.
+class TranscriptDebugger final : public IScriptDebugger
+{
+  std::string &_into;
+  int32_t _budget;
+  int32_t _statements = 0;
+
+public:
+  TranscriptDebugger(std::string &into, int32_t budget) : _into(into), _budget(budget) {}
+  bool OnStatement(GameState *state) override
+  {
+    _into += "statement " + PositionOf(*state) + "\n";
+    return _budget < 0 || ++_statements <= _budget;
+  }
+  bool OnMessage(GameState *state, const char *text) override
+  {
+    _into += "echo " + PositionOf(*state) + " " + text + "\n";
+    return true;
+  }
+  bool OnBreak(GameState *state) override
+  {
+    _into += "break " + PositionOf(*state) + "\n";
+    return true;
+  }
+  bool OnError(GameState *state, const char *message) override
+  {
+    _into += "error " + PositionOf(*state) + " " + message + "\n";
+    return true;
+  }
+  bool OnAssignment(GameState *state, const char *name, const GameValue &value, bool created) override
+  {
+    _into += std::string("assign ") + PositionOf(*state) + " " + name + "=" + value.GetDebugText().Data() +
+             (created ? " new" : "") + "\n";
+    return true;
+  }
+};
+
+// A state whose "random" draws from a counter of its own, so that two runs draw alike.
+class DeterministicState : public GameState
+{
+  int32_t _draws = 0;
+
+  static GameValue Random(GameState *state, const GameValue &argument)
+  {
+    auto *self = static_cast<DeterministicState *>(state);
+    return GameValue(argument.GetScalar() * GRandomTables.FloatAt(self->_draws++));
+  }
+
+public:
+  DeterministicState()
+  {
+    ClearRegistrations();
+    for (int32_t i = 0; i < CoreTypeCount; ++i) AddType(CoreTypes()[i]);
+    static const UnaryOperatorEntry random[] = {{GameScalar, "random", Random, GameScalar}};
+    AddUnaryOperators(1, random);
+    AddCoreOperators(*this);
+  }
+};
+
+struct RunOptions
+{
+  // Statements before the debugger stops every statement list; -1 for none.
+  int32_t budget = -1;
+  // Whether a debugger watches the run at all.
+  bool debugger = true;
+  // How many times the text runs in the one state (a second run finds the forms made).
+  int32_t repeat = 2;
+  // Checking mode for the host's context.
+  bool checking = false;
+  // Registers more tables or variables before the run.
+  std::function<void(GameState &)> setup;
+};
+
+// The variables of a scope, in the order the scope lists them.
+inline std::string VariablesOf(const GameVarSpace &scope)
+{
+  std::string text;
+  scope.GetVariables().ForEach([&](const GameVariable &variable) {
+    text += std::string(variable._name.Data()) + "=" + variable._value.GetDebugText().Data() +
+            (variable._readOnly ? " (read-only)" : "") + "; ";
+  });
+  return text;
+}
+
+// Runs the text as a code value in a new state, inside a host's scope, and answers what
+// the run showed.
+inline std::string Transcript(const std::string &text, bool compiled, const RunOptions &options = RunOptions())
+{
+  std::string into;
+  {
+    TranscriptFrame frame(into);
+    DeterministicState state;
+    state.SetCompiledCode(compiled);
+    TranscriptDebugger debugger(into, options.budget);
+    if (options.debugger) state.SetDebugger(&debugger);
+    if (options.setup) options.setup(state);
+    GameVarSpace host;
+    state.BeginContext(&host);
+    GameValue code{RString(text.c_str())};
+    for (int32_t run = 0; run < options.repeat; ++run)
+    {
+      into += "run " + std::to_string(run) + "\n";
+      state.SetError(EvalOK);
+      state.GetContext()->_stopped = false;
+      state.GetContext()->_checking = options.checking;
+      GameValue result = state.EvaluateCode(code);
+      GameEvaluator *e = state.GetContext();
+      into += std::string("result ") + result.GetDebugText().Data() + "\n";
+      into += "error " + std::to_string(e->_error) + " at " + std::to_string(e->_errorPosition) + " " +
+              e->_errorText.Data() + (e->_errorShown ? " shown" : "") + (e->_stopped ? " stopped" : "") + "\n";
+      into += "depth " + std::to_string(state.GetContextIndex()) + "\n";
+      into += "host " + VariablesOf(host) + "\n";
+      into += "globals " + VariablesOf(state) + "\n";
+    }
+    state.EndContext();
+    state.SetDebugger(nullptr);
+    into += "end depth " + std::to_string(state.GetContextIndex()) + "\n";
+  }
+  return into;
+}
+} // namespace Differential
