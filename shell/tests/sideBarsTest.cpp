@@ -719,7 +719,10 @@ TEST_F(SideBarsTest, TheBarsRunTheDocumentsOwnCommands)
   EXPECT_EQ(active.GetAnimation(2)->GetTime(), 1.0f);
   EXPECT_EQ(animations._list.GetItemCount(), 3);
 
+  // The phase list floats by default; docked, it shows in the frame's picture.
+  GMainFrame->DockControlBar(&animations);
   GMainFrame->ShowControlBar(&animations, TRUE);
+  GMainFrame->RecalcLayout();
   _driver.Pump();
   ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   _driver.Pump();
