@@ -2,9 +2,11 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "tools/mapping/backgrndMap.hpp"
 
 void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
 }
