@@ -3,10 +3,12 @@
 
 #include "document/commands/commandFactory.hpp"
 #include "tools/mapping/backgrndMap.hpp"
+#include "tools/mapping/gizmoMap.hpp"
 
 void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
   factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
+  factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
 }
