@@ -4,6 +4,7 @@
 #include "document/commands/commandFactory.hpp"
 #include "tools/mapping/backgrndMap.hpp"
 #include "tools/mapping/gizmoMap.hpp"
+#include "tools/mapping/normalDirection.hpp"
 
 void RegisterToolCommands()
 {
@@ -11,4 +12,5 @@ void RegisterToolCommands()
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
   factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
   factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
+  factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
 }
