@@ -15,6 +15,14 @@ CIBackgrndMap::CIBackgrndMap(int32_t count, const char *texture)
 {
 }
 
+CIBackgrndMap *CIBackgrndMap::FromFaces(const std::vector<BackgrndMapFace> &faces, const char *texture)
+{
+  auto *command = new CIBackgrndMap(int32_t(faces.size()), texture);
+  for (size_t j = 0; j < faces.size(); ++j)
+    for (int32_t i = 0; i < 4; ++i) command->SetUV(i, int32_t(j), faces[j].u[i], faces[j].v[i]);
+  return command;
+}
+
 void CIBackgrndMap::SetUV(int32_t i, int32_t j, float u, float v)
 {
   if (uint32_t(i) >= 4u || uint32_t(j) >= _records.size()) return;

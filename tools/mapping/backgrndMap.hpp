@@ -4,6 +4,7 @@
 // texture name for all of them.
 
 #include "document/commands/command.hpp"
+#include "document/view/backgroundImages.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -25,6 +26,9 @@ public:
 
   // count records, all zero until SetUV fills them (a negative count gives none).
   CIBackgrndMap(int32_t count, const char *texture);
+
+  // One record per face the view computed, in order.
+  static CIBackgrndMap *FromFaces(const std::vector<BackgrndMapFace> &faces, const char *texture);
 
   // Vertex i of record j takes (u, v); i and j out of range change nothing.
   void SetUV(int32_t i, int32_t j, float u, float v);

@@ -136,3 +136,16 @@ TEST_F(BackgrndMapTest, DamagedRecordsAreRefused)
     EXPECT_EQ(read, nullptr) << c.what;
   }
 }
+
+TEST(BackgrndMapFaces, TheViewsFacesBecomeRecordsInOrder)
+{
+  std::vector<BackgrndMapFace> faces(2);
+  faces[1].u[3] = 0.75f;
+  faces[1].v[0] = 0.25f;
+  std::unique_ptr<CIBackgrndMap> command(CIBackgrndMap::FromFaces(faces, "w.paa"));
+  ASSERT_EQ(command->Count(), 2);
+  EXPECT_EQ(command->GetRecord(1).u[3], 0.75f);
+  EXPECT_EQ(command->GetRecord(1).v[0], 0.25f);
+  EXPECT_EQ(command->GetRecord(0).u[3], 0.0f);
+  EXPECT_EQ(command->GetTexture(), "w.paa");
+}
