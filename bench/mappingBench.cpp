@@ -9,6 +9,8 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 
+#include "bench/benchTiming.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,19 +104,6 @@ void PlainLoop(int32_t faces)
     FaceT face(&level, f);
     for (int32_t i = 0; i < face.N(); ++i) face.SetUV(i, u[size_t(face.GetPoint(i))], v[size_t(face.GetPoint(i))]);
   }
-}
-
-double Seconds(const std::function<void()> &work)
-{
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times)
-{
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 void Sized(benchmark::State &state, void (*work)(int32_t))

@@ -135,7 +135,9 @@ int32_t CIGizmoMap::Execute(LODObject *model)
     bool computed;
   };
   std::vector<Cached> cache(size_t(level->NPoints()), Cached{0, 0, false});
-  RString texture(_params._texture);
+  // Banked once; each face then holds another reference to it.
+  LockedRString texture;
+  texture.SetBanked(RString(_params._texture));
   float du = _params._uTo - _params._uFrom, dv = _params._vTo - _params._vFrom;
   for (int32_t f = 0; f < level->NFaces(); ++f)
   {
@@ -164,7 +166,8 @@ int32_t CIGizmoMap::Execute(LODObject *model)
       us[i] = c.u;
       vs[i] = c.v;
     }
-    face.SetTexture(texture);
+    // An assignment takes the string bank's lock: skipped where the face has the name.
+    if (level->Face(f).texture != texture) level->Face(f).texture = texture;
     auto wrap = [n](float *w) {
       float largest = -1e10f;
       for (int32_t i = 0; i < n; ++i)

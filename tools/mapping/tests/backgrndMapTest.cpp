@@ -1,12 +1,9 @@
 // Background mapping through the interpreter: records pair with the selected faces by
 // position, the record and its replay, refused records.
 #include "tools/mapping/backgrndMap.hpp"
-#include "tools/toolCommands.hpp"
+#include "tools/mapping/tests/mappingFixture.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
-#include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +12,16 @@
 
 namespace
 {
-class BackgrndMapTest : public ComIntTest
+class BackgrndMapTest : public MappingCommandTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
-    SetSel(*level.GetSelection(), "", ".#.#");
-    model.ClearDirty();
-    interp.Reset(&model);
-    GComInt = &interp;
+    MappingCommandTest::SetUp();
+    StripLevel(level());
+    SetSel(*level().GetSelection(), "", ".#.#");
+    Restart();
   }
-  void TearDown() override
-  {
-    GComInt = nullptr;
-    ComIntTest::TearDown();
-  }
-  FaceT Face(int32_t f) { return FaceT(model.Active(), f); }
 };
 
 // Record j holds u = 10 j + i and v = -(10 j + i) for vertex i.

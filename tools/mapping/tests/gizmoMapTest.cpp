@@ -1,12 +1,9 @@
 // Gizmo mapping: the projections at known points, the per-face wrap and the bounds, the
 // record and its replay, a gizmo without an inverse.
 #include "tools/mapping/gizmoMap.hpp"
-#include "tools/toolCommands.hpp"
+#include "tools/mapping/tests/mappingFixture.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
-#include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,24 +44,9 @@ class GizmoProjection : public testing::TestWithParam<ProjectionCase>
 {
 };
 
-class GizmoMapTest : public ComIntTest
+class GizmoMapTest : public MappingCommandTest
 {
 protected:
-  void SetUp() override
-  {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    while (level().NPoints() > 0) level().DeletePoint(level().NPoints() - 1);
-    interp.Reset(&model);
-    GComInt = &interp;
-  }
-  void TearDown() override
-  {
-    GComInt = nullptr;
-    ComIntTest::TearDown();
-  }
-  ObjectData &level() { return *model.Active(); }
-  FaceT Face(int32_t f) { return FaceT(model.Active(), f); }
   int32_t Map(const G3dMatrix &gizmo, const GizmoMapParams &params)
   {
     CIGizmoMap *command = CIGizmoMap::Create(gizmo, params);
@@ -135,7 +117,7 @@ TEST_F(GizmoMapTest, ASeamFaceWrapsAboveOneAndAMirroredUMapsBackwards)
   BuildLevel(level(), {{0.1f, 1, 0}, {-0.1f, 1, 0}, {-0.1f, 1, 1}, {0, -1, -1}, {1, -1, -1}, {1, -1, 1}, {0, -1, 1}},
              {{0, 1, 2}, {3, 4, 5, 6}});
   SetSel(*level().GetSelection(), "", "##");
-  interp.Reset(&model);
+  Restart();
 
   GizmoMapParams p = Params(0);
   p._wrapU = 1;
@@ -157,7 +139,7 @@ TEST_F(GizmoMapTest, ASeamFaceWrapsAboveOneAndAMirroredUMapsBackwards)
 TEST_F(GizmoMapTest, NoSelectedFaceChangesNothingButMarksTheTextureListsStale)
 {
   StripLevel(level());
-  interp.Reset(&model);
+  Restart();
   std::string before = ModelBytes(model);
   interp.SetTextureListsStale(false);
   ASSERT_EQ(Map(Identity(), Params(3)), 0);
@@ -182,7 +164,7 @@ TEST_F(GizmoMapTest, TheRecordIs344BytesAndAReplayUsesItsOwnMatrix)
 {
   BuildLevel(level(), {{5, 4, 3}, {5, 6, 3}, {7, 5, 3}}, {{0, 1, 2}});
   SetSel(*level().GetSelection(), "", "#");
-  interp.Reset(&model);
+  Restart();
 
   G3dMatrix gizmo;
   g3dMatrixTranslation(gizmo, 5, 5, 3); // the gizmo sits at (5, 5, 3)

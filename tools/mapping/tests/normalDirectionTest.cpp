@@ -1,12 +1,9 @@
 // Normals locked at a direction: locking twice, a point used by no face, unlocking with
 // nothing selected, the direction in a face's frame, the face list, the record.
 #include "tools/mapping/normalDirection.hpp"
-#include "tools/toolCommands.hpp"
+#include "tools/mapping/tests/mappingFixture.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
-#include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +12,12 @@
 
 namespace
 {
-class NormalDirectionTest : public ComIntTest
+class NormalDirectionTest : public MappingCommandTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    while (level().NPoints() > 0) level().DeletePoint(level().NPoints() - 1);
+    MappingCommandTest::SetUp();
     // Two quads side by side in z = 0 (faces 0 and 1), a triangle standing in x = 5
     // (face 2), and point 9 used by no face.
     BuildLevel(level(),
@@ -30,9 +25,8 @@ protected:
                 {9, 9, 9}},
                {{0, 1, 2, 3}, {1, 4, 5, 2}, {6, 7, 8}});
     level().RecalcNormals();
-    interp.Reset(&model);
+    Restart();
   }
-  ObjectData &level() { return *model.Active(); }
   Vector3P NormalAt(int32_t f, int32_t i)
   {
     FaceT face(&level(), f);

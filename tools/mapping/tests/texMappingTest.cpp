@@ -2,9 +2,7 @@
 // alone, the sliders, and the command after the dialog.
 #include "tools/mapping/texMapping.hpp"
 
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
-#include "model/faceT.hpp"
+#include "tools/mapping/tests/mappingFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,17 +133,15 @@ TEST(TexMappingSliders, ScalesSitOnASquareRootAndOffsetsLinearly)
   EXPECT_EQ(OffsetToSlider(std::nanf("")), 0);
 }
 
-class CIMappingTest : public ComIntTest
+class CIMappingTest : public MappingCommandTest
 {
 };
 
 TEST_F(CIMappingTest, IsOneUndoableStepThatIsNeverRecorded)
 {
-  ObjectData &level = *model.Active();
-  while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-  StripLevel(level);
-  SetSel(*level.GetSelection(), "", "#...");
-  interp.Reset(&model);
+  StripLevel(level());
+  SetSel(*level().GetSelection(), "", "#...");
+  Restart();
   std::string before = ModelBytes(model);
   TexMappingParams params;
   params.kind = TexMappingSpherical;
@@ -154,7 +150,7 @@ TEST_F(CIMappingTest, IsOneUndoableStepThatIsNeverRecorded)
   EXPECT_FALSE(command->IsRecordable());
   EXPECT_EQ(command->GetMacroTypeId(), -1);
   EXPECT_EQ(Action("Map using speherical coordinates", {command}), 0);
-  EXPECT_STREQ(FaceT(&level, 0).GetTexture().Data(), "a.paa");
+  EXPECT_STREQ(Face(0).GetTexture().Data(), "a.paa");
   EXPECT_EQ(interp.Undo(), 0);
   EXPECT_EQ(ModelBytes(model), before);
 }

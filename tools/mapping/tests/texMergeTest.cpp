@@ -2,9 +2,8 @@
 // load, a description that merges nothing, and a merge of faces and materials.
 #include "tools/mapping/texMerge.hpp"
 
-#include "document/tests/comIntFixture.hpp"
 #include "geometry/tests/geometryFiles.hpp"
-#include "model/faceT.hpp"
+#include "tools/mapping/tests/mappingFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,13 @@
 
 namespace
 {
-class TexMergeTest : public ComIntTest
+class TexMergeTest : public MappingCommandTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
+    MappingCommandTest::SetUp();
     ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
     int32_t p = level.ReservePoints(3);
     level.Point(p).SetPosition({0, 0, 0});
     level.Point(p + 1).SetPosition({1, 0, 0});
@@ -33,13 +31,7 @@ protected:
     face.SetTexture("data\\wall_co.paa");
     face.SetMaterial("data\\wall.qvmat");
     face.SetUV(1, 1, 0);
-    interp.Reset(&model);
-    GComInt = &interp;
-  }
-  void TearDown() override
-  {
-    GComInt = nullptr;
-    ComIntTest::TearDown();
+    Restart();
   }
   void Describe(const char *item)
   {
@@ -54,7 +46,7 @@ protected:
   {
     return Action("Merge Textures All", {new CITexMerge((root + file).c_str(), root.c_str())});
   }
-  FaceT Face() { return FaceT(model.Active(), 0); }
+  FaceT Face() { return MappingCommandTest::Face(0); }
 
   std::string root = GeometryFiles::Root("tools_texmerge");
 };
