@@ -1,6 +1,7 @@
 // The gizmo mapping preview's maths.
 #include "tools/mapping/gizmoPreview.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -34,6 +35,49 @@ void GizmoPreviewView::ToUV(float x, float y, float &u, float &v) const
 {
   u = centreU + (x - width / 2.0f) / (zoom * width / 2.0f);
   v = centreV + (y - height / 2.0f) / (zoom * height / 2.0f);
+}
+
+namespace
+{
+// Whole numbers in [low, high], kept within what an int64 holds.
+GizmoSpan WholeIn(double low, double high)
+{
+  GizmoSpan span;
+  constexpr double Limit = 9e15;
+  if (!(low <= high)) return span;
+  span.first = int64_t(std::ceil(std::fmax(low, -Limit)));
+  span.last = int64_t(std::floor(std::fmin(high, Limit)));
+  return span;
+}
+
+// The tiles from floor(min) to below ceil(max), within the shown [shownLow, shownHigh].
+GizmoSpan Tiles(float a, float b, float shownLow, float shownHigh)
+{
+  double low = std::floor(std::fmin(a, b)), high = std::ceil(std::fmax(a, b)) - 1;
+  GizmoSpan all = WholeIn(low, high), shown = WholeIn(std::floor(double(shownLow)), std::ceil(double(shownHigh)) - 1);
+  GizmoSpan span;
+  span.first = std::max(all.first, shown.first);
+  span.last = std::min(all.last, shown.last);
+  return span;
+}
+} // namespace
+
+void GizmoTiles(const GizmoPreviewView &view, const GizmoBounds bounds, GizmoSpan &u, GizmoSpan &v)
+{
+  float u0, v0, u1, v1;
+  view.ToUV(0, 0, u0, v0);
+  view.ToUV(float(view.width), float(view.height), u1, v1);
+  u = Tiles(bounds[0], bounds[1], std::fmin(u0, u1), std::fmax(u0, u1));
+  v = Tiles(bounds[2], bounds[3], std::fmin(v0, v1), std::fmax(v0, v1));
+}
+
+void GizmoGridLines(const GizmoPreviewView &view, GizmoSpan &u, GizmoSpan &v)
+{
+  float u0, v0, u1, v1;
+  view.ToUV(0, 0, u0, v0);
+  view.ToUV(float(view.width), float(view.height), u1, v1);
+  u = WholeIn(std::fmin(u0, u1), std::fmax(u0, u1));
+  v = WholeIn(std::fmin(v0, v1), std::fmax(v0, v1));
 }
 
 GizmoRegion GizmoRegionAt(float x, float y, float x0, float y0, float x1, float y1)

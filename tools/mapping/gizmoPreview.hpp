@@ -23,6 +23,20 @@ struct GizmoPreviewView
   void ToUV(float x, float y, float &u, float &v) const;
 };
 
+// Whole numbers first..last (inclusive; none when first > last).
+struct GizmoSpan
+{
+  int64_t first = 0, last = -1;
+  int64_t Count() const { return last >= first ? last - first + 1 : 0; }
+};
+
+// The texture's tiles [i, i+1] x [j, j+1] under the mapping rectangle (i from
+// floor(min(uFrom, uTo)) to below ceil(max(uFrom, uTo)), j likewise), cut to those the
+// window shows, so that far bounds never draw tiles off the screen.
+void GizmoTiles(const GizmoPreviewView &view, const GizmoBounds bounds, GizmoSpan &u, GizmoSpan &v);
+// The whole u (vertical lines) and whole v (horizontal lines) inside the window.
+void GizmoGridLines(const GizmoPreviewView &view, GizmoSpan &u, GizmoSpan &v);
+
 enum class GizmoRegion : int32_t
 {
   Outside,

@@ -141,3 +141,25 @@ TEST(GizmoPreview, DraggingOutsideDrawsANewRectangleAndAltMovesTheViewOnly)
   EXPECT_FLOAT_EQ(view.zoom, std::exp(0.1f));
   EXPECT_FLOAT_EQ(kept[1], 1);
 }
+
+TEST(GizmoPreview, TilesCoverTheRectangleWithinTheWindowAndTheGridItsWholeNumbers)
+{
+  GizmoPreviewView view = UnitView(); // u -1..1, v -1..1
+  const GizmoBounds bounds = {-0.5f, 0.5f, 0, 2};
+  GizmoSpan u, v;
+  GizmoTiles(view, bounds, u, v);
+  EXPECT_EQ(u.first, -1);
+  EXPECT_EQ(u.last, 0);
+  EXPECT_EQ(v.first, 0);
+  EXPECT_EQ(v.last, 0) << "the tile [1, 2] lies below the window";
+
+  const GizmoBounds far = {-1e30f, 1e30f, 3, 4};
+  GizmoTiles(view, far, u, v);
+  EXPECT_EQ(u.Count(), 2) << "only the tiles the window shows";
+  EXPECT_EQ(v.Count(), 0);
+
+  GizmoGridLines(view, u, v);
+  EXPECT_EQ(u.first, -1);
+  EXPECT_EQ(u.last, 1);
+  EXPECT_EQ(v.Count(), 3);
+}
