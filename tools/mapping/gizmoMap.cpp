@@ -1,6 +1,7 @@
 // Gizmo mapping.
 #include "tools/mapping/gizmoMap.hpp"
 
+#include "base/Strings/leadingDecimal.hpp"
 #include "document/commands/comInt.hpp"
 #include "model/binaryStream.hpp"
 #include "model/faceT.hpp"
@@ -90,6 +91,30 @@ GizmoMappingState &GetGizmoMappingState()
 {
   static GizmoMappingState state;
   return state;
+}
+
+void StoreGizmoSettings(GizmoMappingState &state, int32_t projection, bool wrapU, bool wrapV, bool swapUV,
+                        const char *texture)
+{
+  GizmoMapParams &p = state.lastApplied;
+  p._projection = projection;
+  p._wrapU = wrapU ? 1 : 0;
+  p._wrapV = wrapV ? 1 : 0;
+  p._swapUV = swapUV ? 1 : 0;
+  p.SetTexture(texture);
+  p._uFrom = state.bounds[0];
+  p._uTo = state.bounds[1];
+  p._vFrom = state.bounds[2];
+  p._vTo = state.bounds[3];
+}
+
+void ReadGizmoBounds(GizmoMappingState &state, const char *const texts[4])
+{
+  for (int32_t i = 0; i < 4; ++i)
+  {
+    float value = float(LeadingDecimal(texts[i] ? texts[i] : ""));
+    state.bounds[i] = std::isfinite(value) ? value : 0;
+  }
 }
 
 double G3dDeterminant(const G3dMatrix &m)

@@ -51,6 +51,14 @@ struct GizmoMappingState
 };
 GizmoMappingState &GetGizmoMappingState();
 
+// What OK and Preview store: the dialog's choices, the name cut to 256 characters, and
+// the live bounds.
+void StoreGizmoSettings(GizmoMappingState &state, int32_t projection, bool wrapU, bool wrapV, bool swapUV,
+                        const char *texture);
+// The four number fields read into the live bounds: a text that does not begin with a
+// decimal number, or one beyond the float range, reads as 0.
+void ReadGizmoBounds(GizmoMappingState &state, const char *const texts[4]);
+
 class CIGizmoMap : public CICommand
 {
 public:

@@ -193,3 +193,23 @@ TEST_F(GizmoMapTest, TheRecordIs344BytesAndAReplayUsesItsOwnMatrix)
   std::istringstream shortRecord(Le32(CIGizmoMap::TypeId) + out.str().substr(0, 343), std::ios::binary);
   EXPECT_EQ(std::unique_ptr<CICommand>(CreateCommandFromStream(shortRecord)), nullptr);
 }
+
+TEST(GizmoMappingState, OkAndPreviewStoreTheChoicesAndTheFieldsAsTyped)
+{
+  GizmoMappingState state;
+  const char *const texts[4] = {" 0.25", "abc", "-2,5", "1e999"};
+  ReadGizmoBounds(state, texts);
+  EXPECT_EQ(state.bounds[0], 0.25f);
+  EXPECT_EQ(state.bounds[1], 0.0f);
+  EXPECT_EQ(state.bounds[2], -2.0f);
+  EXPECT_EQ(state.bounds[3], 0.0f) << "beyond the float range";
+
+  StoreGizmoSettings(state, 2, true, false, true, std::string(300, 't').c_str());
+  EXPECT_EQ(state.lastApplied._projection, 2);
+  EXPECT_EQ(state.lastApplied._wrapU, 1);
+  EXPECT_EQ(state.lastApplied._wrapV, 0);
+  EXPECT_EQ(state.lastApplied._swapUV, 1);
+  EXPECT_EQ(state.lastApplied._uFrom, 0.25f);
+  EXPECT_EQ(state.lastApplied._vFrom, -2.0f);
+  EXPECT_EQ(std::strlen(state.lastApplied._texture), 256u);
+}
