@@ -233,6 +233,9 @@ public:
   uint8_t _frameIsLocalAxis = 1;
   uint8_t _transform2DFlags[2] = {};
   int32_t _frameMode = 0;
+  // The gizmo's shape: a cylinder for mapping types 0 and 1, a sphere for 2 and 3 (the
+  // gizmo mapping dialog's last projection).
+  int32_t _gizmoMappingType = 0;
   Pathname _pathname;
   Pathname _importSource;
   uint8_t _usePin = 0;

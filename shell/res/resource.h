@@ -247,3 +247,27 @@
 #define ID_BGR_SELECT 33136
 #define ID_BGR_AUTOMAP 33246
 #define ID_BGR_TRANSPARENCY 33266
+
+// Gizmo mapping: the dialog (template 258, its menu 259), its preview frame, fields and
+// the texture buttons with their icons (198 browse, 199 texture list, 200 resource library).
+#define IDD_GIZMO_MAP 258
+#define IDR_GIZMO_MAP_MENU 259
+#define IDI_TEXTURE_LIST 199
+#define IDI_RESOURCE_LIBRARY 200
+#define IDC_GIZMO_PREVIEW 1291
+#define IDC_GIZMO_BROWSE 1178
+#define IDC_GIZMO_LIBRARY 1180
+#define IDC_GIZMO_TEXTURE_LIST 1181
+#define IDC_GIZMO_U_FROM 1700
+#define IDC_GIZMO_U_TO 1701
+#define IDC_GIZMO_V_FROM 1702
+#define IDC_GIZMO_V_TO 1703
+#define IDC_GIZMO_PROJECTION 1704
+#define IDC_GIZMO_TEXTURE 1705
+#define IDC_GIZMO_MIRROR_U 1706
+#define IDC_GIZMO_MIRROR_V 1707
+#define IDC_GIZMO_SWAP_UV 1708
+#define IDC_GIZMO_WRAP_U 1709
+#define IDC_GIZMO_WRAP_V 1710
+#define IDC_GIZMO_PREVIEW_MAPPING 1711
+#define ID_GIZMO_RESET_MAPPING 33202

@@ -111,6 +111,8 @@ protected:
     _driver.Pump();
     ASSERT_EQ(CMorphek2View::GetActiveView(), _view);
     Level().ClearSelection();
+    // The cases put stand-ins into the tools' entries, or find them empty.
+    GetEditingTools() = IEditingTools();
   }
   void TearDown() override
   {

@@ -1,0 +1,225 @@
+// Gizmo mapping in the running editor under Wine, with the cube open and every face
+// selected: the dialog over the main window (Undo off, the main window usable), drags in
+// the preview that move the four fields, a corner drag that snaps, Preview then Cancel
+// leaving the level as it was, and OK as one undoable "Gizmo mapping" step. Leaves
+// shell_gizmo_mapping.bmp, a picture of the dialog with the texture under the rectangle.
+// The model's headers come before the Windows headers, whose macros (near, far) they
+// would meet otherwise.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/editingTools.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "model/faceT.hpp"
+#include "model/lodObject.hpp"
+#include "tools/mapping/gizmoMap.hpp"
+
+#include "shell/res/resource.h"
+#include "shell/tests/editorFixture.hpp"
+#include "shell/tools/gizmoMapDlg.hpp"
+#include "shell/tools/mappingTools.hpp"
+
+#include "classlib/cmdUI.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using EditorTests::WindowsPath;
+
+std::string Text(HWND window)
+{
+  char text[512] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+float Field(HWND dialog, int id) { return std::strtof(Text(::GetDlgItem(dialog, id)).c_str(), nullptr); }
+
+HWND GizmoDialog() { return ::FindWindowA("#32770", "Gizmo Mapping"); }
+
+void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// A drag with the left button inside the preview, in its client pixels.
+void Drag(HWND preview, POINT from, POINT to)
+{
+  ::SendMessageA(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  ::SendMessageA(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::SendMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+struct Uv
+{
+  float u, v;
+  bool operator==(const Uv &) const = default;
+};
+} // namespace
+
+class GizmoMappingTest : public EditorFrameTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorFrameTest::SetUp();
+    InstallMappingTools();
+    GizmoMappingState &state = GetGizmoMappingState();
+    state = GizmoMappingState();
+    std::string texture = WindowsPath(TestDataPath("images/rgb24.bmp"));
+    state.lastApplied.SetTexture((texture[0] == '\\' ? "Z:" + texture : texture).c_str());
+    state.lastApplied._projection = 1;
+    theApp._cmdLine = ("\"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
+    Start();
+    _clock.Advance(1000);
+    _driver.Pump();
+    ASSERT_NE(GDocument, nullptr);
+    Level().GetSelection()->SelectAll();
+    GDocument->RefreshViews();
+    _answers._showUnscriptedDialogs = true;
+  }
+  void TearDown() override
+  {
+    EditorTests::ForgetStep();
+    EditorFrameTest::TearDown();
+  }
+  static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
+  static std::vector<Uv> Coordinates()
+  {
+    std::vector<Uv> all;
+    for (int32_t i = 0; i < Level().NFaces(); ++i)
+    {
+      FaceT face(&Level(), i);
+      for (int32_t vertex = 0; vertex < face.N(); ++vertex)
+        all.push_back({face.GetU(vertex), face.GetV(vertex)});
+    }
+    return all;
+  }
+  // Runs Gizmo Mapping while the stages drive its dialog, one stage per timer step (so
+  // that what a stage posted is handled before the next); a dialog left up after 20 s is
+  // cancelled, so a failing test ends.
+  void RunGizmoMapping(std::vector<std::function<void(HWND)>> stages)
+  {
+    size_t stage = 0;
+    DWORD deadline = ::GetTickCount() + 20000;
+    EditorTests::WhenUp([&] {
+      HWND dialog = GizmoDialog();
+      if (!dialog || !::IsWindowVisible(dialog))
+        return false;
+      if (int(::GetTickCount() - deadline) > 0)
+      {
+        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      stages[stage++](dialog);
+      return stage == stages.size();
+    });
+    _driver.Command(ID_FRAME_GIZMO_MAPPING);
+    EditorTests::ForgetStep();
+    EXPECT_EQ(stage, stages.size()) << "every stage ran";
+  }
+};
+
+TEST_F(GizmoMappingTest, DragsInThePreviewMoveTheFieldsAndACornerSnaps)
+{
+  float dragged[4] = {}, snapped[4] = {};
+  bool undoEnabled = true, frameEnabled = false;
+  RunGizmoMapping({[&](HWND dialog) {
+                     CProbeCmdUI ui;
+                     ui._id = ID_EDIT_UNDO;
+                     ui.DoUpdate(GMainFrame, false);
+                     undoEnabled = ui._enabled;
+                     frameEnabled = ::IsWindowEnabled(GMainFrame->_hWnd) != 0;
+                     auto &preview = static_cast<CGizmoMapDlg *>(CWnd::FromHandlePermanent(dialog))->_preview;
+                     float x0, y0;
+                     preview.View().ToPixel(0.5f, 0.5f, x0, y0);
+                     // A quarter of the rectangle's width to the right: the whole rectangle moves.
+                     float x1, y1;
+                     preview.View().ToPixel(0.75f, 0.5f, x1, y1);
+                     Drag(preview._hWnd, {LONG(x0), LONG(y0)}, {LONG(x1), LONG(y0)});
+                   },
+                   [&](HWND dialog) {
+                     for (int i = 0; i < 4; ++i)
+                       dragged[i] = Field(dialog, IDC_GIZMO_U_FROM + i);
+                     auto &preview = static_cast<CGizmoMapDlg *>(CWnd::FromHandlePermanent(dialog))->_preview;
+                     // The (uTo, vTo) corner to just short of (2, 1): it snaps to whole numbers.
+                     const float *bounds = GetGizmoMappingState().bounds;
+                     float x0, y0, x1, y1;
+                     preview.View().ToPixel(bounds[1], bounds[3], x0, y0);
+                     preview.View().ToPixel(1.98f, 1.03f, x1, y1);
+                     Drag(preview._hWnd, {LONG(std::lround(x0)), LONG(std::lround(y0))},
+                          {LONG(std::lround(x1)), LONG(std::lround(y1))});
+                   },
+                   [&](HWND dialog) {
+                     for (int i = 0; i < 4; ++i)
+                       snapped[i] = Field(dialog, IDC_GIZMO_U_FROM + i);
+                     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                   }});
+  EXPECT_FALSE(undoEnabled) << "Undo is off while the dialog is open";
+  EXPECT_TRUE(frameEnabled) << "the main window takes input while the dialog is open";
+  EXPECT_NEAR(dragged[0], 0.25f, 0.02f);
+  EXPECT_NEAR(dragged[1], 1.25f, 0.02f);
+  EXPECT_NEAR(dragged[2], 0.0f, 0.001f) << "V does not move with a level drag";
+  EXPECT_NEAR(dragged[3], 1.0f, 0.001f);
+  EXPECT_NEAR(snapped[0], dragged[0], 0.001f) << "the far corner's bounds stay";
+  EXPECT_EQ(snapped[1], 2.0f);
+  EXPECT_EQ(snapped[3], 1.0f);
+  EXPECT_EQ(GComInt->GetStepCount(), 0) << "Cancel adds no step";
+  EXPECT_EQ(GetGizmoMappingState().bounds[1], 2.0f) << "the bounds survive Cancel";
+}
+
+TEST_F(GizmoMappingTest, PreviewThenCancelLeavesTheLevelAndOkIsOneUndoableStep)
+{
+  std::vector<Uv> before = Coordinates();
+  std::vector<Uv> previewed;
+  RunGizmoMapping({[&](HWND dialog) { Click(dialog, IDC_GIZMO_PREVIEW_MAPPING); },
+                   [&](HWND dialog) {
+                     previewed = Coordinates();
+                     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                   }});
+  EXPECT_NE(previewed, before) << "Preview maps the level";
+  EXPECT_EQ(Coordinates(), before) << "Cancel puts the level back";
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+
+  // OK after moving the gizmo up: one "Gizmo mapping" step, which Undo takes back.
+  GDocument->_frame[3][2] = 0.5f;
+  RunGizmoMapping({[&](HWND dialog) {
+                     ::SendMessageA(::GetDlgItem(dialog, IDC_GIZMO_PROJECTION), CB_SETCURSEL, 0, 0);
+                     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GIZMO_PROJECTION, CBN_SELCHANGE),
+                                    LPARAM(::GetDlgItem(dialog, IDC_GIZMO_PROJECTION)));
+                     Click(dialog, IDC_GIZMO_WRAP_U);
+                     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                   },
+                   [&](HWND dialog) {
+                     ::Sleep(100);
+                     RECT shot;
+                     ::GetWindowRect(dialog, &shot);
+                     EXPECT_TRUE(SaveScreenShot(shot, "shell_gizmo_mapping.bmp"));
+                     Click(dialog, IDOK);
+                   }});
+  EXPECT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Gizmo mapping");
+  EXPECT_EQ(GDocument->_gizmoMappingType, 0) << "the gizmo is drawn as the projection picked";
+  const GizmoMapParams &applied = GetGizmoMappingState().lastApplied;
+  EXPECT_EQ(applied._projection, 0);
+  EXPECT_EQ(applied._wrapU, 1);
+  std::vector<Uv> mapped = Coordinates();
+  EXPECT_NE(mapped, before);
+  FaceT first(&Level(), 0);
+  EXPECT_NE(std::string(first.GetTexture().Data()).find("rgb24.bmp"), std::string::npos);
+  GComInt->Undo();
+  EXPECT_EQ(Coordinates(), before) << "Undo takes the mapping back";
+}
+
+TEST_F(GizmoMappingTest, AFlatGizmoMakesNoStepAndSaysSo)
+{
+  for (float &value : GDocument->_frame[2])
+    value = 0;
+  _answers.AnswerMessageBox("The gizmo is flat, so nothing can be projected through it. No mapping was made.", IDOK);
+  RunGizmoMapping({[&](HWND dialog) { Click(dialog, IDOK); }});
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+  ASSERT_FALSE(_answers._asked.empty());
+  EXPECT_NE(_answers._asked.back().find("gizmo is flat"), std::string::npos);
+}
