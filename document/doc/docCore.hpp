@@ -196,6 +196,10 @@ public:
   // point weights cleared, the frame edited; afterwards the level, the lock, the mode and
   // the pin setting come back, and at OK the mapping runs as the action "Gizmo mapping".
   void GizmoMapping();
+  // Opens the action named by the string and runs the command in it: true when it ran
+  // and succeeded. A command that cannot run (actions locked, no interpreter of this
+  // model) is deleted.
+  bool RunAction(int32_t nameId, CICommand *command);
 
   // Face order, clipboard and merging (docMerge.cpp).
   void MoveFaces(int32_t mode);
@@ -314,10 +318,6 @@ private:
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
-  // Opens the action named by the string and runs the command in it: true when it ran
-  // and succeeded. A command that cannot run (actions locked, no interpreter of this
-  // model) is deleted.
-  bool RunAction(int32_t nameId, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.
   CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);
 };

@@ -194,6 +194,9 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  // The Mapping popup's Lock Normals and Merge Textures (shell/tools/normalDirectionDlg).
+  void OnLockNormals();
+  void OnMergeTextures();
   void OnShortCuts();
 
   // The macro commands (mainFrameMacros.cpp).

@@ -1,8 +1,11 @@
-// Gizmo mapping in the running editor under Wine, with the cube open and every face
-// selected: the dialog over the main window (Undo off, the main window usable), drags in
-// the preview that move the four fields, a corner drag that snaps, Preview then Cancel
-// leaving the level as it was, and OK as one undoable "Gizmo mapping" step. Leaves
-// shell_gizmo_mapping.bmp, a picture of the dialog with the texture under the rectangle.
+// The Mapping popup in the running editor under Wine, with the cube open and every face
+// selected. Gizmo mapping: the dialog over the main window (Undo off, the main window
+// usable), drags in the preview that move the four fields, a corner drag that snaps,
+// Preview then Cancel leaving the level as it was, and OK as one undoable "Gizmo mapping"
+// step. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
+// Merge Textures: a description chosen in the file dialog merges the faces' texture in
+// one step. Leaves shell_gizmo_mapping.bmp, a picture of the dialog with the texture
+// under the rectangle.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -17,11 +20,14 @@
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tools/gizmoMapDlg.hpp"
 #include "shell/tools/mappingTools.hpp"
+#include "shell/tools/normalDirectionDlg.hpp"
+#include "shell/app/options.hpp"
 
 #include "classlib/cmdUI.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -40,7 +46,7 @@ std::string Text(HWND window)
 
 float Field(HWND dialog, int id) { return std::strtof(Text(::GetDlgItem(dialog, id)).c_str(), nullptr); }
 
-HWND GizmoDialog() { return ::FindWindowA("#32770", "Gizmo Mapping"); }
+HWND FindDialog(const char *caption) { return ::FindWindowA("#32770", caption); }
 
 void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
@@ -102,10 +108,14 @@ protected:
   // cancelled, so a failing test ends.
   void RunGizmoMapping(std::vector<std::function<void(HWND)>> stages)
   {
+    RunDialog(ID_FRAME_GIZMO_MAPPING, "Gizmo Mapping", std::move(stages));
+  }
+  void RunDialog(UINT command, const char *caption, std::vector<std::function<void(HWND)>> stages)
+  {
     size_t stage = 0;
     DWORD deadline = ::GetTickCount() + 20000;
     EditorTests::WhenUp([&] {
-      HWND dialog = GizmoDialog();
+      HWND dialog = FindDialog(caption);
       if (!dialog || !::IsWindowVisible(dialog))
         return false;
       if (int(::GetTickCount() - deadline) > 0)
@@ -116,7 +126,7 @@ protected:
       stages[stage++](dialog);
       return stage == stages.size();
     });
-    _driver.Command(ID_FRAME_GIZMO_MAPPING);
+    _driver.Command(command);
     EditorTests::ForgetStep();
     EXPECT_EQ(stage, stages.size()) << "every stage ran";
   }
@@ -222,4 +232,59 @@ TEST_F(GizmoMappingTest, AFlatGizmoMakesNoStepAndSaysSo)
   EXPECT_EQ(GComInt->GetStepCount(), 0);
   ASSERT_FALSE(_answers._asked.empty());
   EXPECT_NE(_answers._asked.back().find("gizmo is flat"), std::string::npos);
+}
+
+TEST_F(GizmoMappingTest, LockNormalsGreysOkWithoutADirectionAndLocksThenUnlocks)
+{
+  bool okWithZero = true, okWithX = false, listEnabled = true;
+  RunDialog(ID_MAPPING_LOCK_NORMALS, "Lock notmals at direction",
+            {[&](HWND dialog) {
+              listEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_NORMAL_FACES)) != 0;
+              ::SetDlgItemTextA(dialog, IDC_NORMAL_Z, "0");
+              okWithZero = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != 0;
+              ::SetDlgItemTextA(dialog, IDC_NORMAL_X, "2");
+              okWithX = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != 0;
+              Click(dialog, IDOK);
+            }});
+  EXPECT_FALSE(listEnabled) << "the face list waits for \"Relative to face normal\"";
+  EXPECT_FALSE(okWithZero) << "a direction of no length cannot be locked";
+  EXPECT_TRUE(okWithX);
+  ASSERT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Lock normal(s)");
+  FaceT face(&Level(), 0);
+  Vector3P normal = Level().Normal(face.GetNormal(0));
+  EXPECT_NEAR(normal.x, 1.0f, 1e-6f);
+  EXPECT_NE(Level().Point(face.GetPoint(0)).flags & PointKeepNormal, 0);
+  EXPECT_EQ(LastNormalDirectionValues().x, 2.0f) << "the next dialog starts with these values";
+
+  RunDialog(ID_MAPPING_LOCK_NORMALS, "Lock notmals at direction", {[&](HWND dialog) { Click(dialog, IDC_NORMAL_UNLOCK); }});
+  EXPECT_EQ(GComInt->GetStepCount(), 2);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Unlock normal(s)");
+  EXPECT_EQ(Level().Point(face.GetPoint(0)).flags & PointKeepNormal, 0);
+}
+
+TEST_F(GizmoMappingTest, MergeTexturesRunsTheChosenDescriptionInOneStep)
+{
+  std::string root = WindowsPath(TestFolder("vx_merge_textures"));
+  ::CreateDirectoryA((root + "\\merged").c_str(), nullptr);
+  std::string description = root + "\\atlas.ptm";
+  FILE *file = std::fopen(description.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("class InfTexMerge\r\n{\r\n  class Atlas\r\n  {\r\n    w = 1024; h = 1024;\r\n"
+             "    file = \"merged\\atlas_co.paa\";\r\n    class Items\r\n    {\r\n"
+             "      class A { name = \"data\\wall_co.paa\"; x = 512; w = 512; h = 512; };\r\n    };\r\n  };\r\n};\r\n",
+             file);
+  std::fclose(file);
+  GOptions->SetString(root.c_str(), OptTexturePath, false);
+  for (int32_t i = 0; i < Level().NFaces(); ++i)
+    FaceT(&Level(), i).SetTexture("data\\wall_co.paa");
+  GComInt->Reset(GDocument->GetModel()); // the textures are where Undo goes back to
+  _answers.AnswerFileDialog(description.c_str());
+  _driver.Command(ID_MAPPING_MERGE_TEXTURES);
+  ASSERT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Merge Textures All");
+  EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "merged\\atlas_co.paa");
+  EXPECT_EQ(std::string(GOptions->GetString(1026)).rfind(root, 0), 0u) << "the folder is the next dialog's";
+  GComInt->Undo();
+  EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "data\\wall_co.paa");
 }
