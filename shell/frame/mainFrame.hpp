@@ -194,8 +194,10 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
-  // The Mapping popup's Lock Normals and Merge Textures (shell/tools/normalDirectionDlg).
+  // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and
+  // spherical mapping (shell/tools/texMappingDlg).
   void OnLockNormals();
+  void OnSphericalMapping();
   void OnMergeTextures();
   void OnShortCuts();
 

@@ -11,6 +11,7 @@
 #include "shell/res/resource.h"
 #include "shell/tools/calculatorCommand.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -53,6 +54,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
   Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
+  Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
   Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
@@ -161,6 +163,12 @@ void CMainFrame::OnLockNormals()
 {
   if (GDocument)
     RunLockNormals(*GDocument);
+}
+
+void CMainFrame::OnSphericalMapping()
+{
+  if (GDocument)
+    RunSphericalMapping(*GDocument);
 }
 
 void CMainFrame::OnMergeTextures()

@@ -3,7 +3,8 @@
 // usable), drags in the preview that move the four fields, a corner drag that snaps,
 // Preview then Cancel leaving the level as it was, and OK as one undoable "Gizmo mapping"
 // step. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
-// Merge Textures: a description chosen in the file dialog merges the faces' texture in
+// Spherical mapping: a slider writes its field, Preview then Cancel leaves the level, OK
+// maps with the texture typed as one step. Merge Textures: a description chosen in the file dialog merges the faces' texture in
 // one step. Leaves shell_gizmo_mapping.bmp, a picture of the dialog with the texture
 // under the rectangle.
 // The model's headers come before the Windows headers, whose macros (near, far) they
@@ -21,6 +22,7 @@
 #include "shell/tools/gizmoMapDlg.hpp"
 #include "shell/tools/mappingTools.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 #include "shell/app/options.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -287,4 +289,39 @@ TEST_F(GizmoMappingTest, MergeTexturesRunsTheChosenDescriptionInOneStep)
   EXPECT_EQ(std::string(GOptions->GetString(1026)).rfind(root, 0), 0u) << "the folder is the next dialog's";
   GComInt->Undo();
   EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "data\\wall_co.paa");
+}
+
+TEST_F(GizmoMappingTest, SphericalMappingPreviewsOnTheLevelAndOkMapsWithTheTextureTyped)
+{
+  std::vector<Uv> before = Coordinates();
+  std::string scale, previewed;
+  std::vector<Uv> shown;
+  bool angles = false;
+  RunDialog(ID_MAPPING_SPHERICAL, "Texture Mapping",
+            {[&](HWND dialog) {
+               angles = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_MAPPING_AZIMUTH)) != 0;
+               HWND slider = ::GetDlgItem(dialog, IDC_MAPPING_U_SCALE_SLIDER);
+               ::SendMessageA(slider, TBM_SETPOS, TRUE, 1000);
+               ::SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 1000), LPARAM(slider));
+               scale = Text(::GetDlgItem(dialog, IDC_MAPPING_U_SCALE));
+               Click(dialog, IDC_MAPPING_PREVIEW);
+               shown = Coordinates();
+               ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+             }});
+  EXPECT_TRUE(angles) << "the angles belong to the spherical kind";
+  EXPECT_EQ(scale, "4.000") << "the slider's end is scale 4";
+  EXPECT_NE(shown, before) << "Preview maps the level";
+  EXPECT_EQ(Coordinates(), before) << "Cancel puts the level back";
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+
+  RunDialog(ID_MAPPING_SPHERICAL, "Texture Mapping", {[&](HWND dialog) {
+              ::SetDlgItemTextA(dialog, IDC_MAPPING_TEXTURE, "data\\sky.paa");
+              Click(dialog, IDOK);
+            }});
+  ASSERT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Map using speherical coordinates");
+  EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "data\\sky.paa");
+  EXPECT_NE(Coordinates(), before);
+  GComInt->Undo();
+  EXPECT_EQ(Coordinates(), before);
 }
