@@ -38,15 +38,9 @@
 namespace
 {
 using EditorTests::WindowsPath;
+using EditorTests::WindowText;
 
-std::string Text(HWND window)
-{
-  char text[512] = {};
-  ::GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-float Field(HWND dialog, int id) { return std::strtof(Text(::GetDlgItem(dialog, id)).c_str(), nullptr); }
+float Field(HWND dialog, int id) { return std::strtof(WindowText(::GetDlgItem(dialog, id)).c_str(), nullptr); }
 
 HWND FindDialog(const char *caption) { return ::FindWindowA("#32770", caption); }
 
@@ -303,7 +297,7 @@ TEST_F(GizmoMappingTest, SphericalMappingPreviewsOnTheLevelAndOkMapsWithTheTextu
                HWND slider = ::GetDlgItem(dialog, IDC_MAPPING_U_SCALE_SLIDER);
                ::SendMessageA(slider, TBM_SETPOS, TRUE, 1000);
                ::SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 1000), LPARAM(slider));
-               scale = Text(::GetDlgItem(dialog, IDC_MAPPING_U_SCALE));
+               scale = WindowText(::GetDlgItem(dialog, IDC_MAPPING_U_SCALE));
                Click(dialog, IDC_MAPPING_PREVIEW);
                shown = Coordinates();
                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
