@@ -4,7 +4,8 @@
 // Preview then Cancel leaving the level as it was, and OK as one undoable "Gizmo mapping"
 // step. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
 // Spherical mapping: a slider writes its field, Preview then Cancel leaves the level, OK
-// maps with the texture typed as one step. Merge Textures: a description chosen in the file dialog merges the faces' texture in
+// maps with the texture typed as one step. The cylindric tool: a click in the view opens
+// the dialog for the axis from the pin, and the mode goes back. Merge Textures: a description chosen in the file dialog merges the faces' texture in
 // one step. Leaves shell_gizmo_mapping.bmp, a picture of the dialog with the texture
 // under the rectangle.
 // The model's headers come before the Windows headers, whose macros (near, far) they
@@ -13,6 +14,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/editingTools.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "shell/view/morphek2View.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "tools/mapping/gizmoMap.hpp"
@@ -108,6 +110,10 @@ protected:
   }
   void RunDialog(UINT command, const char *caption, std::vector<std::function<void(HWND)>> stages)
   {
+    RunDialogOf([&] { _driver.Command(command); }, caption, std::move(stages));
+  }
+  void RunDialogOf(const std::function<void()> &start, const char *caption, std::vector<std::function<void(HWND)>> stages)
+  {
     size_t stage = 0;
     DWORD deadline = ::GetTickCount() + 20000;
     EditorTests::WhenUp([&] {
@@ -122,7 +128,7 @@ protected:
       stages[stage++](dialog);
       return stage == stages.size();
     });
-    _driver.Command(command);
+    start();
     EditorTests::ForgetStep();
     EXPECT_EQ(stage, stages.size()) << "every stage ran";
   }
@@ -318,4 +324,39 @@ TEST_F(GizmoMappingTest, SphericalMappingPreviewsOnTheLevelAndOkMapsWithTheTextu
   EXPECT_NE(Coordinates(), before);
   GComInt->Undo();
   EXPECT_EQ(Coordinates(), before);
+}
+
+TEST_F(GizmoMappingTest, TheCylindricToolMapsAroundTheAxisFromThePinToTheClick)
+{
+  CMorphek2View *view = nullptr;
+  for (CView *each : GDocument->GetViews())
+    if ((view = dynamic_cast<CMorphek2View *>(each)))
+      break;
+  ASSERT_NE(view, nullptr);
+  std::vector<Uv> before = Coordinates();
+  int32_t mode = GMainFrame->_mode;
+  _driver.Command(ID_MODE_CYLINDRIC_MAPPING);
+  ASSERT_EQ(GMainFrame->_mode, ID_MODE_CYLINDRIC_MAPPING);
+  RECT client;
+  view->GetClientRect(&client);
+  LPARAM at = MAKELPARAM(client.right / 2, client.bottom / 4);
+  bool angles = true;
+  RunDialogOf(
+      [&] {
+        ::SendMessageA(view->_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageA(view->_hWnd, WM_LBUTTONUP, 0, at);
+      },
+      "Texture Mapping",
+      {[&](HWND dialog) {
+        angles = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_MAPPING_AZIMUTH)) != 0;
+        ::SetDlgItemTextA(dialog, IDC_MAPPING_TEXTURE, "data\\pipe.paa");
+        Click(dialog, IDOK);
+      }});
+  EXPECT_FALSE(angles) << "the angles belong to the spherical kind";
+  EXPECT_EQ(GMainFrame->_mode, mode) << "the tool ends at its click";
+  ASSERT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Map using cylindric coordinates");
+  EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "data\\pipe.paa");
+  EXPECT_NE(Coordinates(), before);
+  EXPECT_EQ(CylindricMappingDialog()._params.texture, "data\\pipe.paa") << "kept for the next use";
 }

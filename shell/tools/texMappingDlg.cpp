@@ -15,12 +15,14 @@
 #include "classlib/dataExchange.hpp"
 #include "classlib/resources.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <cstdlib>
 
 namespace
 {
+constexpr int32_t CylindricMappingId = 10026;
 constexpr int32_t SphericalMappingId = 10027;
 
 struct SliderField
@@ -178,6 +180,25 @@ void CTexMappingDlg::OnCancel()
   CDialog::OnCancel();
 }
 
+namespace
+{
+// Runs the dialog over the active level with the actions locked; at OK the action of the
+// string with a CIMapping of the parameters.
+void RunMapping(DocumentCore &document, CTexMappingDlg &dialog, int32_t actionId)
+{
+  if (GComInt)
+    GComInt->LockActions();
+  INT_PTR result = dialog.DoModal();
+  if (GComInt)
+    GComInt->UnlockActions();
+  dialog._target = nullptr;
+  if (result != IDOK)
+    return;
+  document.RunAction(actionId, new CIMapping(dialog._params));
+  document.RefreshViews();
+}
+} // namespace
+
 void RunSphericalMapping(DocumentCore &document)
 {
   ObjectData *level = document.GetModel() ? document.GetModel()->Active() : nullptr;
@@ -189,13 +210,27 @@ void RunSphericalMapping(DocumentCore &document)
     dialog._params.centre[i] = document._pin[i];
   dialog._target = level;
   dialog._params.texture = PickTextureName("", 1181);
-  if (GComInt)
-    GComInt->LockActions();
-  INT_PTR result = dialog.DoModal();
-  if (GComInt)
-    GComInt->UnlockActions();
-  if (result != IDOK)
+  RunMapping(document, dialog, SphericalMappingId);
+}
+
+CTexMappingDlg &CylindricMappingDialog()
+{
+  static CTexMappingDlg dialog;
+  return dialog;
+}
+
+void RunCylindricMapping(DocumentCore &document, const Vector3P &clicked)
+{
+  ObjectData *level = document.GetModel() ? document.GetModel()->Active() : nullptr;
+  if (!level)
     return;
-  document.RunAction(SphericalMappingId, new CIMapping(dialog._params));
-  document.RefreshViews();
+  CTexMappingDlg &dialog = CylindricMappingDialog();
+  dialog._params.kind = TexMappingCylindrical;
+  for (int i = 0; i < 4; ++i)
+    dialog._params.centre[i] = document._pin[i];
+  const float axis[4] = {clicked.x - document._pin[0], clicked.y - document._pin[1], clicked.z - document._pin[2], 1};
+  std::copy(axis, axis + 4, dialog._params.axis);
+  dialog._target = level;
+  dialog._params.texture = PickTextureName(dialog._params.texture.c_str(), 1181);
+  RunMapping(document, dialog, CylindricMappingId);
 }

@@ -5,6 +5,7 @@
 // Preview maps the target level in place; closing puts the target back as it was when
 // the dialog opened, and the lasting change is the CIMapping the caller runs after OK.
 
+#include "base/Math/math3dP.hpp"
 #include "tools/mapping/texMapping.hpp"
 
 #include "classlib/dialog.hpp"
@@ -53,3 +54,9 @@ private:
 // the texture from the texture list, the actions locked while it runs; at OK the action
 // "Map using speherical coordinates" with a CIMapping of its parameters.
 void RunSphericalMapping(DocumentCore &document);
+// The cylindric mapping tool's click at a model point: the one dialog of the program's
+// run (its settings, axis and texture stay for the next use, also after Cancel) takes
+// the pin as centre and the point minus the pin as axis; at OK the action "Map using
+// cylindric coordinates" with a CIMapping of its parameters.
+CTexMappingDlg &CylindricMappingDialog();
+void RunCylindricMapping(DocumentCore &document, const Vector3P &clicked);
