@@ -46,6 +46,24 @@ float Field(HWND dialog, int id) { return std::strtof(WindowText(::GetDlgItem(di
 
 HWND FindDialog(const char *caption) { return ::FindWindowA("#32770", caption); }
 
+// Whether the Mapping popup's item is greyed when the user opens the popup.
+bool Greyed(UINT id)
+{
+  HMENU bar = ::GetMenu(GMainFrame->_hWnd);
+  for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
+  {
+    char text[64] = {};
+    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) != "Ma&pping")
+      continue;
+    HMENU popup = ::GetSubMenu(bar, i);
+    ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 1);
+    return (::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  }
+  ADD_FAILURE() << "no Mapping popup";
+  return true;
+}
+
 void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 // A drag with the left button inside the preview, in its client pixels.
@@ -238,6 +256,13 @@ TEST_F(GizmoMappingTest, AFlatGizmoMakesNoStepAndSaysSo)
 
 TEST_F(GizmoMappingTest, LockNormalsGreysOkWithoutADirectionAndLocksThenUnlocks)
 {
+  Level().ClearSelection();
+  for (UINT id : {ID_FRAME_GIZMO_MAPPING, ID_MAPPING_SPHERICAL, ID_MAPPING_LOCK_NORMALS})
+    EXPECT_TRUE(Greyed(id)) << id << " needs a selection";
+  EXPECT_FALSE(Greyed(ID_MAPPING_MERGE_TEXTURES)) << "the merge works on the whole model";
+  Level().GetSelection()->SelectAll();
+  for (UINT id : {ID_FRAME_GIZMO_MAPPING, ID_MAPPING_SPHERICAL, ID_MAPPING_LOCK_NORMALS})
+    EXPECT_FALSE(Greyed(id)) << id;
   bool okWithZero = true, okWithX = false, listEnabled = true;
   RunDialog(ID_MAPPING_LOCK_NORMALS, "Lock notmals at direction",
             {[&](HWND dialog) {
