@@ -2,7 +2,7 @@
 // selected. Gizmo mapping: the dialog over the main window (Undo off, the main window
 // usable), drags in the preview that move the four fields, a corner drag that snaps,
 // Preview then Cancel leaving the level as it was, and OK as one undoable "Gizmo mapping"
-// step. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
+// step, Reset and Undo Gizmo of its menu reaching the main window. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
 // Spherical mapping: a slider writes its field, Preview then Cancel leaves the level, OK
 // maps with the texture typed as one step. The cylindric tool: a click in the view opens
 // the dialog for the axis from the pin, and the mode goes back. Merge Textures: a description chosen in the file dialog merges the faces' texture in
@@ -384,4 +384,24 @@ TEST_F(GizmoMappingTest, TheCylindricToolMapsAroundTheAxisFromThePinToTheClick)
   EXPECT_STREQ(FaceT(&Level(), 0).GetTexture().Data(), "data\\pipe.paa");
   EXPECT_NE(Coordinates(), before);
   EXPECT_EQ(CylindricMappingDialog()._params.texture, "data\\pipe.paa") << "kept for the next use";
+}
+
+TEST_F(GizmoMappingTest, TheDialogsGizmoItemsGoOnToTheMainWindow)
+{
+  GDocument->_frame[0][0] = 2;
+  GDocument->_frame[3][1] = 0.25f;
+  float reset = 0, pinY = 0, undone = 0;
+  RunGizmoMapping({[&](HWND dialog) { ::SendMessageA(dialog, WM_COMMAND, ID_FRAME_RESET_GIZMO, 0); },
+                   [&](HWND dialog) {
+                     reset = GDocument->_frame[0][0];
+                     pinY = GDocument->_frame[3][1];
+                     ::SendMessageA(dialog, WM_COMMAND, ID_FRAME_UNDO_GIZMO, 0);
+                   },
+                   [&](HWND dialog) {
+                     undone = GDocument->_frame[0][0];
+                     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                   }});
+  EXPECT_EQ(reset, 1.0f) << "Reset Gizmo makes the axes the identity's";
+  EXPECT_EQ(pinY, 0.25f) << "the pin stays";
+  EXPECT_EQ(undone, 2.0f) << "Undo Gizmo brings the frame back";
 }
