@@ -1,13 +1,13 @@
-// The Mapping popup in the running editor under Wine, with the cube open and every face
-// selected. Gizmo mapping: the dialog over the main window (Undo off, the main window
-// usable), drags in the preview that move the four fields, a corner drag that snaps,
-// Preview then Cancel leaving the level as it was, and OK as one undoable "Gizmo mapping"
-// step, Reset and Undo Gizmo of its menu reaching the main window. Lock Normals: OK greyed for a direction of no length, lock then unlock as steps.
-// Spherical mapping: a slider writes its field, Preview then Cancel leaves the level, OK
-// maps with the texture typed as one step. The cylindric tool: a click in the view opens
-// the dialog for the axis from the pin, and the mode goes back. Merge Textures: a description chosen in the file dialog merges the faces' texture in
-// one step. Leaves shell_gizmo_mapping.bmp, a picture of the dialog with the texture
-// under the rectangle.
+// The Mapping popup in the running editor under Wine, with the cube open and every face selected.
+// Gizmo mapping: the dialog over the main window (Undo off, the main window usable), drags in the
+// preview that move the four fields, a corner drag that snaps, Preview then Cancel leaving the
+// level as it was, and OK as one undoable "Gizmo mapping" step, Reset and Undo Gizmo of its menu
+// reaching the main window. Lock Normals: OK greyed for a direction of no length, lock then unlock
+// as steps. Spherical mapping: a slider writes its field, Preview then Cancel leaves the level, OK
+// maps with the texture typed as one step. The cylindric tool: a click in the view opens the dialog
+// for the axis from the pin, and the mode goes back. Merge Textures: a description chosen in the
+// file dialog merges the faces' texture in one step. Leaves shell_gizmo_mapping.bmp, a picture of
+// the dialog with the texture under the rectangle.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
