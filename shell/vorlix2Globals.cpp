@@ -18,6 +18,7 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
 #include "shell/bars/messageWnd.hpp"
+#include "shell/tools/mappingTools.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
@@ -51,7 +52,7 @@ static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
 // With the interpreter, the factory learns the editing commands built so far, so action
-// files that hold them replay.
+// files that hold them replay, and the tools built so far fill their entries.
 static StartupStep GStartupStep21(21,
                                   [] {
                                     GComInt = &GTheComInt;
@@ -59,6 +60,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
+                                    InstallMappingTools();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

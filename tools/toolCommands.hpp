@@ -4,6 +4,7 @@
 
 #include "tools/selUse.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse, 12) with the
-// process-wide command factory (once; later calls change nothing).
+// Registers the stream loaders of the tools' commands (CISelUse 12, CIBackgrndMap 16, CIGizmoMap 37,
+// CINormalDirection 39) with the process-wide command factory (once; later calls change
+// nothing).
 void RegisterToolCommands();

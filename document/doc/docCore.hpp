@@ -197,6 +197,10 @@ public:
   // point weights cleared, the frame edited; afterwards the level, the lock, the mode and
   // the pin setting come back, and at OK the mapping runs as the action "Gizmo mapping".
   void GizmoMapping();
+  // Opens the action named by the string and runs the command in it: true when it ran
+  // and succeeded. A command that cannot run (actions locked, no interpreter of this
+  // model) is deleted.
+  bool RunAction(int32_t nameId, CICommand *command);
 
   // Face order, clipboard and merging (docMerge.cpp).
   void MoveFaces(int32_t mode);
@@ -271,6 +275,9 @@ public:
   uint8_t _frameIsLocalAxis = 1;
   uint8_t _transform2DFlags[2] = {};
   int32_t _frameMode = 0;
+  // The gizmo's shape: a cylinder for mapping types 0 and 1, a sphere for 2 and 3 (the
+  // gizmo mapping dialog's last projection).
+  int32_t _gizmoMappingType = 0;
   Pathname _pathname;
   Pathname _importSource;
   uint8_t _usePin = 0;
@@ -353,11 +360,7 @@ private:
   bool RunSelect(const char *actionName, const Selection &sel);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
-  // Opens the action named by the string and runs the command in it: true when it ran
-  // and succeeded. A command that cannot run (actions locked, no interpreter of this
-  // model) is deleted.
-  bool RunAction(int32_t nameId, CICommand *command);
-  // The same in an action named by its text.
+  // RunAction in an action named by its text.
   bool RunNamedAction(const char *name, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.
   CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);

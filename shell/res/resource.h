@@ -257,3 +257,60 @@
 #define ID_BGR_SELECT 33136
 #define ID_BGR_AUTOMAP 33246
 #define ID_BGR_TRANSPARENCY 33266
+
+// Gizmo mapping: the dialog (template 258, its menu 259), its preview frame, fields and
+// the texture buttons with their icons (198 browse, 199 texture list, 200 resource library).
+#define IDD_GIZMO_MAP 258
+#define IDR_GIZMO_MAP_MENU 259
+#define IDI_TEXTURE_LIST 199
+#define IDI_RESOURCE_LIBRARY 200
+#define IDC_GIZMO_PREVIEW 1291
+#define IDC_GIZMO_BROWSE 1178
+#define IDC_GIZMO_LIBRARY 1180
+#define IDC_GIZMO_TEXTURE_LIST 1181
+#define IDC_GIZMO_U_FROM 1700
+#define IDC_GIZMO_U_TO 1701
+#define IDC_GIZMO_V_FROM 1702
+#define IDC_GIZMO_V_TO 1703
+#define IDC_GIZMO_PROJECTION 1704
+#define IDC_GIZMO_TEXTURE 1705
+#define IDC_GIZMO_MIRROR_U 1706
+#define IDC_GIZMO_MIRROR_V 1707
+#define IDC_GIZMO_SWAP_UV 1708
+#define IDC_GIZMO_WRAP_U 1709
+#define IDC_GIZMO_WRAP_V 1710
+#define IDC_GIZMO_PREVIEW_MAPPING 1711
+#define ID_GIZMO_RESET_MAPPING 33202
+
+// Normals locked at a direction (template 276) and the Mapping popup's commands.
+#define IDD_NORMAL_DIRECTION 276
+#define IDC_NORMAL_X 1720
+#define IDC_NORMAL_Y 1721
+#define IDC_NORMAL_Z 1722
+#define IDC_NORMAL_RELATIVE 1723
+#define IDC_NORMAL_FACES 1724
+#define IDC_NORMAL_PREVIEW 1725
+#define IDC_NORMAL_UNLOCK 1263
+#define ID_MAPPING_LOCK_NORMALS 33236
+#define ID_MAPPING_MERGE_TEXTURES 33799
+
+// Spherical and cylindrical mapping (template 173): sliders and their fields, the angles,
+// the options and the texture with its picture buttons (1178, 1180, 1181 as above).
+#define IDD_TEX_MAPPING 173
+#define IDC_MAPPING_U_OFFSET_SLIDER 1070
+#define IDC_MAPPING_U_OFFSET 1072
+#define IDC_MAPPING_V_OFFSET_SLIDER 1073
+#define IDC_MAPPING_V_OFFSET 1074
+#define IDC_MAPPING_U_SCALE_SLIDER 1075
+#define IDC_MAPPING_V_SCALE_SLIDER 1076
+#define IDC_MAPPING_U_SCALE 1077
+#define IDC_MAPPING_V_SCALE 1078
+#define IDC_MAPPING_MIRROR_U 1079
+#define IDC_MAPPING_MIRROR_V 1080
+#define IDC_MAPPING_SWAP_UV 1081
+#define IDC_MAPPING_TWO_SINGULARITIES 1082
+#define IDC_MAPPING_AZIMUTH 1083
+#define IDC_MAPPING_ZENITH 1058
+#define IDC_MAPPING_TEXTURE 1179
+#define IDC_MAPPING_PREVIEW 3
+#define ID_MAPPING_SPHERICAL 32917

@@ -66,6 +66,8 @@ protected:
     _image = _view->_texMapping;
     ASSERT_NE(_image, nullptr);
     FakeBackgroundMapping::_runs = 0;
+    // The cases put a stand-in into the tool's entry, or find it empty.
+    GetEditingTools().backgroundMapping.run = nullptr;
   }
   void TearDown() override
   {

@@ -91,6 +91,12 @@ void PutText(const char *text)
 class EditingHandlersTest : public CubeFrontViewTest
 {
 protected:
+  void SetUp() override
+  {
+    CubeFrontViewTest::SetUp();
+    // The cases put stand-ins into the tools' entries, or find them empty.
+    GetEditingTools() = IEditingTools();
+  }
   static void SelectAll()
   {
     Level().GetSelection()->SelectAll();
