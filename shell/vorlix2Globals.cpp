@@ -13,6 +13,7 @@
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
+#include "tools/shape/shapeCommands.hpp"
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
@@ -55,6 +56,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterSelectionCommands();
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
+                                    RegisterShapeCommands();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the
