@@ -5,6 +5,7 @@
 #include "document/commands/commandFactory.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
+#include "tools/shape/bevel.hpp"
 #include "tools/weightFloat.hpp"
 
 #include <algorithm>
@@ -216,4 +217,5 @@ void RegisterShapeCommands()
   factory.Register(CICreatePrim::TypeId, &CICreatePrim::CreateFromStream);
   factory.Register(CIExtrude::TypeId, &CIExtrude::CreateFromStream);
   factory.Register(CIShape::TypeId, &CIShape::CreateFromStream);
+  factory.Register(CIBevel::TypeId, &CIBevel::CreateFromStream);
 }
