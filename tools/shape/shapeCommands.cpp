@@ -6,6 +6,7 @@
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 #include "tools/shape/bevel.hpp"
+#include "tools/shape/flatten.hpp"
 #include "tools/weightFloat.hpp"
 
 #include <algorithm>
@@ -218,4 +219,5 @@ void RegisterShapeCommands()
   factory.Register(CIExtrude::TypeId, &CIExtrude::CreateFromStream);
   factory.Register(CIShape::TypeId, &CIShape::CreateFromStream);
   factory.Register(CIBevel::TypeId, &CIBevel::CreateFromStream);
+  factory.Register(CIFlattenPoints::TypeId, &CIFlattenPoints::CreateFromStream);
 }

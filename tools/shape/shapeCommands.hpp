@@ -81,5 +81,6 @@ void ExtrudeLevel(ObjectData &level, int32_t segments);
 // Appends the reversed copy of every selected face, in face order (CIShape's first step).
 void AddReversedCopies(ObjectData &level);
 
-// Registers the loaders of ids 1, 25, 26 and 38 (the bevel) with the command factory.
+// Registers the loaders of ids 1, 25, 26, 35 (flatten) and 38 (bevel) with the command
+// factory.
 void RegisterShapeCommands();
