@@ -42,6 +42,18 @@ bool PrimitiveParams::LoadParams(std::istream &in)
   return true;
 }
 
+void PrimitivePlacement(const G3dMatrix &world, const Vector3P &pin, float azimuth, float elevation, G3dMatrix &out)
+{
+  G3dMatrix m, step;
+  g3dMatrixTranslation(step, pin.x, pin.y, pin.z);
+  g3dMatrixMultiply(world, step, m);
+  g3dMatrixRotationZ(step, azimuth);
+  g3dMatrixMultiply(m, step, m);
+  g3dMatrixRotationX(step, elevation);
+  g3dMatrixMultiply(m, step, m);
+  g3dMatrixInvert(m, out);
+}
+
 Vector3P TransformPrimitivePoint(const G3dMatrix &m, const Vector3P &p)
 {
   G3dVector o;

@@ -59,6 +59,11 @@ struct PrimitiveParams
   bool LoadParams(std::istream &in);
 };
 
+// The placement of a primitive made in a view: the inverse of world x translation by the
+// pin x rotation by the azimuth about Z x rotation by the elevation about X, so that the
+// primitive is built about the pin and turned to face the view.
+void PrimitivePlacement(const G3dMatrix &world, const Vector3P &pin, float azimuth, float elevation, G3dMatrix &out);
+
 // The point p (row vector, w = 1) times m, divided by w when w is not 1.
 Vector3P TransformPrimitivePoint(const G3dMatrix &m, const Vector3P &p);
 

@@ -207,6 +207,33 @@ TEST(Primitive, AlignBottomMovesByHalfSizeZAlongTheTargetY)
   }
 }
 
+TEST(Primitive, PlacementIsTheInverseOfWorldPinAzimuthAndElevation)
+{
+  const Vector3P pin(1, 2, 3);
+  G3dMatrix identity, placement;
+  g3dMatrixIdentity(identity);
+  PrimitivePlacement(identity, pin, 0, 0, placement);
+  Vector3P origin = TransformPrimitivePoint(placement, Vector3P(0, 0, 0));
+  EXPECT_NEAR(origin.x, -1, 1e-6);
+  EXPECT_NEAR(origin.z, -3, 1e-6);
+  // In the order world, pin, azimuth, elevation: the placement undoes exactly that chain.
+  G3dMatrix world, chain, step;
+  g3dMatrixRotationY(world, 0.3f);
+  world(3, 0) = 4;
+  PrimitivePlacement(world, pin, 0.6f, 1.1f, placement);
+  g3dMatrixTranslation(step, pin.x, pin.y, pin.z);
+  g3dMatrixMultiply(world, step, chain);
+  g3dMatrixRotationZ(step, 0.6f);
+  g3dMatrixMultiply(chain, step, chain);
+  g3dMatrixRotationX(step, 1.1f);
+  g3dMatrixMultiply(chain, step, chain);
+  Vector3P p(0.5f, -2, 7);
+  Vector3P back = TransformPrimitivePoint(chain, TransformPrimitivePoint(placement, p));
+  EXPECT_NEAR(back.x, p.x, 1e-4);
+  EXPECT_NEAR(back.y, p.y, 1e-4);
+  EXPECT_NEAR(back.z, p.z, 1e-4);
+}
+
 TEST(Primitive, OnlyTheNewPartsAreSelected)
 {
   ObjectData level;
