@@ -91,6 +91,9 @@ public:
   static const char *AxisLockName(int32_t lock);
 
   CMorphek2Doc *GetDoc() const;
+  // Plane, Box, Spehere, Cylinder, Circle: the primitive dialog of the kind, then the action
+  // "Create Primitive" builds it at the pin, turned to face the view (shell/tools/).
+  void OnCreatePrimitive(UINT id);
   // Drops the snap cache, marks the back buffer for drawing and invalidates the whole
   // client area without erasing. Every change of the camera or a display switch ends here.
   void InvalidateModel();

@@ -1,0 +1,122 @@
+// The view's Create commands in the running editor under Wine, with the cube open: the
+// dialog of the kind comes up, its fields are typed in, and OK adds the primitive as one
+// undoable "Create Primitive" step; Cancel adds nothing.
+// The model's headers come before the Windows headers, whose macros (near, far) they
+// would meet otherwise.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "model/lodObject.hpp"
+
+#include "shell/view/morphek2View.hpp"
+
+#include "shell/res/resource.h"
+#include "shell/tests/editorFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+using EditorTests::WindowsPath;
+
+HWND FindDialog(const char *caption, int control)
+{
+  for (HWND window = ::FindWindowExA(nullptr, nullptr, "#32770", caption); window;
+       window = ::FindWindowExA(nullptr, window, "#32770", caption))
+    if (::IsWindowVisible(window) && ::GetDlgItem(window, control)) return window;
+  return nullptr;
+}
+
+std::string Text(HWND dialog, int id)
+{
+  char text[64] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+} // namespace
+
+class PrimitivesTest : public EditorFrameTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorFrameTest::SetUp();
+    Start();
+    theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
+    _clock.Advance(1000);
+    _driver.Pump();
+    ASSERT_NE(GDocument, nullptr);
+    _answers._showUnscriptedDialogs = true;
+  }
+  void TearDown() override
+  {
+    EditorTests::ForgetStep();
+    EditorFrameTest::TearDown();
+  }
+  ObjectData &Level() { return *GDocument->GetModel()->Active(); }
+  // Runs the Create command while the step drives its dialog; a dialog not found within
+  // 20 s is cancelled, so a failing test ends.
+  void Create(UINT command, const char *caption, std::function<void(HWND)> fill, int button)
+  {
+    bool done = false;
+    DWORD deadline = ::GetTickCount() + 20000;
+    EditorTests::WhenUp([&] {
+      HWND dialog = FindDialog(caption, IDC_PRIM_SEGMENTS_X);
+      if (!dialog)
+      {
+        if (int(::GetTickCount() - deadline) > 0) return true;
+        return false;
+      }
+      fill(dialog);
+      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(dialog, button)));
+      return done = true;
+    });
+    _driver.Command(command);
+    EditorTests::ForgetStep();
+    _driver.Pump();
+    EXPECT_TRUE(done) << caption << " came up";
+  }
+};
+
+TEST_F(PrimitivesTest, BoxSphereAndCylinderAreOneStepEachAtThePin)
+{
+  struct Case
+  {
+    UINT command;
+    const char *caption;
+    const char *segments, *vertical;
+    int32_t points, faces;
+  } cases[] = {// Two planes of 3 x 2 points, a ring of 6 quads between them.
+               {ID_CREATE_BOX, "Create Box", "2", nullptr, 12, 2 * 2 + 6},
+               // The poles and one ring of 6.
+               {ID_CREATE_SPHERE, "Create Sphere", "6", "4", 8, 12},
+               // Two circles of a fan of 5 quads, 12 sides.
+               {ID_CREATE_CYLINDER, "Create cylinder", "12", nullptr, 24, 2 * 5 + 12}};
+  for (const Case &c : cases)
+  {
+    int32_t points = Level().NPoints(), faces = Level().NFaces(), steps = GComInt->GetStepCount();
+    std::string opened;
+    Create(c.command, c.caption, [&](HWND dialog) {
+      opened = Text(dialog, IDC_PRIM_SEGMENTS_X);
+      ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_X, c.segments);
+      if (c.vertical) ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_Y, c.vertical);
+    }, IDOK);
+    EXPECT_EQ(Level().NPoints() - points, c.points) << c.caption;
+    EXPECT_EQ(Level().NFaces() - faces, c.faces) << c.caption;
+    EXPECT_EQ(GComInt->GetStepCount(), steps + 1) << c.caption;
+    EXPECT_EQ(opened, c.command == ID_CREATE_CYLINDER ? "10" : "1") << "a cylinder opens with 10 segments";
+    // The new parts are the selection.
+    EXPECT_EQ(Level().CountSelectedPoints(), c.points) << c.caption;
+  }
+}
+
+TEST_F(PrimitivesTest, CancelAddsNothing)
+{
+  int32_t points = Level().NPoints(), steps = GComInt->GetStepCount();
+  Create(ID_CREATE_PLANE, "Create Plane", [](HWND) {}, IDCANCEL);
+  EXPECT_EQ(Level().NPoints(), points);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
