@@ -6,7 +6,7 @@
 #include "tools/shape/shapeCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
+#include "tools/tests/shapeHistory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -196,16 +196,13 @@ TEST(BevelRecord, ElevenBytesRoundTripAndBadStrengthsAreRefused)
   EXPECT_FALSE(back.LoadParams(shortBlock));
 }
 
-class BevelHistory : public ComIntTest
+class BevelHistory : public ShapeHistory
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterShapeCommands();
-    model.LODObjectEmpty();
-    model.InsertLevel(new ObjectData(Cube()), 0);
-    interp.Reset(&model);
+    ShapeHistory::SetUp();
+    UseLevel(new ObjectData(Cube()));
   }
 };
 

@@ -3,7 +3,7 @@
 #include "tools/shape/shapeCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
+#include "tools/tests/shapeHistory.hpp"
 #include "document/tests/levelFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -173,18 +173,14 @@ TEST(Shape, ZeroSegmentsStillAddTheReversedCopies)
   EXPECT_TRUE(model.Active()->GetSelection()->IsEmpty());
 }
 
-class ExtrudeHistory : public ComIntTest
+class ExtrudeHistory : public ShapeHistory
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterShapeCommands();
-    model.LODObjectEmpty();
-    model.InsertLevel(new ObjectData, 0);
-    StripLevel(*model.Active());
-    SetSel(*model.Active()->GetSelection(), "", "##.#");
-    interp.Reset(&model);
+    ShapeHistory::SetUp();
+    auto *level = new ObjectData(Strip("", "##.#"));
+    UseLevel(level);
   }
 };
 

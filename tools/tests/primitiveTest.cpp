@@ -4,7 +4,7 @@
 #include "tools/shape/shapeCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
+#include "tools/tests/shapeHistory.hpp"
 #include "document/tests/levelFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -343,17 +343,15 @@ TEST(PrimitiveBlock, RefusesCountsOutOfRangeSizesNotFiniteAndShortBlocks)
   EXPECT_FALSE(loads([](PrimitiveParams &) {}, 1));
 }
 
-class CreatePrimHistory : public ComIntTest
+class CreatePrimHistory : public ShapeHistory
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterShapeCommands();
-    model.LODObjectEmpty();
-    model.InsertLevel(new ObjectData, 0);
-    StripLevel(*model.Active());
-    interp.Reset(&model);
+    ShapeHistory::SetUp();
+    auto *level = new ObjectData;
+    StripLevel(*level);
+    UseLevel(level);
   }
 };
 
