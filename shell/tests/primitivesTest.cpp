@@ -1,6 +1,7 @@
 // The view's Create commands in the running editor under Wine, with the cube open: the
 // dialog of the kind comes up, its fields are typed in, and OK adds the primitive as one
-// undoable "Create Primitive" step; Cancel adds nothing.
+// undoable "Create Primitive" step; Cancel adds nothing. Leaves shell_primitives.bmp, the
+// five primitives side by side.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -10,6 +11,7 @@
 
 #include "shell/view/morphek2View.hpp"
 
+#include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 
@@ -119,4 +121,41 @@ TEST_F(PrimitivesTest, CancelAddsNothing)
   Create(ID_CREATE_PLANE, "Create Plane", [](HWND) {}, IDCANCEL);
   EXPECT_EQ(Level().NPoints(), points);
   EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
+// The five primitives side by side, each made at a pin moved along x, then the picture
+// shell_primitives.bmp of the editor.
+TEST_F(PrimitivesTest, FivePrimitivesSideBySide)
+{
+  struct Kind
+  {
+    UINT command;
+    const char *caption;
+    const char *segments;
+  } kinds[] = {{ID_CREATE_PLANE, "Create Plane", "3"},
+               {ID_CREATE_BOX, "Create Box", "2"},
+               {ID_CREATE_SPHERE, "Create Sphere", "12"},
+               {ID_CREATE_CYLINDER, "Create cylinder", "12"},
+               {ID_CREATE_CIRCLE, "Create Circle", "12"}};
+  float x = -4;
+  int32_t steps = GComInt->GetStepCount();
+  for (const Kind &k : kinds)
+  {
+    GDocument->_pin[0] = x, GDocument->_pin[1] = 0, GDocument->_pin[2] = 3;
+    x += 2;
+    Create(k.command, k.caption, [&](HWND dialog) {
+      ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_X, k.segments);
+      if (k.command == ID_CREATE_SPHERE) ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_Y, "12");
+    }, IDOK);
+  }
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 5);
+  _driver.Command(33077);
+  GDocument->GetModel()->Active()->GetSelection()->Clear();
+  GDocument->RefreshViews(nullptr, 1);
+  _driver.Pump();
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_primitives.bmp"));
 }
