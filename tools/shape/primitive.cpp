@@ -45,7 +45,8 @@ bool PrimitiveParams::LoadParams(std::istream &in)
 void PrimitivePlacement(const G3dMatrix &world, const Vector3P &pin, float azimuth, float elevation, G3dMatrix &out)
 {
   G3dMatrix m, step;
-  g3dMatrixTranslation(step, pin.x, pin.y, pin.z);
+  Vector3P t = TransformPrimitivePoint(world, pin);
+  g3dMatrixTranslation(step, -t.x, -t.y, -t.z);
   g3dMatrixMultiply(world, step, m);
   g3dMatrixRotationZ(step, azimuth);
   g3dMatrixMultiply(m, step, m);

@@ -61,7 +61,9 @@ struct PrimitiveParams
 
 // The placement of a primitive made in a view: the inverse of world x translation by the
 // pin x rotation by the azimuth about Z x rotation by the elevation about X, so that the
-// primitive is built about the pin and turned to face the view.
+// primitive is built about the pin and turned to face the view. The translation takes the
+// pin as the camera keeps its points (the negated camera-world point: minus the model
+// pin through the world matrix), so the unit space's origin lands on the model pin.
 void PrimitivePlacement(const G3dMatrix &world, const Vector3P &pin, float azimuth, float elevation, G3dMatrix &out);
 
 // The point p (row vector, w = 1) times m, divided by w when w is not 1.

@@ -207,21 +207,24 @@ TEST(Primitive, AlignBottomMovesByHalfSizeZAlongTheTargetY)
   }
 }
 
-TEST(Primitive, PlacementIsTheInverseOfWorldPinAzimuthAndElevation)
+TEST(Primitive, PlacementPutsTheOriginOnThePinTurnedByTheView)
 {
+  // The views' world matrix: a model point (x, y, z) becomes (x, z, -y).
+  G3dMatrix world;
+  g3dMatrixZero(world);
+  world(0, 0) = 1, world(1, 2) = -1, world(2, 1) = 1, world(3, 3) = 1;
   const Vector3P pin(1, 2, 3);
-  G3dMatrix identity, placement;
-  g3dMatrixIdentity(identity);
-  PrimitivePlacement(identity, pin, 0, 0, placement);
+  G3dMatrix placement;
+  PrimitivePlacement(world, pin, 0, 0, placement);
   Vector3P origin = TransformPrimitivePoint(placement, Vector3P(0, 0, 0));
-  EXPECT_NEAR(origin.x, -1, 1e-6);
-  EXPECT_NEAR(origin.z, -3, 1e-6);
-  // In the order world, pin, azimuth, elevation: the placement undoes exactly that chain.
-  G3dMatrix world, chain, step;
-  g3dMatrixRotationY(world, 0.3f);
-  world(3, 0) = 4;
+  EXPECT_NEAR((origin - pin).Size(), 0, 1e-6);
+  // With the view's turn the placement undoes the chain world, pin, azimuth, elevation.
   PrimitivePlacement(world, pin, 0.6f, 1.1f, placement);
-  g3dMatrixTranslation(step, pin.x, pin.y, pin.z);
+  origin = TransformPrimitivePoint(placement, Vector3P(0, 0, 0));
+  EXPECT_NEAR((origin - pin).Size(), 0, 1e-5) << "the turn is about the pin";
+  G3dMatrix chain, step;
+  Vector3P t = TransformPrimitivePoint(world, pin);
+  g3dMatrixTranslation(step, -t.x, -t.y, -t.z);
   g3dMatrixMultiply(world, step, chain);
   g3dMatrixRotationZ(step, 0.6f);
   g3dMatrixMultiply(chain, step, chain);
@@ -229,9 +232,10 @@ TEST(Primitive, PlacementIsTheInverseOfWorldPinAzimuthAndElevation)
   g3dMatrixMultiply(chain, step, chain);
   Vector3P p(0.5f, -2, 7);
   Vector3P back = TransformPrimitivePoint(chain, TransformPrimitivePoint(placement, p));
-  EXPECT_NEAR(back.x, p.x, 1e-4);
-  EXPECT_NEAR(back.y, p.y, 1e-4);
-  EXPECT_NEAR(back.z, p.z, 1e-4);
+  EXPECT_NEAR((back - p).Size(), 0, 1e-4);
+  // Distances are kept: the placement is a turn and a shift.
+  Vector3P q = TransformPrimitivePoint(placement, Vector3P(1, 0, 0));
+  EXPECT_NEAR((q - origin).Size(), 1, 1e-5);
 }
 
 TEST(Primitive, OnlyTheNewPartsAreSelected)
