@@ -1,0 +1,10 @@
+#pragma once
+// The editing tools' commands and their registration with the command factory, so that
+// action files holding them replay.
+
+#include "tools/selUse.hpp"
+
+// Registers the stream loaders of the tools' commands (CISelUse, 12, and the shape tools'
+// 1, 25, 26, 35, 38) with the process-wide command factory (once; later calls change
+// nothing).
+void RegisterToolCommands();
