@@ -48,18 +48,24 @@ void Frame(const Vector3P &normal, const Vector3P &e, const Vector3P &origin, G3
 }
 } // namespace
 
-void UnfoldTransform(const ObjectData &level, int32_t face, int32_t edge, G3dMatrix &out)
+bool UnfoldTransform(const ObjectData &level, int32_t face, int32_t edge, G3dMatrix &out)
 {
   const FaceRecord &rec = level.Face(face);
   auto at = [&](int32_t j) { return level.Point(rec.vs[(edge + j) % rec.n].point).Position(); };
   Vector3P p0 = at(0), p1 = at(1), p2 = at(2);
   Vector3P e = p1 - p0;
   Vector3P v = e.CrossProduct(p2 - p0);
+  if (!(v.SquareSize() > 0) || !std::isfinite(v.SquareSize())) return false;
+  // The target frame's x axis is the edge's part in the plane y = 0; an upright edge has
+  // none, and its frame would squeeze the whole island onto one line.
+  Vector3P flat(e.x, 0, e.z);
+  if (!(flat.SquareSize() > 1e-12f * e.SquareSize())) flat = Vector3P(1, 0, 0);
   G3dMatrix source, target, back;
   Frame(v, e, p0, source);
-  Frame(Vector3P(0, -1, 0), e, Vector3P(p0.x, 0, p0.z), target);
+  Frame(Vector3P(0, -1, 0), flat, Vector3P(p0.x, 0, p0.z), target);
   g3dMatrixInvert(source, back);
   g3dMatrixMultiply(back, target, out);
+  return true;
 }
 
 namespace
@@ -112,13 +118,12 @@ private:
 
   // Turns the island by the unfold transform of (face, edge) and finds the flat set again.
   // Every face is turned at most once, so the picks end even where a face cannot be laid
-  // flat (a degenerate face, whose transform is not finite, turns nothing).
+  // flat (a degenerate face, or one whose transform is not finite, turns nothing).
   void Turn(int32_t face, int32_t edge)
   {
     _tried[size_t(face)] = 1;
     G3dMatrix m;
-    UnfoldTransform(_level, face, edge, m);
-    bool finite = true;
+    bool finite = UnfoldTransform(_level, face, edge, m);
     for (float v : m.m) finite = finite && std::isfinite(v);
     if (finite) MoveIsland(m);
     FindFlat();

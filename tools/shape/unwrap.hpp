@@ -16,8 +16,10 @@ class ObjectData;
 int32_t NearestSelectedFace(const ObjectData &level, const Vector3P &pin);
 
 // The transform that turns a face about its edge k (vertex k to k + 1) into the plane
-// y = 0, its normal to -y, keeping the edge's first point's x and z.
-void UnfoldTransform(const ObjectData &level, int32_t face, int32_t edge, G3dMatrix &out);
+// y = 0, its normal to -y, keeping the edge's first point's x and z. An edge along the y
+// axis has no direction in that plane: it is laid along x. False, leaving out as it was,
+// for a face whose edge or corner has no area to turn.
+bool UnfoldTransform(const ObjectData &level, int32_t face, int32_t edge, G3dMatrix &out);
 
 // Unfolds the selected faces of the level from the start face; a start that is not a
 // selected face changes nothing. Faces that no flat edge reaches stay where they are.

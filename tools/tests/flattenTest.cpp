@@ -229,3 +229,22 @@ TEST(Unwrap, NearestFaceToThePinFirstOfEquals)
   EXPECT_EQ(NearestSelectedFace(level, Vector3P(1, 0.5f, 0)), 0) << "faces 0 and 1 are as near";
 }
 } // namespace
+// A start face whose first edge stands upright (along y) has no edge direction in the
+// plane y = 0: the net is laid out along x instead of every point landing on one line.
+TEST(Unwrap, AnUprightFirstEdgeStillLaysTheCubeOutFlat)
+{
+  ObjectData level;
+  BuildLevel(level,
+             {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+             {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}});
+  level.GetSelection()->SelectAll();
+  ObjectData before(level);
+  UnwrapLevel(level, NearestSelectedFace(level, Vector3P(0, 0, 0)));
+  EXPECT_GT(level.NPoints(), 8) << "the net is cut along seams";
+  for (int32_t f = 0; f < 6; ++f)
+  {
+    EXPECT_NEAR(Area(level, f), Area(before, f), 1e-4) << "face " << f;
+    const FaceRecord &face = level.Face(f);
+    for (int32_t j = 0; j < face.n; ++j) EXPECT_NEAR(level.Point(face.vs[j].point).y, 0, 1e-3) << f;
+  }
+}
