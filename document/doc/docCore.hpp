@@ -222,6 +222,15 @@ public:
   // The two switches of an accumulated transform (33231-33234).
   void Transform2DSwitch(int32_t id);
 
+  // The shape tools (docShape.cpp); each says so when its tool is missing. Extrude (or
+  // Shape) in the host's number of extrude segments; Bevel from the view with its axis
+  // switches (the sender is the view, which the refresh passes by); Flatten Points through
+  // the tool's dialog; Unwrap structure from the selected face nearest the pin.
+  void Extrude(bool shape);
+  void Bevel(bool x, bool y, bool z, void *sender);
+  void FlattenPoints();
+  void UnwrapStructure();
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }

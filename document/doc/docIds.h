@@ -72,6 +72,11 @@
 #define ID_USE_RECORDED_TRANSFORM 33844
 #define ID_SAVE_RECORDED_TRANSFORM 33845
 #define ID_LOAD_RECORDED_TRANSFORM 33846
+/* The shape tools' commands of the document. */
+#define ID_SHAPE_EXTRUDE 33085
+#define ID_SHAPE_SHAPE 33097
+#define ID_SHAPE_FLATTEN_POINTS 33189
+#define ID_SHAPE_UNWRAP 33244
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

@@ -91,6 +91,21 @@ public:
       "Extract Proxy, all levels (ExtractProxyAllLods)", {}};
   // The Time Range dialog over the values; false when cancelled.
   ToolEntry<bool(TimeRangeValues &values)> timeRange{"Time Range (CTimeRangeDlg)", {}};
+
+  // The shape tools.
+  // Extrude (shape false) or Shape (true) of the active level's selected faces in the
+  // number of segments: a new CIExtrude or CIShape.
+  ToolEntry<CICommand *(int32_t segments, bool shape)> extrude{"Extrude and Shape (CIExtrude, CIShape)", {}};
+  // The bevel dialog over the level with its X, Y and Z switches preset: the CIBevel of
+  // its parameters at OK, null when cancelled.
+  ToolEntry<CICommand *(ObjectData &level, bool x, bool y, bool z)> bevel{"Bevel (CBevelDlg, CIBevel)", {}};
+  // The flatten dialog (its pin switch starting from the document's) and the plane of
+  // its choice: a new CIFlattenPoints at OK, null when cancelled.
+  ToolEntry<CICommand *(DocumentCore &document)> flattenPoints{"Flatten Points (CFlattenPointsDlg, CIFlattenPoints)",
+                                                               {}};
+  // Unwrap structure from the selected face of the level nearest the pin: a new
+  // CISarvikSkinner.
+  ToolEntry<CICommand *(const ObjectData &level, const float pin[3])> unwrap{"Unwrap structure (CISarvikSkinner)", {}};
 };
 
 // The process-wide entries.

@@ -1,5 +1,5 @@
 // The view's Create commands: the primitive dialog of the kind, then one undoable step that
-// builds the primitive at the pin, turned to face the view.
+// builds the primitive at the pin, turned to face the view; and the view's Bevel.
 // The model's and the view's headers come before the Windows headers, whose macros (near,
 // far) they would meet otherwise.
 #include "tools/shape/shapeCommands.hpp"
@@ -28,5 +28,15 @@ void CMorphek2View::OnCreatePrimitive(UINT id)
   if (!GComInt || GComInt->BeginAction(GStringRes.Get(CreatePrimitiveActionId)) != 0) return;
   GComInt->Execute(new CICreatePrim(dialog._params, placement));
   if (CMorphek2Doc *document = GetDoc()) document->RefreshViews(this);
+  InvalidateModel();
+}
+
+void CMorphek2View::OnBevel()
+{
+  CMorphek2Doc *document = GetDoc();
+  if (!document) return;
+  // Without a lock the bevel may move along every axis.
+  int32_t lock = _view.axisLock ? _view.axisLock : 7;
+  document->Bevel((lock & 1) != 0, (lock & 2) != 0, (lock & 4) != 0, this);
   InvalidateModel();
 }

@@ -94,6 +94,9 @@ public:
   // Plane, Box, Spehere, Cylinder, Circle: the primitive dialog of the kind, then the action
   // "Create Primitive" builds it at the pin, turned to face the view (shell/tools/).
   void OnCreatePrimitive(UINT id);
+  // Bevel: the bevel dialog over the active level with the view's axis lock (every axis
+  // when none), then the action "Bevel" (shell/tools/).
+  void OnBevel();
   // Drops the snap cache, marks the back buffer for drawing and invalidates the whole
   // client area without erasing. Every change of the camera or a display switch ends here.
   void InvalidateModel();
