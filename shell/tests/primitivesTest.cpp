@@ -4,82 +4,22 @@
 // five primitives side by side.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
-#include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
-#include "document/doc/morphek2Doc.hpp"
-#include "model/lodObject.hpp"
-
-#include "shell/view/morphek2View.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/shapeToolsFixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
+using ShapeToolsTests::Text;
 
-namespace
-{
-using EditorTests::WindowsPath;
-
-HWND FindDialog(const char *caption, int control)
-{
-  for (HWND window = ::FindWindowExA(nullptr, nullptr, "#32770", caption); window;
-       window = ::FindWindowExA(nullptr, window, "#32770", caption))
-    if (::IsWindowVisible(window) && ::GetDlgItem(window, control)) return window;
-  return nullptr;
-}
-
-std::string Text(HWND dialog, int id)
-{
-  char text[64] = {};
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
-} // namespace
-
-class PrimitivesTest : public EditorFrameTest
+class PrimitivesTest : public CubeDialogTest
 {
 protected:
-  void SetUp() override
-  {
-    EditorFrameTest::SetUp();
-    Start();
-    theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
-    _clock.Advance(1000);
-    _driver.Pump();
-    ASSERT_NE(GDocument, nullptr);
-    _answers._showUnscriptedDialogs = true;
-  }
-  void TearDown() override
-  {
-    EditorTests::ForgetStep();
-    EditorFrameTest::TearDown();
-  }
-  ObjectData &Level() { return *GDocument->GetModel()->Active(); }
-  // Runs the Create command while the step drives its dialog; a dialog not found within
-  // 20 s is cancelled, so a failing test ends.
   void Create(UINT command, const char *caption, std::function<void(HWND)> fill, int button)
   {
-    bool done = false;
-    DWORD deadline = ::GetTickCount() + 20000;
-    EditorTests::WhenUp([&] {
-      HWND dialog = FindDialog(caption, IDC_PRIM_SEGMENTS_X);
-      if (!dialog)
-      {
-        if (int(::GetTickCount() - deadline) > 0) return true;
-        return false;
-      }
-      fill(dialog);
-      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(dialog, button)));
-      return done = true;
-    });
-    _driver.Command(command);
-    EditorTests::ForgetStep();
-    _driver.Pump();
-    EXPECT_TRUE(done) << caption << " came up";
+    Drive(command, caption, IDC_PRIM_SEGMENTS_X, std::move(fill), button);
   }
 };
 
@@ -150,12 +90,5 @@ TEST_F(PrimitivesTest, FivePrimitivesSideBySide)
   }
   EXPECT_EQ(GComInt->GetStepCount(), steps + 5);
   _driver.Command(33077);
-  GDocument->GetModel()->Active()->GetSelection()->Clear();
-  GDocument->RefreshViews(nullptr, 1);
-  _driver.Pump();
-  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  _driver.Pump();
-  RECT shot;
-  ::GetWindowRect(GMainFrame->_hWnd, &shot);
-  EXPECT_TRUE(SaveScreenShot(shot, "shell_primitives.bmp"));
+  ShootFrame("shell_primitives.bmp");
 }

@@ -5,44 +5,24 @@
 // out flat.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
-#include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
-#include "document/doc/morphek2Doc.hpp"
 #include "model/faceT.hpp"
-#include "model/lodObject.hpp"
 
 #include "shell/view/morphek2View.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/shapeToolsFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <sstream>
-#include <string>
 #include <vector>
 
 namespace
 {
-using EditorTests::WindowsPath;
-
-HWND FindDialog(const char *caption, int control)
-{
-  for (HWND window = ::FindWindowExA(nullptr, nullptr, "#32770", caption); window;
-       window = ::FindWindowExA(nullptr, window, "#32770", caption))
-    if (::IsWindowVisible(window) && ::GetDlgItem(window, control)) return window;
-  return nullptr;
-}
-
-std::string Text(HWND dialog, int id)
-{
-  char text[64] = {};
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
+using ShapeToolsTests::Text;
 
 void Click(HWND dialog, int id)
 {
@@ -70,25 +50,9 @@ std::string Geometry()
 }
 } // namespace
 
-class ShapeToolsTest : public EditorFrameTest
+class ShapeToolsTest : public CubeDialogTest
 {
 protected:
-  void SetUp() override
-  {
-    EditorFrameTest::SetUp();
-    Start();
-    theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
-    _clock.Advance(1000);
-    _driver.Pump();
-    ASSERT_NE(GDocument, nullptr);
-    _answers._showUnscriptedDialogs = true;
-  }
-  void TearDown() override
-  {
-    EditorTests::ForgetStep();
-    EditorFrameTest::TearDown();
-  }
-  ObjectData &Level() { return *GDocument->GetModel()->Active(); }
   void SelectFaces(std::initializer_list<int32_t> faces)
   {
     Selection &sel = *Level().GetSelection();
@@ -100,29 +64,7 @@ protected:
       for (int32_t v = 0; v < f.N(); ++v) sel.SetPointSelected(f.GetPoint(v), true);
     }
   }
-  void SelectAllFaces()
-  {
-    Selection &sel = *Level().GetSelection();
-    sel.SelectAll();
-  }
-  // Runs the command while the step drives its dialog (found by caption and a control);
-  // a dialog not found within 20 s is left, so a failing test ends.
-  void Drive(UINT command, const char *caption, int control, std::function<void(HWND)> fill, int button)
-  {
-    bool done = false;
-    DWORD deadline = ::GetTickCount() + 20000;
-    EditorTests::WhenUp([&] {
-      HWND dialog = FindDialog(caption, control);
-      if (!dialog) return int(::GetTickCount() - deadline) > 0;
-      fill(dialog);
-      ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(dialog, button)));
-      return done = true;
-    });
-    _driver.Command(command);
-    EditorTests::ForgetStep();
-    _driver.Pump();
-    EXPECT_TRUE(done) << caption << " came up";
-  }
+  void SelectAllFaces() { Level().GetSelection()->SelectAll(); }
   void Undo()
   {
     _driver.Command(ID_EDIT_UNDO);
@@ -236,12 +178,5 @@ TEST_F(ShapeToolsTest, UnwrapLaysTheCubeOutFlat)
   // The net faces -y: seen from below, centred and zoomed.
   _driver.Command(ViewBottom);
   _driver.Command(33077);
-  Level().GetSelection()->Clear();
-  GDocument->RefreshViews(nullptr, 1);
-  _driver.Pump();
-  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  _driver.Pump();
-  RECT shot;
-  ::GetWindowRect(GMainFrame->_hWnd, &shot);
-  EXPECT_TRUE(SaveScreenShot(shot, "shell_unwrap.bmp"));
+  ShootFrame("shell_unwrap.bmp");
 }
