@@ -1,6 +1,6 @@
 // The shape tools' handlers of the document: Extrude and Shape with the segments of the
-// extrude bar, Bevel from the view, Flatten Points and Unwrap structure. The tools make
-// the commands; the document runs each in its action and refreshes.
+// extrude bar, Flatten Points and Unwrap structure. The tools make the commands; the
+// document runs each in its action and refreshes.
 #include "document/doc/docCore.hpp"
 
 #include "document/doc/editingTools.hpp"
@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int32_t ExtrudeId = 10074, ShapeId = 10076, FlattenPointsId = 10090, BevelId = 10092, UnwrapId = 10097;
+constexpr int32_t ExtrudeId = 10074, ShapeId = 10076, FlattenPointsId = 10090, UnwrapId = 10097;
 } // namespace
 
 void DocumentCore::Extrude(bool shape)
@@ -18,18 +18,6 @@ void DocumentCore::Extrude(bool shape)
   int32_t segments = _services.host ? _services.host->GetExtrudeSegments() : 1;
   RunAction(shape ? ShapeId : ExtrudeId, tool.run(segments, shape));
   RefreshViews();
-}
-
-void DocumentCore::Bevel(bool x, bool y, bool z, void *sender)
-{
-  const auto &tool = GetEditingTools().bevel;
-  ObjectData *level = _lodObject->Active();
-  if (!level || !ToolBuilt(tool.IsBuilt(), tool.tool)) return;
-  if (CICommand *command = tool.run(*level, x, y, z))
-  {
-    RunAction(BevelId, command);
-    RefreshViews(sender);
-  }
 }
 
 void DocumentCore::FlattenPoints()

@@ -90,6 +90,16 @@
 #define ID_MODE_TURN_EDGE 33272
 #define ID_MODE_SELECT_POLYGONS 33475
 #define ID_MODE_POLYGON 33480
+// The view's model commands: a point, the primitives, bevel, linear deform, automap.
+#define ID_INSERT_POINT 32883
+#define ID_PRIMITIVE_PLANE 32885
+#define ID_PRIMITIVE_BOX 32886
+#define ID_PRIMITIVE_SPHERE 32887
+#define ID_PRIMITIVE_CYLINDER 32888
+#define ID_PRIMITIVE_CIRCLE 33096
+#define ID_PRIMITIVE_UNNAMED 33127
+#define ID_LINEAR_DEFORM 33190
+#define ID_BEVEL 33219
 #define ID_EDIT_LASSO 32876
 #define ID_EDIT_UNIFORM_SCALE 33166
 #define ID_VIEW_SHOW_NORMALS 33224
@@ -248,8 +258,7 @@
 #define ID_BGR_AUTOMAP 33246
 #define ID_BGR_TRANSPARENCY 33266
 
-// The primitives: the dialog's templates (each also the primitive's kind), its fields and
-// the view's Create commands.
+// The primitives: the dialog's templates (each also the primitive's kind) and its fields.
 #define IDD_CREATE_PRIMITIVE 157
 #define IDD_CREATE_PLANE 295
 #define IDD_CREATE_CIRCLE 296
@@ -267,14 +276,8 @@
 #define IDC_PRIM_ALIGN_BOTTOM 1021
 #define IDC_PRIM_ALIGN_TOP 1022
 #define IDC_PRIM_CIRCLE_CENTER 1230
-#define ID_CREATE_PLANE 32885
-#define ID_CREATE_BOX 32886
-#define ID_CREATE_SPHERE 32887
-#define ID_CREATE_CYLINDER 32888
-#define ID_CREATE_CIRCLE 33096
 
-// Bevel (the view's command, its dialog) and the flatten dialog.
-#define ID_BEVEL 33219
+// The bevel and flatten dialogs.
 #define IDD_BEVEL 274
 #define IDC_BEVEL_SLIDER 1321
 #define IDC_BEVEL_STRENGTH 1322

@@ -32,11 +32,11 @@ TEST_F(PrimitivesTest, BoxSphereAndCylinderAreOneStepEachAtThePin)
     const char *segments, *vertical;
     int32_t points, faces;
   } cases[] = {// Two planes of 3 x 2 points, a ring of 6 quads between them.
-               {ID_CREATE_BOX, "Create Box", "2", nullptr, 12, 2 * 2 + 6},
+               {ID_PRIMITIVE_BOX, "Create Box", "2", nullptr, 12, 2 * 2 + 6},
                // The poles and one ring of 6.
-               {ID_CREATE_SPHERE, "Create Sphere", "6", "4", 8, 12},
+               {ID_PRIMITIVE_SPHERE, "Create Sphere", "6", "4", 8, 12},
                // Two circles of a fan of 5 quads, 12 sides.
-               {ID_CREATE_CYLINDER, "Create cylinder", "12", nullptr, 24, 2 * 5 + 12}};
+               {ID_PRIMITIVE_CYLINDER, "Create cylinder", "12", nullptr, 24, 2 * 5 + 12}};
   for (const Case &c : cases)
   {
     int32_t points = Level().NPoints(), faces = Level().NFaces(), steps = GComInt->GetStepCount();
@@ -49,7 +49,7 @@ TEST_F(PrimitivesTest, BoxSphereAndCylinderAreOneStepEachAtThePin)
     EXPECT_EQ(Level().NPoints() - points, c.points) << c.caption;
     EXPECT_EQ(Level().NFaces() - faces, c.faces) << c.caption;
     EXPECT_EQ(GComInt->GetStepCount(), steps + 1) << c.caption;
-    EXPECT_EQ(opened, c.command == ID_CREATE_CYLINDER ? "10" : "1") << "a cylinder opens with 10 segments";
+    EXPECT_EQ(opened, c.command == ID_PRIMITIVE_CYLINDER ? "10" : "1") << "a cylinder opens with 10 segments";
     // The new parts are the selection.
     EXPECT_EQ(Level().CountSelectedPoints(), c.points) << c.caption;
   }
@@ -58,7 +58,7 @@ TEST_F(PrimitivesTest, BoxSphereAndCylinderAreOneStepEachAtThePin)
 TEST_F(PrimitivesTest, CancelAddsNothing)
 {
   int32_t points = Level().NPoints(), steps = GComInt->GetStepCount();
-  Create(ID_CREATE_PLANE, "Create Plane", [](HWND) {}, IDCANCEL);
+  Create(ID_PRIMITIVE_PLANE, "Create Plane", [](HWND) {}, IDCANCEL);
   EXPECT_EQ(Level().NPoints(), points);
   EXPECT_EQ(GComInt->GetStepCount(), steps);
 }
@@ -72,11 +72,11 @@ TEST_F(PrimitivesTest, FivePrimitivesSideBySide)
     UINT command;
     const char *caption;
     const char *segments;
-  } kinds[] = {{ID_CREATE_PLANE, "Create Plane", "3"},
-               {ID_CREATE_BOX, "Create Box", "2"},
-               {ID_CREATE_SPHERE, "Create Sphere", "12"},
-               {ID_CREATE_CYLINDER, "Create cylinder", "12"},
-               {ID_CREATE_CIRCLE, "Create Circle", "12"}};
+  } kinds[] = {{ID_PRIMITIVE_PLANE, "Create Plane", "3"},
+               {ID_PRIMITIVE_BOX, "Create Box", "2"},
+               {ID_PRIMITIVE_SPHERE, "Create Sphere", "12"},
+               {ID_PRIMITIVE_CYLINDER, "Create cylinder", "12"},
+               {ID_PRIMITIVE_CIRCLE, "Create Circle", "12"}};
   float x = -4;
   int32_t steps = GComInt->GetStepCount();
   for (const Kind &k : kinds)
@@ -85,7 +85,7 @@ TEST_F(PrimitivesTest, FivePrimitivesSideBySide)
     x += 2;
     Create(k.command, k.caption, [&](HWND dialog) {
       ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_X, k.segments);
-      if (k.command == ID_CREATE_SPHERE) ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_Y, "12");
+      if (k.command == ID_PRIMITIVE_SPHERE) ::SetDlgItemTextA(dialog, IDC_PRIM_SEGMENTS_Y, "12");
     }, IDOK);
   }
   EXPECT_EQ(GComInt->GetStepCount(), steps + 5);

@@ -11,19 +11,6 @@ CCreatePrimDlg::CCreatePrimDlg(UINT templateId, CWnd *parent) : CDialog(template
   _params.kind = int32_t(templateId);
 }
 
-int32_t PrimitiveKindOfCommand(UINT id)
-{
-  switch (id)
-  {
-  case ID_CREATE_PLANE: return PrimitivePlane;
-  case ID_CREATE_BOX: return PrimitiveBox;
-  case ID_CREATE_SPHERE: return PrimitiveSphere;
-  case ID_CREATE_CYLINDER: return PrimitiveCylinder;
-  case ID_CREATE_CIRCLE: return PrimitiveCircle;
-  default: return 0;
-  }
-}
-
 BOOL CCreatePrimDlg::OnInitDialog()
 {
   if ((_templateId == IDD_CREATE_CIRCLE || _templateId == IDD_CREATE_CYLINDER) && _params.segmentsX < 3)

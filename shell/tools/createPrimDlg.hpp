@@ -25,7 +25,3 @@ protected:
 private:
   UINT _templateId;
 };
-
-// The view's Create command of the id (Plane, Box, Spehere, Cylinder, Circle): the
-// primitive's kind (its dialog template), 0 for any other id.
-int32_t PrimitiveKindOfCommand(UINT id);

@@ -9,6 +9,7 @@
 #include "shell/view/morphek2View.hpp"
 
 #include "shell/tools/bevelDlg.hpp"
+#include "shell/tools/createPrimDlg.hpp"
 #include "shell/tools/flattenPointsDlg.hpp"
 #include "shell/tools/shapeTools.hpp"
 
@@ -17,6 +18,13 @@
 namespace
 {
 CWnd *DialogParent() { return GMainFrame; }
+
+CICommand *RunPrimitiveDialog(int32_t kind, const G3dMatrix &placement)
+{
+  CCreatePrimDlg dialog(UINT(kind), DialogParent());
+  if (dialog.DoModal() != IDOK) return nullptr;
+  return new CICreatePrim(dialog._params, placement);
+}
 
 CICommand *RunBevelDialog(ObjectData &level, bool x, bool y, bool z)
 {
@@ -53,6 +61,7 @@ CICommand *RunFlattenDialog(DocumentCore &document)
 void InstallShapeTools()
 {
   IEditingTools &tools = GetEditingTools();
+  tools.primitive.run = RunPrimitiveDialog;
   tools.extrude.run = [](int32_t segments, bool shape) -> CICommand * {
     if (shape) return new CIShape(segments);
     return new CIExtrude(segments);

@@ -17,6 +17,7 @@
 #include "document/view/backgroundImages.hpp"
 #include "document/view/viewMath.hpp"
 #include "tools/guideLines.hpp"
+#include "tools/toolGeometry.hpp"
 
 #include "classlib/runtimeClass.hpp"
 #include "classlib/view.hpp"
@@ -91,12 +92,6 @@ public:
   static const char *AxisLockName(int32_t lock);
 
   CMorphek2Doc *GetDoc() const;
-  // Plane, Box, Spehere, Cylinder, Circle: the primitive dialog of the kind, then the action
-  // "Create Primitive" builds it at the pin, turned to face the view (shell/tools/).
-  void OnCreatePrimitive(UINT id);
-  // Bevel: the bevel dialog over the active level with the view's axis lock (every axis
-  // when none), then the action "Bevel" (shell/tools/).
-  void OnBevel();
   // Drops the snap cache, marks the back buffer for drawing and invalidates the whole
   // client area without erasing. Every change of the camera or a display switch ends here.
   void InvalidateModel();
@@ -189,6 +184,11 @@ public:
   void OnUpdateZoomToSelection(CCmdUI *ui);
   void OnLookAtFace();
   void OnEmbeddedViewer();
+  // The model commands of the view (morphek2ViewModel.cpp).
+  void OnInsertPoint();
+  void OnCreatePrimitive(UINT id);
+  void OnBevel();
+  void OnLinearDeform();
 
   // The background images (morphek2ViewBackground.cpp).
   // Every corner's model position from its window point, on the plane through _target's
@@ -280,6 +280,17 @@ private:
   void TransformDrag(POINT point);
   // The left press of the drawing modes: the point snapped and added to the buffer.
   void DrawingPress(CanvasPoint point);
+  // The faces of the drawing mode from the buffer's point indices (one action).
+  void RunNewFaces(int32_t mode);
+  // The ray under a window point: the model point on the plane through the pin and the
+  // plane's normal.
+  ToolLine RayAt(POINT point) const;
+  // Touch Edges: the point a click would touch follows the mouse (Ctrl: a vertex); a
+  // click touches it, splitting a face at the second edge of it.
+  void TouchEdgesMove(UINT flags, POINT point);
+  void TouchEdgesPress(POINT point);
+  // Turn Edge: the edge turn that the ray through the point hits.
+  void TurnEdgeAt(POINT point);
   // Sets the cursor of the mode, of the drag while the right button is down, or of a
   // guide under the cursor; false when the default processing chooses.
   bool ChooseToolCursor(bool rightDown);
