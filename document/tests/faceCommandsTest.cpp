@@ -34,18 +34,6 @@ std::unique_ptr<CICommand> Read(const std::string &bytes)
   return command;
 }
 
-// The faces as their point lists, "0 2 3 1|...".
-std::string Faces(const ObjectData &level)
-{
-  std::string text;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    if (f) text += '|';
-    for (int32_t k = 0; k < level.Face(f).n; ++k) text += (k ? " " : "") + std::to_string(level.Face(f).vs[k].point);
-  }
-  return text;
-}
-
 // A unit quad (0 1 2 3 counter-clockwise from the origin) with u = x and v = y.
 void UnitQuad(ObjectData &level)
 {
