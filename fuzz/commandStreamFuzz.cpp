@@ -3,7 +3,8 @@
 // model as it was, and record again to bytes that replay to the same model. Besides the
 // test command, the document's editing commands take part (face order, pasted levels,
 // merged points, mass) and the tools' (the use of a named selection, which the model
-// holds one of: "a", its first point), the mappings and the normal lock.
+// holds one of: "a", its first point), the mappings and the normal lock, the shape
+// tools' primitives, extrude, shape, flatten and bevel.
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/editingCommands.hpp"

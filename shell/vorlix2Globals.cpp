@@ -14,6 +14,7 @@
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
+#include "shell/tools/shapeTools.hpp"
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
@@ -61,6 +62,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
                                     InstallMappingTools();
+                                    InstallShapeTools();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

@@ -5,6 +5,7 @@
 #include "tools/mapping/backgrndMap.hpp"
 #include "tools/mapping/gizmoMap.hpp"
 #include "tools/mapping/normalDirection.hpp"
+#include "tools/shape/shapeCommands.hpp"
 
 void RegisterToolCommands()
 {
@@ -13,4 +14,5 @@ void RegisterToolCommands()
   factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
   factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
   factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
+  RegisterShapeCommands();
 }

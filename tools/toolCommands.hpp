@@ -4,7 +4,8 @@
 
 #include "tools/selUse.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse 12, CIBackgrndMap 16, CIGizmoMap 37,
-// CINormalDirection 39) with the process-wide command factory (once; later calls change
+// Registers the stream loaders of the tools' commands (CISelUse 12, CIBackgrndMap 16,
+// CIGizmoMap 37, CINormalDirection 39, and the shape tools' 1, 25, 26, 35, 38) with the
+// process-wide command factory (once; later calls change
 // nothing).
 void RegisterToolCommands();

@@ -264,6 +264,14 @@ public:
   void LinearDeform(const G3dMatrix &view);
   void TurnEdge(const Vector3P &start, const Vector3P &direction, void *sender);
 
+  // The shape tools (docShape.cpp); each says so when its tool is missing. Extrude (or
+  // Shape) in the host's number of extrude segments; Flatten Points through the tool's
+  // dialog; Unwrap structure from the selected face nearest the pin. (Bevel is the
+  // view's, above.)
+  void Extrude(bool shape);
+  void FlattenPoints();
+  void UnwrapStructure();
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }

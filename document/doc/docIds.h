@@ -84,6 +84,11 @@
 #define ID_FIND_FLAGS 33430
 #define ID_SELECTION_STORE_FIRST 33830
 #define ID_SELECTION_STORE_LAST 33835
+/* The shape tools' commands of the document. */
+#define ID_SHAPE_EXTRUDE 33085
+#define ID_SHAPE_SHAPE 33097
+#define ID_SHAPE_FLATTEN_POINTS 33189
+#define ID_SHAPE_UNWRAP 33244
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

@@ -46,6 +46,10 @@ void CMorphek2Doc::OnSimpleCommand(UINT id) { SimpleCommand(int32_t(id)); }
 
 void CMorphek2Doc::OnSelectionStore(UINT id) { SelectionStore(int32_t(id)); }
 
+void CMorphek2Doc::OnExtrude() { Extrude(false); }
+
+void CMorphek2Doc::OnShape() { Extrude(true); }
+
 void CMorphek2Doc::OnUpdateDocumentSwitch(CCmdUI *ui)
 {
   MenuFacts facts;

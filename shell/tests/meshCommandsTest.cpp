@@ -267,8 +267,7 @@ TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
     const char *tool;
   };
   int32_t steps = GComInt->GetStepCount();
-  for (const Item &item : {Item{32923, "CISimpleCommand"}, Item{ID_PRIMITIVE_BOX, "CCreatePrimDlg"},
-                           Item{ID_BEVEL, "CBevelDlg"}, Item{ID_LINEAR_DEFORM, "CLinWeightDlg"},
+  for (const Item &item : {Item{32923, "CISimpleCommand"}, Item{ID_LINEAR_DEFORM, "CLinWeightDlg"},
                            Item{ID_TEXEL_STATISTICS, "CDlgTexelMeasure"}, Item{ID_SQUARIZE_ALL_LODS, "CISimpleCommand"}})
   {
     size_t asked = _answers._asked.size();
