@@ -9,6 +9,7 @@
 #include "config/ParamFile/paramFileCtx.hpp"
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/doc/editingTools.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
@@ -59,6 +60,9 @@ static StartupStep GStartupStep21(21,
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
+                                    GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * {
+                                      return new CISimpleCommand(code);
+                                    };
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

@@ -7,4 +7,5 @@ void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
 }

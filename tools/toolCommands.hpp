@@ -3,7 +3,8 @@
 // action files holding them replay.
 
 #include "tools/selUse.hpp"
+#include "tools/simpleCommand.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse, 12) with the
-// process-wide command factory (once; later calls change nothing).
+// Registers the stream loaders of the tools' commands (CISelUse 12, CISimpleCommand 17)
+// with the process-wide command factory (once; later calls change nothing).
 void RegisterToolCommands();
