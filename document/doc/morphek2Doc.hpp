@@ -82,6 +82,7 @@ public:
   void OnTransformSwitch(UINT id);
   void OnSimpleCommand(UINT id);
   void OnSelectionStore(UINT id);
+  void OnActivateUVSet(UINT id);
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.
   void OnUpdateDocumentSwitch(CCmdUI *ui);

@@ -46,6 +46,11 @@ void CMorphek2Doc::OnSimpleCommand(UINT id) { SimpleCommand(int32_t(id)); }
 
 void CMorphek2Doc::OnSelectionStore(UINT id) { SelectionStore(int32_t(id)); }
 
+void CMorphek2Doc::OnActivateUVSet(UINT id)
+{
+  if (!ActivateUVSet(int32_t(id) - ID_UVSET_ACTIVATE_FIRST)) ::MessageBeep(MB_ICONEXCLAMATION);
+}
+
 void CMorphek2Doc::OnUpdateDocumentSwitch(CCmdUI *ui)
 {
   MenuFacts facts;
