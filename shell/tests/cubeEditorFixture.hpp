@@ -1,7 +1,8 @@
 #pragma once
 // The editor tests on the cube model: the editor started with testdata/models/cube.p3d
 // open, its first view active and looking from the front at the whole cube, nothing
-// selected; the editing tools' stand-ins and the watched step are dropped at the end.
+// selected; the editing tools' stand-ins and the watched step are dropped at the end (the
+// tools the editor fills at start-up stay).
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -19,8 +20,17 @@ class CubeFrontViewTest : public EditorFrameTest
 protected:
   CMorphek2View *_view = nullptr;
 
+  // The entries as the globals unit filled them before main, taken before any case puts
+  // its stand-ins in; each case ends with them again.
+  static const IEditingTools &StartupTools()
+  {
+    static const IEditingTools startup = GetEditingTools();
+    return startup;
+  }
+
   void SetUp() override
   {
+    StartupTools();
     EditorFrameTest::SetUp();
     theApp._cmdLine = ("\"" + EditorTests::WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
     Start();
@@ -41,7 +51,7 @@ protected:
   }
   void TearDown() override
   {
-    GetEditingTools() = IEditingTools();
+    GetEditingTools() = StartupTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }
