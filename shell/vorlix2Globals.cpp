@@ -16,6 +16,7 @@
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
 
+#include "document/doc/morphek2Doc.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
 #include "shell/bars/messageWnd.hpp"
@@ -63,6 +64,10 @@ static StartupStep GStartupStep21(21,
                                     GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * {
                                       return new CISimpleCommand(code);
                                     };
+                                    CISimpleCommand::SetPinSource([] {
+                                      return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2])
+                                                       : Vector3P(0, 0, 0);
+                                    });
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the
