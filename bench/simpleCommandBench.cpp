@@ -1,7 +1,8 @@
 // Sharp Edges (simple operation 22) with every point selected on grids of 1e3 to 1e5 quads:
 // its growth (counter "exponent", the fitted power of the time in the face count, at most
 // 1.2) and its time on 1e5 faces against a plain loop collecting the same edge pairs
-// (counter "loops", at most 3).
+// (counter "loops", at most 3). The operation ends by recalculating the normals; counter
+// "normals" gives that share of its time.
 #include "tools/simpleCommand.hpp"
 
 #include "model/lodObject.hpp"
@@ -82,12 +83,16 @@ void SharpEdgesOnGrids(benchmark::State &state)
   const int32_t sizes[] = {1000, 10000, 100000};
   std::vector<LODObject> grids;
   for (int32_t n : sizes) grids.push_back(Grid(n));
-  double times[3] = {}, loop = 1e9;
+  double times[3] = {}, loop = 1e9, normals = 1e9;
   for (auto _ : state)
   {
     for (int i = 0; i < 3; ++i) times[i] = FastestSharpEdges(grids[size_t(i)]);
     for (int round = 0; round < 3; ++round)
+    {
       loop = std::min(loop, Seconds([&] { benchmark::DoNotOptimize(PlainLoop(*grids[2].Active())); }));
+      LODObject model(grids[2]);
+      normals = std::min(normals, Seconds([&] { model.Active()->RecalcNormals(); }));
+    }
   }
   // Least squares of log time against log faces.
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -99,6 +104,7 @@ void SharpEdgesOnGrids(benchmark::State &state)
   state.counters["exponent"] = (3 * sxy - sx * sy) / (3 * sxx - sx * sx);
   state.counters["loops"] = times[2] / loop;
   state.counters["ms_1e5"] = times[2] * 1e3;
+  state.counters["normals"] = normals / times[2];
 }
 BENCHMARK(SharpEdgesOnGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace

@@ -52,8 +52,17 @@ VxProgressBarFunctions GVxProgress;
 static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
+// The editor's own tools in the document's entries: the simple mesh operations, whose Pin
+// Cull reads the active document's pin.
+void InstallEditorTools()
+{
+  GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
+  CISimpleCommand::SetPinSource([] {
+    return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);
+  });
+}
 // With the interpreter, the factory learns the editing commands built so far, so action
-// files that hold them replay.
+// files that hold them replay, and the document's entries get the editor's tools.
 static StartupStep GStartupStep21(21,
                                   [] {
                                     GComInt = &GTheComInt;
@@ -61,13 +70,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
-                                    GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * {
-                                      return new CISimpleCommand(code);
-                                    };
-                                    CISimpleCommand::SetPinSource([] {
-                                      return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2])
-                                                       : Vector3P(0, 0, 0);
-                                    });
+                                    InstallEditorTools();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

@@ -20,17 +20,8 @@ class CubeFrontViewTest : public EditorFrameTest
 protected:
   CMorphek2View *_view = nullptr;
 
-  // The entries as the globals unit filled them before main, taken before any case puts
-  // its stand-ins in; each case ends with them again.
-  static const IEditingTools &StartupTools()
-  {
-    static const IEditingTools startup = GetEditingTools();
-    return startup;
-  }
-
   void SetUp() override
   {
-    StartupTools();
     EditorFrameTest::SetUp();
     theApp._cmdLine = ("\"" + EditorTests::WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
     Start();
@@ -51,7 +42,8 @@ protected:
   }
   void TearDown() override
   {
-    GetEditingTools() = StartupTools();
+    GetEditingTools() = IEditingTools();
+    InstallEditorTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

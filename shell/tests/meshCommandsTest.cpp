@@ -222,7 +222,7 @@ TEST_F(MeshCommandsTest, TheSimpleRangeRunsThroughTheToolNormalsFirstWhenMissing
   GetEditingTools().simpleCommand.run = nullptr;
   _driver.Command(32935);
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
-  GetEditingTools().simpleCommand = StartupTools().simpleCommand;
+  InstallEditorTools();
 }
 
 TEST_F(MeshCommandsTest, FindFlagsSelectsWhatTheTypedValueNames)
