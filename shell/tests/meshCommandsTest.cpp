@@ -262,6 +262,8 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
 TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
 {
   Level().GetSelection()->SelectAll();
+  // The editor fills the simple operations' entry; without it their items say so.
+  GetEditingTools().simpleCommand.run = nullptr;
   struct Item
   {
     UINT id;
