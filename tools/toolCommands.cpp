@@ -15,4 +15,5 @@ void RegisterToolCommands()
   factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
   factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
   RegisterShapeCommands();
+  factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
 }

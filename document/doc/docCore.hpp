@@ -241,6 +241,14 @@ public:
   void TexelStatistics();
   void SelectionStore(int32_t id);
 
+  // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
+  // 0), Change ID (33521, asking until an integer of 0 or more or a cancel) and Activate
+  // (the n-th set by id; false when there is none, for the caller's beep).
+  void AddUVSet();
+  void DeleteActiveUVSet();
+  void ChangeUVSetId();
+  bool ActivateUVSet(int32_t n);
+
   // The view's model commands (docViewCommands.cpp); the sender is the view, which the
   // refresh passes by. A command whose tool is missing says so and changes nothing.
   // The faces a drawing mode of the views makes from the clicked point indices, in one

@@ -50,6 +50,11 @@ void CMorphek2Doc::OnExtrude() { Extrude(false); }
 
 void CMorphek2Doc::OnShape() { Extrude(true); }
 
+void CMorphek2Doc::OnActivateUVSet(UINT id)
+{
+  if (!ActivateUVSet(int32_t(id) - ID_UVSET_ACTIVATE_FIRST)) ::MessageBeep(MB_ICONEXCLAMATION);
+}
+
 void CMorphek2Doc::OnUpdateDocumentSwitch(CCmdUI *ui)
 {
   MenuFacts facts;

@@ -145,3 +145,6 @@ extern VxProgressBarFunctions GVxProgress;
 extern MsSccProvider GSccProvider;
 // The options, set by start-up (null before and after).
 extern CConfig *GConfig;
+// Puts the editor's own tools into the document's editing-tool entries (start-up step 21;
+// defined in the globals unit). Tests that replaced the entries call it to put them back.
+void InstallEditorTools();

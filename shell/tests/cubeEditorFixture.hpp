@@ -1,7 +1,8 @@
 #pragma once
 // The editor tests on the cube model: the editor started with testdata/models/cube.p3d
 // open, its first view active and looking from the front at the whole cube, nothing
-// selected; the editing tools' stand-ins and the watched step are dropped at the end.
+// selected; the editing tools' stand-ins and the watched step are dropped at the end (the
+// tools the editor fills at start-up stay).
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -42,6 +43,7 @@ protected:
   void TearDown() override
   {
     GetEditingTools() = IEditingTools();
+    InstallEditorTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

@@ -178,6 +178,8 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
 {
   SelectAll();
   GDocument->_frameMode = 2;
+  // The editor fills the simple operations' entry (Cut); without it the item says so.
+  GetEditingTools().simpleCommand.run = nullptr;
   std::string before = EditorTests::ReadFile(WindowsPath(TestDataPath("models/cube.p3d")));
   struct Item
   {

@@ -222,6 +222,7 @@ TEST_F(MeshCommandsTest, TheSimpleRangeRunsThroughTheToolNormalsFirstWhenMissing
   GetEditingTools().simpleCommand.run = nullptr;
   _driver.Command(32935);
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  InstallEditorTools();
 }
 
 TEST_F(MeshCommandsTest, FindFlagsSelectsWhatTheTypedValueNames)
@@ -261,6 +262,8 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
 TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
 {
   Level().GetSelection()->SelectAll();
+  // The editor fills the simple operations' entry; without it their items say so.
+  GetEditingTools().simpleCommand.run = nullptr;
   struct Item
   {
     UINT id;

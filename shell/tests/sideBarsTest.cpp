@@ -216,6 +216,7 @@ protected:
   {
     GetSideBarCommands() = SideBarCommands();
     GetEditingTools() = IEditingTools();
+    InstallEditorTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

@@ -1,6 +1,8 @@
 // Normals locked at a direction.
 #include "tools/mapping/normalDirection.hpp"
 
+#include "tools/toolGeometry.hpp"
+
 #include "model/binaryStream.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
@@ -13,11 +15,6 @@
 
 namespace
 {
-Vector3P Cross(const Vector3P &a, const Vector3P &b)
-{
-  return Vector3P(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
 // a / |a|; false when a has no finite length.
 bool Normalised(const Vector3P &a, Vector3P &out)
 {
@@ -27,19 +24,6 @@ bool Normalised(const Vector3P &a, Vector3P &out)
   return true;
 }
 } // namespace
-
-bool FaceFrame(const ObjectData &level, const FaceT &face, G3dMatrix &out)
-{
-  if (face.N() < 3) return false;
-  const Vector3P &p0 = level.Point(face.GetPoint(0)).Position();
-  const Vector3P &p1 = level.Point(face.GetPoint(1)).Position();
-  const Vector3P &p2 = level.Point(face.GetPoint(2)).Position();
-  Vector3P a(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z), b(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z);
-  Vector3P n, c;
-  if (!Normalised(Cross(a, b), n) || !Normalised(Cross(a, n), c) || !Normalised(a, a)) return false;
-  out = G3dMatrix{{a.x, a.y, a.z, 0, c.x, c.y, c.z, 0, n.x, n.y, n.z, 0, p0.x, p0.y, p0.z, 1}};
-  return true;
-}
 
 NormalDirectionValues &LastNormalDirectionValues()
 {
@@ -58,7 +42,7 @@ std::vector<NormalDirectionFace> NormalDirectionFaces(const ObjectData &level)
     FaceT face(const_cast<ObjectData *>(&level), f);
     bool touched = false;
     for (int32_t i = 0; i < face.N() && !touched; ++i) touched = sel.PointSelected(face.GetPoint(i));
-    if (!touched || !FaceFrame(level, face, frame)) continue;
+    if (!touched || !FaceFrame(face, frame)) continue;
     Vector3P normal;
     face.CalculateNormal(normal);
     char text[64];
@@ -75,7 +59,7 @@ bool LockDirection(const ObjectData &level, const NormalDirectionValues &values,
   {
     if (values.face >= level.NFaces()) return false;
     G3dMatrix m;
-    if (!FaceFrame(level, FaceT(const_cast<ObjectData *>(&level), values.face), m)) return false;
+    if (!FaceFrame(FaceT(const_cast<ObjectData *>(&level), values.face), m)) return false;
     d = Vector3P(values.x * m.m[0] + values.y * m.m[4] + values.z * m.m[8],
                  values.x * m.m[1] + values.y * m.m[5] + values.z * m.m[9],
                  values.x * m.m[2] + values.y * m.m[6] + values.z * m.m[10]);
