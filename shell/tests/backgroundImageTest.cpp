@@ -10,6 +10,7 @@
 #include "document/doc/editingTools.hpp"
 #include "model/faceT.hpp"
 
+#include "shell/app/morphek2App.hpp"
 #include "shell/bars/messageWnd.hpp"
 #include "shell/frame/mainFrame.hpp"
 
@@ -71,7 +72,8 @@ protected:
   }
   void TearDown() override
   {
-    GetEditingTools().backgroundMapping.run = nullptr;
+    // The editor's own tool goes back for the cases after these.
+    InstallEditorTools();
     if (GMessageWnd._hWnd)
       GMessageWnd.DestroyWindow();
     CubeViewTest::TearDown();

@@ -22,7 +22,6 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tools/gizmoMapDlg.hpp"
-#include "shell/tools/mappingTools.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
 #include "shell/tools/texMappingDlg.hpp"
 #include "shell/app/options.hpp"
@@ -87,7 +86,6 @@ protected:
   void SetUp() override
   {
     EditorFrameTest::SetUp();
-    InstallMappingTools();
     GizmoMappingState &state = GetGizmoMappingState();
     state = GizmoMappingState();
     std::string texture = WindowsPath(TestDataPath("images/rgb24.bmp"));

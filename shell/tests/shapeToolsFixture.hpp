@@ -9,7 +9,6 @@
 #include "model/lodObject.hpp"
 
 #include "shell/tests/editorFixture.hpp"
-#include "shell/tools/shapeTools.hpp"
 
 #include <functional>
 #include <string>
@@ -45,8 +44,6 @@ protected:
     _driver.Pump();
     ASSERT_NE(GDocument, nullptr);
     _answers._showUnscriptedDialogs = true;
-    // Other tests clear the editing tools' entries that start-up filled.
-    InstallShapeTools();
   }
   void TearDown() override
   {
