@@ -272,6 +272,23 @@ CICommand *CIFromMatrices::CreateFromStream(std::istream &in)
   return new CIFromMatrices(path, all != 0);
 }
 
+// The copy keeps no owner: the level it was made for may be gone, or be a copy the
+// interpreter replays on, by the time the command runs.
+CIAnimLoadPhase::CIAnimLoadPhase(const AnimationPhase &phase) : _phase(phase)
+{
+  _phase.SetOwner(nullptr);
+  _recordable = false;
+}
+
+int32_t CIAnimLoadPhase::Execute(LODObject *model)
+{
+  ObjectData *level = model->Active();
+  if (!level) return 0;
+  level->DeleteAnimation(_phase.GetTime());
+  level->AddAnimation(_phase);
+  return 0;
+}
+
 int32_t CIAnimAutoTime::Execute(LODObject *model)
 {
   if (ObjectData *level = model->Active()) level->AutoTime(false);

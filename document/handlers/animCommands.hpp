@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/commands/command.hpp"
+#include "model/objectData.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -142,6 +143,20 @@ private:
   std::string _path;
   bool _allLevels;
   std::shared_ptr<const RtmAnimation> _animation;
+};
+
+// Adds the phase at the end of the active level's phases (not re-sorted), after deleting
+// the phase of the same time when there is one. Not recordable: imports load the phase
+// from files a replay would not have. Always 0.
+class CIAnimLoadPhase : public CICommand
+{
+public:
+  explicit CIAnimLoadPhase(const AnimationPhase &phase);
+
+  int32_t Execute(LODObject *model) override;
+
+private:
+  AnimationPhase _phase;
 };
 
 // Even phase times from 0 with the step 1/n.

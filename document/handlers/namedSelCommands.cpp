@@ -87,6 +87,27 @@ int32_t ISelDelEmpty::Execute(LODObject *model)
   return 0;
 }
 
+// The copy keeps no owner, as the phase of CIAnimLoadPhase.
+CIDefineNamedSelection::CIDefineNamedSelection(const NamedSelection &selection) : _selection(selection)
+{
+  _selection.SetOwner(nullptr);
+  _recordable = false;
+}
+
+int32_t CIDefineNamedSelection::Execute(LODObject *model)
+{
+  ObjectData *level = model->Active();
+  if (!level) return -1;
+  NamedSelection *target = level->GetNamedSelByName(_selection.Name());
+  if (!target && level->SaveNamedSel(_selection.Name())) target = level->GetNamedSelByName(_selection.Name());
+  if (!target) return -1;
+  *target = _selection;
+  target->SetOwner(level);
+  target->Validate();
+  level->SetDirty();
+  return 0;
+}
+
 // ---------------------------------------------------------------------------------------
 
 CINormalizeSelections::CINormalizeSelections(int32_t redefinedSlot, const GroupMembers &members) : _slot(redefinedSlot)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/commands/command.hpp"
+#include "model/selection.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -101,6 +102,21 @@ public:
   void Save(std::ostream &) const override {}
   int32_t GetMacroTypeId() const override { return TypeId; }
   static CICommand *CreateFromStream(std::istream &) { return new ISelDelEmpty; }
+};
+
+// Gives the active level's named selection of the selection's name the selection's point
+// weights and face flags; a missing one is first made from the current selection. -1 when
+// it still cannot be found (every slot taken), else 0. Not recordable: imports and the
+// weight automation compute the weights from files a replay would not have.
+class CIDefineNamedSelection : public CICommand
+{
+public:
+  explicit CIDefineNamedSelection(const NamedSelection &selection);
+
+  int32_t Execute(LODObject *model) override;
+
+private:
+  NamedSelection _selection;
 };
 
 // Membership bytes of a normalize group: one per named-selection slot, 1 for a member.
