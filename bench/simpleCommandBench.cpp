@@ -1,8 +1,9 @@
 // Sharp Edges (simple operation 22) with every point selected on grids of 1e3 to 1e5 quads:
 // its growth (counter "exponent", the fitted power of the time in the face count, at most
 // 1.2) and its time on 1e5 faces against a plain loop collecting the same edge pairs
-// (counter "loops", at most 3). The operation ends by recalculating the normals; counter
-// "normals" gives that share of its time.
+// (counter "loops", at most 3). The operation ends by recalculating the normals of the
+// level it made sharp; counter "normals" gives that share of its time (measured on the
+// operation's result) and "edge_loops" the rest against the plain loop.
 #include "tools/simpleCommand.hpp"
 
 #include "model/lodObject.hpp"
@@ -87,10 +88,12 @@ void SharpEdgesOnGrids(benchmark::State &state)
   for (auto _ : state)
   {
     for (int i = 0; i < 3; ++i) times[i] = FastestSharpEdges(grids[size_t(i)]);
+    LODObject sharp(grids[2]);
+    CISimpleCommand(CISimpleCommand::SharpEdges).Execute(&sharp);
     for (int round = 0; round < 3; ++round)
     {
       loop = std::min(loop, Seconds([&] { benchmark::DoNotOptimize(PlainLoop(*grids[2].Active())); }));
-      LODObject model(grids[2]);
+      LODObject model(sharp);
       normals = std::min(normals, Seconds([&] { model.Active()->RecalcNormals(); }));
     }
   }
@@ -105,6 +108,7 @@ void SharpEdgesOnGrids(benchmark::State &state)
   state.counters["loops"] = times[2] / loop;
   state.counters["ms_1e5"] = times[2] * 1e3;
   state.counters["normals"] = normals / times[2];
+  state.counters["edge_loops"] = (times[2] - normals) / loop;
 }
 BENCHMARK(SharpEdgesOnGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace

@@ -512,8 +512,18 @@ void ObjectData::AddSharpEdge(int32_t a, int32_t b)
 
 void ObjectData::AddSharpEdges(const SharpEdge *edges, int32_t n)
 {
+  int32_t old = _sharpEdges.Size();
   for (int32_t i = 0; i < n; ++i) _sharpEdges.Add(SharpEdge{std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b)});
-  SortSharpEdges();
+  // Tools that add thousands of edges give them in order: two sorted runs merge in linear
+  // time, where sorting the whole list again would cost n log n.
+  SharpEdge *begin = _sharpEdges.begin(), *middle = begin + old, *end = _sharpEdges.end();
+  if (!std::is_sorted(begin, middle) || !std::is_sorted(middle, end))
+  {
+    SortSharpEdges();
+    return;
+  }
+  std::inplace_merge(begin, middle, end);
+  _sharpEdges.Resize(int32_t(std::unique(begin, end) - begin));
 }
 
 void ObjectData::RemoveSharpEdgeAB(int32_t a, int32_t b)

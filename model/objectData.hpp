@@ -250,8 +250,8 @@ public:
   bool EnumSharpEdges(int32_t &cursor, int32_t &a, int32_t &b) const;
   int32_t FindSharpEdge(int32_t a, int32_t b) const;
   void AddSharpEdge(int32_t a, int32_t b);
-  // The same as AddSharpEdge for each pair in turn, in one sort: for the mesh tools that
-  // add thousands at once.
+  // The same as AddSharpEdge for each pair in turn, in one sort (a linear merge when the
+  // pairs come sorted): for the mesh tools that add thousands at once.
   void AddSharpEdges(const SharpEdge *edges, int32_t n);
   void RemoveSharpEdgeAB(int32_t a, int32_t b);
   void RemoveSharpEdge(int32_t i) { _sharpEdges.Delete(i); }

@@ -87,27 +87,41 @@ void SmoothEdges(ObjectData &level)
   level.RecalcNormals();
 }
 
-// The edges are collected first and inserted sorted once: the same list as inserting
-// them one by one, without a search and shift per edge.
+// The edges come out sorted by a counting sort on their lower point (a face's edges
+// touch few points, so each point's bucket is short) and go into the list in one merge:
+// the same list as inserting them one by one, in linear time.
 void SharpEdges(ObjectData &level)
 {
   const Selection &sel = *level.GetSelection();
-  std::vector<SharpEdge> found;
+  int32_t nPoints = level.NPoints();
+  std::vector<SharpEdge> edges;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
     const FaceRecord &face = level.Face(f);
     for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
     {
       int32_t a = face.vs[prev].point, b = face.vs[j].point;
-      if (sel.PointSelected(a) && sel.PointSelected(b)) found.push_back(SharpEdge{std::min(a, b), std::max(a, b)});
+      if (sel.PointSelected(a) && sel.PointSelected(b)) edges.push_back(SharpEdge{std::min(a, b), std::max(a, b)});
     }
   }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [&level](const SharpEdge &e) { return level.FindSharpEdge(e.a, e.b) >= 0; }),
-              found.end());
-  if (!found.empty()) level.AddSharpEdges(found.data(), int32_t(found.size()));
+  // Selected points lie inside the level, so the lower point is a safe bucket index.
+  std::vector<int32_t> bucketEnd(size_t(nPoints) + 1, 0);
+  for (const SharpEdge &e : edges) ++bucketEnd[size_t(e.a) + 1];
+  for (int32_t p = 0; p < nPoints; ++p) bucketEnd[size_t(p) + 1] += bucketEnd[size_t(p)];
+  std::vector<int32_t> upper(edges.size()), fill(bucketEnd.begin(), bucketEnd.end() - 1);
+  for (const SharpEdge &e : edges) upper[size_t(fill[size_t(e.a)]++)] = e.b;
+
+  edges.clear();
+  for (int32_t a = 0; a < nPoints; ++a)
+  {
+    auto first = upper.begin() + bucketEnd[size_t(a)], last = upper.begin() + bucketEnd[size_t(a) + 1];
+    if (first == last) continue;
+    std::sort(first, last);
+    last = std::unique(first, last);
+    for (auto b = first; b != last; ++b)
+      if (level.FindSharpEdge(a, *b) < 0) edges.push_back(SharpEdge{a, *b});
+  }
+  if (!edges.empty()) level.AddSharpEdges(edges.data(), int32_t(edges.size()));
   level.RecalcNormals();
 }
 

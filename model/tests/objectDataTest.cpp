@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -265,4 +268,32 @@ TEST(SharpEdges, AreKeptSortedAndFoundInEitherOrder)
   level.GetSharpEdges(table);
   EXPECT_TRUE(table.IsEdge(9, 2));
   EXPECT_FALSE(table.IsEdge(2, 9));
+}
+
+// Adding many at once, sorted or not, with repeats, reversed pairs and edges already
+// there, leaves the list that adding them one by one leaves.
+TEST(SharpEdges, AddingManyEqualsAddingOneByOne)
+{
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round)
+  {
+    ObjectData many, single;
+    for (int i = 0, n = int(random() % 6); i < n; ++i)
+    {
+      int32_t a = int32_t(random() % 12), b = int32_t(random() % 12);
+      many.AddSharpEdge(a, b);
+      single.AddSharpEdge(a, b);
+    }
+    std::vector<SharpEdge> edges(random() % 20);
+    for (SharpEdge &e : edges) e = SharpEdge{int32_t(random() % 12), int32_t(random() % 12)};
+    if (round % 2)
+    {
+      for (SharpEdge &e : edges) e = SharpEdge{std::min(e.a, e.b), std::max(e.a, e.b)};
+      std::sort(edges.begin(), edges.end());
+    }
+    many.AddSharpEdges(edges.data(), int32_t(edges.size()));
+    for (const SharpEdge &e : edges) single.AddSharpEdge(e.a, e.b);
+    ASSERT_EQ(many.NSharpEdges(), single.NSharpEdges()) << round;
+    for (int32_t i = 0; i < many.NSharpEdges(); ++i) EXPECT_EQ(many.GetSharpEdge(i), single.GetSharpEdge(i)) << round;
+  }
 }
