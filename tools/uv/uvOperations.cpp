@@ -276,7 +276,133 @@ bool FindNearestSnapPairByScan(const UVViewState &view, UVPoint &s, UVPoint &t)
   return met;
 }
 
-bool FindNearestSnapPair(const UVViewState &view, UVPoint &s, UVPoint &t) { return FindNearestSnapPairByScan(view, s, t); }
+namespace
+{
+// The vertices of the unselected records in scan order, in a static 2-d tree: each node
+// splits its range at the median by u or v (alternating), so a query descends to the near
+// side first and skips a far side whose plane alone is farther than the best found. The
+// distances are the scan's float expressions, and one axis of a float difference never
+// exceeds the whole squared distance, so no pair the scan would take is skipped.
+class SnapTargets
+{
+public:
+  struct Point
+  {
+    float u, v;
+    int32_t order;
+  };
+
+  explicit SnapTargets(std::vector<Point> points) : _points(std::move(points)) { Build(0, _points.size(), 0); }
+
+  // The target nearest (u, v) by (distance, order), among those not farther than bound;
+  // order -1 when none is.
+  void Nearest(float u, float v, float bound, float &distance, int32_t &order) const
+  {
+    _u = u, _v = v;
+    _best = bound;
+    _bestOrder = -1;
+    Search(0, _points.size(), 0);
+    distance = _best;
+    order = _bestOrder;
+  }
+  // The target of the given scan order (one of the tree's).
+  const Point &At(int32_t order) const
+  {
+    return *std::lower_bound(_byOrder.begin(), _byOrder.end(), order,
+                             [](const Point &p, int32_t o) { return p.order < o; });
+  }
+
+private:
+  void Build(size_t begin, size_t end, int32_t axis)
+  {
+    if (begin == 0 && end == _points.size()) _byOrder = _points;
+    if (end - begin <= 8) return;
+    size_t mid = begin + (end - begin) / 2;
+    std::nth_element(_points.begin() + ptrdiff_t(begin), _points.begin() + ptrdiff_t(mid), _points.begin() + ptrdiff_t(end),
+                     [axis](const Point &a, const Point &b) { return axis ? a.v < b.v : a.u < b.u; });
+    Build(begin, mid, axis ^ 1);
+    Build(mid + 1, end, axis ^ 1);
+  }
+
+  void Consider(const Point &p) const
+  {
+    float du = p.u - _u, dv = p.v - _v;
+    float distance = du * du + dv * dv;
+    if (distance < _best || (distance == _best && _bestOrder >= 0 && p.order < _bestOrder) ||
+        (distance == _best && _bestOrder < 0))
+    {
+      _best = distance;
+      _bestOrder = p.order;
+    }
+  }
+
+  void Search(size_t begin, size_t end, int32_t axis) const
+  {
+    if (end - begin <= 8)
+    {
+      for (size_t i = begin; i < end; ++i) Consider(_points[i]);
+      return;
+    }
+    size_t mid = begin + (end - begin) / 2;
+    const Point &split = _points[mid];
+    float plane = axis ? split.v - _v : split.u - _u;
+    bool nearIsLow = plane > 0;
+    float across = plane * plane;
+    if (nearIsLow)
+      Search(begin, mid, axis ^ 1);
+    else
+      Search(mid + 1, end, axis ^ 1);
+    Consider(split);
+    if (across <= _best)
+    {
+      if (nearIsLow)
+        Search(mid + 1, end, axis ^ 1);
+      else
+        Search(begin, mid, axis ^ 1);
+    }
+  }
+
+  std::vector<Point> _points;
+  std::vector<Point> _byOrder;
+  mutable float _u = 0, _v = 0, _best = 0;
+  mutable int32_t _bestOrder = -1;
+};
+} // namespace
+
+bool FindNearestSnapPair(const UVViewState &view, UVPoint &s, UVPoint &t)
+{
+  std::vector<SnapTargets::Point> points;
+  int32_t count = 0;
+  for (const UVFaceRecord &b : view.records)
+    if (!b.selMask)
+      for (int32_t j = 0; j < b.n && j < 4; ++j)
+      {
+        // A target with a coordinate that is not finite is never nearer than the start value.
+        int32_t order = count++;
+        if (std::isfinite(b.uv[j][0]) && std::isfinite(b.uv[j][1])) points.push_back({b.uv[j][0], b.uv[j][1], order});
+      }
+  if (points.empty()) return false;
+  SnapTargets targets(std::move(points));
+  float best = FLT_MAX;
+  bool met = false;
+  for (const UVFaceRecord &a : view.records)
+    for (int32_t i = 0; i < a.n && i < 4; ++i)
+    {
+      if (!a.IsVertexSelected(i)) continue;
+      float distance;
+      int32_t order;
+      targets.Nearest(a.uv[i][0], a.uv[i][1], best, distance, order);
+      // A later selected vertex wins only when strictly nearer.
+      if (order >= 0 && distance < best)
+      {
+        best = distance;
+        s = {a.uv[i][0], a.uv[i][1]};
+        t = {targets.At(order).u, targets.At(order).v};
+        met = true;
+      }
+    }
+  return met;
+}
 
 bool SnapToNearPoint(UVViewState &view)
 {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -229,4 +231,43 @@ TEST(UVOperations, SelectionTravelsBetweenViewAndLevel)
   Selection out(&level);
   SelectionToLevel(view, level, out);
   EXPECT_EQ(SelText(out, level), "..####.....|.#..");
+}
+
+TEST(UVOperations, SnapIndexChoosesTheScansPair)
+{
+  // Coordinates on a coarse grid give many equal distances; a few targets are not finite.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int32_t round = 0; round < 200; ++round)
+  {
+    UVViewState view;
+    UVRecords records;
+    int32_t count = 1 + int32_t(next() % 60);
+    for (int32_t f = 0; f < count; ++f)
+    {
+      UVFaceRecord r;
+      r.face = f;
+      r.n = 3 + int32_t(next() % 2);
+      for (int32_t k = 0; k < r.n; ++k)
+      {
+        r.uv[k][0] = float(next() % 16) / 8;
+        r.uv[k][1] = float(next() % 16) / 8;
+      }
+      if (next() % 40 == 0) r.uv[0][0] = std::numeric_limits<float>::quiet_NaN();
+      if (next() % 40 == 0) r.uv[1][1] = std::numeric_limits<float>::infinity();
+      r.selMask = next() % 3 == 0 ? next() % (1u << r.n) : 0;
+      records.push_back(r);
+    }
+    view.SetRecords(records, false);
+    UVPoint s1{-9, -9}, t1{-9, -9}, s2{-9, -9}, t2{-9, -9};
+    bool byIndex = FindNearestSnapPair(view, s1, t1);
+    bool byScan = FindNearestSnapPairByScan(view, s2, t2);
+    ASSERT_EQ(byIndex, byScan) << round;
+    if (!byScan) continue;
+    ASSERT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0) << round;
+    ASSERT_EQ(std::memcmp(&t1, &t2, sizeof t1), 0) << round;
+  }
 }
