@@ -132,8 +132,9 @@ UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level)
       {
         best = i;
         bestScore = score;
-        if (score == 0) break;
       }
+      // Rounding can put a score below 0; the scan still ends at the first exact 0.
+      if (score == 0) break;
     }
     Candidate entry = work[best];
     work.erase(work.begin() + ptrdiff_t(best));

@@ -299,23 +299,42 @@ bool UVViewState::FindSnapPoint(UVPoint p, float radius, UVPoint &found)
 
 void UVViewState::SelectInRect(const UVRect &rect, bool noCtrl, bool shift)
 {
+  // One pass: the masks and the box of the vertices selected afterwards; the window point
+  // is ToPixel's, with the scale taken once.
+  float w = float(Wz()), h = float(Hz());
+  float umin = FLT_MAX, vmin = FLT_MAX, umax = -FLT_MAX, vmax = -FLT_MAX;
+  bool met = false;
   for (UVFaceRecord &r : records)
-    for (int32_t k = 0; k < r.n && k < 4; ++k)
+  {
+    uint32_t mask = r.selMask;
+    int32_t n = std::min(r.n, 4);
+    for (int32_t k = 0; k < n; ++k)
     {
-      int32_t x, y;
-      ToPixel({r.uv[k][0], r.uv[k][1]}, x, y);
+      float u = r.uv[k][0], v = r.uv[k][1];
+      int32_t x = RoundToInt((u + offU) * w), y = RoundToInt((v + offV) * h);
       uint32_t bit = 1u << k;
       if (rect.Contains(x, y))
       {
         if (!shift)
-          r.selMask |= bit;
+          mask |= bit;
         else if (!noCtrl)
-          r.selMask &= ~bit;
+          mask &= ~bit;
       }
       else if (noCtrl)
-        r.selMask &= ~bit;
+        mask &= ~bit;
+      if (mask & bit)
+      {
+        met = true;
+        umin = std::min(umin, u);
+        umax = std::max(umax, u);
+        vmin = std::min(vmin, v);
+        vmax = std::max(vmax, v);
+      }
     }
-  UpdateSelBox();
+    r.selMask = mask;
+  }
+  selBox = met ? UVBox{umin, vmin, umax, vmax} : UVBox{};
+  FrameSizeRule();
 }
 
 void UVViewState::TransformSelected(const UVAffine &m)
