@@ -16,6 +16,9 @@ class Selection;
 // holds the seeds and every unfolded face, fully selected, in face order. A face whose shared
 // edge has no length in 3D is left as it is and not crossed.
 UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level);
+// The same by the literal scan of the candidate list at every step (the reference of the
+// grouped choice UnwrapRecords makes).
+UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level);
 
 // One unfolding step: face f's UVs laid onto its neighbour p (whose UVs are given) so that
 // the shared edge keeps p's UVs and f's UV shape is similar to its 3D shape. False when the

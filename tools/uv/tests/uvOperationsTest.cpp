@@ -271,3 +271,47 @@ TEST(UVOperations, SnapIndexChoosesTheScansPair)
     ASSERT_EQ(std::memcmp(&t1, &t2, sizeof t1), 0) << round;
   }
 }
+
+TEST(UVUnwrap, GroupedChoiceMatchesTheLiteralScan)
+{
+  // Grids of quads whose heights come from a small set, so that some normals repeat and some
+  // do not; seeds and shown faces at random.
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int32_t round = 0; round < 30; ++round)
+  {
+    int32_t side = 3 + int32_t(next() % 8);
+    ObjectData level;
+    int32_t p = level.ReservePoints((side + 1) * (side + 1));
+    for (int32_t y = 0; y <= side; ++y)
+      for (int32_t x = 0; x <= side; ++x)
+        level.Point(p + y * (side + 1) + x).SetPosition(Vector3P(float(x), float(y), float(next() % 3) * 0.25f * float(round % 3)));
+    for (int32_t y = 0; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x)
+      {
+        FaceRecord &rec = level.Face(level.NewFace());
+        rec.n = 4;
+        int32_t a = y * (side + 1) + x;
+        int32_t pts[4] = {a, a + side + 1, a + side + 2, a + 1};
+        for (int32_t k = 0; k < 4; ++k) rec.vs[k].point = pts[k];
+      }
+    UVRecords shown;
+    for (int32_t f = 0; f < side * side; ++f)
+    {
+      uint32_t pick = next() % 10;
+      if (pick > 1) continue;
+      UVFaceRecord r = Record(f, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, pick == 0 ? 15 : 0);
+      shown.push_back(r);
+    }
+    UVViewState a, b;
+    a.SetRecords(shown, false);
+    b.SetRecords(shown, false);
+    UVRecords grouped = UnwrapRecords(a, level), scanned = UnwrapRecordsByScan(b, level);
+    ASSERT_EQ(grouped.size(), scanned.size()) << round;
+    for (size_t i = 0; i < grouped.size(); ++i)
+      ASSERT_EQ(std::memcmp(&grouped[i], &scanned[i], sizeof grouped[i]), 0) << round << " record " << i;
+  }
+}
