@@ -82,16 +82,6 @@ bool UVExportIsWmf(const char *fileName)
   return true;
 }
 
-namespace
-{
-int32_t RoundClamped(double x)
-{
-  if (!(x > -2147483648.0)) return INT32_MIN;
-  if (!(x < 2147483647.0)) return INT32_MAX;
-  return int32_t(std::lround(x));
-}
-} // namespace
-
 std::vector<UVExportPolygon> UVExportPolygons(const UVRecords &records, int32_t w, int32_t h)
 {
   std::vector<UVExportPolygon> polygons;
@@ -102,8 +92,8 @@ std::vector<UVExportPolygon> UVExportPolygons(const UVRecords &records, int32_t 
     p.count = std::min(r.n, 4);
     for (int32_t k = 0; k < p.count; ++k)
     {
-      p.x[k] = RoundClamped(double(float(w) * r.uv[k][0]));
-      p.y[k] = RoundClamped(double(float(h) * r.uv[k][1]));
+      p.x[k] = UVRoundToInt(double(float(w) * r.uv[k][0]));
+      p.y[k] = UVRoundToInt(double(float(h) * r.uv[k][1]));
     }
     polygons.push_back(p);
   }

@@ -11,26 +11,23 @@ UVColours UVViewColours(bool blackOnWhite)
   return {0xBEFFFF, 0x5050FF, 0xFF5050};
 }
 
-namespace
-{
-int32_t RoundToInt(double x)
+int32_t UVRoundToInt(double x)
 {
   if (!(x > -2147483648.0)) return INT32_MIN;
   if (!(x < 2147483647.0)) return INT32_MAX;
   return int32_t(std::lround(x));
 }
-} // namespace
 
-int32_t UVViewState::Wz() const { return RoundToInt(float(texW) * zoom); }
-int32_t UVViewState::Hz() const { return RoundToInt(float(texH) * zoom); }
+int32_t UVViewState::Wz() const { return UVRoundToInt(float(texW) * zoom); }
+int32_t UVViewState::Hz() const { return UVRoundToInt(float(texH) * zoom); }
 
 UVPoint UVViewState::ToWindow(UVPoint p) const { return {(p.u + offU) * float(Wz()), (p.v + offV) * float(Hz())}; }
 
 void UVViewState::ToPixel(UVPoint p, int32_t &x, int32_t &y) const
 {
   UVPoint w = ToWindow(p);
-  x = RoundToInt(w.u);
-  y = RoundToInt(w.v);
+  x = UVRoundToInt(w.u);
+  y = UVRoundToInt(w.v);
 }
 
 UVPoint UVViewState::ToUV(float x, float y) const { return {x / float(Wz()) - offU, y / float(Hz()) - offV}; }
@@ -311,7 +308,7 @@ void UVViewState::SelectInRect(const UVRect &rect, bool noCtrl, bool shift)
     for (int32_t k = 0; k < n; ++k)
     {
       float u = r.uv[k][0], v = r.uv[k][1];
-      int32_t x = RoundToInt((u + offU) * w), y = RoundToInt((v + offV) * h);
+      int32_t x = UVRoundToInt((u + offU) * w), y = UVRoundToInt((v + offV) * h);
       uint32_t bit = 1u << k;
       if (rect.Contains(x, y))
       {

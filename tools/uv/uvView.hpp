@@ -47,6 +47,10 @@ struct UVColours
 };
 UVColours UVViewColours(bool blackOnWhite);
 
+// x rounded to the nearest integer (halves away from 0), clamped to the 32-bit range; NaN
+// gives the smallest value.
+int32_t UVRoundToInt(double x);
+
 // The smallest zoom the view accepts; smaller requests are raised to it.
 constexpr float UVMinZoom = 1e-4f;
 

@@ -1,6 +1,8 @@
 // The drag transforms: quantisation, the affine solve, move, scale, rotate and snapping.
 #include "tools/uv/uvDrag.hpp"
 
+#include "tools/uv/tests/uvFixtures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,7 @@ namespace
 {
 UVFaceRecord Square(int32_t face, float u, float v, float size, uint32_t mask = 0)
 {
-  UVFaceRecord r;
-  r.face = face;
-  r.n = 4;
-  float c[4][2] = {{u, v}, {u + size, v}, {u + size, v + size}, {u, v + size}};
-  for (int32_t i = 0; i < 4; ++i) r.uv[i][0] = c[i][0], r.uv[i][1] = c[i][1];
-  r.selMask = mask;
-  return r;
+  return UVSquare(face, u, v, size, mask);
 }
 
 const double Degree = std::numbers::pi / 180;

@@ -6,6 +6,8 @@
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
 
+#include "tools/uv/tests/uvFixtures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,18 +18,7 @@ namespace
 {
 UVFaceRecord Record(int32_t face, std::initializer_list<UVPoint> uvs, uint32_t mask)
 {
-  UVFaceRecord r;
-  r.face = face;
-  r.n = int32_t(uvs.size());
-  int32_t k = 0;
-  for (UVPoint p : uvs)
-  {
-    r.uv[k][0] = p.u;
-    r.uv[k][1] = p.v;
-    ++k;
-  }
-  r.selMask = mask;
-  return r;
+  return UVRecordOf(face, uvs, mask);
 }
 
 // A strip of n unit quads along x in the plane z = 0: points 2i (i, 0, 0) and 2i + 1 (i, 1, 0),
@@ -285,19 +276,7 @@ TEST(UVUnwrap, GroupedChoiceMatchesTheLiteralScan)
   {
     int32_t side = 3 + int32_t(next() % 8);
     ObjectData level;
-    int32_t p = level.ReservePoints((side + 1) * (side + 1));
-    for (int32_t y = 0; y <= side; ++y)
-      for (int32_t x = 0; x <= side; ++x)
-        level.Point(p + y * (side + 1) + x).SetPosition(Vector3P(float(x), float(y), float(next() % 3) * 0.25f * float(round % 3)));
-    for (int32_t y = 0; y < side; ++y)
-      for (int32_t x = 0; x < side; ++x)
-      {
-        FaceRecord &rec = level.Face(level.NewFace());
-        rec.n = 4;
-        int32_t a = y * (side + 1) + x;
-        int32_t pts[4] = {a, a + side + 1, a + side + 2, a + 1};
-        for (int32_t k = 0; k < 4; ++k) rec.vs[k].point = pts[k];
-      }
+    UVQuadGridLevel(level, side, [&](int32_t, int32_t) { return float(next() % 3) * 0.25f * float(round % 3); });
     UVRecords shown;
     for (int32_t f = 0; f < side * side; ++f)
     {
