@@ -139,6 +139,17 @@ UVRecords LoadUVRecords(const ObjectData &level, const std::vector<RString> &fil
   return records;
 }
 
+void UVPasteName(const std::vector<RString> &filter, RString &name, bool &isMaterial)
+{
+  name = RString();
+  isMaterial = false;
+  if (filter.empty() || filter[0].GetLength() == 0) return;
+  name = filter[0];
+  const char *dot = std::strrchr(name.Data(), '.');
+  const char *slash = std::strrchr(name.Data(), '\\');
+  isMaterial = dot && (!slash || dot > slash) && CompareNoCaseAscii(dot, ".qvmat") == 0;
+}
+
 std::string UVFileNamePart(const char *name)
 {
   const char *slash = std::strrchr(name, '\\');

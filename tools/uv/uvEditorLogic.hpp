@@ -51,6 +51,10 @@ bool FacePassesUVFilter(const ObjectData &level, int32_t face, const std::vector
 // group's colour from groupColours (16 entries; null gives 0), 0 for group 0.
 UVRecords LoadUVRecords(const ObjectData &level, const std::vector<RString> &filter, const uint32_t *groupColours);
 
+// The name Paste and Selection to UV give the faces: the first filter name when there is one
+// and it is not empty, else none; a material when its extension is ".qvmat" (without case).
+void UVPasteName(const std::vector<RString> &filter, RString &name, bool &isMaterial);
+
 // The part of a name after its last backslash.
 std::string UVFileNamePart(const char *name);
 // The filter names' file-name parts joined by "+", then " - " and the caption; the caption
