@@ -1,6 +1,7 @@
 // The UV editor's operations.
 #include "tools/uv/uvOperations.hpp"
 
+#include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
@@ -539,6 +540,38 @@ bool SnapToNearPoint(UVViewState &view)
   if (!FindNearestSnapPair(view, s, t)) return false;
   view.TransformSelected(UVAffine::Translate(t.u - s.u, t.v - s.v));
   return true;
+}
+
+UVRecords SelectionToUVRecords(const UVViewState &view, const ObjectData &level, const G3dMatrix &viewTransform)
+{
+  UVRecords result;
+  const Selection &sel = *level.GetSelection();
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    if (!sel.FaceSelected(f)) continue;
+    const FaceRecord &face = level.Face(f);
+    if (face.n != 3 && face.n != 4) continue;
+    UVFaceRecord r;
+    r.face = f;
+    r.n = face.n;
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      const Vector3P &p = level.Point(face.vs[k].point).Position();
+      G3dVector v{p.x, p.y, p.z, 1}, out;
+      g3dTransformVector4(viewTransform, v, out);
+      if (out.w != 1)
+      {
+        out.x /= out.w;
+        out.y /= out.w;
+      }
+      UVPoint uv = view.ToUV(out.x, out.y);
+      r.uv[k][0] = uv.u;
+      r.uv[k][1] = uv.v;
+    }
+    r.selMask = r.FullMask();
+    if (Finite(r)) result.push_back(r);
+  }
+  return result;
 }
 
 UVRecords DeleteRecords(const UVViewState &view)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ObjectData;
+struct G3dMatrix;
 class Selection;
 
 // Unfolds, face by face across shared edges, the faces of the level the view does not show,
@@ -45,6 +46,13 @@ bool FindNearestSnapPair(const UVViewState &view, UVPoint &s, UVPoint &t);
 bool FindNearestSnapPairByScan(const UVViewState &view, UVPoint &s, UVPoint &t);
 // Moves the selection by t - s of the nearest pair; false, changing nothing, without a pair.
 bool SnapToNearPoint(UVViewState &view);
+
+// Selection to UV: every face flagged in the level's selection, in face order, with its points
+// taken through the 3D view's combined transform (row vectors; x, y and z divided by w when
+// w is not 1) to that view's window pixels, read as UV editor window pixels and turned into
+// UV with the view's inverse map; full masks. Faces whose UVs come out non-finite (a point
+// at w = 0) are left out.
+UVRecords SelectionToUVRecords(const UVViewState &view, const ObjectData &level, const G3dMatrix &viewTransform);
 
 // For each fully selected record a record of the same face and n, all UVs zero, full mask.
 UVRecords DeleteRecords(const UVViewState &view);

@@ -5,6 +5,7 @@
 #include "document/tests/levelFixtures.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
+#include "base/Math/g3dMatrix.hpp"
 
 #include "tools/uv/tests/uvFixtures.hpp"
 
@@ -293,4 +294,29 @@ TEST(UVUnwrap, GroupedChoiceMatchesTheLiteralScan)
     for (size_t i = 0; i < grouped.size(); ++i)
       ASSERT_EQ(std::memcmp(&grouped[i], &scanned[i], sizeof grouped[i]), 0) << round << " record " << i;
   }
+}
+
+TEST(UVOperations, SelectionToUVProjectsThroughTheViewTransform)
+{
+  ObjectData level;
+  StripLevel(level);
+  SetSel(*level.GetSelection(), "", ".#.#");
+  // A view that scales by 100 and moves by (10, 20) pixels, with w = 2 for the perspective
+  // division.
+  G3dMatrix m;
+  g3dMatrixIdentity(m);
+  m(0, 0) = m(1, 1) = 200;
+  m(3, 0) = 20;
+  m(3, 1) = 40;
+  m(3, 3) = 2;
+  UVViewState view;
+  view.offU = 0.5f;
+  UVRecords out = SelectionToUVRecords(view, level, m);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].face, 1);
+  EXPECT_EQ(out[0].selMask, 15u);
+  // Face 1's vertex 0 is point 2 at (1, 0, 0): window (110, 20), UV (110 / 512 - 0.5, 20 / 512).
+  EXPECT_FLOAT_EQ(out[0].uv[0][0], 110.0f / 512 - 0.5f);
+  EXPECT_FLOAT_EQ(out[0].uv[0][1], 20.0f / 512);
+  EXPECT_EQ(out[1].n, 3);
 }
