@@ -2,7 +2,7 @@
 #include "shell/uveditor/uvEditorDialogs.hpp"
 
 #include "base/Strings/leadingDecimal.hpp"
-#include "shell/res/uvEditor.h"
+#include "shell/uveditor/uvEditorRes.h"
 
 #include <commctrl.h>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Leaves pictures of both beside the test program.
 #include "shell/uveditor/uvEditorDialogs.hpp"
 
-#include "shell/res/uvEditor.h"
+#include "shell/uveditor/uvEditorRes.h"
 
 #include "classlib/testDriver.hpp"
 
