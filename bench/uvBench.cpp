@@ -2,7 +2,7 @@
 // - selection by rectangle against a plain loop projecting the same vertices ("loops");
 // - the Snap to near point pair by the 2-d tree, its growth ("exponent", fitted over the
 //   sizes) and its agreement with the full scan where the scan is affordable;
-// - Unwrap from a centre seed, its fitted growth;
+// - Unwrap from a centre seed on a flat and on a curved grid, its fitted growth;
 // - the 6 x 6 and 20 x 20 determinants against Eigen's partial-pivot LU (libeigen3-dev,
 //   headers only, outside the build), the 6 x 6 agreeing to 1e-12 relative.
 #include "base/Math/determinant.hpp"
@@ -125,11 +125,14 @@ void SnapPairAgainstScan(benchmark::State &state)
 }
 BENCHMARK(SnapPairAgainstScan)->Arg(2500)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// A side x side grid of unit quads in the plane z = 0, with the seed in the middle mapped.
-double UnwrapSeconds(int32_t side)
+// A side x side grid of unit quads, flat or curved, with the seed in the middle mapped.
+double UnwrapSeconds(int32_t side, bool curved = false)
 {
   ObjectData level;
-  UVQuadGridLevel(level, side, [](int32_t, int32_t) { return 0.0f; });
+  // Curved: a bumpy surface whose faces all have normals of their own.
+  UVQuadGridLevel(level, side, [curved](int32_t x, int32_t y) {
+    return curved ? 5 * std::sin(float(x) * 0.1f) * std::cos(float(y) * 0.13f) : 0.0f;
+  });
   UVViewState view;
   view.SetRecords({UVRecordOf((side / 2) * side + side / 2, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 15)}, false);
   return SecondsOf([&] { benchmark::DoNotOptimize(UnwrapRecords(view, level)); });
@@ -147,6 +150,19 @@ void UnwrapGrowth(benchmark::State &state)
   state.counters["ms_1.6e5"] = large * 1e3 / double(state.iterations());
 }
 BENCHMARK(UnwrapGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void UnwrapCurvedGrowth(benchmark::State &state)
+{
+  double small = 0, large = 0;
+  for (auto _ : state)
+  {
+    small += UnwrapSeconds(50, true);
+    large += UnwrapSeconds(200, true);
+  }
+  state.counters["exponent"] = std::log(large / small) / std::log(16.0);
+  state.counters["ms_4e4"] = large * 1e3 / double(state.iterations());
+}
+BENCHMARK(UnwrapCurvedGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void DeterminantVsEigen(benchmark::State &state)
 {
