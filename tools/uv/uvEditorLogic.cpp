@@ -168,6 +168,16 @@ std::string UVEditorTitle(const std::string &caption, const std::vector<RString>
   return title + " - " + caption;
 }
 
+UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int32_t screenH)
+{
+  if (stored.right > stored.left && stored.bottom > stored.top) return stored;
+  int64_t w = 500 - int64_t(stored.left), h = 500 - int64_t(stored.top);
+  if (w <= 0 || w > 500) w = 500;
+  if (h <= 0 || h > 500) h = 500;
+  int32_t left = int32_t((screenW - w) / 2), top = int32_t((screenH - h) / 2);
+  return {left, top, left + int32_t(w), top + int32_t(h)};
+}
+
 void UVLightnessTable(int32_t brightness, int32_t contrast, uint8_t table[256])
 {
   double b = brightness / 100.0;

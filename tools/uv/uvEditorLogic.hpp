@@ -61,6 +61,16 @@ std::string UVFileNamePart(const char *name);
 // alone without a filter.
 std::string UVEditorTitle(const std::string &caption, const std::vector<RString> &filter);
 
+// The window's rectangle from the stored "UVEditor" placement (right defaults to 0, bottom
+// to -1): an empty stored rectangle gives one from the stored left and top to (500, 500),
+// 500 x 500 when that is not positive, centred on the screen; otherwise the stored one.
+struct UVWindowRect
+{
+  int32_t left, top, right, bottom;
+  bool operator==(const UVWindowRect &) const = default;
+};
+UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int32_t screenH);
+
 // The background's byte map for brightness and contrast (0..100): with b = brightness / 100
 // and k = (contrast / 50)^4, t = 2b p / 255 below b = 0.5, else 1 - 2(1 - b)(1 - p / 255);
 // q = k (t - 0.5) + 0.5 clamped to 0..1; the byte is q x 255 rounded, halves to even.

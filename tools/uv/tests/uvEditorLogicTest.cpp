@@ -147,3 +147,17 @@ TEST(UVEditorLogic, HotkeysReadBackAndBadSizesGiveTheDefault)
   EXPECT_TRUE(back.empty());
   EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 0, back));
 }
+
+TEST(UVEditorLogic, PlacementFromTheProfile)
+{
+  struct Case
+  {
+    UVWindowRect stored, expected;
+  } cases[] = {
+      {{0, 0, 0, -1}, {262, 134, 762, 634}},       // nothing stored: 500 x 500, centred on 1024 x 768
+      {{100, 50, 0, -1}, {312, 159, 712, 609}},    // empty: from the stored corner to (500, 500)
+      {{10, 20, 610, 420}, {10, 20, 610, 420}},    // a stored rectangle as it is
+      {{900, 700, 0, -1}, {262, 134, 762, 634}},   // past (500, 500): the default size
+  };
+  for (const Case &c : cases) EXPECT_EQ(UVEditorPlacement(c.stored, 1024, 768), c.expected) << c.stored.left;
+}
