@@ -94,16 +94,24 @@ double SnapSeconds(int64_t faces)
   return SecondsOf([&] { benchmark::DoNotOptimize(FindNearestSnapPair(view, s, t)); });
 }
 
-void SnapPairGrowth(benchmark::State &state)
+// The fitted exponent of a time in the size between two sizes ratio apart, and the larger
+// size's time in milliseconds.
+template <class Seconds>
+void Growth(benchmark::State &state, Seconds seconds, double ratio, const char *largeName)
 {
   double small = 0, large = 0;
   for (auto _ : state)
   {
-    small += SnapSeconds(10000);
-    large += SnapSeconds(1000000);
+    small += seconds(false);
+    large += seconds(true);
   }
-  state.counters["exponent"] = std::log(large / small) / std::log(100.0);
-  state.counters["ms_1e6"] = large * 1e3 / double(state.iterations());
+  state.counters["exponent"] = std::log(large / small) / std::log(ratio);
+  state.counters[largeName] = large * 1e3 / double(state.iterations());
+}
+
+void SnapPairGrowth(benchmark::State &state)
+{
+  Growth(state, [](bool large) { return SnapSeconds(large ? 1000000 : 10000); }, 100.0, "ms_1e6");
 }
 BENCHMARK(SnapPairGrowth)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -140,27 +148,13 @@ double UnwrapSeconds(int32_t side, bool curved = false)
 
 void UnwrapGrowth(benchmark::State &state)
 {
-  double small = 0, large = 0;
-  for (auto _ : state)
-  {
-    small += UnwrapSeconds(100);
-    large += UnwrapSeconds(400);
-  }
-  state.counters["exponent"] = std::log(large / small) / std::log(16.0);
-  state.counters["ms_1.6e5"] = large * 1e3 / double(state.iterations());
+  Growth(state, [](bool large) { return UnwrapSeconds(large ? 400 : 100); }, 16.0, "ms_1.6e5");
 }
 BENCHMARK(UnwrapGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void UnwrapCurvedGrowth(benchmark::State &state)
 {
-  double small = 0, large = 0;
-  for (auto _ : state)
-  {
-    small += UnwrapSeconds(50, true);
-    large += UnwrapSeconds(200, true);
-  }
-  state.counters["exponent"] = std::log(large / small) / std::log(16.0);
-  state.counters["ms_4e4"] = large * 1e3 / double(state.iterations());
+  Growth(state, [](bool large) { return UnwrapSeconds(large ? 200 : 50, true); }, 16.0, "ms_4e4");
 }
 BENCHMARK(UnwrapCurvedGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
