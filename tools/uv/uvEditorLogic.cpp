@@ -2,6 +2,8 @@
 #include "tools/uv/uvEditorLogic.hpp"
 
 #include "base/Strings/asciiCase.hpp"
+#include "formats/rasterConvert.hpp"
+#include "formats/rasterLoad.hpp"
 #include "geometry/names/textureNames.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -188,6 +191,25 @@ void UVLightnessTable(int32_t brightness, int32_t contrast, uint8_t table[256])
     double q = std::clamp(k * (t - 0.5) + 0.5, 0.0, 1.0);
     table[p] = uint8_t(std::nearbyint(q * 255));
   }
+}
+
+void ApplyUVLightness(uint8_t *bytes, size_t count, int32_t brightness, int32_t contrast)
+{
+  if (brightness == 50 && contrast == 50) return;
+  uint8_t table[256];
+  UVLightnessTable(brightness, contrast, table);
+  for (size_t i = 0; i < count; ++i) bytes[i] = table[bytes[i]];
+}
+
+uint8_t *LoadUVBackground(const char *path, int32_t brightness, int32_t contrast, bool alphaChecker)
+{
+  Raster *picture = LoadRasterFile(path);
+  if (!picture) return nullptr;
+  if (picture->pitch > 0 && picture->height > 0 && int64_t(picture->pitch) * picture->height <= picture->size)
+    ApplyUVLightness(picture->Pixels(), size_t(picture->pitch) * size_t(picture->height), brightness, contrast);
+  uint8_t *dib = RasterToDIB(picture, alphaChecker, 4096, 4096);
+  std::free(picture);
+  return dib;
 }
 
 bool ReadUVHotkeys(const uint8_t *bytes, size_t size, std::vector<UVAccelEntry> &out)

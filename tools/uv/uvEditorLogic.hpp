@@ -76,6 +76,16 @@ UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int3
 // q = k (t - 0.5) + 0.5 clamped to 0..1; the byte is q x 255 rounded, halves to even.
 void UVLightnessTable(int32_t brightness, int32_t contrast, uint8_t table[256]);
 
+// Every byte of the picture rows through UVLightnessTable; nothing when both are 50.
+void ApplyUVLightness(uint8_t *bytes, size_t count, int32_t brightness, int32_t contrast);
+
+// The background texture as the view takes it: the picture read by the raster library, its
+// pixel rows through the lightness map, converted to a device-independent bitmap reduced by
+// the smallest whole factor that fits 4096 x 4096 (blended over a checkerboard when the
+// alpha checker is on and the picture has alpha). One malloc block (release with free), or
+// null when the file cannot be read or converted (the window then shows string 464).
+uint8_t *LoadUVBackground(const char *path, int32_t brightness, int32_t contrast, bool alphaChecker);
+
 // A short-cut key as the system's accelerator entry stores it: 6 bytes, the flags byte,
 // a zero byte, the key and the command (16 bits each, little-endian).
 struct UVAccelEntry

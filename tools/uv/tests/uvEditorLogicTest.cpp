@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 // The strip of three quads and a triangle with names, UVs and one colour group.
@@ -160,4 +162,47 @@ TEST(UVEditorLogic, PlacementFromTheProfile)
       {{900, 700, 0, -1}, {262, 134, 762, 634}},   // past (500, 500): the default size
   };
   for (const Case &c : cases) EXPECT_EQ(UVEditorPlacement(c.stored, 1024, 768), c.expected) << c.stored.left;
+}
+
+namespace
+{
+// An uncompressed 24-bit TGA of w x h pixels, every byte = value.
+std::string Tga(int32_t w, int32_t h, uint8_t value)
+{
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  bytes[12] = char(w & 255), bytes[13] = char(w >> 8);
+  bytes[14] = char(h & 255), bytes[15] = char(h >> 8);
+  bytes[16] = 24;
+  bytes.append(size_t(w) * size_t(h) * 3, char(value));
+  return bytes;
+}
+
+int32_t DibInt(const uint8_t *dib, size_t at) { return int32_t(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | uint32_t(dib[at + 3]) << 24); }
+} // namespace
+
+TEST(UVEditorLogic, BackgroundThroughLightnessAndTheSizeLimit)
+{
+  std::string folder = TestFolder("uvbackground") + "/";
+  WriteWholeFile(folder + "grey.tga", Tga(2, 2, 100));
+  uint8_t *dib = LoadUVBackground((folder + "grey.tga").c_str(), 50, 50, false);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(DibInt(dib, 4), 2);
+  EXPECT_EQ(DibInt(dib, 8), 2);
+  EXPECT_EQ(dib[40], 100) << "50 and 50 leave the picture as it is";
+  std::free(dib);
+  dib = LoadUVBackground((folder + "grey.tga").c_str(), 100, 50, false);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib[40], 255);
+  std::free(dib);
+
+  WriteWholeFile(folder + "wide.tga", Tga(5000, 1, 7));
+  dib = LoadUVBackground((folder + "wide.tga").c_str(), 50, 50, false);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(DibInt(dib, 4), 2500) << "reduced by 2 to fit 4096";
+  std::free(dib);
+
+  EXPECT_EQ(LoadUVBackground((folder + "missing.tga").c_str(), 50, 50, false), nullptr);
+  WriteWholeFile(folder + "broken.tga", "not a picture");
+  EXPECT_EQ(LoadUVBackground((folder + "broken.tga").c_str(), 50, 50, false), nullptr);
 }
