@@ -1,6 +1,11 @@
-// Resource ids of the UV editor's dialogs: their templates (459 texture lightness, 463 the
-// export's extra controls, 465 the manual transform) and their controls.
+// Resource ids of the UV editor: its menu (457), short-cut table (462) and tool bar (189),
+// its dialogs' templates (459 texture lightness, 463 the export's extra controls, 465 the
+// manual transform) and their controls, and the window's commands.
 #pragma once
+
+#define IDR_UV_EDITOR_MENU 457
+#define IDR_UV_EDITOR_ACCEL 462
+#define IDR_UV_EDITOR_TOOLBAR 189
 
 #define IDD_UV_TEXTURE_PROP 459
 #define IDD_UV_EXPORT 463
@@ -30,3 +35,71 @@
 #define IDC_UVEX_DIMENSIONS 1441
 #define IDC_UVEX_WIDTH 1169
 #define IDC_UVEX_HEIGHT 1170
+
+// The window's commands (the document's UV-set commands 33519-33521 and 33523 + n, and the
+// standard edit commands, keep their numbers).
+#define ID_UV_ADD_SET 33519
+#define ID_UV_DELETE_SET 33520
+#define ID_UV_CHANGE_SET_ID 33521
+#define ID_UV_ACTIVATE_SET_FIRST 33523
+#define ID_UV_CURRENT_SELECTION 33634
+#define ID_UV_ZOOM_100 33636
+#define ID_UV_ZOOM_75 33637
+#define ID_UV_ZOOM_50 33638
+#define ID_UV_ZOOM_25 33639
+#define ID_UV_ZOOM_10 33640
+#define ID_UV_ZOOM_125 33642
+#define ID_UV_ZOOM_150 33643
+#define ID_UV_ZOOM_200 33644
+#define ID_UV_ZOOM_300 33645
+#define ID_UV_ZOOM_500 33646
+#define ID_UV_ZOOM_1000 33647
+#define ID_UV_ZOOM_5 33648
+#define ID_UV_ZOOM_1 33649
+#define ID_UV_FIT_BITMAP 33650
+#define ID_UV_FIT_UVS 33651
+#define ID_UV_FIT_SELECTION 33652
+#define ID_UV_BROWSE_TEXTURE 33654
+#define ID_UV_SHOW_ALL 33666
+#define ID_UV_BREAK 33667
+#define ID_UV_ALPHA_CHECKER 33674
+#define ID_UV_TEXTURE_LIGHTNESS 33676
+#define ID_UV_ZOOM_MODE 33678
+#define ID_UV_AUTO_SELECT 33679
+#define ID_UV_SELECTION_TO_UV 33680
+#define ID_UV_MERGE 33681
+#define ID_UV_GET_SELECTION 33683
+#define ID_UV_SNAP 33685
+#define ID_UV_UNWRAP 33699
+#define ID_UV_UNDEFORM 33713
+#define ID_UV_SELECT_ALL 33716
+#define ID_UV_NEXT_SET 33720
+#define ID_UV_PREVIOUS_SET 33721
+#define ID_UV_MAIN_TEXTURE_MENU 33722
+#define ID_UV_MATERIAL_MENU 33723
+#define ID_UV_ZOOM_MENU 33725
+#define ID_UV_ALIGN_MENU 33737
+#define ID_UV_ALIGN_FIRST 33738
+#define ID_UV_ALIGN_LAST 33745
+#define ID_UV_MATERIAL_TEXTURE_MENU 33746
+#define ID_UV_BROWSE_NEW_TEXTURE 33750
+#define ID_UV_BROWSE_NEW_MATERIAL 33751
+#define ID_UV_CREATE_MATERIAL 33752
+#define ID_UV_FILTER_NONE 33753
+#define ID_UV_EXPORT 33794
+#define ID_UV_BLACK_ON_WHITE 33797
+#define ID_UV_BACKGROUND_LOD 33800
+#define ID_UV_AUTO_SNAP 33803
+#define ID_UV_TRANSFORM 33804
+#define ID_UV_MIRROR_H 33809
+#define ID_UV_MIRROR_V 33810
+#define ID_UV_SHORTCUTS 33251
+#define ID_UV_EXIT 33625
+#define ID_UV_DELETE 32933
+#define ID_UV_REFRESH 32850
+#define ID_UV_SELECT_OBJECT 32820
+#define ID_UV_UNDO 57643
+#define ID_UV_REDO 57644
+#define ID_UV_COPY 57634
+#define ID_UV_CUT 57635
+#define ID_UV_PASTE 57637

@@ -54,6 +54,8 @@ public:
   void SetAutoSnap(bool on) { _state.autoSnap = on; }
   // The zoom, vertex and rotate cursors (null: the system's cross, arrow and size-all).
   void SetCursors(HCURSOR zoom, HCURSOR vertex, HCURSOR rotate);
+  // Repaints the whole view.
+  void Invalidate();
 
   // With preview the transformed selection is drawn with XOR over a fresh repaint and
   // nothing changes; without, the selected vertices move and the owner is told.
@@ -73,7 +75,6 @@ private:
   {
     int32_t x1, y1, x2, y2;
   };
-  void Invalidate();
   void InstallDefaultPicture();
   void DrawHandles(HDC dc, const UVRect &frame, COLORREF colour) const;
   // The XOR feedback of the drag as it stands: erase what the last step drew, draw anew.
