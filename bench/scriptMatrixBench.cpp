@@ -7,6 +7,7 @@
 // - `+=`, `-=`, `&=` and `|=` of two selections over 1e6 points and faces against a plain
 //   byte saturating add / min / max loop over the same arrays (counter "ratio_to_loop";
 //   goal: at most 2), and the script command `_a += _b` as a whole.
+#include "bench/randomMatrix.hpp"
 #include "model/lodObject.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Model/linearSolve.hpp"
@@ -27,15 +28,6 @@
 
 namespace
 {
-std::vector<float> RandomMatrix(int32_t n)
-{
-  std::mt19937 random{uint32_t(n)};
-  std::uniform_real_distribution<float> pick(-1, 1);
-  std::vector<float> a(size_t(n) * size_t(n));
-  for (float &x : a) x = pick(random);
-  return a;
-}
-
 void Expansion(benchmark::State &bench)
 {
   int32_t n = int32_t(bench.range(0));

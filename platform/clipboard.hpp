@@ -26,4 +26,8 @@ using ClipboardBlockReader = bool (*)(const void *data, size_t size, void *conte
 // False, without calling read, when the clipboard cannot be opened, holds no block of
 // format or the block cannot be locked.
 bool ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, void *context);
+
+// Whether the clipboard offers a block of format (its formats enumerated); false when it
+// cannot be opened.
+bool ClipboardHasFormat(uint32_t format);
 } // namespace Platform

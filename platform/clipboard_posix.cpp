@@ -71,3 +71,10 @@ bool Platform::ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, vo
   if (format == 0 || clipboard.format != format) return false;
   return read(clipboard.block.data(), clipboard.block.size(), context);
 }
+
+bool Platform::ClipboardHasFormat(uint32_t format)
+{
+  Clipboard &clipboard = TheClipboard();
+  std::lock_guard<std::mutex> hold(clipboard.lock);
+  return format != 0 && clipboard.format == format;
+}

@@ -65,3 +65,12 @@ bool Platform::ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, vo
   CloseClipboard();
   return result;
 }
+
+bool Platform::ClipboardHasFormat(uint32_t format)
+{
+  if (format == 0 || !OpenClipboard(nullptr)) return false;
+  bool offered = false;
+  for (UINT f = EnumClipboardFormats(0); f && !offered; f = EnumClipboardFormats(f)) offered = f == format;
+  CloseClipboard();
+  return offered;
+}

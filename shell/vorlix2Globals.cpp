@@ -23,6 +23,7 @@
 #include "shell/bars/messageWnd.hpp"
 #include "shell/tools/mappingTools.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/frame/mainFrame.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
@@ -60,6 +61,7 @@ void InstallEditorTools()
 {
   InstallMappingTools();
   InstallShapeTools();
+  InstallUVEditor();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);

@@ -384,6 +384,8 @@ void DocumentCore::RefreshAll()
   UpdateEdges();
   RefreshViews();
   UpdateStatusText();
+  if (_services.host)
+    _services.host->RefreshUVEditor(this);
 }
 
 void DocumentCore::UpdateEdges()
@@ -402,7 +404,12 @@ void DocumentCore::UpdateStatusText()
     _services.host->SetStatusText(GetStatusText().c_str());
 }
 
-void DocumentCore::OnChangeNotice() { _viewerUpdatePending = !*Option(OptManualViewerUpdate); }
+void DocumentCore::OnChangeNotice()
+{
+  _viewerUpdatePending = !*Option(OptManualViewerUpdate);
+  if (_services.host)
+    _services.host->RefreshUVEditor(this);
+}
 
 void DocumentCore::UpdateViewer()
 {

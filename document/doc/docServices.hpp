@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class DocumentCore;
 class LODObject;
 class ObjectData;
 class SccFunctions;
@@ -117,6 +118,9 @@ public:
   virtual void ResetBars() {}
   // The extrude segments bar's count (1 to 99).
   virtual int32_t GetExtrudeSegments() { return 1; }
+  // The model may have changed (a command, undo, redo, a load): the UV editor window, while
+  // open, binds the document again.
+  virtual void RefreshUVEditor(DocumentCore *) {}
 
 protected:
   ~IDocumentHost() = default;

@@ -102,6 +102,7 @@ public:
   void ResetBars() override;
   // The extrude bar's count, 1 before the frame exists.
   int32_t GetExtrudeSegments() override;
+  void RefreshUVEditor(DocumentCore *document) override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;

@@ -44,6 +44,28 @@ protected:
   ~IMaterialEditorPort() = default;
 };
 
+class DocumentCore;
+
+// The UV editor window, a top-level window of its own for the program's run; the editor's
+// start-up installs it (shell/uveditor/). "UV Editor..." opens it on the document, and the
+// document's changes bind it again while it is open.
+class IUVEditorWindow
+{
+public:
+  // Creates and shows the window, or restores and raises it; then binds the document.
+  virtual void Open(DocumentCore *document) = 0;
+  // Binds the document again while the window exists.
+  virtual void Refresh(DocumentCore *document) = 0;
+
+protected:
+  ~IUVEditorWindow() = default;
+};
+// Null until the start-up installs one.
+extern IUVEditorWindow *GUVEditorWindow;
+// Sets GUVEditorWindow to the UV editor of shell/uveditor, a library above this one that the
+// editor's programs link; their globals unit calls it.
+void InstallUVEditor();
+
 class CMainFrame : public CFrameWnd, public EditModes, public IChangeNotice, public IShortcutOwner
 {
   VX_DECLARE_DYNCREATE();
@@ -200,6 +222,9 @@ public:
   void OnSphericalMapping();
   void OnMergeTextures();
   void OnShortCuts();
+  // "UV Editor..." (33522), greyed while no UV editor is installed.
+  void OnUVEditor();
+  void OnUpdateUVEditor(CCmdUI *ui);
 
   // The macro commands (mainFrameMacros.cpp).
   void OnRecordMacro();

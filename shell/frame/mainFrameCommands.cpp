@@ -57,6 +57,8 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
   Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
+  Msg::Command(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUVEditor),
+  Msg::UpdateUI(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUpdateUVEditor),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
   Msg::Command(ID_MACRO_ONCE, &CMainFrame::OnPlayMacroOnce),
@@ -178,6 +180,16 @@ void CMainFrame::OnMergeTextures()
 }
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
+
+IUVEditorWindow *GUVEditorWindow = nullptr;
+
+void CMainFrame::OnUVEditor()
+{
+  if (GUVEditorWindow)
+    GUVEditorWindow->Open(GDocument);
+}
+
+void CMainFrame::OnUpdateUVEditor(CCmdUI *ui) { ui->Enable(GUVEditorWindow != nullptr); }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -78,6 +78,13 @@ tool_bar('editToolBar.bmp', [('O', BLUE), ('F', BLUE), ('V', BLUE), ('P', BLUE),
 tool_bar('selectionToolBar.bmp', [('C', PURPLE), ('-', PURPLE), ('+', PURPLE), ('X', PURPLE), ('CI', PURPLE),
                                    ('R', PURPLE)])
 tool_bar('sourceToolBar.bmp', [('G', GREEN), ('CI', GREEN), ('U', RED), ('CO', GREEN), ('H', BLUE), ('R', BLUE)])
+# The UV editor's tool bar beside its resources.
+tool_bar('../uveditor/uvToolBar.bmp', [('+', GREEN), ('-', RED), ('ID', GREEN), ('<', BROWN), ('>', BROWN),
+                                       ('C', BLUE), ('P', BLUE), ('X', RED), ('B', PURPLE), ('M', PURPLE),
+                                       ('S', PURPLE), ('AS', PURPLE), ('H', PURPLE), ('V', PURPLE), ('T', PURPLE),
+                                       ('SU', GREEN), ('UD', GREEN), ('UN', GREEN), ('L', BROWN), ('AC', BROWN),
+                                       ('BL', BROWN), ('GS', BLUE), ('AU', BLUE), ('Z', GREEN), ('FB', GREEN),
+                                       ('FU', GREEN), ('FS', GREEN)])
 
 # The status light: idle, update requested, model being written, viewer not connected.
 light = canvas(128, 32, GREY)

@@ -1,0 +1,296 @@
+// The UV editor window in the running editor under Wine: "UV Editor..." on a 4 x 4 grid with
+// two UV sets; a scripted move and a handle scale each one undoable "Edit UVMap" step; Copy
+// in one set and Paste in the other through the system's clipboard; Unwrap after Delete;
+// Ctrl in the filter menu; the layout exported as EMF and ".WMF"; Preview then Cancel;
+// placement, alpha checker and short-cuts across reopening. Leaves uv_editor.bmp.
+// The model's headers come before the Windows headers, whose macros (near, far) they
+// would meet otherwise.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "model/faceT.hpp"
+#include "model/lodObject.hpp"
+#include "model/objectData.hpp"
+#include "model/uvSet.hpp"
+#include "tools/uv/tests/uvFixtures.hpp"
+#include "tools/uv/uvClipboard.hpp"
+
+#include "shell/res/resource.h"
+#include "shell/tests/cubeEditorFixture.hpp"
+#include "shell/tests/editorTestSupport.hpp"
+#include "shell/uveditor/dlgUVEditor.hpp"
+#include "shell/uveditor/dlgUVExport.hpp"
+#include "shell/uveditor/uvEditorRes.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr int32_t Side = 4;
+
+UVPair GridUV(int32_t face, int32_t k, float scale)
+{
+  int32_t x = face % Side, y = face / Side;
+  // The grid's vertices run (x, y), (x, y + 1), (x + 1, y + 1), (x + 1, y).
+  static const int32_t dx[4] = {0, 0, 1, 1}, dy[4] = {0, 1, 1, 0};
+  return {scale * float(x + dx[k]) / Side, scale * float(y + dy[k]) / Side};
+}
+
+std::string TabText(HWND tabs, int index)
+{
+  char text[64] = {};
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  TabCtrl_GetItem(tabs, index, &item);
+  return text;
+}
+} // namespace
+
+class UVEditorAppTest : public CubeFrontViewTest
+{
+protected:
+  void SetUp() override
+  {
+    CubeFrontViewTest::SetUp();
+    // The cube's faces make way for a grid: set 0 spans 0..1, set 1 half of it.
+    ObjectData &level = Level();
+    for (int32_t f = level.NFaces() - 1; f >= 0; --f) level.DeleteFace(f);
+    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
+    UVQuadGridLevel(level, Side, [](int32_t, int32_t) { return 0.0f; });
+    level.AddUVSet(1);
+    level.SetActiveUVSet(0);
+    for (int32_t s = 0; s < 2; ++s)
+      for (int32_t f = 0; f < level.NFaces(); ++f)
+        for (int32_t k = 0; k < 4; ++k) level.GetUVSetAt(s)->SetUV(k, f, GridUV(f, k, s == 0 ? 1.0f : 0.5f));
+    for (int32_t f = 0; f < level.NFaces(); ++f) FaceT(&level, f).SetTexture(f < 8 ? "tex\\a.paa" : "tex\\b.paa");
+    GComInt->Reset(GDocument->GetModel());
+    GDocument->RefreshAll();
+  }
+  void TearDown() override
+  {
+    if (DlgUVEditor *window = GetUVEditorWindow().Window()) window->DestroyWindow();
+    _driver.Pump();
+    CubeFrontViewTest::TearDown();
+  }
+
+  DlgUVEditor &Open()
+  {
+    _driver.Command(ID_TOOLS_UV_EDITOR);
+    _driver.Pump();
+    DlgUVEditor *window = GetUVEditorWindow().Window();
+    EXPECT_NE(window, nullptr);
+    return *window;
+  }
+  void Send(DlgUVEditor &w, UINT id)
+  {
+    ::SendMessageA(w._hWnd, WM_COMMAND, id, 0);
+    _driver.Pump();
+  }
+  void Mouse(DlgUVEditor &w, UINT message, WPARAM flags, int32_t x, int32_t y)
+  {
+    ::SendMessageA(w.View()._hWnd, message, flags, MAKELPARAM(x, y));
+  }
+  void Drag(DlgUVEditor &w, POINT from, POINT to)
+  {
+    Mouse(w, WM_LBUTTONDOWN, MK_LBUTTON, from.x, from.y);
+    Mouse(w, WM_MOUSEMOVE, MK_LBUTTON, (from.x + to.x) / 2, (from.y + to.y) / 2);
+    Mouse(w, WM_MOUSEMOVE, MK_LBUTTON, to.x, to.y);
+    Mouse(w, WM_LBUTTONUP, 0, to.x, to.y);
+    _driver.Pump();
+  }
+  static POINT Pixel(DlgUVEditor &w, float u, float v)
+  {
+    int32_t x, y;
+    w.View().State().ToPixel({u, v}, x, y);
+    return {x, y};
+  }
+  static UVPair LevelUV(int32_t set, int32_t face, int32_t k)
+  {
+    UVPair p{};
+    Level().GetUVSetAt(set)->GetUV(p, k, face);
+    return p;
+  }
+};
+
+TEST_F(UVEditorAppTest, OpensOnTheGridAndEachDragIsOneUndoableStep)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(w._hWnd));
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "UV Editor");
+  ASSERT_EQ(TabCtrl_GetItemCount(w.Tabs()), 2);
+  EXPECT_EQ(TabText(w.Tabs(), 0), "UVSet 0");
+  EXPECT_EQ(TabText(w.Tabs(), 1), "UVSet 1");
+  EXPECT_EQ(TabCtrl_GetCurSel(w.Tabs()), 0);
+  ASSERT_EQ(w.View().State().records.size(), 16u);
+  Send(w, ID_UV_FIT_UVS);
+
+  // A rubber band around face 0 selects it; nothing is recorded.
+  int32_t steps = GComInt->GetStepCount();
+  Drag(w, Pixel(w, -0.02f, -0.02f), Pixel(w, 0.27f, 0.27f));
+  EXPECT_TRUE(w.View().State().records[0].IsFullySelected());
+  EXPECT_FALSE(w.View().State().records[1].IsFullySelected());
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  EXPECT_TRUE(w.IsEnabled(ID_UV_DELETE));
+
+  // A move from inside the frame: one "Edit UVMap" step, and undo puts the UVs back.
+  POINT centre = Pixel(w, 0.125f, 0.125f);
+  Drag(w, centre, {centre.x + 20, centre.y + 10});
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  EXPECT_GT(LevelUV(0, 0, 0).u, 0.0f);
+  EXPECT_EQ(LevelUV(0, 1, 2).u, 0.5f) << "face 1's far corner was not selected";
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(LevelUV(0, 0, 0).u, 0.0f);
+  EXPECT_EQ(w.View().State().records[0].uv[0][0], 0.0f) << "the window reloads after undo";
+  EXPECT_TRUE(w.View().State().records[0].IsFullySelected()) << "masks carry over by face";
+
+  // The right handle doubles the selection's width in one step.
+  UVRect frame = w.View().State().FrameRect();
+  int32_t midY = (frame.top + frame.bottom) / 2, width = frame.right - frame.left;
+  Drag(w, {frame.right + 6, midY}, {frame.right + width + 6, midY});
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1) << "the undone step is replaced";
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  EXPECT_NEAR(LevelUV(0, 0, 2).u - LevelUV(0, 0, 0).u, 0.5f, 0.02f);
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(LevelUV(0, 0, 2).u, 0.25f);
+
+  // Preview in the manual transform changes nothing.
+  UVManualTransform offset;
+  offset.u = 0.5f;
+  w.ApplyManualTransform(offset, true);
+  EXPECT_EQ(LevelUV(0, 0, 0).u, 0.0f);
+  EXPECT_EQ(w.View().State().records[0].uv[0][0], 0.0f);
+  w.ApplyManualTransform(offset, false);
+  EXPECT_EQ(LevelUV(0, 0, 0).u, 0.5f);
+  Send(w, ID_UV_UNDO);
+
+  // The picture: the grid fitted, face 0 selected with its handles.
+  Send(w, ID_UV_FIT_UVS);
+  ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(w._hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "uv_editor.bmp"));
+}
+
+TEST_F(UVEditorAppTest, CopiesInOneSetPastesInTheOtherAndUnwrapsAfterDelete)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  Send(w, ID_UV_SELECT_ALL);
+  Send(w, ID_UV_COPY);
+  EXPECT_TRUE(UVPasteAvailable());
+
+  // The next set's tab: its UVs are half the first set's.
+  Send(w, ID_UV_NEXT_SET);
+  EXPECT_EQ(TabCtrl_GetCurSel(w.Tabs()), 1);
+  EXPECT_EQ(Level().GetActiveUVSet()->GetId(), 1);
+  EXPECT_EQ(w.View().State().records[5].uv[2][0], 0.25f);
+  int32_t steps = GComInt->GetStepCount();
+  Send(w, ID_UV_PASTE);
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  EXPECT_EQ(LevelUV(1, 5, 2).u, 0.5f) << "the first set's UVs arrive in the second";
+  EXPECT_EQ(LevelUV(0, 5, 2).u, 0.5f);
+
+  // Delete face 0's UVs: it is no longer shown; Unwrap from face 1 brings it back.
+  Send(w, ID_UV_BREAK);
+  for (UVFaceRecord &r : w.View().State().records) r.selMask = r.face == 0 ? 15u : 0u;
+  w.View().State().UpdateSelBox();
+  Send(w, ID_UV_DELETE);
+  EXPECT_EQ(w.View().State().records.size(), 15u);
+  for (UVFaceRecord &r : w.View().State().records) r.selMask = r.face == 1 ? 15u : 0u;
+  w.View().State().UpdateSelBox();
+  Send(w, ID_UV_UNWRAP);
+  ASSERT_EQ(w.View().State().records.size(), 16u);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  // Face 0 unfolds beside face 1 as a unit square in the grid's UV scale.
+  EXPECT_NEAR(LevelUV(1, 0, 2).u - LevelUV(1, 0, 0).u, 0.25f, 1e-4f);
+}
+
+TEST_F(UVEditorAppTest, CtrlAddsAFilterNameAndTheLayoutIsExported)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  w.BuildFilterList();
+  int32_t a = -1, b = -1;
+  for (size_t i = 0; i < w.Entries().size(); ++i)
+    if (w.Entries()[i].kind == UVFilterEntry::FaceTexture)
+      (std::string(w.Entries()[i].name) == "tex\\a.paa" ? a : b) = int32_t(i);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  // The texture folder holds no such pictures: each choice tells so and keeps the path.
+  Send(w, UINT(UVFilterFirstCommand + a));
+  ASSERT_EQ(w.Filter().size(), 1u);
+  EXPECT_EQ(w.View().State().records.size(), 8u);
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa - UV Editor");
+  EditorTests::SetKey(VK_CONTROL, true);
+  Send(w, UINT(UVFilterFirstCommand + b));
+  EditorTests::SetKey(VK_CONTROL, false);
+  ASSERT_EQ(w.Filter().size(), 2u);
+  EXPECT_EQ(w.View().State().records.size(), 16u);
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa+b.paa - UV Editor");
+  EXPECT_FALSE(_answers._asked.empty()) << "Unable to load bitmap!";
+
+  // The export at typed dimensions: an enhanced metafile, then ".WMF" a Windows one.
+  DlgUVExport::Settings() = UVExportSettings{};
+  DlgUVExport::Settings().specifyDimensions = true;
+  DlgUVExport::Settings().width = 1000;
+  DlgUVExport::Settings().height = 500;
+  std::string emf = EditorTests::WindowsPath(TempFileName("uv_layout.emf"));
+  std::string wmf = EditorTests::WindowsPath(TempFileName("uv_layout.WMF"));
+  _answers.AnswerFileDialog(emf.c_str());
+  Send(w, ID_UV_EXPORT);
+  HENHMETAFILE enhanced = ::GetEnhMetaFileA(emf.c_str());
+  ASSERT_NE(enhanced, nullptr);
+  ENHMETAHEADER header{};
+  ::GetEnhMetaFileHeader(enhanced, sizeof header, &header);
+  EXPECT_LE(header.rclBounds.right, 1000);
+  EXPECT_LE(header.rclBounds.bottom, 500);
+  EXPECT_GE(header.rclBounds.right, 990) << "the grid spans the whole width";
+  ::DeleteEnhMetaFile(enhanced);
+  _answers.AnswerFileDialog(wmf.c_str());
+  Send(w, ID_UV_EXPORT);
+  std::string bytes = EditorTests::ReadFile(wmf);
+  ASSERT_GE(bytes.size(), 18u);
+  EXPECT_EQ(uint8_t(bytes[0]), 1) << "a Windows metafile on disk";
+  EXPECT_EQ(uint8_t(bytes[2]), 9) << "its header is 9 words";
+  std::remove(TempFileName("uv_layout.emf").c_str());
+  std::remove(TempFileName("uv_layout.WMF").c_str());
+}
+
+TEST_F(UVEditorAppTest, PlacementCheckerAndShortCutsSurviveReopening)
+{
+  DlgUVEditor &first = Open();
+  ASSERT_NE(first._hWnd, nullptr);
+  first.MoveWindow(70, 80, 420, 360);
+  Send(first, ID_UV_ALPHA_CHECKER);
+  EXPECT_TRUE(first.AlphaChecker());
+  ACCEL key{FVIRTKEY | FCONTROL, 'U', ID_UV_UNWRAP};
+  first.SetShortcutTable(&key, 1);
+  Send(first, ID_UV_EXIT);
+  EXPECT_EQ(GetUVEditorWindow().Window(), nullptr);
+
+  DlgUVEditor &second = Open();
+  ASSERT_NE(second._hWnd, nullptr);
+  RECT rect;
+  ::GetWindowRect(second._hWnd, &rect);
+  EXPECT_EQ(rect.left, 70);
+  EXPECT_EQ(rect.top, 80);
+  EXPECT_EQ(rect.right, 490);
+  EXPECT_EQ(rect.bottom, 440);
+  EXPECT_TRUE(second.AlphaChecker());
+  EXPECT_TRUE(second.Filter().empty()) << "a fresh window";
+  std::vector<AccelEntry> table = CopyAcceleratorTable(second.GetDefaultAccelerator());
+  ASSERT_EQ(table.size(), 1u);
+  // The default table comes back and the stored keys go.
+  second.SetShortcutTable(nullptr, 0);
+  EXPECT_GT(CopyAcceleratorTable(second.GetDefaultAccelerator()).size(), 30u);
+  Send(second, ID_UV_ALPHA_CHECKER);
+}
