@@ -9,14 +9,17 @@
 
 // The summed area of the faces the selection does not flag (hidden and tool faces are
 // left out by giving them a flag).
-inline double AreaOfFaces(ObjectData &level, const Selection *skip = nullptr)
+inline double AreaOfFaces(const ObjectData &level, const Selection *skip = nullptr)
 {
   double area = 0;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
     if (skip && skip->FaceSelected(f)) continue;
-    FaceT face(&level, f);
-    area += face.CalculateArea();
+    // A fan from vertex 0: exact for flat convex faces.
+    const FaceRecord &face = level.Face(f);
+    const Vector3P &p0 = level.Point(face.vs[0].point);
+    for (int32_t k = 1; k + 1 < face.n; ++k)
+      area += 0.5 * (level.Point(face.vs[k].point) - p0).CrossProduct(level.Point(face.vs[k + 1].point) - p0).Size();
   }
   return area;
 }
