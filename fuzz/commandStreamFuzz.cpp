@@ -2,11 +2,12 @@
 // anything runs, with the model unchanged; a stream that replays must undo back to the
 // model as it was, and record again to bytes that replay to the same model. Besides the
 // test command, the document's editing commands take part (face order, pasted levels,
-// merged points).
+// merged points), and the retopology tools' carving and split / hole.
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/testing/testCommand.hpp"
+#include "tools/retopo/retopoCommands.hpp"
 
 #include <cstdlib>
 #include <memory>
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   SetMessageBox(&silent);
   RegisterTestCommand();
   RegisterEditingCommands();
+  RegisterRetopoCommands();
   std::string result;
   int32_t code;
   std::string recorded = Replay(std::string(reinterpret_cast<const char *>(data), size), result, code);
