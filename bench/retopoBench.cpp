@@ -39,6 +39,19 @@ double Median(std::vector<double> values)
   return values[values.size() / 2];
 }
 
+// The exponent k of n^k from the median times of a run at two sizes whose ratio is given.
+void SetGrowth(benchmark::State &state, const std::function<double()> &small, const std::function<double()> &large,
+               double ratio)
+{
+  std::vector<double> smallTimes, largeTimes;
+  for (auto _ : state)
+  {
+    smallTimes.push_back(small());
+    largeTimes.push_back(large());
+  }
+  state.counters["exponent"] = std::log(Median(largeTimes) / Median(smallTimes)) / std::log(ratio);
+}
+
 std::vector<Vector3P> CubePoints(int32_t n)
 {
   std::mt19937 random(48 + n);
@@ -83,13 +96,7 @@ BENCHMARK(BM_ConvexVolume)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmar
 void BM_ConvexGrowth(benchmark::State &state)
 {
   LODObject small = SelectedCloud(50), large = SelectedCloud(400);
-  std::vector<double> smallTimes, largeTimes;
-  for (auto _ : state)
-  {
-    smallTimes.push_back(VolumeSeconds(small));
-    largeTimes.push_back(VolumeSeconds(large));
-  }
-  state.counters["exponent"] = std::log(Median(largeTimes) / Median(smallTimes)) / std::log(8.0);
+  SetGrowth(state, [&] { return VolumeSeconds(small); }, [&] { return VolumeSeconds(large); }, 8);
 }
 BENCHMARK(BM_ConvexGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -204,13 +211,7 @@ BENCHMARK(BM_Carve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 void BM_CarveGrowth(benchmark::State &state)
 {
   LODObject small = CarveGrid(1000), large = CarveGrid(100000);
-  std::vector<double> smallTimes, largeTimes;
-  for (auto _ : state)
-  {
-    smallTimes.push_back(CarveSeconds(small));
-    largeTimes.push_back(CarveSeconds(large));
-  }
-  state.counters["exponent"] = std::log(Median(largeTimes) / Median(smallTimes)) / std::log(100.0);
+  SetGrowth(state, [&] { return CarveSeconds(small); }, [&] { return CarveSeconds(large); }, 100);
 }
 BENCHMARK(BM_CarveGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
