@@ -4,6 +4,7 @@
 #include "model/objectData.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -26,6 +27,26 @@ struct Plane
   Vec n;
   Real d;
   Real Side(const Vec &p) const { return n.Dot(p) + d; }
+};
+
+// The x87 unit computes long double at the precision its control word sets; a thread may
+// start at double precision (the Windows default), so the hull switches it to the full
+// 64-bit mantissa and restores the word afterwards.
+class ExtendedPrecision
+{
+public:
+#if defined(__i386__) || defined(__x86_64__)
+  ExtendedPrecision()
+  {
+    __asm__ volatile("fnstcw %0" : "=m"(_saved));
+    uint16_t extended = uint16_t(_saved | 0x300);
+    __asm__ volatile("fldcw %0" : : "m"(extended));
+  }
+  ~ExtendedPrecision() { __asm__ volatile("fldcw %0" : : "m"(_saved)); }
+
+private:
+  uint16_t _saved = 0;
+#endif
 };
 
 constexpr Real InFront = 0.00001L;
@@ -111,6 +132,7 @@ bool FindPlane(const std::vector<Vec> &points, int32_t i, int32_t j, Plane &out)
 void CreateConvexVolume(ObjectData &level)
 {
   ProgressBar<float> progress(1.0f);
+  ExtendedPrecision precision;
   std::vector<int32_t> selected;
   std::vector<Vec> points;
   Vec lo{}, hi{};

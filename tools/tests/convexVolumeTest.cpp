@@ -131,6 +131,25 @@ TEST(ConvexVolume, AFlatSelectionLosesItsPointsAndMakesNoVolume)
   EXPECT_EQ(level.Point(0).Position(), Vector3P(3, 3, 3));
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+TEST(ConvexVolume, TheFloatingPointControlWordComesBackAsItWas)
+{
+  LODObject model;
+  ObjectData &level = *model.Active();
+  for (int32_t i = 0; i < 8; ++i) BuildLevel(level, {{float(i & 1), float(i >> 1 & 1), float(i >> 2 & 1)}}, {});
+  SelectAll(level);
+  uint16_t saved, doubled, after;
+  __asm__ volatile("fnstcw %0" : "=m"(saved));
+  doubled = uint16_t((saved & ~0x300) | 0x200);
+  __asm__ volatile("fldcw %0" : : "m"(doubled));
+  CreateConvexVolume(level);
+  __asm__ volatile("fnstcw %0" : "=m"(after));
+  __asm__ volatile("fldcw %0" : : "m"(saved));
+  EXPECT_EQ(after, doubled);
+  EXPECT_EQ(level.NFaces(), 6);
+}
+#endif
+
 TEST(ConvexVolume, NoSelectedPointChangesNothingAndTheCommandIsNotRecordable)
 {
   LODObject model;
