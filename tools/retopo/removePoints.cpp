@@ -58,7 +58,10 @@ std::vector<RingRecord> Records(const ObjectData &level, int32_t p)
 }
 
 // Orders the records into a chain, each record's last point the next one's first, in at
-// most 2k - 1 passes; false when the passes run out.
+// most 2k - 1 passes: at each break, the record (wherever it stands) that continues the
+// chain is swapped into the next place. False when the passes run out, as they do where
+// two faces go the same way from one ring point (faces turned against each other, or a
+// point where two surfaces meet).
 bool OrderRecords(std::vector<RingRecord> &records)
 {
   int32_t k = int32_t(records.size());
@@ -68,8 +71,8 @@ bool OrderRecords(std::vector<RingRecord> &records)
     for (int32_t i = 0; i + 1 < k; ++i)
     {
       if (records[i].Last() == records[i + 1].First()) continue;
-      for (int32_t j = i + 2; j < k; ++j)
-        if (records[j].First() == records[i].Last())
+      for (int32_t j = 0; j < k; ++j)
+        if (j != i && j != i + 1 && records[j].First() == records[i].Last())
         {
           std::swap(records[i + 1], records[j]);
           swapped = true;

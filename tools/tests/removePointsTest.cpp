@@ -68,6 +68,20 @@ TEST(RemovePoints, UnselectedPointsStayAndEveryLaterSelectedPointGoesToo)
     for (int32_t k = 0; k < level.Face(f).n; ++k) EXPECT_LT(level.Face(f).vs[k].point, 5);
 }
 
+TEST(RemovePoints, APointWhoseRingCannotBeOrderedGoesWithItsFacesAndLeavesTheGap)
+{
+  LODObject model;
+  ObjectData &level = *model.Active();
+  // Point 6 with five faces whose other points chain 2-3, 5-3, 1-2, 3-0 and 2-0: points 2
+  // and 3 each begin two of them.
+  BuildLevel(level, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}, {-1, 2, 0}, {0.5f, 0.5f, 1}},
+             {{6, 2, 3}, {6, 5, 3}, {6, 1, 2}, {6, 3, 0}, {6, 2, 0}});
+  level.GetSelection()->SetPointWeight(6, 255);
+  RemovePointsTriangulate(level);
+  EXPECT_EQ(level.NPoints(), 6);
+  EXPECT_EQ(level.NFaces(), 0);
+}
+
 TEST(RemovePoints, RecordedUnderMinusOneWithNothingAfterIt)
 {
   CIDeletePointsTriangulate command;
