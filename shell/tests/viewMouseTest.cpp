@@ -426,3 +426,44 @@ TEST_F(ViewMouseTest, MovePinRightDragSnapsTheSelectionToAPointAndTheXLockKeepsX
     EXPECT_NEAR(now.z, then.z, 1e-4f) << i;
   }
 }
+
+// The two points two triangles share, in order.
+static std::vector<int32_t> SharedPoints(const ObjectData &level, int32_t f, int32_t g)
+{
+  std::vector<int32_t> shared;
+  for (int32_t k = 0; k < level.Face(f).n; ++k)
+    for (int32_t j = 0; j < level.Face(g).n; ++j)
+      if (level.Face(f).vs[k].point == level.Face(g).vs[j].point) shared.push_back(level.Face(f).vs[k].point);
+  std::sort(shared.begin(), shared.end());
+  return shared;
+}
+
+TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
+{
+  // The cube's front face, touched and split into two selected triangles.
+  _driver.Command(ID_MODE_TOUCH_FACES);
+  ScreenPoint c = ScreenOf(SelectionCenter(Level(), false));
+  int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  Mouse(WM_LBUTTONUP, 0, x, y);
+  ASSERT_EQ(Level().GetSelection()->NFaces(), 1);
+  Level().Triangulate(false);
+  std::vector<int32_t> selected;
+  for (int32_t f = 0; f < Level().NFaces(); ++f)
+    if (Level().GetSelection()->FaceSelected(f)) selected.push_back(f);
+  ASSERT_EQ(selected.size(), 2u);
+  std::vector<int32_t> before = SharedPoints(Level(), selected[0], selected[1]);
+  ASSERT_EQ(before.size(), 2u);
+  // The click at the middle of the diagonal.
+  _view->UpdateMatrices();
+  Vector3P middle = (Level().Point(before[0]).Position() + Level().Point(before[1]).Position()) * 0.5f;
+  ScreenPoint m = ScreenOf(middle);
+  x = int32_t(std::lround(m.x)), y = int32_t(std::lround(m.y));
+  _driver.Command(ID_MODE_TURN_EDGE);
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  Mouse(WM_LBUTTONUP, 0, x, y);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Turn edge");
+  std::vector<int32_t> after = SharedPoints(Level(), selected[0], selected[1]);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after, before) << "the other diagonal";
+}

@@ -9,6 +9,7 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "tools/retopo/turnEdge.hpp"
 
 #include "base/Strings/stringRes.hpp"
 #include "classlib/resources.hpp"
@@ -28,6 +29,7 @@ enum : int32_t
   OptRotateStep = 1013,
   OptScaleStep = 1014,
   IdsMakeSelection = 10012,
+  IdsTurnEdge = 382,
 };
 
 // Keys of a release or a double click.
@@ -458,6 +460,17 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
   }
   if (mode == ModeMovePin)
     document->RefreshViews();
+  if (mode == ModeTurnEdge)
+  {
+    // The ray through the click; a failed turn beeps and leaves no step.
+    UpdateMatrices();
+    Vector3P start, direction;
+    _matrices.ScreenRay(float(point.x), float(point.y), start, direction);
+    const float origin[4] = {start.x, start.y, start.z, 1}, along[4] = {direction.x, direction.y, direction.z, 0};
+    if (GComInt && GComInt->BeginAction(GStringRes.Get(IdsTurnEdge)) == 0)
+      GComInt->Execute(new CITurnEdge(origin, along));
+    document->RefreshViews();
+  }
   // A turn, a corner drag with Ctrl or the whole image dragged ends here.
   if (mode == ModeEditTexture && BackgroundRelease(point))
     return;
