@@ -37,6 +37,14 @@ protected:
       all.push_back(Level().Point(i).Position());
     return all;
   }
+  // A left click at the model point's place in the view.
+  void ClickAt(const Vector3P &p)
+  {
+    ScreenPoint c = ScreenOf(p);
+    int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    Mouse(WM_LBUTTONUP, 0, x, y);
+  }
 };
 
 TEST_F(ViewMouseTest, RectangleSelectsThePointsInsideAndCtrlAddsAndUndoRestores)
@@ -366,10 +374,7 @@ TEST_F(ViewMouseTest, TouchFacesSelectsTheClickedFace)
 {
   _driver.Command(ID_MODE_TOUCH_FACES);
   // The centre of the cube's front is inside a face that faces the camera.
-  ScreenPoint c = ScreenOf(SelectionCenter(Level(), false));
-  int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
-  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  Mouse(WM_LBUTTONUP, 0, x, y);
+  ClickAt(SelectionCenter(Level(), false));
   EXPECT_GT(Level().GetSelection()->NFaces(), 0);
   EXPECT_EQ(GComInt->GetLastActionName(), "Make Selection");
 }
@@ -442,10 +447,7 @@ TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
 {
   // The cube's front face, touched and split into two selected triangles.
   _driver.Command(ID_MODE_TOUCH_FACES);
-  ScreenPoint c = ScreenOf(SelectionCenter(Level(), false));
-  int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
-  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  Mouse(WM_LBUTTONUP, 0, x, y);
+  ClickAt(SelectionCenter(Level(), false));
   ASSERT_EQ(Level().GetSelection()->NFaces(), 1);
   Level().Triangulate(false);
   std::vector<int32_t> selected;
@@ -457,11 +459,8 @@ TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
   // The click at the middle of the diagonal.
   _view->UpdateMatrices();
   Vector3P middle = (Level().Point(before[0]).Position() + Level().Point(before[1]).Position()) * 0.5f;
-  ScreenPoint m = ScreenOf(middle);
-  x = int32_t(std::lround(m.x)), y = int32_t(std::lround(m.y));
   _driver.Command(ID_MODE_TURN_EDGE);
-  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  Mouse(WM_LBUTTONUP, 0, x, y);
+  ClickAt(middle);
   EXPECT_EQ(GComInt->GetLastActionName(), "Turn edge");
   std::vector<int32_t> after = SharedPoints(Level(), selected[0], selected[1]);
   ASSERT_EQ(after.size(), 2u);
