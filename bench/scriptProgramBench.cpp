@@ -1,5 +1,5 @@
 // The conformance programs, scaled up, run as the console runner runs them (a host
-// scope, the core tables and the string commands), against two bounds in the same run: the bare tokenizer pass
+// scope, the core tables and the string and stream commands), against two bounds in the same run: the bare tokenizer pass
 // over the text the reader must read (each hot piece once per pass of its loop: the
 // reader re-reads loop bodies by design), and the same programs in Lua 5.4 and CPython 3
 // (outside the build: run as programs that time themselves, so process start is left
@@ -159,6 +159,21 @@ const std::vector<Program> &Programs()
                       {{perCharacter, characters}, {perWord, 11.0 * double(n)}}});
     }
     {
+      // The four lines doubled N times into one memory stream, scanned line by line.
+      int64_t n = 14;
+      double lines = 4.0 * double(int64_t(1) << n);
+      const char *body = " eatWS _s; if (eof _s) exitWith {}; if (testNumber _s) then { _tot = _tot + parseNumber (_s "
+                         "get 0); _cnt = _cnt + 1 }; getLine _s ";
+      list.push_back({"p8", n,
+                      Replace("private [\"_s\",\"_tot\",\"_cnt\",\"_n\",\"_t\",\"_r\"]; _t = CEsc \"12 apples\\n7 "
+                              "pears\\n  30 plums\\nnone\\n\"; for \"_r\" from 1 to %N do { _t = _t + _t }; _s = "
+                              "openMemoryStream _t; _tot = 0; _cnt = 0; for \"_n\" from 1 to 4 * 2 ^ %N + 1 do {" +
+                                  std::string(body) + "}; [_cnt, _tot]",
+                              std::to_string(n)),
+                      lines,
+                      {{body, lines}}});
+    }
+    {
       int64_t n = 20000;
       list.push_back({"p9", n,
                       Replace("private [\"_d\",\"_i\",\"_sum\",\"_u\"]; _d = []; for \"_i\" from 0 to %N - 1 do { _d "
@@ -279,6 +294,7 @@ void BM_Program(benchmark::State &state)
   const Program &program = Programs()[size_t(state.range(0))];
   GameState script;
   RegisterStringCommands(script);
+  RegisterStreamCommands(script);
   GameVarSpace host;
   script.BeginContext(&host);
   std::vector<double> runs;
@@ -309,4 +325,4 @@ void BM_Program(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(BM_Program)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Program)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,7 @@
 
 #include "classlib/resources.hpp"
 #include "classlib/testSeams.hpp"
+#include "classlib/wideText.hpp"
 
 #include "base/Debugging/diag.hpp"
 
@@ -150,11 +151,17 @@ BOOL CWnd::SubclassWindow(HWND window)
 {
   if (!Attach(window))
     return FALSE;
-  WNDPROC old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(window, GWLP_WNDPROC));
+  // The procedure is read and set in the character set the window keeps: a wide object's
+  // window stays a Unicode window.
+  WNDPROC old = reinterpret_cast<WNDPROC>(_wide ? ::GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                : ::GetWindowLongPtrA(window, GWLP_WNDPROC));
   if (old != &StandardWndProc)
   {
     _superProc = old;
-    ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StandardWndProc));
+    if (_wide)
+      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StandardWndProc));
+    else
+      ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StandardWndProc));
   }
   return TRUE;
 }
@@ -169,7 +176,10 @@ HWND CWnd::UnsubclassWindow()
 {
   if (_superProc)
   {
-    ::SetWindowLongPtrA(_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(_superProc));
+    if (_wide)
+      ::SetWindowLongPtrW(_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(_superProc));
+    else
+      ::SetWindowLongPtrA(_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(_superProc));
     _superProc = nullptr;
   }
   return Detach();
@@ -244,15 +254,24 @@ INT_PTR CWnd::RunDialog(const char *name, const DLGTEMPLATE *memory, HWND parent
   tCreating = this;
   HINSTANCE module = GetResourceHandle();
   INT_PTR result = 0;
+  // A wide object's template is named by number only (MAKEINTRESOURCE), which reads the
+  // same in both forms.
+  const wchar_t *wideName = reinterpret_cast<const wchar_t *>(name);
   if (modal)
   {
-    result = memory ? ::DialogBoxIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
-                    : ::DialogBoxParamA(module, name, parent, &StandardDlgProc, 0);
+    if (_wide)
+      result = memory ? ::DialogBoxIndirectParamW(module, memory, parent, &StandardDlgProc, 0)
+                      : ::DialogBoxParamW(module, wideName, parent, &StandardDlgProc, 0);
+    else
+      result = memory ? ::DialogBoxIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
+                      : ::DialogBoxParamA(module, name, parent, &StandardDlgProc, 0);
   }
   else
   {
-    HWND window = memory ? ::CreateDialogIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
-                         : ::CreateDialogParamA(module, name, parent, &StandardDlgProc, 0);
+    HWND window = _wide ? (memory ? ::CreateDialogIndirectParamW(module, memory, parent, &StandardDlgProc, 0)
+                                  : ::CreateDialogParamW(module, wideName, parent, &StandardDlgProc, 0))
+                        : (memory ? ::CreateDialogIndirectParamA(module, memory, parent, &StandardDlgProc, 0)
+                                  : ::CreateDialogParamA(module, name, parent, &StandardDlgProc, 0));
     if (window && !_hWnd)
       EnterMap(window);
     result = window != nullptr;
@@ -276,6 +295,8 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
   return ::PostMessageA(_hWnd, message, wParam, lParam);
 }
 
+std::wstring CWnd::GetWindowTextWide() const { return ::GetWindowTextWide(_hWnd); }
+
 BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) const
 {
   return ::MoveWindow(_hWnd, x, y, width, height, repaint);
@@ -298,11 +319,12 @@ BOOL CWnd::PreTranslateMessage(MSG *) { return FALSE; }
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (_superProc)
-    return ::CallWindowProcA(_superProc, _hWnd, message, wParam, lParam);
+    return _wide ? ::CallWindowProcW(_superProc, _hWnd, message, wParam, lParam)
+                 : ::CallWindowProcA(_superProc, _hWnd, message, wParam, lParam);
   // The dialog manager does a dialog's default handling after its procedure answered.
   if (_isDialog)
     return 0;
-  return ::DefWindowProcA(_hWnd, message, wParam, lParam);
+  return _wide ? ::DefWindowProcW(_hWnd, message, wParam, lParam) : ::DefWindowProcA(_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default()

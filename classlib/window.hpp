@@ -14,6 +14,8 @@
 #include "classlib/windowsHeader.hpp"
 #include "classlib/cmdTarget.hpp"
 
+#include <string>
+
 class CWnd : public CCmdTarget
 {
 public:
@@ -64,6 +66,9 @@ public:
   BOOL EnableWindow(BOOL enable = TRUE) const { return ::EnableWindow(_hWnd, enable); }
   BOOL IsWindowEnabled() const { return ::IsWindowEnabled(_hWnd); }
   void SetWindowText(const char *text) const { ::SetWindowTextA(_hWnd, text); }
+  void SetWindowText(const wchar_t *text) const { ::SetWindowTextW(_hWnd, text); }
+  // The window's text as wide text (any window; a single-byte one's is converted).
+  std::wstring GetWindowTextWide() const;
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(_hWnd); }
   CWnd *GetDlgItem(int id) const { return FromHandle(::GetDlgItem(_hWnd, id)); }
   CWnd *GetParent() const { return FromHandle(::GetParent(_hWnd)); }
@@ -117,6 +122,13 @@ public:
   // thread's loop lets IsDialogMessage navigate them.
   bool IsDialogWindow() const { return _isDialog; }
 
+  // Wide objects (the installer's windows) run their dialogs and sheets through the W forms
+  // of Win32, so that their windows are Unicode windows and show any text; a window a wide
+  // object subclasses stays a Unicode window, and its default handling is the W one. The
+  // editor's objects stay single-byte, the default. Set before the window is made.
+  void SetWide(bool wide = true) { _wide = wide; }
+  bool IsWide() const { return _wide; }
+
   // The procedure every window of the layer is served by.
   static LRESULT CALLBACK StandardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -128,6 +140,7 @@ protected:
 
   WNDPROC _superProc = nullptr;  // procedure of a subclassed window
   bool _isDialog = false;
+  bool _wide = false;
 
   // The dialog procedure of every dialog the layer serves (pages call it once attached).
   static INT_PTR CALLBACK StandardDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

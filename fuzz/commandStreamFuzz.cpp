@@ -2,12 +2,13 @@
 // anything runs, with the model unchanged; a stream that replays must undo back to the
 // model as it was, and record again to bytes that replay to the same model. Besides the
 // test command, the document's editing commands take part (face order, pasted levels,
-// merged points), and the retopology tools' carving and split / hole.
+// merged points, mass) and the tools' (the use of a named selection, which the model
+// holds one of: "a", its first point; the retopology tools' carving and split / hole).
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/testing/testCommand.hpp"
-#include "tools/retopo/retopoCommands.hpp"
+#include "tools/toolCommands.hpp"
 
 #include <cstdlib>
 #include <memory>
@@ -33,7 +34,12 @@ std::string Bytes(const LODObject &model)
 std::string Replay(const std::string &stream, std::string &result, int32_t &code)
 {
   LODObject model(0);
-  model.Active()->ReservePoints(2);
+  ObjectData &level = *model.Active();
+  level.ReservePoints(2);
+  Selection first(&level);
+  first.Validate();
+  first.SetPointWeight(0, 255);
+  level.SaveNamedSel("a", &first);
   std::string initial = Bytes(model);
   CComInt interp;
   interp.SetJournal(nullptr);
@@ -61,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   SetMessageBox(&silent);
   RegisterTestCommand();
   RegisterEditingCommands();
-  RegisterRetopoCommands();
+  RegisterToolCommands();
   std::string result;
   int32_t code;
   std::string recorded = Replay(std::string(reinterpret_cast<const char *>(data), size), result, code);

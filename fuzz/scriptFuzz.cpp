@@ -33,6 +33,8 @@ public:
 void RegisterTables(GameState &state)
 {
   RegisterModelTables(state, ModelFileAccess::Refused);
+  RegisterMatrixTables(state);
+  RegisterModelImportTables(state, ModelFileAccess::Refused);
   RegisterStringCommands(state);
   RegisterPreprocCommands(state);
 }

@@ -487,3 +487,10 @@ bool CSetupObject::ParseLogLine(size_t index)
   }
   return true;
 }
+
+WString CSetupObject::AppendBrowseSubfolder(WStringView path) const
+{
+  WString folder(path);
+  if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/')) folder += u'\\';
+  return folder + _browseSubfolder;
+}

@@ -132,6 +132,10 @@ public:
   // The text with "%(INSTALL_PATH)" made the install folder (without a final separator),
   // "%%" one '%', other "%(NAME)" dropped and a '%' before anything else dropped.
   WString ExpandInstallPath(WStringView text) const;
+  // A folder the user picked by browsing, with a backslash (unless it ends with '\' or
+  // '/') and _browseSubfolder after it: D:\Games gives D:\Games\Tolvance, D:\ gives
+  // D:\Tolvance.
+  WString AppendBrowseSubfolder(WStringView path) const;
 
   // The post-copy tasks (setupTasks.cpp), in the order of their states.
   void InstallDirectX();

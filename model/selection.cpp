@@ -109,15 +109,26 @@ void Selection::PermuteFaces(const int32_t *newIndex)
 
 namespace
 {
+// self[i] = op(self[i], other[i]) over the n entries of self, of which the other array
+// has m: the rest are combined with 0. Plain loops over bytes, which the compiler turns
+// into vector code.
+template <class Op>
+void CombineBytes(uint8_t *self, int32_t n, const uint8_t *other, int32_t m, Op op)
+{
+  const int32_t common = std::min(n, m);
+  for (int32_t i = 0; i < common; ++i) self[i] = uint8_t(op(self[i], other[i]));
+  for (int32_t i = common; i < n; ++i) self[i] = uint8_t(op(self[i], 0));
+}
+
 // Runs the operation over the owner's counts; entries the other selection lacks (it may
 // belong to a smaller level) count as 0.
 template <class Weight, class Flag>
 void Combine(Selection &self, const Selection &other, Weight weight, Flag flag)
 {
   self.Validate();
-  int32_t points = self.GetOwner()->NPoints(), faces = self.GetOwner()->NFaces();
-  for (int32_t i = 0; i < points; ++i) self.SetWeightRaw(i, uint8_t(weight(self.PointWeight(i), other.PointWeight(i))));
-  for (int32_t i = 0; i < faces; ++i) self.SetFaceFlagRaw(i, flag(self.FaceFlag(i) != 0, other.FaceFlag(i) != 0) ? 1 : 0);
+  CombineBytes(self.Weights().Data(), self.Weights().Size(), other.Weights().Data(), other.Weights().Size(), weight);
+  CombineBytes(self.FaceFlags().Data(), self.FaceFlags().Size(), other.FaceFlags().Data(), other.FaceFlags().Size(),
+               [&](int f, int g) { return flag(f != 0, g != 0) ? 1 : 0; });
 }
 } // namespace
 

@@ -15,3 +15,15 @@ void Platform::DebugOutput(const char *text)
     left -= size_t(written);
   }
 }
+
+bool Platform::WriteStandardOutput(const char *data, size_t size)
+{
+  while (size > 0)
+  {
+    ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written <= 0) return false;
+    data += written;
+    size -= size_t(written);
+  }
+  return true;
+}

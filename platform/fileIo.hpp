@@ -120,4 +120,31 @@ std::string CreateTempFileIn(const char *folder, const char *prefix);
 // Windows; on Linux the backslashes become slashes and a drive "X:" at the start is
 // dropped, so C:\work\a.txt is /work/a.txt.
 std::string NativePath(const char *name);
+
+// --- The files of script streams and the file commands of scripts ---
+
+// Opens a file for a script's stream pair without sharing: mode 1 reading (the file must
+// exist), 2 writing (created or emptied), 3 reading and writing (must exist), 4 reading
+// and writing (created when missing); any other mode opens an existing file with
+// neither right, so that every read and write fails.
+FileHandle OpenStreamFile(const char *name, int32_t mode);
+// Reads at the file pointer: the count read (0 at the end, fewer from a pipe or a
+// console when that is what they have) or -1.
+int64_t ReadFileData(FileHandle file, void *destination, uint32_t size);
+// Moves the file pointer by the offset from the start (origin 0), the current position
+// (1) or the end (2); the new position, or -1.
+int64_t MoveFilePointer(FileHandle file, int64_t offset, int32_t origin);
+// A second handle on the same open file, sharing its file pointer; InvalidFile on failure.
+FileHandle DuplicateFile(FileHandle file);
+// Whether the handle is of a file on a disk, which has positions (not a pipe or a console).
+bool IsDiskFile(FileHandle file);
+// Copies the file; fails when the target exists, and leaves no part of it on failure.
+bool CopyFileNew(const char *source, const char *target);
+// Renames or moves a file or folder; fails when the target exists.
+bool RenameFileNew(const char *source, const char *target);
+// Deletes a file; a read-only one is refused, as Windows refuses it.
+bool DeleteFileAt(const char *name);
+bool SetCurrentFolder(const char *name);
+// Sets or clears the read-only attribute (Linux: takes or gives back the write permissions).
+bool SetReadOnlyAt(const char *name, bool readOnly);
 } // namespace Platform

@@ -234,7 +234,9 @@ uint32_t Platform::GetFileAttributesOf(const char *name)
   }
   uint32_t attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= 0x10;
-  if (::access(path.c_str(), W_OK) != 0) attributes |= 1;
+  // Read-only as the Windows attribute is: no write permission at all, which holds for
+  // the administrator too.
+  if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) attributes |= 1;
   if (attributes == 0) attributes = 0x80; // a normal file
   return attributes;
 }
@@ -445,4 +447,162 @@ void Platform::UnmapFileRange(FileMapping *mapped)
 {
   if (mapped->base) ::munmap(mapped->base, mapped->length);
   *mapped = FileMapping();
+}
+
+Platform::FileHandle Platform::OpenStreamFile(const char *name, int32_t mode)
+{
+  switch (mode)
+  {
+  case 1: return Open(name, O_RDONLY);
+  case 2: return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
+  case 3: return Open(name, O_RDWR);
+  case 4: return Open(name, O_RDWR | O_CREAT);
+  default: return Open(name, O_PATH);
+  }
+}
+
+int64_t Platform::ReadFileData(FileHandle file, void *destination, uint32_t size)
+{
+  ssize_t got;
+  do got = ::read(int(file), destination, size);
+  while (got < 0 && errno == EINTR);
+  if (got < 0)
+  {
+    Fail();
+    return -1;
+  }
+  return got;
+}
+
+int64_t Platform::MoveFilePointer(FileHandle file, int64_t offset, int32_t origin)
+{
+  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  off_t at = ::lseek(int(file), off_t(offset), whence);
+  if (at < 0)
+  {
+    Fail();
+    return -1;
+  }
+  return at;
+}
+
+Platform::FileHandle Platform::DuplicateFile(FileHandle file)
+{
+  int copy = ::fcntl(int(file), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0)
+  {
+    Fail();
+    return InvalidFile;
+  }
+  return copy;
+}
+
+bool Platform::IsDiskFile(FileHandle file)
+{
+  struct stat info;
+  return fstat(int(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool Platform::CopyFileNew(const char *source, const char *target)
+{
+  FileHandle from = Open(source, O_RDONLY);
+  if (from == InvalidFile) return false;
+  struct stat info;
+  mode_t mode = fstat(int(from), &info) == 0 ? (info.st_mode & 0777) : 0666;
+  std::string to = NativePath(target);
+  int into = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (into < 0)
+  {
+    Fail();
+    ::close(int(from));
+    return false;
+  }
+  char buffer[65536];
+  bool copied = true;
+  for (;;)
+  {
+    int64_t got = ReadFileData(from, buffer, sizeof(buffer));
+    if (got <= 0)
+    {
+      copied = got == 0;
+      break;
+    }
+    if (WriteFileData(into, buffer, uint32_t(got)) != got)
+    {
+      copied = false;
+      break;
+    }
+  }
+  ::close(int(from));
+  if (::close(into) != 0 && copied)
+  {
+    Fail();
+    copied = false;
+  }
+  if (!copied) ::unlink(to.c_str());
+  return copied;
+}
+
+bool Platform::RenameFileNew(const char *source, const char *target)
+{
+  std::string from = NativePath(source), to = NativePath(target);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS)
+  {
+    Fail();
+    return false;
+  }
+  // A file system without the exclusive form: look first, then rename.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0)
+  {
+    GLastError = ErrorAlreadyExists;
+    return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0)
+  {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
+bool Platform::DeleteFileAt(const char *name)
+{
+  uint32_t attributes = GetFileAttributesOf(name);
+  if (attributes == 0xFFFFFFFF) return false;
+  if (attributes & 0x11)
+  {
+    GLastError = ErrorAccessDenied;
+    return false;
+  }
+  if (::unlink(NativePath(name).c_str()) != 0)
+  {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
+bool Platform::SetCurrentFolder(const char *name)
+{
+  if (::chdir(NativePath(name).c_str()) != 0)
+  {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
+bool Platform::SetReadOnlyAt(const char *name, bool readOnly)
+{
+  std::string path = NativePath(name);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 ||
+      ::chmod(path.c_str(), readOnly ? (info.st_mode & ~mode_t(0222)) : (info.st_mode | 0200)) != 0)
+  {
+    Fail();
+    return false;
+  }
+  return true;
 }

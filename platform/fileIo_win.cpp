@@ -261,3 +261,77 @@ void Platform::UnmapFileRange(FileMapping *mapped)
   if (mapped->mapping) CloseHandle(reinterpret_cast<HANDLE>(mapped->mapping));
   *mapped = FileMapping();
 }
+
+Platform::FileHandle Platform::OpenStreamFile(const char *name, int32_t mode)
+{
+  switch (mode)
+  {
+  case 1: return Open(name, GENERIC_READ, 0, OPEN_EXISTING);
+  case 2: return Open(name, GENERIC_WRITE, 0, CREATE_ALWAYS);
+  case 3: return Open(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  case 4: return Open(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+  default: return Open(name, 0, 0, OPEN_EXISTING);
+  }
+}
+
+int64_t Platform::ReadFileData(FileHandle file, void *destination, uint32_t size)
+{
+  DWORD got = 0;
+  if (!ReadFile(ToHandle(file), destination, size, &got, nullptr))
+  {
+    // The writing end of a pipe has closed: the end of the data, as with a file.
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return -1;
+  }
+  return got;
+}
+
+int64_t Platform::MoveFilePointer(FileHandle file, int64_t offset, int32_t origin)
+{
+  LARGE_INTEGER by, at;
+  by.QuadPart = offset;
+  DWORD method = origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : FILE_BEGIN;
+  if (!SetFilePointerEx(ToHandle(file), by, &at, method)) return -1;
+  return at.QuadPart;
+}
+
+Platform::FileHandle Platform::DuplicateFile(FileHandle file)
+{
+  HANDLE self = GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(self, ToHandle(file), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return InvalidFile;
+  return reinterpret_cast<FileHandle>(copy);
+}
+
+bool Platform::IsDiskFile(FileHandle file)
+{
+  return GetFileType(ToHandle(file)) == FILE_TYPE_DISK;
+}
+
+bool Platform::CopyFileNew(const char *source, const char *target)
+{
+  return CopyFileA(source, target, TRUE) != 0;
+}
+
+bool Platform::RenameFileNew(const char *source, const char *target)
+{
+  return MoveFileA(source, target) != 0;
+}
+
+bool Platform::DeleteFileAt(const char *name)
+{
+  return DeleteFileA(name) != 0;
+}
+
+bool Platform::SetCurrentFolder(const char *name)
+{
+  return SetCurrentDirectoryA(name) != 0;
+}
+
+bool Platform::SetReadOnlyAt(const char *name, bool readOnly)
+{
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  return SetFileAttributesA(name, attributes) != 0;
+}

@@ -7,7 +7,7 @@ dir=${VX_BUILD_DIR:-$root/build}/release
 "$root/scripts/install-deps.sh"
 # Peers the benchmarks compare against, outside the build; each benchmark whose peer is
 # missing says so and still measures its own side.
-peers=(libstb-dev libqhull-dev libassimp-dev libtinyobjloader-dev libpcre2-dev lua5.4 python3)
+peers=(libstb-dev libqhull-dev libassimp-dev libtinyobjloader-dev libpcre2-dev libeigen3-dev lua5.4 python3)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,7 +29,7 @@ cmake --build "$dir" -j "${VX_JOBS:-$(nproc)}"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   mapfile -t names < <(find "$dir/bench" -maxdepth 1 -type f -executable -printf '%f\n' | sort)
-  names+=(drawingGdiBench)
+  names+=(drawingGdiBench sideBarsBench)
 fi
 for name in "${names[@]}"; do
   echo "== $name"
@@ -41,6 +41,15 @@ for name in "${names[@]}"; do
     cmake --build "$win" -j "${VX_JOBS:-$(nproc)}" --target drawingGdiBench
     timeout 600 "$root/scripts/wine-env.sh" "$win/wine" run "$win/document/drawing/drawingGdiBench.exe" \
       || echo "bench: drawingGdiBench failed or did not end within 600 s" >&2
+    continue
+  fi
+  if [ "$name" = sideBarsBench ]; then
+    # The side bars' refills against a bare list view, under Wine as above.
+    win=${VX_BUILD_DIR:-$root/build}/win64
+    [ -f "$win/CMakeCache.txt" ] || cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+    cmake --build "$win" -j "${VX_JOBS:-$(nproc)}" --target sideBarsBench
+    timeout 600 "$root/scripts/wine-env.sh" "$win/wine" run "$win/shell/sideBarsBench.exe" \
+      || echo "bench: sideBarsBench failed or did not end within 600 s" >&2
     continue
   fi
   "$dir/bench/$name"

@@ -13,6 +13,7 @@
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
+#include "tools/toolCommands.hpp"
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
@@ -36,7 +37,9 @@ static StartupStep GStartupStep14(14);
 // 15: the pictures of the options list and the bars, made by start-up.
 CImageList GBarImages;
 static StartupStep GStartupStep15(15);
-// 16: the source-control provider record: the source-control link is not built yet.
+// 16: the source-control provider record: no path, no library until start-up loads it.
+MsSccProvider GSccProvider;
+static StartupStep GStartupStep16(16);
 // 17: the string resource cache is plain data of the base library.
 // 18: the log service object; the log file is rewritten here.
 VxAppFuncts GVxAppFuncts;
@@ -55,6 +58,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterSelectionCommands();
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
+                                    RegisterToolCommands();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

@@ -15,6 +15,7 @@
 #include "classlib/dialogTemplate.hpp"
 #include "classlib/testSeams.hpp"
 #include "classlib/tests/dialogResource.h"
+#include "classlib/tests/scriptedDialogTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,21 +104,13 @@ protected:
 };
 VX_MESSAGES(FieldsDialog, CDialog, Msg::Command(IDC_LOCK, &FieldsDialog::OnLock))
 
-class DialogTest : public ::testing::Test
+class DialogTest : public ScriptedDialogTest
 {
 protected:
-  ScriptedAnswers _answers;
-  void SetUp() override
-  {
-    GScriptedAnswers = &_answers;
-    _answers._showUnscriptedDialogs = true;
-  }
   void TearDown() override
   {
-    GScriptedAnswers = nullptr;
     GDialogAction = nullptr;
-    CWnd::DeleteTempMap();
-    EXPECT_EQ(CWnd::GetMappedCount(), 0u);
+    ScriptedDialogTest::TearDown();
   }
 };
 

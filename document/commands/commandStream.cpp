@@ -4,6 +4,7 @@
 #include "document/commands/command.hpp"
 #include "model/binaryStream.hpp"
 
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -52,4 +53,23 @@ int64_t StreamBytesLeft(std::istream &in)
     return std::numeric_limits<int64_t>::max();
   }
   return int64_t(end - here);
+}
+
+void WriteStreamString(const char *text, std::ostream &out)
+{
+  const char *value = text ? text : "";
+  out.write(value, std::streamsize(std::strlen(value) + 1));
+}
+
+void ReadStreamString(int32_t size, std::istream &in, char *buffer)
+{
+  if (size <= 0) return;
+  int32_t count = 0;
+  for (;;)
+  {
+    int c = in.get();
+    if (c == std::char_traits<char>::eof() || c == 0) break;
+    if (count < size - 1) buffer[count++] = char(c);
+  }
+  buffer[count] = 0;
 }

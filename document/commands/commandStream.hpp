@@ -21,3 +21,11 @@ void SaveAllMarkedCommands(CICommand *first, std::ostream &out);
 // How many bytes remain to be read; INT64_MAX when the stream cannot tell, and 0 for a
 // failed stream. Loaders bound the counts they read by it.
 int64_t StreamBytesLeft(std::istream &in);
+
+// The zero-terminated texts of records (names of selections, paths): the text and its
+// zero byte.
+void WriteStreamString(const char *text, std::ostream &out);
+// Reads up to and including a zero byte, at most size - 1 characters into the buffer,
+// which is always terminated; the rest of a longer text is read and dropped. A stream
+// that ends before the zero byte is left failed, so the record reads as damaged.
+void ReadStreamString(int32_t size, std::istream &in, char *buffer);

@@ -9,6 +9,8 @@
 #include "document/doc/transformFrame.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "document/drawing/modelDrawing.hpp"
+#include "links/scc/sccFunctions.hpp"
+#include "links/scc/sccWalk.hpp"
 #include "model/lodObject.hpp"
 #include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
@@ -161,6 +163,12 @@ uint32_t ModelClipboardFormat()
 
 bool DocumentCore::MayDropModel()
 {
+  if (_sccWalking)
+  {
+    // The walk holds the model: it is asked to stop, and the model stays for now.
+    SccWalkAbort.store(true);
+    return false;
+  }
   if (!_lodObject->IsDirty())
     return true;
   switch (Ask(IDS_DOC_NOT_SAVED, _pathname, IDocumentUi::YesNoCancel))
@@ -217,16 +225,34 @@ void DocumentCore::ResetToEmptyModel()
   if (_services.host)
     _services.host->RestartAutosave();
   _lodObject->ClearDirty();
+  if (_services.host)
+    _services.host->ResetBars();
   _transform2DFlags[0] = _transform2DFlags[1] = 0;
   _automapActive = false;
   _sectionCount = -1;
   if (GComInt)
     GComInt->SetTextureListsStale(true);
   _fileSize = 0;
-  _sccControlled = _sccCheckedOut = false;
+  _sccControlled = _sccCheckedOut = _sccRedoCopy = false;
   _proxyCache.Clear();
   for (IDocumentPlugin *plugin : _services.plugins)
     plugin->OnDocumentNew();
+}
+
+bool DocumentCore::ReadModelFile(const char *path)
+{
+  LODObject loaded(0.0f);
+  int32_t result;
+  {
+    ProgressBar<int> progress(1);
+    progress.SetMessage(IDS_DOC_LOADING, Pathname::GetFileNamePart(path));
+    progress.AdvanceNext(1);
+    result = LODObject::Load(loaded, path);
+  }
+  if (result < 0 || loaded.NLevels() == 0)
+    return false;
+  _lodObject->Swap(loaded);
+  return true;
 }
 
 bool DocumentCore::LoadModel(const char *path)
@@ -235,8 +261,14 @@ bool DocumentCore::LoadModel(const char *path)
   if (_loadDeferred)
     return true;
   _fileSize = FileSizeOfPath(path);
+  int32_t guardAnswer = RoCheckGoOn;
   if (!*Option(OptDisableReadOnlyWarning) && _services.guard)
-    _services.guard->Check(path, 4);
+  {
+    guardAnswer = _services.guard->Check(path, RoCheckGetLatest);
+    if (guardAnswer == RoCheckGetLatestSame)
+      if (SccFunctions *project = SccProject())
+        ReportSccError(project->GetFile(path));
+  }
 
   const char *extension = Pathname::GetExtensionFromPath(path);
   if (CompareNoCaseAscii(extension, ".sda") == 0)
@@ -247,22 +279,13 @@ bool DocumentCore::LoadModel(const char *path)
   }
   else
   {
-    LODObject loaded(0.0f);
-    int32_t result;
-    {
-      ProgressBar<int> progress(1);
-      progress.SetMessage(IDS_DOC_LOADING, Pathname::GetFileNamePart(path));
-      progress.AdvanceNext(1);
-      result = LODObject::Load(loaded, path);
-    }
-    if (result < 0 || loaded.NLevels() == 0)
+    if (!ReadModelFile(path))
     {
       // Nothing of the file is kept and nobody is asked: the document is empty again.
       ResetToEmptyModel();
       Tell(IDS_DOC_LOAD_ERROR, nullptr, nullptr, IDocumentUi::Error);
       return false;
     }
-    _lodObject->Swap(loaded);
     RefreshViews();
     _pathname = path;
     SetBasePathName(path);
@@ -275,9 +298,14 @@ bool DocumentCore::LoadModel(const char *path)
   if (GComInt)
     GComInt->Reset(_lodObject.get());
   RefreshAll();
+  UpdateSccState();
   if (_services.host)
     _services.host->BumpUiActivity();
   RepaintNow();
+  // A model under source control offers to get what it depends on, unless the user
+  // kept it read-only.
+  if (_sccControlled && guardAnswer != RoCheckStillReadOnly)
+    ShowGetLatestQuestion();
   const ObjectData *active = _lodObject->Active();
   const char *binarized = active ? active->GetNamedProp("-binarized") : nullptr;
   if (binarized && binarized[0] == '1')
@@ -302,6 +330,7 @@ bool DocumentCore::SaveDocument(const char *path)
   _lodObject->ClearDirty();
   for (IDocumentPlugin *plugin : _services.plugins)
     plugin->OnDocumentSaved(saved.c_str());
+  UpdateSccState();
   return true;
 }
 
@@ -327,6 +356,20 @@ void DocumentCore::RefreshViews(void *sender, intptr_t hint)
   UpdateEdges();
   UpdateStatusText();
   OnViewsUpdate(sender, hint);
+}
+
+void DocumentCore::UpdateBars(int32_t level)
+{
+  if (_services.host)
+    _services.host->UpdateBars(level);
+}
+
+const ObjectData *DocumentCore::GetBackgroundLevel() const
+{
+  if (!*Option(OptViewBackgroundLevel))
+    return nullptr;
+  int32_t index = _lodObject->FindLevelExact(_backgroundResolution);
+  return index >= 0 && index != _lodObject->ActiveIndex() ? _lodObject->Level(index) : nullptr;
 }
 
 void DocumentCore::RefreshAll()

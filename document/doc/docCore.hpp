@@ -13,12 +13,15 @@
 
 #include "document/doc/docFiles.hpp"
 #include "document/doc/docServices.hpp"
+#include "document/doc/menuState.hpp"
+#include "links/sccwalk/sccTypes.hpp"
 #include "document/drawing/proxyCache.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
 #include "base/Common/pathname.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ class C3DC;
 struct DrawRect;
 class ModelDrawing;
 class Selection;
+struct SccWalkContext;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -52,6 +56,7 @@ public:
   enum Option : int32_t
   {
     OptDataRoot = 1002,
+    OptViewBackgroundLevel = 1005,
     OptViewNormals = 1009,
     OptManualViewerUpdate = 1011,
     OptSaveAfterActions = 1015,
@@ -67,7 +72,7 @@ public:
     IDocumentUi *ui = nullptr;
     IDocumentHost *host = GetDocumentHost();
     IExternalViewer *viewer = nullptr;
-    IReadOnlyGuard *guard = nullptr;
+    IReadOnlyGuard *guard = GetDocumentHost()->GetReadOnlyGuard();
     ISdaImporter *sdaImporter = nullptr;
     // The general plug-ins in load order.
     std::vector<IDocumentPlugin *> plugins;
@@ -143,6 +148,30 @@ public:
   void RemapAutomapSelection();
   bool _freeHandPreview = false;
   G3dMatrix _freeHandMatrix{};
+
+  // Source control (docScc.cpp), through the host's project; without one the commands
+  // do nothing. Each command ends by refreshing the source-control facts.
+  SccFunctions *SccProject() const;
+  // The facts: the file is controlled, checked out by the user, and has a redo copy.
+  void UpdateSccState();
+  // Writes the model to the redo copy, then reads the file again. When the copy cannot
+  // be written nothing changes (the edits would have no other copy): false, and the
+  // user is told. When the file does not load the document is new and untitled: false.
+  bool ReloadFromDisk();
+  void SccGetLatestVersion();       // 33391; a second start while it runs stops it
+  void SccSaveAndCheckIn();         // 33392
+  void SccUndoCheckOut();           // 33393
+  void SccCheckOut();               // 33394
+  void SccShowHistory();            // 33401
+  void SccOpenFromSourceControl();  // 33402
+  void SccRedoCheckOut();           // 33416
+  // Whether the source-control command is enabled (and 33391 checked while it runs).
+  MenuItemRule SccMenuRule(uint32_t id) const;
+  bool _sccRedoCopy = false;
+  bool _sccGetLatestRunning = false;
+  // Set while a walk over the dependencies runs: the model is not dropped meanwhile (a
+  // close or a new model asks it to stop instead).
+  bool _sccWalking = false;
 
   // The transform frame (docFrame.cpp). Show and Edit switch the frame between hidden
   // (mode 0), shown (1) and edited (2) and between the local axis and the gizmo; Reset
@@ -226,6 +255,16 @@ public:
   // The values Rotate and Scale of Transform 2D used last (for the program's run).
   float _lastRotation = 0;
   float _lastScale = 1;
+  // The level shown behind the active one while option 1005 is set (the level list's
+  // Show at background); none at first.
+  float _backgroundResolution = std::numeric_limits<float>::quiet_NaN();
+
+  // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only); the
+  // default hands it to the host.
+  virtual void UpdateBars(int32_t level);
+  // The level the views draw behind the active one: option 1005 ("View background LOD")
+  // set, a level of the background resolution, not the active one; else null.
+  const ObjectData *GetBackgroundLevel() const;
 
 protected:
   // Hooks of the window side; the defaults do nothing.
@@ -234,12 +273,16 @@ protected:
   // The class library's path name (and the recent-file list).
   virtual void SetBasePathName(const char *) {}
   virtual void OnViewsUpdate(void *, intptr_t) {}
-  // Refills the side bars (0 all, 1 all but the level list, 2 the mass bar only).
-  virtual void UpdateBars(int32_t) {}
   // Paints the main window at once.
   virtual void RepaintNow() {}
-  // The source-control check-in.
-  virtual void CheckIn() {}
+  // The check-in that closing a checked-out model offers: "Save and Check In".
+  virtual void CheckIn() { SccSaveAndCheckIn(); }
+  // The check-in dialog: the comment and the two choices; false when cancelled.
+  virtual bool AskSccCheckIn(SccCheckInChoice &) { return false; }
+  // After loading a controlled model: the question that starts "Get Latest Version".
+  virtual void ShowGetLatestQuestion() {}
+  // "Get Latest Version" ended (completed or stopped): the views are redrawn, a sound.
+  virtual void OnSccWalkEnded(bool) {}
 
   const char *Option(int32_t id) const;
   // Remembers the folder of the path in the option.
@@ -255,6 +298,10 @@ private:
   std::unique_ptr<ModelDrawing> _drawing;
 
   ModelDrawing &Drawing();
+  // Reads the model file into the model; false, leaving the model as it was, when it
+  // cannot be read.
+  bool ReadModelFile(const char *path);
+  SccWalkContext SccContext(SccFunctions *project) const;
   // Opens the action "Make Selection" and runs a CISelect of sel (first combined with the
   // current selection by the host's tool and the keys when asked); the preview ends and
   // the views and bars are refreshed in any case. False when no command ran.

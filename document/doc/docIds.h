@@ -26,6 +26,21 @@
 #define ID_UVSET_ACTIVATE_FIRST 33523
 #define ID_UVSET_ACTIVATE_LAST 33623
 
+/* Source control: the commands, the check-in dialog (its comment, the two check boxes)
+   and the self-closing question that starts "Get Latest Version". */
+#define ID_SCC_GET_LATEST 33391
+#define ID_SCC_SAVE_CHECK_IN 33392
+#define ID_SCC_UNDO_CHECK_OUT 33393
+#define ID_SCC_CHECK_OUT 33394
+#define ID_SCC_SHOW_HISTORY 33401
+#define ID_SCC_OPEN 33402
+#define ID_SCC_REDO_CHECK_OUT 33416
+#define IDD_SCC_CHECK_IN_OUT 422
+#define IDD_SCC_GET_LATEST 453
+#define IDC_SCC_COMMENTS 1460
+#define IDC_SCC_KEEP_CHECKED_OUT 1461
+#define IDC_SCC_WITH_DEPENDENCIES 1462
+#define IDC_SCC_QUESTION 1463
 /* The editing commands of the document's menus (see docCore.hpp). */
 #define ID_EDIT_MERGE 33115
 #define ID_EDIT_MERGE_AS_SELECTION 33237
@@ -70,6 +85,10 @@
 #define IDS_DOC_STATUS 240
 #define IDS_DOC_LOADING 262
 #define IDS_DOC_EXPORT_BACK 268
+#define IDS_SCC_ERROR 423
+#define IDS_SCC_REDO_OLDER 425
+#define IDS_SCC_RELOAD_NEWER 426
+#define IDS_SCC_UNDO_CHECK_OUT 427
 #define IDS_DOC_CHECK_IN 428
 #define IDS_PROXY_BROWSE 448
 #define IDS_PROXY_NOT_FOUND 456

@@ -6,6 +6,8 @@
 // their own. A missing object (null) means: no plug-in, no viewer, no guard, no
 // importer. None is owned by the document.
 
+#include "links/rocheck/roCheck.hpp"
+#include "links/sccwalk/sccTypes.hpp"
 #include "base/Math/g3dMatrix.hpp"
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 class LODObject;
 class ObjectData;
+class SccFunctions;
 
 // Questions and messages, by string id: the text is the string-table text formatted
 // with the one argument (null when the text has no placeholder); a detail, when given,
@@ -65,6 +68,11 @@ public:
   virtual int32_t GetSelectionTool() { return 32818; }
   // Whether the frame moves dragged points along their normals instead of by the matrix.
   virtual bool MovesAlongNormals() { return false; }
+  // The editor's source-control project, null when there is none; it may change between
+  // two calls (the user picks another database).
+  virtual SccFunctions *GetSccProject() { return nullptr; }
+  // The editor's read-only guard, null when there is none.
+  virtual IROCheck *GetReadOnlyGuard() { return nullptr; }
   // The merge-near dialog (one for the program's run) over the level: the distance the
   // user chose; false when cancelled or when there is no dialog.
   virtual bool ChooseMergeNearDistance(ObjectData &, float &) { return false; }
@@ -88,13 +96,19 @@ public:
     const float (*localAxis)[4] = nullptr;
   };
   virtual bool MakeViewTransform(const ViewTransform &, G3dMatrix &) { return false; }
-  // The animation list bar's lock weights of the current phase, one per phase; none
-  // until that bar exists.
+  // The animation list bar's lock weights of the active level, one per phase; none
+  // while the level has no locked phase.
   virtual void GetLockWeights(std::vector<float> &weights) { weights.clear(); }
   // Whether the active view shows a background image, and its background mapping (the
   // view's command 32813) onto the selected faces.
   virtual bool ActiveViewHasBackgroundImage() { return false; }
   virtual void MapFromActiveViewBackground() {}
+  // Refills the side bars from the document's model (0 all, 1 all but the level list, 2
+  // the mass bar only).
+  virtual void UpdateBars(int32_t) {}
+  // A new model: the bars forget what they kept of the old one (the animation list's
+  // locks, the normalize groups of the named selections).
+  virtual void ResetBars() {}
 
 protected:
   ~IDocumentHost() = default;
@@ -106,8 +120,9 @@ IDocumentHost *GetDocumentHost();
 // Installs a host (null puts the default back) for documents made from now on.
 void SetDocumentHost(IDocumentHost *host);
 
-// One general plug-in, as the document sees it.
-class IDocumentPlugin
+// One general plug-in, as the document sees it; source control asks it for the files
+// its data needs.
+class IDocumentPlugin : public ISccDependencyPlugin
 {
 public:
   virtual bool CanReplaceDocument() = 0;
@@ -134,18 +149,11 @@ protected:
   ~IExternalViewer() = default;
 };
 
-// The read-only guard of the links to source control.
-class IReadOnlyGuard
-{
-public:
-  // The guard's answer for the file (mode 4 when loading, 0 when saving): 1 cancels;
-  // when saving 2 asks for another name; when loading 3 asks source control for the
-  // file, which the guard then gets.
-  virtual int32_t Check(const char *path, int32_t mode) = 0;
-
-protected:
-  ~IReadOnlyGuard() = default;
-};
+// The read-only guard (links/rocheck/): Check (path, flags) with the guard's result
+// codes. The document asks it with flags 4 when loading (3: source control is to get
+// the file, which the document then does), 0 when saving (1 cancels, 2 asks for another
+// name) and 1 before "Redo Check Out".
+using IReadOnlyGuard = IROCheck;
 
 // The SDA importer: imports the file into the level; false when the user cancelled or
 // the file could not be read.

@@ -18,6 +18,8 @@
 
 class CICommand;
 class DocumentCore;
+class LODObject;
+class ObjectData;
 
 template <class Signature>
 struct ToolEntry
@@ -42,6 +44,14 @@ struct Transform2DValue
   bool usePin = false;
 };
 
+// The values of Time Range, kept by the animation list bar for the program's run.
+struct TimeRangeValues
+{
+  float range = 0;
+  bool loop = true;
+  bool interpolate = true;
+};
+
 class IEditingTools
 {
 public:
@@ -63,6 +73,24 @@ public:
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
       "Background Mapping (CIBackgrndMap)", {}};
+
+  // The tools of the side bars.
+  // The weights dialog over the level (modal; it changes the level itself).
+  ToolEntry<void(ObjectData &level)> weights{"Weights (CWeights)", {}};
+  // Moves the named selection into a proxy model (asking for its file name beside the
+  // document's path), in every level or the active one, placed at the pin when one is
+  // given (null: none); false on failure.
+  ToolEntry<bool(const char *documentPath, LODObject &model, bool allLevels, const char *selection, const float *pin)>
+      moveSelectionToProxy{"Move Selection To Proxy (ExtractProxyAskFileName)", {}};
+  // Replaces the proxy of that name in the level (of that resolution) by the model it
+  // names, through the interpreter; false when the model cannot be loaded.
+  ToolEntry<bool(const char *selection, ObjectData &level, float resolution)> extractProxy{
+      "Extract Proxy (IsProxyName)", {}};
+  // The same in every level that has the selection; false at the first failure.
+  ToolEntry<bool(const char *selection, LODObject &model)> extractProxyAllLevels{
+      "Extract Proxy, all levels (ExtractProxyAllLods)", {}};
+  // The Time Range dialog over the values; false when cancelled.
+  ToolEntry<bool(TimeRangeValues &values)> timeRange{"Time Range (CTimeRangeDlg)", {}};
 };
 
 // The process-wide entries.

@@ -60,6 +60,15 @@ public:
   void OnViewerUpdateNow();
   void OnNothing() {}
   void OnUpdateStatusPane(CCmdUI *ui);
+  // Source control (33391 to 33416); the items follow SccMenuRule.
+  void OnSccGetLatest() { SccGetLatestVersion(); }
+  void OnSccSaveCheckIn() { SccSaveAndCheckIn(); }
+  void OnSccUndoCheckOut() { SccUndoCheckOut(); }
+  void OnSccCheckOut() { SccCheckOut(); }
+  void OnSccShowHistory() { SccShowHistory(); }
+  void OnSccOpen() { SccOpenFromSourceControl(); }
+  void OnSccRedoCheckOut() { SccRedoCheckOut(); }
+  void OnUpdateScc(CCmdUI *ui);
 
   // The editing commands (morphek2DocEditing_win.cpp); most go straight to the core.
   // The local axis popup at the cursor (tool-bar button 33502).
@@ -91,6 +100,10 @@ protected:
   void SetBasePathName(const char *path) override;
   void OnViewsUpdate(void *sender, intptr_t hint) override;
   void RepaintNow() override;
+  bool AskSccCheckIn(SccCheckInChoice &choice) override;
+  // The question over the first view; "Get Latest Version" goes to the main frame.
+  void ShowGetLatestQuestion() override;
+  void OnSccWalkEnded(bool completed) override;
 
 private:
   Answer Ask(int32_t stringId, const char *argument, Kind kind) override;

@@ -5,6 +5,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
+#include "document/doc/sccDialogs_win.hpp"
 #include "model/lodObject.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "classlib/cmdUI.hpp"
@@ -43,6 +44,20 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_DOC_NOTHING_2, &CMorphek2Doc::OnNothing),
   Msg::Command(ID_VIEWER_UPDATE_NOW, &CMorphek2Doc::OnViewerUpdateNow),
   Msg::UpdateUI(0, &CMorphek2Doc::OnUpdateStatusPane),
+  Msg::Command(ID_SCC_GET_LATEST, &CMorphek2Doc::OnSccGetLatest),
+  Msg::Command(ID_SCC_SAVE_CHECK_IN, &CMorphek2Doc::OnSccSaveCheckIn),
+  Msg::Command(ID_SCC_UNDO_CHECK_OUT, &CMorphek2Doc::OnSccUndoCheckOut),
+  Msg::Command(ID_SCC_CHECK_OUT, &CMorphek2Doc::OnSccCheckOut),
+  Msg::Command(ID_SCC_SHOW_HISTORY, &CMorphek2Doc::OnSccShowHistory),
+  Msg::Command(ID_SCC_OPEN, &CMorphek2Doc::OnSccOpen),
+  Msg::Command(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnSccRedoCheckOut),
+  Msg::UpdateUI(ID_SCC_GET_LATEST, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_SAVE_CHECK_IN, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_UNDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_SHOW_HISTORY, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_OPEN, &CMorphek2Doc::OnUpdateScc),
+  Msg::UpdateUI(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
   // The editing commands.
   Msg::Command(ID_FRAME_SHOW_LOCAL_AXIS, Core(&DocumentCore::ShowLocalAxis)),
   Msg::Command(ID_FRAME_EDIT_LOCAL_AXIS, Core(&DocumentCore::EditLocalAxis)),
@@ -220,6 +235,43 @@ void CMorphek2Doc::OnUpdateStatusPane(CCmdUI *ui)
 {
   UpdateStatusText();
   ui->Enable(TRUE);
+}
+
+void CMorphek2Doc::OnUpdateScc(CCmdUI *ui)
+{
+  MenuItemRule rule = SccMenuRule(ui->_id);
+  ui->Enable(rule.enabled);
+  if (rule.setsCheck)
+    ui->SetCheck(rule.checked ? 1 : 0);
+}
+
+bool CMorphek2Doc::AskSccCheckIn(SccCheckInChoice &choice)
+{
+  CDlgSccCheckInOut dialog(GetFirstFrame());
+  dialog._enableChecks = true;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  choice.comment = static_cast<const char *>(dialog._comment);
+  choice.keepCheckedOut = dialog._keepCheckedOut != FALSE;
+  choice.withDependencies = dialog._withDependencies != FALSE;
+  return true;
+}
+
+void CMorphek2Doc::ShowGetLatestQuestion()
+{
+  CFrameWnd *frame = GetFirstFrame();
+  if (!frame)
+    return;
+  CWnd *over = GetViews().empty() ? static_cast<CWnd *>(frame) : GetViews().front();
+  auto *question = new DlgGetLatestVer(frame->_hWnd);
+  question->Open(over);
+}
+
+void CMorphek2Doc::OnSccWalkEnded(bool completed)
+{
+  if (CFrameWnd *frame = GetFirstFrame())
+    ::RedrawWindow(frame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  ::MessageBeep(completed ? MB_ICONEXCLAMATION : MB_ICONHAND);
 }
 
 void CMorphek2Doc::UpdateMenuPopup(HMENU popup)

@@ -4,6 +4,8 @@
 
 #include "document/doc/docCore.hpp"
 #include "document/doc/proxyNameHistory.hpp"
+#include "links/scc/sccFunctions.hpp"
+#include "links/sccwalk/sccNames.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "classlib/application.hpp"
 #include "classlib/dataExchange.hpp"
@@ -128,6 +130,12 @@ void CProxyNameDlg::OnBrowse()
   UpdateData(TRUE);
   std::string root = DataRoot();
   std::string initial = ProxyPathOfName(root, static_cast<const char *>(_name));
+  // The latest version of the named proxy first, when source control knows the project;
+  // only a file under the data root is asked for.
+  SccFunctions *project = GetDocumentHost()->GetSccProject();
+  std::string controlled = initial.empty() ? std::string() : SccDependencyPath(root, (std::string(_name) + ".p3d").c_str());
+  if (project && project->IsOpen() && !controlled.empty())
+    project->GetFile(controlled.c_str());
   CString filter = GStringRes.Get(IDS_DOC_SAVE_FILTER);
   CFileDialog dialog(true, nullptr, initial.empty() ? nullptr : initial.c_str(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                      filter, this);

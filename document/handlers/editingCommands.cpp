@@ -9,4 +9,5 @@ void RegisterEditingCommands()
   factory.Register(CIMerge::TypeId, &CIMerge::CreateFromStream);
   factory.Register(CIMergeNear::TypeId, &CIMergeNear::CreateFromStream);
   factory.Register(CIMoveFaces::TypeId, &CIMoveFaces::CreateFromStream);
+  factory.Register(CISetMass::TypeId, &CISetMass::CreateFromStream);
 }

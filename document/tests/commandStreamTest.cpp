@@ -249,3 +249,24 @@ TEST(CommandFactoryTable, BytesLeftBoundsWhatALoaderMaySize)
   EXPECT_EQ(StreamBytesLeft(in), 0);
 }
 } // namespace
+
+TEST(StreamTexts, LongTextIsCutAndItsRestDropped)
+{
+  std::stringstream stream;
+  WriteStreamString("hi", stream);
+  EXPECT_EQ(stream.str(), std::string("hi\0", 3));
+  std::istringstream in(std::string("abcdef\0x", 8));
+  char buffer[4] = {'?', '?', '?', '?'};
+  ReadStreamString(4, in, buffer);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(in.get(), 'x');
+}
+
+TEST(StreamTexts, ATextWithoutItsZeroByteLeavesTheStreamFailed)
+{
+  std::istringstream in(std::string("abc", 3));
+  char buffer[8];
+  ReadStreamString(8, in, buffer);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_TRUE(in.fail()) << "the record is damaged";
+}

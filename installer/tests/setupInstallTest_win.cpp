@@ -7,9 +7,11 @@
 #include "installer/setupObject.hpp"
 #include "installer/setupPackedData.hpp"
 #include "installer/setupPlatform.hpp"
+#include "installer/setupPlatformForwarder.hpp"
 
 #include "base/tests/support/bankWriter.hpp"
 #include "installer/tests/support/fakeSetupUi.hpp"
+#include "installer/tests/support/firewallStandin_win.hpp"
 #include "installer/tests/support/setupInstallFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+using FirewallStandin::RegisterFirewallServer;
+using FirewallStandin::UnregisterFirewallServer;
 
 namespace
 {
@@ -43,32 +48,17 @@ WString FromW(const wchar_t *text)
 // The running system's platform, except that message boxes are recorded (a box under Xvfb
 // would wait for ever), a restart is only counted, resources come from the test and the
 // shell's folders are folders of the test.
-class WinePlatform final : public ISetupPlatform
+class WinePlatform final : public ForwardingSetupPlatform
 {
 public:
-  ISetupPlatform &real = *DefaultSetupPlatform();
   std::vector<WString> shown;
   std::map<WString, std::string> resources;
   std::map<SpecialFolder, WString> folders;
   int32_t restarts = 0;
 
-  WinePlatform() { GSetupPlatform = this; }
+  WinePlatform() : ForwardingSetupPlatform(*DefaultSetupPlatform()) { GSetupPlatform = this; }
   ~WinePlatform() override { GSetupPlatform = nullptr; }
 
-  bool ReadRegistryString(RegistryRoot r, const WString &k, const WString &n, size_t m, WString &v) override
-  {
-    return real.ReadRegistryString(r, k, n, m, v);
-  }
-  bool GetRegistrySubkeyCount(RegistryRoot r, const WString &k, uint32_t &c) override
-  {
-    return real.GetRegistrySubkeyCount(r, k, c);
-  }
-  bool DeleteRegistryKey(RegistryRoot r, const WString &k) override { return real.DeleteRegistryKey(r, k); }
-  bool WriteRegistryString(RegistryRoot r, const WString &k, const WString &n, const WString &v) override
-  {
-    return real.WriteRegistryString(r, k, n, v);
-  }
-  bool ExpandEnvironment(const WString &t, size_t m, WString &e) override { return real.ExpandEnvironment(t, m, e); }
   bool GetSpecialFolder(SpecialFolder folder, WString &path) override
   {
     auto found = folders.find(folder);
@@ -76,16 +66,6 @@ public:
     path = found->second;
     return true;
   }
-  std::vector<WString> GetDriveRoots() override { return real.GetDriveRoots(); }
-  bool GetVolumeLabel(const WString &r, WString &l) override { return real.GetVolumeLabel(r, l); }
-  bool GetFreeBytes(const WString &f, uint64_t &b) override { return real.GetFreeBytes(f, b); }
-  bool GetTempFolder(WString &p) override { return real.GetTempFolder(p); }
-  WString GetProgramPath() override { return real.GetProgramPath(); }
-  bool CanWriteMachineFiles() override { return real.CanWriteMachineFiles(); }
-  uint16_t GetUserDefaultLanguageId() override { return real.GetUserDefaultLanguageId(); }
-  uint64_t GetPhysicalMemoryBytes() override { return real.GetPhysicalMemoryBytes(); }
-  bool ToSystemCodePage(WStringView t, std::string &o) override { return real.ToSystemCodePage(t, o); }
-  WString FromSystemCodePage(std::string_view t) override { return real.FromSystemCodePage(t); }
   bool FindResourceData(const WString &, const WString &name, const void *&data, uint32_t &size) override
   {
     auto found = resources.find(name);
@@ -94,20 +74,7 @@ public:
     size = uint32_t(found->second.size());
     return true;
   }
-  bool QueryDirectXVersion(const WString &l, uint32_t &v, uint32_t &r) override { return real.QueryDirectXVersion(l, v, r); }
-  bool RunDirectXSetup(const WString &l, void *w, const std::string &r, uint32_t f, int32_t &result) override
-  {
-    return real.RunDirectXSetup(l, w, r, f, result);
-  }
-  SetupProcessStart StartProcess(const WString &p, const WString &c, const WString &f, bool w, uint32_t &e) override
-  {
-    return real.StartProcess(p, c, f, w, e);
-  }
   bool ShellOpen(const WString &, const WString &) override { return false; }
-  bool CreateShellLink(const WString &l, const WString &t, const WString &d, const WString &a) override
-  {
-    return real.CreateShellLink(l, t, d, a);
-  }
   bool RestartSystem() override
   {
     ++restarts;
@@ -121,65 +88,6 @@ public:
   void *LoadBitmapFile(const WString &) override { return nullptr; }
   void FreeBitmap(void *) override {}
 };
-
-const wchar_t *const ManagerClass = L"{304CE942-6E39-40D8-943A-B913C40C9CD4}";
-const wchar_t *const ApplicationClass = L"{EC9846B3-2762-4A6B-A214-6ACB603462D2}";
-
-// The firewall stand-in as the two classes' in-process server: for the current user, as on
-// Windows, and in the machine's classes of the test's prefix, which is where Wine's COM
-// looks. What the prefix had there is put back afterwards.
-struct SavedClass
-{
-  HKEY root;
-  std::wstring key, server, model;
-  bool existed;
-};
-std::vector<SavedClass> GSavedClasses;
-
-std::wstring ReadText(HKEY root, const std::wstring &key, const wchar_t *name, bool &found)
-{
-  wchar_t text[MAX_PATH] = {};
-  DWORD size = sizeof(text);
-  found = RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) == ERROR_SUCCESS;
-  return text;
-}
-
-void SetText(HKEY root, const std::wstring &key, const wchar_t *name, const std::wstring &value)
-{
-  HKEY opened;
-  if (RegCreateKeyW(root, key.c_str(), &opened) != ERROR_SUCCESS) return;
-  RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
-                 DWORD((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(opened);
-}
-
-void RegisterFirewallServer(const std::wstring &library)
-{
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-    for (const wchar_t *id : {ManagerClass, ApplicationClass})
-    {
-      SavedClass saved{root, std::wstring(L"Software\\Classes\\CLSID\\") + id + L"\\InprocServer32", L"", L"", false};
-      bool model = false;
-      saved.server = ReadText(root, saved.key, nullptr, saved.existed);
-      saved.model = ReadText(root, saved.key, L"ThreadingModel", model);
-      GSavedClasses.push_back(saved);
-      SetText(root, saved.key, nullptr, library);
-      SetText(root, saved.key, L"ThreadingModel", L"Both");
-    }
-}
-
-void UnregisterFirewallServer()
-{
-  for (const SavedClass &saved : GSavedClasses)
-    if (saved.existed)
-    {
-      SetText(saved.root, saved.key, nullptr, saved.server);
-      SetText(saved.root, saved.key, L"ThreadingModel", saved.model);
-    }
-    else
-      RegDeleteTreeW(saved.root, saved.key.substr(0, saved.key.rfind(L'\\')).c_str());
-  GSavedClasses.clear();
-}
 
 class SetupStandinTest : public ::testing::Test
 {

@@ -1,10 +1,10 @@
 // The model commands that read or write files: loading and saving LOD objects, RTM
 // animations, texture and material merging. Files are read and written by the model and
-// geometry libraries; what is written goes to a file beside the target first and is
-// renamed into place, so a failed write never leaves half a file where a good one was.
+// geometry libraries; what is written goes beside the target first (fileWrite.hpp).
 #include "base/Strings/leadingDecimal.hpp"
 #include "geometry/texmerge/texMergeInfo.hpp"
 #include "platform/fileIo.hpp"
+#include "script/Model/fileWrite.hpp"
 #include "script/Model/modelHandlers.hpp"
 #include "script/Model/modelValues.hpp"
 #include "script/Model/scriptArgs.hpp"
@@ -15,21 +15,6 @@ using namespace ModelScript;
 
 namespace
 {
-// Writes the file through write(temporary path) into a file beside it that keeps its
-// extension (which may choose the form written), then renames that over the target.
-template <class Write>
-bool WriteBeside(const char *path, Write &&write)
-{
-  const char *extension = Pathname::GetExtensionFromPath(path);
-  std::string temporary = std::string(path, size_t(extension - path)) + ".$wr" + extension;
-  if (!write(temporary.c_str()) || !Platform::MoveFileOver(temporary.c_str(), path))
-  {
-    Platform::RemoveFileAt(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 // A named property read as a number; false when the level does not have it.
 bool PropertyNumber(const ObjectData &level, const char *name, float &out)
 {

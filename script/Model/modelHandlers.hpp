@@ -4,7 +4,9 @@
 // levelCommands.cpp (properties, points, mass, flags, sharp edges, whole levels, proxies,
 // UV sets), levelLoops.cpp (forEachPoint, forEachFace) and faceCommands.cpp (faces);
 // animation phases in phaseCommands.cpp; callRuntime in meshRuntime.cpp; the commands
-// that read or write files in modelFiles.cpp.
+// that read or write files in modelFiles.cpp; selections in selectionCommands.cpp;
+// matrices and vectors in matrixCommands.cpp; the interchange files (text models,
+// animation text, placement lists) in modelFormatCommands.cpp.
 
 #include "script/Evaluator/gameState.hpp"
 
@@ -105,6 +107,97 @@ GameValue DeleteAllFrames(GameState *state, const GameValue &argument);
 GameValue UpdateActiveFrame(GameState *state, const GameValue &argument);
 GameValue GetActiveFrame(GameState *state, const GameValue &argument);
 GameValue NormAnimation(GameState *state, const GameValue &argument);
+
+// Selections: binary.
+GameValue SelectionAs(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SaveSelection(GameState *state, const GameValue &left, const GameValue &right);
+GameValue LoadSelection(GameState *state, const GameValue &left, const GameValue &right);
+GameValue IsFaceSelected(GameState *state, const GameValue &left, const GameValue &right);
+GameValue IsPointSelected(GameState *state, const GameValue &left, const GameValue &right);
+GameValue PointWeight(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectFace(GameState *state, const GameValue &left, const GameValue &right);
+GameValue UnselectFace(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectPoint(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectPointWeighted(GameState *state, const GameValue &left, const GameValue &right);
+GameValue UnselectPoint(GameState *state, const GameValue &left, const GameValue &right);
+GameValue WeightPair(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionAdd(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionSubtract(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionUnite(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionIntersect(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SetPointsWeights(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectPoints(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectFaces(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CheckSelectionName(GameState *state, const GameValue &left, const GameValue &right);
+GameValue DeleteSelection(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionTransform(GameState *state, const GameValue &left, const GameValue &right);
+GameValue TransformFrame(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectionMergePoints(GameState *state, const GameValue &left, const GameValue &right);
+// Selections: unary.
+GameValue NewSelection(GameState *state, const GameValue &argument);
+GameValue CopySelection(GameState *state, const GameValue &argument);
+GameValue SelectionNameOf(GameState *state, const GameValue &argument);
+GameValue SelectAll(GameState *state, const GameValue &argument);
+GameValue UnselectAll(GameState *state, const GameValue &argument);
+GameValue SelectPointsFromFaces(GameState *state, const GameValue &argument);
+GameValue SelectFacesFromPoints(GameState *state, const GameValue &argument);
+GameValue GetPointWeights(GameState *state, const GameValue &argument);
+GameValue GetSelectedFaces(GameState *state, const GameValue &argument);
+GameValue GetSelectedPoints(GameState *state, const GameValue &argument);
+GameValue DeleteSelected(GameState *state, const GameValue &argument);
+GameValue GetSelections(GameState *state, const GameValue &argument);
+GameValue CenterOf(GameState *state, const GameValue &argument);
+GameValue SelectionCountFaces(GameState *state, const GameValue &argument);
+GameValue SelectionCountPoints(GameState *state, const GameValue &argument);
+GameValue GetProxyFace(GameState *state, const GameValue &argument);
+GameValue GetProxyMatrix(GameState *state, const GameValue &argument);
+GameValue SelectionOwnerOf(GameState *state, const GameValue &argument);
+
+// Matrices and vectors: binary.
+GameValue MatrixProduct(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MxPush(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MxPivotScale(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MxPivotRotate(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MxInterpolate(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MxCalculateHierarchy(GameState *state, const GameValue &left, const GameValue &right);
+GameValue Transform(GameState *state, const GameValue &left, const GameValue &right);
+GameValue TransformFast(GameState *state, const GameValue &left, const GameValue &right);
+GameValue VectorAdd(GameState *state, const GameValue &left, const GameValue &right);
+GameValue VectorSubtract(GameState *state, const GameValue &left, const GameValue &right);
+GameValue VectorTimesNumber(GameState *state, const GameValue &left, const GameValue &right);
+GameValue NumberTimesVector(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CrossProduct(GameState *state, const GameValue &left, const GameValue &right);
+GameValue DotProduct(GameState *state, const GameValue &left, const GameValue &right);
+GameValue AngleOf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CosAngleOf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue DistanceFrom(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SolveEquation(GameState *state, const GameValue &left, const GameValue &right);
+// Matrices and vectors: unary.
+GameValue MxMove(GameState *state, const GameValue &argument);
+GameValue MxPivot(GameState *state, const GameValue &argument);
+GameValue MxScale(GameState *state, const GameValue &argument);
+GameValue MxLoad(GameState *state, const GameValue &argument);
+GameValue MxLoadDirAside(GameState *state, const GameValue &argument);
+GameValue MxLoadDirUp(GameState *state, const GameValue &argument);
+GameValue MxLoadUpDir(GameState *state, const GameValue &argument);
+GameValue MxGet(GameState *state, const GameValue &argument);
+GameValue MxRotate(GameState *state, const GameValue &argument);
+GameValue MxTop(GameState *state, const GameValue &argument);
+GameValue MxPop(GameState *state, const GameValue &argument);
+GameValue MxInverse(GameState *state, const GameValue &argument);
+GameValue VectorSize(GameState *state, const GameValue &argument);
+GameValue Determinant(GameState *state, const GameValue &argument);
+
+// Interchange files.
+GameValue ImportQzTXT(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ExportQzTXTSmoothGroups(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ExportQzTXTNormals(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ExportQzTXTEdges(GameState *state, const GameValue &left, const GameValue &right);
+GameValue GetLastQzTXTImportError(GameState *state);
+GameValue ImportQzFXT(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ImportQZAnim(GameState *state, const GameValue &left, const GameValue &right);
+// ImportQZAnim as a state without file access has it: "Load Unsuccessful".
+GameValue RefuseAnimationFile(GameState *state, const GameValue &left, const GameValue &right);
 
 // The file commands as a state without file access has them: nothing is read or
 // written, and they answer as a file that cannot be opened (false or nil, no error).

@@ -1,10 +1,14 @@
 // The model's registration groups in the tables' order: group 1, LOD objects; group 2,
-// mesh levels and faces with their animation phase commands.
+// mesh levels and faces with their animation phase commands; group 3, selections; group
+// 5, matrices; group 8, the text model format; group 9, placement lists; group 12, the
+// animation text import.
 #include "script/Model/modelTables.hpp"
 
 #include "script/Evaluator/gameState.hpp"
+#include "script/Model/matrixValue.hpp"
 #include "script/Model/modelHandlers.hpp"
 #include "script/Model/modelValues.hpp"
+#include "script/Model/selectionValue.hpp"
 
 using namespace ModelCommands;
 
@@ -18,6 +22,8 @@ constexpr GameType TAny = GameAny;
 constexpr GameType TLod = GameLODObject;
 constexpr GameType TLevel = GameObjectData;
 constexpr GameType TFace = GameFaceT;
+constexpr GameType TSel = GameSelection;
+constexpr GameType TMatrix = GameMatrix;
 
 template <class Entry, size_t N>
 void AddBinary(GameState &state, const Entry (&table)[N])
@@ -158,8 +164,156 @@ void RegisterObjectDataTables(GameState &state, ModelFileAccess files)
   AddUnary(state, unary);
 }
 
+void RegisterSelectionTables(GameState &state)
+{
+  state.AddType(TSel, "Selection", CreateSelectionData, "@Selection");
+  const BinaryOperatorEntry binary[] = {
+      {TSel, "as", 5, SelectionAs, TSel, TString},
+      {TSel, "save", 4, SaveSelection, TLevel, TSel},
+      {TSel, "loadSelection", 4, LoadSelection, TLevel, TString},
+      {TBool, "isFaceSelected", 4, IsFaceSelected, TSel, TScalar},
+      {TBool, "isPointSelected", 4, IsPointSelected, TSel, TScalar},
+      {TScalar, "weight", 4, PointWeight, TSel, TScalar},
+      {TSel, "selectFace", 4, SelectFace, TSel, TScalar},
+      {TSel, "unselectFace", 4, UnselectFace, TSel, TScalar},
+      {TSel, "selectPoint", 4, SelectPoint, TSel, TScalar},
+      {TSel, "selectPoint", 4, SelectPointWeighted, TSel, TArray},
+      {TSel, "unselectPoint", 4, UnselectPoint, TSel, TScalar},
+      {TArray, "weight", 5, WeightPair, TScalar, TScalar},
+      {TSel, "+=", 9, SelectionAdd, TSel, TSel},
+      {TSel, "-=", 9, SelectionSubtract, TSel, TSel},
+      {TSel, "|=", 9, SelectionUnite, TSel, TSel},
+      {TSel, "&=", 9, SelectionIntersect, TSel, TSel},
+      {TSel, "setPointsWeights", 4, SetPointsWeights, TSel, TArray},
+      {TSel, "selectPoints", 4, SelectPoints, TSel, TArray},
+      {TSel, "selectFaces", 4, SelectFaces, TSel, TArray},
+      {TBool, "checkSelectionName", 4, CheckSelectionName, TLevel, TString},
+      {TBool, "deleteSelection", 4, DeleteSelection, TLevel, TString},
+      {TSel, "transform", 4, SelectionTransform, TSel, TMatrix},
+      {TSel, "transformFrame", 4, TransformFrame, TSel, TArray},
+      {TSel, "mergePoints", 4, SelectionMergePoints, TSel, TScalar},
+  };
+  static_assert(sizeof binary / sizeof binary[0] == 24);
+  const UnaryOperatorEntry unary[] = {
+      {TSel, "newSelection", NewSelection, TLevel},
+      {TSel, "copy", CopySelection, TSel},
+      {TSel, "+", CopySelection, TSel},
+      {TString, "nameOf", SelectionNameOf, TSel},
+      {TSel, "selectAll", SelectAll, TSel},
+      {TSel, "unselectAll", UnselectAll, TSel},
+      {TSel, "selectPointsFromFaces", SelectPointsFromFaces, TSel},
+      {TSel, "selectFacesFromPoints", SelectFacesFromPoints, TSel},
+      {TArray, "getPointWeights", GetPointWeights, TSel},
+      {TArray, "getSelectedFaces", GetSelectedFaces, TSel},
+      {TArray, "getSelectedPoints", GetSelectedPoints, TSel},
+      {TSel, "deleteSelected", DeleteSelected, TSel},
+      {TArray, "getSelections", GetSelections, TLevel},
+      {TArray, "centerOf", CenterOf, TSel},
+      {TScalar, "countFaces", SelectionCountFaces, TSel},
+      {TScalar, "countPoints", SelectionCountPoints, TSel},
+      {TFace, "getProxyFace", GetProxyFace, TSel},
+      {TMatrix, "getProxyMatrix", GetProxyMatrix, TFace},
+      {TLevel, "ownerOf", SelectionOwnerOf, TSel},
+  };
+  static_assert(sizeof unary / sizeof unary[0] == 19);
+  AddBinary(state, binary);
+  AddUnary(state, unary);
+}
+
 void RegisterModelTables(GameState &state, ModelFileAccess files)
 {
   RegisterLODObjectTables(state, files);
   RegisterObjectDataTables(state, files);
+  RegisterSelectionTables(state);
+}
+
+void RegisterMatrixTables(GameState &state)
+{
+  state.AddType(TMatrix, "Matrix", CreateMatrixData, "@Matrix");
+  const BinaryOperatorEntry binary[] = {
+      {TMatrix, "*", 4, MatrixProduct, TMatrix, TMatrix},
+      {TArray, "mxPush", 4, MxPush, TArray, TMatrix},
+      {TMatrix, "mxPivotScale", 4, MxPivotScale, TArray, TArray},
+      {TMatrix, "mxPivotScale", 4, MxPivotScale, TArray, TScalar},
+      {TMatrix, "mxPivotRotate", 4, MxPivotRotate, TArray, TArray},
+      {TMatrix, "mxInterpolate", 4, MxInterpolate, TArray, TScalar},
+      {TArray, "mxCalculateHierarchy", 4, MxCalculateHierarchy, TArray, TArray},
+      {TArray, "transform", 4, Transform, TMatrix, TArray},
+      {TArray, "transformFast", 4, TransformFast, TMatrix, TArray},
+      {TArray, "++", 4, VectorAdd, TArray, TArray},
+      {TArray, "--", 4, VectorSubtract, TArray, TArray},
+      {TArray, "*", 4, VectorTimesNumber, TArray, TScalar},
+      {TArray, "*", 4, NumberTimesVector, TScalar, TArray},
+      {TArray, "**", 4, CrossProduct, TArray, TArray},
+      {TScalar, ".", 4, DotProduct, TArray, TArray},
+      {TScalar, "angle", 4, AngleOf, TArray, TArray},
+      {TScalar, "cosAngle", 4, CosAngleOf, TArray, TArray},
+      {TScalar, "distanceFrom", 4, DistanceFrom, TArray, TArray},
+      {TArray, "solveEquation", 4, SolveEquation, TArray, TArray},
+  };
+  static_assert(sizeof binary / sizeof binary[0] == 19);
+  const UnaryOperatorEntry unary[] = {
+      {TMatrix, "mxMove", MxMove, TArray},
+      {TMatrix, "mxPivot", MxPivot, TArray},
+      {TMatrix, "mxUnpivot", MxMove, TArray},
+      {TMatrix, "mxScale", MxScale, TArray},
+      {TMatrix, "mxScale", MxScale, TScalar},
+      {TMatrix, "mxLoad", MxLoad, TArray},
+      {TMatrix, "mxLoadDirAside", MxLoadDirAside, TArray},
+      {TMatrix, "mxLoadDirUp", MxLoadDirUp, TArray},
+      // The same operation as mxLoadDirUp, as scripts have always had it.
+      {TMatrix, "mxLoadUpAside", MxLoadDirUp, TArray},
+      {TMatrix, "mxLoadUpDir", MxLoadUpDir, TArray},
+      {TArray, "mxGet", MxGet, TMatrix},
+      {TMatrix, "mxRotate", MxRotate, TArray},
+      {TMatrix, "mxTop", MxTop, TArray},
+      {TMatrix, "mxPop", MxPop, TArray},
+      {TMatrix, "mxInverse", MxInverse, TMatrix},
+      {TScalar, "vectorSize", VectorSize, TArray},
+      {TScalar, "determinant", Determinant, TArray},
+  };
+  static_assert(sizeof unary / sizeof unary[0] == 17);
+  AddBinary(state, binary);
+  AddUnary(state, unary);
+}
+
+void RegisterTextModelTables(GameState &state, ModelFileAccess files)
+{
+  bool allowed = files == ModelFileAccess::Allowed;
+  BinaryFunction refused = RefuseFileBinary;
+  const BinaryOperatorEntry binary[] = {
+      {TBool, "importQzTXT", 4, allowed ? ImportQzTXT : refused, TLod, TString},
+      {TBool, "exportQzTXT_SG", 4, allowed ? ExportQzTXTSmoothGroups : refused, TLod, TString},
+      {TBool, "exportQzTXT_Normals", 4, allowed ? ExportQzTXTNormals : refused, TLod, TString},
+      {TBool, "exportQzTXT_Edges", 4, allowed ? ExportQzTXTEdges : refused, TLod, TString},
+  };
+  const NularOperatorEntry nular[] = {
+      {TString, "getLastQzTXTImportError", GetLastQzTXTImportError},
+  };
+  AddBinary(state, binary);
+  state.AddNularOperators(int32_t(sizeof nular / sizeof nular[0]), nular);
+}
+
+void RegisterPlacementImportTables(GameState &state, ModelFileAccess files)
+{
+  const BinaryOperatorEntry binary[] = {
+      {TBool, "importQzFXT", 4, files == ModelFileAccess::Allowed ? ImportQzFXT : RefuseFileBinary, TLod, TString},
+  };
+  AddBinary(state, binary);
+}
+
+void RegisterAnimationImportTables(GameState &state, ModelFileAccess files)
+{
+  const BinaryOperatorEntry binary[] = {
+      {TString, "ImportQZAnim", 4, files == ModelFileAccess::Allowed ? ImportQZAnim : RefuseAnimationFile, TLevel,
+       TArray},
+  };
+  AddBinary(state, binary);
+}
+
+void RegisterModelImportTables(GameState &state, ModelFileAccess files)
+{
+  RegisterTextModelTables(state, files);
+  RegisterPlacementImportTables(state, files);
+  RegisterAnimationImportTables(state, files);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Registration of the model's script types and command tables on an interpreter state.
 // Each group registers its types, then its binary, unary and nular tables; the editor's
-// road registers the groups in its fixed order, of which these are the first two.
+// road registers the groups in its fixed order, and other subsystems' groups come between
+// these: 1, 2, 3 (model), 4 (strings), 5 (matrices), 6 and 7, 8 and 9 (interchange
+// files), 10 and 11, 12 (animation import), 13.
 
 class GameState;
 
 // Whether the file commands (loadP3D, save, mergeTextures, mergeMaterialsByTextures,
-// exportRTM, importRTM) read and write files. A state that runs text from outside
+// exportRTM, importRTM, importQzTXT, the exportQzTXT commands, importQzFXT,
+// ImportQZAnim) read and write files. A state that runs text from outside
 // without a person behind it (the fuzz target) registers them refused: they touch no
 // file and answer false.
 enum class ModelFileAccess
@@ -20,5 +23,18 @@ void RegisterLODObjectTables(GameState &state, ModelFileAccess files = ModelFile
 // Group 2: the types ObjectData and FaceT and their 46 binary and 18 unary commands,
 // the animation phase commands among them.
 void RegisterObjectDataTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
-// Groups 1 and 2 in that order.
+// Group 3: the type Selection and its 24 binary and 19 unary commands.
+void RegisterSelectionTables(GameState &state);
+// Groups 1, 2 and 3 in that order: the model's groups before the strings.
 void RegisterModelTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
+// Group 5: the type Matrix and its 19 binary and 17 unary commands.
+void RegisterMatrixTables(GameState &state);
+// Group 8: the text model format, 4 binary commands and 1 nular.
+void RegisterTextModelTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
+// Group 9: importQzFXT.
+void RegisterPlacementImportTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
+// Group 12: ImportQZAnim.
+void RegisterAnimationImportTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
+// Groups 8, 9 and 12 in that order, for a host that has no groups 10 and 11 to put
+// between them.
+void RegisterModelImportTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);

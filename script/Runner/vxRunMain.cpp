@@ -1,6 +1,6 @@
 // The console script runner: runs one script file as the editor's host runs it (the
-// host's outermost scope, the include folders, the preprocessor, the core tables and the
-// script services' string and preprocessing tables),
+// host's outermost scope, the include folders, the preprocessor, the core tables, the
+// model's tables and the script services' string, stream and preprocessing tables),
 // prints the text of the result, and on failure the error report.
 //
 // Command line: [options] script [arguments...]. Options are words that begin with "-"
@@ -70,8 +70,12 @@ int main(int argc, char **argv)
       return 2;
     }
     RegisterModelTables(state);
-    // In the editor's order: the string table comes before the preprocessing table.
+    // In the editor's order: the string table, the stream table, then the preprocessing
+    // table.
     RegisterStringCommands(state);
+    RegisterMatrixTables(state);
+    RegisterModelImportTables(state);
+    RegisterStreamCommands(state);
     RegisterPreprocCommands(state);
     GameValue arguments = state.CreateGameValue(GameArray);
     for (int i = first + 1; i < argc; ++i) arguments.GetArray().Add(GameValue(argv[i]));

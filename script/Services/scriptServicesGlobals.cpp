@@ -1,4 +1,4 @@
-// The script services' steps for a program that brings no globals unit of its own (the
+// The script services' steps (92 to 94) for a program that brings no globals unit of its own (the
 // console runner, the test, fuzz and benchmark programs): its step file (see
 // base/Common/startupStep.hpp).
 //
@@ -7,3 +7,4 @@
 // defines every global defined here: the linker then never takes this unit from the
 // library.
 #include "script/Services/startupStep92.inl"
+#include "script/Services/startupSteps93to94.inl"

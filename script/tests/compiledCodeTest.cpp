@@ -110,6 +110,8 @@ TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
     // The tables the console runner registers; the model's files stay unwritten.
     options.setup = [](GameState &state) {
       RegisterModelTables(state, ModelFileAccess::Refused);
+      RegisterMatrixTables(state);
+      RegisterModelImportTables(state, ModelFileAccess::Refused);
       RegisterStringCommands(state);
       RegisterPreprocCommands(state);
     };

@@ -1,6 +1,7 @@
 #pragma once
-// A state with the model tables for tests of the model's script commands, and levels
-// built in code: a quad, two triangles sharing an edge, a stack of three levels.
+// A state with the model tables (LOD objects, levels, selections, matrices, interchange
+// files) for tests of the model's script commands, and levels built in code: a quad, two
+// triangles sharing an edge, a stack of three levels.
 
 #include "model/lodObject.hpp"
 #include "script/Model/modelTables.hpp"
@@ -51,6 +52,8 @@ protected:
   ModelScriptTest()
   {
     RegisterModelTables(state);
+    RegisterMatrixTables(state);
+    RegisterModelImportTables(state);
     state.BeginContext(&host);
   }
   ~ModelScriptTest() override { state.EndContext(); }

@@ -1,11 +1,15 @@
 #pragma once
-// Helpers of the script services' tests: a state with the engine's tables and both
+// Helpers of the script services' tests: a state with the engine's tables and the
 // service tables, running in a local scope as a host runs scripts.
 
+#include "base/tests/support/recordingAppFrame.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Services/scriptServices.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 class ServicesState
 {
@@ -16,6 +20,7 @@ public:
   ServicesState()
   {
     RegisterStringCommands(state);
+    RegisterStreamCommands(state);
     RegisterPreprocCommands(state);
     state.BeginContext(&scope);
   }
@@ -36,3 +41,20 @@ public:
     return variable ? std::string(variable->_value.GetText().Data()) : "<none>";
   }
 };
+
+struct ServicesCase
+{
+  const char *text;
+  const char *expected;
+};
+
+// Runs each text in a fresh state and expects its "<text>|<code>".
+inline void ExpectCases(const std::vector<ServicesCase> &cases)
+{
+  RecordingAppFrame frame;
+  for (const ServicesCase &c : cases)
+  {
+    ServicesState s;
+    EXPECT_EQ(s.Run(c.text), c.expected) << c.text;
+  }
+}

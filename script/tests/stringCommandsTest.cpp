@@ -14,25 +14,6 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
-struct Case
-{
-  const char *text;
-  const char *expected;
-};
-
-void ExpectCases(const std::vector<Case> &cases)
-{
-  RecordingAppFrame frame;
-  for (const Case &c : cases)
-  {
-    ServicesState s;
-    EXPECT_EQ(s.Run(c.text), c.expected) << c.text;
-  }
-}
-} // namespace
-
 TEST(StringCommands, RegistersEightBinaryThenTenUnaryEntries)
 {
   ServicesState s;

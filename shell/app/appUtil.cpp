@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <istream>
 #include <ostream>
 
 namespace
@@ -72,28 +71,6 @@ std::string FileFilterFor(const char *extensionOrPath, const char *format)
   std::snprintf(filter.data(), filter.size(), format, pattern.c_str(), pattern.c_str());
   filter.resize(size_t(length));
   return filter;
-}
-
-void WriteStreamString(const char *text, std::ostream &out)
-{
-  const char *value = text ? text : "";
-  out.write(value, std::streamsize(std::strlen(value) + 1));
-}
-
-void ReadStreamString(int32_t size, std::istream &in, char *buffer)
-{
-  if (size <= 0)
-    return;
-  int32_t count = 0;
-  for (;;)
-  {
-    int c = in.get();
-    if (c == std::char_traits<char>::eof() || c == 0)
-      break;
-    if (count < size - 1)
-      buffer[count++] = char(c);
-  }
-  buffer[count] = 0;
 }
 
 void WriteTgaHeader(int32_t bitsPerPixel, std::ostream &out, int32_t width, int32_t height)

@@ -1,9 +1,9 @@
 #pragma once
 // Small shared functions of the application that need no window: texture paths relative
 // to the texture root, the short form of a folder in the folder-history menu, the filter
-// of the input dialog's Browse button, zero-terminated texts in command streams and the
-// header and footer of TGA files; the stored forms of bar sizes and of the main window's
-// placement.
+// of the input dialog's Browse button and the header and footer of TGA files; the stored
+// forms of bar sizes and of the main window's placement. The zero-terminated texts of
+// command streams are document/commands/commandStream.hpp's.
 
 #include <array>
 #include <cstdint>
@@ -26,12 +26,6 @@ std::string ShortenFolderText(const char *folder);
 // The filter for the extension of a path or an extension (".*" for null or empty): the
 // format (two "%s") filled with "*<extension>" twice.
 std::string FileFilterFor(const char *extensionOrPath, const char *format);
-
-// Writes the text and its zero byte.
-void WriteStreamString(const char *text, std::ostream &out);
-// Reads up to and including a zero byte, at most size - 1 characters into the buffer,
-// which is always terminated; the rest of a longer text is read and dropped.
-void ReadStreamString(int32_t size, std::istream &in, char *buffer);
 
 // The 18-byte TGA header: uncompressed grey for 8 bits, uncompressed true colour
 // otherwise; descriptor 0 for 24 bits and 8 alpha bits otherwise.

@@ -7,6 +7,7 @@
 
 #include "classlib/commonDialogs.hpp"
 #include "classlib/resources.hpp"
+#include "links/scc/sccOption.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -202,9 +203,19 @@ void CConfig::OnDoubleClick(NMHDR *, LRESULT *)
       value = static_cast<const char *>(dialog._folder);
     break;
   }
+  case OptionType::SourceControl:
+  {
+    // The provider's picker chooses the project, which becomes the application's.
+    EnableWindow(FALSE);
+    theApp.CloseSccProject();
+    theApp.OpenSccProject(true);
+    SccFunctions *project = theApp.GetSccProject();
+    value = project ? FormatSccOption(*project) : std::string();
+    EnableWindow(TRUE);
+    break;
+  }
   default:
-    // Numbers and texts are typed; the source-control project is picked through the
-    // source-control link.
+    // Numbers and texts are typed.
     return;
   }
   ShowValue(item);

@@ -19,6 +19,8 @@
 #include "classlib/dialog.hpp"
 #include "classlib/docTemplate.hpp"
 #include "classlib/resources.hpp"
+#include "links/scc/msSccProject.hpp"
+#include "links/scc/sccOption.hpp"
 #include "base/Strings/stringRes.hpp"
 
 CConfig *GConfig = nullptr;
@@ -50,6 +52,7 @@ CMorphek2App::CMorphek2App() = default;
 
 CMorphek2App::~CMorphek2App()
 {
+  delete _sccProject;
   if (_buttonBitmap1)
     ::DeleteObject(_buttonBitmap1);
   if (_buttonBitmap2)
@@ -67,6 +70,11 @@ BOOL CMorphek2App::InitInstance()
   // writer it uses.
   InstallAppCrashFilter(GVxAppFuncts.GetLogPath().c_str());
   FindMiniDumpWriter();
+  // 4. The source-control provider; without one the editor works without source control,
+  // and says so in its log only when a provider is named but cannot be used.
+  if (int32_t code = GSccProvider.Load(); code != 0 && code != MsSccProvider::NoProvider)
+    DiagLog("(SS) The source-control provider %s is not used (%d)", GSccProvider.GetPath(), int(code));
+  SetSccWalkHost(this);
   // 5. The splash window, painted at once; a missing picture only leaves it out.
   _splash.Create();
   // 6. The options.
@@ -110,8 +118,61 @@ BOOL CMorphek2App::InitInstance()
   _mainWnd->DragAcceptFiles(TRUE);
   _modelClipboardFormat = ::RegisterClipboardFormatA("KORV Morphek 3D object");
   _modelClipboardFormat2 = ::RegisterClipboardFormatA("TANIX Morphek2 3D object");
+  // 21. The source-control project of the options.
+  OpenSccProject(false);
+  // 22. The read-only guard belongs to the main window.
+  _roCheck._icon = ::LoadIconA(GetResourceHandle(), MAKEINTRESOURCEA(IDI_READ_ONLY));
+  _roCheck._module = GetResourceHandle();
+  _roCheck._window = _mainWnd->_hWnd;
+  if (GDocument)
+    GDocument->UpdateSccState();
   return TRUE;
 }
+
+namespace
+{
+// The window of the provider's dialogs: the active one, or -3 when there is none.
+void *SccDialogWindow()
+{
+  HWND active = ::GetActiveWindow();
+  return active ? static_cast<void *>(active) : reinterpret_cast<void *>(intptr_t(-3));
+}
+} // namespace
+
+void CMorphek2App::OpenSccProject(bool select)
+{
+  if (!GSccProvider.IsLoaded())
+    return;
+  MsSccProvider::SetTextOutput(&SccTextOutput);
+  auto *project = new MsSccProject(GSccProvider, nullptr);
+  project->SetWindowCallback(&SccDialogWindow);
+  CloseSccProject();
+  _sccProject = project;
+  if (!OpenSccProjectFromOption(_sccProject, GConfig ? GConfig->GetString(1003) : "", select))
+    CloseSccProject();
+  _roCheck._project = _sccProject;
+}
+
+void CMorphek2App::CloseSccProject()
+{
+  delete _sccProject;
+  _sccProject = nullptr;
+  _roCheck._project = nullptr;
+}
+
+bool CMorphek2App::HasMainWindow() { return _mainWnd && ::IsWindow(_mainWnd->_hWnd); }
+
+void CMorphek2App::PumpMessages()
+{
+  BumpUiActivity();
+  if (HasMainWindow())
+    ::SendMessageA(_mainWnd->_hWnd, CMainFrame::MsgPumpMessages, 0, 0);
+}
+
+void CMorphek2App::ShowError(const char *text) { ShowMessageBox(text, MB_OK | MB_ICONERROR); }
+
+// No script console exists in this editor yet: the line goes to the log.
+void CMorphek2App::ConsoleWrite(const char *text) { DiagLog("%s", text); }
 
 int CMorphek2App::ExitInstance()
 {
@@ -136,6 +197,10 @@ int CMorphek2App::ExitInstance()
   // A start-up that failed before step 17 has no watchdog to wait for.
   if (_watchdog.IsStarted())
     _watchdog.Stop();
+  // 4. The source-control project closes.
+  CloseSccProject();
+  SetSccWalkHost(nullptr);
+  _roCheck._window = nullptr;
   return CWinApp::ExitInstance();
 }
 
@@ -235,6 +300,26 @@ void CMorphek2App::MapFromActiveViewBackground()
 {
   if (CMorphek2View *view = CMorphek2View::GetActiveView())
     view->OnBackgroundMapping();
+}
+
+void CMorphek2App::GetLockWeights(std::vector<float> &weights)
+{
+  if (GMainFrame)
+    GMainFrame->GetLockWeights(weights);
+  else
+    weights.clear();
+}
+
+void CMorphek2App::UpdateBars(int32_t which)
+{
+  if (GMainFrame)
+    GMainFrame->UpdateBars(which);
+}
+
+void CMorphek2App::ResetBars()
+{
+  if (GMainFrame)
+    GMainFrame->ResetBars();
 }
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet

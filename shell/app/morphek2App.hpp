@@ -5,11 +5,15 @@
 // the options read from it; the tool-bar pictures; the document template (document,
 // main frame, view) and its shell registration; the command line, whose first argument
 // is the file to open; the main window; the busy watchdog; dropped files; the two
-// clipboard formats. Shutdown deletes the options (unsaved), stops the watchdog and ends
-// the class library's application.
+// clipboard formats; the source-control project named by the options (when the provider
+// loaded, step 4); the read-only guard's window and icon. Shutdown deletes the options
+// (unsaved), stops the watchdog, closes the source-control project and ends the class
+// library's application.
 //
 // It keeps what outlives documents: the pending file name, the folder history of the
-// file dialogs and the user-interface activity counter that the watchdog reads.
+// file dialogs, the user-interface activity counter that the watchdog reads, the
+// source-control project and the read-only guard. It is the host of the source-control
+// walks: their steps pump the main window's messages (0x9B69).
 
 #include "shell/app/busyWatchdog.hpp"
 #include "shell/app/folderHistory.hpp"
@@ -19,6 +23,9 @@
 
 #include "document/commands/comIntPorts.hpp"
 #include "document/doc/docServices.hpp"
+#include "links/rocheck/winROCheck_win.hpp"
+#include "links/scc/msSccProvider.hpp"
+#include "links/scc/sccWalk.hpp"
 
 #include "classlib/application.hpp"
 #include "classlib/imageList.hpp"
@@ -30,7 +37,8 @@ class CConfig;
 class VxAppFuncts;
 class VxProgressBarFunctions;
 
-class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public IMessageBox
+class CMorphek2App : public CWinApp, public IFileDlgHistory, public IDocumentHost, public IMessageBox,
+                     public ISccWalkHost
 {
 public:
   CMorphek2App();
@@ -86,6 +94,26 @@ public:
   }
   // The exit code of the quit message the last PumpMessage took.
   int GetQuitCode() const { return int(_msgCur.wParam); }
+  // The frame's side bars (nothing before the frame exists).
+  void GetLockWeights(std::vector<float> &weights) override;
+  void UpdateBars(int32_t which) override;
+  void ResetBars() override;
+
+  // (Re)opens the source-control project from option 1003, through the provider's
+  // picker when select is set (the options dialog). Nothing unless the provider loaded;
+  // a project that does not open is deleted. The guard gets the project (or null).
+  void OpenSccProject(bool select);
+  // Deletes the source-control project (which closes it); the guard gets null.
+  void CloseSccProject();
+  SccFunctions *GetSccProject() override { return _sccProject; }
+  IROCheck *GetReadOnlyGuard() override { return &_roCheck; }
+
+  // The source-control walks' host.
+  bool HasMainWindow() override;
+  SccFunctions *GetProject() override { return _sccProject; }
+  void PumpMessages() override;
+  void ShowError(const char *text) override;
+  void ConsoleWrite(const char *text) override;
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;
@@ -99,6 +127,9 @@ private:
   BusyWatchdog _watchdog;
   HBITMAP _buttonBitmap1 = nullptr;
   HBITMAP _buttonBitmap2 = nullptr;
+  // Owned; null without source control.
+  SccFunctions *_sccProject = nullptr;
+  WinROCheck _roCheck;
 };
 
 // The program's process-wide objects, defined in its globals unit in start-up order.
@@ -106,5 +137,7 @@ extern CMorphek2App theApp;
 extern CImageList GBarImages;
 extern VxAppFuncts GVxAppFuncts;
 extern VxProgressBarFunctions GVxProgress;
+// The source-control provider library of the process (start-up step 16).
+extern MsSccProvider GSccProvider;
 // The options, set by start-up (null before and after).
 extern CConfig *GConfig;

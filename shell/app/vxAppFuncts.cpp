@@ -2,6 +2,7 @@
 #include "shell/app/vxAppFuncts.hpp"
 
 #include "platform/crashSupport.hpp"
+#include "platform/debugOutput.hpp"
 #include "platform/thread.hpp"
 
 #include <cstring>
@@ -95,4 +96,19 @@ void VxAppFuncts::Log(const char *format, va_list args)
   std::fflush(_logFile);
   std::string debug = _text + "\r\n";
   Platform::DebugOutput(debug.c_str());
+}
+
+std::string FormatSccTextOutput(const char *text, uint32_t type)
+{
+  static const char *const Types[] = {"Note", "Warning", "Error", "Status"};
+  const char *name = type >= 1 && type <= 4 ? Types[type - 1] : "Unknown";
+  return std::string("(SS) ") + name + ": " + (text ? text : "") + "\r\n";
+}
+
+int32_t SccTextOutput(const char *text, uint32_t type)
+{
+  std::string line = FormatSccTextOutput(text, type);
+  Platform::WriteStandardOutput(line.data(), line.size());
+  DiagLog("%s", line.c_str());
+  return 0;
 }

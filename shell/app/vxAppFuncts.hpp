@@ -45,3 +45,11 @@ std::string FormatLogPrefix(const std::tm &time, uint32_t threadId);
 // The program's path with its extension replaced by ".log" (the whole path plus ".log"
 // when it has none); empty when the program's path is unknown.
 std::string LogPathOf(const char *programPath);
+
+// The source-control provider's texts (the callback handed to every project it opens):
+// "(SS) <type>: <text>\r\n", the type 1 "Note", 2 "Warning", 3 "Error", 4 "Status",
+// any other "Unknown".
+std::string FormatSccTextOutput(const char *text, uint32_t type);
+// Writes that line to the standard output, when the process has one, and to the log
+// (as text, never as a format); answers 0.
+int32_t SccTextOutput(const char *text, uint32_t type);

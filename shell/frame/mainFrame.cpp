@@ -99,6 +99,8 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   // the frame, its owner.
   _notifier = ::CreateWindowExA(0, "STATIC", NotifierTitle, 0, 0, 0, 0, 0, _hWnd, nullptr,
                                 ::GetModuleHandleA(nullptr), nullptr);
+  // 2.
+  SetModelHooks();
   // 4. The client: the splitter and its first view.
   if (CFrameWnd::OnCreate(create) != 0)
     return -1;
@@ -121,6 +123,8 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   SetTimer(TickTimer, 1000);
   // 10.
   _mainToolBar.EnableDocking(kBarAlignAny);
+  // 11, 12. The side bars (each restores its own size).
+  CreateSideBars();
   // 13. The other tool bars and the document-state bar.
   auto makeToolBar = [this, toolBarStyle](CToolBar &bar, UINT id, UINT resource) {
     if (!bar.Create(this, toolBarStyle, id) || !bar.LoadToolBar(resource))
@@ -246,6 +250,8 @@ void CMainFrame::OnClose()
     EnableWindow(TRUE);
     return;
   }
+  // A recording still running keeps what it recorded.
+  FinishRecording();
   // 6, 8.
   SaveArrangement();
   // 10.
@@ -262,7 +268,10 @@ void CMainFrame::OnEndSession(BOOL ending)
 {
   // Saved before the base handler destroys the window and its bars.
   if (ending)
+  {
+    FinishRecording();
     SaveArrangement();
+  }
   CFrameWnd::OnEndSession(ending);
 }
 

@@ -21,6 +21,7 @@
 #include "shell/bars/paintSelColorDlg.hpp"
 #include "shell/frame/editModes.hpp"
 #include "shell/frame/mrkSplitterWnd.hpp"
+#include "shell/frame/sideBars.hpp"
 
 #include "document/commands/comIntPorts.hpp"
 #include "classlib/dialogBar.hpp"
@@ -30,6 +31,7 @@
 #include "classlib/toolBar.hpp"
 
 #include <cstdint>
+#include <vector>
 
 // Where a material file that another program hands over is opened: the material editor
 // bridge implements it; without one the frame refuses such requests.
@@ -80,7 +82,9 @@ public:
   // 7. The tool window that edits the brush, made when Paint vertices is chosen.
   CPaintSelColorDlg _paintSelColorDlg{
     PaintBrushValues{&_paintWeight, &_paintInnerRadius, &_paintOuterRadius, &_paintStrength}, this};
-  // 8. The document-state bar: a picture for a saved and one for a changed model.
+  // 8. The side bars (mainFrameBars.cpp) and the document-state bar: a picture for a
+  // saved and one for a changed model.
+  SideBars _bars;
   CDialogBar _documentState;
   // 9. The macro recorder and player.
   CMacroRecordPlayback _macro;
@@ -148,6 +152,17 @@ public:
   // The command interpreter's change notice: a posted command to the frame.
   void PostChangeNotice(int32_t command) override;
 
+  // The side bars (mainFrameBars.cpp). Refills them from the document's model: 0 all, 1
+  // all but the level list, 2 the mass bar only.
+  void UpdateBars(int32_t which);
+  // A new model: the animation locks and the normalize groups are forgotten.
+  void ResetBars();
+  // The animation list's lock weights of the active level, one per phase (none when it
+  // has no locked phase).
+  void GetLockWeights(std::vector<float> &weights);
+  // Redefine of the animation list (the frame's command 33063).
+  void OnRedefineAnimation();
+
   // Window messages.
   void OnTimer(UINT_PTR id);
   void OnHotKey(UINT id, UINT modifiers, UINT key);
@@ -196,6 +211,12 @@ public:
   bool _quitDuringPlayback = false;
 
 private:
+  // The model library's hooks: the proxy prefix and the message of a bone without points.
+  void SetModelHooks();
+  // Makes the side bars in the frame's order.
+  void CreateSideBars();
+  // A recording still running is written out (the editor is closing).
+  void FinishRecording();
   // The first start's arrangement of the bars that exist.
   void DockFirstStart();
   // The document-state bar at the top right, showing the model's saved state.

@@ -1,5 +1,8 @@
 // The main frame's message map and command table, the edit modes and the small commands.
 // The document and the views take the commands about the model through the routing.
+// Before the Windows headers, whose macros clash with names of the maths library.
+#include "document/doc/morphek2Doc.hpp"
+
 #include "shell/frame/mainFrame.hpp"
 
 #include "shell/app/config.hpp"
@@ -57,7 +60,8 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_MACRO_SAVE, &CMainFrame::OnSaveMacro),
   Msg::UpdateUI(ID_MACRO_SAVE, &CMainFrame::OnUpdateMacroCanPlay),
   Msg::CommandRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnPlayMacroRepeated),
-  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay))
+  Msg::UpdateUIRange(ID_MACRO_EACH_LOD, ID_MACRO_EACH_ANIMATION, &CMainFrame::OnUpdateMacroCanPlay),
+  Msg::Command(ID_ANIM_REDEFINE_FRAME, &CMainFrame::OnRedefineAnimation))
 
 #undef VX_MODE
 
@@ -117,6 +121,9 @@ void CMainFrame::OnOptions()
   GConfig->DoModal();
   RedrawViews();
   RewriteStatusText();
+  // Another source-control database may have been chosen.
+  if (GDocument)
+    GDocument->UpdateSccState();
 }
 
 void CMainFrame::ShowTextInConsole(const char *title, const char *text)

@@ -195,6 +195,8 @@ void CMainFrame::ShowCursorPosition(float x, float y, float z)
     std::snprintf(text, sizeof text, "%.3f", double(position[i]));
     ::SetDlgItemTextA(bar->_hWnd, IDC_POSITION_X + i, text);
   }
+  if (_bars._measuring._hWnd && _bars._measuring.IsShown() && GDocument)
+    _bars._measuring.Update(Vector3P(x, y, z), Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]));
 }
 
 void CMainFrame::PostChangeNotice(int32_t command) { PostMessage(WM_COMMAND, WPARAM(command)); }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button, light grey
 # 192,192,192 shows through), the status light's strip of four 32 x 32 cells, the two
-# pictures of the document-state bar, and the views' cursors (an arrow with the mode's
-# letters). Run it from this folder after changing a picture.
+# pictures of the document-state bar, the side bars' pictures in the shared strip of
+# small images, and the views' cursors (an arrow with the mode's letters). Run it from
+# this folder after changing a picture.
 import struct
 
 FONT = {  # 3 x 5 letters, rows top to bottom
@@ -108,6 +109,83 @@ def splash(name, ground, accent):
 
 splash('splashA.bmp', (24, 40, 96), (255, 200, 64))
 splash('splashB.bmp', (16, 72, 48), (160, 230, 255))
+# The side bars' pictures in the shared 16 x 16 strip (magenta shows through): 1 a named
+# selection, 2 a level, 3 an animation phase, 4 a locked phase, 18 a member of a
+# normalize group. The other cells are the options' pictures, kept as they are.
+def read_bmp(name):
+    with open(name, 'rb') as f:
+        data = f.read()
+    width, height = struct.unpack('<ii', data[18:26])
+    offset = struct.unpack('<I', data[10:14])[0]
+    row = (width * 3 + 3) & ~3
+    pixels = canvas(width, height, GREY)
+    for y in range(height):
+        line = data[offset + (height - 1 - y) * row:]
+        for x in range(width):
+            b, g, r = line[3 * x:3 * x + 3]
+            pixels[y][x] = (r, g, b)
+    return pixels
+
+
+MAGENTA = (255, 0, 255)
+images = read_bmp('optionImages.bmp')
+
+
+def cell(index, draw):
+    for y in range(16):
+        for x in range(16):
+            images[y][index * 16 + x] = MAGENTA
+    draw(lambda x, y, colour: images[y].__setitem__(index * 16 + x, colour))
+
+
+def box(put, x0, y0, x1, y1, colour, fill=None):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            if x in (x0, x1) or y in (y0, y1):
+                put(x, y, colour)
+            elif fill:
+                put(x, y, fill)
+
+
+def selection(put):  # dashed rectangle around three points
+    for i in range(2, 14):
+        if i % 3 != 1:
+            for x, y in ((i, 2), (i, 13), (2, i), (13, i)):
+                put(x, y, (0, 0, 160))
+    for x, y in ((5, 5), (10, 6), (7, 10)):
+        box(put, x - 1, y - 1, x + 1, y + 1, (176, 0, 0), (176, 0, 0))
+
+
+def level(put):  # three stacked layers
+    for k, colour in enumerate([(0, 96, 0), (0, 128, 0), (64, 176, 64)]):
+        box(put, 2 + k, 10 - 3 * k, 13 - k, 12 - 3 * k, (0, 0, 0), colour)
+
+
+def phase(put):  # a film frame
+    box(put, 2, 2, 13, 13, (64, 64, 64), (224, 224, 224))
+    for y in range(4, 12, 3):
+        put(3, y, (64, 64, 64)), put(12, y, (64, 64, 64))
+    box(put, 5, 5, 10, 10, (0, 0, 160), (160, 192, 255))
+
+
+def locked(put):  # a padlock
+    for x in range(5, 11):
+        put(x, 3, (64, 64, 64))
+    for y in range(3, 8):
+        put(5, y, (64, 64, 64)), put(10, y, (64, 64, 64))
+    box(put, 3, 7, 12, 14, (96, 64, 0), (230, 180, 0))
+    box(put, 7, 10, 8, 11, (0, 0, 0), (0, 0, 0))
+
+
+def member(put):  # the selection with an equals sign: weights summing to one
+    selection(put)
+    for x in range(8, 15):
+        put(x, 11, (0, 128, 0)), put(x, 14, (0, 128, 0))
+
+
+for index, draw in ((1, selection), (2, level), (3, phase), (4, locked), (18, member)):
+    cell(index, draw)
+write_bmp('optionImages.bmp', len(images[0]), 16, images)
 
 
 # The views' cursors: 32 x 32, black and white with transparency, the hot spot at the
@@ -161,3 +239,33 @@ CURSORS = {  # resource id: (file, letters)
 }
 for file, letters in CURSORS.values():
     write_cur(file, letters)
+
+
+# The read-only guard's icon (resource 286): a yellow warning triangle with "RO", 32 x 32,
+# 32 bits and opaque on the dialogs' face colour (as the browse button's icon), which
+# draws the same wherever the icon is shown.
+def write_ico(name, pixels, clear):
+    size = len(pixels)
+    face = (240, 240, 240)
+    colour = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b = face if pixels[y][x] == clear else pixels[y][x]
+            colour += bytes((b, g, r, 255))
+    mask = bytes(size * size // 8)
+    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    image = info + colour + mask
+    head = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), 22)
+    with open(name, 'wb') as f:
+        f.write(head + image)
+
+
+CLEAR = (255, 0, 255)
+warning = canvas(32, 32, CLEAR)
+for y in range(2, 30):
+    half = (y - 2) * 15 // 27
+    for x in range(16 - half - 1, 16 + half + 1):
+        edge = y == 29 or x in (16 - half - 1, 16 + half)
+        warning[y][x] = (96, 64, 0) if edge else (250, 210, 0)
+text(warning, 9, 17, 'RO', (0, 0, 0), 2)
+write_ico('readOnly.ico', warning, CLEAR)

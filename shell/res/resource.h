@@ -4,6 +4,8 @@
 
 // The document's commands and texts.
 #include "document/doc/docIds.h"
+// The side bars.
+#include "shell/res/sideBars.h"
 
 #define IDR_MAINFRAME 128
 
@@ -24,6 +26,7 @@
 #define IDC_INPUT_BROWSE 1178
 
 #define IDI_BROWSE 198
+#define IDI_READ_ONLY 286
 #define IDB_OPTION_IMAGES 426
 #define IDB_FOLDER_BUTTON 467
 #define IDB_FOLDER_MARK 468

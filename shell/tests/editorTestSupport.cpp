@@ -64,3 +64,26 @@ void EditorTests::SetKey(int key, bool down)
   keys[key & 0xFF] = down ? 0x80 : 0;
   ::SetKeyboardState(keys);
 }
+
+void EditorTests::DoubleClickItem(HWND list, int item)
+{
+  LVITEMA state = {};
+  state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+  state.state = LVIS_FOCUSED | LVIS_SELECTED;
+  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(item), reinterpret_cast<LPARAM>(&state));
+  RECT rect = {};
+  rect.left = LVIR_LABEL;
+  ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&rect));
+  ::SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2));
+}
+
+std::string EditorTests::ItemText(HWND list, int column, int item)
+{
+  char text[256] = {};
+  LVITEMA get = {};
+  get.iSubItem = column;
+  get.pszText = text;
+  get.cchTextMax = sizeof text;
+  ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), reinterpret_cast<LPARAM>(&get));
+  return text;
+}

@@ -3,6 +3,8 @@
 // and acting on a dialog once it is up (from a timer of the test's thread, which the
 // dialog's own loop dispatches).
 
+#include "classlib/windowsHeader.hpp"
+
 #include <functional>
 #include <string>
 
@@ -22,6 +24,11 @@ void WhenUp(std::function<bool()> step);
 void ForgetStep();
 // The path with backslashes for slashes.
 std::string WindowsPath(std::string path);
+// A double click on the item of a list view, as the mouse gives it to the list (the item
+// focused and selected first).
+void DoubleClickItem(HWND list, int item);
+// The text of a column of the list view's item.
+std::string ItemText(HWND list, int column, int item);
 // Marks the key (a virtual key code) down or up in the thread's keyboard state, as the
 // handlers that ask for a key's state see it.
 void SetKey(int key, bool down);

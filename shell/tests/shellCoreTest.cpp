@@ -120,6 +120,29 @@ TEST(LogFile, LinesOfManyThreadsStayWhole)
   EXPECT_EQ(count, 800);
 }
 
+TEST(LogFile, SourceControlTextsAreNamedByTheirTypeAndLoggedAsText)
+{
+  struct Case
+  {
+    uint32_t type;
+    const char *line;
+  } cases[] = {{1, "(SS) Note: depot %d\r\n"},   {2, "(SS) Warning: depot %d\r\n"},
+               {3, "(SS) Error: depot %d\r\n"},  {4, "(SS) Status: depot %d\r\n"},
+               {7, "(SS) Unknown: depot %d\r\n"}, {0, "(SS) Unknown: depot %d\r\n"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(FormatSccTextOutput("depot %d", c.type), c.line) << c.type;
+  // The provider's text is never a format: "%d" reaches the log as it is.
+  std::string path = TempFileName("scc.log");
+  {
+    VxAppFuncts log(path.c_str());
+    AppFrameFunctions *previous = GAppFrameFunctions;
+    GAppFrameFunctions = &log;
+    EXPECT_EQ(SccTextOutput("depot %d %s", 7), 0);
+    GAppFrameFunctions = previous;
+  }
+  EXPECT_NE(ReadFileBytes(path).find("(SS) Unknown: depot %d %s"), std::string::npos);
+}
+
 TEST(Options, TypeComesFromTheFirstCharacterOfTheName)
 {
   struct Case
@@ -295,18 +318,6 @@ TEST(PathHelpers, InputFilterTakesTheExtensionOfAPath)
   EXPECT_EQ(FileFilterFor("", format), "*.* files|*.*|All files (*.*)|*.*||");
   EXPECT_EQ(FileFilterFor("C:\\a.b\\model.p3d", format), "*.p3d files|*.p3d|All files (*.*)|*.*||");
   EXPECT_EQ(FileFilterFor("C:\\a.b\\noext", format), "* files|*|All files (*.*)|*.*||");
-}
-
-TEST(StreamTexts, LongTextIsCutAndItsRestDropped)
-{
-  std::stringstream stream;
-  WriteStreamString("hi", stream);
-  EXPECT_EQ(stream.str(), std::string("hi\0", 3));
-  std::istringstream in(std::string("abcdef\0x", 8));
-  char buffer[4] = {'?', '?', '?', '?'};
-  ReadStreamString(4, in, buffer);
-  EXPECT_STREQ(buffer, "abc");
-  EXPECT_EQ(in.get(), 'x');
 }
 
 TEST(TgaFile, HeaderAndFooterBytes)

@@ -41,30 +41,6 @@ int FirstOfType(OptionType type)
   return -1;
 }
 
-// A double click on the item, as the mouse gives it to the list.
-void DoubleClick(HWND list, int item)
-{
-  LVITEMA state = {};
-  state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-  state.state = LVIS_FOCUSED | LVIS_SELECTED;
-  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(item), reinterpret_cast<LPARAM>(&state));
-  RECT rect = {};
-  rect.left = LVIR_LABEL;
-  ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&rect));
-  ::SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2));
-}
-
-std::string ItemValue(HWND list, int item)
-{
-  char text[256] = {};
-  LVITEMA get = {};
-  get.iSubItem = 1;
-  get.pszText = text;
-  get.cchTextMax = sizeof text;
-  ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), reinterpret_cast<LPARAM>(&get));
-  return text;
-}
-
 class EditorDialogTest : public ::testing::Test
 {
 protected:
@@ -112,12 +88,12 @@ TEST_F(EditorDialogTest, DoubleClicksToggleChecksAndOpenTheChoosersOfProgramsAnd
     if (!dialog)
       return false;
     HWND list = ::GetDlgItem(dialog, IDC_CONFIG_LIST);
-    DoubleClick(list, check);
-    shownCheck = ItemValue(list, check);
-    DoubleClick(list, program);
-    shownProgram = ItemValue(list, program);
-    DoubleClick(list, colour);
-    shownColour = ItemValue(list, colour);
+    EditorTests::DoubleClickItem(list, check);
+    shownCheck = EditorTests::ItemText(list, 1, check);
+    EditorTests::DoubleClickItem(list, program);
+    shownProgram = EditorTests::ItemText(list, 1, program);
+    EditorTests::DoubleClickItem(list, colour);
+    shownColour = EditorTests::ItemText(list, 1, colour);
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return true;
   });

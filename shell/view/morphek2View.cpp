@@ -73,6 +73,7 @@ enum : int32_t
 constexpr CanvasPen GridPen{CanvasPen::Solid, 1, 0x808080};
 constexpr CanvasPen AxisPen{CanvasPen::Solid, 1, 0x000080};
 constexpr uint32_t PreviousPhaseColour = 0xFF7F7F;
+constexpr uint32_t BackgroundLevelColour = 0x7FFFFF;
 
 // The key bits of a press: Shift, Ctrl and Alt (0x20).
 constexpr int32_t KeyAlt = 0x20;
@@ -441,6 +442,15 @@ void CMorphek2View::DrawBackBuffer()
       document->_previousPhase = -1;
     if (document->_previousPhase != -1)
       DrawObjectWireframe(document->_previousPhase, dc, *level, PreviousPhaseColour);
+    // The background level, at its phase nearest in time to the active level's current
+    // one.
+    if (const ObjectData *background = document->GetBackgroundLevel())
+    {
+      int32_t current = level->CurrentAnimation(), phase = -1;
+      if (current >= 0 && current < level->NAnimations() && background->NAnimations() > 0)
+        phase = background->NearestAnimation(level->GetAnimation(current)->GetTime());
+      DrawObjectWireframe(phase, dc, *background, BackgroundLevelColour);
+    }
   }
 
   if (document)

@@ -1,0 +1,52 @@
+// The localisation of window texts, the cancel question and the system's error texts.
+#include "installer/app/setupWindowText.hpp"
+
+#include "classlib/wideText.hpp"
+
+#include "installer/setupObject.hpp"
+#include "installer/setupPlatform.hpp"
+#include "installer/setupText.hpp"
+
+namespace
+{
+bool IsEditControl(HWND window)
+{
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, 16);
+  return ::lstrcmpiW(name, L"Edit") == 0;
+}
+} // namespace
+
+void LocalizeWindowTexts(HWND window)
+{
+  if (!window) return;
+  if (!IsEditControl(window))
+  {
+    const WString text = FromWide(GetWindowTextWide(window));
+    // The table's texts name the application as "%0" too.
+    const WString localized =
+      ReplaceAll(CSetupObject::ExpandPlaceholders(text, false), u"%0", SetupTexts().applicationName);
+    if (localized != text) ::SetWindowTextW(window, WideOf(localized));
+  }
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    LocalizeWindowTexts(child);
+}
+
+bool ConfirmCancelSetup(CSetupObject &)
+{
+  return SetupMessageBox(LocalizeSetupText(u"SETUP_STR_CANCEL_SETUP_VERIFY"),
+                         SetupMbYesNo | SetupMbIconQuestion | MB_DEFBUTTON2) == SetupIdYes;
+}
+
+WString SystemErrorText(unsigned long error)
+{
+  wchar_t *buffer = nullptr;
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                  reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+  std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+  if (buffer) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return FromWide(text);
+}

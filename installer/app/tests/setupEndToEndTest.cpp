@@ -1,0 +1,648 @@
+// setup.exe end to end under Wine, as its own process, driven by window messages the way
+// a user's clicks and typing arrive: a whole installation from a container the test makes
+// (script, table, file list and the embedded data bank with pictures as resources, a BANK
+// trailer with banked and gzip files, plain and gzip files beside it, setup.crc), removed
+// again by the uninstall program the registry names; a cancel during a large file rolled
+// back; a missing second disc asked for and found once a drive of the prefix holds it.
+// Our stand-ins take the DirectX, OpenAL, Game Explorer, firewall and uninstall calls.
+#include "base/Debugging/crc32.hpp"
+#include "base/tests/support/bankWriter.hpp"
+#include "installer/setupString.hpp"
+#include "installer/tests/support/bitmapBytes.hpp"
+#include "installer/tests/support/firewallStandin_win.hpp"
+#include "installer/tests/support/gzipBytes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winioctl.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Control ids of setup's windows (installer/app/res/setupResource.h).
+constexpr int kNext = 0x3024;
+constexpr int kCopyTo = 1010, kDirEdit = 1011, kDirPicture = 1015, kAllUsers = 1036, kWelcomePicture = 1038;
+constexpr int kResultMessage = 1033, kDiscText = 1035, kProgress = 1008;
+// The text of a message box.
+constexpr int kMessageText = 0xFFFF;
+
+std::string Utf8(const std::wstring &text)
+{
+  return WideToUtf8(WString(reinterpret_cast<const char16_t *>(text.data()), text.size()));
+}
+
+std::wstring EnvironmentFolder(const wchar_t *name)
+{
+  wchar_t value[MAX_PATH] = {};
+  DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+  std::wstring folder(value, length < MAX_PATH ? length : 0);
+  for (wchar_t &c : folder)
+    if (c == L'/') c = L'\\';
+  return folder;
+}
+
+std::wstring ShellFolder(int id)
+{
+  wchar_t path[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, id | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+std::string ReadBytes(const std::wstring &path)
+{
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::wstring &path, const std::string &bytes)
+{
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool Exists(const std::wstring &path)
+{
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring RegistryText(HKEY root, const std::wstring &key, const wchar_t *name)
+{
+  wchar_t text[1024] = {};
+  DWORD size = sizeof(text);
+  if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"<missing>";
+  return text;
+}
+
+bool KeyExists(HKEY root, const std::wstring &key)
+{
+  HKEY opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(opened);
+  return true;
+}
+
+// The fixture's localisation table.
+std::wstring TableFile()
+{
+  wchar_t folder[MAX_PATH] = {};
+  DWORD length = ::GetEnvironmentVariableW(L"VX_TESTDATA_DIR", folder, MAX_PATH);
+  return std::wstring(folder, length < MAX_PATH ? length : 0) + L"\\installer\\setup.csv";
+}
+
+std::string CrcLine(const std::string &name, const std::string &bytes)
+{
+  char line[300];
+  std::snprintf(line, sizeof(line), "%s %08X\r\n", name.c_str(), Crc32::Of(bytes.data(), bytes.size()));
+  return line;
+}
+
+// Raw-data resources added to a program or library file.
+bool AddResources(const std::wstring &module, const std::vector<std::pair<std::wstring, std::string>> &resources)
+{
+  HANDLE update = ::BeginUpdateResourceW(module.c_str(), FALSE);
+  if (!update) return false;
+  bool ok = true;
+  for (const auto &[name, bytes] : resources)
+    ok = ok && ::UpdateResourceW(update, MAKEINTRESOURCEW(10), name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                 const_cast<char *>(bytes.data()), DWORD(bytes.size()));
+  return ::EndUpdateResourceW(update, !ok) && ok;
+}
+
+// The text of a window of another process (its message, not the cached caption).
+std::wstring TextOf(HWND window)
+{
+  DWORD_PTR length = 0;
+  if (!window || !::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return L"";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, length + 1, LPARAM(text.data()), SMTO_ABORTIFHUNG, 2000, &got);
+  text.resize(got);
+  return text;
+}
+
+// The visible dialog windows of the process.
+std::vector<HWND> DialogsOf(DWORD process)
+{
+  struct Search
+  {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{process, {}};
+  ::EnumWindows(
+    [](HWND window, LPARAM data) -> BOOL {
+      auto *search = reinterpret_cast<Search *>(data);
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(window, &owner);
+      wchar_t name[16] = {};
+      ::GetClassNameW(window, name, 16);
+      if (owner == search->process && ::IsWindowVisible(window) && ::lstrcmpW(name, L"#32770") == 0)
+        search->found.push_back(window);
+      return TRUE;
+    },
+    LPARAM(&search));
+  return search.found;
+}
+
+HWND CurrentPage(HWND sheet)
+{
+  DWORD_PTR page = 0;
+  ::SendMessageTimeoutW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0, SMTO_ABORTIFHUNG, 2000, &page);
+  return reinterpret_cast<HWND>(page);
+}
+
+bool HasImage(HWND dialog, int id)
+{
+  DWORD_PTR image = 0;
+  ::SendMessageTimeoutW(::GetDlgItem(dialog, id), STM_GETIMAGE, IMAGE_BITMAP, 0, SMTO_ABORTIFHUNG, 2000, &image);
+  return image != 0;
+}
+
+// A click, posted as the user's arrives: the click may open a modal window there.
+void Click(HWND dialog, int id)
+{
+  ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// Drive letters of the prefix, made and taken back through Wine's mount manager the way its
+// configuration program does it: the letter names a folder of the host, whose label is
+// in the file ".windows-label" at its root.
+struct WineUnixDrive
+{
+  ULONG size;
+  ULONG type;
+  ULONG fsType;
+  DWORD serial;
+  ULONGLONG unixDevice;
+  WCHAR letter;
+  USHORT mountPointOffset;
+  USHORT deviceOffset;
+  USHORT labelOffset;
+};
+constexpr DWORD kDefineUnixDrive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+bool DefineUnixDrive(wchar_t letter, const std::string &unixFolder)
+{
+  std::vector<char> request(sizeof(WineUnixDrive) + unixFolder.size() + 1, '\0');
+  auto *drive = reinterpret_cast<WineUnixDrive *>(request.data());
+  drive->size = ULONG(request.size());
+  drive->letter = letter;
+  if (!unixFolder.empty())
+  {
+    drive->type = DRIVE_FIXED;
+    drive->mountPointOffset = sizeof(WineUnixDrive);
+    std::copy(unixFolder.begin(), unixFolder.end(), request.begin() + sizeof(WineUnixDrive));
+  }
+  HANDLE manager = ::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  BOOL done = ::DeviceIoControl(manager, kDefineUnixDrive, request.data(), DWORD(request.size()), nullptr, 0, &returned,
+                                nullptr);
+  ::CloseHandle(manager);
+  return done != FALSE;
+}
+
+std::string UnixPath(const std::wstring &path)
+{
+  using Convert = char *(CDECL *)(const wchar_t *);
+  auto convert = reinterpret_cast<Convert>(
+    reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return std::string();
+  char *unix = convert(path.c_str());
+  std::string text = unix ? unix : "";
+  if (unix) ::HeapFree(::GetProcessHeap(), 0, unix);
+  return text;
+}
+
+class SetupEndToEndTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    _setupBin = EnvironmentFolder(L"VX_SETUP_BIN");
+    _standins = EnvironmentFolder(L"VX_STANDIN_BIN");
+    ASSERT_FALSE(_setupBin.empty()) << "VX_SETUP_BIN names setup.exe's folder";
+    ASSERT_FALSE(_standins.empty()) << "VX_STANDIN_BIN names the stand-ins' folder";
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    _root = std::wstring(temp) + L"vx_setup_e2e_" + std::to_wstring(::GetCurrentProcessId());
+    _source = _root + L"\\source";
+    _journal = _root + L"\\journal";
+    _install = _root + L"\\Install Folder";
+    fs::create_directories(fs::path(_source));
+    fs::create_directories(fs::path(_journal));
+    ::SetEnvironmentVariableW(L"VX_STANDIN_DIR", _journal.c_str());
+    _programs = ShellFolder(CSIDL_PROGRAMS);
+    _desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+    // The uninstall log removes the folders of the shortcuts when they are empty; these
+    // files keep the prefix's own folders.
+    for (const std::wstring &folder : {_programs, _desktop}) WriteBytes(folder + L"\\vx_keep.txt", "keep");
+  }
+
+  void TearDown() override
+  {
+    if (_process.hProcess)
+    {
+      if (::WaitForSingleObject(_process.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(_process.hProcess, 99);
+      ::CloseHandle(_process.hProcess);
+      ::CloseHandle(_process.hThread);
+    }
+    if (_driveLetter) DefineUnixDrive(_driveLetter, std::string());
+    FirewallStandin::UnregisterFirewallServer();
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel"})
+      ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                       (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
+    std::error_code ignored;
+    fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
+    fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
+    for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
+    fs::remove_all(fs::path(_root), ignored);
+  }
+
+  void Place(const wchar_t *standin, const std::wstring &target)
+  {
+    fs::create_directories(fs::path(target).parent_path());
+    ASSERT_TRUE(::CopyFileW((_standins + L"\\" + standin).c_str(), target.c_str(), FALSE)) << Utf8(target);
+  }
+
+  std::vector<std::string> Journal() const
+  {
+    std::istringstream text(ReadBytes(_journal + L"\\journal.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+  bool Journalled(const std::string &part) const
+  {
+    for (const std::string &line : Journal())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // Starts the program with the arguments in the folder.
+  void Start(const std::wstring &program, const std::wstring &arguments, const std::wstring &folder)
+  {
+    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 folder.c_str(), &startup, &_process))
+      << Utf8(commandLine);
+  }
+
+  // Offers every visible dialog of setup to the user every 50 ms until setup ends; its exit
+  // code, or -1 when the time ran out. A message box the user does not take is written
+  // down and closed.
+  int Drive(const std::function<bool(HWND)> &user, DWORD timeoutMs = 120000)
+  {
+    const DWORD start = ::GetTickCount();
+    std::set<HWND> closed;
+    while (::WaitForSingleObject(_process.hProcess, 50) == WAIT_TIMEOUT)
+    {
+      if (::GetTickCount() - start > timeoutMs)
+      {
+        ADD_FAILURE() << "setup did not end in time";
+        ::TerminateProcess(_process.hProcess, 99);
+        break;
+      }
+      for (HWND dialog : DialogsOf(_process.dwProcessId))
+      {
+        if (user(dialog) || closed.count(dialog)) continue;
+        HWND text = ::GetDlgItem(dialog, kMessageText);
+        if (!text) continue;
+        closed.insert(dialog);
+        _unexpected.push_back(Utf8(TextOf(text)));
+        for (int button : {IDOK, IDNO, IDCANCEL})
+          if (::GetDlgItem(dialog, button))
+          {
+            Click(dialog, button);
+            break;
+          }
+      }
+    }
+    DWORD code = DWORD(-1);
+    ::GetExitCodeProcess(_process.hProcess, &code);
+    return int(code);
+  }
+
+  // The user of the wizard: Next on the welcome page, the folder typed and Next, and on the
+  // pages after it what `later` does; true for a window it took.
+  bool Wizard(HWND dialog, const std::function<void(HWND sheet, HWND page)> &later = nullptr)
+  {
+    if (!::GetDlgItem(dialog, kNext)) return false;
+    HWND page = CurrentPage(dialog);
+    if (!page) return true;
+    if (::GetDlgItem(page, kAllUsers))
+    {
+      if (_acted.insert(page).second)
+      {
+        _welcomePicture = HasImage(page, kWelcomePicture);
+        Click(dialog, kNext);
+      }
+    }
+    else if (::GetDlgItem(page, kDirEdit))
+    {
+      if (_acted.insert(page).second)
+      {
+        _folderPicture = HasImage(page, kDirPicture);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(::GetDlgItem(page, kDirEdit), WM_SETTEXT, 0, LPARAM(_install.c_str()), SMTO_ABORTIFHUNG,
+                              2000, &ignored);
+        Click(dialog, kNext);
+      }
+    }
+    else if (later)
+      later(dialog, page);
+    return true;
+  }
+
+  // The result dialog: its labels noted, OK pressed.
+  bool Result(HWND dialog)
+  {
+    if (!::GetDlgItem(dialog, kResultMessage)) return false;
+    if (_acted.insert(dialog).second)
+    {
+      _resultTitle = Utf8(TextOf(dialog));
+      Click(dialog, IDOK);
+    }
+    return true;
+  }
+
+  // A container of the installation: resources, then the BANK trailer with its parts.
+  void MakeContainer(const std::wstring &path, const std::vector<std::pair<std::wstring, std::string>> &resources,
+                     const std::vector<std::string> &parts)
+  {
+    ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), path.c_str(), FALSE));
+    ASSERT_TRUE(AddResources(path, resources)) << "the resources written into " << Utf8(path);
+    if (!parts.empty()) WriteBytes(path, BankContainer(ReadBytes(path), parts));
+  }
+
+  std::wstring _setupBin, _standins, _root, _source, _journal, _install, _programs, _desktop;
+  PROCESS_INFORMATION _process = {};
+  std::set<HWND> _acted;
+  std::vector<std::string> _unexpected;
+  bool _welcomePicture = false, _folderPicture = false;
+  std::string _resultTitle;
+  wchar_t _driveLetter = 0;
+};
+} // namespace
+
+TEST_F(SetupEndToEndTest, AUserInstallsTheGameAndTheUninstallerNamedInTheRegistryRemovesIt)
+{
+  // The files: plain beside setup, gzip beside it, banked in the trailer's two parts, one
+  // gzip entry, and one in a resource of its own.
+  const std::string game = "the game's program", readme = std::string(5000, 'r') + "read me";
+  const std::string a = "entry a", b = std::string(70000, 'b') + "inflated b", c = "resource c";
+  const std::string one = "map one", two = "map two";
+  WriteBytes(_source + L"\\game.exe", game);
+  WriteBytes(_source + L"\\readme.txt.gz", GzipMember(readme));
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  Place(L"GameuxInstallHelper.dll", _source + L"\\GameuxInstallHelper.dll");
+  Place(L"OpenALwEAX.exe", _source + L"\\OpenALwEAX.exe");
+  Place(L"dsetup.dll", _source + L"\\DirectX\\dsetup.dll");
+  FirewallStandin::RegisterFirewallServer(_standins + L"\\vxFirewallStandin.dll");
+
+  BankWriter first, second, data;
+  first.Add("data\\a.txt", a);
+  first.Add("maps\\one.map", one);
+  first.Add("maps\\deep\\two.map", two);
+  second.Add("data\\b.txt.gz", GzipMember(b));
+  data.Add("setup.bmp", BitmapBytes(200, 70, 1));
+  data.Add("data\\setupWelcome.bmp", BitmapBytes(220, 80, 2));
+  data.Add("pic1.bmp", BitmapBytes(150, 40, 3));
+  data.Add("pic2.bmp", BitmapBytes(150, 40, 4));
+  data.Add("setup.crc", CrcLine("game.exe", game) + CrcLine("data\\a.txt", a) + CrcLine("data\\b.txt.gz", b) +
+                          CrcLine("readme.txt.gz", readme) + CrcLine("data\\c.txt", c));
+  const std::string list = FileList({{"data\\a.txt", uint32_t(a.size()), 1},
+                                     {"maps\\one.map", uint32_t(one.size()), 1},
+                                     {"maps\\deep\\two.map", uint32_t(two.size()), 1},
+                                     {"data\\b.txt.gz", uint32_t(b.size()), 2},
+                                     {"data\\c.txt", uint32_t(c.size()), 0}});
+  const std::string script = "L:" + std::to_string(game.size() + readme.size() + a.size() + b.size() + c.size() + 14) +
+                             "\r\n"
+                             "R:Software\\Vorlix2Tests\\E2E\r\n"
+                             "G:Vorlix2 E2E\r\n"
+                             "U:D:uninst.exe:Vorlix2TestsE2E:Zephra E2E\r\n"
+                             "A:Zephra E2E\r\n"
+                             "P:pic1.bmp:1\r\n"
+                             "P:pic2.bmp:1\r\n"
+                             "F:uninst.exe:uninst.exe\r\n"
+                             "F:GameuxInstallHelper.dll:GameuxInstallHelper.dll\r\n"
+                             "F:game.exe:game.exe\r\n"
+                             "F:readme.txt.gz:readme.txt\r\n"
+                             "F:data\\a.txt:data\\a.txt\r\n"
+                             "F:data\\b.txt.gz:data\\b.txt\r\n"
+                             "F:data\\c.txt:data\\c.txt\r\n"
+                             "D:maps:maps\r\n"
+                             "Q:directx:silent\r\n"
+                             "Q:firewall:Zephra E2E:game.exe\r\n"
+                             "Q:gameexplorer:game.gdf.dll\r\n"
+                             "Q:geplaytask:Play:game.exe:-window\r\n"
+                             "Q:registry:Path:string:hklm:Software\\Vorlix2Tests\\E2E\\Paths:%(install_path)\\bin\r\n"
+                             "S:Zephra E2E:game.exe\r\n"
+                             "SD:Zephra E2E:game.exe\r\n"
+                             "E:+:A:createdesktop|Desktop icon\r\n";
+  const std::wstring setup = _source + L"\\setup.exe";
+  MakeContainer(setup,
+                {{L"SETUP.DAT", script},
+                 {L"SETUP.CSV", ReadBytes(TableFile())},
+                 {L"SETUP_FILE_LIST", list},
+                 {L"SETUP_3RD_PARTY_AND_DATA", data.Bytes()},
+                 {L"DATA\\C.TXT", c}},
+                {first.Bytes(), second.Bytes()});
+
+  Start(setup, L"", _source);
+  const int exitCode = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_TRUE(_welcomePicture) << "the welcome picture of the embedded bank";
+  EXPECT_TRUE(_folderPicture) << "the folder page's picture of the embedded bank";
+  EXPECT_EQ(_resultTitle, "Zephra E2E is installed");
+
+  const std::wstring folder = _install + L"\\";
+  EXPECT_EQ(ReadBytes(folder + L"game.exe"), game);
+  EXPECT_EQ(ReadBytes(folder + L"readme.txt"), readme) << "a plain gzip file, inflated";
+  EXPECT_EQ(ReadBytes(folder + L"data\\a.txt"), a);
+  EXPECT_EQ(ReadBytes(folder + L"data\\b.txt"), b) << "a banked gzip entry, inflated";
+  EXPECT_EQ(ReadBytes(folder + L"data\\c.txt"), c) << "a file of its own resource";
+  EXPECT_EQ(ReadBytes(folder + L"maps\\one.map"), one) << "a folder walked from the file list";
+  EXPECT_EQ(ReadBytes(folder + L"maps\\deep\\two.map"), two);
+  EXPECT_TRUE(Exists(folder + L"uninst.exe"));
+
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsE2E";
+  const std::wstring uninstallString = RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString");
+  EXPECT_EQ(uninstallString, L"\"" + folder + L"uninst.exe\"") << "quoted: the folder has a blank";
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"DisplayName"), L"Zephra E2E");
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\E2E", L"MAIN"), _install);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\E2E\\Paths", L"Path"), _install + L"\\bin");
+  const std::wstring startLink = _programs + L"\\Vorlix2 E2E\\Zephra E2E.lnk", desktopLink = _desktop + L"\\Zephra E2E.lnk";
+  EXPECT_TRUE(Exists(startLink));
+  EXPECT_TRUE(Exists(desktopLink)) << "the ticked finish action made it";
+
+  const std::string log = ReadBytes(folder + L"uninst.log");
+  const std::string installUtf8 = Utf8(folder);
+  EXPECT_EQ(log.rfind("Vorlix2TestsE2E\r\n", 0), 0u) << log;
+  for (const std::string &line : std::vector<std::string>{
+         "F:" + installUtf8 + "game.exe", "F:" + installUtf8 + "maps\\deep\\two.map", "K:" + Utf8(uninstallKey),
+        std::string("K:Software\\Vorlix2Tests\\E2E"), "G:{    1234-  AB-   5- 123-456789ABCDEF}:" + installUtf8 + "GameuxInstallHelper.dll",
+        "W:" + installUtf8 + "game.exe", "F:" + Utf8(startLink), "F:" + Utf8(desktopLink), "F:" + installUtf8 + "uninst.log"})
+    EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;
+
+  EXPECT_TRUE(Journalled("DirectXSetupA")) << "DirectX, silent";
+  EXPECT_TRUE(Journalled("OpenALwEAX.exe cmdline=")) << "OpenAL";
+  EXPECT_TRUE(Journalled("Add " + installUtf8 + "game.exe | Zephra E2E | enabled=1")) << "the firewall";
+  EXPECT_TRUE(Journalled("AddToGameExplorerA " + installUtf8 + "game.gdf.dll")) << "the Game Explorer";
+  EXPECT_TRUE(Journalled("CreateTaskA")) << "its play task";
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  EXPECT_FALSE(Exists(std::wstring(temp) + L"Zephra E2E - Installer")) << "the work folder is gone";
+
+  // The uninstall program the registry names removes the game by its log.
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION uninstaller = {};
+  std::wstring commandLine = uninstallString;
+  ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, _root.c_str(), &startup,
+                               &uninstaller));
+  ::WaitForSingleObject(uninstaller.hProcess, 30000);
+  ::CloseHandle(uninstaller.hProcess);
+  ::CloseHandle(uninstaller.hThread);
+  for (int wait = 0; wait < 300 && !Journalled("uninstalled "); ++wait) ::Sleep(100);
+  EXPECT_TRUE(Journalled("uninstalled " + installUtf8 + "uninst.log"));
+  EXPECT_FALSE(Exists(_install)) << "files and folders are gone";
+
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\E2E"));
+  EXPECT_FALSE(Exists(startLink));
+  EXPECT_FALSE(Exists(_programs + L"\\Vorlix2 E2E")) << "the program group went with its last shortcut";
+  EXPECT_FALSE(Exists(desktopLink));
+  EXPECT_TRUE(Journalled("RemoveFromGameExplorer {00001234-00AB-0005-0123-456789ABCDEF}")) << "the Game Explorer entry";
+  EXPECT_TRUE(Exists(_programs) && Exists(_desktop)) << "folders that hold others' files stay";
+}
+
+TEST_F(SetupEndToEndTest, CancelDuringALargeFileRollsBackAndEndsWithTwo)
+{
+  // A gibibyte without content: the copy is cancelled long before its end.
+  {
+    HANDLE big = ::CreateFileW((_source + L"\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = int64_t(1) << 30;
+    ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(big);
+    ::CloseHandle(big);
+  }
+  WriteBytes(_source + L"\\game.exe", "the game");
+  const std::string script = "L:1073741832\r\n"
+                             "R:Software\\Vorlix2Tests\\Cancel\r\n"
+                             "U:D:uninst.exe:Vorlix2TestsCancel:Zephra Cancel\r\n"
+                             "A:Zephra Cancel\r\n"
+                             "F:game.exe:game.exe\r\n"
+                             "F:big.bin:data\\big.bin\r\n"
+                             "Q:openAL:no\r\n"
+                             "Q:directx:no\r\n";
+  const std::wstring container = _source + L"\\pack.exe";
+  MakeContainer(container, {{L"SETUP.DAT", script}, {L"SETUP.CSV", ReadBytes(TableFile())}}, {});
+
+  std::wstring targetWhenCancelled;
+  bool cancelled = false, answered = false;
+  std::vector<std::string> boxes;
+  Start(_setupBin + L"\\setup.exe", L"\"" + container + L"\"", _source);
+  const int exitCode = Drive([&](HWND dialog) {
+    if (Wizard(dialog, [&](HWND sheet, HWND page) {
+          if (cancelled || !::GetDlgItem(page, kProgress)) return;
+          const std::wstring target = TextOf(::GetDlgItem(page, kCopyTo));
+          if (target.find(L"big.bin") == std::wstring::npos) return;
+          targetWhenCancelled = target;
+          cancelled = true;
+          Click(sheet, IDCANCEL);
+        }))
+      return true;
+    HWND text = ::GetDlgItem(dialog, kMessageText);
+    if (!text || !_acted.insert(dialog).second) return text != nullptr;
+    boxes.push_back(Utf8(TextOf(text)));
+    if (!answered && ::GetDlgItem(dialog, IDYES))
+    {
+      answered = true;
+      Click(dialog, IDYES);
+    }
+    else
+      Click(dialog, IDOK);
+    return true;
+  });
+  EXPECT_EQ(exitCode, 2) << "cancelled by the user";
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Do you really want to cancel the installation of Zephra Cancel?",
+                                             "The installation was cancelled."}));
+  EXPECT_NE(targetWhenCancelled.find(L"data\\big.bin"), std::wstring::npos) << "cancelled during the large file";
+  EXPECT_FALSE(Exists(_install)) << "nothing of the game is left";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Cancel"));
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  EXPECT_FALSE(Exists(std::wstring(temp) + L"Zephra Cancel - Installer"));
+}
+
+TEST_F(SetupEndToEndTest, AMissingSecondDiscIsAskedForUntilADriveHoldsIt)
+{
+  // The script and the table as files beside setup; the second disc is a folder of the
+  // host that a new drive letter of the prefix will name.
+  const std::wstring disc = _root + L"\\disc";
+  WriteBytes(disc + L"\\.windows-label", "DISC2\n");
+  WriteBytes(disc + L"\\disc2.txt", "disc two");
+  WriteBytes(disc + L"\\game\\data2\\d.txt", "from the second disc");
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Disc\r\n"
+                                       "A:Zephra Disc\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "C:DISC2:disc2.txt:game\r\n"
+                                       "F:data2\\d.txt:data\\d.txt\r\n");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  const std::string unixDisc = UnixPath(disc);
+  ASSERT_FALSE(unixDisc.empty()) << "the host's path of the disc folder";
+  const DWORD used = ::GetLogicalDrives();
+  for (wchar_t letter = L'P'; letter <= L'Y' && !_driveLetter; ++letter)
+    if (!(used & (1u << (letter - L'A')))) _driveLetter = letter;
+  ASSERT_NE(_driveLetter, 0) << "a free drive letter";
+
+  std::wstring prompt;
+  DWORD mappedAt = 0;
+  HWND promptWindow = nullptr;
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  const int exitCode = Drive([&](HWND dialog) {
+    if (Wizard(dialog) || Result(dialog)) return true;
+    if (!::GetDlgItem(dialog, kDiscText)) return false;
+    if (!promptWindow)
+    {
+      promptWindow = dialog;
+      prompt = TextOf(::GetDlgItem(dialog, kDiscText));
+      EXPECT_TRUE(DefineUnixDrive(_driveLetter, unixDisc)) << "the drive mapped";
+      mappedAt = ::GetTickCount();
+    }
+    return true;
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(prompt, L"Please insert the disc \"DISC2\".");
+  EXPECT_NE(mappedAt, 0u);
+  EXPECT_EQ(ReadBytes(_install + L"\\data\\d.txt"), "from the second disc");
+  EXPECT_EQ(ReadBytes(_install + L"\\game.exe"), "the game");
+}
