@@ -211,6 +211,16 @@ public:
   void MergeNear();
   void SplitHole();
 
+  // The retopology items (docRetopo.cpp), each one action: Carve (string 362 and no
+  // action without a selected face), Find Non-Convex points, Make convex (the convex
+  // volume, then its convexity repaired, in one step), Convexity Fine Tune (the repair
+  // alone) and Remove (the selected points go, their gaps filled).
+  void Carve();
+  void FindNonConvexPoints();
+  void MakeConvex();
+  void ConvexityFineTune();
+  void RemovePoints();
+
   // Transform 2D and the recorded transform (docTransforms.cpp). The id is the command:
   // 33089 rotate, 33090 scale, 33091 mirror X, 33092 mirror Y. Rotate and Scale ask their
   // value; the view builds the matrix; points and the edited frame move as each says.
