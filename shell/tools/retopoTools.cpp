@@ -1,0 +1,30 @@
+// The retopology tools' entries of the editing tools.
+#include "document/doc/editingTools.hpp"
+#include "tools/retopo/retopoCommands.hpp"
+
+#include "shell/tools/retopoTools.hpp"
+#include "shell/tools/splitHoleDlg.hpp"
+
+namespace
+{
+CICommand *MakeRetopology(IEditingTools::Retopology kind)
+{
+  using Kind = IEditingTools::Retopology;
+  switch (kind)
+  {
+  case Kind::Carve: return new CICarving;
+  case Kind::FindNonConvexPoints: return new CIFindNonConvexPoints;
+  case Kind::CreateConvexVolume: return new CICreateConvexVolume;
+  case Kind::MakeConvex: return new CIMakeConvex;
+  case Kind::RemovePoints: return new CIDeletePointsTriangulate;
+  }
+  return nullptr;
+}
+} // namespace
+
+void InstallRetopoTools()
+{
+  IEditingTools &tools = GetEditingTools();
+  tools.splitHole.run = &RunSplitHoleDialog;
+  tools.retopology.run = &MakeRetopology;
+}
