@@ -2,7 +2,8 @@
 // qhull on the same points (Debian's libqhull, when installed), with the fitted growth
 // (counter "exponent" of the time in the point count); carving with a 10-face tool across
 // grids of 1e3 to 1e5 faces against a plain pass over the faces' boxes for each tool face
-// (counter "passes": the carve's time in such passes), with its fitted growth.
+// (counter "passes": the carve's time in such passes, "growth": the share of the level's
+// one growth when the first cut appends), with its fitted growth.
 #include "tools/retopo/carving.hpp"
 #include "tools/retopo/convexVolume.hpp"
 
@@ -189,21 +190,34 @@ double BoxPassSeconds(const LODObject &grid)
   return seconds;
 }
 
+// The first cut appends to a level whose arrays are full: the level grows once, moving
+// every face into new memory. Counter "growth": that alone (one face and one point
+// appended to a copy of the grid), in plain passes, a share of "passes".
 void BM_Carve(benchmark::State &state)
 {
   LODObject grid = CarveGrid(int32_t(state.range(0)));
-  std::vector<double> passes;
+  std::vector<double> passes, growth;
   for (auto _ : state)
   {
     state.PauseTiming();
+    double pass = BoxPassSeconds(grid);
+    {
+      LODObject grown(grid);
+      ObjectData &level = *grown.Active();
+      growth.push_back(Seconds([&] {
+                         level.NewFace();
+                         level.NewPoint();
+                       }) /
+                       pass);
+    }
     LODObject work(grid);
-    passes.push_back(BoxPassSeconds(grid));
     state.ResumeTiming();
     double carve = Seconds([&] { Carve(*work.Active()); });
     state.SetIterationTime(carve);
-    passes.back() = carve / passes.back();
+    passes.push_back(carve / pass);
   }
   state.counters["passes"] = Median(passes);
+  state.counters["growth"] = Median(growth);
 }
 BENCHMARK(BM_Carve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

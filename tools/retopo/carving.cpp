@@ -5,7 +5,9 @@
 #include "model/objectData.hpp"
 
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -19,6 +21,11 @@ struct Polygon
 struct Box
 {
   Vector3P min, max;
+  static Box Empty()
+  {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {Vector3P(inf, inf, inf), Vector3P(-inf, -inf, -inf)};
+  }
   bool Meets(const Box &o) const
   {
     return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
@@ -189,6 +196,19 @@ void Carve(ObjectData &level, bool boxTest)
 {
   const Selection &selection = *level.GetSelection();
   const Selection &hidden = *level.GetHidden();
+  // Every face's box, computed once and kept as the cuts change a target's slot and
+  // append faces; a face that cannot take part has an empty box, which meets nothing.
+  std::vector<Box> boxes;
+  auto boxOf = [&level](int32_t f) {
+    Box box;
+    if (!FaceBox(level, f, box)) box = Box::Empty();
+    return box;
+  };
+  if (boxTest)
+  {
+    boxes.reserve(size_t(level.NFaces()));
+    for (int32_t f = 0; f < level.NFaces(); ++f) boxes.push_back(boxOf(f));
+  }
   ProgressBar<int> progress(level.NFaces());
   for (int32_t i = 0; i < level.NFaces(); ++i)
   {
@@ -199,15 +219,17 @@ void Carve(ObjectData &level, bool boxTest)
     for (int32_t j = 0; j < level.NFaces(); ++j)
     {
       if (selection.FaceSelected(j) || hidden.FaceFlag(j) != 0) continue;
-      if (boxTest)
-      {
-        // The end cut works inside the start cut's slot triangle, which stays within
-        // the target's box.
-        Box targetBox;
-        if (!FaceBox(level, j, targetBox) || !targetBox.Meets(toolBox)) continue;
-      }
+      // The end cut works inside the start cut's slot triangle, which stays within the
+      // target's box.
+      if (boxTest && !boxes[size_t(j)].Meets(toolBox)) continue;
+      int32_t faces = level.NFaces();
       Cut(level, j, i, false);
       Cut(level, j, i, true);
+      if (boxTest && faces != level.NFaces())
+      {
+        boxes[size_t(j)] = boxOf(j);
+        for (int32_t g = faces; g < level.NFaces(); ++g) boxes.push_back(boxOf(g));
+      }
     }
   }
 }
