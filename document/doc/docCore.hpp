@@ -34,6 +34,7 @@ struct DrawRect;
 class ModelDrawing;
 class Selection;
 struct SccWalkContext;
+enum class RetopologyKind : int32_t;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -321,6 +322,9 @@ private:
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
+  // The retopology tool's command of the kind in the action named by the string; the
+  // views refreshed.
+  void RunRetopology(int32_t nameId, RetopologyKind kind);
   // Opens the action named by the string and runs the command in it: true when it ran
   // and succeeded. A command that cannot run (actions locked, no interpreter of this
   // model) is deleted.

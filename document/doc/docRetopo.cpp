@@ -9,8 +9,6 @@
 
 namespace
 {
-using Retopology = IEditingTools::Retopology;
-
 constexpr int32_t CarveNeedsFacesId = 362;
 constexpr int32_t FindNonConvexId = 381;
 constexpr int32_t MakeConvexId = 384;
@@ -29,18 +27,10 @@ void DocumentCore::Carve()
     Tell(CarveNeedsFacesId, nullptr, nullptr, IDocumentUi::Information);
     return;
   }
-  RunAction(CarveId, tool.run(Retopology::Carve));
-  RefreshViews();
+  RunRetopology(CarveId, RetopologyKind::Carve);
 }
 
-void DocumentCore::FindNonConvexPoints()
-{
-  const auto &tool = GetEditingTools().retopology;
-  if (!ToolBuilt(tool.IsBuilt(), tool.tool))
-    return;
-  RunAction(FindNonConvexId, tool.run(Retopology::FindNonConvexPoints));
-  RefreshViews();
-}
+void DocumentCore::FindNonConvexPoints() { RunRetopology(FindNonConvexId, RetopologyKind::FindNonConvexPoints); }
 
 void DocumentCore::MakeConvex()
 {
@@ -49,25 +39,20 @@ void DocumentCore::MakeConvex()
     return;
   // The repair runs only on a volume that was built: a failed command has undone the
   // step already.
-  if (RunAction(MakeConvexId, tool.run(Retopology::CreateConvexVolume)))
-    GComInt->Execute(tool.run(Retopology::MakeConvex));
+  if (RunAction(MakeConvexId, tool.run(RetopologyKind::CreateConvexVolume)))
+    GComInt->Execute(tool.run(RetopologyKind::MakeConvex));
   RefreshViews();
 }
 
-void DocumentCore::ConvexityFineTune()
+void DocumentCore::ConvexityFineTune() { RunRetopology(MakeConvexId, RetopologyKind::MakeConvex); }
+
+void DocumentCore::RemovePoints() { RunRetopology(RemovePointsId, RetopologyKind::RemovePoints); }
+
+void DocumentCore::RunRetopology(int32_t nameId, RetopologyKind kind)
 {
   const auto &tool = GetEditingTools().retopology;
   if (!ToolBuilt(tool.IsBuilt(), tool.tool))
     return;
-  RunAction(MakeConvexId, tool.run(Retopology::MakeConvex));
-  RefreshViews();
-}
-
-void DocumentCore::RemovePoints()
-{
-  const auto &tool = GetEditingTools().retopology;
-  if (!ToolBuilt(tool.IsBuilt(), tool.tool))
-    return;
-  RunAction(RemovePointsId, tool.run(Retopology::RemovePoints));
+  RunAction(nameId, tool.run(kind));
   RefreshViews();
 }

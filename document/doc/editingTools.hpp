@@ -52,6 +52,16 @@ struct TimeRangeValues
   bool interpolate = true;
 };
 
+// The commands of the retopology entry.
+enum class RetopologyKind : int32_t
+{
+  Carve,               // CICarving
+  FindNonConvexPoints, // CIFindNonConvexPoints
+  CreateConvexVolume,  // CICreateConvexVolume
+  MakeConvex,          // CIMakeConvex
+  RemovePoints,        // CIDeletePointsTriangulate
+};
+
 class IEditingTools
 {
 public:
@@ -62,15 +72,7 @@ public:
   // CISplitHole of its settings; null when cancelled.
   ToolEntry<CICommand *()> splitHole{"Split / Hole (CSplitHoleDlg, CISplitHole)", {}};
   // The retopology commands of the Structure menu and Remove: a new command of the kind.
-  enum class Retopology : int32_t
-  {
-    Carve,               // CICarving
-    FindNonConvexPoints, // CIFindNonConvexPoints
-    CreateConvexVolume,  // CICreateConvexVolume
-    MakeConvex,          // CIMakeConvex
-    RemovePoints,        // CIDeletePointsTriangulate
-  };
-  ToolEntry<CICommand *(Retopology kind)> retopology{
+  ToolEntry<CICommand *(RetopologyKind kind)> retopology{
       "Retopology (CICarving, CICreateConvexVolume, CIMakeConvex, CIDeletePointsTriangulate)", {}};
   // Gizmo Mapping: runs the mapping dialog over the document, whose preview may change
   // the active level (the document puts the level back afterwards), and gives the

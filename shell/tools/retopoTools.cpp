@@ -7,9 +7,9 @@
 
 namespace
 {
-CICommand *MakeRetopology(IEditingTools::Retopology kind)
+CICommand *MakeRetopology(RetopologyKind kind)
 {
-  using Kind = IEditingTools::Retopology;
+  using Kind = RetopologyKind;
   switch (kind)
   {
   case Kind::Carve: return new CICarving;

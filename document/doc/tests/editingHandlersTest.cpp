@@ -615,7 +615,7 @@ TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
 
 TEST_F(EditingHandlers, RetopologyItemsRunTheirCommandsEachInOneAction)
 {
-  using Kind = IEditingTools::Retopology;
+  using Kind = RetopologyKind;
   std::vector<Kind> made;
   bool volumeFails = false;
   GetEditingTools().retopology.run = [&](Kind kind) -> CICommand * {
