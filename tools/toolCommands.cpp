@@ -2,11 +2,20 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "tools/mapping/backgrndMap.hpp"
+#include "tools/mapping/gizmoMap.hpp"
+#include "tools/mapping/normalDirection.hpp"
+#include "tools/shape/shapeCommands.hpp"
 #include "tools/retopo/retopoCommands.hpp"
 
 void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
+  factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
+  factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
   RegisterRetopoCommands();
+  RegisterShapeCommands();
+  factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
 }

@@ -20,6 +20,12 @@ CICommand *MakeRetopology(RetopologyKind kind)
   }
   return nullptr;
 }
+
+CICommand *MakeTurnEdge(const Vector3P &start, const Vector3P &direction)
+{
+  const float origin[4] = {start.x, start.y, start.z, 1}, along[4] = {direction.x, direction.y, direction.z, 0};
+  return new CITurnEdge(origin, along);
+}
 } // namespace
 
 void InstallRetopoTools()
@@ -27,4 +33,5 @@ void InstallRetopoTools()
   IEditingTools &tools = GetEditingTools();
   tools.splitHole.run = &RunSplitHoleDialog;
   tools.retopology.run = &MakeRetopology;
+  tools.turnEdge.run = &MakeTurnEdge;
 }

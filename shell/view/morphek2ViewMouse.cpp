@@ -9,12 +9,13 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
-#include "tools/retopo/turnEdge.hpp"
+#include "tools/touchEdges.hpp"
 
 #include "base/Strings/stringRes.hpp"
 #include "classlib/resources.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 
 #include <cstring>
 
@@ -29,7 +30,6 @@ enum : int32_t
   OptRotateStep = 1013,
   OptScaleStep = 1014,
   IdsMakeSelection = 10012,
-  IdsTurnEdge = 382,
 };
 
 // Keys of a release or a double click.
@@ -89,12 +89,6 @@ void SetPin(CMorphek2Doc &document, const Vector3P &at)
   document._pin[0] = at.x, document._pin[1] = at.y, document._pin[2] = at.z;
 }
 
-// The faces of the drawing modes are made by the new-face and new-polygon commands of the
-// point and face tools, which do not exist yet; until they do, the buffer ends as it
-// would after them.
-void RunNewFaces(int32_t)
-{
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -311,13 +305,11 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
   if (mode == ModeTriangle && count > 3)
   {
     RunNewFaces(mode);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   else if (mode == ModeQuad && count > 4)
   {
     RunNewFaces(mode);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   else if ((mode == ModeQuad || mode == ModePolygon) && count > 3 && PolylineIndex(count - 1) >= 0 &&
@@ -326,7 +318,6 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
     // Clicking the first point again closes the polygon.
     PolylineDropRepeats();
     RunNewFaces(ModePolygon);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   Invalidate(FALSE);
@@ -401,6 +392,8 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
   }
   if (IsDrawingMode(mode))
     DrawingPress(p);
+  if (mode == ModeTouchEdges)
+    TouchEdgesPress(POINT{p.x, p.y});
 }
 
 void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
@@ -414,6 +407,11 @@ void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
     ::ClientToScreen(_hWnd, &screen);
     BackgroundContextMenu(screen);
     return;
+  }
+  if (mode == ModeTouchEdges)
+  {
+    GetTouchEdgesState().Clear();
+    Invalidate(FALSE);
   }
   if (IsSelectFamily(mode) && GetDoc())
   {
@@ -460,16 +458,13 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
   }
   if (mode == ModeMovePin)
     document->RefreshViews();
-  if (mode == ModeTurnEdge)
+  // The cylindric mapping tool ends at its click: the axis runs from the pin to it.
+  if (mode == ModeCylindricMapping && !(_pressKeys & KeyShift))
   {
-    // The ray through the click; a failed turn beeps and leaves no step.
-    UpdateMatrices();
-    Vector3P start, direction;
-    _matrices.ScreenRay(float(point.x), float(point.y), start, direction);
-    const float origin[4] = {start.x, start.y, start.z, 1}, along[4] = {direction.x, direction.y, direction.z, 0};
-    if (GComInt && GComInt->BeginAction(GStringRes.Get(IdsTurnEdge)) == 0)
-      GComInt->Execute(new CITurnEdge(origin, along));
-    document->RefreshViews();
+    GMainFrame->ChooseTemporary(ModeCylindricMapping);
+    Vector3P pin = GetPin();
+    RunCylindricMapping(*document, ScreenToModel(float(point.x), float(point.y), &pin));
+    return;
   }
   // A turn, a corner drag with Ctrl or the whole image dragged ends here.
   if (mode == ModeEditTexture && BackgroundRelease(point))
@@ -499,6 +494,8 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
     ReleaseOwnCapture();
     Invalidate(FALSE);
   }
+  else if (mode == ModeTurnEdge)
+    TurnEdgeAt(point);
 }
 
 void CMorphek2View::OnRButtonUp(UINT flags, POINT point)
@@ -651,6 +648,8 @@ void CMorphek2View::OnMouseMove(UINT flags, POINT point)
     TransformDrag(point);
     transformed = true;
   }
+  if (mode == ModeTouchEdges)
+    TouchEdgesMove(flags, point);
   if (guideMoved || transformed)
     InvalidateModel();
   _paintView = this;
