@@ -8,6 +8,7 @@
 #include "document/view/viewMath.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "platform/beep.hpp"
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/options.hpp"
@@ -450,6 +451,8 @@ TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
   ClickAt(SelectionCenter(Level(), false));
   ASSERT_EQ(Level().GetSelection()->NFaces(), 1);
   Level().Triangulate(false);
+  // The history starts at the split square, as when such a model is opened.
+  GComInt->Reset(GDocument->GetModel());
   std::vector<int32_t> selected;
   for (int32_t f = 0; f < Level().NFaces(); ++f)
     if (Level().GetSelection()->FaceSelected(f)) selected.push_back(f);
@@ -465,4 +468,12 @@ TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
   std::vector<int32_t> after = SharedPoints(Level(), selected[0], selected[1]);
   ASSERT_EQ(after.size(), 2u);
   EXPECT_NE(after, before) << "the other diagonal";
+
+  // With no selected face there is no edge to turn: a beep and no step.
+  Level().ClearSelection();
+  int32_t steps = GComInt->GetStepCount(), beeps = Platform::WarningBeepCount();
+  ClickAt(middle);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  EXPECT_EQ(Platform::WarningBeepCount(), beeps + 1);
+  EXPECT_EQ(SharedPoints(Level(), selected[0], selected[1]), after);
 }
