@@ -7,12 +7,11 @@
 #include "tools/retopo/carving.hpp"
 #include "tools/retopo/convexVolume.hpp"
 
+#include "bench/benchTiming.hpp"
 #include "model/lodObject.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -27,19 +26,6 @@ extern "C"
 
 namespace
 {
-double Seconds(const std::function<void()> &work)
-{
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The exponent k of n^k from the median times of a run at two sizes whose ratio is given.
 void SetGrowth(benchmark::State &state, const std::function<double()> &small, const std::function<double()> &large,
                double ratio)
