@@ -4,7 +4,8 @@
 // test command, the document's editing commands take part (face order, pasted levels,
 // merged points, mass) and the tools' (the use of a named selection, which the model
 // holds one of: "a", its first point), the simple mesh operations, the mappings and the
-// normal lock, the shape tools' primitives, extrude, shape, flatten and bevel.
+// normal lock, the shape tools' primitives, extrude, shape, flatten and bevel, and the
+// retopology tools' carving and split / hole.
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/editingCommands.hpp"

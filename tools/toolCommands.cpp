@@ -6,6 +6,7 @@
 #include "tools/mapping/gizmoMap.hpp"
 #include "tools/mapping/normalDirection.hpp"
 #include "tools/shape/shapeCommands.hpp"
+#include "tools/retopo/retopoCommands.hpp"
 
 void RegisterToolCommands()
 {
@@ -14,6 +15,7 @@ void RegisterToolCommands()
   factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
   factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
   factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
+  RegisterRetopoCommands();
   RegisterShapeCommands();
   factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
 }

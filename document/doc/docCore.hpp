@@ -35,6 +35,7 @@ class ModelDrawing;
 class Selection;
 class Vector3P;
 struct SccWalkContext;
+enum class RetopologyKind : int32_t;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
 // in the folders above it, then the document is asked (which asks the user).
@@ -216,6 +217,16 @@ public:
   void MergeNear();
   void SplitHole();
 
+  // The retopology items (docRetopo.cpp), each one action: Carve (string 362 and no
+  // action without a selected face), Find Non-Convex points, Make convex (the convex
+  // volume, then its convexity repaired, in one step), Convexity Fine Tune (the repair
+  // alone) and Remove (the selected points go, their gaps filled).
+  void Carve();
+  void FindNonConvexPoints();
+  void MakeConvex();
+  void ConvexityFineTune();
+  void RemovePoints();
+
   // Transform 2D and the recorded transform (docTransforms.cpp). The id is the command:
   // 33089 rotate, 33090 scale, 33091 mirror X, 33092 mirror Y. Rotate and Scale ask their
   // value; the view builds the matrix; points and the edited frame move as each says.
@@ -376,6 +387,9 @@ private:
   bool RunSelect(const char *actionName, const Selection &sel);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
+  // The retopology tool's command of the kind in the action named by the string; the
+  // views refreshed.
+  void RunRetopology(int32_t nameId, RetopologyKind kind);
   // RunAction in an action named by its text.
   bool RunNamedAction(const char *name, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.

@@ -55,6 +55,16 @@ struct TimeRangeValues
   bool interpolate = true;
 };
 
+// The commands of the retopology entry.
+enum class RetopologyKind : int32_t
+{
+  Carve,               // CICarving
+  FindNonConvexPoints, // CIFindNonConvexPoints
+  CreateConvexVolume,  // CICreateConvexVolume
+  MakeConvex,          // CIMakeConvex
+  RemovePoints,        // CIDeletePointsTriangulate
+};
+
 class IEditingTools
 {
 public:
@@ -64,6 +74,9 @@ public:
   // Split / Hole: runs the split/hole dialog (one for the program's run) and gives a
   // CISplitHole of its settings; null when cancelled.
   ToolEntry<CICommand *()> splitHole{"Split / Hole (CSplitHoleDlg, CISplitHole)", {}};
+  // The retopology commands of the Structure menu and Remove: a new command of the kind.
+  ToolEntry<CICommand *(RetopologyKind kind)> retopology{
+      "Retopology (CICarving, CICreateConvexVolume, CIMakeConvex, CIDeletePointsTriangulate)", {}};
   // Gizmo Mapping: runs the mapping dialog over the document, whose preview may change
   // the active level (the document puts the level back afterwards), and gives the
   // CIGizmoMap of the document's frame at OK; null when cancelled.

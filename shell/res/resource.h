@@ -6,6 +6,8 @@
 #include "document/doc/docIds.h"
 // The side bars.
 #include "shell/res/sideBars.h"
+// The retopology tools' dialog.
+#include "shell/res/retopology.h"
 
 #define IDR_MAINFRAME 128
 

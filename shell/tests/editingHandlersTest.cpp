@@ -48,18 +48,7 @@ std::string Text(HWND window)
 }
 
 // The popup of the main menu whose text is given.
-HMENU MainPopup(const char *name)
-{
-  HMENU bar = ::GetMenu(GMainFrame->_hWnd);
-  for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
-  {
-    char text[64] = {};
-    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
-    if (std::string(text) == name)
-      return ::GetSubMenu(bar, i);
-  }
-  return nullptr;
-}
+HMENU MainPopup(const char *name) { return EditorTests::MainPopup(GMainFrame->_hWnd, name); }
 
 // Opens the popup as the user would: the frame's update handlers, then the document's
 // rules; true when the item is greyed.
@@ -186,7 +175,7 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
     UINT id;
     const char *tool;
   };
-  for (const Item &item : {Item{ID_EDIT_CUT, "CISimpleCommand"}, Item{ID_EDIT_SPLIT_HOLE, "CSplitHoleDlg"},
+  for (const Item &item : {Item{ID_EDIT_CUT, "CISimpleCommand"},
                            Item{ID_FRAME_GIZMO_MAPPING, "CGizmoMapDlg"}, Item{ID_TRANSFORM2D_ROTATE, "CTransform2D"},
                            Item{ID_TRANSFORM2D_SCALE, "CTransform2D"}})
   {

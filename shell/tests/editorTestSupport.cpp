@@ -94,3 +94,15 @@ std::string EditorTests::ItemText(HWND list, int column, int item)
   ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), reinterpret_cast<LPARAM>(&get));
   return text;
 }
+
+HMENU EditorTests::MainPopup(HWND frame, const char *name)
+{
+  HMENU bar = ::GetMenu(frame);
+  for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
+  {
+    char text[64] = {};
+    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == name) return ::GetSubMenu(bar, i);
+  }
+  return nullptr;
+}

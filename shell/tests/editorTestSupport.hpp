@@ -26,6 +26,9 @@ void ForgetStep();
 std::string WindowsPath(std::string path);
 // The window's text (up to 511 characters).
 std::string WindowText(HWND window);
+// The popup of the window's menu bar whose text is given (with its '&'); null when there
+// is none.
+HMENU MainPopup(HWND frame, const char *name);
 // A double click on the item of a list view, as the mouse gives it to the list (the item
 // focused and selected first).
 void DoubleClickItem(HWND list, int item);

@@ -48,19 +48,14 @@ HWND FindDialog(const char *caption) { return ::FindWindowA("#32770", caption); 
 // Whether the Mapping popup's item is greyed when the user opens the popup.
 bool Greyed(UINT id)
 {
-  HMENU bar = ::GetMenu(GMainFrame->_hWnd);
-  for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
+  HMENU popup = EditorTests::MainPopup(GMainFrame->_hWnd, "Ma&pping");
+  if (!popup)
   {
-    char text[64] = {};
-    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
-    if (std::string(text) != "Ma&pping")
-      continue;
-    HMENU popup = ::GetSubMenu(bar, i);
-    ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 1);
-    return (::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    ADD_FAILURE() << "no Mapping popup";
+    return true;
   }
-  ADD_FAILURE() << "no Mapping popup";
-  return true;
+  ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 1);
+  return (::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
 
 void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

@@ -279,7 +279,8 @@ TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
     EXPECT_NE(_answers._asked.back().find(item.tool), std::string::npos) << _answers._asked.back();
     EXPECT_EQ(GComInt->GetStepCount(), steps) << item.id;
   }
-  // A click in Turn Edge mode asks for the edge turn's tool.
+  // Without the edge turn's tool a click in Turn Edge mode asks for it.
+  GetEditingTools().turnEdge.run = nullptr;
   _driver.Command(ID_MODE_TURN_EDGE);
   size_t asked = _answers._asked.size();
   POINT centre{_view->_view.width / 2, _view->_view.height / 2};

@@ -8,6 +8,7 @@
 #include "document/view/viewMath.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "platform/beep.hpp"
 
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/options.hpp"
@@ -36,6 +37,14 @@ protected:
     for (int32_t i = 0; i < Level().NPoints(); ++i)
       all.push_back(Level().Point(i).Position());
     return all;
+  }
+  // A left click at the model point's place in the view.
+  void ClickAt(const Vector3P &p)
+  {
+    ScreenPoint c = ScreenOf(p);
+    int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    Mouse(WM_LBUTTONUP, 0, x, y);
   }
 };
 
@@ -366,10 +375,7 @@ TEST_F(ViewMouseTest, TouchFacesSelectsTheClickedFace)
 {
   _driver.Command(ID_MODE_TOUCH_FACES);
   // The centre of the cube's front is inside a face that faces the camera.
-  ScreenPoint c = ScreenOf(SelectionCenter(Level(), false));
-  int32_t x = int32_t(std::lround(c.x)), y = int32_t(std::lround(c.y));
-  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  Mouse(WM_LBUTTONUP, 0, x, y);
+  ClickAt(SelectionCenter(Level(), false));
   EXPECT_GT(Level().GetSelection()->NFaces(), 0);
   EXPECT_EQ(GComInt->GetLastActionName(), "Make Selection");
 }
@@ -425,4 +431,49 @@ TEST_F(ViewMouseTest, MovePinRightDragSnapsTheSelectionToAPointAndTheXLockKeepsX
     EXPECT_NEAR(now.y, then.y, 1e-4f) << i << ": the X lock keeps y";
     EXPECT_NEAR(now.z, then.z, 1e-4f) << i;
   }
+}
+
+// The two points two triangles share, in order.
+static std::vector<int32_t> SharedPoints(const ObjectData &level, int32_t f, int32_t g)
+{
+  std::vector<int32_t> shared;
+  for (int32_t k = 0; k < level.Face(f).n; ++k)
+    for (int32_t j = 0; j < level.Face(g).n; ++j)
+      if (level.Face(f).vs[k].point == level.Face(g).vs[j].point) shared.push_back(level.Face(f).vs[k].point);
+  std::sort(shared.begin(), shared.end());
+  return shared;
+}
+
+TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
+{
+  // The cube's front face, touched and split into two selected triangles.
+  _driver.Command(ID_MODE_TOUCH_FACES);
+  ClickAt(SelectionCenter(Level(), false));
+  ASSERT_EQ(Level().GetSelection()->NFaces(), 1);
+  Level().Triangulate(false);
+  // The history starts at the split square, as when such a model is opened.
+  GComInt->Reset(GDocument->GetModel());
+  std::vector<int32_t> selected;
+  for (int32_t f = 0; f < Level().NFaces(); ++f)
+    if (Level().GetSelection()->FaceSelected(f)) selected.push_back(f);
+  ASSERT_EQ(selected.size(), 2u);
+  std::vector<int32_t> before = SharedPoints(Level(), selected[0], selected[1]);
+  ASSERT_EQ(before.size(), 2u);
+  // The click at the middle of the diagonal.
+  _view->UpdateMatrices();
+  Vector3P middle = (Level().Point(before[0]).Position() + Level().Point(before[1]).Position()) * 0.5f;
+  _driver.Command(ID_MODE_TURN_EDGE);
+  ClickAt(middle);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Turn edge");
+  std::vector<int32_t> after = SharedPoints(Level(), selected[0], selected[1]);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after, before) << "the other diagonal";
+
+  // With no selected face there is no edge to turn: a beep and no step.
+  Level().ClearSelection();
+  int32_t steps = GComInt->GetStepCount(), beeps = Platform::WarningBeepCount();
+  ClickAt(middle);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  EXPECT_EQ(Platform::WarningBeepCount(), beeps + 1);
+  EXPECT_EQ(SharedPoints(Level(), selected[0], selected[1]), after);
 }

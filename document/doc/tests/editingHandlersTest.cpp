@@ -14,6 +14,7 @@
 #include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/tests/levelFixtures.hpp"
+#include "document/testing/testCommand.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "model/binaryStream.hpp"
@@ -431,6 +432,9 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
   const Item items[] = {
       {"Cut", [&] { document.CutSelection(); }, "CISimpleCommand"},
       {"Split / Hole", [&] { document.SplitHole(); }, "CSplitHoleDlg"},
+      {"Carve", [&] { document.Carve(); }, "CICarving"},
+      {"Make convex", [&] { document.MakeConvex(); }, "CICreateConvexVolume"},
+      {"Remove", [&] { document.RemovePoints(); }, "CIDeletePointsTriangulate"},
       {"Gizmo Mapping", [&] { document.GizmoMapping(); }, "CGizmoMapDlg"},
       {"Rotate", [&] { document.Transform2D(ID_TRANSFORM2D_ROTATE); }, "CTransform2D"},
       {"Scale", [&] { document.Transform2D(ID_TRANSFORM2D_SCALE); }, "CTransform2D"},
@@ -622,6 +626,60 @@ TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
   GetEditingTools().splitHole.run = [] { return new CISelOperation(CISelOperation::Invert, false); };
   document.SplitHole();
   EXPECT_EQ(interp.GetLastActionName(), "Split / hole");
+}
+
+TEST_F(EditingHandlers, RetopologyItemsRunTheirCommandsEachInOneAction)
+{
+  using Kind = RetopologyKind;
+  std::vector<Kind> made;
+  bool volumeFails = false;
+  GetEditingTools().retopology.run = [&](Kind kind) -> CICommand * {
+    made.push_back(kind);
+    if (kind == Kind::CreateConvexVolume && volumeFails) return new CITestCommand(CITestCommand::Fail, 3, {});
+    return new CISelOperation(CISelOperation::Invert, false);
+  };
+  ObjectData &level = *Level();
+  level.GetSelection()->Clear();
+  document.Carve();
+  EXPECT_EQ(ui.told, std::vector<int32_t>{362}) << "carving needs a selected face";
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  ui.told.clear();
+
+  struct Item
+  {
+    void (DocumentCore::*run)();
+    const char *action;
+    std::vector<Kind> commands;
+  };
+  const Item items[] = {
+      {&DocumentCore::Carve, "Carve", {Kind::Carve}},
+      {&DocumentCore::FindNonConvexPoints, "Find non-convex points", {Kind::FindNonConvexPoints}},
+      {&DocumentCore::MakeConvex, "Make Convex", {Kind::CreateConvexVolume, Kind::MakeConvex}},
+      {&DocumentCore::ConvexityFineTune, "Make Convex", {Kind::MakeConvex}},
+      {&DocumentCore::RemovePoints, "Remove points", {Kind::RemovePoints}},
+  };
+  for (const Item &item : items)
+  {
+    SetSel(*level.GetSelection(), "#", "#");
+    int32_t steps = interp.GetStepCount();
+    made.clear();
+    (document.*item.run)();
+    EXPECT_EQ(made, item.commands) << item.action;
+    EXPECT_EQ(interp.GetStepCount(), steps + 1) << item.action << ": one step";
+    EXPECT_EQ(interp.GetLastActionName(), item.action);
+  }
+  EXPECT_TRUE(ui.told.empty());
+
+  // A volume that fails leaves no step and no repair.
+  volumeFails = true;
+  made.clear();
+  int32_t steps = interp.GetStepCount();
+  std::string before = Bytes(*document.GetModel());
+  document.MakeConvex();
+  EXPECT_EQ(made, std::vector<Kind>{Kind::CreateConvexVolume});
+  EXPECT_EQ(interp.GetStepCount(), steps);
+  EXPECT_EQ(Bytes(*document.GetModel()), before);
 }
 
 // The shape tools run in their actions with what the document and the host give them;

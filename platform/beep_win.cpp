@@ -1,0 +1,18 @@
+#include "platform/beep.hpp"
+
+#include <atomic>
+
+#include <windows.h>
+
+namespace
+{
+std::atomic<int32_t> gBeeps{0};
+}
+
+void Platform::WarningBeep()
+{
+  gBeeps.fetch_add(1, std::memory_order_relaxed);
+  MessageBeep(MB_ICONEXCLAMATION);
+}
+
+int32_t Platform::WarningBeepCount() { return gBeeps.load(std::memory_order_relaxed); }
