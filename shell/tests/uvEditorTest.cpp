@@ -1,8 +1,9 @@
 // The UV editor window in the running editor under Wine: "UV Editor..." on a 4 x 4 grid with
-// two UV sets; a scripted move and a handle scale each one undoable "Edit UVMap" step; Copy
-// in one set and Paste in the other through the system's clipboard; Unwrap after Delete;
-// Ctrl in the filter menu; the layout exported as EMF and ".WMF"; Preview then Cancel;
-// placement, alpha checker and short-cuts across reopening. Leaves uv_editor.bmp.
+// two UV sets; a scripted move, a handle scale and a snapped vertex drag each one undoable
+// "Edit UVMap" step; a manual-transform preview changes nothing; Copy in one set and Paste
+// in the other through the system's clipboard; Unwrap after Delete; Ctrl in the filter; the
+// layout exported as EMF and ".WMF"; placement, alpha checker and short-cuts across
+// reopening. Leaves uv_editor.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -169,6 +170,20 @@ TEST_F(UVEditorAppTest, OpensOnTheGridAndEachDragIsOneUndoableStep)
   w.ApplyManualTransform(offset, false);
   EXPECT_EQ(LevelUV(0, 0, 0).u, 0.5f);
   Send(w, ID_UV_UNDO);
+
+  // The corner shared by faces 0, 1, 4 and 5 dragged with Ctrl snaps onto face 5's far
+  // corner: one step, which undo reverts.
+  POINT corner = Pixel(w, 0.25f, 0.25f), target = Pixel(w, 0.497f, 0.503f);
+  Mouse(w, WM_LBUTTONDOWN, MK_LBUTTON, corner.x, corner.y);
+  Mouse(w, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, target.x, target.y);
+  Mouse(w, WM_LBUTTONUP, MK_CONTROL, target.x, target.y);
+  _driver.Pump();
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  EXPECT_EQ(LevelUV(0, 0, 2).u, 0.5f);
+  EXPECT_EQ(LevelUV(0, 0, 2).v, 0.5f);
+  EXPECT_EQ(LevelUV(0, 4, 3).u, 0.5f) << "the selected corners of the other faces went along";
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(LevelUV(0, 0, 2).u, 0.25f);
 
   // The picture: the grid fitted, face 0 selected with its handles.
   Send(w, ID_UV_FIT_UVS);
