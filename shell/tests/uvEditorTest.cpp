@@ -50,6 +50,18 @@ std::string TabText(HWND tabs, int index)
   TabCtrl_GetItem(tabs, index, &item);
   return text;
 }
+// The item texts of a menu, each followed by '|' (separators give an empty text).
+std::string MenuTexts(HMENU menu)
+{
+  std::string texts;
+  for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i)
+  {
+    char text[128] = {};
+    ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    texts += std::string(text) + "|";
+  }
+  return texts;
+}
 } // namespace
 
 class UVEditorAppTest : public CubeFrontViewTest
@@ -252,6 +264,20 @@ TEST_F(UVEditorAppTest, CtrlAddsAFilterNameAndTheLayoutIsExported)
   EXPECT_EQ(w.View().State().records.size(), 16u);
   EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa+b.paa - UV Editor");
   EXPECT_FALSE(_answers._asked.empty()) << "Unable to load bitmap!";
+
+  // The popups as they open: the filter's lists, the current filter's names, the view's
+  // background textures; Create Material greyed without a material editor.
+  HMENU bar = ::GetMenu(w._hWnd);
+  HMENU filter = ::GetSubMenu(bar, 2), view = ::GetSubMenu(bar, 3);
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(filter), 2);
+  EXPECT_EQ(MenuTexts(::GetSubMenu(filter, 2)), "a.paa|b.paa|");
+  EXPECT_EQ(MenuTexts(::GetSubMenu(filter, 3)), "") << "no materials";
+  EXPECT_TRUE(::GetMenuState(filter, ID_UV_CREATE_MATERIAL, MF_BYCOMMAND) & MF_GRAYED);
+  HMENU current = ::GetSubMenu(filter, ::GetMenuItemCount(filter) - 1);
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(current), 10);
+  EXPECT_EQ(MenuTexts(current), "a.paa|b.paa||None!|");
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(view), 3);
+  EXPECT_EQ(MenuTexts(view).substr(0, 67), "Browse Texture|Texture Lightness...|Alpha Checker||a.paa|b.paa||Bac");
 
   // The export at typed dimensions: an enhanced metafile, then ".WMF" a Windows one.
   DlgUVExport::Settings() = UVExportSettings{};
