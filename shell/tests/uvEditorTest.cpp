@@ -1,8 +1,9 @@
 // The UV editor window in the running editor under Wine: "UV Editor..." on a 4 x 4 grid with
-// two UV sets; a scripted move and a handle scale each one undoable "Edit UVMap" step; Copy
-// in one set and Paste in the other through the system's clipboard; Unwrap after Delete;
-// Ctrl in the filter menu; the layout exported as EMF and ".WMF"; Preview then Cancel;
-// placement, alpha checker and short-cuts across reopening. Leaves uv_editor.bmp.
+// two UV sets; a scripted move, a handle scale and a snapped vertex drag each one undoable
+// "Edit UVMap" step; a manual-transform preview changes nothing; Copy in one set and Paste
+// in the other through the system's clipboard; Unwrap after Delete; Ctrl in the filter; the
+// layout exported as EMF and ".WMF"; placement, alpha checker and short-cuts across
+// reopening. Leaves uv_editor.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -48,6 +49,18 @@ std::string TabText(HWND tabs, int index)
   item.cchTextMax = sizeof text;
   TabCtrl_GetItem(tabs, index, &item);
   return text;
+}
+// The item texts of a menu, each followed by '|' (separators give an empty text).
+std::string MenuTexts(HMENU menu)
+{
+  std::string texts;
+  for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i)
+  {
+    char text[128] = {};
+    ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    texts += std::string(text) + "|";
+  }
+  return texts;
 }
 } // namespace
 
@@ -170,6 +183,20 @@ TEST_F(UVEditorAppTest, OpensOnTheGridAndEachDragIsOneUndoableStep)
   EXPECT_EQ(LevelUV(0, 0, 0).u, 0.5f);
   Send(w, ID_UV_UNDO);
 
+  // The corner shared by faces 0, 1, 4 and 5 dragged with Ctrl snaps onto face 5's far
+  // corner: one step, which undo reverts.
+  POINT corner = Pixel(w, 0.25f, 0.25f), target = Pixel(w, 0.497f, 0.503f);
+  Mouse(w, WM_LBUTTONDOWN, MK_LBUTTON, corner.x, corner.y);
+  Mouse(w, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, target.x, target.y);
+  Mouse(w, WM_LBUTTONUP, MK_CONTROL, target.x, target.y);
+  _driver.Pump();
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  EXPECT_EQ(LevelUV(0, 0, 2).u, 0.5f);
+  EXPECT_EQ(LevelUV(0, 0, 2).v, 0.5f);
+  EXPECT_EQ(LevelUV(0, 4, 3).u, 0.5f) << "the selected corners of the other faces went along";
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(LevelUV(0, 0, 2).u, 0.25f);
+
   // The picture: the grid fitted, face 0 selected with its handles.
   Send(w, ID_UV_FIT_UVS);
   ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -237,6 +264,20 @@ TEST_F(UVEditorAppTest, CtrlAddsAFilterNameAndTheLayoutIsExported)
   EXPECT_EQ(w.View().State().records.size(), 16u);
   EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa+b.paa - UV Editor");
   EXPECT_FALSE(_answers._asked.empty()) << "Unable to load bitmap!";
+
+  // The popups as they open: the filter's lists, the current filter's names, the view's
+  // background textures; Create Material greyed without a material editor.
+  HMENU bar = ::GetMenu(w._hWnd);
+  HMENU filter = ::GetSubMenu(bar, 2), view = ::GetSubMenu(bar, 3);
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(filter), 2);
+  EXPECT_EQ(MenuTexts(::GetSubMenu(filter, 2)), "a.paa|b.paa|");
+  EXPECT_EQ(MenuTexts(::GetSubMenu(filter, 3)), "") << "no materials";
+  EXPECT_TRUE(::GetMenuState(filter, ID_UV_CREATE_MATERIAL, MF_BYCOMMAND) & MF_GRAYED);
+  HMENU current = ::GetSubMenu(filter, ::GetMenuItemCount(filter) - 1);
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(current), 10);
+  EXPECT_EQ(MenuTexts(current), "a.paa|b.paa||None!|");
+  ::SendMessageA(w._hWnd, WM_INITMENUPOPUP, WPARAM(view), 3);
+  EXPECT_EQ(MenuTexts(view).substr(0, 67), "Browse Texture|Texture Lightness...|Alpha Checker||a.paa|b.paa||Bac");
 
   // The export at typed dimensions: an enhanced metafile, then ".WMF" a Windows one.
   DlgUVExport::Settings() = UVExportSettings{};

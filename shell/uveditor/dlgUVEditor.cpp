@@ -108,7 +108,8 @@ bool DlgUVEditor::CreateEditor()
   UVWindowRect placed = UVEditorPlacement(stored, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   RECT rect{placed.left, placed.top, placed.right, placed.bottom};
   HMENU menu = LoadMenuResource(IDR_UV_EDITOR_MENU);
-  if (!CreateEx(0, windowClass, _firstCaption.c_str(), WS_OVERLAPPEDWINDOW, rect, nullptr, 0))
+  // Owned by the main frame, so that it goes (storing its placement) when the editor closes.
+  if (!CreateEx(0, windowClass, _firstCaption.c_str(), WS_OVERLAPPEDWINDOW, rect, GMainFrame, 0))
   {
     if (menu) ::DestroyMenu(menu);
     return false;
