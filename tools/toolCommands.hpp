@@ -4,6 +4,6 @@
 
 #include "tools/selUse.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse, 12) with the
+// Registers the stream loaders of the tools' commands (CISelUse 12, CISetVertexProp 18, CISetFaceProp 19) with the
 // process-wide command factory (once; later calls change nothing).
 void RegisterToolCommands();
