@@ -1,6 +1,8 @@
 // The colour-group palette.
 #include "document/drawing/colourGroups.hpp"
 
+#include <cmath>
+
 namespace
 {
 uint32_t PerChannel(uint32_t c, uint32_t (*f)(uint32_t))
@@ -13,11 +15,18 @@ ColourGroupPalette::ColourGroupPalette(uint32_t seed)
 {
   _pen[0] = 0, _fill[0] = 0xC0C0C0;
   uint32_t state = seed ? seed : 1;
+  // Our own xorshift, its top 15 bits a number from 0 to 32767 as the rule wants.
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return double(state >> 17) / 32767.0;
+  };
   for (int32_t g = 1; g < ColourGroupCount; ++g)
   {
-    // xorshift: any sequence does, the groups only need to look apart.
-    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-    uint32_t c = state & 0xFFFFFF;
+    double r = next(), gr = next(), b = next() + 0.0001;
+    // The small blue keeps the vector from being zero, so it always normalises.
+    double length = std::sqrt(r * r + gr * gr + b * b);
+    uint32_t c = uint32_t(std::floor(255 * r / length)) | uint32_t(std::floor(255 * gr / length)) << 8 |
+                 uint32_t(std::floor(255 * b / length)) << 16;
     _pen[g] = PerChannel(c, [](uint32_t v) { return v / 2; });
     _fill[g] = PerChannel(c, [](uint32_t v) { return (v + 255) / 2; });
   }
