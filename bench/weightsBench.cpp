@@ -151,6 +151,7 @@ void PlainRename()
 double PlainRenameSeconds()
 {
   static const double seconds = [] {
+    Faces();
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) times.push_back(Seconds(PlainRename));
     std::sort(times.begin(), times.end());
@@ -161,6 +162,7 @@ double PlainRenameSeconds()
 
 void BM_PlainRenameLoop(benchmark::State &state)
 {
+  PlainRenameSeconds(); // builds the faces outside the timing
   double seconds = 0;
   for (auto _ : state) seconds += Seconds(PlainRename);
   state.counters["loops"] = seconds / double(state.iterations()) / PlainRenameSeconds();
@@ -169,6 +171,7 @@ BENCHMARK(BM_PlainRenameLoop)->Unit(benchmark::kMillisecond);
 
 void BM_MassRename(benchmark::State &state)
 {
+  PlainRenameSeconds();
   double seconds = 0;
   for (auto _ : state)
   {
