@@ -23,11 +23,6 @@ int32_t LightingChoice(uint32_t flags)
 
 CheckState Check(bool on) { return on ? CheckState::Checked : CheckState::Unchecked; }
 
-void MergeText(std::string &field, const std::string &text)
-{
-  if (field != text) field.clear();
-}
-
 void MergeName(std::string &field, const char *name)
 {
   if (field != name) field = FaceMixedName;
@@ -73,8 +68,8 @@ FacePropFields MergeFaceFields(const ObjectData &level, const std::vector<int32_
     }
     for (int32_t k = 0; k < ShownVertices(face); ++k)
     {
-      MergeText(fields.uv[2 * k], FormatField(UVFormat, double(face.GetU(k))));
-      MergeText(fields.uv[2 * k + 1], FormatField(UVFormat, double(face.GetV(k))));
+      MergeFieldText(fields.uv[2 * k], FormatField(UVFormat, double(face.GetU(k))));
+      MergeFieldText(fields.uv[2 * k + 1], FormatField(UVFormat, double(face.GetV(k))));
     }
     MergeChoice(fields.lighting, lighting, -1);
     MergeChoice(fields.zBias, zBias, -1);
@@ -82,7 +77,7 @@ FacePropFields MergeFaceFields(const ObjectData &level, const std::vector<int32_
     MergeChoice(fields.merging, merging, CheckState::Mixed);
     MergeName(fields.texture, face.GetTexture().Data());
     MergeName(fields.material, face.GetMaterial().Data());
-    MergeText(fields.user, user);
+    MergeFieldText(fields.user, user);
   }
   return fields;
 }

@@ -21,3 +21,8 @@ bool ReadDecimalField(const char *text, float &out);
 // text formatted like printf with one number: the fields' texts.
 std::string FormatField(const char *format, double value);
 std::string FormatField(const char *format, int32_t value);
+// Merging one more item's text into a field: a field that differs becomes empty.
+inline void MergeFieldText(std::string &field, const std::string &text)
+{
+  if (field != text) field.clear();
+}

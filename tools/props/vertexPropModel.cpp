@@ -42,11 +42,6 @@ std::string VertexListLine(const ObjectData &level, int32_t i)
 
 namespace
 {
-void MergeText(std::string &field, const std::string &text)
-{
-  if (field != text) field.clear();
-}
-
 // A decimal comma reads as a point.
 bool ReadCoordinate(std::string text, float &out)
 {
@@ -76,10 +71,10 @@ VertexPropFields MergeVertexFields(const ObjectData &level, const std::vector<in
       first = false;
       continue;
     }
-    MergeText(fields.x, x);
-    MergeText(fields.y, y);
-    MergeText(fields.z, z);
-    MergeText(fields.user, user);
+    MergeFieldText(fields.x, x);
+    MergeFieldText(fields.y, y);
+    MergeFieldText(fields.z, z);
+    MergeFieldText(fields.user, user);
     for (int32_t g = 0; g < VertexGroupCount; ++g)
       if (fields.groups[g] != ShownVertexChoice(g, p.flags)) fields.groups[g] = -1;
     if (fields.hidden != hidden) fields.hidden = CheckState::Mixed;

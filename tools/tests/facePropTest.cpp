@@ -5,8 +5,7 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
+#include "tools/tests/stripFixture.hpp"
 #include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
@@ -17,16 +16,13 @@
 
 namespace
 {
-class FacePropTest : public ComIntTest
+class FacePropTest : public StripToolTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
+    StripToolTest::SetUp();
+    ObjectData &level = Level();
     for (int32_t f = 0; f < level.NFaces(); ++f)
     {
       FaceT face(&level, f);
@@ -36,12 +32,10 @@ protected:
     }
     FaceT(&level, 1).SetTexture("data\\roof.paa");
     SetSel(*level.GetSelection(), "", "####");
-    model.ClearDirty();
-    interp.Reset(&model);
+    Ready();
     start = ModelBytes(model);
   }
   std::string start;
-  ObjectData &Level() { return *model.Active(); }
   FaceT Face(int32_t f) { return FaceT(&Level(), f); }
 
   // Applies the fields to the chosen ordinals as the dialog's Apply does.

@@ -1,8 +1,7 @@
 // Renaming textures and materials by mask: the wildcard walk and the command over levels.
 #include "tools/props/massRename.hpp"
 
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
+#include "tools/tests/stripFixture.hpp"
 #include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
@@ -44,15 +43,13 @@ TEST(RenameByMaskTest, Cases)
 
 namespace
 {
-class MassRenameTest : public ComIntTest
+class MassRenameTest : public StripToolTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
+    StripToolTest::SetUp();
+    ObjectData &level = Level();
     const char *textures[] = {"data\\wall_01.paa", "data\\WALL_01.paa", "data\\roof.paa", ""};
     for (int32_t f = 0; f < 4; ++f)
     {

@@ -5,8 +5,7 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
+#include "tools/tests/stripFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +15,15 @@
 
 namespace
 {
-class VertexPropTest : public ComIntTest
+class VertexPropTest : public StripToolTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
-    SetSel(*level.GetSelection(), "#+.#", "");
-    model.ClearDirty();
-    interp.Reset(&model);
+    StripToolTest::SetUp();
+    SetSel(*Level().GetSelection(), "#+.#", "");
+    Ready();
   }
-  ObjectData &Level() { return *model.Active(); }
   PointRecord &Point(int32_t i) { return Level().Point(i); }
 
   int32_t Apply(const VertexPropFields &fields, std::initializer_list<int32_t> ordinals)

@@ -5,8 +5,7 @@
 #include "tools/weights/weightCommands.hpp"
 #include "tools/weightFloat.hpp"
 
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
+#include "tools/tests/stripFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +15,14 @@
 
 namespace
 {
-class WeightsTest : public ComIntTest
+class WeightsTest : public StripToolTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    ObjectData &level = Level();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
+    StripToolTest::SetUp();
     model.ClearDirty();
   }
-  ObjectData &Level() { return *model.Active(); }
   // A named selection "w" with the given weights, current points marked by '#'.
   int32_t Named(std::vector<uint8_t> weights, const std::string &current)
   {
