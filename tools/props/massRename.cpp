@@ -1,7 +1,7 @@
 // Renaming texture and material names by mask.
 #include "tools/props/massRename.hpp"
 
-#include "model/faceT.hpp"
+#include "model/objectData.hpp"
 #include "tools/props/setFaceProp.hpp"
 
 #include <cctype>
@@ -94,12 +94,23 @@ CIMassRenameTextures::CIMassRenameTextures(const char *mask, const char *replace
 
 int32_t CIMassRenameTextures::Execute(LODObject *model)
 {
-  // Faces share few names: each distinct name is matched once.
-  std::unordered_map<std::string, RString> renamed;
-  auto rename = [&](const RString &name) -> const RString & {
-    auto [it, added] = renamed.try_emplace(name.Data());
-    if (added) it->second = RenameByMask(name.Data(), _mask.Data(), _replacement.Data()).c_str();
-    return it->second;
+  // Faces share few names, and banked names are equal exactly when they share their
+  // block: each distinct name is matched once and the faces take the banked result
+  // without looking it up again. The entry holds the old name too, so that its block
+  // cannot be freed and reused by another name while the map keys on it.
+  struct Entry
+  {
+    LockedRString from, to;
+  };
+  std::unordered_map<const void *, Entry> renamed;
+  auto rename = [&](LockedRString &name) {
+    auto [it, added] = renamed.try_emplace(name.GetRef());
+    if (added)
+    {
+      const char *text = name.Data() ? name.Data() : "";
+      it->second = {name, LockedRString(RenameByMask(text, _mask.Data(), _replacement.Data()).c_str())};
+    }
+    if (name != it->second.to) name = it->second.to;
   };
   for (int32_t l = 0; l < model->NLevels(); ++l)
   {
@@ -107,9 +118,9 @@ int32_t CIMassRenameTextures::Execute(LODObject *model)
     if (!_allLevels && level != model->Active()) continue;
     for (int32_t f = 0; f < level->NFaces(); ++f)
     {
-      FaceT face(level, f);
-      face.SetTexture(rename(face.GetTexture()));
-      face.SetMaterial(rename(face.GetMaterial()));
+      FaceRecord &face = level->Face(f);
+      rename(face.texture);
+      rename(face.material);
     }
   }
   RaiseTextureNamesChanged();
