@@ -3,6 +3,7 @@
 #include "tools/weights/linearWeights.hpp"
 #include "tools/weights/spaceWarp.hpp"
 #include "tools/weights/weightCommands.hpp"
+#include "tools/weights/weightRows.hpp"
 #include "tools/weightFloat.hpp"
 
 #include "tools/tests/stripFixture.hpp"
@@ -230,4 +231,40 @@ TEST(NearestPointsTest, TheTreeEqualsThePlainSearch)
       EXPECT_EQ(tree.NearestSquared(p), NearestSquaredPlain(points, p)) << n << " " << q;
     }
   }
+}
+
+TEST_F(WeightsTest, WeightRowsShowRoundedAveragesAndOKReadsThreeCharacters)
+{
+  int32_t slot = Named({51, 153, 0, 100}, "###");
+  Selection tiny(&Level());
+  SetSel(tiny, "", "");
+  tiny.SetWeightRaw(0, 1);
+  Level().SaveNamedSel("tiny", &tiny);
+  std::vector<WeightRow> rows = WeightRows(Level());
+  ASSERT_EQ(rows.size(), 1u) << "an average that rounds to 0 % has no row";
+  EXPECT_EQ(rows[0].slot, slot);
+  EXPECT_EQ(rows[0].percent, "40");
+  EXPECT_EQ(rows[0].name, "w");
+  struct Case
+  {
+    const char *text;
+    bool valid;
+    int32_t percent;
+  };
+  const Case cases[] = {{"80", true, 80}, {" 5", true, 5}, {"100", true, 100}, {"1000", true, 100},
+                        {"-1", false, 0}, {"x", false, 0},  {"", false, 0},     {"0", true, 0}};
+  for (const Case &c : cases)
+  {
+    int32_t percent = -7;
+    EXPECT_EQ(ReadWeightPercent(c.text, percent), c.valid) << c.text;
+    if (c.valid) { EXPECT_EQ(percent, c.percent) << c.text; }
+  }
+}
+
+TEST(SpaceWarpCurveTest, PixelRowsOfTheButton)
+{
+  std::vector<int32_t> rows = SpaceWarpCurveRows(11, 11, 0, 0);
+  ASSERT_EQ(rows.size(), 10u) << "columns 0 to width - 2";
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(rows[size_t(i)], i) << "the straight line 1 - x";
+  EXPECT_TRUE(SpaceWarpCurveRows(1, 5, 0, 0).empty());
 }
