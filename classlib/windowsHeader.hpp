@@ -17,3 +17,10 @@
 
 #undef LoadString
 #undef GetUserName
+
+// The 16-bit pointer qualifiers are defined as empty words, which would erase ordinary
+// names such as a local called near. The multimedia header (sounds) still spells far, so
+// it is read before they go.
+#include <mmsystem.h>
+#undef near
+#undef far

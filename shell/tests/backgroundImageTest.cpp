@@ -16,6 +16,9 @@
 #include "classlib/testDriver.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -158,6 +161,8 @@ TEST_F(BackgroundImageTest, TheImageFollowsTheCameraAndIsDrawnInTheLayer)
   EXPECT_GT(CountGreen(_view->_backBuffer, _view->_bufferWidth, _view->_bufferHeight), 200)
       << "the outline in the Edit Texture mode";
   TexPoint4 position = _image->_positions[2];
+  TexPoint before[4];
+  std::copy(std::begin(_image->_corners), std::end(_image->_corners), before);
   // Turning the view: the corners come from their model positions.
   CameraRotate(_view->_view, 40, 0);
   _view->InvalidateModel();
@@ -166,7 +171,12 @@ TEST_F(BackgroundImageTest, TheImageFollowsTheCameraAndIsDrawnInTheLayer)
   _view->UpdateMatrices();
   ScreenPoint expected = _view->_matrices.Project(Vector3P(position.x, position.y, position.z));
   ExpectCorner(2, expected.x, expected.y);
-  EXPECT_GT(std::fabs(_image->_corners[2].x - 230), 3) << "the image moved with the model";
+  // A corner near the turning axis barely moves (how near depends on the view's size),
+  // so the image as a whole must have moved.
+  float moved = 0;
+  for (int i = 0; i < 4; ++i)
+    moved = std::max(moved, std::hypot(_image->_corners[i].x - before[i].x, _image->_corners[i].y - before[i].y));
+  EXPECT_GT(moved, 3) << "the image moved with the model";
   // Out of the Edit Texture mode no outline is drawn.
   _driver.Command(ID_MODE_EDIT_TEXTURE);
   Draw();
