@@ -194,6 +194,10 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  // The property tools' dialogs (shell/tools/propCommands.hpp).
+  void OnFaceProperties();
+  void OnPointProperties();
+  void OnUpdateSelectionTool(CCmdUI *ui);
   void OnShortCuts();
 
   // The macro commands (mainFrameMacros.cpp).

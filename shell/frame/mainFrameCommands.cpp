@@ -9,7 +9,9 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
+#include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
+#include "shell/tools/propCommands.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -51,6 +53,10 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_FACE_PROPERTIES, &CMainFrame::OnFaceProperties),
+  Msg::Command(ID_POINT_PROPERTIES, &CMainFrame::OnPointProperties),
+  Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
+  Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
@@ -153,6 +159,12 @@ void CMainFrame::OnFourViews()
 }
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
+
+void CMainFrame::OnFaceProperties() { RunFacePropertiesCommand(this); }
+
+void CMainFrame::OnPointProperties() { RunVertexPropertiesCommand(this); }
+
+void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
 

@@ -1,0 +1,186 @@
+// The property tools in the running editor under Wine: the face properties dialog over
+// the cube (rows chosen, a texture typed, Apply as one step that Undo reverts, the
+// filter, the merge timer) and the vertex properties dialog (Hidden Vertex set on every
+// chosen point in one step). Leaves shell_face_properties.bmp.
+// The model's headers come before the Windows headers, whose macros (near, far) they
+// would meet otherwise.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "model/faceT.hpp"
+#include "model/lodObject.hpp"
+#include "model/objectData.hpp"
+
+#include "shell/frame/mainFrame.hpp"
+#include "shell/res/propTools.h"
+#include "shell/res/resource.h"
+#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/facePropDlg.hpp"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using EditorTests::WhenUp;
+using EditorTests::WindowsPath;
+
+std::string DlgText(HWND dialog, int id)
+{
+  char text[512] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// A picture of the dialog once it has painted (paint messages only: a timer message
+// would run the step again).
+void Shoot(HWND dialog, const char *name)
+{
+  ::ShowWindow(dialog, SW_SHOW);
+  ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageA(&message);
+  ::GdiFlush();
+  ::Sleep(100);
+  RECT shot;
+  ::GetWindowRect(dialog, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, name));
+}
+
+void Click(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void ChooseRows(HWND list, std::initializer_list<int> rows)
+{
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = 0;
+  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&item));
+  item.state = LVIS_SELECTED;
+  for (int row : rows) ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
+}
+} // namespace
+
+class PropToolsTest : public EditorFrameTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorFrameTest::SetUp();
+    theApp._cmdLine = ("\"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
+    Start();
+    _clock.Advance(1000);
+    _driver.Pump();
+    ASSERT_NE(GDocument, nullptr);
+    _answers._showUnscriptedDialogs = true;
+  }
+  void TearDown() override
+  {
+    EditorTests::ForgetStep();
+    EditorFrameTest::TearDown();
+  }
+  static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
+  static std::string Texture(int32_t face) { return FaceT(&Level(), face).GetTexture().Data(); }
+};
+
+TEST_F(PropToolsTest, FacePropertiesApplyATypedTextureToTheChosenRowsInOneUndoableStep)
+{
+  Level().GetSelection()->SelectAll();
+  ASSERT_GE(Level().NFaces(), 3);
+  std::string before = Texture(2), first = Texture(0), second = Texture(1);
+  int rows = -1, chosenAtOpen = -1;
+  std::string countAfterMerge, mergedTexture;
+  int32_t stepsAfterApply = -1;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Face Properies");
+    if (!dialog) return false;
+    HWND list = ::GetDlgItem(dialog, IDC_FACEPROP_LIST);
+    rows = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    chosenAtOpen = int(::SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    ChooseRows(list, {0, 1});
+    // The rows merge once the one-shot timer has run.
+    _clock.Advance(CFaceProp::MergeDelayMs);
+    countAfterMerge = DlgText(dialog, IDC_FACEPROP_COUNT);
+    mergedTexture = DlgText(dialog, IDC_FACEPROP_TEXTURE);
+    ::SetDlgItemTextA(dialog, IDC_FACEPROP_TEXTURE, "walls\\brick.paa");
+    Click(dialog, IDC_FACEPROP_APPLY);
+    stepsAfterApply = GComInt->GetStepCount();
+    Shoot(dialog, "shell_face_properties.bmp");
+    Click(dialog, IDCANCEL);
+    return true;
+  });
+  _driver.Command(ID_FACE_PROPERTIES);
+  EXPECT_EQ(rows, Level().NFaces()) << "a row per selected face";
+  EXPECT_EQ(chosenAtOpen, rows) << "every row is chosen at first";
+  EXPECT_EQ(countAfterMerge, "2");
+  EXPECT_EQ(mergedTexture, first == second ? first : std::string("..."));
+  EXPECT_EQ(stepsAfterApply, 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Face Properties");
+  EXPECT_EQ(Texture(0), "walls\\brick.paa");
+  EXPECT_EQ(Texture(1), "walls\\brick.paa");
+  EXPECT_EQ(Texture(2), before) << "an unchosen row keeps its texture";
+  EXPECT_EQ(GComInt->GetStepCount(), 1) << "Cancel after Apply adds no step";
+  _driver.Command(ID_EDIT_UNDO);
+  EXPECT_EQ(Texture(0), first) << "Undo reverts the step";
+}
+
+TEST_F(PropToolsTest, FilterByChoosesTheRowsOfTheTypedTexture)
+{
+  Level().GetSelection()->SelectAll();
+  FaceT(&Level(), 1).SetTexture("other.paa");
+  int chosen = -1, first = -1;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Face Properies");
+    if (!dialog) return false;
+    HWND list = ::GetDlgItem(dialog, IDC_FACEPROP_LIST);
+    for (int i = 0; i < 8; ++i) ::SetDlgItemTextA(dialog, IDC_FACEPROP_UV0 + i, "");
+    ::SetDlgItemTextA(dialog, IDC_FACEPROP_TEXTURE, "other.paa");
+    ::SetDlgItemTextA(dialog, IDC_FACEPROP_MATERIAL, "...");
+    ::SetDlgItemTextA(dialog, IDC_FACEPROP_USER, "");
+    for (int i = 0; i < 5; ++i) ::CheckDlgButton(dialog, IDC_FACEPROP_LIGHT0 + i, BST_UNCHECKED);
+    for (int i = 0; i < 4; ++i) ::CheckDlgButton(dialog, IDC_FACEPROP_ZBIAS0 + i, BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_FACEPROP_SHADOW, BST_INDETERMINATE);
+    ::CheckDlgButton(dialog, IDC_FACEPROP_MERGING, BST_INDETERMINATE);
+    Click(dialog, IDC_FACEPROP_FILTER);
+    chosen = int(::SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    first = int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    Click(dialog, IDCANCEL);
+    return true;
+  });
+  _driver.Command(ID_FACE_PROPERTIES);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(GComInt->GetStepCount(), 0) << "Filter and Cancel change nothing";
+}
+
+TEST_F(PropToolsTest, VertexPropertiesSetHiddenVertexOnEveryChosenPointInOneStep)
+{
+  Level().GetSelection()->SelectAll();
+  int lines = -1;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Vertex Properties");
+    if (!dialog) return false;
+    lines = int(::SendDlgItemMessageA(dialog, IDC_VERTPROP_LIST, LB_GETSELCOUNT, 0, 0));
+    ::CheckDlgButton(dialog, IDC_VERTPROP_HIDDEN, BST_CHECKED);
+    Click(dialog, IDOK);
+    return true;
+  });
+  _driver.Command(ID_POINT_PROPERTIES);
+  EXPECT_EQ(lines, Level().NPoints());
+  EXPECT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Vertex Properties");
+  for (int32_t i = 0; i < Level().NPoints(); ++i) EXPECT_NE(Level().Point(i).flags & 0x1000000u, 0u) << i;
+  _driver.Command(ID_EDIT_UNDO);
+  for (int32_t i = 0; i < Level().NPoints(); ++i) EXPECT_EQ(Level().Point(i).flags & 0x1000000u, 0u) << i;
+}
+
+TEST_F(PropToolsTest, ThePropertyCommandsDoNothingWithoutASelection)
+{
+  Level().GetSelection()->Clear();
+  _driver.Command(ID_FACE_PROPERTIES);
+  _driver.Command(ID_POINT_PROPERTIES);
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+  EXPECT_EQ(::FindWindowA(nullptr, "Face Properies"), nullptr);
+}
