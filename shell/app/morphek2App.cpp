@@ -10,6 +10,7 @@
 #include "shell/bars/mergeNearDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
+#include "shell/tools/propCommands.hpp"
 #include "shell/view/morphek2View.hpp"
 
 #include "shell/bars/messageWnd.hpp"
@@ -93,6 +94,7 @@ BOOL CMorphek2App::InitInstance()
   // 11. The document template and the shell's file type; the documents reach the editor
   // through this object.
   SetDocumentHost(this);
+  InstallPropertyTools();
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, CMorphek2Doc::ThisClass(), CMainFrame::ThisClass(),
                                         CMorphek2View::ThisClass()));
   EnableShellOpen();

@@ -197,6 +197,7 @@ public:
   // The property tools' dialogs (shell/tools/propCommands.hpp).
   void OnFaceProperties();
   void OnPointProperties();
+  void OnSpaceWarp();
   void OnUpdateSelectionTool(CCmdUI *ui);
   void OnShortCuts();
 

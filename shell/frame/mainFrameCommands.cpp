@@ -55,6 +55,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
   Msg::Command(ID_FACE_PROPERTIES, &CMainFrame::OnFaceProperties),
   Msg::Command(ID_POINT_PROPERTIES, &CMainFrame::OnPointProperties),
+  Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
@@ -163,6 +164,8 @@ void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
 void CMainFrame::OnFaceProperties() { RunFacePropertiesCommand(this); }
 
 void CMainFrame::OnPointProperties() { RunVertexPropertiesCommand(this); }
+
+void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
 
 void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 

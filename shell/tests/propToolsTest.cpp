@@ -1,7 +1,9 @@
 // The property tools in the running editor under Wine: the face properties dialog over
 // the cube (rows chosen, a texture typed, Apply as one step that Undo reverts, the
 // filter, the merge timer) and the vertex properties dialog (Hidden Vertex set on every
-// chosen point in one step). Leaves shell_face_properties.bmp.
+// chosen point in one step), the weights dialog of the named-selections bar (a row set
+// from 40 to 80 doubles the weights) and Space Warp (one step whether OK or Cancel
+// closes it). Leaves shell_face_properties.bmp and shell_space_warp.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -16,7 +18,9 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/res/sideBars.h"
 #include "shell/tools/facePropDlg.hpp"
+#include "shell/tools/spaceWarpDlg.hpp"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -183,4 +187,80 @@ TEST_F(PropToolsTest, ThePropertyCommandsDoNothingWithoutASelection)
   _driver.Command(ID_POINT_PROPERTIES);
   EXPECT_EQ(GComInt->GetStepCount(), 0);
   EXPECT_EQ(::FindWindowA(nullptr, "Face Properies"), nullptr);
+}
+
+TEST_F(PropToolsTest, TheWeightsDialogOfTheSelectionBarDoublesA40PercentSelectionSetTo80)
+{
+  Selection named(&Level());
+  named.Validate();
+  for (int32_t i = 0; i < Level().NPoints(); ++i) named.SetPointWeight(i, 102);
+  ASSERT_TRUE(Level().SaveNamedSel("-w", &named));
+  Level().GetSelection()->SelectAll();
+  GMainFrame->_bars._selections.FillList(GDocument->GetModel());
+  std::string shown;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Weights");
+    if (!dialog) return false;
+    HWND list = ::GetDlgItem(dialog, IDC_WEIGHTS_LIST);
+    char text[16] = {};
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETITEMTEXTA, 0, LPARAM(&item));
+    shown = text;
+    item.pszText = const_cast<char *>("80");
+    ::SendMessageA(list, LVM_SETITEMTEXTA, 0, LPARAM(&item));
+    Click(dialog, IDOK);
+    return true;
+  });
+  GMainFrame->_bars._selections.SendMessage(WM_COMMAND, ID_SELECTION_WEIGHTS);
+  EXPECT_EQ(shown, "40");
+  EXPECT_EQ(GComInt->GetLastActionName(), "Set weights");
+  const NamedSelection *after = Level().GetNamedSelByName("-w");
+  ASSERT_NE(after, nullptr);
+  for (int32_t i = 0; i < Level().NPoints(); ++i) EXPECT_EQ(after->PointWeight(i), 204) << i;
+}
+
+TEST_F(PropToolsTest, SpaceWarpAddsOneStepWhetherOkOrCancelClosesIt)
+{
+  Level().GetSelection()->Clear();
+  Level().GetSelection()->Validate();
+  Level().GetSelection()->SetPointWeight(0, 255);
+  std::string offered;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Space Warp");
+    if (!dialog) return false;
+    char text[64] = {};
+    ::GetDlgItemTextA(dialog, IDC_SPACEWARP_SELECTION, text, sizeof text);
+    offered = text;
+    ::SetDlgItemTextA(dialog, IDC_SPACEWARP_DISTANCE, "100");
+    ::SetDlgItemTextA(dialog, IDC_SPACEWARP_START, "3");
+    Shoot(dialog, "shell_space_warp.bmp");
+    Click(dialog, IDOK);
+    return true;
+  });
+  _driver.Command(ID_SPACE_WARP);
+  EXPECT_EQ(offered, CSpaceWarpDlg::AllPoints);
+  EXPECT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Space Warp");
+  EXPECT_EQ(GetSpaceWarpDialog()._settings.distance, 100.0f);
+  EXPECT_EQ(GetSpaceWarpDialog()._settings.start, 3);
+  int32_t joined = 0;
+  for (int32_t i = 1; i < Level().NPoints(); ++i) joined += Level().GetSelection()->PointSelected(i);
+  EXPECT_EQ(joined, Level().NPoints() - 1) << "every point within the distance joins the selection";
+
+  std::string distance;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Space Warp");
+    if (!dialog) return false;
+    char text[64] = {};
+    ::GetDlgItemTextA(dialog, IDC_SPACEWARP_DISTANCE, text, sizeof text);
+    distance = text;
+    Click(dialog, IDCANCEL);
+    return true;
+  });
+  _driver.Command(ID_SPACE_WARP);
+  EXPECT_EQ(distance, "100") << "the settings stay for the program's run";
+  EXPECT_EQ(GComInt->GetStepCount(), 2);
 }

@@ -2,17 +2,26 @@
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "document/doc/morphek2Doc.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/editingTools.hpp"
 #include "model/objectData.hpp"
+#include "tools/weights/spaceWarp.hpp"
 
 #include "shell/tools/propCommands.hpp"
 
 #include "shell/tools/facePropDlg.hpp"
+#include "shell/tools/spaceWarpDlg.hpp"
 #include "shell/tools/vertexPropDlg.hpp"
+#include "shell/tools/weightsDlg.hpp"
+
+#include "base/Strings/stringRes.hpp"
 
 #include "classlib/cmdUI.hpp"
 
 namespace
 {
+constexpr int32_t SpaceWarpActionId = 10075;
+
 ObjectData *SelectedLevel()
 {
   if (!GDocument || !GDocument->GetModel()) return nullptr;
@@ -42,3 +51,18 @@ void RunVertexPropertiesCommand(CWnd *owner)
 }
 
 void UpdateSelectionCommand(CCmdUI *ui) { ui->Enable(SelectedLevel() != nullptr); }
+
+void RunSpaceWarpCommand(CWnd *)
+{
+  if (!GDocument || !GDocument->GetModel()) return;
+  CSpaceWarpDlg &dialog = GetSpaceWarpDialog();
+  dialog._level = GDocument->GetModel()->Active();
+  dialog.DoModal();
+  dialog._level = nullptr;
+  if (GComInt && GComInt->BeginAction(GStringRes.Get(SpaceWarpActionId)) == 0)
+    GComInt->Execute(new CIElasticSel(dialog._settings));
+  GDocument->RefreshViews();
+  GDocument->UpdateBars(0);
+}
+
+void InstallPropertyTools() { GetEditingTools().weights.run = RunWeightsDialog; }

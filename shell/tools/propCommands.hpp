@@ -1,7 +1,9 @@
 #pragma once
-// The main frame's commands of the property tools: "&Face Properties" (32890) and
-// "Properties" (32891) open their dialogs over the document's active level while its
-// current selection is not empty, and refresh the views when the dialog closes.
+// The main frame's commands of the property and weight tools: "&Face Properties" (32890)
+// and "Properties" (32891) open their dialogs over the document's active level while its
+// current selection is not empty, and refresh the views when the dialog closes. "Space
+// Warp" (33099) runs its dialog over the active level and, whatever button closes it,
+// executes the warp of the dialog's settings in an action "Space Warp".
 
 class CCmdUI;
 class CWnd;
@@ -10,3 +12,6 @@ void RunFacePropertiesCommand(CWnd *owner);
 void RunVertexPropertiesCommand(CWnd *owner);
 // Enabled while the active level's current selection is not empty.
 void UpdateSelectionCommand(CCmdUI *ui);
+void RunSpaceWarpCommand(CWnd *owner);
+// Fills the editing tools' entries of these tools (the weights dialog); at start-up.
+void InstallPropertyTools();
