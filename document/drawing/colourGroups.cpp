@@ -1,6 +1,8 @@
 // The colour-group palette.
 #include "document/drawing/colourGroups.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -36,4 +38,13 @@ void ColourGroupPalette::SetGroupColour(int32_t group, uint32_t colour)
 {
   _pen[group & 15] = colour & 0xFFFFFF;
   _fill[group & 15] = PerChannel(colour, [](uint32_t v) { return v / 2 + 0x7F; });
+}
+
+uint32_t NewColourGroupSeed()
+{
+  static std::atomic<uint32_t> documents{0};
+  auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint32_t seed = uint32_t(now ^ (now >> 32)) + 0x9E3779B9u * ++documents;
+  // The generator needs a seed other than 0.
+  return seed ? seed : 1;
 }

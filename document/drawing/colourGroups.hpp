@@ -27,3 +27,6 @@ public:
   // 0x7F7F7F.
   void SetGroupColour(int32_t group, uint32_t colour);
 };
+
+// A seed that differs between documents of a run and between runs.
+uint32_t NewColourGroupSeed();

@@ -198,6 +198,7 @@ public:
   void OnFaceProperties();
   void OnPointProperties();
   void OnSpaceWarp();
+  void OnColorize();
   void OnUpdateSelectionTool(CCmdUI *ui);
   void OnShortCuts();
 

@@ -11,6 +11,7 @@
 #include "shell/res/resource.h"
 #include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
+#include "shell/tools/colorizeDlg.hpp"
 #include "shell/tools/propCommands.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -56,6 +57,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_FACE_PROPERTIES, &CMainFrame::OnFaceProperties),
   Msg::Command(ID_POINT_PROPERTIES, &CMainFrame::OnPointProperties),
   Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
+  Msg::Command(ID_COLORIZE_OBJECTS, &CMainFrame::OnColorize),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
@@ -166,6 +168,8 @@ void CMainFrame::OnFaceProperties() { RunFacePropertiesCommand(this); }
 void CMainFrame::OnPointProperties() { RunVertexPropertiesCommand(this); }
 
 void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
+
+void CMainFrame::OnColorize() { RunColorizeCommand(this); }
 
 void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 

@@ -68,3 +68,8 @@
 #define IDC_SPACEWARP_END_SPIN 1481
 #define IDC_SPACEWARP_DISTANCE_SPIN 1482
 #define ID_SPACE_WARP 33099
+
+// The colour-group popup (template 241); the buttons of groups 0 to 15.
+#define IDD_COLORIZE 241
+#define IDC_COLORIZE_GROUP0 1231
+#define ID_COLORIZE_OBJECTS 33064

@@ -264,3 +264,23 @@ TEST_F(PropToolsTest, SpaceWarpAddsOneStepWhetherOkOrCancelClosesIt)
   EXPECT_EQ(distance, "100") << "the settings stay for the program's run";
   EXPECT_EQ(GComInt->GetStepCount(), 2);
 }
+
+TEST_F(PropToolsTest, ColorizeGivesTheClickedGroupToTheSelectedFacesWithoutAStep)
+{
+  Level().ClearSelection();
+  Level().GetSelection()->Validate();
+  Level().GetSelection()->SetFaceFlag(0, 1);
+  bool up = false;
+  WhenUp([&] {
+    HWND popup = ::GetLastActivePopup(GMainFrame->_hWnd);
+    if (!popup || popup == GMainFrame->_hWnd || !::GetDlgItem(popup, IDC_COLORIZE_GROUP0)) return false;
+    up = true;
+    Click(popup, IDC_COLORIZE_GROUP0 + 5);
+    return true;
+  });
+  _driver.Command(ID_COLORIZE_OBJECTS);
+  EXPECT_TRUE(up);
+  EXPECT_EQ((FaceT(&Level(), 0).GetFlags() >> 12) & 15u, 5u);
+  EXPECT_EQ((FaceT(&Level(), 1).GetFlags() >> 12) & 15u, 0u) << "an unselected face keeps its group";
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+}
