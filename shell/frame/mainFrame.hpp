@@ -199,6 +199,7 @@ public:
   void OnPointProperties();
   void OnSpaceWarp();
   void OnColorize();
+  void OnCopyWeights();
   void OnUpdateSelectionTool(CCmdUI *ui);
   void OnShortCuts();
 

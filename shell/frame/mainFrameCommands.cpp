@@ -12,6 +12,7 @@
 #include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
 #include "shell/tools/colorizeDlg.hpp"
+#include "shell/tools/copyWeightsDlg.hpp"
 #include "shell/tools/propCommands.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -58,6 +59,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_POINT_PROPERTIES, &CMainFrame::OnPointProperties),
   Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
   Msg::Command(ID_COLORIZE_OBJECTS, &CMainFrame::OnColorize),
+  Msg::Command(ID_COPY_WEIGHTS, &CMainFrame::OnCopyWeights),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
@@ -170,6 +172,8 @@ void CMainFrame::OnPointProperties() { RunVertexPropertiesCommand(this); }
 void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
 
 void CMainFrame::OnColorize() { RunColorizeCommand(this); }
+
+void CMainFrame::OnCopyWeights() { RunCopyWeightsCommand(this); }
 
 void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 

@@ -284,3 +284,39 @@ TEST_F(PropToolsTest, ColorizeGivesTheClickedGroupToTheSelectedFacesWithoutAStep
   EXPECT_EQ((FaceT(&Level(), 1).GetFlags() >> 12) & 15u, 0u) << "an unselected face keeps its group";
   EXPECT_EQ(GComInt->GetStepCount(), 0);
 }
+
+TEST_F(PropToolsTest, CopyWeightsCarriesTheChosenSelectionFromTheFocusedLevelInOneStep)
+{
+  LODObject &model = *GDocument->GetModel();
+  ObjectData source = Level();
+  Selection named(&source);
+  named.Validate();
+  for (int32_t i = 0; i < source.NPoints(); ++i) named.SetPointWeight(i, 200);
+  ASSERT_TRUE(source.SaveNamedSel("-bone", &named));
+  int32_t at = model.AddLevel(source, 5.0f);
+  ASSERT_GE(at, 0);
+  std::vector<std::string> offered;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Copy weight selections");
+    if (!dialog) return false;
+    HWND levels = ::GetDlgItem(dialog, IDC_COPYWEIGHTS_LEVELS), names = ::GetDlgItem(dialog, IDC_COPYWEIGHTS_SELECTIONS);
+    LVITEMA item{};
+    item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    item.state = LVIS_FOCUSED | LVIS_SELECTED;
+    ::SendMessageA(levels, LVM_SETITEMSTATE, WPARAM(at), LPARAM(&item));
+    for (int i = 0, n = int(::SendMessageA(names, LVM_GETITEMCOUNT, 0, 0)); i < n; ++i)
+      offered.push_back(EditorTests::ItemText(names, 0, i));
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageA(names, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&item));
+    Click(dialog, IDOK);
+    return true;
+  });
+  _driver.Command(ID_COPY_WEIGHTS);
+  EXPECT_EQ(offered, (std::vector<std::string>{"-bone"}));
+  EXPECT_EQ(GComInt->GetLastActionName(), "CopyWeights");
+  EXPECT_EQ(GComInt->GetStepCount(), 1);
+  const NamedSelection *copied = Level().GetNamedSelByName("-bone");
+  ASSERT_NE(copied, nullptr);
+  for (int32_t i = 0; i < Level().NPoints(); ++i) EXPECT_EQ(copied->PointWeight(i), 200) << i;
+}
