@@ -200,6 +200,7 @@ public:
   void OnSpaceWarp();
   void OnColorize();
   void OnCopyWeights();
+  void OnWeights();
   void OnUpdateSelectionTool(CCmdUI *ui);
   void OnShortCuts();
 

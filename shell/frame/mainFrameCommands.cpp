@@ -60,6 +60,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
   Msg::Command(ID_COLORIZE_OBJECTS, &CMainFrame::OnColorize),
   Msg::Command(ID_COPY_WEIGHTS, &CMainFrame::OnCopyWeights),
+  Msg::Command(ID_WEIGHTS_POPUP_WEIGHTS, &CMainFrame::OnWeights),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
@@ -174,6 +175,8 @@ void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
 void CMainFrame::OnColorize() { RunColorizeCommand(this); }
 
 void CMainFrame::OnCopyWeights() { RunCopyWeightsCommand(this); }
+
+void CMainFrame::OnWeights() { RunWeightsCommand(); }
 
 void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 

@@ -180,9 +180,31 @@ TEST_F(PropToolsTest, VertexPropertiesSetHiddenVertexOnEveryChosenPointInOneStep
   for (int32_t i = 0; i < Level().NPoints(); ++i) EXPECT_EQ(Level().Point(i).flags & 0x1000000u, 0u) << i;
 }
 
-TEST_F(PropToolsTest, ThePropertyCommandsDoNothingWithoutASelection)
+TEST_F(PropToolsTest, ThePropertyItemsAreGreyedAndDoNothingWithoutASelection)
 {
+  auto popup = [](const char *name) {
+    HMENU bar = ::GetMenu(GMainFrame->_hWnd);
+    for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
+    {
+      char text[64] = {};
+      ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+      if (std::string(text) == name) return ::GetSubMenu(bar, i);
+    }
+    return HMENU(nullptr);
+  };
+  auto greyed = [](HMENU menu, UINT id) {
+    ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
+    return (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+  HMENU faces = popup("F&aces"), points = popup("&Points");
+  ASSERT_NE(faces, nullptr);
+  ASSERT_NE(points, nullptr);
+  Level().GetSelection()->SelectAll();
+  EXPECT_FALSE(greyed(faces, ID_FACE_PROPERTIES));
+  EXPECT_FALSE(greyed(points, ID_POINT_PROPERTIES));
   Level().GetSelection()->Clear();
+  EXPECT_TRUE(greyed(faces, ID_FACE_PROPERTIES));
+  EXPECT_TRUE(greyed(points, ID_POINT_PROPERTIES));
   _driver.Command(ID_FACE_PROPERTIES);
   _driver.Command(ID_POINT_PROPERTIES);
   EXPECT_EQ(GComInt->GetStepCount(), 0);

@@ -65,4 +65,12 @@ void RunSpaceWarpCommand(CWnd *)
   GDocument->UpdateBars(0);
 }
 
+void RunWeightsCommand()
+{
+  if (!GDocument || !GDocument->GetModel() || !GDocument->GetModel()->Active()) return;
+  RunWeightsDialog(*GDocument->GetModel()->Active());
+  GDocument->RefreshViews();
+  GDocument->UpdateBars(1);
+}
+
 void InstallPropertyTools() { GetEditingTools().weights.run = RunWeightsDialog; }

@@ -13,5 +13,8 @@ void RunVertexPropertiesCommand(CWnd *owner);
 // Enabled while the active level's current selection is not empty.
 void UpdateSelectionCommand(CCmdUI *ui);
 void RunSpaceWarpCommand(CWnd *owner);
+// The Weights popup's "Weights" (33066): the weights dialog over the active level, as the
+// named-selections bar opens it.
+void RunWeightsCommand();
 // Fills the editing tools' entries of these tools (the weights dialog); at start-up.
 void InstallPropertyTools();
