@@ -4,6 +4,10 @@
 #include "document/commands/commandFactory.hpp"
 #include "tools/props/setFaceProp.hpp"
 #include "tools/props/setVertexProp.hpp"
+#include "tools/mapping/backgrndMap.hpp"
+#include "tools/mapping/gizmoMap.hpp"
+#include "tools/mapping/normalDirection.hpp"
+#include "tools/shape/shapeCommands.hpp"
 
 void RegisterToolCommands()
 {
@@ -11,4 +15,9 @@ void RegisterToolCommands()
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
   factory.Register(CISetVertexProp::TypeId, &CISetVertexProp::CreateFromStream);
   factory.Register(CISetFaceProp::TypeId, &CISetFaceProp::CreateFromStream);
+  factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
+  factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
+  factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
+  RegisterShapeCommands();
+  factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
 }

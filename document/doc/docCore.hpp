@@ -34,6 +34,7 @@ class C3DC;
 struct DrawRect;
 class ModelDrawing;
 class Selection;
+class Vector3P;
 struct SccWalkContext;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
@@ -197,6 +198,10 @@ public:
   // point weights cleared, the frame edited; afterwards the level, the lock, the mode and
   // the pin setting come back, and at OK the mapping runs as the action "Gizmo mapping".
   void GizmoMapping();
+  // Opens the action named by the string and runs the command in it: true when it ran
+  // and succeeded. A command that cannot run (actions locked, no interpreter of this
+  // model) is deleted.
+  bool RunAction(int32_t nameId, CICommand *command);
 
   // Face order, clipboard and merging (docMerge.cpp).
   void MoveFaces(int32_t mode);
@@ -223,6 +228,59 @@ public:
   // The two switches of an accumulated transform (33231-33234).
   void Transform2DSwitch(int32_t id);
 
+  // The simple mesh operations and the selection handlers (docMesh.cpp). SimpleCommand
+  // runs the ids 32919-32954 (code = id - 32918), the normals first when the level has
+  // none; SelectionStore the store's operators 33830-33835 (no step when the store
+  // equals the current selection afterwards).
+  void SimpleCommand(int32_t id);
+  void SelectOneSide();
+  void UnselectTriangles();
+  void SquarizeAllLods();
+  void FindPointsInManySelections();
+  void FindFlags();
+  void MultiplePinCull();
+  void TexelStatistics();
+  void SelectionStore(int32_t id);
+
+  // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
+  // 0), Change ID (33521, asking until an integer of 0 or more or a cancel) and Activate
+  // (the n-th set by id; false when there is none, for the caller's beep).
+  void AddUVSet();
+  void DeleteActiveUVSet();
+  void ChangeUVSetId();
+  bool ActivateUVSet(int32_t n);
+
+  // The view's model commands (docViewCommands.cpp); the sender is the view, which the
+  // refresh passes by. A command whose tool is missing says so and changes nothing.
+  // The faces a drawing mode of the views makes from the clicked point indices, in one
+  // action: a triangle of the first three, a quad of the first four, a strip or a fan of
+  // triangles that all turn the same way, or a polygon of all. False when nothing ran or a
+  // face would use a missing point (the step is then undone).
+  enum class DrawnFaces
+  {
+    Triangle,
+    Quad,
+    Strip,
+    Fan,
+    Polygon
+  };
+  bool DrawFaces(DrawnFaces kind, const std::vector<int32_t> &points, void *sender);
+  // Point: a new point at the position (action "New Point").
+  void InsertPoint(const Vector3P &at, void *sender);
+  // The primitive dialog of the kind, then the primitive placed by the matrix.
+  void CreatePrimitive(int32_t kind, const G3dMatrix &placement, void *sender);
+  void Bevel(bool x, bool y, bool z, void *sender);
+  void LinearDeform(const G3dMatrix &view);
+  void TurnEdge(const Vector3P &start, const Vector3P &direction, void *sender);
+
+  // The shape tools (docShape.cpp); each says so when its tool is missing. Extrude (or
+  // Shape) in the host's number of extrude segments; Flatten Points through the tool's
+  // dialog; Unwrap structure from the selected face nearest the pin. (Bevel is the
+  // view's, above.)
+  void Extrude(bool shape);
+  void FlattenPoints();
+  void UnwrapStructure();
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }
@@ -234,6 +292,9 @@ public:
   uint8_t _frameIsLocalAxis = 1;
   uint8_t _transform2DFlags[2] = {};
   int32_t _frameMode = 0;
+  // The gizmo's shape: a cylinder for mapping types 0 and 1, a sphere for 2 and 3 (the
+  // gizmo mapping dialog's last projection).
+  int32_t _gizmoMappingType = 0;
   Pathname _pathname;
   Pathname _importSource;
   uint8_t _usePin = 0;
@@ -241,6 +302,8 @@ public:
   CEdges _edges;
   bool _viewerUpdatePending = false;
   bool _automapActive = false;
+  // The selection store of the operators 33830-33835, which Set Automap Selection also
+  // fills (the automap selection); none until first used.
   std::unique_ptr<Selection> _storedSelection;
   int32_t _sectionCount = 0;
   int32_t _fileSize = 0;
@@ -312,12 +375,12 @@ private:
 
   IDocumentUi::Answer Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind);
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
+  // Opens the action and runs a CISelect of the selection in it; true when it ran.
+  bool RunSelect(const char *actionName, const Selection &sel);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
-  // Opens the action named by the string and runs the command in it: true when it ran
-  // and succeeded. A command that cannot run (actions locked, no interpreter of this
-  // model) is deleted.
-  bool RunAction(int32_t nameId, CICommand *command);
+  // RunAction in an action named by its text.
+  bool RunNamedAction(const char *name, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.
   CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);
 };

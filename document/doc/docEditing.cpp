@@ -67,10 +67,12 @@ bool DocumentCore::Draw(C3DC &dc, int32_t mode)
   drawing._dataRoot = Option(OptDataRoot);
   drawing._viewNormals = *Option(OptViewNormals) != 0;
   drawing._automapActive = _automapActive;
+  drawing._automapSelection = _automapActive ? _storedSelection.get() : nullptr;
   drawing._freeHandPreview = _freeHandPreview;
   drawing._freeHandMatrix = _freeHandMatrix;
   drawing._frameMode = _frameMode;
   drawing._frameIsLocalAxis = _frameIsLocalAxis != 0;
+  drawing._gizmoMappingType = _gizmoMappingType;
   std::memcpy(drawing._frame.m, _frame, sizeof drawing._frame.m);
   return drawing.Draw(dc, *level, _lodObject->Resolution(_lodObject->ActiveIndex()), GetDrawResolution(), mode);
 }

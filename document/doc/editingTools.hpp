@@ -18,8 +18,11 @@
 
 class CICommand;
 class DocumentCore;
-class LODObject;
 class ObjectData;
+class Selection;
+struct G3dMatrix;
+class Vector3P;
+class LODObject;
 
 template <class Signature>
 struct ToolEntry
@@ -69,6 +72,22 @@ public:
   // the document; false when cancelled.
   ToolEntry<bool(DocumentCore &document, Transform2DValue &value)> transform2DValue{
       "Transform 2D values (CTransform2D)", {}};
+  // The primitive dialog of the kind's template (295 plane, 296 circle, 297 cylinder, 298
+  // box, 299 sphere): the CICreatePrim of its answer at the placement, null when
+  // cancelled.
+  ToolEntry<CICommand *(int32_t kind, const G3dMatrix &placement)> primitive{"Primitives (CCreatePrimDlg, CICreatePrim)",
+                                                                           {}};
+  // The bevel dialog over the level with its X, Y and Z switches preset: the CIBevel of
+  // its parameters at OK, null when cancelled.
+  ToolEntry<CICommand *(ObjectData &level, bool x, bool y, bool z)> bevel{"Bevel (CBevelDlg, CIBevel)", {}};
+  // The linear weight dialog with the view's combined matrix over the level; it does its
+  // own work.
+  ToolEntry<void(const G3dMatrix &view, ObjectData &level)> linearDeform{"Linear Deform (CLinWeightDlg)", {}};
+  // The edge turn that the ray (a start and a direction) hits: a new CITurnEdge.
+  ToolEntry<CICommand *(const Vector3P &start, const Vector3P &direction)> turnEdge{"Turn Edge (CITurnEdge)", {}};
+  // The texel measuring dialog over the level: true when it leaves a selection behind,
+  // which it puts in left.
+  ToolEntry<bool(ObjectData &level, Selection &left)> texelStatistics{"Texel statistics (CDlgTexelMeasure)", {}};
   // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
@@ -91,6 +110,18 @@ public:
       "Extract Proxy, all levels (ExtractProxyAllLods)", {}};
   // The Time Range dialog over the values; false when cancelled.
   ToolEntry<bool(TimeRangeValues &values)> timeRange{"Time Range (CTimeRangeDlg)", {}};
+
+  // The shape tools.
+  // Extrude (shape false) or Shape (true) of the active level's selected faces in the
+  // number of segments: a new CIExtrude or CIShape.
+  ToolEntry<CICommand *(int32_t segments, bool shape)> extrude{"Extrude and Shape (CIExtrude, CIShape)", {}};
+  // The flatten dialog (its pin switch starting from the document's) and the plane of
+  // its choice: a new CIFlattenPoints at OK, null when cancelled.
+  ToolEntry<CICommand *(DocumentCore &document)> flattenPoints{"Flatten Points (CFlattenPointsDlg, CIFlattenPoints)",
+                                                               {}};
+  // Unwrap structure from the selected face of the level nearest the pin: a new
+  // CISarvikSkinner.
+  ToolEntry<CICommand *(const ObjectData &level, const float pin[3])> unwrap{"Unwrap structure (CISarvikSkinner)", {}};
 };
 
 // The process-wide entries.

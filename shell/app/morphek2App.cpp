@@ -7,10 +7,11 @@
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/dlgInputFile.hpp"
 #include "shell/bars/mergeNearDlg.hpp"
+#include "shell/bars/multPinCullDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
-#include "shell/tools/propCommands.hpp"
 #include "shell/view/morphek2View.hpp"
 
 #include "shell/bars/messageWnd.hpp"
@@ -94,7 +95,6 @@ BOOL CMorphek2App::InitInstance()
   // 11. The document template and the shell's file type; the documents reach the editor
   // through this object.
   SetDocumentHost(this);
-  InstallPropertyTools();
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, CMorphek2Doc::ThisClass(), CMainFrame::ThisClass(),
                                         CMorphek2View::ThisClass()));
   EnableShellOpen();
@@ -292,6 +292,28 @@ bool CMorphek2App::MakeViewTransform(const ViewTransform &request, G3dMatrix &ou
   return true;
 }
 
+bool CMorphek2App::InputText(const char *caption, std::string &text)
+{
+  CDlgInputFile dialog(GMainFrame);
+  dialog._caption = caption;
+  dialog._text = text.c_str();
+  dialog._browseEnabled = false;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  text = static_cast<const char *>(dialog._text);
+  return true;
+}
+
+bool CMorphek2App::ChoosePinCullSelection(ObjectData &level, std::string &name)
+{
+  CMultPinCullDlg dialog(GMainFrame);
+  dialog._level = &level;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  name = static_cast<const char *>(dialog._chosen);
+  return true;
+}
+
 bool CMorphek2App::ActiveViewHasBackgroundImage()
 {
   CMorphek2View *view = CMorphek2View::GetActiveView();
@@ -323,6 +345,8 @@ void CMorphek2App::ResetBars()
   if (GMainFrame)
     GMainFrame->ResetBars();
 }
+
+int32_t CMorphek2App::GetExtrudeSegments() { return GMainFrame ? GMainFrame->_bars._extrude.GetSegments() : 1; }
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.

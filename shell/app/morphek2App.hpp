@@ -81,6 +81,8 @@ public:
   bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
   // Transform 2D in the active view's plane.
   bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
+  bool InputText(const char *caption, std::string &text) override;
+  bool ChoosePinCullSelection(ObjectData &level, std::string &name) override;
   // The active view's current background image, by its texture name.
   bool ActiveViewHasBackgroundImage() override;
   void MapFromActiveViewBackground() override;
@@ -98,6 +100,8 @@ public:
   void GetLockWeights(std::vector<float> &weights) override;
   void UpdateBars(int32_t which) override;
   void ResetBars() override;
+  // The extrude bar's count, 1 before the frame exists.
+  int32_t GetExtrudeSegments() override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;
@@ -141,3 +145,6 @@ extern VxProgressBarFunctions GVxProgress;
 extern MsSccProvider GSccProvider;
 // The options, set by start-up (null before and after).
 extern CConfig *GConfig;
+// Puts the editor's own tools into the document's editing-tool entries (start-up step 21;
+// defined in the globals unit). Tests that replaced the entries call it to put them back.
+void InstallEditorTools();

@@ -202,6 +202,11 @@ public:
   void OnCopyWeights();
   void OnWeights();
   void OnUpdateSelectionTool(CCmdUI *ui);
+  // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and
+  // spherical mapping (shell/tools/texMappingDlg).
+  void OnLockNormals();
+  void OnSphericalMapping();
+  void OnMergeTextures();
   void OnShortCuts();
 
   // The macro commands (mainFrameMacros.cpp).

@@ -14,6 +14,8 @@
 #include "shell/tools/colorizeDlg.hpp"
 #include "shell/tools/copyWeightsDlg.hpp"
 #include "shell/tools/propCommands.hpp"
+#include "shell/tools/normalDirectionDlg.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -63,6 +65,9 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_WEIGHTS_POPUP_WEIGHTS, &CMainFrame::OnWeights),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
+  Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
+  Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
+  Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
@@ -179,6 +184,23 @@ void CMainFrame::OnCopyWeights() { RunCopyWeightsCommand(this); }
 void CMainFrame::OnWeights() { RunWeightsCommand(); }
 
 void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
+void CMainFrame::OnLockNormals()
+{
+  if (GDocument)
+    RunLockNormals(*GDocument);
+}
+
+void CMainFrame::OnSphericalMapping()
+{
+  if (GDocument)
+    RunSphericalMapping(*GDocument);
+}
+
+void CMainFrame::OnMergeTextures()
+{
+  if (GDocument)
+    RunMergeTextures(*GDocument);
+}
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
 

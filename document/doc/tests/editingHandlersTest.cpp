@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -87,6 +88,13 @@ public:
     return hasView;
   }
   void GetLockWeights(std::vector<float> &weights) override { weights = lockWeights; }
+  int32_t GetExtrudeSegments() override { return extrudeSegments; }
+  bool InputText(const char *caption, std::string &text) override
+  {
+    dialogs.push_back(caption);
+    text = typed;
+    return !typed.empty();
+  }
 
   std::string file;
   std::vector<std::string> dialogs;
@@ -96,6 +104,8 @@ public:
   G3dMatrix matrix{};
   bool hasView = true;
   std::vector<float> lockWeights;
+  int32_t extrudeSegments = 1;
+  std::string typed;
 };
 
 class Document final : public DocumentCore
@@ -424,6 +434,11 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Gizmo Mapping", [&] { document.GizmoMapping(); }, "CGizmoMapDlg"},
       {"Rotate", [&] { document.Transform2D(ID_TRANSFORM2D_ROTATE); }, "CTransform2D"},
       {"Scale", [&] { document.Transform2D(ID_TRANSFORM2D_SCALE); }, "CTransform2D"},
+      {"Extrude", [&] { document.Extrude(false); }, "CIExtrude"},
+      {"Shape", [&] { document.Extrude(true); }, "CIShape"},
+      {"Bevel", [&] { document.Bevel(true, true, true, nullptr); }, "CBevelDlg"},
+      {"Flatten Points", [&] { document.FlattenPoints(); }, "CFlattenPointsDlg"},
+      {"Unwrap structure", [&] { document.UnwrapStructure(); }, "CISarvikSkinner"},
   };
   for (const Item &item : items)
   {
@@ -607,6 +622,62 @@ TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
   GetEditingTools().splitHole.run = [] { return new CISelOperation(CISelOperation::Invert, false); };
   document.SplitHole();
   EXPECT_EQ(interp.GetLastActionName(), "Split / hole");
+}
+
+// The shape tools run in their actions with what the document and the host give them;
+// a cancelled dialog adds no step.
+TEST_F(EditingHandlers, ShapeToolsRunTheirCommandsInTheirActions)
+{
+  IEditingTools &tools = GetEditingTools();
+  std::vector<std::string> calls;
+  auto command = [] { return new CISelOperation(CISelOperation::Invert, false); };
+  tools.extrude.run = [&](int32_t segments, bool shape) -> CICommand * {
+    calls.push_back((shape ? "shape " : "extrude ") + std::to_string(segments));
+    return command();
+  };
+  tools.bevel.run = [&](ObjectData &level, bool x, bool y, bool z) -> CICommand * {
+    calls.push_back(std::string("bevel ") + (x ? "x" : "") + (y ? "y" : "") + (z ? "z" : "") +
+                    (&level == Level() ? " active" : " other"));
+    return z ? command() : nullptr;
+  };
+  bool flattenOk = false;
+  tools.flattenPoints.run = [&](DocumentCore &doc) -> CICommand * {
+    calls.push_back(&doc == &document ? "flatten" : "flatten other");
+    return flattenOk ? command() : nullptr;
+  };
+  tools.unwrap.run = [&](const ObjectData &, const float pin[3]) -> CICommand * {
+    calls.push_back("unwrap " + std::to_string(int(pin[0])) + " " + std::to_string(int(pin[1])) + " " +
+                    std::to_string(int(pin[2])));
+    return command();
+  };
+  host.extrudeSegments = 3;
+  document._pin[0] = 1, document._pin[1] = 2, document._pin[2] = 3;
+  struct Step
+  {
+    std::function<void()> run;
+    const char *call;
+    const char *action;  // null: no step
+  };
+  const Step steps[] = {
+      {[&] { document.Extrude(false); }, "extrude 3", "Extrude"},
+      {[&] { document.Extrude(true); }, "shape 3", "Shape"},
+      {[&] { document.Bevel(true, false, false, nullptr); }, "bevel x active", nullptr},
+      {[&] { document.Bevel(false, true, true, nullptr); }, "bevel yz active", "Bevel"},
+      {[&] { document.FlattenPoints(); }, "flatten", nullptr},
+      {[&] { flattenOk = true, document.FlattenPoints(); }, "flatten", "FlattenPoints"},
+      {[&] { document.UnwrapStructure(); }, "unwrap 1 2 3", "Unwrap Structure"},
+  };
+  for (const Step &step : steps)
+  {
+    int32_t count = interp.GetStepCount();
+    calls.clear();
+    step.run();
+    ASSERT_EQ(calls.size(), 1u) << step.call;
+    EXPECT_EQ(calls[0], step.call);
+    EXPECT_EQ(interp.GetStepCount(), count + (step.action ? 1 : 0)) << step.call;
+    if (step.action) EXPECT_EQ(interp.GetLastActionName(), step.action) << step.call;
+  }
+  EXPECT_TRUE(TakeDetails().empty()) << "no tool was missing";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -839,3 +910,94 @@ TEST(DocumentUpdateRules, CheckTheFrameThePinTheRecordingAndTheSwitches)
   EXPECT_TRUE(DocumentUpdateRule(33232, facts).checked);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The simple mesh operations and the selection store.
+
+TEST_F(EditingHandlers, SimpleCommandsRecalculateMissingNormalsFirstInTheSameStep)
+{
+  ASSERT_EQ(Level()->NNormals(), 0);
+  std::vector<int32_t> codes;
+  GetEditingTools().simpleCommand.run = [&codes](int32_t code) -> CICommand * {
+    codes.push_back(code);
+    return new CISelOperation(CISelOperation::DropTriangles, true);
+  };
+  document.SimpleCommand(32923);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1, 5}));
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Triangulate");
+  codes.clear();
+  document.SimpleCommand(32919);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1}));
+  EXPECT_EQ(interp.GetLastActionName(), "Recalculate Normals");
+  // Outside the range nothing runs.
+  codes.clear();
+  document.SimpleCommand(32955);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(interp.GetStepCount(), 2);
+}
+
+TEST_F(EditingHandlers, TheStoreCopiesRecallsAndCombinesWithTheCurrentSelection)
+{
+  SetSel(*Level()->GetSelection(), "####", "#");
+  // Copy and Recall leave the store equal to the selection: no step.
+  document.SelectionStore(33831);
+  document.SelectionStore(33830);
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  // The complement of the intersection of equal selections is empty.
+  document.SelectionStore(33835);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Combine Selections");
+  EXPECT_EQ(Level()->GetSelection()->NPoints(), 0);
+  EXPECT_EQ(Level()->GetSelection()->NFaces(), 0);
+}
+
+TEST_F(EditingHandlers, FindFlagsSelectsByTheTypedHexValue)
+{
+  ObjectData &level = *Level();
+  level.Face(1).flags = 0x20000000;
+  level.Face(2).flags = 0x2000f000;
+  host.typed = "2000 0000";
+  document.FindFlags();
+  EXPECT_EQ(host.dialogs.back(), "Find Flags");
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Select using \"2000 0000\"");
+  const Selection &sel = *level.GetSelection();
+  EXPECT_FALSE(sel.FaceSelected(0));
+  EXPECT_TRUE(sel.FaceSelected(1));
+  EXPECT_TRUE(sel.FaceSelected(2));
+  // Cancelled: nothing.
+  host.typed.clear();
+  document.FindFlags();
+  EXPECT_EQ(interp.GetStepCount(), 1);
+}
+
+TEST_F(EditingHandlers, DrawnFacesAreOneStepOfTheModesFaces)
+{
+  ObjectData &level = *Level();
+  const int32_t faces = level.NFaces();
+  using Kind = DocumentCore::DrawnFaces;
+  EXPECT_TRUE(document.DrawFaces(Kind::Triangle, {0, 2, 3, 0}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Triangle");
+  ASSERT_EQ(level.NFaces(), faces + 1);
+  EXPECT_EQ(level.Face(faces).n, 3);
+  // A strip's triangles all turn the same way: (0 1 2), (2 1 3), (2 3 4).
+  EXPECT_TRUE(document.DrawFaces(Kind::Strip, {0, 1, 2, 3, 4}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Strip");
+  EXPECT_EQ(interp.GetStepCount(), 2);
+  ASSERT_EQ(level.NFaces(), faces + 4);
+  const FaceRecord &second = level.Face(faces + 2);
+  EXPECT_EQ(second.vs[0].point, 2);
+  EXPECT_EQ(second.vs[1].point, 1);
+  EXPECT_EQ(second.vs[2].point, 3);
+  EXPECT_TRUE(document.DrawFaces(Kind::Fan, {0, 1, 2, 3}, nullptr));
+  EXPECT_EQ(level.Face(faces + 5).vs[1].point, 2);
+  EXPECT_TRUE(document.DrawFaces(Kind::Polygon, {0, 2, 4, 6, 7, 5, 3}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Create polygon");
+  // A face on a point the level lacks (a click beside every point) fails and changes nothing.
+  const int32_t before = level.NFaces();
+  EXPECT_FALSE(document.DrawFaces(Kind::Quad, {0, 1, 2, -1}, nullptr));
+  EXPECT_FALSE(document.DrawFaces(Kind::Fan, {0, 1, 2, 99}, nullptr));
+  // The roll-back puts a copy of the level in place.
+  EXPECT_EQ(Level()->NFaces(), before);
+}
