@@ -4,6 +4,7 @@
 // in tree times on 1e4 points and "same" 1 when both give the same distances there), mass
 // renaming over 1e6 faces against a plain loop reading and writing the same names
 // (counter "loops"), and copy weights, target by source points by nature.
+#include "bench/benchTiming.hpp"
 #include "tools/props/massRename.hpp"
 #include "tools/weights/spaceWarp.hpp"
 #include "tools/weights/weightCommands.hpp"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -47,14 +47,6 @@ SpaceWarpSettings Settings()
   settings.start = 2;
   settings.end = 1;
   return settings;
-}
-
-template <class Work>
-double Seconds(Work &&work)
-{
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One space warp on a fresh copy of the cloud's selection.
@@ -154,8 +146,7 @@ double PlainRenameSeconds()
     Faces();
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) times.push_back(Seconds(PlainRename));
-    std::sort(times.begin(), times.end());
-    return times[2];
+    return Median(times);
   }();
   return seconds;
 }

@@ -200,6 +200,7 @@ public:
   void OnSpaceWarp();
   void OnColorize();
   void OnCopyWeights();
+  void OnMassRename();
   void OnWeights();
   void OnUpdateSelectionTool(CCmdUI *ui);
   // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and

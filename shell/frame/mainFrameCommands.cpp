@@ -11,6 +11,7 @@
 #include "shell/res/resource.h"
 #include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
+#include "shell/tools/allRenameDlg.hpp"
 #include "shell/tools/colorizeDlg.hpp"
 #include "shell/tools/copyWeightsDlg.hpp"
 #include "shell/tools/propCommands.hpp"
@@ -62,6 +63,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
   Msg::Command(ID_COLORIZE_OBJECTS, &CMainFrame::OnColorize),
   Msg::Command(ID_COPY_WEIGHTS, &CMainFrame::OnCopyWeights),
+  Msg::Command(ID_MASS_RENAME, &CMainFrame::OnMassRename),
   Msg::Command(ID_WEIGHTS_POPUP_WEIGHTS, &CMainFrame::OnWeights),
   Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
@@ -180,6 +182,8 @@ void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
 void CMainFrame::OnColorize() { RunColorizeCommand(this); }
 
 void CMainFrame::OnCopyWeights() { RunCopyWeightsCommand(this); }
+
+void CMainFrame::OnMassRename() { RunMassRenameCommand(this); }
 
 void CMainFrame::OnWeights() { RunWeightsCommand(); }
 

@@ -79,3 +79,20 @@
 #define IDC_COPYWEIGHTS_LEVELS 1271
 #define IDC_COPYWEIGHTS_SELECTIONS 1225
 #define ID_COPY_WEIGHTS 33194
+
+// Mass renaming (template 279).
+#define IDD_MASS_RENAME 279
+#define IDC_MASSRENAME_LIST 1490
+#define IDC_MASSRENAME_NAME 1491
+#define IDC_MASSRENAME_NEW 1492
+#define IDC_MASSRENAME_UNDO 1493
+#define ID_MASS_RENAME 33250
+
+// Linear Deform (template 250): the frame the direction is dragged in and the four
+// direction buttons.
+#define IDD_LINEAR_WEIGHT 250
+#define IDC_LINWEIGHT_FRAME 1268
+#define IDC_LINWEIGHT_LEFT_RIGHT 1494
+#define IDC_LINWEIGHT_RIGHT_LEFT 1495
+#define IDC_LINWEIGHT_TOP_BOTTOM 1496
+#define IDC_LINWEIGHT_BOTTOM_TOP 1497

@@ -7,6 +7,7 @@
 #include "model/objectData.hpp"
 #include "shell/view/morphek2View.hpp"
 
+#include "shell/tools/propCommands.hpp"
 #include "shell/tools/facePropDlg.hpp"
 #include "shell/tools/textureColorDlg.hpp"
 
@@ -39,7 +40,6 @@ constexpr const char *Columns[] = {"V1", "V2", "V3", "V4", "Texture", "Material"
 constexpr int ColumnCount = 7;
 constexpr int ColumnMargin = 15;
 constexpr const char *ActionName = "Face Properties";
-constexpr const char *SelectionActionName = "Make Selection";
 constexpr int32_t TextureFolderOption = 1002;
 
 std::string DlgText(HWND dialog, int id)
@@ -228,12 +228,7 @@ bool CFaceProp::ApplyFields()
   auto *command = new CISetFaceProp(_list.GetItemCount(), value, mask);
   for (int row = _list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = _list.GetNextItem(row, LVNI_SELECTED))
     command->AddOrdinal(row);
-  if (!GComInt || GComInt->BeginAction(ActionName) != 0)
-  {
-    delete command;
-    return false;
-  }
-  return GComInt->Execute(command) == 0;
+  return RunInAction(ActionName, command);
 }
 
 void CFaceProp::OnApply()
@@ -254,7 +249,7 @@ void CFaceProp::OnMakeSelection()
   Selection selection(&_level);
   selection.Validate();
   for (int32_t face : ChosenFaces()) selection.SetFaceFlag(face, 1);
-  if (GComInt && GComInt->BeginAction(SelectionActionName) == 0) GComInt->Execute(new CISelect(selection));
+  RunMakeSelection(selection);
   EndDialog(IDOK);
 }
 

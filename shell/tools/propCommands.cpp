@@ -4,12 +4,16 @@
 #include "document/doc/morphek2Doc.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/editingTools.hpp"
+#include "document/selection/selectionCommands.hpp"
 #include "model/objectData.hpp"
 #include "tools/weights/spaceWarp.hpp"
 
 #include "shell/tools/propCommands.hpp"
 
+#include "shell/frame/mainFrame.hpp"
+
 #include "shell/tools/facePropDlg.hpp"
+#include "shell/tools/linWeightDlg.hpp"
 #include "shell/tools/spaceWarpDlg.hpp"
 #include "shell/tools/vertexPropDlg.hpp"
 #include "shell/tools/weightsDlg.hpp"
@@ -21,6 +25,7 @@
 namespace
 {
 constexpr int32_t SpaceWarpActionId = 10075;
+constexpr const char *SelectionActionName = "Make Selection";
 
 ObjectData *SelectedLevel()
 {
@@ -59,8 +64,7 @@ void RunSpaceWarpCommand(CWnd *)
   dialog._level = GDocument->GetModel()->Active();
   dialog.DoModal();
   dialog._level = nullptr;
-  if (GComInt && GComInt->BeginAction(GStringRes.Get(SpaceWarpActionId)) == 0)
-    GComInt->Execute(new CIElasticSel(dialog._settings));
+  RunInAction(GStringRes.Get(SpaceWarpActionId), new CIElasticSel(dialog._settings));
   GDocument->RefreshViews();
   GDocument->UpdateBars(0);
 }
@@ -73,4 +77,24 @@ void RunWeightsCommand()
   GDocument->UpdateBars(1);
 }
 
-void InstallPropertyTools() { GetEditingTools().weights.run = RunWeightsDialog; }
+bool RunInAction(const char *name, CICommand *command)
+{
+  if (!GComInt || GComInt->BeginAction(name) != 0)
+  {
+    delete command;
+    return false;
+  }
+  return GComInt->Execute(command) == 0;
+}
+
+void RunMakeSelection(const Selection &selection) { RunInAction(SelectionActionName, new CISelect(selection)); }
+
+void InstallPropertyTools()
+{
+  IEditingTools &tools = GetEditingTools();
+  tools.weights.run = RunWeightsDialog;
+  tools.linearDeform.run = [](const G3dMatrix &camera, ObjectData &level) {
+    CLinWeightDlg dialog(camera, level, GMainFrame);
+    dialog.DoModal();
+  };
+}

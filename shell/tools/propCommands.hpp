@@ -6,7 +6,9 @@
 // executes the warp of the dialog's settings in an action "Space Warp".
 
 class CCmdUI;
+class CICommand;
 class CWnd;
+class Selection;
 
 void RunFacePropertiesCommand(CWnd *owner);
 void RunVertexPropertiesCommand(CWnd *owner);
@@ -16,5 +18,11 @@ void RunSpaceWarpCommand(CWnd *owner);
 // The Weights popup's "Weights" (33066): the weights dialog over the active level, as the
 // named-selections bar opens it.
 void RunWeightsCommand();
-// Fills the editing tools' entries of these tools (the weights dialog); at start-up.
+// Executes the command in an action of that name; false when the action did not open (the
+// command is then deleted) or the command failed.
+bool RunInAction(const char *name, CICommand *command);
+// Sets the selection as the current one in an action "Make Selection" of its own.
+void RunMakeSelection(const Selection &selection);
+// Fills the editing tools' entries of these tools (the weights dialog, Linear Deform); at
+// start-up.
 void InstallPropertyTools();

@@ -5,6 +5,7 @@
 #include "document/selection/selectionCommands.hpp"
 #include "model/objectData.hpp"
 
+#include "shell/tools/propCommands.hpp"
 #include "shell/tools/vertexPropDlg.hpp"
 
 #include "document/doc/docIds.h"
@@ -21,7 +22,6 @@ VX_MESSAGES(CVertexProp, CDialog,
 namespace
 {
 constexpr const char *ActionName = "Vertex Properties";
-constexpr const char *SelectionActionName = "Make Selection";
 
 std::string DlgText(HWND dialog, int id)
 {
@@ -147,12 +147,7 @@ bool CVertexProp::ApplyFields()
   auto *command = new CISetVertexProp(value, mask, count);
   for (int line = 0; line < count; ++line)
     if (::SendMessageA(list, LB_GETSEL, WPARAM(line), 0) > 0) command->AddOrdinal(line);
-  if (!GComInt || GComInt->BeginAction(ActionName) != 0)
-  {
-    delete command;
-    return false;
-  }
-  return GComInt->Execute(command) == 0;
+  return RunInAction(ActionName, command);
 }
 
 void CVertexProp::OnApply()
@@ -173,6 +168,6 @@ void CVertexProp::OnMakeSelection()
   Selection selection(&_level);
   selection.Validate();
   for (int32_t point : ChosenPoints()) selection.SetPointWeight(point, 255);
-  if (GComInt && GComInt->BeginAction(SelectionActionName) == 0) GComInt->Execute(new CISelect(selection));
+  RunMakeSelection(selection);
   EndDialog(IDOK);
 }

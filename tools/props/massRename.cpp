@@ -4,9 +4,11 @@
 #include "model/objectData.hpp"
 #include "tools/props/setFaceProp.hpp"
 
-#include <cctype>
+#include "base/Strings/asciiCase.hpp"
+
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -19,12 +21,10 @@ size_t PieceLength(const char *text)
   return n;
 }
 
-char Upper(char ch) { return char(std::toupper(uint8_t(ch))); }
-
 bool SameIgnoringCase(const char *a, const char *b, size_t n)
 {
   for (size_t i = 0; i < n; ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
   return true;
 }
 } // namespace
@@ -46,7 +46,7 @@ std::string RenameByMask(const char *name, const char *mask, const char *replace
       {
         const char *at = nullptr;
         for (size_t i = n; i < length && !at; ++i)
-          if (Upper(name[i]) == Upper(*m)) at = name + i;
+          if (ToLowerAscii(name[i]) == ToLowerAscii(*m)) at = name + i;
         if (!at || size_t(name + length - at) < piece || !SameIgnoringCase(at, m, piece)) return name;
         found = size_t(at - name);
       }
@@ -125,4 +125,33 @@ int32_t CIMassRenameTextures::Execute(LODObject *model)
   }
   RaiseTextureNamesChanged();
   return 0;
+}
+
+void CollectFaceNames(LODObject &model, const std::atomic<bool> &stop,
+                      const std::function<void(const std::string &name)> &found)
+{
+  // Faces share few banked names, and equal banked names share their block: a block seen
+  // before costs no text compare. The held block's text is read in place, as nothing
+  // changes the model while this runs.
+  std::unordered_set<const void *> seenBlocks;
+  std::unordered_set<std::string> seenNames;
+  auto look = [&](const LockedRString &name) {
+    if (!name.GetRef() || !seenBlocks.insert(name.GetRef()).second) return;
+    const char *text = name.Data();
+    if (!text || !*text) return;
+    std::string key = text;
+    for (char &c : key) c = ToLowerAscii(c);
+    if (seenNames.insert(std::move(key)).second) found(text);
+  };
+  for (int32_t l = 0; l < model.NLevels(); ++l)
+  {
+    const ObjectData *level = model.Level(l);
+    for (int32_t f = 0; f < level->NFaces(); ++f)
+    {
+      if (stop.load(std::memory_order_relaxed)) return;
+      const FaceRecord &face = level->Face(f);
+      look(face.texture);
+      look(face.material);
+    }
+  }
 }

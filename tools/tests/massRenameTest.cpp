@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 TEST(RenameByMaskTest, Cases)
 {
@@ -94,4 +96,18 @@ TEST_F(MassRenameTest, TheActiveLevelOnly)
   EXPECT_STREQ(Texture(active, 2), "sky.paa");
   EXPECT_STREQ(Texture(1 - active, 2), "data\\roof.paa");
   EXPECT_FALSE(CIMassRenameTextures("a", "b", true).IsRecordable());
+}
+
+TEST_F(MassRenameTest, TheCollectorGivesEachNameOnceWithoutCaseAndStops)
+{
+  std::atomic<bool> stop{false};
+  std::vector<std::string> names;
+  CollectFaceNames(model, stop, [&](const std::string &name) { names.push_back(name); });
+  // Both levels hold the same names; "data\\WALL_01.paa" is "data\\wall_01.paa" again.
+  EXPECT_EQ(names, (std::vector<std::string>{"data\\wall_01.paa", "data\\roof.qvmat", "data\\roof.paa",
+                                             "data\\wall_01.qvmat"}));
+  names.clear();
+  stop = true;
+  CollectFaceNames(model, stop, [&](const std::string &name) { names.push_back(name); });
+  EXPECT_TRUE(names.empty()) << "a set stop flag reads no face";
 }
