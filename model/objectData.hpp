@@ -291,6 +291,9 @@ public:
   void DeselectPointsOfUnselectedFaces();
   void SelectOnlyPointsOfFaces();
   void SelectConnected(uint8_t *visited, const CEdges &table, int32_t start, bool select);
+  // Bits 12 to 15 (the colour group) of every face selected in the current selection
+  // become group (0 to 15); the other bits stay.
+  void SetColorGroup(int32_t group);
 
   // UV sets.
   int32_t NUVSets() const { return _uvSets.Size(); }

@@ -184,3 +184,10 @@ void ObjectData::SelectConnected(uint8_t *visited, const CEdges &table, int32_t 
     for (int32_t j = firstBack[from]; j < firstBack[from + 1]; ++j) reach(back[j]);
   }
 }
+
+void ObjectData::SetColorGroup(int32_t group)
+{
+  uint32_t bits = uint32_t(group & 15) << 12;
+  for (int32_t f = 0; f < NFaces(); ++f)
+    if (_selected.FaceSelected(f)) _faces[f].flags = (_faces[f].flags & ~0xF000u) | bits;
+}

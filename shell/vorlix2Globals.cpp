@@ -23,6 +23,7 @@
 #include "shell/bars/messageWnd.hpp"
 #include "shell/tools/mappingTools.hpp"
 #include "shell/tools/retopoTools.hpp"
+#include "shell/tools/propCommands.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/frame/mainFrame.hpp"
 
@@ -57,7 +58,7 @@ static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
 // The editor's own tools in the document's entries: the texture mappings, the shape tools,
-// the retopology tools and the simple mesh operations, whose Pin Cull reads the active
+// the retopology tools, the weights dialog and the simple mesh operations, whose Pin Cull reads the active
 // document's pin.
 void InstallEditorTools()
 {
@@ -65,6 +66,7 @@ void InstallEditorTools()
   InstallShapeTools();
   InstallUVEditor();
   InstallRetopoTools();
+  InstallPropertyTools();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);

@@ -2,6 +2,8 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "tools/props/setFaceProp.hpp"
+#include "tools/props/setVertexProp.hpp"
 #include "tools/mapping/backgrndMap.hpp"
 #include "tools/mapping/gizmoMap.hpp"
 #include "tools/mapping/normalDirection.hpp"
@@ -12,6 +14,8 @@ void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CISetVertexProp::TypeId, &CISetVertexProp::CreateFromStream);
+  factory.Register(CISetFaceProp::TypeId, &CISetFaceProp::CreateFromStream);
   factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
   factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
   factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);

@@ -15,6 +15,7 @@
 #include "document/doc/docServices.hpp"
 #include "document/doc/menuState.hpp"
 #include "links/sccwalk/sccTypes.hpp"
+#include "document/drawing/colourGroups.hpp"
 #include "document/drawing/proxyCache.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
@@ -319,6 +320,8 @@ public:
   int32_t _fileSize = 0;
   bool _sccControlled = false, _sccCheckedOut = false;
   DocProxyCache _proxyCache{*this};
+  // The colours of the faces' colour groups; each document takes its own.
+  ColourGroupPalette _colourGroups{NewColourGroupSeed()};
   float _drawResolution = 1.0f;
   // Set while the last LoadModel left its file to the host to open later (start-up not
   // finished): the document stays untitled and empty until then.

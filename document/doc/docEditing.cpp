@@ -39,7 +39,10 @@ constexpr int32_t PlanarOutlineCapacity = 65536;
 ModelDrawing &DocumentCore::Drawing()
 {
   if (!_drawing)
+  {
     _drawing = std::make_unique<DocDrawing>(&_proxyCache);
+    _drawing->_palette = &_colourGroups;
+  }
   return *_drawing;
 }
 

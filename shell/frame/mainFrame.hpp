@@ -216,6 +216,15 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  // The property tools' dialogs (shell/tools/propCommands.hpp).
+  void OnFaceProperties();
+  void OnPointProperties();
+  void OnSpaceWarp();
+  void OnColorize();
+  void OnCopyWeights();
+  void OnMassRename();
+  void OnWeights();
+  void OnUpdateSelectionTool(CCmdUI *ui);
   // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and
   // spherical mapping (shell/tools/texMappingDlg).
   void OnLockNormals();

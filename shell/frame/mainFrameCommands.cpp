@@ -9,7 +9,12 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
+#include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
+#include "shell/tools/allRenameDlg.hpp"
+#include "shell/tools/colorizeDlg.hpp"
+#include "shell/tools/copyWeightsDlg.hpp"
+#include "shell/tools/propCommands.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
 #include "shell/tools/texMappingDlg.hpp"
 
@@ -53,6 +58,15 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_FACE_PROPERTIES, &CMainFrame::OnFaceProperties),
+  Msg::Command(ID_POINT_PROPERTIES, &CMainFrame::OnPointProperties),
+  Msg::Command(ID_SPACE_WARP, &CMainFrame::OnSpaceWarp),
+  Msg::Command(ID_COLORIZE_OBJECTS, &CMainFrame::OnColorize),
+  Msg::Command(ID_COPY_WEIGHTS, &CMainFrame::OnCopyWeights),
+  Msg::Command(ID_MASS_RENAME, &CMainFrame::OnMassRename),
+  Msg::Command(ID_WEIGHTS_POPUP_WEIGHTS, &CMainFrame::OnWeights),
+  Msg::UpdateUI(ID_FACE_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
+  Msg::UpdateUI(ID_POINT_PROPERTIES, &CMainFrame::OnUpdateSelectionTool),
   Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
   Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
   Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
@@ -161,6 +175,21 @@ void CMainFrame::OnFourViews()
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
 
+void CMainFrame::OnFaceProperties() { RunFacePropertiesCommand(this); }
+
+void CMainFrame::OnPointProperties() { RunVertexPropertiesCommand(this); }
+
+void CMainFrame::OnSpaceWarp() { RunSpaceWarpCommand(this); }
+
+void CMainFrame::OnColorize() { RunColorizeCommand(this); }
+
+void CMainFrame::OnCopyWeights() { RunCopyWeightsCommand(this); }
+
+void CMainFrame::OnMassRename() { RunMassRenameCommand(this); }
+
+void CMainFrame::OnWeights() { RunWeightsCommand(); }
+
+void CMainFrame::OnUpdateSelectionTool(CCmdUI *ui) { UpdateSelectionCommand(ui); }
 void CMainFrame::OnLockNormals()
 {
   if (GDocument)

@@ -1,7 +1,9 @@
-// What the editor's Wine tests share: file reading and the dialog step timer.
+// What the editor's Wine tests share: file reading, the dialog step timer, clicks and
+// pictures.
 #include "editorTestSupport.hpp"
 
 #include "classlib/windowsHeader.hpp"
+#include "classlib/testDriver.hpp"
 
 #include <cstdio>
 
@@ -48,6 +50,29 @@ void EditorTests::WhenUp(std::function<bool()> step)
 }
 
 void EditorTests::ForgetStep() { GStep = nullptr; }
+
+bool EditorTests::DriveDialog(const std::function<void()> &start, const char *caption,
+                              std::vector<std::function<bool(HWND)>> stages, DWORD limitMs)
+{
+  size_t stage = 0;
+  DWORD deadline = ::GetTickCount() + limitMs;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, caption);
+    if (!dialog || !::IsWindowVisible(dialog))
+      return int(::GetTickCount() - deadline) > 0;
+    if (int(::GetTickCount() - deadline) > 0)
+    {
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    }
+    if (stages[stage](dialog))
+      ++stage;
+    return stage == stages.size();
+  });
+  start();
+  ForgetStep();
+  return stage == stages.size();
+}
 
 std::string EditorTests::WindowsPath(std::string path)
 {
@@ -106,3 +131,20 @@ HMENU EditorTests::MainPopup(HWND frame, const char *name)
   }
   return nullptr;
 }
+
+bool EditorTests::ShootWindow(HWND window, const std::string &path)
+{
+  ::ShowWindow(window, SW_SHOW);
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
+    ::DispatchMessageA(&message);
+  // Time for the display to show what was painted.
+  ::GdiFlush();
+  ::Sleep(100);
+  RECT shot;
+  ::GetWindowRect(window, &shot);
+  return SaveScreenShot(shot, path.c_str());
+}
+
+void EditorTests::ClickButton(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

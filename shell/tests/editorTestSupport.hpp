@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace EditorTests
 {
@@ -22,6 +23,13 @@ std::string ReadFile(const std::string &path);
 void WhenUp(std::function<bool()> step);
 // Forgets a step not yet done (a test's end).
 void ForgetStep();
+// Runs start (which opens the dialog of that caption and runs its loop) while the stages
+// drive the dialog, one stage a tick of the step timer; a stage that answers false runs
+// again at the next tick. A dialog not through its stages within the limit is cancelled
+// (IDCANCEL posted), so a stuck stage fails the test instead of hanging it. True when
+// every stage ran.
+bool DriveDialog(const std::function<void()> &start, const char *caption,
+                 std::vector<std::function<bool(HWND)>> stages, DWORD limitMs = 20000);
 // The path with backslashes for slashes.
 std::string WindowsPath(std::string path);
 // The window's text (up to 511 characters).
@@ -34,6 +42,11 @@ HMENU MainPopup(HWND frame, const char *name);
 void DoubleClickItem(HWND list, int item);
 // The text of a column of the list view's item.
 std::string ItemText(HWND list, int column, int item);
+// A picture of the window once it has painted, saved as the file: paint messages only,
+// since a timer message would run a step again. False when it could not be saved.
+bool ShootWindow(HWND window, const std::string &path);
+// A click on the dialog's button, as the button gives it (BM_CLICK).
+void ClickButton(HWND dialog, int id);
 // Marks the key (a virtual key code) down or up in the thread's keyboard state, as the
 // handlers that ask for a key's state see it.
 void SetKey(int key, bool down);

@@ -485,7 +485,8 @@ TEST_F(SideBarsTest, TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
   EXPECT_TRUE(one.GetMenuState(ID_SELECTION_MOVE_TO_PROXY_ALL, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(one.GetMenuState(ID_SELECTION_MOVE_TO_PROXY, MF_BYCOMMAND) & MF_GRAYED);
 
-  // The tools not built yet say so and change nothing.
+  // A missing tool says so and changes nothing (the editor fills the weights entry).
+  GetEditingTools().weights.run = nullptr;
   _answers.AnswerMessageBox(MissingToolText("Weights (CWeights)").c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_WEIGHTS);
   EXPECT_EQ(_answers._asked.back(), MissingToolText("Weights (CWeights)"));

@@ -4,8 +4,7 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
-#include "document/tests/comIntFixture.hpp"
-#include "document/tests/levelFixtures.hpp"
+#include "tools/tests/stripFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +13,20 @@
 
 namespace
 {
-class SelUseTest : public ComIntTest
+class SelUseTest : public StripToolTest
 {
 protected:
   void SetUp() override
   {
-    ComIntTest::SetUp();
-    RegisterToolCommands();
-    ObjectData &level = *model.Active();
-    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
-    StripLevel(level);
+    StripToolTest::SetUp();
+    ObjectData &level = Level();
     Selection named(&level);
     SetSel(named, "##.........", "#...");
     level.SaveNamedSel("left", &named);
     SetSel(named, ".......####", "...#");
     level.SaveNamedSel("tri", &named);
     SetSel(*level.GetSelection(), "....#......", "");
-    model.ClearDirty();
-    interp.Reset(&model);
+    Ready();
   }
   std::string Current() { return SelText(*model.Active()->GetSelection(), *model.Active()); }
 };

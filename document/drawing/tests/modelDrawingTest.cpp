@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 
 namespace
@@ -369,6 +371,53 @@ TEST(ColourGroupPaletteTest, GroupZeroIsBlackOnGreyAndTheOthersPairAPenWithItsLi
     }
   EXPECT_NE(ColourGroupPalette(1).Pen(1), ColourGroupPalette(2).Pen(1)) << "the seed picks the colours";
   EXPECT_EQ(ColourGroupOfFlags(0xA000 | 0x123), 10);
+}
+
+TEST(ColourGroupPaletteTest, ColoursAreNormalisedVectorsFixedByTheSeed)
+{
+  ColourGroupPalette palette(7), again(7);
+  for (int32_t g = 1; g < ColourGroupCount; ++g)
+  {
+    EXPECT_EQ(palette.Pen(g), again.Pen(g));
+    EXPECT_EQ(palette.Fill(g), again.Fill(g));
+    // The colour c comes back from its two halves: pen c / 2, fill (c + 255) / 2.
+    double length = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8)
+    {
+      uint32_t pen = (palette.Pen(g) >> shift) & 0xFF, fill = (palette.Fill(g) >> shift) & 0xFF;
+      uint32_t c = 2 * pen + (fill - pen == 128 ? 1 : 0);
+      length += (c / 255.0) * (c / 255.0);
+    }
+    // floor(255 x) of a unit vector: a little short of 1, never over.
+    EXPECT_LE(std::sqrt(length), 1.0) << g;
+    EXPECT_GT(std::sqrt(length), 1.0 - 3.0 / 255) << g;
+  }
+  int32_t differ = 0;
+  for (int32_t g = 1; g < ColourGroupCount; ++g) differ += ColourGroupPalette(8).Pen(g) != palette.Pen(g);
+  EXPECT_GT(differ, 10) << "another document draws other colours";
+}
+
+TEST(ColourGroupPaletteTest, SetColorGroupRewritesOnlyTheGroupBitsOfSelectedFaces)
+{
+  ObjectData level;
+  level.ReservePoints(3);
+  for (int32_t f = 0; f < 3; ++f)
+  {
+    int32_t i = level.NewFace();
+    level.Face(i).n = 3;
+    level.Face(i).vs[1].point = 1;
+    level.Face(i).vs[2].point = 2;
+    level.Face(i).flags = 0xFFFF0FFF;
+  }
+  level.GetSelection()->Validate();
+  level.GetSelection()->SetFaceFlag(0, 1);
+  level.GetSelection()->SetFaceFlag(2, 1);
+  level.SetColorGroup(5);
+  EXPECT_EQ(level.Face(0).flags, 0xFFFF5FFFu);
+  EXPECT_EQ(level.Face(1).flags, 0xFFFF0FFFu);
+  level.SetColorGroup(0);
+  EXPECT_EQ(level.Face(2).flags, 0xFFFF0FFFu) << "group 0: the default look";
+  EXPECT_EQ(ColourGroupOfFlags(level.Face(0).flags), 0);
 }
 
 TEST(WeightPenTest, SixteenPensRunFromBlueToRed)

@@ -1,0 +1,98 @@
+// Resource ids of the property and weight tools' dialogs and commands. Stored short-cut
+// tables and action files name the command numbers.
+#pragma once
+
+// The commands.
+#define ID_FACE_PROPERTIES 32890
+#define ID_POINT_PROPERTIES 32891
+#define ID_WEIGHTS_POPUP_WEIGHTS 33066
+
+// Face properties (template 178).
+#define IDD_FACE_PROPERTIES 178
+#define IDC_FACEPROP_LIST 1317
+#define IDC_FACEPROP_COUNT 1115
+#define IDC_FACEPROP_UV0 1320
+// u and v of vertex k are IDC_FACEPROP_UV0 + 2k and + 2k + 1.
+#define IDC_FACEPROP_LIGHT0 1330
+// The five lighting buttons are IDC_FACEPROP_LIGHT0 + 0 .. 4, the Z bias ones ZBIAS0 + 0 .. 3.
+#define IDC_FACEPROP_ZBIAS0 1336
+#define IDC_FACEPROP_SHADOW 1340
+#define IDC_FACEPROP_MERGING 1341
+#define IDC_FACEPROP_TEXTURE 1342
+#define IDC_FACEPROP_MATERIAL 1343
+#define IDC_FACEPROP_USER 1344
+#define IDC_FACEPROP_TEX_BROWSE 1178
+#define IDC_FACEPROP_MAT_BROWSE 1179
+#define IDC_FACEPROP_TEX_LIBRARY 1180
+#define IDC_FACEPROP_TEX_LIST 1181
+#define IDC_FACEPROP_MAT_LIBRARY 1182
+#define IDC_FACEPROP_COLOUR 1183
+#define IDC_FACEPROP_SELECT_ALL 1345
+#define IDC_FACEPROP_FILTER 1346
+#define IDC_FACEPROP_MAKE_SELECTION 1347
+#define IDC_FACEPROP_APPLY 1348
+
+// The panel below the colour dialog (template 471).
+#define IDD_TEXTURE_COLOR_PANEL 471
+#define IDC_TEXCOLOR_TYPE 1350
+
+// Vertex properties (template 175).
+#define IDD_VERTEX_PROPERTIES 175
+#define IDC_VERTPROP_LIST 1008
+#define IDC_VERTPROP_COUNT 1115
+#define IDC_VERTPROP_X 1010
+#define IDC_VERTPROP_Y 1011
+#define IDC_VERTPROP_Z 1012
+#define IDC_VERTPROP_USER 1013
+#define IDC_VERTPROP_HIDDEN 1014
+// The buttons of group g start at IDC_VERTPROP_GROUP0 + 10 g.
+#define IDC_VERTPROP_GROUP0 1400
+#define IDC_VERTPROP_SELECT_ALL 1460
+#define IDC_VERTPROP_FILTER 1461
+#define IDC_VERTPROP_MAKE_SELECTION 1462
+#define IDC_VERTPROP_APPLY 1463
+
+// Weights (template 184).
+#define IDD_WEIGHTS 184
+#define IDC_WEIGHTS_LIST 1470
+
+// Space warp (template 196).
+#define IDD_SPACE_WARP 196
+#define IDC_SPACEWARP_FUNCTION 1168
+#define IDC_SPACEWARP_START 1169
+#define IDC_SPACEWARP_END 1058
+#define IDC_SPACEWARP_DISTANCE 1173
+#define IDC_SPACEWARP_SAVE 1176
+#define IDC_SPACEWARP_SELECTION 1177
+#define IDC_SPACEWARP_START_SPIN 1480
+#define IDC_SPACEWARP_END_SPIN 1481
+#define IDC_SPACEWARP_DISTANCE_SPIN 1482
+#define ID_SPACE_WARP 33099
+
+// The colour-group popup (template 241); the buttons of groups 0 to 15.
+#define IDD_COLORIZE 241
+#define IDC_COLORIZE_GROUP0 1231
+#define ID_COLORIZE_OBJECTS 33064
+
+// Copy weights (template 256).
+#define IDD_COPY_WEIGHTS 256
+#define IDC_COPYWEIGHTS_LEVELS 1271
+#define IDC_COPYWEIGHTS_SELECTIONS 1225
+#define ID_COPY_WEIGHTS 33194
+
+// Mass renaming (template 279).
+#define IDD_MASS_RENAME 279
+#define IDC_MASSRENAME_LIST 1490
+#define IDC_MASSRENAME_NAME 1491
+#define IDC_MASSRENAME_NEW 1492
+#define IDC_MASSRENAME_UNDO 1493
+#define ID_MASS_RENAME 33250
+
+// Linear Deform (template 250): the frame the direction is dragged in and the four
+// direction buttons.
+#define IDD_LINEAR_WEIGHT 250
+#define IDC_LINWEIGHT_FRAME 1268
+#define IDC_LINWEIGHT_LEFT_RIGHT 1494
+#define IDC_LINWEIGHT_RIGHT_LEFT 1495
+#define IDC_LINWEIGHT_TOP_BOTTOM 1496
+#define IDC_LINWEIGHT_BOTTOM_TOP 1497
