@@ -2,9 +2,11 @@
 #include "tools/toolCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "tools/anim/animAdaptation.hpp"
 
 void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CIToolNormalAnim::TypeId, &CIToolNormalAnim::CreateFromStream);
 }
