@@ -4,6 +4,7 @@
 
 #include "tools/selUse.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse 12, CIToolNormalAnim 36)
-// with the process-wide command factory (once; later calls change nothing).
+// Registers the stream loaders of the tools' commands (CISelUse 12, CICreateProxy 34,
+// CIToolNormalAnim 36) with the process-wide command factory (once; later calls change
+// nothing).
 void RegisterToolCommands();
