@@ -215,6 +215,11 @@ public:
   // 33089 rotate, 33090 scale, 33091 mirror X, 33092 mirror Y. Rotate and Scale ask their
   // value; the view builds the matrix; points and the edited frame move as each says.
   void Transform2D(int32_t id);
+  // Move, Rotate, Scale (32903-32905): the transform dialog, "Gizmo" set while the gizmo
+  // is edited; at OK the points move in the action "Transform Points" (unless selected
+  // only finds no selected point in one level), then with "Gizmo" the gizmo moves by the
+  // transform built after the points moved (the old one kept as the previous one).
+  void TransformPoints(int32_t id);
   void ToggleRecording();
   void UseRecordedTransform();
   void SaveRecordedTransform();

@@ -9,6 +9,7 @@
 //
 // Tests put fakes in the entries and clear them again.
 
+#include "document/transforms/transformCommands.hpp"
 #include "document/view/backgroundImages.hpp"
 
 #include <cstdint>
@@ -69,6 +70,12 @@ public:
   // the document; false when cancelled.
   ToolEntry<bool(DocumentCore &document, Transform2DValue &value)> transform2DValue{
       "Transform 2D values (CTransform2D)", {}};
+  // Move, Rotate, Scale: the transform dialog of params.commandId, which fills the rest of
+  // the parameters (its last values of that kind, relative to pin from the document's
+  // setting) and may preview through the document; gizmo comes in set while the gizmo is
+  // edited and goes out as the dialog's "Gizmo". False when cancelled.
+  ToolEntry<bool(DocumentCore &document, TransformParams &params, bool &gizmo)> transformValues{
+      "Move, Rotate, Scale (CTransformDlg)", {}};
   // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{

@@ -424,6 +424,7 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Gizmo Mapping", [&] { document.GizmoMapping(); }, "CGizmoMapDlg"},
       {"Rotate", [&] { document.Transform2D(ID_TRANSFORM2D_ROTATE); }, "CTransform2D"},
       {"Scale", [&] { document.Transform2D(ID_TRANSFORM2D_SCALE); }, "CTransform2D"},
+      {"Move", [&] { document.TransformPoints(TransformMove); }, "CTransformDlg"},
   };
   for (const Item &item : items)
   {
@@ -662,6 +663,40 @@ TEST_F(Transforms2D, RotateWithTheFrameEditedTurnsTheFrameOnlyScaleBoth)
   document.Transform2D(ID_TRANSFORM2D_ROTATE);
   EXPECT_EQ(shown[2].value, 30);
   EXPECT_NE(host.requests[2].localAxis, nullptr) << "local axis, edited, pin on";
+}
+
+TEST_F(EditingHandlers, MoveRotateScaleRunTheDialogsTransformAndMoveTheEditedGizmo)
+{
+  std::vector<TransformParams> shown;
+  std::vector<bool> gizmoIn;
+  bool gizmoOut = false;
+  GetEditingTools().transformValues.run = [&](DocumentCore &, TransformParams &params, bool &gizmo) {
+    shown.push_back(params);
+    gizmoIn.push_back(gizmo);
+    params.selectedOnly = true;
+    params.x = 1;
+    gizmo = gizmoOut;
+    return true;
+  };
+  ObjectData &level = *Level();
+  document._usePin = 1;
+  document.TransformPoints(TransformMove);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].commandId, TransformMove);
+  EXPECT_TRUE(shown[0].relativeToPin) << "from the document's pin setting";
+  EXPECT_FALSE(gizmoIn[0]);
+  EXPECT_EQ(interp.GetStepCount(), 0) << "selected only, and nothing selected";
+
+  SetSel(*level.GetSelection(), "#..........", "");
+  document._frameMode = 2;
+  gizmoOut = true;
+  document.TransformPoints(TransformMove);
+  EXPECT_TRUE(gizmoIn[1]) << "the gizmo is edited";
+  EXPECT_EQ(interp.GetLastActionName(), "Transform Points");
+  EXPECT_EQ(level.Point(0).x, 1);
+  EXPECT_EQ(level.Point(2).x, 1) << "not selected";
+  EXPECT_EQ(document._frame[3][0], 1) << "the gizmo moved along";
+  EXPECT_EQ(document._framePrevious[3][0], 0);
 }
 
 TEST_F(Transforms2D, RotateWithNothingSelectedKeepsTheAngleAndAddsNoStep)
