@@ -19,6 +19,7 @@
 #include "shell/app/progress.hpp"
 #include "shell/bars/messageWnd.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/tools/toolDialogs.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
@@ -59,6 +60,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
+                                    InstallToolDialogs();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

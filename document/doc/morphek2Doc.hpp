@@ -79,6 +79,7 @@ public:
   void OnMerge();
   void OnMergeAsSelection();
   void OnTransform2D(UINT id);
+  void OnTransformPoints(UINT id);
   void OnTransformSwitch(UINT id);
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.

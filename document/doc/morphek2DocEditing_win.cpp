@@ -39,6 +39,7 @@ void CMorphek2Doc::OnMerge() { MergeFile(false); }
 void CMorphek2Doc::OnMergeAsSelection() { MergeFile(true); }
 
 void CMorphek2Doc::OnTransform2D(UINT id) { Transform2D(int32_t(id)); }
+void CMorphek2Doc::OnTransformPoints(UINT id) { TransformPoints(int32_t(id)); }
 
 void CMorphek2Doc::OnTransformSwitch(UINT id) { Transform2DSwitch(int32_t(id)); }
 

@@ -1,0 +1,15 @@
+// Resource ids of the tools' value dialogs: move, rotate and scale, Transform 2D, the time
+// range of locked phases, the proxy level, animation normalization and match direction.
+#pragma once
+
+// Move, Rotate, Scale (template 160).
+#define IDD_TRANSFORM 160
+#define IDC_TRANSFORM_ALL_ANIMATIONS 1190
+#define IDC_TRANSFORM_ALL_LODS 1191
+#define IDC_TRANSFORM_RELATIVE_PIN 1192
+#define IDC_TRANSFORM_SELECTED_ONLY 1193
+#define IDC_TRANSFORM_X 1194
+#define IDC_TRANSFORM_Y 1195
+#define IDC_TRANSFORM_Z 1196
+#define IDC_TRANSFORM_GIZMO 1197
+#define IDC_TRANSFORM_PREVIEW 1198
