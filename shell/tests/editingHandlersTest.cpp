@@ -24,6 +24,7 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/toolDialogs.hpp"
 #include "shell/view/morphek2View.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -114,7 +115,9 @@ protected:
   }
   void TearDown() override
   {
+    // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
+    InstallToolDialogs();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }
@@ -207,8 +210,7 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
     const char *tool;
   };
   for (const Item &item : {Item{ID_EDIT_CUT, "CISimpleCommand"}, Item{ID_EDIT_SPLIT_HOLE, "CSplitHoleDlg"},
-                           Item{ID_FRAME_GIZMO_MAPPING, "CGizmoMapDlg"}, Item{ID_TRANSFORM2D_ROTATE, "CTransform2D"},
-                           Item{ID_TRANSFORM2D_SCALE, "CTransform2D"}})
+                           Item{ID_FRAME_GIZMO_MAPPING, "CGizmoMapDlg"}})
   {
     size_t asked = _answers._asked.size();
     _driver.Command(item.id);

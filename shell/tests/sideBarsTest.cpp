@@ -22,6 +22,7 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/toolDialogs.hpp"
 
 #include "classlib/menu.hpp"
 #include "classlib/miniDockFrame.hpp"
@@ -214,7 +215,9 @@ protected:
   void TearDown() override
   {
     GetSideBarCommands() = SideBarCommands();
+    // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
+    InstallToolDialogs();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

@@ -1,6 +1,7 @@
 // The tools' value dialogs in the running editor under Wine, on the cube: Move from the
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
-// then applied as one "Transform Points" step; Scale starting from its own values.
+// then applied as one "Transform Points" step; Scale starting from its own values;
+// Transform 2D's value with its preview in the view; Time Range.
 // Leaves shell_transform_dialog.bmp, a picture of the dialog.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -15,6 +16,7 @@
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/toolDialogs.hpp"
 #include "shell/tools/transformDlg.hpp"
+#include "shell/tools/valueDialogs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,62 @@ TEST_F(ToolDialogsTest, MoveIsPreviewedAtTheSecondTickAndAppliedAsOneStep)
   EXPECT_EQ(x, "1.5");
   EXPECT_EQ(scaleX, "1");
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1) << "cancelled";
+}
+
+TEST_F(ToolDialogsTest, Rotate2DPreviewsInTheViewAndTakesThePreviewBackWhenClosed)
+{
+  // Two corners, which turn about their centre.
+  Level().GetSelection()->SetPointWeight(0, 255);
+  Level().GetSelection()->SetPointWeight(1, 255);
+  std::vector<Vector3P> before = Points();
+  std::string caption, first;
+  int32_t previews = 0;
+  bool previewShown = false;
+  EditorTests::WhenUp([&] {
+    CTransform2D *dialog = CurrentTransform2D();
+    if (!dialog) return false;
+    char text[64] = {};
+    ::GetWindowTextA(dialog->_hWnd, text, sizeof text);
+    caption = text;
+    first = Text(dialog->_hWnd, IDC_TRANSFORM_2D_VALUE);
+    ::SetDlgItemTextA(dialog->_hWnd, IDC_TRANSFORM_2D_VALUE, "not a number");
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDC_TRANSFORM_2D_PREVIEW), BM_CLICK, 0, 0);
+    ::SetDlgItemTextA(dialog->_hWnd, IDC_TRANSFORM_2D_VALUE, "90");
+    _clock.Advance(CTransform2D::PreviewPeriodMs);
+    previews = dialog->_previews;
+    previewShown = GDocument->_freeHandPreview;
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_TRANSFORM2D_ROTATE);
+  EXPECT_EQ(caption, "Rotate Points");
+  EXPECT_EQ(first, "0") << "the first angle";
+  EXPECT_EQ(previews, 1) << "the timer previews; a text that is no number does not";
+  EXPECT_TRUE(previewShown);
+  EXPECT_FALSE(GDocument->_freeHandPreview) << "closing takes the preview back";
+  EXPECT_EQ(GComInt->GetLastActionName(), "Transform Points");
+  EXPECT_EQ(GDocument->_lastRotation, 90);
+  EXPECT_NE(Points()[0], before[0]);
+  EXPECT_EQ(Points()[2], before[2]);
+}
+
+TEST_F(ToolDialogsTest, TimeRangeReadsADecimalCommaAndItsTwoSwitches)
+{
+  TimeRangeValues values;
+  values.range = 2;
+  std::string shown;
+  EditorTests::WhenUp([&] {
+    CTimeRangeDlg *dialog = CurrentTimeRange();
+    if (!dialog || !dialog->_hWnd) return false;
+    shown = Text(dialog->_hWnd, IDC_TIME_RANGE_VALUE);
+    ::SetDlgItemTextA(dialog->_hWnd, IDC_TIME_RANGE_VALUE, "0,5");
+    ::CheckDlgButton(dialog->_hWnd, IDC_TIME_RANGE_LOOP, BST_UNCHECKED);
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  ASSERT_TRUE(GetEditingTools().timeRange.run(values));
+  EXPECT_EQ(shown, "2");
+  EXPECT_EQ(values.range, 0.5f);
+  EXPECT_FALSE(values.loop);
+  EXPECT_TRUE(values.interpolate);
 }

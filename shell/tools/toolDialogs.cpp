@@ -2,5 +2,10 @@
 #include "shell/tools/toolDialogs.hpp"
 
 #include "shell/tools/transformDlg.hpp"
+#include "shell/tools/valueDialogs.hpp"
 
-void InstallToolDialogs() { InstallTransformDialog(); }
+void InstallToolDialogs()
+{
+  InstallTransformDialog();
+  InstallValueDialogs();
+}
