@@ -189,6 +189,18 @@ public:
   // (which refreshes nothing).
   void DirectionFromFaces();
   void FrameFromProxy();
+  // Proxy (33185): with a name (the proxy name dialog's; null when cancelled, which only
+  // refreshes), a proxy of that name placed at the frame in the action "Create Proxy".
+  void CreateProxy(const char *name);
+  // "Normalizace animace..." (33191), "Adaptovani animace (obliceje)..." (33214): the
+  // tool's dialog gives the command, run in "Normalize Animation" or "Adaptace animace".
+  void NormalizeAnimation();
+  void AdaptAnimation();
+  // "Proxy Level" (33498): the modeless slider; it sets the level at which proxy models
+  // are drawn and redraws.
+  void ShowProxyLevel();
+  float GetProxyLevel() const { return _drawResolution; }
+  void SetProxyLevel(float level);
   // Stores the current selection with the local axis under "-" + the name, in the action
   // "Create Proxy"; a null name (the dialog cancelled) only refreshes.
   void SelectionWithLocalAxis(const char *name);

@@ -81,6 +81,20 @@ public:
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
       "Background Mapping (CIBackgrndMap)", {}};
 
+  // Proxy: a new CICreateProxy placing a proxy of the name at the frame (rows, position in
+  // the fourth).
+  ToolEntry<CICommand *(const float frame[4][4], const char *name)> createProxy{"Proxy (CICreateProxy)", {}};
+  // Normalizace animace: the normalization dialog over the model gives a CIToolNormalAnim;
+  // null when cancelled.
+  ToolEntry<CICommand *(const LODObject &model)> normalizeAnimation{
+      "Normalize Animation (CNormAnimDlg, CIToolNormalAnim)", {}};
+  // Adaptovani animace: the reference level chosen in "Vyber LOD" gives a
+  // CIToolAdaptaceAnimace; null when cancelled.
+  ToolEntry<CICommand *(const LODObject &model)> adaptAnimation{
+      "Adapt Animation (CVyberLodDlg, CIToolAdaptaceAnimace)", {}};
+  // Proxy Level: the modeless slider of the document's proxy level (one at a time).
+  ToolEntry<void(DocumentCore &document)> proxyLevel{"Proxy Level (DlgProxyLevel)", {}};
+
   // The tools of the side bars.
   // The weights dialog over the level (modal; it changes the level itself).
   ToolEntry<void(ObjectData &level)> weights{"Weights (CWeights)", {}};

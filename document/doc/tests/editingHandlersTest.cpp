@@ -425,6 +425,10 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Rotate", [&] { document.Transform2D(ID_TRANSFORM2D_ROTATE); }, "CTransform2D"},
       {"Scale", [&] { document.Transform2D(ID_TRANSFORM2D_SCALE); }, "CTransform2D"},
       {"Move", [&] { document.TransformPoints(TransformMove); }, "CTransformDlg"},
+      {"Proxy", [&] { document.CreateProxy("wheel"); }, "CICreateProxy"},
+      {"Normalize", [&] { document.NormalizeAnimation(); }, "CNormAnimDlg"},
+      {"Adapt", [&] { document.AdaptAnimation(); }, "CVyberLodDlg"},
+      {"Proxy Level", [&] { document.ShowProxyLevel(); }, "DlgProxyLevel"},
   };
   for (const Item &item : items)
   {
@@ -598,6 +602,43 @@ TEST_F(EditingHandlers, MergeNearRunsWithTheDialogsDistance)
   host.mergeNear = 0;
   document.MergeNear();
   EXPECT_EQ(interp.GetStepCount(), 1) << "cancelled";
+}
+
+TEST_F(EditingHandlers, ProxyAndTheAnimationToolsRunTheirCommandsInTheirActions)
+{
+  float placedAt = 0;
+  GetEditingTools().createProxy.run = [&](const float frame[4][4], const char *name) -> CICommand * {
+    placedAt = frame[3][0];
+    EXPECT_STREQ(name, "wheel");
+    return new CISelOperation(CISelOperation::Invert, false);
+  };
+  document.CreateProxy(nullptr);
+  EXPECT_EQ(interp.GetStepCount(), 0) << "the name was not given";
+  document._frame[3][0] = 4;
+  document.CreateProxy("wheel");
+  EXPECT_EQ(interp.GetLastActionName(), "Create Proxy");
+  EXPECT_EQ(placedAt, 4) << "at the frame";
+
+  CICommand *next = nullptr;
+  GetEditingTools().normalizeAnimation.run = [&](const LODObject &) { return next; };
+  GetEditingTools().adaptAnimation.run = [&](const LODObject &) { return next; };
+  document.NormalizeAnimation();
+  document.AdaptAnimation();
+  EXPECT_EQ(interp.GetStepCount(), 1) << "both cancelled";
+  next = new CISelOperation(CISelOperation::Invert, false);
+  document.NormalizeAnimation();
+  EXPECT_EQ(interp.GetLastActionName(), "Normalize Animation");
+  next = new CISelOperation(CISelOperation::Invert, false);
+  document.AdaptAnimation();
+  EXPECT_EQ(interp.GetLastActionName(), "Adaptace animace");
+  EXPECT_EQ(interp.GetStepCount(), 3);
+
+  int opened = 0;
+  GetEditingTools().proxyLevel.run = [&](DocumentCore &) { ++opened; };
+  document.ShowProxyLevel();
+  EXPECT_EQ(opened, 1);
+  document.SetProxyLevel(2.5f);
+  EXPECT_EQ(document.GetProxyLevel(), 2.5f);
 }
 
 TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
