@@ -80,6 +80,7 @@ public:
   void OnMergeAsSelection();
   void OnTransform2D(UINT id);
   void OnTransformPoints(UINT id);
+  void OnCreateProxy();
   void OnTransformSwitch(UINT id);
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.

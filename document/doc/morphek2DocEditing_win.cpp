@@ -32,6 +32,14 @@ void CMorphek2Doc::OnSelectionWithLocalAxis()
     SelectionWithLocalAxis(nullptr);
 }
 
+void CMorphek2Doc::OnCreateProxy()
+{
+  CProxyNameDlg dialog(GetFirstFrame());
+  // The proxy is numbered by itself: its id is not asked for.
+  dialog._disableId = true;
+  CreateProxy(dialog.DoModal() == IDOK ? static_cast<const char *>(dialog._name) : nullptr);
+}
+
 void CMorphek2Doc::OnMoveFaces(UINT id) { MoveFaces(int32_t(id)); }
 
 void CMorphek2Doc::OnMerge() { MergeFile(false); }

@@ -25,3 +25,13 @@
 #define IDC_TIME_RANGE_VALUE 1203
 #define IDC_TIME_RANGE_LOOP 1204
 #define IDC_TIME_RANGE_INTERPOLATE 1205
+
+// The proxy level (template 450, modeless).
+#define IDD_PROXY_LEVEL 450
+#define IDC_PROXY_LEVEL_SLIDER 1206
+
+// Normalize Animation (template 252).
+#define IDD_NORM_ANIM 252
+#define IDC_NORM_ANIM_LODS 1207
+#define IDC_NORM_ANIM_SELECTIONS 1208
+#define IDC_NORM_ANIM_SELECTED_ONLY 1209

@@ -1,7 +1,8 @@
 // The tools' value dialogs in the running editor under Wine, on the cube: Move from the
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
 // then applied as one "Transform Points" step; Scale starting from its own values;
-// Transform 2D's value with its preview in the view; Time Range.
+// Transform 2D's value with its preview in the view; Time Range; Proxy; the proxy level
+// slider; Normalize Animation.
 // Leaves shell_transform_dialog.bmp, a picture of the dialog.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -14,12 +15,14 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/animToolDialogs.hpp"
 #include "shell/tools/toolDialogs.hpp"
 #include "shell/tools/transformDlg.hpp"
 #include "shell/tools/valueDialogs.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,4 +193,107 @@ TEST_F(ToolDialogsTest, TimeRangeReadsADecimalCommaAndItsTwoSwitches)
   EXPECT_EQ(values.range, 0.5f);
   EXPECT_FALSE(values.loop);
   EXPECT_TRUE(values.interpolate);
+}
+
+TEST_F(ToolDialogsTest, ProxyPlacesANamedProxyAtTheFrame)
+{
+  int32_t before = Level().NPoints();
+  bool idDisabled = false;
+  EditorTests::WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Proxy");
+    if (!dialog) return false;
+    idDisabled = !::IsWindowEnabled(::GetDlgItem(dialog, IDC_PROXY_ID));
+    ::SetDlgItemTextA(dialog, IDC_PROXY_NAME, "wheel");
+    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_CREATE_PROXY);
+  EXPECT_TRUE(idDisabled) << "the proxy is numbered by itself";
+  EXPECT_EQ(GComInt->GetLastActionName(), "Create Proxy");
+  EXPECT_EQ(Level().NPoints(), before + 3);
+  EXPECT_GE(Level().FindNamedSel("proxy:wheel.001"), 0);
+
+  // Cancel places nothing.
+  int32_t steps = GComInt->GetStepCount();
+  EditorTests::WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Proxy");
+    if (!dialog) return false;
+    ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_CREATE_PROXY);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
+TEST_F(ToolDialogsTest, TheProxyLevelSliderStartsAtZeroForLevelOneAndOnlyOneIsOpen)
+{
+  GDocument->SetProxyLevel(1);
+  _driver.Command(ID_PROXY_LEVEL);
+  DlgProxyLevel *first = DlgProxyLevel::Current();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetPosition(), 0);
+  HWND slider = ::GetDlgItem(first->_hWnd, IDC_PROXY_LEVEL_SLIDER);
+  ::SendMessageA(slider, TBM_SETPOS, TRUE, 100);
+  ::SendMessageA(first->_hWnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 100), LPARAM(slider));
+  EXPECT_NEAR(GDocument->GetProxyLevel(), 2.7182817f, 1e-5f);
+
+  _driver.Command(ID_PROXY_LEVEL);
+  DlgProxyLevel *second = DlgProxyLevel::Current();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetPosition(), 100);
+  HWND window = second->_hWnd;
+  EXPECT_EQ(::FindWindowExA(nullptr, nullptr, "#32770", "Proxy Level"), window) << "the first one is gone";
+  ::SendMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+  _driver.Pump();
+  EXPECT_EQ(DlgProxyLevel::Current(), nullptr);
+  EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(ToolDialogsTest, NormalizeAnimationRunsWithTheChosenLevelAndAnchorInOneStep)
+{
+  ObjectData &level = Level();
+  Selection anchor(&level);
+  anchor.Validate();
+  anchor.SetFaceFlag(0, 1);
+  anchor.SelectPointsFromFaces();
+  level.SaveNamedSel("anchor", &anchor);
+  for (float t : {0.0f, 1.0f})
+  {
+    AnimationPhase phase(&level);
+    phase.SetTime(t);
+    phase.Redefine(&level);
+    for (int32_t i = 0; i < level.NPoints(); ++i) phase[i] = phase[i] + Vector3P(t, 0, 0);
+    level.AddAnimation(phase);
+  }
+  level.UseAnimation(0);
+  int32_t steps = GComInt->GetStepCount();
+  std::vector<std::string> names;
+  int stage = 0;
+  EditorTests::WhenUp([&] {
+    CNormAnimDlg *dialog = CurrentNormAnimDlg();
+    if (!dialog) return false;
+    HWND window = dialog->_hWnd;
+    HWND lods = ::GetDlgItem(window, IDC_NORM_ANIM_LODS), list = ::GetDlgItem(window, IDC_NORM_ANIM_SELECTIONS);
+    if (stage == 0)
+    {
+      ::SendMessageA(lods, LB_SETCURSEL, 0, 0);
+      ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_NORM_ANIM_LODS, LBN_SELCHANGE), LPARAM(lods));
+      for (int i = 0, n = int(::SendMessageA(list, LB_GETCOUNT, 0, 0)); i < n; ++i)
+      {
+        char text[128] = {};
+        ::SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+        names.push_back(text);
+      }
+      int found = int(::SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("anchor")));
+      ::SendMessageA(list, LB_SETCURSEL, WPARAM(found), 0);
+      stage = 1;
+    }
+    ::SendMessageA(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_NORMALIZE_ANIMATION);
+  EXPECT_NE(std::find(names.begin(), names.end(), "anchor"), names.end());
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Normalize Animation");
+  EXPECT_NEAR((*level.GetAnimation(1))[0].x, (*level.GetAnimation(0))[0].x, 1e-4f) << "the anchor's shift is gone";
 }

@@ -1,6 +1,7 @@
 // The entries of the tools' dialogs.
 #include "shell/tools/toolDialogs.hpp"
 
+#include "shell/tools/animToolDialogs.hpp"
 #include "shell/tools/transformDlg.hpp"
 #include "shell/tools/valueDialogs.hpp"
 
@@ -8,4 +9,5 @@ void InstallToolDialogs()
 {
   InstallTransformDialog();
   InstallValueDialogs();
+  InstallAnimToolDialogs();
 }
