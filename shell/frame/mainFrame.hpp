@@ -194,6 +194,7 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  void OnMatchDirection();
   void OnShortCuts();
 
   // The macro commands (mainFrameMacros.cpp).

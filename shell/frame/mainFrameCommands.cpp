@@ -10,6 +10,7 @@
 #include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
 #include "shell/tools/calculatorCommand.hpp"
+#include "shell/tools/matchDirectionDlg.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -51,6 +52,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_TOOLS_MATCH_DIRECTION, &CMainFrame::OnMatchDirection),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
@@ -153,6 +155,7 @@ void CMainFrame::OnFourViews()
 }
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
+void CMainFrame::OnMatchDirection() { RunMatchDirection(this); }
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
 

@@ -2,7 +2,7 @@
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
 // then applied as one "Transform Points" step; Scale starting from its own values;
 // Transform 2D's value with its preview in the view; Time Range; Proxy; the proxy level
-// slider; Normalize Animation.
+// slider; Normalize Animation; Match Direction on a walk written by our RTM writer.
 // Leaves shell_transform_dialog.bmp, a picture of the dialog.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -11,11 +11,14 @@
 #include "document/doc/editingTools.hpp"
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
+#include "tools/anim/matchDirection.hpp"
 
+#include "shell/app/config.hpp"
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/animToolDialogs.hpp"
+#include "shell/tools/matchDirectionDlg.hpp"
 #include "shell/tools/toolDialogs.hpp"
 #include "shell/tools/transformDlg.hpp"
 #include "shell/tools/valueDialogs.hpp"
@@ -296,4 +299,97 @@ TEST_F(ToolDialogsTest, NormalizeAnimationRunsWithTheChosenLevelAndAnchorInOneSt
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
   EXPECT_EQ(GComInt->GetLastActionName(), "Normalize Animation");
   EXPECT_NEAR((*level.GetAnimation(1))[0].x, (*level.GetAnimation(0))[0].x, 1e-4f) << "the anchor's shift is gone";
+}
+
+namespace
+{
+// A tetrahedron (the bone "body") carrying a proxy triangle whose proxy vector (1, 0, 0)
+// points along +x, as the match direction's own tests build it.
+void BuildFigure(ObjectData &level)
+{
+  const Vector3P points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 2}};
+  int32_t first = level.ReservePoints(7);
+  for (int32_t i = 0; i < 7; ++i) level.Point(first + i).SetPosition(points[i]);
+  int32_t face = level.NewFace();
+  level.Face(face).n = 3;
+  for (int32_t k = 0; k < 3; ++k) level.Face(face).vs[k].point = 4 + k;
+  Selection sel(&level);
+  sel.Validate();
+  for (int32_t i = 0; i < 7; ++i) sel.SetPointWeight(i, 255);
+  level.SaveNamedSel("body", &sel);
+  sel.Clear();
+  for (int32_t i = 4; i < 7; ++i) sel.SetPointWeight(i, 255);
+  sel.SetFaceFlag(0, 1);
+  level.SaveNamedSel("-proxy", &sel);
+  sel.Clear();
+  sel.SetPointWeight(0, 255);
+  level.SaveNamedSel("-centre", &sel);
+}
+} // namespace
+
+TEST_F(ToolDialogsTest, MatchDirectionTurnsAWalkAndKeepsItsNamesInTheProfile)
+{
+  // A walk along +x written by our own writer.
+  ObjectData walk;
+  BuildFigure(walk);
+  for (int32_t k = 0; k < 4; ++k)
+  {
+    AnimationPhase phase(&walk);
+    phase.SetTime(0.25f * float(k));
+    phase.Redefine(&walk);
+    for (int32_t i = 0; i < walk.NPoints(); ++i) phase[i] = phase[i] + Vector3P(float(k), 0, 0);
+    walk.AddAnimation(phase);
+  }
+  std::string source = EditorTests::WindowsPath(TempFileName("walk.rtm"));
+  ::DeleteFileA((source + ".bak").c_str());
+  ASSERT_EQ(walk.ExportRTM(source.c_str(), 0, 0), 0);
+  std::string original = EditorTests::ReadFile(source);
+  LODObject figure;
+  BuildFigure(*figure.Active());
+  ObjectData memory;
+  BuildFigure(memory);
+  figure.AddLevel(memory, 1e15f);
+  *GDocument->GetModel() = figure;
+  GConfig->SetString("-centre", 1030, false);
+
+  EditorTests::WhenUp([&] {
+    CMatchDirection *dialog = CurrentMatchDirection();
+    if (!dialog) return false;
+    HWND window = dialog->_hWnd;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDC_MATCHDIR_BACKUP))) << "while only previewing";
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_SOURCE, source.c_str());
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_REF_PROXY, "-proxy");
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_Y_ROTATION, "body");
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_X_ROTATION, "body");
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_Y_CENTER, "-centre");
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_X_CENTER, "-centre");
+    ::SetDlgItemTextA(window, IDC_MATCHDIR_DIR_Z, "1");
+    ::SendMessageA(::GetDlgItem(window, IDC_MATCHDIR_PREVIEW_ONLY), BM_CLICK, 0, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, IDC_MATCHDIR_BACKUP)));
+    ::SendMessageA(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_TOOLS_MATCH_DIRECTION);
+  EXPECT_TRUE(_answers._asked.empty()) << _answers._asked.front();
+  EXPECT_EQ(EditorTests::ReadFile(source + ".bak"), original) << "backed up";
+  EXPECT_NE(EditorTests::ReadFile(source), original);
+  ObjectData &m = *GDocument->GetModel()->Level(GDocument->GetModel()->FindLevelExact(1e15f));
+  Vector3P measured = MeasureProxyDirection(m, 0, Vector3P(1, 0, 0));
+  EXPECT_NEAR(measured.z, 1, 1e-4f) << "the proxy points along +z now";
+
+  // The names and the direction come back from the profile; the dialog is the same one.
+  std::string refProxy, dirZ;
+  EditorTests::WhenUp([&] {
+    CMatchDirection *dialog = CurrentMatchDirection();
+    if (!dialog) return false;
+    refProxy = Text(dialog->_hWnd, IDC_MATCHDIR_REF_PROXY);
+    dirZ = Text(dialog->_hWnd, IDC_MATCHDIR_DIR_Z);
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_TOOLS_MATCH_DIRECTION);
+  EXPECT_EQ(refProxy, "-proxy");
+  EXPECT_EQ(dirZ, "1");
+  CString stored = theApp.GetProfileString("MATCHDIRCFG", "1187", "");
+  EXPECT_STREQ(stored, "1.000000");
 }
