@@ -7,6 +7,7 @@
 #include "document/commands/commandFactory.hpp"
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"
+#include "tools/tests/proxyFixtures.hpp"
 #include "model/proxy.hpp"
 #include "platform/fileIo.hpp"
 
@@ -18,24 +19,6 @@
 namespace
 {
 const float Placed[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 1}};
-
-// Two levels (0 and 2) holding "wheel" (the lone triangle of the strip), a third (1)
-// without it.
-void BuildCar(LODObject &model)
-{
-  ObjectData level;
-  StripLevel(level);
-  Selection sel(&level);
-  SetSel(sel, "........###", "...#");
-  level.SaveNamedSel("wheel", &sel);
-  model.LODObjectEmpty();
-  model.AddLevel(level, 0);
-  model.AddLevel(level, 2);
-  ObjectData plain;
-  StripLevel(plain);
-  model.AddLevel(plain, 1);
-  model.SetActive(model.FindLevelExact(2));
-}
 } // namespace
 
 TEST(ProxyPaths, AModelUnderModelsProposesItsDataFolderAndStoresThePathLessItsDrive)
