@@ -161,16 +161,7 @@ protected:
   // works in.
   void Shoot(HWND dialog, const char *name)
   {
-    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // Paints only (a timer message would run the step again), then time for the display
-    // to show them.
-    MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageA(&message);
-    ::GdiFlush();
-    ::Sleep(100);
-    RECT shot;
-    ::GetWindowRect(dialog, &shot);
-    EXPECT_TRUE(SaveScreenShot(shot, (_before + "\\" + name).c_str()));
+    EXPECT_TRUE(EditorTests::ShootWindow(dialog, (_before + "\\" + name).c_str()));
   }
 
   std::string _folder, _before;

@@ -2,6 +2,7 @@
 #include "editorTestSupport.hpp"
 
 #include "classlib/windowsHeader.hpp"
+#include "classlib/testDriver.hpp"
 
 #include <cstdio>
 
@@ -86,4 +87,16 @@ std::string EditorTests::ItemText(HWND list, int column, int item)
   get.cchTextMax = sizeof text;
   ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), reinterpret_cast<LPARAM>(&get));
   return text;
+}
+
+bool EditorTests::ShootWindow(HWND window, const char *path)
+{
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageA(&message);
+  ::GdiFlush();
+  ::Sleep(100);
+  RECT shot;
+  ::GetWindowRect(window, &shot);
+  return SaveScreenShot(shot, path);
 }

@@ -32,4 +32,7 @@ std::string ItemText(HWND list, int column, int item);
 // Marks the key (a virtual key code) down or up in the thread's keyboard state, as the
 // handlers that ask for a key's state see it.
 void SetKey(int key, bool down);
+// A picture of the window as the screen shows it: painted first (paint messages only, so
+// a timer does not run a test's step again), then a moment for the display.
+bool ShootWindow(HWND window, const char *path);
 } // namespace EditorTests

@@ -94,15 +94,7 @@ TEST_F(ToolDialogsTest, MoveIsPreviewedAtTheSecondTickAndAppliedAsOneStep)
     countdown.push_back(dialog->GetCountdown());
     previews.push_back(dialog->_previews);
     pointsBack = Points()[0] == before[0];
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // Paints only (a timer message would run the step again), then time for the display.
-    MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageA(&message);
-    ::GdiFlush();
-    ::Sleep(100);
-    RECT shot;
-    ::GetWindowRect(window, &shot);
-    EXPECT_TRUE(SaveScreenShot(shot, "shell_transform_dialog.bmp"));
+    EXPECT_TRUE(EditorTests::ShootWindow(window, "shell_transform_dialog.bmp"));
     ::SendMessageA(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
     return true;
   });
