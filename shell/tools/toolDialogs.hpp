@@ -3,3 +3,8 @@
 // (IEditingTools), once at start-up.
 
 void InstallToolDialogs();
+
+// The named-selection bar's proxy items (proxyWorkflowEntries.cpp): moving a selection
+// out into a proxy file and extracting proxies through the document. Built once the
+// level and named-selection commands it runs are on main.
+void InstallProxyWorkflows();
