@@ -68,6 +68,18 @@ protected:
   }
 };
 
+TEST_F(ToolDialogsTest, EveryToolOfTheseDialogsIsAnItemOfTheMainMenu)
+{
+  HMENU menu = ::GetMenu(GMainFrame->_hWnd);
+  ASSERT_NE(menu, nullptr);
+  for (UINT id : {ID_TRANSFORM_MOVE, ID_TRANSFORM_ROTATE, ID_TRANSFORM_SCALE, ID_TRANSFORM2D_ROTATE, ID_TRANSFORM2D_SCALE,
+                  ID_CREATE_PROXY, ID_PROXY_LEVEL, ID_NORMALIZE_ANIMATION, ID_ADAPT_ANIMATION, ID_TOOLS_MATCH_DIRECTION})
+  {
+    char text[128] = {};
+    EXPECT_GT(::GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND), 0) << id;
+  }
+}
+
 TEST_F(ToolDialogsTest, MoveIsPreviewedAtTheSecondTickAndAppliedAsOneStep)
 {
   Level().GetSelection()->SetPointWeight(0, 255);
