@@ -480,18 +480,23 @@ void ApplyRtm(ObjectData &level, const RtmAnimation &animation)
   if (level.NAnimations() > 0) level.UseAnimation(0);
 }
 
-int32_t ObjectData::ImportRTM(const char *path)
+bool ReadRtmFile(const char *path, RtmAnimation &out)
 {
   std::ifstream in(Platform::NativePath(path), std::ios::binary);
-  if (!in) return -1;
+  if (!in) return false;
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
-  if (size < 0) return -1;
+  if (size < 0) return false;
   in.seekg(0, std::ios::beg);
   std::string bytes(size_t(size), '\0');
-  if (!in.read(bytes.data(), size)) return -1;
+  if (!in.read(bytes.data(), size)) return false;
+  return ReadRtm(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), out);
+}
+
+int32_t ObjectData::ImportRTM(const char *path)
+{
   RtmAnimation animation;
-  if (!ReadRtm(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), animation)) return -1;
+  if (!ReadRtmFile(path, animation)) return -1;
   ApplyRtm(*this, animation);
   return 0;
 }

@@ -71,5 +71,7 @@ struct RtmAnimation
 // only). False for anything else, for counts that need more bytes than there are and
 // for a frame time that is not a number.
 bool ReadRtm(const uint8_t *data, size_t size, RtmAnimation &out);
+// The same from a file; false also when it cannot be read.
+bool ReadRtmFile(const char *path, RtmAnimation &out);
 // Replaces the level's animation by the rest pose at -0.5 and the animation's frames.
 void ApplyRtm(ObjectData &level, const RtmAnimation &animation);

@@ -239,8 +239,8 @@ public:
   bool IsFinite() const { return CheckFinite(x) && CheckFinite(y) && CheckFinite(z); }
   bool IsNearOne() const
   {
-    auto near = [](float v) { return v > 0.99999f && v < 1.00001f; };
-    return near(x) && near(y) && near(z);
+    auto nearOne = [](float v) { return v > 0.99999f && v < 1.00001f; };
+    return nearOne(x) && nearOne(y) && nearOne(z);
   }
 };
 

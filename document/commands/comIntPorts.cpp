@@ -28,6 +28,7 @@ public:
 constinit LogMessageBox GLogMessageBox;
 constinit MonotonicClock GMonotonicClock;
 constinit IMessageBox *GMessageBox = nullptr;
+constinit IStatusLine *GStatusLine = nullptr;
 } // namespace
 
 IMessageBox *GetMessageBox() { return GMessageBox ? GMessageBox : &GLogMessageBox; }
@@ -40,3 +41,12 @@ IMessageBox *SetMessageBox(IMessageBox *box)
 }
 
 IClock *SystemClock() { return &GMonotonicClock; }
+
+IStatusLine *GetStatusLine() { return GStatusLine; }
+
+IStatusLine *SetStatusLine(IStatusLine *line)
+{
+  IStatusLine *previous = GStatusLine;
+  GStatusLine = line;
+  return previous;
+}

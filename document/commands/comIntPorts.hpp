@@ -72,3 +72,19 @@ protected:
 
 // The system's monotonic clock.
 IClock *SystemClock();
+
+// The main window's status line, written and shown at once, for commands that say what
+// they are doing. Optional: without one nothing is shown.
+class IStatusLine
+{
+public:
+  virtual void ShowStatusNow(const char *text) = 0;
+
+protected:
+  ~IStatusLine() = default;
+};
+
+// The object in force, null when none is installed.
+IStatusLine *GetStatusLine();
+// Installs an object (null removes it) and returns the one in force before.
+IStatusLine *SetStatusLine(IStatusLine *line);

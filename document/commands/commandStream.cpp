@@ -73,3 +73,15 @@ void ReadStreamString(int32_t size, std::istream &in, char *buffer)
   }
   buffer[count] = 0;
 }
+
+bool ReadStreamString(std::istream &in, int32_t maxLength, std::string &out)
+{
+  out.clear();
+  for (;;)
+  {
+    int c = in.get();
+    if (c == std::char_traits<char>::eof()) return false;
+    if (c == 0) return true;
+    if (int32_t(out.size()) < maxLength) out += char(c);
+  }
+}

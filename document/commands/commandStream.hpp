@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class CICommand;
 
@@ -29,3 +30,5 @@ void WriteStreamString(const char *text, std::ostream &out);
 // which is always terminated; the rest of a longer text is read and dropped. A stream
 // that ends before the zero byte is left failed, so the record reads as damaged.
 void ReadStreamString(int32_t size, std::istream &in, char *buffer);
+// The same into a string of at most maxLength characters; false when the stream failed.
+bool ReadStreamString(std::istream &in, int32_t maxLength, std::string &out);

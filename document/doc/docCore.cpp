@@ -137,7 +137,12 @@ bool DocumentCore::ToolBuilt(bool built, const char *tool)
 
 bool DocumentCore::RunAction(int32_t nameId, CICommand *command)
 {
-  if (!GComInt || GComInt->GetModel() != _lodObject.get() || GComInt->BeginAction(GStringRes.Get(nameId)) != 0)
+  return RunNamedAction(GStringRes.Get(nameId), command);
+}
+
+bool DocumentCore::RunNamedAction(const char *name, CICommand *command)
+{
+  if (!GComInt || GComInt->GetModel() != _lodObject.get() || GComInt->BeginAction(name) != 0)
   {
     delete command;
     return false;
@@ -229,6 +234,7 @@ void DocumentCore::ResetToEmptyModel()
     _services.host->ResetBars();
   _transform2DFlags[0] = _transform2DFlags[1] = 0;
   _automapActive = false;
+  _storedSelection.reset();
   _sectionCount = -1;
   if (GComInt)
     GComInt->SetTextureListsStale(true);

@@ -33,6 +33,7 @@ class C3DC;
 struct DrawRect;
 class ModelDrawing;
 class Selection;
+class Vector3P;
 struct SccWalkContext;
 
 // The document's proxy cache: a missing proxy file is looked for beside the model and
@@ -239,6 +240,43 @@ public:
   // The two switches of an accumulated transform (33231-33234).
   void Transform2DSwitch(int32_t id);
 
+  // The simple mesh operations and the selection handlers (docMesh.cpp). SimpleCommand
+  // runs the ids 32919-32954 (code = id - 32918), the normals first when the level has
+  // none; SelectionStore the store's operators 33830-33835 (no step when the store
+  // equals the current selection afterwards).
+  void SimpleCommand(int32_t id);
+  void SelectOneSide();
+  void UnselectTriangles();
+  void SquarizeAllLods();
+  void FindPointsInManySelections();
+  void FindFlags();
+  void MultiplePinCull();
+  void TexelStatistics();
+  void SelectionStore(int32_t id);
+
+  // The view's model commands (docViewCommands.cpp); the sender is the view, which the
+  // refresh passes by. A command whose tool is missing says so and changes nothing.
+  // The faces a drawing mode of the views makes from the clicked point indices, in one
+  // action: a triangle of the first three, a quad of the first four, a strip or a fan of
+  // triangles that all turn the same way, or a polygon of all. False when nothing ran or a
+  // face would use a missing point (the step is then undone).
+  enum class DrawnFaces
+  {
+    Triangle,
+    Quad,
+    Strip,
+    Fan,
+    Polygon
+  };
+  bool DrawFaces(DrawnFaces kind, const std::vector<int32_t> &points, void *sender);
+  // Point: a new point at the position (action "New Point").
+  void InsertPoint(const Vector3P &at, void *sender);
+  // The primitive dialog of the kind, then the primitive placed by the matrix.
+  void CreatePrimitive(int32_t kind, const G3dMatrix &placement, void *sender);
+  void Bevel(bool x, bool y, bool z, void *sender);
+  void LinearDeform(const G3dMatrix &view);
+  void TurnEdge(const Vector3P &start, const Vector3P &direction, void *sender);
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }
@@ -257,6 +295,8 @@ public:
   CEdges _edges;
   bool _viewerUpdatePending = false;
   bool _automapActive = false;
+  // The selection store of the operators 33830-33835, which Set Automap Selection also
+  // fills (the automap selection); none until first used.
   std::unique_ptr<Selection> _storedSelection;
   int32_t _sectionCount = 0;
   int32_t _fileSize = 0;
@@ -326,12 +366,16 @@ private:
 
   IDocumentUi::Answer Ask(int32_t stringId, const char *argument, IDocumentUi::Kind kind);
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
+  // Opens the action and runs a CISelect of the selection in it; true when it ran.
+  bool RunSelect(const char *actionName, const Selection &sel);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
   // Opens the action named by the string and runs the command in it: true when it ran
   // and succeeded. A command that cannot run (actions locked, no interpreter of this
   // model) is deleted.
   bool RunAction(int32_t nameId, CICommand *command);
+  // The same in an action named by its text.
+  bool RunNamedAction(const char *name, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.
   CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);
 };

@@ -64,6 +64,7 @@ bool DocumentCore::Draw(C3DC &dc, int32_t mode)
   drawing._dataRoot = Option(OptDataRoot);
   drawing._viewNormals = *Option(OptViewNormals) != 0;
   drawing._automapActive = _automapActive;
+  drawing._automapSelection = _automapActive ? _storedSelection.get() : nullptr;
   drawing._freeHandPreview = _freeHandPreview;
   drawing._freeHandMatrix = _freeHandMatrix;
   drawing._frameMode = _frameMode;

@@ -79,6 +79,18 @@
 #define ID_USE_RECORDED_TRANSFORM 33844
 #define ID_SAVE_RECORDED_TRANSFORM 33845
 #define ID_LOAD_RECORDED_TRANSFORM 33846
+/* The simple mesh operations (code = id - 32918) and the selection handlers. */
+#define ID_MESH_SIMPLE_FIRST 32919
+#define ID_MESH_SIMPLE_LAST 32954
+#define ID_SELECT_ONE_SIDE 33126
+#define ID_FIND_MANY_WEIGHTS 33208
+#define ID_MULTIPLE_PIN_CULL 33163
+#define ID_SQUARIZE_ALL_LODS 33228
+#define ID_TEXEL_STATISTICS 33235
+#define ID_UNSELECT_TRIANGLES 33265
+#define ID_FIND_FLAGS 33430
+#define ID_SELECTION_STORE_FIRST 33830
+#define ID_SELECTION_STORE_LAST 33835
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

@@ -99,6 +99,12 @@ public:
   // The animation list bar's lock weights of the active level, one per phase; none
   // while the level has no locked phase.
   virtual void GetLockWeights(std::vector<float> &weights) { weights.clear(); }
+  // The one-line input dialog under the caption, starting with the text; false when
+  // cancelled or when there is no dialog.
+  virtual bool InputText(const char *, std::string &) { return false; }
+  // The multiple pin cull's chooser of a named selection of the level; false when
+  // cancelled or when there is no dialog.
+  virtual bool ChoosePinCullSelection(ObjectData &, std::string &) { return false; }
   // Whether the active view shows a background image, and its background mapping (the
   // view's command 32813) onto the selected faces.
   virtual bool ActiveViewHasBackgroundImage() { return false; }

@@ -19,8 +19,12 @@
 
 class CICommand;
 class DocumentCore;
-class LODObject;
 class ObjectData;
+class Selection;
+struct G3dMatrix;
+struct PrimitiveParams;
+class Vector3P;
+class LODObject;
 
 template <class Signature>
 struct ToolEntry
@@ -76,6 +80,21 @@ public:
   // edited and goes out as the dialog's "Gizmo". False when cancelled.
   ToolEntry<bool(DocumentCore &document, TransformParams &params, bool &gizmo)> transformValues{
       "Move, Rotate, Scale (CTransformDlg)", {}};
+  // The primitive dialog of the kind's template (295 plane, 296 circle, 297 cylinder, 298
+  // box, 299 sphere): fills the parameters; false when cancelled. The same tool installs
+  // GetPrimitiveBuilder (document/handlers/faceCommands.hpp), which CICreatePrim runs.
+  ToolEntry<bool(PrimitiveParams &params)> primitiveDialog{"Primitives (CCreatePrimDlg, CreatePrimitive)", {}};
+  // The bevel dialog over the level with its X, Y and Z switches preset: the CIBevel of
+  // its parameters at OK, null when cancelled.
+  ToolEntry<CICommand *(ObjectData &level, bool x, bool y, bool z)> bevel{"Bevel (CBevelDlg, CIBevel)", {}};
+  // The linear weight dialog with the view's combined matrix over the level; it does its
+  // own work.
+  ToolEntry<void(const G3dMatrix &view, ObjectData &level)> linearDeform{"Linear Deform (CLinWeightDlg)", {}};
+  // The edge turn that the ray (a start and a direction) hits: a new CITurnEdge.
+  ToolEntry<CICommand *(const Vector3P &start, const Vector3P &direction)> turnEdge{"Turn Edge (CITurnEdge)", {}};
+  // The texel measuring dialog over the level: true when it leaves a selection behind,
+  // which it puts in left.
+  ToolEntry<bool(ObjectData &level, Selection &left)> texelStatistics{"Texel statistics (CDlgTexelMeasure)", {}};
   // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{

@@ -82,6 +82,8 @@ public:
   void OnTransformPoints(UINT id);
   void OnCreateProxy();
   void OnTransformSwitch(UINT id);
+  void OnSimpleCommand(UINT id);
+  void OnSelectionStore(UINT id);
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.
   void OnUpdateDocumentSwitch(CCmdUI *ui);

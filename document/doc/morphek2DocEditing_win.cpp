@@ -51,6 +51,10 @@ void CMorphek2Doc::OnTransformPoints(UINT id) { TransformPoints(int32_t(id)); }
 
 void CMorphek2Doc::OnTransformSwitch(UINT id) { Transform2DSwitch(int32_t(id)); }
 
+void CMorphek2Doc::OnSimpleCommand(UINT id) { SimpleCommand(int32_t(id)); }
+
+void CMorphek2Doc::OnSelectionStore(UINT id) { SelectionStore(int32_t(id)); }
+
 void CMorphek2Doc::OnUpdateDocumentSwitch(CCmdUI *ui)
 {
   MenuFacts facts;

@@ -9,7 +9,9 @@ void CPointAttacher::Prepare(const ObjectData &level, const G3dMatrix &m)
 {
   Clear();
   const Selection &sel = *level.GetSelection();
-  bool useSelection = !sel.IsEmpty();
+  // Selected faces alone restrict nothing: each drawn face joins the selection without
+  // its points, and the next face must still find every point.
+  bool useSelection = sel.NPoints() > 0;
   const Selection &hidden = *level.GetHidden();
   int32_t n = level.NPoints();
   auto visit = [&](auto &&keep) {

@@ -7,7 +7,9 @@
 #include "shell/app/config.hpp"
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/app/vxAppFuncts.hpp"
+#include "shell/bars/dlgInputFile.hpp"
 #include "shell/bars/mergeNearDlg.hpp"
+#include "shell/bars/multPinCullDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
@@ -287,6 +289,28 @@ bool CMorphek2App::MakeViewTransform(const ViewTransform &request, G3dMatrix &ou
   if (!view)
     return false;
   view->Make2DTransform(request, out);
+  return true;
+}
+
+bool CMorphek2App::InputText(const char *caption, std::string &text)
+{
+  CDlgInputFile dialog(GMainFrame);
+  dialog._caption = caption;
+  dialog._text = text.c_str();
+  dialog._browseEnabled = false;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  text = static_cast<const char *>(dialog._text);
+  return true;
+}
+
+bool CMorphek2App::ChoosePinCullSelection(ObjectData &level, std::string &name)
+{
+  CMultPinCullDlg dialog(GMainFrame);
+  dialog._level = &level;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  name = static_cast<const char *>(dialog._chosen);
   return true;
 }
 

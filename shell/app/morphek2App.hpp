@@ -81,6 +81,8 @@ public:
   bool ChooseMergeNearDistance(ObjectData &level, float &distance) override;
   // Transform 2D in the active view's plane.
   bool MakeViewTransform(const ViewTransform &request, G3dMatrix &out) override;
+  bool InputText(const char *caption, std::string &text) override;
+  bool ChoosePinCullSelection(ObjectData &level, std::string &name) override;
   // The active view's current background image, by its texture name.
   bool ActiveViewHasBackgroundImage() override;
   void MapFromActiveViewBackground() override;

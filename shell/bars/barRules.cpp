@@ -43,20 +43,6 @@ void SplitProxyName(const char *name, const char *prefix, int32_t size, std::str
   number = stop ? int32_t(std::strtol(stop + 1, nullptr, 10)) : 0;
 }
 
-std::string ProxySelectionName(const char *prefix, const char *proxy, int32_t number)
-{
-  char digits[16];
-  std::snprintf(digits, sizeof digits, ".%02d", int(number));
-  return std::string(prefix) + proxy + digits;
-}
-
-std::string NewSelectionName(const char *base, const std::function<bool(const char *)> &exists)
-{
-  std::string name = base;
-  for (int32_t counter = 1; exists(name.c_str()); ++counter) name = std::string(base) + " " + std::to_string(counter);
-  return name;
-}
-
 int32_t PreviousFramePhase(int32_t focused, int32_t offset, int32_t count)
 {
   if (offset == 0 || count <= 0) return -1;
@@ -98,18 +84,6 @@ std::vector<float> TimeRangeWeights(const std::vector<float> &times, int32_t foc
     weights[i] = w;
   }
   return weights;
-}
-
-float NewLodResolution(const std::vector<float> &resolutions, float source)
-{
-  double base = source >= 10000 && source < 20000 ? 10000 : source >= 20000 && source <= 30000 ? 20000 : 0;
-  double largest = 0;
-  for (float resolution : resolutions)
-  {
-    double offset = double(resolution) - base;
-    if (offset > 0 && offset < 1000) largest = std::max(largest, offset);
-  }
-  return float(base + largest + 1);
 }
 
 LodChoice ChooseLodEntry(float resolution, const std::vector<float> &entryValues)

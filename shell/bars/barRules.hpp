@@ -6,7 +6,6 @@
 // segments.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,8 @@ bool IsProxySelection(int32_t faces, int32_t points, const char *name, const cha
 // full stop, at most size - 1 characters, and the whole number after that stop (0 when
 // there is none).
 void SplitProxyName(const char *name, const char *prefix, int32_t size, std::string &proxy, int32_t &number);
-// The selection name of a proxy: the prefix followed by "%s.%02d".
-std::string ProxySelectionName(const char *prefix, const char *proxy, int32_t number);
-// The name of a new selection: the base, else the base, a blank and 1, 2, ... until a
-// name no selection has.
-std::string NewSelectionName(const char *base, const std::function<bool(const char *)> &exists);
+// The selection name of a proxy (ProxyName) and the name of a new selection
+// (NewSelectionName): document/handlers/namedSelCommands.hpp.
 
 // The phase the animation bar's previous frame shows: focused + offset brought into
 // [0, count) (-1 for an offset of 0 or no phase).
@@ -41,11 +37,7 @@ int32_t PreviousFramePhase(int32_t focused, int32_t offset, int32_t count);
 std::vector<float> TimeRangeWeights(const std::vector<float> &times, int32_t focused, float range, bool loop,
                                     bool interpolate);
 
-// The resolution of a new level beside the source level's resolution (New passes one
-// that no level has): the base (10000 for shadow volumes, 20000 for the edit levels up to
-// 30000, else 0) plus the largest offset of a level from the base that lies strictly
-// between 0 and 1000, plus 1.
-float NewLodResolution(const std::vector<float> &resolutions, float source);
+// The resolution of a new level: NewLodResolution, document/handlers/lodCommands.hpp.
 // The level dialog's entries, sorted: each entry's value (the first, "<resolution>",
 // holds a marker no resolution has). The choice it starts with for a resolution: the
 // entry, whether the number field is enabled, and the number in it.

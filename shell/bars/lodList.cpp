@@ -3,6 +3,7 @@
 // The document's headers first: the model's headers come before the Windows headers.
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "document/handlers/lodCommands.hpp"
 #include "model/lodObject.hpp"
 #include "model/resolutionNames.hpp"
 
@@ -177,10 +178,7 @@ void CLodList::AddLevel(float source)
 {
   if (!_lods)
     return;
-  std::vector<float> resolutions;
-  for (int32_t i = 0; i < _lods->NLevels(); ++i)
-    resolutions.push_back(_lods->Resolution(i));
-  float resolution = NewLodResolution(resolutions, source);
+  float resolution = NewLodResolution(*_lods, source);
   RunBarAction(FormatResourceString(10000, double(resolution)),
                MakeBarCommand(GetSideBarCommands().lodInsert, resolution, source));
   FillList(_lods);

@@ -4,6 +4,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
 #include "document/doc/proxyNameDlg_win.hpp"
+#include "document/handlers/namedSelCommands.hpp"
 #include "model/lodObject.hpp"
 #include "model/proxy.hpp"
 #include "tools/selUse.hpp"
@@ -296,8 +297,7 @@ void CSelectionList::OnNew()
   ObjectData *level = Level();
   if (!level)
     return;
-  std::string name =
-    NewSelectionName(GStringRes.Get(200), [level](const char *candidate) { return level->FindNamedSel(candidate) >= 0; });
+  std::string name = NewSelectionName(*level, GStringRes.Get(200));
   if (RunBarAction(GStringRes.Get(10014), MakeBarCommand(GetSideBarCommands().saveSelection, name.c_str())) != 0)
     return;
   int32_t slot = Level()->FindNamedSel(name.c_str());
@@ -450,11 +450,11 @@ void CSelectionList::OnProxy()
     if (!*typed)
     {
       for (int32_t n = 1;; ++n)
-        if (!exists(built = ProxySelectionName(prefix, chosen.c_str(), n)))
+        if (!exists(built = ProxyName(prefix, chosen.c_str(), n)))
           break;
       break;
     }
-    built = ProxySelectionName(prefix, chosen.c_str(), int32_t(std::strtol(typed, nullptr, 10)));
+    built = ProxyName(prefix, chosen.c_str(), int32_t(std::strtol(typed, nullptr, 10)));
     if (!exists(built))
       break;
     ShowMessageBox(501, MB_OK | MB_ICONEXCLAMATION);

@@ -2,10 +2,11 @@
 // The commands the side bars build whose classes belong to the document's editing
 // commands: the named selections' commands and normalize groups, the level commands and
 // the animation phase commands. Each entry makes one new command (the interpreter takes
-// it) and is empty until that library fills it at start-up; an item whose entry is empty
-// says which command is missing and changes nothing. Tests fill them with stand-ins:
+// it); a new SideBarCommands holds the document's commands (sideBarCommands.cpp). An item
+// whose entry is empty says which command is missing and changes nothing. Tests put
+// stand-ins in their place:
 //
-//   GetSideBarCommands().deleteSelection.run = [](const char *name) { return new CIDeleteSelection(name); };
+//   GetSideBarCommands().deleteSelection.run = [](const char *name) { return new FakeDelete(name); };
 
 #include "document/doc/editingTools.hpp"
 
@@ -36,6 +37,8 @@ protected:
 
 struct SideBarCommands
 {
+  SideBarCommands();
+
   // Named selections.
   ToolEntry<CICommand *(const char *name)> saveSelection{"Save selection (CISaveSelection)", {}};
   ToolEntry<CICommand *(const char *oldName, const char *newName)> renameSelection{

@@ -1,6 +1,6 @@
-// The side bars' rules: snapping, selection and proxy names, the previous frame, Time
-// Range weights, new level resolutions, the level dialog's choice, typed numbers, the
-// measured values and the extrude segments.
+// The side bars' rules: snapping, proxy names, the previous frame, Time Range weights, the
+// level dialog's choice, typed numbers, the measured values and the extrude segments. New
+// selection names and level resolutions: document/tests/namedSelLodAnimCommandsTest.cpp.
 #include "shell/bars/barRules.hpp"
 
 #include <gtest/gtest.h>
@@ -45,17 +45,6 @@ TEST(BarRules, AProxyIsOneTriangleNamedWithThePrefix)
   EXPECT_EQ(number, 0) << "no number";
   SplitProxyName("proxy:abcdef.3", "proxy:", 4, proxy, number);
   EXPECT_EQ(proxy, "abc") << "cut to the buffer";
-  EXPECT_EQ(ProxySelectionName("proxy:", "oak", 1), "proxy:oak.01");
-  EXPECT_EQ(ProxySelectionName("proxy:", "oak", 123), "proxy:oak.123");
-}
-
-TEST(BarRules, ANewSelectionTakesTheFirstFreeNumber)
-{
-  std::set<std::string> names = {"New Selection", "New Selection 1"};
-  auto exists = [&names](const char *name) { return names.count(name) != 0; };
-  EXPECT_EQ(NewSelectionName("New Selection", exists), "New Selection 2");
-  names.clear();
-  EXPECT_EQ(NewSelectionName("New Selection", exists), "New Selection");
 }
 
 TEST(BarRules, PreviousFrameWrapsAroundThePhases)
@@ -85,15 +74,6 @@ TEST(BarRules, TimeRangeWeightsAroundTheFocusedPhase)
     << "a range of 0 holds only the focused phase";
   EXPECT_EQ(TimeRangeWeights({-0.5f, 0, 1}, 1, 2, true, true), (std::vector<float>{0, 1, 0.5f}))
     << "a phase before 0 keeps 0 and is not part of the span";
-}
-
-TEST(BarRules, NewLevelResolutions)
-{
-  EXPECT_EQ(NewLodResolution({0, 1, 2.5f}, -999999), 3.5f);
-  EXPECT_EQ(NewLodResolution({10000, 10002}, 10000), 10003.0f);
-  EXPECT_EQ(NewLodResolution({10000, 10001}, 10000), 10002.0f);
-  EXPECT_EQ(NewLodResolution({0, 1e13f}, -999999), 1.0f) << "1e13 is far above the window";
-  EXPECT_EQ(NewLodResolution({20000, 30000}, 30000), 20001.0f) << "30000 belongs to the edit levels";
 }
 
 TEST(BarRules, LevelDialogChoosesItsEntry)

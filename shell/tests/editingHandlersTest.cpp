@@ -22,6 +22,7 @@
 #include "shell/bars/softenDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
+#include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/toolDialogs.hpp"
@@ -88,40 +89,9 @@ void PutText(const char *text)
 }
 } // namespace
 
-class EditingHandlersTest : public EditorFrameTest
+class EditingHandlersTest : public CubeFrontViewTest
 {
 protected:
-  CMorphek2View *_view = nullptr;
-
-  void SetUp() override
-  {
-    EditorFrameTest::SetUp();
-    theApp._cmdLine = ("\"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
-    Start();
-    _clock.Advance(1000);
-    _driver.Pump();
-    ASSERT_NE(GDocument, nullptr);
-    for (CView *view : GDocument->GetViews())
-      if ((_view = dynamic_cast<CMorphek2View *>(view)))
-        break;
-    ASSERT_NE(_view, nullptr);
-    _view->SetFocus();
-    _view->OnViewDirection(ViewFront);
-    _view->OnZoomToDrawing();
-    _view->UpdateMatrices();
-    _driver.Pump();
-    ASSERT_EQ(CMorphek2View::GetActiveView(), _view);
-    Level().ClearSelection();
-  }
-  void TearDown() override
-  {
-    // The entries as the editor fills them at start-up, for the tests after this one.
-    GetEditingTools() = IEditingTools();
-    InstallToolDialogs();
-    EditorTests::ForgetStep();
-    EditorFrameTest::TearDown();
-  }
-  static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
   static void SelectAll()
   {
     Level().GetSelection()->SelectAll();

@@ -3,8 +3,9 @@
 // deletions and Time Range locks, the level list's new levels, reselection and dialog,
 // the named properties, the typed pin, the bars' floating sizes and kept arrangement, and
 // the list notifications the bars answer (double and right click, lost focus, released
-// capture). The commands of other libraries are stand-ins here. Leaves a picture of every
-// bar, shell_side_bars.bmp.
+// capture). Most cases put stand-ins in place of the document's commands; one runs the
+// document's own. Leaves a picture of every bar, shell_side_bars.bmp, and of the bars after
+// their commands ran, shell_side_bars_commands.bmp.
 // The model's headers come before the Windows headers, whose macros they would meet.
 #include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
@@ -251,6 +252,24 @@ protected:
     };
     commands.useAnimation.run = [](int32_t phase) -> CICommand * { return new FakeUseAnimation(phase); };
   }
+  // The selection name dialog, once it is up, gets the name and OK; offered takes the
+  // name it started with.
+  static void AnswerSelectionName(const char *name, std::string *offered = nullptr)
+  {
+    WhenUp([name, offered] {
+      HWND popup = ::GetLastActivePopup(GMainFrame->_hWnd);
+      HWND combo = popup ? ::GetDlgItem(popup, IDC_SELECTION_NAME) : nullptr;
+      if (!combo || popup == GMainFrame->_hWnd)
+        return false;
+      char text[64] = {};
+      ::GetWindowTextA(combo, text, sizeof text);
+      if (offered)
+        *offered = text;
+      ::SetWindowTextA(combo, name);
+      ::SendMessageA(popup, WM_COMMAND, IDOK, 0);
+      return true;
+    });
+  }
   void SetRows(CListCtrl &list, std::initializer_list<int> rows, int focus)
   {
     list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -425,18 +444,7 @@ TEST_F(SideBarsTest, RenamingToANameInUseSaysSoAndKeepsTheName)
   SetRows(bar._list, {}, row);
   _answers._showUnscriptedDialogs = true;
   std::string offered;
-  WhenUp([&] {
-    HWND popup = ::GetLastActivePopup(GMainFrame->_hWnd);
-    HWND combo = popup ? ::GetDlgItem(popup, IDC_SELECTION_NAME) : nullptr;
-    if (!combo || popup == GMainFrame->_hWnd)
-      return false;
-    char text[64] = {};
-    ::GetWindowTextA(combo, text, sizeof text);
-    offered = text;
-    ::SetWindowTextA(combo, "s2");
-    ::SendMessageA(popup, WM_COMMAND, IDOK, 0);
-    return true;
-  });
+  AnswerSelectionName("s2", &offered);
   std::string message = "Selection \"s2\" is already exist. Type another name.";
   _answers.AnswerMessageBox(message.c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_RENAME);
@@ -483,6 +491,8 @@ TEST_F(SideBarsTest, TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
   _answers.AnswerMessageBox(MissingToolText("Weights (CWeights)").c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_WEIGHTS);
   EXPECT_EQ(_answers._asked.back(), MissingToolText("Weights (CWeights)"));
+  // (The editor fills the proxy items at start-up: here they stand for a missing tool.)
+  GetEditingTools().moveSelectionToProxy.run = nullptr;
   _answers.AnswerMessageBox(MissingToolText("Move Selection To Proxy (ExtractProxyAskFileName)").c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_MOVE_TO_PROXY);
   EXPECT_EQ(_answers._asked.back(), MissingToolText("Move Selection To Proxy (ExtractProxyAskFileName)"));
@@ -496,15 +506,7 @@ TEST_F(SideBarsTest, NewSelectionIsSavedAndItsNameEditedInPlace)
     return new FakeRename(from, to);
   };
   _answers._showUnscriptedDialogs = true;
-  WhenUp([&] {
-    HWND popup = ::GetLastActivePopup(GMainFrame->_hWnd);
-    HWND combo = popup ? ::GetDlgItem(popup, IDC_SELECTION_NAME) : nullptr;
-    if (!combo || popup == GMainFrame->_hWnd)
-      return false;
-    ::SetWindowTextA(combo, "wheel");
-    ::SendMessageA(popup, WM_COMMAND, IDOK, 0);
-    return true;
-  });
+  AnswerSelectionName("wheel");
   CSelectionList &bar = _bars->_selections;
   int before = bar._list.GetItemCount();
   bar.SendMessage(WM_COMMAND, ID_SELECTION_NEW);
@@ -654,6 +656,84 @@ TEST_F(SideBarsTest, ANewLevelTakesTheNextResolutionAndAClickIsUndoneAfterASecon
   EXPECT_EQ(GComInt->GetLastActionName(), "Edit LOD   1.000");
   _clock.Advance(1000);
   EXPECT_EQ(SelectedRows(bar._list), std::vector<int>{1});
+}
+
+// Without stand-ins the bars run the document's own commands: a named selection saved,
+// renamed in place and deleted, the empty ones deleted, a level added and two phases
+// deleted, each one step of the history.
+TEST_F(SideBarsTest, TheBarsRunTheDocumentsOwnCommands)
+{
+  LODObject &model = Model();
+  while (model.NLevels() > 1)
+    ASSERT_TRUE(model.DeleteLevel(model.NLevels() - 1));
+  ObjectData &level = Level();
+  NamedSelectionsLevel(level);
+  Selection hollow(&level);
+  hollow.Validate();
+  level.SaveNamedSel("hollow", &hollow);
+  level.GetSelection()->Clear();
+  level.GetSelection()->SetPointWeight(0, 255);
+  ModelChanged();
+
+  _answers._showUnscriptedDialogs = true;
+  AnswerSelectionName("wheel");
+  CSelectionList &selections = _bars->_selections;
+  selections.SendMessage(WM_COMMAND, ID_SELECTION_NEW);
+  _driver.Pump();
+  int32_t wheel = Level().FindNamedSel("wheel");
+  ASSERT_GE(wheel, 0);
+  EXPECT_LT(Level().FindNamedSel("New Selection"), 0);
+  EXPECT_TRUE(Level().GetNamedSelConst(wheel)->PointSelected(0));
+  EXPECT_EQ(GComInt->GetStepCount(), 2) << "saved, then renamed";
+
+  selections.SendMessage(WM_COMMAND, ID_SELECTION_DELETE_EMPTY);
+  EXPECT_LT(Level().FindNamedSel("hollow"), 0);
+  EXPECT_GE(Level().FindNamedSel("s1"), 0);
+  EXPECT_EQ(GComInt->GetStepCount(), 3);
+
+  int row = -1;
+  for (int i = 0; i < selections._list.GetItemCount(); ++i)
+    if (std::string(selections._list.GetItemText(i, 0)) == "wheel")
+      row = i;
+  ASSERT_GE(row, 0);
+  SetRows(selections._list, {row}, row);
+  _driver.Pump();
+  int32_t steps = GComInt->GetStepCount();
+  selections.SendMessage(WM_COMMAND, ID_SELECTION_DELETE);
+  EXPECT_LT(Level().FindNamedSel("wheel"), 0);
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Delete Named Selection \"wheel\"");
+
+  // A new level after the only one (resolution 1) takes 2 and becomes the active one.
+  CLodList &lods = _bars->_lods;
+  lods.SendMessage(WM_COMMAND, ID_LOD_NEW);
+  ASSERT_EQ(model.NLevels(), 2);
+  EXPECT_EQ(model.Resolution(1), 2.0f);
+  EXPECT_EQ(model.ActiveIndex(), 1);
+  EXPECT_EQ(lods._list.GetItemCount(), 2);
+
+  FivePhases();
+  CAnimListBar &animations = _bars->_animations;
+  ASSERT_EQ(animations._list.GetItemCount(), 5);
+  SetRows(animations._list, {1, 3}, 1);
+  animations.SendMessage(WM_COMMAND, ID_ANIM_DELETE);
+  ObjectData &active = Level();
+  ASSERT_EQ(active.NAnimations(), 3);
+  EXPECT_EQ(active.GetAnimation(0)->GetTime(), 0.0f);
+  EXPECT_EQ(active.GetAnimation(1)->GetTime(), 0.5f);
+  EXPECT_EQ(active.GetAnimation(2)->GetTime(), 1.0f);
+  EXPECT_EQ(animations._list.GetItemCount(), 3);
+
+  // The phase list floats by default; docked, it shows in the frame's picture.
+  GMainFrame->DockControlBar(&animations);
+  GMainFrame->ShowControlBar(&animations, TRUE);
+  GMainFrame->RecalcLayout();
+  _driver.Pump();
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_side_bars_commands.bmp"));
 }
 
 TEST_F(SideBarsTest, TheLevelDialogShowsAShadowVolumeByNumberAndTheGeometryByName)

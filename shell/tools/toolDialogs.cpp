@@ -10,4 +10,5 @@ void InstallToolDialogs()
   InstallTransformDialog();
   InstallValueDialogs();
   InstallAnimToolDialogs();
+  InstallProxyWorkflows();
 }

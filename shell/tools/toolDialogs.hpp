@@ -5,6 +5,5 @@
 void InstallToolDialogs();
 
 // The named-selection bar's proxy items (proxyWorkflowEntries.cpp): moving a selection
-// out into a proxy file and extracting proxies through the document. Built once the
-// level and named-selection commands it runs are on main.
+// out into a proxy file and extracting proxies through the document.
 void InstallProxyWorkflows();

@@ -8,6 +8,7 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "tools/touchEdges.hpp"
 
 #include "base/Strings/stringRes.hpp"
 #include "classlib/cmdUI.hpp"
@@ -138,6 +139,12 @@ VX_MESSAGES(CMorphek2View, CView,
   Msg::UpdateUI(CmdZoomToSelection, &CMorphek2View::OnUpdateZoomToSelection),
   Msg::Command(CmdLookAtFace, &CMorphek2View::OnLookAtFace),
   Msg::Command(CmdEmbeddedViewer, &CMorphek2View::OnEmbeddedViewer),
+  Msg::Command(ID_INSERT_POINT, &CMorphek2View::OnInsertPoint),
+  Msg::CommandRange(ID_PRIMITIVE_PLANE, ID_PRIMITIVE_CYLINDER, &CMorphek2View::OnCreatePrimitive),
+  Msg::CommandRange(ID_PRIMITIVE_CIRCLE, ID_PRIMITIVE_CIRCLE, &CMorphek2View::OnCreatePrimitive),
+  Msg::CommandRange(ID_PRIMITIVE_UNNAMED, ID_PRIMITIVE_UNNAMED, &CMorphek2View::OnCreatePrimitive),
+  Msg::Command(ID_BEVEL, &CMorphek2View::OnBevel),
+  Msg::Command(ID_LINEAR_DEFORM, &CMorphek2View::OnLinearDeform),
   Msg::Command(ID_BGR_MAPPING, &CMorphek2View::OnBackgroundMapping),
   Msg::Command(ID_BGR_FROM_FACE, &CMorphek2View::OnBackgroundFromFace),
   Msg::Command(ID_BGR_FIT_SELECTION, &CMorphek2View::OnFitBackgroundToSelection),
@@ -573,6 +580,15 @@ void CMorphek2View::OnDraw(HDC dc)
   {
     ProjPoint touched;
     overlay.Project(Vector3P(_touchEdgePoint.x, _touchEdgePoint.y, _touchEdgePoint.z), touched);
+    // The line from the first point of a split to the point a click would touch.
+    ProjPoint first;
+    const TouchEdgesState &state = GetTouchEdgesState();
+    if (state.HasFirst() && touched.InFront() && (overlay.Project(state.first, first), first.InFront()))
+    {
+      CanvasPen oldPen = canvas.SelectPen(CanvasPen{CanvasPen::Solid, 1, 0xFFFF00});
+      canvas.Line(DrawRound(first.x), DrawRound(first.y), DrawRound(touched.x), DrawRound(touched.y));
+      canvas.SelectPen(oldPen);
+    }
     if (touched.InFront())
     {
       int32_t x = DrawRound(touched.x), y = DrawRound(touched.y);

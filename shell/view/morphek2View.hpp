@@ -17,6 +17,7 @@
 #include "document/view/backgroundImages.hpp"
 #include "document/view/viewMath.hpp"
 #include "tools/guideLines.hpp"
+#include "tools/toolGeometry.hpp"
 
 #include "classlib/runtimeClass.hpp"
 #include "classlib/view.hpp"
@@ -183,6 +184,11 @@ public:
   void OnUpdateZoomToSelection(CCmdUI *ui);
   void OnLookAtFace();
   void OnEmbeddedViewer();
+  // The model commands of the view (morphek2ViewModel.cpp).
+  void OnInsertPoint();
+  void OnCreatePrimitive(UINT id);
+  void OnBevel();
+  void OnLinearDeform();
 
   // The background images (morphek2ViewBackground.cpp).
   // Every corner's model position from its window point, on the plane through _target's
@@ -274,6 +280,17 @@ private:
   void TransformDrag(POINT point);
   // The left press of the drawing modes: the point snapped and added to the buffer.
   void DrawingPress(CanvasPoint point);
+  // The faces of the drawing mode from the buffer's point indices (one action).
+  void RunNewFaces(int32_t mode);
+  // The ray under a window point: the model point on the plane through the pin and the
+  // plane's normal.
+  ToolLine RayAt(POINT point) const;
+  // Touch Edges: the point a click would touch follows the mouse (Ctrl: a vertex); a
+  // click touches it, splitting a face at the second edge of it.
+  void TouchEdgesMove(UINT flags, POINT point);
+  void TouchEdgesPress(POINT point);
+  // Turn Edge: the edge turn that the ray through the point hits.
+  void TurnEdgeAt(POINT point);
   // Sets the cursor of the mode, of the drag while the right button is down, or of a
   // guide under the cursor; false when the default processing chooses.
   bool ChooseToolCursor(bool rightDown);

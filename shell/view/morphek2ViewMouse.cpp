@@ -9,6 +9,7 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "tools/touchEdges.hpp"
 
 #include "base/Strings/stringRes.hpp"
 #include "classlib/resources.hpp"
@@ -87,12 +88,6 @@ void SetPin(CMorphek2Doc &document, const Vector3P &at)
   document._pin[0] = at.x, document._pin[1] = at.y, document._pin[2] = at.z;
 }
 
-// The faces of the drawing modes are made by the new-face and new-polygon commands of the
-// point and face tools, which do not exist yet; until they do, the buffer ends as it
-// would after them.
-void RunNewFaces(int32_t)
-{
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -309,13 +304,11 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
   if (mode == ModeTriangle && count > 3)
   {
     RunNewFaces(mode);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   else if (mode == ModeQuad && count > 4)
   {
     RunNewFaces(mode);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   else if ((mode == ModeQuad || mode == ModePolygon) && count > 3 && PolylineIndex(count - 1) >= 0 &&
@@ -324,7 +317,6 @@ void CMorphek2View::DrawingPress(CanvasPoint point)
     // Clicking the first point again closes the polygon.
     PolylineDropRepeats();
     RunNewFaces(ModePolygon);
-    GetDoc()->RefreshViews();
     PolylineClear();
   }
   Invalidate(FALSE);
@@ -399,6 +391,8 @@ void CMorphek2View::OnLButtonDown(UINT flags, POINT point)
   }
   if (IsDrawingMode(mode))
     DrawingPress(p);
+  if (mode == ModeTouchEdges)
+    TouchEdgesPress(POINT{p.x, p.y});
 }
 
 void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
@@ -412,6 +406,11 @@ void CMorphek2View::OnRButtonDown(UINT flags, POINT point)
     ::ClientToScreen(_hWnd, &screen);
     BackgroundContextMenu(screen);
     return;
+  }
+  if (mode == ModeTouchEdges)
+  {
+    GetTouchEdgesState().Clear();
+    Invalidate(FALSE);
   }
   if (IsSelectFamily(mode) && GetDoc())
   {
@@ -486,6 +485,8 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
     ReleaseOwnCapture();
     Invalidate(FALSE);
   }
+  else if (mode == ModeTurnEdge)
+    TurnEdgeAt(point);
 }
 
 void CMorphek2View::OnRButtonUp(UINT flags, POINT point)
@@ -638,6 +639,8 @@ void CMorphek2View::OnMouseMove(UINT flags, POINT point)
     TransformDrag(point);
     transformed = true;
   }
+  if (mode == ModeTouchEdges)
+    TouchEdgesMove(flags, point);
   if (guideMoved || transformed)
     InvalidateModel();
   _paintView = this;

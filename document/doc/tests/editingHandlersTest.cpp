@@ -87,6 +87,12 @@ public:
     return hasView;
   }
   void GetLockWeights(std::vector<float> &weights) override { weights = lockWeights; }
+  bool InputText(const char *caption, std::string &text) override
+  {
+    dialogs.push_back(caption);
+    text = typed;
+    return !typed.empty();
+  }
 
   std::string file;
   std::vector<std::string> dialogs;
@@ -96,6 +102,7 @@ public:
   G3dMatrix matrix{};
   bool hasView = true;
   std::vector<float> lockWeights;
+  std::string typed;
 };
 
 class Document final : public DocumentCore
@@ -915,3 +922,94 @@ TEST(DocumentUpdateRules, CheckTheFrameThePinTheRecordingAndTheSwitches)
   EXPECT_TRUE(DocumentUpdateRule(33232, facts).checked);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The simple mesh operations and the selection store.
+
+TEST_F(EditingHandlers, SimpleCommandsRecalculateMissingNormalsFirstInTheSameStep)
+{
+  ASSERT_EQ(Level()->NNormals(), 0);
+  std::vector<int32_t> codes;
+  GetEditingTools().simpleCommand.run = [&codes](int32_t code) -> CICommand * {
+    codes.push_back(code);
+    return new CISelOperation(CISelOperation::DropTriangles, true);
+  };
+  document.SimpleCommand(32923);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1, 5}));
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Triangulate");
+  codes.clear();
+  document.SimpleCommand(32919);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1}));
+  EXPECT_EQ(interp.GetLastActionName(), "Recalculate Normals");
+  // Outside the range nothing runs.
+  codes.clear();
+  document.SimpleCommand(32955);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(interp.GetStepCount(), 2);
+}
+
+TEST_F(EditingHandlers, TheStoreCopiesRecallsAndCombinesWithTheCurrentSelection)
+{
+  SetSel(*Level()->GetSelection(), "####", "#");
+  // Copy and Recall leave the store equal to the selection: no step.
+  document.SelectionStore(33831);
+  document.SelectionStore(33830);
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  // The complement of the intersection of equal selections is empty.
+  document.SelectionStore(33835);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Combine Selections");
+  EXPECT_EQ(Level()->GetSelection()->NPoints(), 0);
+  EXPECT_EQ(Level()->GetSelection()->NFaces(), 0);
+}
+
+TEST_F(EditingHandlers, FindFlagsSelectsByTheTypedHexValue)
+{
+  ObjectData &level = *Level();
+  level.Face(1).flags = 0x20000000;
+  level.Face(2).flags = 0x2000f000;
+  host.typed = "2000 0000";
+  document.FindFlags();
+  EXPECT_EQ(host.dialogs.back(), "Find Flags");
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Select using \"2000 0000\"");
+  const Selection &sel = *level.GetSelection();
+  EXPECT_FALSE(sel.FaceSelected(0));
+  EXPECT_TRUE(sel.FaceSelected(1));
+  EXPECT_TRUE(sel.FaceSelected(2));
+  // Cancelled: nothing.
+  host.typed.clear();
+  document.FindFlags();
+  EXPECT_EQ(interp.GetStepCount(), 1);
+}
+
+TEST_F(EditingHandlers, DrawnFacesAreOneStepOfTheModesFaces)
+{
+  ObjectData &level = *Level();
+  const int32_t faces = level.NFaces();
+  using Kind = DocumentCore::DrawnFaces;
+  EXPECT_TRUE(document.DrawFaces(Kind::Triangle, {0, 2, 3, 0}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Triangle");
+  ASSERT_EQ(level.NFaces(), faces + 1);
+  EXPECT_EQ(level.Face(faces).n, 3);
+  // A strip's triangles all turn the same way: (0 1 2), (2 1 3), (2 3 4).
+  EXPECT_TRUE(document.DrawFaces(Kind::Strip, {0, 1, 2, 3, 4}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Draw Strip");
+  EXPECT_EQ(interp.GetStepCount(), 2);
+  ASSERT_EQ(level.NFaces(), faces + 4);
+  const FaceRecord &second = level.Face(faces + 2);
+  EXPECT_EQ(second.vs[0].point, 2);
+  EXPECT_EQ(second.vs[1].point, 1);
+  EXPECT_EQ(second.vs[2].point, 3);
+  EXPECT_TRUE(document.DrawFaces(Kind::Fan, {0, 1, 2, 3}, nullptr));
+  EXPECT_EQ(level.Face(faces + 5).vs[1].point, 2);
+  EXPECT_TRUE(document.DrawFaces(Kind::Polygon, {0, 2, 4, 6, 7, 5, 3}, nullptr));
+  EXPECT_EQ(interp.GetLastActionName(), "Create polygon");
+  // A face on a point the level lacks (a click beside every point) fails and changes nothing.
+  const int32_t before = level.NFaces();
+  EXPECT_FALSE(document.DrawFaces(Kind::Quad, {0, 1, 2, -1}, nullptr));
+  EXPECT_FALSE(document.DrawFaces(Kind::Fan, {0, 1, 2, 99}, nullptr));
+  // The roll-back puts a copy of the level in place.
+  EXPECT_EQ(Level()->NFaces(), before);
+}

@@ -87,6 +87,19 @@ TEST_F(PolylineTest, StripsAndFansDrawTheirTriangles)
   EXPECT_EQ(canvas.ops[0].points.size(), 5u);
 }
 
+// The level's selection cleared but for a new face on the first three points.
+void BuildFaceOnly(ObjectData &level)
+{
+  int32_t f = level.NewFace();
+  FaceRecord &face = level.Face(f);
+  face.n = 3;
+  for (int32_t k = 0; k < 3; ++k) face.vs[k].point = k;
+  Selection &sel = *level.GetSelection();
+  sel.Validate();
+  for (int32_t i = 0; i < level.NPoints(); ++i) sel.SetPointWeight(i, 0);
+  sel.SetFaceFlagRaw(f, 1);
+}
+
 TEST(CPointAttacherTest, SnapsToTheNearestCandidateOnTheScreen)
 {
   ObjectData level;
@@ -110,5 +123,10 @@ TEST(CPointAttacherTest, SnapsToTheNearestCandidateOnTheScreen)
   click = {10, 10};
   EXPECT_EQ(attacher.Nearest(click), 3) << "with a selection only selected points are candidates";
   EXPECT_EQ(click.x, 52);
+
+  // A face selected without points (a face just drawn) keeps every point a candidate.
+  BuildFaceOnly(level);
+  attacher.Prepare(level, identity);
+  EXPECT_EQ(attacher.Count(), 3);
 }
 } // namespace
