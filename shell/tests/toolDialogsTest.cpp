@@ -15,7 +15,7 @@
 
 #include "shell/app/config.hpp"
 #include "shell/res/resource.h"
-#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/animToolDialogs.hpp"
 #include "shell/tools/matchDirectionDlg.hpp"
@@ -39,27 +39,15 @@ std::string Text(HWND dialog, int id)
 }
 } // namespace
 
-class ToolDialogsTest : public EditorFrameTest
+class ToolDialogsTest : public CubeFrontViewTest
 {
 protected:
   void SetUp() override
   {
-    EditorFrameTest::SetUp();
+    CubeFrontViewTest::SetUp();
     InstallToolDialogs();
-    theApp._cmdLine = ("\"" + EditorTests::WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
-    Start();
-    _clock.Advance(1000);
-    _driver.Pump();
-    ASSERT_NE(GDocument, nullptr);
-    Level().ClearSelection();
     _answers._showUnscriptedDialogs = true;
   }
-  void TearDown() override
-  {
-    EditorTests::ForgetStep();
-    EditorFrameTest::TearDown();
-  }
-  static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
   static std::vector<Vector3P> Points()
   {
     std::vector<Vector3P> points;
