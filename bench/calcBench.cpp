@@ -10,6 +10,8 @@
 
 #include "model/lodObject.hpp"
 
+#include "bench/benchTiming.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -93,19 +95,6 @@ void ProgramPass()
   CICalcUse use(Vector3P(0, 0, 0), "", false, false, false, Transform());
   CLexTree tree;
   if (use.Apply(Cloud(), program, tree) != 0) std::abort();
-}
-
-double Seconds(const std::function<void()> &work)
-{
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times)
-{
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 double PlainLoopSeconds()

@@ -332,7 +332,7 @@ void BuildRestMeshes(const BVHJoint *joints, int32_t count, BVHImportTarget &tar
         Vector3P d(joints[k].offset[0], joints[k].offset[1], joints[k].offset[2]);
         Motion::CreateBoneMesh(level, d, TranslationLength(joints[k].local));
       }
-    if (!hasChild) Motion::CreateJointBox(level, box);
+    if (!hasChild) CreatePrimitive(level, Motion::JointBox(box), Motion::Identity());
     level.ClearSelection();
     Selection *sel = level.GetSelection();
     for (int32_t i = firstPoint; i < level.NPoints(); ++i)

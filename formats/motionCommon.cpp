@@ -108,23 +108,12 @@ void CreateAsfBoneMesh(ObjectData &level, const Vector3P &v, float a)
   AddFace(level, p, {0, 3, 2, 4}, 0);
 }
 
-void CreateJointBox(ObjectData &level, float edge)
+PrimitiveParams JointBox(float edge)
 {
-  float h = edge / 2;
-  int32_t p = level.ReservePoints(8);
-  int32_t f0 = level.NFaces();
-  // The border walk from (-1, -1): along y = -1, x = 1, y = 1, x = -1; bottom, then top.
-  const float ring[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int32_t z = 0; z < 2; ++z)
-    for (int32_t k = 0; k < 4; ++k) level.Point(p + 4 * z + k) = PointRecord(Vector3P(ring[k][0] * h, ring[k][1] * h, z ? h : -h));
-  if (level.NNormals() == 0) level.NewNormal();
-  AddFace(level, p, {0, 1, 2, 3}, 0);
-  AddFace(level, p, {7, 6, 5, 4}, 0);
-  for (int32_t k = 0; k < 4; ++k) AddFace(level, p, {4 + k, 4 + (k + 1) % 4, (k + 1) % 4, k}, 0);
-  Selection *sel = level.GetSelection();
-  sel->Clear();
-  for (int32_t i = p; i < level.NPoints(); ++i) sel->SetPointWeight(i, 255);
-  for (int32_t i = f0; i < level.NFaces(); ++i) sel->SetFaceFlag(i, 1);
+  PrimitiveParams box;
+  box.kind = PrimitiveBox;
+  box.sizeX = box.sizeY = box.sizeZ = edge;
+  return box;
 }
 
 int32_t FindOrAddRestPhase(ObjectData &level)

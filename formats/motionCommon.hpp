@@ -5,6 +5,7 @@
 
 #include "base/Math/g3dMatrix.hpp"
 #include "model/objectData.hpp"
+#include "tools/shape/primitive.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,9 +48,9 @@ void CreateBoneMesh(ObjectData &level, const Vector3P &d, float a);
 // The skeleton-format pyramid: the same shape with its own face order, the cross direction
 // taken from v x X (from v x Y when v lies along X, where the first vanishes).
 void CreateAsfBoneMesh(ObjectData &level, const Vector3P &v, float a);
-// A box of one segment per axis, edge length edge, centred on the origin; its points and
-// faces become the whole current selection.
-void CreateJointBox(ObjectData &level, float edge);
+// The primitive of a joint or marker box: one segment per axis, the edge length on every
+// axis, centred (CreatePrimitive under the identity puts it on the origin).
+PrimitiveParams JointBox(float edge);
 
 // The index of the phase at RestTime; when there is none, one is added holding the current
 // points and made current. Phases stay sorted by time.

@@ -175,9 +175,9 @@ int32_t ImportSDA(ObjectData &level, const char *data, size_t size, const SdaImp
       sel->SetPointWeight(marker, 255);
     }
     if (options.kind == SdaImportOptions::Boxes)
-      Motion::CreateJointBox(level, options.boxSize);
-    else if (options.kind == SdaImportOptions::Other && options.primitive)
-      options.primitive(level);
+      CreatePrimitive(level, Motion::JointBox(options.boxSize), Motion::Identity());
+    else if (options.kind == SdaImportOptions::Other && options.primitive.kind != PrimitiveAnyKind)
+      CreatePrimitive(level, options.primitive, Motion::Identity());
     // The primitive replaced the selection; the marker point stays in its object, or it
     // would stand at the origin in every phase.
     if (marker >= 0) level.GetSelection()->SetPointWeight(marker, 255);

@@ -4,9 +4,10 @@
 // The import dialog only gathers the parameter record; the import itself is here.
 #pragma once
 
+#include "tools/shape/primitive.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ struct SdaImportOptions
   // named selection's name and the primitive letters (A to Z) joining markers into faces.
   std::vector<std::string> names;
   std::vector<std::string> letters;
-  // "Other": adds the chosen primitive at the origin and makes it the current selection;
-  // empty when none was chosen.
-  std::function<void(ObjectData &)> primitive;
+  // "Other": the primitive added at the origin (under the identity), which becomes the
+  // current selection; kind 157 when none was chosen.
+  PrimitiveParams primitive;
 };
 
 struct SdaImportReport

@@ -3,11 +3,13 @@
 // model as it was, and record again to bytes that replay to the same model. Besides the
 // test command, the document's editing commands take part (face order, pasted levels,
 // merged points, mass) and the tools' (the use of a named selection, which the model
-// holds one of: "a", its first point).
+// holds one of: "a", its first point), the simple mesh operations, the mappings and the
+// normal lock, the shape tools' primitives, extrude, shape, flatten and bevel.
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/testing/testCommand.hpp"
+#include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
 
 #include <cstdlib>
@@ -33,6 +35,9 @@ std::string Bytes(const LODObject &model)
 // Replays the stream on a fresh two-point model while recording; the bytes recorded.
 std::string Replay(const std::string &stream, std::string &result, int32_t &code)
 {
+  // Uncross and New Face flip quads by the process-wide toggle: each replay starts from
+  // the same one, as a fresh editor does.
+  FaceT::SetQuadFlipToggle(false);
   LODObject model(0);
   ObjectData &level = *model.Active();
   level.ReservePoints(2);

@@ -284,6 +284,9 @@ namespace
 thread_local bool GQuadFlipToggle = false;
 } // namespace
 
+bool FaceT::QuadFlipToggle() { return GQuadFlipToggle; }
+void FaceT::SetQuadFlipToggle(bool toggle) { GQuadFlipToggle = toggle; }
+
 void FaceT::AlternateQuadFlip()
 {
   if (N() != 4) return;

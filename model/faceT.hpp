@@ -120,6 +120,11 @@ public:
   void RotateTriangleLeft();
   void AlternateQuadFlip();
   void FixQuadOrder();
+  // The flip toggle AlternateQuadFlip alternates on (one per thread): a command that
+  // flips quads keeps it from its first run and puts it back before each re-run, so
+  // undo, redo and replay flip the same way.
+  static bool QuadFlipToggle();
+  static void SetQuadFlipToggle(bool toggle);
   void OrientToNeighbours();
 
   bool ContainsPoint(int32_t p) const { return FindPoint(p) >= 0; }

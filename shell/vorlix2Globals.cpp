@@ -9,15 +9,19 @@
 #include "config/ParamFile/paramFileCtx.hpp"
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/doc/editingTools.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
+#include "shell/tools/shapeTools.hpp"
 
+#include "document/doc/morphek2Doc.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/progress.hpp"
 #include "shell/bars/messageWnd.hpp"
+#include "shell/tools/mappingTools.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/tools/toolDialogs.hpp"
 
@@ -51,8 +55,21 @@ VxProgressBarFunctions GVxProgress;
 static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
+// The editor's own tools in the document's entries: the texture mappings, the shape tools,
+// the transform, proxy and animation dialogs with the proxy workflows, and the simple mesh
+// operations, whose Pin Cull reads the active document's pin.
+void InstallEditorTools()
+{
+  InstallMappingTools();
+  InstallShapeTools();
+  InstallToolDialogs();
+  GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
+  CISimpleCommand::SetPinSource([] {
+    return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);
+  });
+}
 // With the interpreter, the factory learns the editing commands built so far, so action
-// files that hold them replay.
+// files that hold them replay, and the document's entries get the editor's tools.
 static StartupStep GStartupStep21(21,
                                   [] {
                                     GComInt = &GTheComInt;
@@ -60,7 +77,7 @@ static StartupStep GStartupStep21(21,
                                     RegisterTransformCommands();
                                     RegisterEditingCommands();
                                     RegisterToolCommands();
-                                    InstallToolDialogs();
+                                    InstallEditorTools();
                                   },
                                   [] { GComInt = nullptr; });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the

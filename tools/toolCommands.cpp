@@ -3,12 +3,21 @@
 
 #include "document/commands/commandFactory.hpp"
 #include "tools/anim/animAdaptation.hpp"
+#include "tools/mapping/backgrndMap.hpp"
+#include "tools/mapping/gizmoMap.hpp"
+#include "tools/mapping/normalDirection.hpp"
 #include "tools/proxy/proxyTools.hpp"
+#include "tools/shape/shapeCommands.hpp"
 
 void RegisterToolCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
   factory.Register(CISelUse::TypeId, &CISelUse::CreateFromStream);
+  factory.Register(CIBackgrndMap::TypeId, &CIBackgrndMap::CreateFromStream);
+  factory.Register(CIGizmoMap::TypeId, &CIGizmoMap::CreateFromStream);
+  factory.Register(CINormalDirection::TypeId, &CINormalDirection::CreateFromStream);
+  RegisterShapeCommands();
+  factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
   factory.Register(CICreateProxy::TypeId, &CICreateProxy::CreateFromStream);
   factory.Register(CIToolNormalAnim::TypeId, &CIToolNormalAnim::CreateFromStream);
 }

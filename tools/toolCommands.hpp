@@ -3,8 +3,10 @@
 // action files holding them replay.
 
 #include "tools/selUse.hpp"
+#include "tools/simpleCommand.hpp"
 
-// Registers the stream loaders of the tools' commands (CISelUse 12, CICreateProxy 34,
-// CIToolNormalAnim 36) with the process-wide command factory (once; later calls change
-// nothing).
+// Registers the stream loaders of the tools' commands (CISelUse 12, CIBackgrndMap 16,
+// CISimpleCommand 17, CICreateProxy 34, CIToolNormalAnim 36, CIGizmoMap 37,
+// CINormalDirection 39, and the shape tools' 1, 25, 26, 35, 38) with the process-wide
+// command factory (once; later calls change nothing).
 void RegisterToolCommands();

@@ -1,11 +1,26 @@
 #pragma once
-// Lines in space for the editing tools: the closest points of two lines and the distance
-// of a point from a line. The view's edge tools (touching edges and vertices under the
-// mouse) call them for every edge of a level on each mouse move, so they stay inline.
+// Geometry shared by the editing tools and the view: the frame of a face, the length of
+// a vector, and lines in space (the closest points of two lines, the distance of a point
+// from a line). The view's edge tools (touching edges and vertices under the mouse) call
+// the line functions for every edge of a level on each mouse move, so they stay inline.
 
+#include "base/Math/g3dMatrix.hpp"
 #include "base/Math/math3dP.hpp"
 
 #include <cmath>
+
+class FaceT;
+
+// sqrt(x^2 + y^2 + z^2) of the three floats.
+inline float VectorLength(const float *v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The frame of the face from the current positions of its vertices 0, 1 and 2 (p0, p1,
+// p2), for row vectors: row 0 the unit edge p0->p1, row 2 the unit face normal, row 1
+// their cross product (the third axis in the face's plane), row 3 (p0, 1); so (u, v, w, 1)
+// maps to p0 + u a + v c + w n. False, leaving the matrix as it was, for a face of fewer
+// than three vertices or whose first three points are collinear or coincide, which have
+// no frame.
+bool FaceFrame(const FaceT &face, G3dMatrix &out);
 
 // A line through a point along a direction, which need not be of unit length.
 struct ToolLine

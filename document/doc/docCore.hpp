@@ -209,6 +209,10 @@ public:
   // point weights cleared, the frame edited; afterwards the level, the lock, the mode and
   // the pin setting come back, and at OK the mapping runs as the action "Gizmo mapping".
   void GizmoMapping();
+  // Opens the action named by the string and runs the command in it: true when it ran
+  // and succeeded. A command that cannot run (actions locked, no interpreter of this
+  // model) is deleted.
+  bool RunAction(int32_t nameId, CICommand *command);
 
   // Face order, clipboard and merging (docMerge.cpp).
   void MoveFaces(int32_t mode);
@@ -254,6 +258,14 @@ public:
   void TexelStatistics();
   void SelectionStore(int32_t id);
 
+  // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
+  // 0), Change ID (33521, asking until an integer of 0 or more or a cancel) and Activate
+  // (the n-th set by id; false when there is none, for the caller's beep).
+  void AddUVSet();
+  void DeleteActiveUVSet();
+  void ChangeUVSetId();
+  bool ActivateUVSet(int32_t n);
+
   // The view's model commands (docViewCommands.cpp); the sender is the view, which the
   // refresh passes by. A command whose tool is missing says so and changes nothing.
   // The faces a drawing mode of the views makes from the clicked point indices, in one
@@ -277,6 +289,14 @@ public:
   void LinearDeform(const G3dMatrix &view);
   void TurnEdge(const Vector3P &start, const Vector3P &direction, void *sender);
 
+  // The shape tools (docShape.cpp); each says so when its tool is missing. Extrude (or
+  // Shape) in the host's number of extrude segments; Flatten Points through the tool's
+  // dialog; Unwrap structure from the selected face nearest the pin. (Bevel is the
+  // view's, above.)
+  void Extrude(bool shape);
+  void FlattenPoints();
+  void UnwrapStructure();
+
   // The proxy file the user chooses for a missing one (empty: none); the window side
   // asks on a thread of its own.
   virtual std::string AskForProxyFile(const std::string &) { return {}; }
@@ -288,6 +308,9 @@ public:
   uint8_t _frameIsLocalAxis = 1;
   uint8_t _transform2DFlags[2] = {};
   int32_t _frameMode = 0;
+  // The gizmo's shape: a cylinder for mapping types 0 and 1, a sphere for 2 and 3 (the
+  // gizmo mapping dialog's last projection).
+  int32_t _gizmoMappingType = 0;
   Pathname _pathname;
   Pathname _importSource;
   uint8_t _usePin = 0;
@@ -370,11 +393,7 @@ private:
   bool RunSelect(const char *actionName, const Selection &sel);
   // Says that the tool is not built yet, when it is not; true when it is built.
   bool ToolBuilt(bool built, const char *tool);
-  // Opens the action named by the string and runs the command in it: true when it ran
-  // and succeeded. A command that cannot run (actions locked, no interpreter of this
-  // model) is deleted.
-  bool RunAction(int32_t nameId, CICommand *command);
-  // The same in an action named by its text.
+  // RunAction in an action named by its text.
   bool RunNamedAction(const char *name, CICommand *command);
   // The lock weights of the animation list bar given to a free-hand transform.
   CICommand *FreeHandCommand(const G3dMatrix &m, bool duplicate, bool alongNormals);

@@ -69,6 +69,7 @@ bool DocumentCore::Draw(C3DC &dc, int32_t mode)
   drawing._freeHandMatrix = _freeHandMatrix;
   drawing._frameMode = _frameMode;
   drawing._frameIsLocalAxis = _frameIsLocalAxis != 0;
+  drawing._gizmoMappingType = _gizmoMappingType;
   std::memcpy(drawing._frame.m, _frame, sizeof drawing._frame.m);
   return drawing.Draw(dc, *level, _lodObject->Resolution(_lodObject->ActiveIndex()), GetDrawResolution(), mode);
 }

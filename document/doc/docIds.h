@@ -23,6 +23,8 @@
 #define ID_EDIT_CUT 57635
 #define ID_EDIT_PASTE 57637
 #define ID_UVSET_ADD 33519
+#define ID_UVSET_DELETE_ACTIVE 33520
+#define ID_UVSET_CHANGE_ID 33521
 #define ID_UVSET_ACTIVATE_FIRST 33523
 #define ID_UVSET_ACTIVATE_LAST 33623
 
@@ -91,6 +93,11 @@
 #define ID_FIND_FLAGS 33430
 #define ID_SELECTION_STORE_FIRST 33830
 #define ID_SELECTION_STORE_LAST 33835
+/* The shape tools' commands of the document. */
+#define ID_SHAPE_EXTRUDE 33085
+#define ID_SHAPE_SHAPE 33097
+#define ID_SHAPE_FLATTEN_POINTS 33189
+#define ID_SHAPE_UNWRAP 33244
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

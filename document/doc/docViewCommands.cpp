@@ -73,13 +73,13 @@ void DocumentCore::InsertPoint(const Vector3P &at, void *sender)
 
 void DocumentCore::CreatePrimitive(int32_t kind, const G3dMatrix &placement, void *sender)
 {
-  const auto &dialog = GetEditingTools().primitiveDialog;
-  if (!ToolBuilt(dialog.IsBuilt(), dialog.tool)) return;
-  PrimitiveParams params;
-  params.kind = kind;
-  if (!dialog.run(params)) return;
-  RunAction(CreatePrimitiveId, new CICreatePrim(params, placement));
-  RefreshViews(sender);
+  const auto &tool = GetEditingTools().primitive;
+  if (!ToolBuilt(tool.IsBuilt(), tool.tool)) return;
+  if (CICommand *command = tool.run(kind, placement))
+  {
+    RunAction(CreatePrimitiveId, command);
+    RefreshViews(sender);
+  }
 }
 
 void DocumentCore::Bevel(bool x, bool y, bool z, void *sender)

@@ -22,7 +22,6 @@ class DocumentCore;
 class ObjectData;
 class Selection;
 struct G3dMatrix;
-struct PrimitiveParams;
 class Vector3P;
 class LODObject;
 
@@ -81,9 +80,10 @@ public:
   ToolEntry<bool(DocumentCore &document, TransformParams &params, bool &gizmo)> transformValues{
       "Move, Rotate, Scale (CTransformDlg)", {}};
   // The primitive dialog of the kind's template (295 plane, 296 circle, 297 cylinder, 298
-  // box, 299 sphere): fills the parameters; false when cancelled. The same tool installs
-  // GetPrimitiveBuilder (document/handlers/faceCommands.hpp), which CICreatePrim runs.
-  ToolEntry<bool(PrimitiveParams &params)> primitiveDialog{"Primitives (CCreatePrimDlg, CreatePrimitive)", {}};
+  // box, 299 sphere): the CICreatePrim of its answer at the placement, null when
+  // cancelled.
+  ToolEntry<CICommand *(int32_t kind, const G3dMatrix &placement)> primitive{"Primitives (CCreatePrimDlg, CICreatePrim)",
+                                                                           {}};
   // The bevel dialog over the level with its X, Y and Z switches preset: the CIBevel of
   // its parameters at OK, null when cancelled.
   ToolEntry<CICommand *(ObjectData &level, bool x, bool y, bool z)> bevel{"Bevel (CBevelDlg, CIBevel)", {}};
@@ -131,6 +131,18 @@ public:
       "Extract Proxy, all levels (ExtractProxyAllLods)", {}};
   // The Time Range dialog over the values; false when cancelled.
   ToolEntry<bool(TimeRangeValues &values)> timeRange{"Time Range (CTimeRangeDlg)", {}};
+
+  // The shape tools.
+  // Extrude (shape false) or Shape (true) of the active level's selected faces in the
+  // number of segments: a new CIExtrude or CIShape.
+  ToolEntry<CICommand *(int32_t segments, bool shape)> extrude{"Extrude and Shape (CIExtrude, CIShape)", {}};
+  // The flatten dialog (its pin switch starting from the document's) and the plane of
+  // its choice: a new CIFlattenPoints at OK, null when cancelled.
+  ToolEntry<CICommand *(DocumentCore &document)> flattenPoints{"Flatten Points (CFlattenPointsDlg, CIFlattenPoints)",
+                                                               {}};
+  // Unwrap structure from the selected face of the level nearest the pin: a new
+  // CISarvikSkinner.
+  ToolEntry<CICommand *(const ObjectData &level, const float pin[3])> unwrap{"Unwrap structure (CISarvikSkinner)", {}};
 };
 
 // The process-wide entries.

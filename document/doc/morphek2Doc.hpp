@@ -84,6 +84,9 @@ public:
   void OnTransformSwitch(UINT id);
   void OnSimpleCommand(UINT id);
   void OnSelectionStore(UINT id);
+  void OnExtrude();
+  void OnShape();
+  void OnActivateUVSet(UINT id);
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.
   void OnUpdateDocumentSwitch(CCmdUI *ui);

@@ -6,7 +6,6 @@
 void RegisterEditingCommands()
 {
   CommandFactory &factory = *GetCommandFactory();
-  factory.Register(CICreatePrim::TypeId, &CICreatePrim::CreateFromStream);
   factory.Register(CIDeleteSelection::TypeId, &CIDeleteSelection::CreateFromStream);
   factory.Register(CILodChange::TypeId, &CILodChange::CreateFromStream);
   factory.Register(CILodDelete::TypeId, &CILodDelete::CreateFromStream);

@@ -1,16 +1,14 @@
 // The commands the view makes from its drawing tools and point commands: a face of three
 // or four existing points (CINewFace), a polygon of any number of points triangulated by
-// the mesh code (CINewPolygon), a new point (CIInsertPoint) and a primitive built from
-// the primitive dialog's parameters (CICreatePrim). All are recordable; their records
+// the mesh code (CINewPolygon) and a new point (CIInsertPoint); the primitive is the
+// tools' (CICreatePrim, tools/shape/). All are recordable; their records
 // come from outside files, so the loaders check counts and Execute checks every point
 // index against the active level and fails rather than make a face on a missing point.
 #pragma once
 
 #include "document/commands/command.hpp"
-#include "base/Math/g3dMatrix.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -83,56 +81,4 @@ public:
 
 private:
   float _point[4];
-};
-
-// What the primitive dialog hands the primitive builder: segments along x, y and z,
-// sizes along x, y and z, a radius and the kind (the dialog template: 157 or 295 plane,
-// 296 circle, 297 cylinder, 298 box, 299 sphere).
-struct PrimitiveParams
-{
-  static constexpr int32_t MaxSegments = 256;
-
-  int32_t segments[3] = {1, 1, 1};
-  float sizes[3] = {1, 1, 1};
-  float radius = 1;
-  int32_t kind = 0;
-
-  // The 8 values of 4 bytes in the order above.
-  void Save(std::ostream &out) const;
-  // False when the stream ends early.
-  bool Load(std::istream &in);
-  // Segments within 1..MaxSegments, sizes and radius finite, a known kind: what the
-  // builder may be given without making an unbounded or senseless mesh.
-  bool IsSane() const;
-};
-
-// The primitive builder of the tools (CreatePrimitive: adds the primitive to the level,
-// placed by the matrix). The tool installs it at start-up; while it is empty a
-// CICreatePrim fails and changes nothing, and its record still saves and loads.
-using PrimitiveBuilder = std::function<void(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &placement)>;
-PrimitiveBuilder &GetPrimitiveBuilder();
-
-// A primitive added to the active level, placed by the matrix (the view's pin and
-// turn). 1 without an active level, without the builder or for parameters that are not
-// sane.
-class CICreatePrim : public CICommand
-{
-public:
-  static constexpr int32_t TypeId = 1;
-
-  CICreatePrim(const PrimitiveParams &params, const G3dMatrix &placement);
-
-  int32_t Execute(LODObject *model) override;
-  // The matrix (16 floats), then the parameters.
-  void Save(std::ostream &out) const override;
-  int32_t GetMacroTypeId() const override { return TypeId; }
-  // Null for parameters that are not sane.
-  static CICommand *CreateFromStream(std::istream &in);
-
-  const PrimitiveParams &GetParams() const { return _params; }
-  const G3dMatrix &GetPlacement() const { return _placement; }
-
-private:
-  PrimitiveParams _params;
-  G3dMatrix _placement;
 };

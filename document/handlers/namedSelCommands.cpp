@@ -21,6 +21,8 @@ constexpr uint32_t SelectionExistsId = 201;
 bool ReadName(std::istream &in, std::string &name) { return ReadStreamString(in, MaxRecordName, name); }
 } // namespace
 
+void CINamedSelCommand::Save(std::ostream &out) const { WriteStreamString(_name.c_str(), out); }
+
 int32_t CISaveSelection::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
@@ -28,13 +30,10 @@ int32_t CISaveSelection::Execute(LODObject *model)
   return level->SaveNamedSel(_name.c_str()) ? 0 : 1;
 }
 
-void CISaveSelection::Save(std::ostream &out) const { WriteStreamString(_name.c_str(), out); }
-
 CICommand *CISaveSelection::CreateFromStream(std::istream &in)
 {
   std::string name;
-  if (!ReadName(in, name)) return nullptr;
-  return new CISaveSelection(name);
+  return ReadName(in, name) ? new CISaveSelection(name) : nullptr;
 }
 
 int32_t CIRenameNamedSel::Execute(LODObject *model)
@@ -76,13 +75,10 @@ int32_t CIDeleteSelection::Execute(LODObject *model)
   return level && level->DeleteNamedSel(_name.c_str()) ? 0 : 1;
 }
 
-void CIDeleteSelection::Save(std::ostream &out) const { WriteStreamString(_name.c_str(), out); }
-
 CICommand *CIDeleteSelection::CreateFromStream(std::istream &in)
 {
   std::string name;
-  if (!ReadName(in, name)) return nullptr;
-  return new CIDeleteSelection(name);
+  return ReadName(in, name) ? new CIDeleteSelection(name) : nullptr;
 }
 
 int32_t ISelDelEmpty::Execute(LODObject *model)

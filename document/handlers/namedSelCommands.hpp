@@ -11,27 +11,33 @@
 
 class ObjectData;
 
+// A command on one named selection; its record is the name, zero-terminated (a recorded
+// name is read up to 255 characters, the rest of a longer one skipped).
+class CINamedSelCommand : public CICommand
+{
+public:
+  explicit CINamedSelCommand(std::string name) : _name(std::move(name)) {}
+
+  void Save(std::ostream &out) const override;
+  const std::string &GetName() const { return _name; }
+
+protected:
+  std::string _name;
+};
+
 // Stores the active level's current selection under the name (ObjectData::SaveNamedSel).
 // 0 when the name took a free slot; 1 when a selection of that name was replaced (it is
 // stored all the same, and the interpreter then undoes it) or every slot is used.
-class CISaveSelection : public CICommand
+class CISaveSelection : public CINamedSelCommand
 {
 public:
   static constexpr int32_t TypeId = 9;
 
-  explicit CISaveSelection(std::string name) : _name(std::move(name)) {}
+  explicit CISaveSelection(std::string name) : CINamedSelCommand(std::move(name)) {}
 
   int32_t Execute(LODObject *model) override;
-  // The name, zero-terminated.
-  void Save(std::ostream &out) const override;
   int32_t GetMacroTypeId() const override { return TypeId; }
-  // A name of at most 255 characters (the rest of a longer one is skipped).
   static CICommand *CreateFromStream(std::istream &in);
-
-  const std::string &GetName() const { return _name; }
-
-private:
-  std::string _name;
 };
 
 // Renames a named selection of the active level. 0 when renamed; 1 when the model
@@ -72,22 +78,16 @@ public:
 };
 
 // Deletes the active level's named selection of that name: 0, or 1 when there is none.
-class CIDeleteSelection : public CICommand
+class CIDeleteSelection : public CINamedSelCommand
 {
 public:
   static constexpr int32_t TypeId = 2;
 
-  explicit CIDeleteSelection(std::string name) : _name(std::move(name)) {}
+  explicit CIDeleteSelection(std::string name) : CINamedSelCommand(std::move(name)) {}
 
   int32_t Execute(LODObject *model) override;
-  void Save(std::ostream &out) const override;
   int32_t GetMacroTypeId() const override { return TypeId; }
   static CICommand *CreateFromStream(std::istream &in);
-
-  const std::string &GetName() const { return _name; }
-
-private:
-  std::string _name;
 };
 
 // Deletes every named selection of the active level that selects no point and no face.

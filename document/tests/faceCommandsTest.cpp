@@ -34,18 +34,6 @@ std::unique_ptr<CICommand> Read(const std::string &bytes)
   return command;
 }
 
-// The faces as their point lists, "0 2 3 1|...".
-std::string Faces(const ObjectData &level)
-{
-  std::string text;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    if (f) text += '|';
-    for (int32_t k = 0; k < level.Face(f).n; ++k) text += (k ? " " : "") + std::to_string(level.Face(f).vs[k].point);
-  }
-  return text;
-}
-
 // A unit quad (0 1 2 3 counter-clockwise from the origin) with u = x and v = y.
 void UnitQuad(ObjectData &level)
 {
@@ -149,47 +137,6 @@ TEST_F(FaceCommands, IndicesPastThePointsFailAndLeaveTheLevel)
     EXPECT_EQ(ModelBytes(model), before) << name;
   }
   EXPECT_EQ(interp.GetStepCount(), 0) << "a failing step is dropped";
-}
-
-TEST_F(FaceCommands, APrimitiveRecordWorksWithoutTheToolAndBuildsOnceItIsThere)
-{
-  PrimitiveParams params;
-  params.segments[0] = 3;
-  params.sizes[2] = 2.5f;
-  params.kind = 298;
-  G3dMatrix placement;
-  g3dMatrixTranslation(placement, 1, 2, 3);
-  std::string bytes = Record(CICreatePrim(params, placement));
-  ASSERT_EQ(bytes.size(), 4u + 64 + 32);
-  EXPECT_EQ(bytes.substr(68), Le32(3) + Le32(1) + Le32(1) + LeF32(1) + LeF32(1) + LeF32(2.5f) + LeF32(1) + Le32(298));
-  auto copy = Read(bytes);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(Record(*copy), bytes);
-
-  GetPrimitiveBuilder() = nullptr;
-  std::string before = ModelBytes(model);
-  EXPECT_NE(copy->Execute(&model), 0) << "no builder: the command fails";
-  EXPECT_EQ(ModelBytes(model), before);
-  std::vector<int32_t> built;
-  GetPrimitiveBuilder() = [&](ObjectData &level, const PrimitiveParams &p, const G3dMatrix &m) {
-    built.push_back(p.kind);
-    level.ReservePoints(1);
-    level.Point(level.NPoints() - 1).SetPosition(Vector3P(m.m[12], m.m[13], m.m[14]));
-  };
-  EXPECT_EQ(copy->Execute(&model), 0);
-  GetPrimitiveBuilder() = nullptr;
-  EXPECT_EQ(built, std::vector<int32_t>{298});
-  EXPECT_EQ(model.Active()->Point(model.Active()->NPoints() - 1).Position(), Vector3P(1, 2, 3));
-
-  for (int32_t bad : {0, -1, PrimitiveParams::MaxSegments + 1})
-  {
-    std::string wrong = bytes;
-    wrong.replace(68, 4, Le32(uint32_t(bad)));
-    EXPECT_EQ(Read(wrong), nullptr) << bad << " segments";
-  }
-  std::string infinite = bytes;
-  infinite.replace(80, 4, LeF32(std::numeric_limits<float>::infinity()));
-  EXPECT_EQ(Read(infinite), nullptr) << "an infinite size";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -72,6 +72,18 @@ inline std::string SelText(const Selection &sel, const ObjectData &level)
   return text;
 }
 
+// The faces as their point lists, "0 2 3 1|...".
+inline std::string Faces(const ObjectData &level)
+{
+  std::string text;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    if (f) text += '|';
+    for (int32_t k = 0; k < level.Face(f).n; ++k) text += (k ? " " : "") + std::to_string(level.Face(f).vs[k].point);
+  }
+  return text;
+}
+
 // A test name made of a case's description: every character that is not a letter or a
 // digit becomes '_'.
 struct CaseName

@@ -56,9 +56,6 @@ TEST_F(NamedSelLodAnimCommands, EveryRecordableCommandSavesAndReplaysToTheSameMo
 {
   std::string rtm = TempFileName("walk.rtm");
   WriteWholeFile(rtm, RtmFile());
-  PrimitiveParams box;
-  box.kind = 298;
-  GetPrimitiveBuilder() = [](ObjectData &level, const PrimitiveParams &, const G3dMatrix &) { level.ReservePoints(8); };
   SetSel(*Level().GetSelection(), "##", "#");
   LODObject start(model);
   interp.SetRecordStream(std::make_unique<std::ostringstream>(std::ios::binary));
@@ -76,7 +73,7 @@ TEST_F(NamedSelLodAnimCommands, EveryRecordableCommandSavesAndReplaysToTheSameMo
   ASSERT_EQ(Action("Add LOD", {new CILodInsert(5, -999999)}), 0);
   ASSERT_EQ(Action("Remove LOD", {new CILodDelete(5)}), 0);
   ASSERT_EQ(Action("Edit LOD", {new CILodSetActive(0)}), 0);
-  ASSERT_EQ(Action("Create Primitive", {new CICreatePrim(box, G3dMatrix{})}), 0);
+  ASSERT_EQ(Action("New Point", {new CIInsertPoint(1, 2, 3)}), 0);
   std::string result = ModelBytes(model);
   std::string bytes = static_cast<std::ostringstream &>(*interp.StopRecording()).str();
   EXPECT_EQ(bytes.substr(0, 9), Le32(9) + "left" + std::string(1, '\0'));
@@ -89,7 +86,6 @@ TEST_F(NamedSelLodAnimCommands, EveryRecordableCommandSavesAndReplaysToTheSameMo
   EXPECT_EQ(Level().NAnimations(), 3) << "the rest pose and the two frames";
   ExpectReplay(start, bytes, result);
   Platform::RemoveFileAt(rtm.c_str());
-  GetPrimitiveBuilder() = nullptr;
 }
 
 TEST_F(NamedSelLodAnimCommands, SavingOverANameFailsRenamingOntoAnotherSaysSo)

@@ -131,6 +131,23 @@ TEST(SdaImport, BoxesAndMarkerFaces)
   }
 }
 
+TEST(SdaImport, OtherMarkersAreTheChosenPrimitiveAndNoneWithoutAChoice)
+{
+  std::string take = "Field\tTime\tA:X\tA:Y\tA:Z\tB:X\tB:Y\tB:Z\n"
+                     "1\t0\t0\t0\t0\t1\t0\t0\n";
+  SdaImportOptions options = OneToOne();
+  options.kind = SdaImportOptions::Other;
+  Import none(take, options);
+  EXPECT_EQ(none.level.NPoints(), 0) << "no primitive chosen";
+  options.primitive.kind = PrimitiveCylinder;
+  options.primitive.segmentsX = 6;
+  options.primitive.segmentsZ = 2;
+  Import cylinders(take, options);
+  EXPECT_EQ(cylinders.level.NPoints(), 2 * 18);
+  EXPECT_EQ(cylinders.level.NFaces(), 2 * (2 * 2 + 12));
+  ExpectNear(cylinders.At(1, 18), Vector3P(2, 0, -0.5f), "B's first ring point moved by (1, 0, 0)");
+}
+
 TEST(SdaImport, MoreThan255ObjectsAreRefused)
 {
   std::string header = "Field\tTime";

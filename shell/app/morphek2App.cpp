@@ -346,6 +346,8 @@ void CMorphek2App::ResetBars()
     GMainFrame->ResetBars();
 }
 
+int32_t CMorphek2App::GetExtrudeSegments() { return GMainFrame ? GMainFrame->_bars._extrude.GetSegments() : 1; }
+
 // Until the frame's first tick (start-up not finished, the first-run questions not yet
 // asked) a file to open is kept, the last one asked for; that tick opens it.
 bool CMorphek2App::DeferLoad(const char *path)

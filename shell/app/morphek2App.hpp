@@ -100,6 +100,8 @@ public:
   void GetLockWeights(std::vector<float> &weights) override;
   void UpdateBars(int32_t which) override;
   void ResetBars() override;
+  // The extrude bar's count, 1 before the frame exists.
+  int32_t GetExtrudeSegments() override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;
@@ -143,3 +145,6 @@ extern VxProgressBarFunctions GVxProgress;
 extern MsSccProvider GSccProvider;
 // The options, set by start-up (null before and after).
 extern CConfig *GConfig;
+// Puts the editor's own tools into the document's editing-tool entries (start-up step 21;
+// defined in the globals unit). Tests that replaced the entries call it to put them back.
+void InstallEditorTools();

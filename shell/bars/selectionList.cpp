@@ -196,7 +196,7 @@ void CSelectionList::ApplySelection()
       names.push_back(name);
   for (size_t i = 0; i < names.size(); ++i)
   {
-    auto *use = new CISelUse(names[i].c_str(), i > 0);
+    auto *use = new CISelUse(names[i].c_str(), i > 0 ? CISelUse::Add : CISelUse::Replace);
     int32_t result = i == 0 ? RunBarAction(FormatResourceString(10004, names[i].c_str()), use) : RunBarCommand(use);
     if (result != 0)
       break;

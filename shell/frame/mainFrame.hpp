@@ -194,6 +194,11 @@ public:
   void OnOptions();
   void OnFourViews();
   void OnCalculator();
+  // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and
+  // spherical mapping (shell/tools/texMappingDlg).
+  void OnLockNormals();
+  void OnSphericalMapping();
+  void OnMergeTextures();
   void OnMatchDirection();
   void OnShortCuts();
 

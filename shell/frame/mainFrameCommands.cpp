@@ -11,6 +11,8 @@
 #include "shell/res/resource.h"
 #include "shell/tools/calculatorCommand.hpp"
 #include "shell/tools/matchDirectionDlg.hpp"
+#include "shell/tools/normalDirectionDlg.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -52,6 +54,9 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_TOOLS_OPTIONS, &CMainFrame::OnOptions),
   Msg::Command(ID_VIEW_FOUR_VIEWS, &CMainFrame::OnFourViews),
   Msg::Command(ID_TOOLS_CALCULATOR, &CMainFrame::OnCalculator),
+  Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
+  Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
+  Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
   Msg::Command(ID_TOOLS_MATCH_DIRECTION, &CMainFrame::OnMatchDirection),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
@@ -156,6 +161,24 @@ void CMainFrame::OnFourViews()
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
 void CMainFrame::OnMatchDirection() { RunMatchDirection(this); }
+
+void CMainFrame::OnLockNormals()
+{
+  if (GDocument)
+    RunLockNormals(*GDocument);
+}
+
+void CMainFrame::OnSphericalMapping()
+{
+  if (GDocument)
+    RunSphericalMapping(*GDocument);
+}
+
+void CMainFrame::OnMergeTextures()
+{
+  if (GDocument)
+    RunMergeTextures(*GDocument);
+}
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }
 

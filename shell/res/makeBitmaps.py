@@ -269,3 +269,23 @@ for y in range(2, 30):
         warning[y][x] = (96, 64, 0) if edge else (250, 210, 0)
 text(warning, 9, 17, 'RO', (0, 0, 0), 2)
 write_ico('readOnly.ico', warning, CLEAR)
+
+
+# The gizmo mapping dialog's texture buttons: the texture list's current texture (199, a
+# striped picture with "TL") and the resource library's item (200, stacked books with
+# "RL"), in the read-only icon's form.
+def button_icon(name, letters, stripe):
+    icon = canvas(32, 32, CLEAR)
+    for y in range(4, 28):
+        for x in range(4, 28):
+            edge = x in (4, 27) or y in (4, 27)
+            icon[y][x] = (40, 40, 40) if edge else stripe if (y // 4) % 2 else (250, 250, 250)
+    for y in range(9, 23):
+        for x in range(7, 25):
+            icon[y][x] = (255, 255, 255)
+    text(icon, 9, 11, letters, (0, 0, 160), 2)
+    write_ico(name, icon, CLEAR)
+
+
+button_icon('textureList.ico', 'TL', (120, 180, 120))
+button_icon('resourceLibrary.ico', 'RL', (180, 140, 90))

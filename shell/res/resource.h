@@ -258,3 +258,97 @@
 #define ID_BGR_SELECT 33136
 #define ID_BGR_AUTOMAP 33246
 #define ID_BGR_TRANSPARENCY 33266
+
+// Gizmo mapping: the dialog (template 258, its menu 259), its preview frame, fields and
+// the texture buttons with their icons (198 browse, 199 texture list, 200 resource library).
+#define IDD_GIZMO_MAP 258
+#define IDR_GIZMO_MAP_MENU 259
+#define IDI_TEXTURE_LIST 199
+#define IDI_RESOURCE_LIBRARY 200
+#define IDC_GIZMO_PREVIEW 1291
+#define IDC_GIZMO_BROWSE 1178
+#define IDC_GIZMO_LIBRARY 1180
+#define IDC_GIZMO_TEXTURE_LIST 1181
+#define IDC_GIZMO_U_FROM 1700
+#define IDC_GIZMO_U_TO 1701
+#define IDC_GIZMO_V_FROM 1702
+#define IDC_GIZMO_V_TO 1703
+#define IDC_GIZMO_PROJECTION 1704
+#define IDC_GIZMO_TEXTURE 1705
+#define IDC_GIZMO_MIRROR_U 1706
+#define IDC_GIZMO_MIRROR_V 1707
+#define IDC_GIZMO_SWAP_UV 1708
+#define IDC_GIZMO_WRAP_U 1709
+#define IDC_GIZMO_WRAP_V 1710
+#define IDC_GIZMO_PREVIEW_MAPPING 1711
+#define ID_GIZMO_RESET_MAPPING 33202
+
+// Normals locked at a direction (template 276) and the Mapping popup's commands.
+#define IDD_NORMAL_DIRECTION 276
+#define IDC_NORMAL_X 1720
+#define IDC_NORMAL_Y 1721
+#define IDC_NORMAL_Z 1722
+#define IDC_NORMAL_RELATIVE 1723
+#define IDC_NORMAL_FACES 1724
+#define IDC_NORMAL_PREVIEW 1725
+#define IDC_NORMAL_UNLOCK 1263
+#define ID_MAPPING_LOCK_NORMALS 33236
+#define ID_MAPPING_MERGE_TEXTURES 33799
+
+// Spherical and cylindrical mapping (template 173): sliders and their fields, the angles,
+// the options and the texture with its picture buttons (1178, 1180, 1181 as above).
+#define IDD_TEX_MAPPING 173
+#define IDC_MAPPING_U_OFFSET_SLIDER 1070
+#define IDC_MAPPING_U_OFFSET 1072
+#define IDC_MAPPING_V_OFFSET_SLIDER 1073
+#define IDC_MAPPING_V_OFFSET 1074
+#define IDC_MAPPING_U_SCALE_SLIDER 1075
+#define IDC_MAPPING_V_SCALE_SLIDER 1076
+#define IDC_MAPPING_U_SCALE 1077
+#define IDC_MAPPING_V_SCALE 1078
+#define IDC_MAPPING_MIRROR_U 1079
+#define IDC_MAPPING_MIRROR_V 1080
+#define IDC_MAPPING_SWAP_UV 1081
+#define IDC_MAPPING_TWO_SINGULARITIES 1082
+#define IDC_MAPPING_AZIMUTH 1083
+#define IDC_MAPPING_ZENITH 1058
+#define IDC_MAPPING_TEXTURE 1179
+#define IDC_MAPPING_PREVIEW 3
+#define ID_MAPPING_SPHERICAL 32917
+
+// The primitives: the dialog's templates (each also the primitive's kind) and its fields.
+#define IDD_CREATE_PRIMITIVE 157
+#define IDD_CREATE_PLANE 295
+#define IDD_CREATE_CIRCLE 296
+#define IDD_CREATE_CYLINDER 297
+#define IDD_CREATE_BOX 298
+#define IDD_CREATE_SPHERE 299
+#define IDC_PRIM_SIZE_X 1011
+#define IDC_PRIM_SIZE_Y 1012
+#define IDC_PRIM_SIZE_Z 1013
+#define IDC_PRIM_SEGMENTS_X 1015
+#define IDC_PRIM_SEGMENTS_Y 1016
+#define IDC_PRIM_SEGMENTS_Z 1017
+#define IDC_PRIM_RADIUS 1019
+#define IDC_PRIM_CENTER_TO_PIN 1020
+#define IDC_PRIM_ALIGN_BOTTOM 1021
+#define IDC_PRIM_ALIGN_TOP 1022
+#define IDC_PRIM_CIRCLE_CENTER 1230
+
+// The bevel and flatten dialogs.
+#define IDD_BEVEL 274
+#define IDC_BEVEL_SLIDER 1321
+#define IDC_BEVEL_STRENGTH 1322
+#define IDC_BEVEL_AXIS_ONLY 1324
+#define IDC_BEVEL_RANGE_1 1325
+#define IDC_BEVEL_RANGE_5 1326
+#define IDC_BEVEL_RANGE_10 1327
+#define IDC_BEVEL_RANGE_50 1328
+#define IDC_BEVEL_PREVIEW 3
+#define IDD_FLATTEN_POINTS 246
+#define IDC_FLATTEN_FRONT 1218
+#define IDC_FLATTEN_LEFT 1219
+#define IDC_FLATTEN_TOP 1220
+#define IDC_FLATTEN_VIEW 1221
+#define IDC_FLATTEN_FITTED 1222
+#define IDC_FLATTEN_CENTER_TO_PIN 1253

@@ -10,6 +10,7 @@
 #include "document/doc/editingTools.hpp"
 #include "model/faceT.hpp"
 
+#include "shell/app/morphek2App.hpp"
 #include "shell/bars/messageWnd.hpp"
 #include "shell/frame/mainFrame.hpp"
 
@@ -66,10 +67,13 @@ protected:
     _image = _view->_texMapping;
     ASSERT_NE(_image, nullptr);
     FakeBackgroundMapping::_runs = 0;
+    // The cases put a stand-in into the tool's entry, or find it empty.
+    GetEditingTools().backgroundMapping.run = nullptr;
   }
   void TearDown() override
   {
-    GetEditingTools().backgroundMapping.run = nullptr;
+    // The editor's own tool goes back for the cases after these.
+    InstallEditorTools();
     if (GMessageWnd._hWnd)
       GMessageWnd.DestroyWindow();
     CubeViewTest::TearDown();

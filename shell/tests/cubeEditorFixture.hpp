@@ -1,7 +1,8 @@
 #pragma once
 // The editor tests on the cube model: the editor started with testdata/models/cube.p3d
 // open, its first view active and looking from the front at the whole cube, nothing
-// selected; the editing tools' stand-ins and the watched step are dropped at the end.
+// selected; the editing tools' stand-ins and the watched step are dropped at the end (the
+// tools the editor fills at start-up stay).
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -12,7 +13,6 @@
 
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
-#include "shell/tools/toolDialogs.hpp"
 #include "shell/view/morphek2View.hpp"
 
 class CubeFrontViewTest : public EditorFrameTest
@@ -44,7 +44,7 @@ protected:
   {
     // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
-    InstallToolDialogs();
+    InstallEditorTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

@@ -25,7 +25,6 @@
 #include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
-#include "shell/tools/toolDialogs.hpp"
 #include "shell/view/morphek2View.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -92,6 +91,12 @@ void PutText(const char *text)
 class EditingHandlersTest : public CubeFrontViewTest
 {
 protected:
+  void SetUp() override
+  {
+    CubeFrontViewTest::SetUp();
+    // The cases put stand-ins into the tools' entries, or find them empty.
+    GetEditingTools() = IEditingTools();
+  }
   static void SelectAll()
   {
     Level().GetSelection()->SelectAll();
@@ -173,6 +178,8 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
 {
   SelectAll();
   GDocument->_frameMode = 2;
+  // The editor fills the simple operations' entry (Cut); without it the item says so.
+  GetEditingTools().simpleCommand.run = nullptr;
   std::string before = EditorTests::ReadFile(WindowsPath(TestDataPath("models/cube.p3d")));
   struct Item
   {

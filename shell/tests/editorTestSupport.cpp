@@ -58,6 +58,13 @@ std::string EditorTests::WindowsPath(std::string path)
   return path;
 }
 
+std::string EditorTests::WindowText(HWND window)
+{
+  char text[512] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
 void EditorTests::SetKey(int key, bool down)
 {
   BYTE keys[256] = {};

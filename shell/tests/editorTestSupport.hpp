@@ -24,6 +24,8 @@ void WhenUp(std::function<bool()> step);
 void ForgetStep();
 // The path with backslashes for slashes.
 std::string WindowsPath(std::string path);
+// The window's text (up to 511 characters).
+std::string WindowText(HWND window);
 // A double click on the item of a list view, as the mouse gives it to the list (the item
 // focused and selected first).
 void DoubleClickItem(HWND list, int item);

@@ -222,6 +222,7 @@ TEST_F(MeshCommandsTest, TheSimpleRangeRunsThroughTheToolNormalsFirstWhenMissing
   GetEditingTools().simpleCommand.run = nullptr;
   _driver.Command(32935);
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  InstallEditorTools();
 }
 
 TEST_F(MeshCommandsTest, FindFlagsSelectsWhatTheTypedValueNames)
@@ -261,14 +262,15 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
 TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
 {
   Level().GetSelection()->SelectAll();
+  // The editor fills the simple operations' entry; without it their items say so.
+  GetEditingTools().simpleCommand.run = nullptr;
   struct Item
   {
     UINT id;
     const char *tool;
   };
   int32_t steps = GComInt->GetStepCount();
-  for (const Item &item : {Item{32923, "CISimpleCommand"}, Item{ID_PRIMITIVE_BOX, "CCreatePrimDlg"},
-                           Item{ID_BEVEL, "CBevelDlg"}, Item{ID_LINEAR_DEFORM, "CLinWeightDlg"},
+  for (const Item &item : {Item{32923, "CISimpleCommand"}, Item{ID_LINEAR_DEFORM, "CLinWeightDlg"},
                            Item{ID_TEXEL_STATISTICS, "CDlgTexelMeasure"}, Item{ID_SQUARIZE_ALL_LODS, "CISimpleCommand"}})
   {
     size_t asked = _answers._asked.size();

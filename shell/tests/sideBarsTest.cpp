@@ -23,7 +23,6 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
-#include "shell/tools/toolDialogs.hpp"
 
 #include "classlib/menu.hpp"
 #include "classlib/miniDockFrame.hpp"
@@ -218,7 +217,7 @@ protected:
     GetSideBarCommands() = SideBarCommands();
     // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
-    InstallToolDialogs();
+    InstallEditorTools();
     EditorTests::ForgetStep();
     EditorFrameTest::TearDown();
   }

@@ -19,7 +19,6 @@
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/animToolDialogs.hpp"
 #include "shell/tools/matchDirectionDlg.hpp"
-#include "shell/tools/toolDialogs.hpp"
 #include "shell/tools/transformDlg.hpp"
 #include "shell/tools/valueDialogs.hpp"
 
@@ -45,7 +44,6 @@ protected:
   void SetUp() override
   {
     CubeFrontViewTest::SetUp();
-    InstallToolDialogs();
     _answers._showUnscriptedDialogs = true;
   }
   static std::vector<Vector3P> Points()

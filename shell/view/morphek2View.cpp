@@ -476,7 +476,11 @@ void CMorphek2View::DrawBackBuffer()
     }
   }
 
-  _guides.Draw(canvas, _view.width - 1, _view.height - 1);
+  // Across the device context's clip box, which is what can show, whatever size the view
+  // believes it has.
+  RECT clip{0, 0, _view.width - 1, _view.height - 1};
+  if (::GetClipBox(memory, &clip) == ERROR) clip = RECT{0, 0, _view.width - 1, _view.height - 1};
+  _guides.Draw(canvas, clip.right, clip.bottom);
 
   std::string caption = CaptionText();
   COLORREF oldBack = ::SetBkColor(memory, background);

@@ -33,6 +33,8 @@ class CMorphek2Doc;
 // resource library (until it exists: the current name), 1181 the active view's current
 // background image (the current name when it has none). Cancel gives the current name.
 std::string PickTextureName(const char *current, int32_t source);
+// A texture name joined to the texture folder (option 1002), unless it names a drive.
+std::string TexturePath(const std::string &name);
 
 class CMorphek2View : public CView
 {

@@ -70,17 +70,6 @@ ObjectData *ActiveLevel(CMorphek2Doc *document)
   return model ? model->Active() : nullptr;
 }
 
-// A texture name joined to the texture folder, unless it names a drive of its own.
-std::string TexturePath(const std::string &name)
-{
-  if (name.size() > 1 && name[1] == ':')
-    return name;
-  std::string folder = OptionText(OptTextureFolder);
-  if (!folder.empty() && folder.back() != '\\')
-    folder += '\\';
-  return folder + name;
-}
-
 // Loads the image's texture; while the raster library is missing the user is told that
 // only the place of the image changed.
 void LoadImageTexture(CTextureMapping &image, const std::string &name)
@@ -563,6 +552,16 @@ void CMorphek2View::OnUpdateSetAutomapSelection(CCmdUI *ui)
 
 // ---------------------------------------------------------------------------------------
 // The texture picker.
+
+std::string TexturePath(const std::string &name)
+{
+  if (name.size() > 1 && name[1] == ':')
+    return name;
+  std::string folder = OptionText(OptTextureFolder);
+  if (!folder.empty() && folder.back() != '\\')
+    folder += '\\';
+  return folder + name;
+}
 
 std::string PickTextureName(const char *current, int32_t source)
 {

@@ -7,6 +7,7 @@
 
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
+#include "tools/shape/primitive.hpp"
 #include "tools/touchEdges.hpp"
 
 #include "classlib/cmdUI.hpp"
@@ -99,18 +100,10 @@ void CMorphek2View::OnCreatePrimitive(UINT id)
   // The command without a primitive of its own opens nothing.
   if (!document || kind == 0)
     return;
-  // Built at the pin and turned to face the view: the inverse of world x pin x the
-  // view's azimuth about Z x its elevation about X.
-  Vector3P pin = GetPin();
-  G3dMatrix world, move, turnZ, turnX, a, b, placement;
+  // Built at the pin and turned to face the view.
+  G3dMatrix world, placement;
   ViewWorldMatrix(world);
-  g3dMatrixTranslation(move, pin.x, pin.y, pin.z);
-  g3dMatrixRotationZ(turnZ, _view.azimuth);
-  g3dMatrixRotationX(turnX, _view.elevation);
-  g3dMatrixMultiply(world, move, a);
-  g3dMatrixMultiply(a, turnZ, b);
-  g3dMatrixMultiply(b, turnX, a);
-  g3dMatrixInvert(a, placement);
+  PrimitivePlacement(world, GetPin(), _view.azimuth, _view.elevation, placement);
   document->CreatePrimitive(kind, placement, this);
   InvalidateModel();
 }

@@ -15,6 +15,7 @@
 #include "classlib/resources.hpp"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
+#include "shell/tools/texMappingDlg.hpp"
 
 #include <cstring>
 
@@ -457,6 +458,14 @@ void CMorphek2View::OnLButtonUp(UINT flags, POINT point)
   }
   if (mode == ModeMovePin)
     document->RefreshViews();
+  // The cylindric mapping tool ends at its click: the axis runs from the pin to it.
+  if (mode == ModeCylindricMapping && !(_pressKeys & KeyShift))
+  {
+    GMainFrame->ChooseTemporary(ModeCylindricMapping);
+    Vector3P pin = GetPin();
+    RunCylindricMapping(*document, ScreenToModel(float(point.x), float(point.y), &pin));
+    return;
+  }
   // A turn, a corner drag with Ctrl or the whole image dragged ends here.
   if (mode == ModeEditTexture && BackgroundRelease(point))
     return;

@@ -7,7 +7,7 @@
 #include "model/binaryStream.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
-#include "tools/faceFrame.hpp"
+#include "tools/toolGeometry.hpp"
 
 #include <istream>
 #include <ostream>
@@ -126,7 +126,7 @@ bool AnchorFrame(ObjectData &level, const char *name, int32_t &face, G3dMatrix &
   face = -1;
   for (int32_t f = 0; f < level.NFaces() && face < 0; ++f)
     if (sel->FaceSelected(f)) face = f;
-  return face >= 0 && FaceFrame(level, FaceT(&level, face), frame);
+  return face >= 0 && FaceFrame(FaceT(&level, face), frame);
 }
 } // namespace
 
@@ -147,7 +147,7 @@ int32_t CIToolNormalAnim::Execute(LODObject *model)
   for (int32_t k = 0; k < a.NAnimations() && result == 0; ++k)
   {
     a.UseAnimation(k);
-    if (!FaceFrame(a, FaceT(&a, face), frame))
+    if (!FaceFrame(FaceT(&a, face), frame))
     {
       result = -1;
       break;

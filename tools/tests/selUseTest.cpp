@@ -82,6 +82,21 @@ TEST_F(SelUseTest, RecordReadsBackAndAReadCommandMarksTheModelChanged)
   EXPECT_EQ(CreateCommandFromStream(cut), nullptr) << "a name without its zero byte is a damaged record";
 }
 
+TEST_F(SelUseTest, ASubtractingRecordReplaysAsASubtraction)
+{
+  Action("subtract", {new CISelUse("left", CISelUse::Add), new CISelUse("left", CISelUse::Subtract)});
+  EXPECT_EQ(Current(), "....#......|....") << "added, then taken away again";
+  CISelUse subtracting("left", CISelUse::Subtract), previousUse("b", CISelUse::Replace);
+  EXPECT_FALSE(subtracting.CanMergeWith(&previousUse));
+  std::ostringstream out(std::ios::binary);
+  subtracting.Save(out);
+  EXPECT_EQ(out.str(), Le32(2) + std::string("left\0", 5));
+  std::istringstream in(Le32(12) + out.str(), std::ios::binary);
+  std::unique_ptr<CICommand> read(CreateCommandFromStream(in));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(static_cast<CISelUse &>(*read).GetMode(), CISelUse::Subtract) << "not read back as an addition";
+}
+
 TEST_F(SelUseTest, ReplayGivesTheSameSelection)
 {
   LODObject start(model);

@@ -14,17 +14,6 @@ namespace
 // A ray straight down onto the plane z = 0 at (x, y).
 ToolLine Down(float x, float y) { return ToolLine{Vector3P(x, y, 10), Vector3P(0, 0, -1)}; }
 
-std::string Faces(const ObjectData &level)
-{
-  std::string text;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    if (f) text += '|';
-    for (int32_t k = 0; k < level.Face(f).n; ++k) text += (k ? " " : "") + std::to_string(level.Face(f).vs[k].point);
-  }
-  return text;
-}
-
 class TouchEdgesTool : public testing::Test
 {
 protected:

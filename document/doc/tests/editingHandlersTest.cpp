@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -87,6 +88,7 @@ public:
     return hasView;
   }
   void GetLockWeights(std::vector<float> &weights) override { weights = lockWeights; }
+  int32_t GetExtrudeSegments() override { return extrudeSegments; }
   bool InputText(const char *caption, std::string &text) override
   {
     dialogs.push_back(caption);
@@ -102,6 +104,7 @@ public:
   G3dMatrix matrix{};
   bool hasView = true;
   std::vector<float> lockWeights;
+  int32_t extrudeSegments = 1;
   std::string typed;
 };
 
@@ -431,6 +434,11 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Gizmo Mapping", [&] { document.GizmoMapping(); }, "CGizmoMapDlg"},
       {"Rotate", [&] { document.Transform2D(ID_TRANSFORM2D_ROTATE); }, "CTransform2D"},
       {"Scale", [&] { document.Transform2D(ID_TRANSFORM2D_SCALE); }, "CTransform2D"},
+      {"Extrude", [&] { document.Extrude(false); }, "CIExtrude"},
+      {"Shape", [&] { document.Extrude(true); }, "CIShape"},
+      {"Bevel", [&] { document.Bevel(true, true, true, nullptr); }, "CBevelDlg"},
+      {"Flatten Points", [&] { document.FlattenPoints(); }, "CFlattenPointsDlg"},
+      {"Unwrap structure", [&] { document.UnwrapStructure(); }, "CISarvikSkinner"},
       {"Move", [&] { document.TransformPoints(TransformMove); }, "CTransformDlg"},
       {"Proxy", [&] { document.CreateProxy("wheel"); }, "CICreateProxy"},
       {"Normalize", [&] { document.NormalizeAnimation(); }, "CNormAnimDlg"},
@@ -656,6 +664,62 @@ TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
   GetEditingTools().splitHole.run = [] { return new CISelOperation(CISelOperation::Invert, false); };
   document.SplitHole();
   EXPECT_EQ(interp.GetLastActionName(), "Split / hole");
+}
+
+// The shape tools run in their actions with what the document and the host give them;
+// a cancelled dialog adds no step.
+TEST_F(EditingHandlers, ShapeToolsRunTheirCommandsInTheirActions)
+{
+  IEditingTools &tools = GetEditingTools();
+  std::vector<std::string> calls;
+  auto command = [] { return new CISelOperation(CISelOperation::Invert, false); };
+  tools.extrude.run = [&](int32_t segments, bool shape) -> CICommand * {
+    calls.push_back((shape ? "shape " : "extrude ") + std::to_string(segments));
+    return command();
+  };
+  tools.bevel.run = [&](ObjectData &level, bool x, bool y, bool z) -> CICommand * {
+    calls.push_back(std::string("bevel ") + (x ? "x" : "") + (y ? "y" : "") + (z ? "z" : "") +
+                    (&level == Level() ? " active" : " other"));
+    return z ? command() : nullptr;
+  };
+  bool flattenOk = false;
+  tools.flattenPoints.run = [&](DocumentCore &doc) -> CICommand * {
+    calls.push_back(&doc == &document ? "flatten" : "flatten other");
+    return flattenOk ? command() : nullptr;
+  };
+  tools.unwrap.run = [&](const ObjectData &, const float pin[3]) -> CICommand * {
+    calls.push_back("unwrap " + std::to_string(int(pin[0])) + " " + std::to_string(int(pin[1])) + " " +
+                    std::to_string(int(pin[2])));
+    return command();
+  };
+  host.extrudeSegments = 3;
+  document._pin[0] = 1, document._pin[1] = 2, document._pin[2] = 3;
+  struct Step
+  {
+    std::function<void()> run;
+    const char *call;
+    const char *action;  // null: no step
+  };
+  const Step steps[] = {
+      {[&] { document.Extrude(false); }, "extrude 3", "Extrude"},
+      {[&] { document.Extrude(true); }, "shape 3", "Shape"},
+      {[&] { document.Bevel(true, false, false, nullptr); }, "bevel x active", nullptr},
+      {[&] { document.Bevel(false, true, true, nullptr); }, "bevel yz active", "Bevel"},
+      {[&] { document.FlattenPoints(); }, "flatten", nullptr},
+      {[&] { flattenOk = true, document.FlattenPoints(); }, "flatten", "FlattenPoints"},
+      {[&] { document.UnwrapStructure(); }, "unwrap 1 2 3", "Unwrap Structure"},
+  };
+  for (const Step &step : steps)
+  {
+    int32_t count = interp.GetStepCount();
+    calls.clear();
+    step.run();
+    ASSERT_EQ(calls.size(), 1u) << step.call;
+    EXPECT_EQ(calls[0], step.call);
+    EXPECT_EQ(interp.GetStepCount(), count + (step.action ? 1 : 0)) << step.call;
+    if (step.action) EXPECT_EQ(interp.GetLastActionName(), step.action) << step.call;
+  }
+  EXPECT_TRUE(TakeDetails().empty()) << "no tool was missing";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -26,7 +26,8 @@ TEST(DocumentMenuRules, EnableItemsFromTheSelectionAndTheFrame)
     bool enabled;
   };
   const Case cases[] = {
-      {33085, Facts(0, 5), false},      {33085, Facts(1, 0), true},       {32935, Facts(0, 3), false},
+      {33085, Facts(0, 5), false},      {33085, Facts(1, 0), true},       {33244, Facts(0, 5), false},
+      {33244, Facts(1, 0), true},       {32935, Facts(0, 3), false},
       {33141, Facts(2, 0), true},       {33511, Facts(0, 0), false},      {32903, Facts(0, 0), false},
       {32905, Facts(0, 0, 2), true},    {33092, Facts(0, 1), true},       {33090, Facts(0, 0, 1), false},
       {57634, Facts(3, 0), false},      {57635, Facts(0, 1), true},       {33190, Facts(0, 0, 2), false},

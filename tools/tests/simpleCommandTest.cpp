@@ -1,0 +1,216 @@
+// The simple mesh operations through the interpreter on small levels: each operation's
+// cases, the record and its replay, the quad flip that undo and redo repeat.
+#include "tools/simpleCommand.hpp"
+#include "tools/toolCommands.hpp"
+
+#include "document/commands/commandFactory.hpp"
+#include "document/tests/comIntFixture.hpp"
+#include "document/tests/levelFixtures.hpp"
+#include "model/faceT.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class SimpleCommandTest : public ComIntTest
+{
+protected:
+  void SetUp() override
+  {
+    ComIntTest::SetUp();
+    RegisterToolCommands();
+    ObjectData &level = *model.Active();
+    while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
+    StripLevel(level);
+    level.RecalcNormals();
+    interp.Reset(&model);
+  }
+  ObjectData &Level() { return *model.Active(); }
+  int32_t Run(int32_t op) { return Action("op", {new CISimpleCommand(op)}); }
+  std::string Faces()
+  {
+    std::string text;
+    for (int32_t f = 0; f < Level().NFaces(); ++f)
+    {
+      const FaceRecord &face = Level().Face(f);
+      if (f) text += ' ';
+      for (int32_t j = 0; j < face.n; ++j) text += char('0' + face.vs[j].point);
+    }
+    return text;
+  }
+  std::string Sharp()
+  {
+    std::string text;
+    for (int32_t i = 0; i < Level().NSharpEdges(); ++i)
+      text += std::to_string(Level().GetSharpEdge(i).a) + '-' + std::to_string(Level().GetSharpEdge(i).b) + ' ';
+    return text;
+  }
+};
+} // namespace
+
+TEST_F(SimpleCommandTest, MergeSelectedMovesThePointsToTheirMeanAndLeavesOneOrNoneAlone)
+{
+  std::string before = ModelBytes(model);
+  EXPECT_EQ(Run(CISimpleCommand::MergeSelected), 0);
+  EXPECT_EQ(ModelBytes(model), before) << "no selected point: nothing changes";
+
+  SetSel(*Level().GetSelection(), "..#", "");
+  EXPECT_EQ(Run(CISimpleCommand::MergeSelected), 0);
+  EXPECT_EQ(Level().NPoints(), 11);
+  EXPECT_EQ(Level().Point(2).Position(), Vector3P(1, 0, 0)) << "one selected point stays in place";
+
+  SetSel(*Level().GetSelection(), "##.#", "");
+  EXPECT_EQ(Run(CISimpleCommand::MergeSelected), 0);
+  EXPECT_EQ(Level().NPoints(), 9);
+  int32_t selected = 0;
+  for (int32_t p = 0; p < Level().NPoints(); ++p)
+    if (Level().GetSelection()->PointSelected(p))
+    {
+      ++selected;
+      EXPECT_NEAR(Level().Point(p).Position().x, 1.0f / 3, 1e-6);
+      EXPECT_NEAR(Level().Point(p).Position().y, 2.0f / 3, 1e-6);
+    }
+  EXPECT_EQ(selected, 1);
+}
+
+TEST_F(SimpleCommandTest, SmoothAndSharpEdgesFollowTheSelectedPoints)
+{
+  ObjectData &level = Level();
+  level.AddSharpEdge(8, 9);
+  level.AddSharpEdge(0, 1);
+  // Only points 0 and 2 selected, no face: the edge 0-2 of face 0 becomes sharp.
+  SetSel(*level.GetSelection(), "#.#", "");
+  EXPECT_EQ(Run(CISimpleCommand::SharpEdges), 0);
+  EXPECT_EQ(Sharp(), "0-1 0-2 8-9 ");
+  SetSel(*level.GetSelection(), "###", "");
+  EXPECT_EQ(Run(CISimpleCommand::SmoothEdges), 0);
+  EXPECT_EQ(Sharp(), "8-9 ") << "edges with both points selected go";
+  level.GetSelection()->SelectAll();
+  EXPECT_EQ(Run(CISimpleCommand::SharpEdges), 0);
+  EXPECT_EQ(level.NSharpEdges(), 13) << "every edge once, the one already there not twice";
+  EXPECT_EQ(Run(CISimpleCommand::SmoothEdges), 0);
+  EXPECT_EQ(level.NSharpEdges(), 0);
+}
+
+TEST_F(SimpleCommandTest, SmoothEdgesWithEveryPointSelectedRemovesEdgesBetweenUnselectedFaces)
+{
+  LODObject none(0);
+  none.Active()->AddSharpEdge(0, 1);
+  interp.Reset(&none);
+  EXPECT_EQ(Action("op", {new CISimpleCommand(CISimpleCommand::SmoothEdges)}), 0);
+  EXPECT_EQ(none.Active()->NSharpEdges(), 0) << "a level without points counts as all selected";
+  interp.Reset(&model);
+}
+
+TEST_F(SimpleCommandTest, NewFaceNeedsThreeOrFourPointsAndSelectsOnlyItself)
+{
+  SetSel(*Level().GetSelection(), "#####", "#");
+  std::string before = Faces();
+  EXPECT_EQ(Run(CISimpleCommand::NewFace), 0) << "five points: nothing, still success";
+  EXPECT_EQ(Faces(), before);
+
+  SetSel(*Level().GetSelection(), "###........", "##");
+  EXPECT_EQ(Run(CISimpleCommand::NewFace), 0);
+  ASSERT_EQ(Level().NFaces(), 5);
+  EXPECT_EQ(SelText(*Level().GetSelection(), Level()).substr(12), "....#");
+}
+
+TEST_F(SimpleCommandTest, TheTwoTriangulationsSplitAQuadAlongDifferentDiagonals)
+{
+  SetSel(*Level().GetSelection(), "", "#..#");
+  LODObject start(model);
+  EXPECT_EQ(Run(CISimpleCommand::Triangulate), 0);
+  EXPECT_EQ(Faces(), "023 2453 4675 89: 031");
+  interp.Reset(&start);
+  EXPECT_EQ(Action("op", {new CISimpleCommand(CISimpleCommand::TriangulateOtherDiagonal)}), 0);
+  ObjectData &level = *start.Active();
+  ASSERT_EQ(level.NFaces(), 5);
+  EXPECT_EQ(level.Face(0).vs[0].point, 2);
+  EXPECT_EQ(level.Face(0).vs[1].point, 3);
+  EXPECT_EQ(level.Face(0).vs[2].point, 1);
+  EXPECT_EQ(level.Face(4).vs[0].point, 2);
+  EXPECT_EQ(level.Face(4).vs[1].point, 1);
+  EXPECT_EQ(level.Face(4).vs[2].point, 0);
+  EXPECT_EQ(level.Face(3).n, 3) << "the triangle is left alone";
+  interp.Reset(&model);
+}
+
+TEST_F(SimpleCommandTest, HalfSpaceNeedsExactlyOneSelectedFace)
+{
+  SetSel(*Level().GetSelection(), "", "##");
+  std::string before = ModelBytes(model);
+  EXPECT_EQ(Run(CISimpleCommand::SelectHalfSpace), 0);
+  EXPECT_EQ(ModelBytes(model), before);
+}
+
+TEST_F(SimpleCommandTest, NeighbourMappingFailsWithItsMessageAndRollsBack)
+{
+  SetSel(*Level().GetSelection(), "", "");
+  EXPECT_EQ(Run(CISimpleCommand::NeighbourMapping), -2);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, "Selected region must have enough neighbour faces mapped");
+  EXPECT_EQ(interp.GetStepCount(), 0);
+}
+
+TEST_F(SimpleCommandTest, NumbersOutsideTheRangeDoNothing)
+{
+  std::string before = ModelBytes(model);
+  for (int32_t op : {0, 37, -5})
+  {
+    EXPECT_EQ(Run(op), 0);
+    EXPECT_EQ(ModelBytes(model), before) << op;
+  }
+}
+
+TEST_F(SimpleCommandTest, DeleteTakesThePointWithItsFaces)
+{
+  SetSel(*Level().GetSelection(), "..#", "");
+  EXPECT_EQ(Run(CISimpleCommand::Delete), 0);
+  EXPECT_EQ(Level().NPoints(), 10);
+  EXPECT_EQ(Level().NFaces(), 2);
+}
+
+// Each operation run directly and replayed from its record gives the same model, and
+// undo gives back the start.
+TEST_F(SimpleCommandTest, EveryOperationReplaysFromItsRecord)
+{
+  ObjectData &level = Level();
+  level.AddSharpEdge(0, 2);
+  SetSel(*level.GetSelection(), "###.#", "#..#");
+  LODObject start(model);
+  for (int32_t op = 1; op <= 36; ++op)
+  {
+    if (op == CISimpleCommand::NeighbourMapping) continue;
+    SCOPED_TRACE(op);
+    LODObject direct(start);
+    interp.Reset(&direct);
+    FaceT::SetQuadFlipToggle(false);
+    ASSERT_EQ(Action("op", {new CISimpleCommand(op)}), 0);
+    std::ostringstream out(std::ios::binary);
+    CISimpleCommand(op).Save(out);
+    EXPECT_EQ(out.str(), Le32(uint32_t(op)));
+    FaceT::SetQuadFlipToggle(false);
+    ExpectReplay(start, Le32(17) + out.str(), ModelBytes(direct));
+  }
+}
+
+TEST_F(SimpleCommandTest, UncrossRepeatsItsFlipOnUndoAndRedo)
+{
+  SetSel(*Level().GetSelection(), "", "#");
+  interp.Reset(&model);
+  FaceT::SetQuadFlipToggle(true);
+  EXPECT_EQ(Run(CISimpleCommand::Uncross), 0);
+  std::string after = ModelBytes(model);
+  EXPECT_EQ(Run(CISimpleCommand::Reverse), 0);
+  FaceT::SetQuadFlipToggle(false);
+  EXPECT_EQ(interp.Undo(), 0) << "the replay runs Uncross again";
+  EXPECT_EQ(ModelBytes(model), after);
+  FaceT::SetQuadFlipToggle(false);
+  EXPECT_EQ(interp.Undo(), 0);
+  EXPECT_EQ(interp.Redo(), 0);
+  EXPECT_EQ(ModelBytes(model), after);
+}
