@@ -23,6 +23,7 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/valueDialogs.hpp"
 
 #include "classlib/menu.hpp"
 #include "classlib/miniDockFrame.hpp"
@@ -573,14 +574,20 @@ TEST_F(SideBarsTest, TimeRangeLocksThePhasesAroundTheFocusedOne)
 {
   FivePhases();
   UseFakeAnimations();
-  GetEditingTools().timeRange.run = [](TimeRangeValues &values) {
-    values.range = 0.5f;
-    values.loop = true;
-    values.interpolate = true;
-    return true;
-  };
   CAnimListBar &bar = _bars->_animations;
   SetRows(bar._list, {4}, 4);
+  // The editor's own dialog asks the range.
+  _answers._showUnscriptedDialogs = true;
+  WhenUp([] {
+    CTimeRangeDlg *dialog = CurrentTimeRange();
+    if (!dialog || !dialog->_hWnd)
+      return false;
+    ::SetDlgItemTextA(dialog->_hWnd, IDC_TIME_RANGE_VALUE, "0,5");
+    ::CheckDlgButton(dialog->_hWnd, IDC_TIME_RANGE_LOOP, BST_CHECKED);
+    ::CheckDlgButton(dialog->_hWnd, IDC_TIME_RANGE_INTERPOLATE, BST_CHECKED);
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
   bar.SendMessage(WM_COMMAND, ID_ANIM_TIME_RANGE);
   std::vector<float> weights;
   GMainFrame->GetLockWeights(weights);

@@ -1,8 +1,10 @@
 // The tools' value dialogs in the running editor under Wine, on the cube: Move from the
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
-// then applied as one "Transform Points" step; Scale starting from its own values;
-// Transform 2D's value with its preview in the view; Time Range; Proxy; the proxy level
-// slider; Normalize Animation; Match Direction on a walk written by our RTM writer.
+// then applied as one "Transform Points" step; Scale starting from its own values; Move
+// with "Gizmo", the view painting the gizmo moved during the preview; Transform 2D's
+// value with its preview in the view; Time Range; Proxy;
+// the proxy level slider; Normalize Animation and its warning of an anchor the active
+// level lacks; Match Direction on a walk written by our RTM writer.
 // Leaves shell_transform_dialog.bmp, a picture of the dialog.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -14,6 +16,7 @@
 #include "tools/anim/matchDirection.hpp"
 
 #include "shell/app/config.hpp"
+#include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
@@ -21,6 +24,8 @@
 #include "shell/tools/matchDirectionDlg.hpp"
 #include "shell/tools/transformDlg.hpp"
 #include "shell/tools/valueDialogs.hpp"
+
+#include "base/Strings/stringRes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,15 @@
 
 namespace
 {
+// The gizmo's x as each paint of the view found it, and the view's own procedure.
+std::vector<float> GPaintedGizmoX;
+WNDPROC GViewProcedure = nullptr;
+LRESULT CALLBACK WatchPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_PAINT && GDocument) GPaintedGizmoX.push_back(GDocument->_frame[3][0]);
+  return ::CallWindowProcA(GViewProcedure, window, message, wParam, lParam);
+}
+
 std::string Text(HWND dialog, int id)
 {
   char text[128] = {};
@@ -64,6 +78,13 @@ TEST_F(ToolDialogsTest, EveryToolOfTheseDialogsIsAnItemOfTheMainMenu)
     char text[128] = {};
     EXPECT_GT(::GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND), 0) << id;
   }
+  // Proxy is one of the Create menu's, beside the primitives.
+  HMENU create = nullptr;
+  for (int i = 0; i < ::GetMenuItemCount(menu) && !create; ++i)
+    if (HMENU sub = ::GetSubMenu(menu, i); sub && ::GetMenuState(sub, ID_PRIMITIVE_PLANE, MF_BYCOMMAND) != UINT(-1))
+      create = sub;
+  ASSERT_NE(create, nullptr);
+  EXPECT_NE(::GetMenuState(create, ID_CREATE_PROXY, MF_BYCOMMAND), UINT(-1));
 }
 
 TEST_F(ToolDialogsTest, MoveIsPreviewedAtTheSecondTickAndAppliedAsOneStep)
@@ -128,6 +149,38 @@ TEST_F(ToolDialogsTest, MoveIsPreviewedAtTheSecondTickAndAppliedAsOneStep)
   EXPECT_EQ(x, "1.5");
   EXPECT_EQ(scaleX, "1");
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1) << "cancelled";
+}
+
+TEST_F(ToolDialogsTest, MoveWithGizmoPreviewsTheGizmoInTheViewAndMovesItOnOk)
+{
+  Level().GetSelection()->SetPointWeight(0, 255);
+  std::vector<Vector3P> before = Points();
+  float gizmoX = GDocument->_frame[3][0];
+  GPaintedGizmoX.clear();
+  HWND view = _view->_hWnd;
+  GViewProcedure = WNDPROC(::SetWindowLongPtrA(view, GWLP_WNDPROC, LONG_PTR(&WatchPaint)));
+  bool gizmoBack = false, pointsBack = false;
+  EditorTests::WhenUp([&] {
+    CTransformDlg *dialog = CTransformDlg::Current();
+    if (!dialog) return false;
+    HWND window = dialog->_hWnd;
+    ::CheckDlgButton(window, IDC_TRANSFORM_GIZMO, BST_CHECKED);
+    ::SetDlgItemTextA(window, IDC_TRANSFORM_X, "2");
+    ::SendMessageA(::GetDlgItem(window, IDC_TRANSFORM_PREVIEW), BM_CLICK, 0, 0);
+    gizmoBack = GDocument->_frame[3][0] == gizmoX;
+    pointsBack = Points()[0] == before[0];
+    ::SendMessageA(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_TRANSFORM_MOVE);
+  ::SetWindowLongPtrA(view, GWLP_WNDPROC, LONG_PTR(GViewProcedure));
+  EXPECT_NE(std::find(GPaintedGizmoX.begin(), GPaintedGizmoX.end(), gizmoX + 2), GPaintedGizmoX.end())
+      << "the view drew the gizmo moved while the preview stood";
+  EXPECT_TRUE(gizmoBack) << "the preview puts the gizmo back";
+  EXPECT_TRUE(pointsBack) << "and the points";
+  EXPECT_EQ(GComInt->GetLastActionName(), "Transform Points");
+  EXPECT_FLOAT_EQ(Points()[0].x, before[0].x + 2);
+  EXPECT_FLOAT_EQ(GDocument->_frame[3][0], gizmoX + 2) << "OK moves the gizmo along";
 }
 
 TEST_F(ToolDialogsTest, Rotate2DPreviewsInTheViewAndTakesThePreviewBackWhenClosed)
@@ -289,6 +342,45 @@ TEST_F(ToolDialogsTest, NormalizeAnimationRunsWithTheChosenLevelAndAnchorInOneSt
   EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
   EXPECT_EQ(GComInt->GetLastActionName(), "Normalize Animation");
   EXPECT_NEAR((*level.GetAnimation(1))[0].x, (*level.GetAnimation(0))[0].x, 1e-4f) << "the anchor's shift is gone";
+}
+
+TEST_F(ToolDialogsTest, NormalizeAnimationWarnsOfAnAnchorTheActiveLevelLacks)
+{
+  // The anchor is a named selection of another level only.
+  LODObject &model = *GDocument->GetModel();
+  ObjectData other(Level());
+  Selection anchor(&other);
+  anchor.Validate();
+  anchor.SetFaceFlag(0, 1);
+  anchor.SelectPointsFromFaces();
+  other.SaveNamedSel("elsewhere", &anchor);
+  int32_t added = model.AddLevel(other, 7.5f);
+  ASSERT_GE(added, 0);
+  ASSERT_LT(Level().FindNamedSel("elsewhere"), 0);
+  int32_t steps = GComInt->GetStepCount();
+  std::string warning = std::string("Selection \"elsewhere\"") + GStringRes.Get(273);
+  _answers.AnswerMessageBox(warning.c_str(), IDOK);
+  bool stillUp = false;
+  EditorTests::WhenUp([&] {
+    CNormAnimDlg *dialog = CurrentNormAnimDlg();
+    if (!dialog) return false;
+    HWND window = dialog->_hWnd;
+    HWND lods = ::GetDlgItem(window, IDC_NORM_ANIM_LODS), list = ::GetDlgItem(window, IDC_NORM_ANIM_SELECTIONS);
+    for (int i = 0, n = int(::SendMessageA(lods, LB_GETCOUNT, 0, 0)); i < n; ++i)
+      if (::SendMessageA(lods, LB_GETITEMDATA, WPARAM(i), 0) == added) ::SendMessageA(lods, LB_SETCURSEL, WPARAM(i), 0);
+    ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_NORM_ANIM_LODS, LBN_SELCHANGE), LPARAM(lods));
+    ::SendMessageA(list, LB_SETCURSEL, WPARAM(::SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("elsewhere"))), 0);
+    ::SendMessageA(::GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+    stillUp = CurrentNormAnimDlg() == dialog && ::IsWindowVisible(window);
+    ::SendMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_NORMALIZE_ANIMATION);
+  model.DeleteLevel(added);
+  ASSERT_FALSE(_answers._asked.empty());
+  EXPECT_EQ(_answers._asked.back(), warning);
+  EXPECT_TRUE(stillUp) << "the dialog waits for another choice";
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
 }
 
 namespace

@@ -25,6 +25,9 @@ ProxyWorkflow DocumentWorkflow()
   ProxyWorkflow flow;
   flow.interp = GComInt;
   flow.cache = GDocument ? &GDocument->_proxyCache : nullptr;
+  // Proxy names are read below the data root as it is now, which a change of the options
+  // since the last drawing may have moved.
+  if (flow.cache) flow.cache->SetRoot(GetDocumentHost()->GetOption(DocumentCore::OptDataRoot));
   flow.guard = GDocument ? GDocument->_services.guard : nullptr;
   flow.confirmOverwrite = [](const char *path) {
     std::string text = std::string("Proxy object \"") + path + "\" already exists, overwrite?";

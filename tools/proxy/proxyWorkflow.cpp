@@ -21,6 +21,16 @@ namespace
 {
 constexpr int32_t DetachFaces = 14;
 constexpr int32_t DeleteSelection = 15;
+
+// The workflows' use of the selection is a step of their own action: merged into a
+// selection step before it (as a run of uses merges), it would take that action's name
+// and undo with it.
+class ActionSelUse final : public CISelUse
+{
+public:
+  explicit ActionSelUse(const char *name) : CISelUse(name, Replace) {}
+  bool CanMergeWith(const CICommand *) const override { return false; }
+};
 } // namespace
 
 bool MakeFoldersOf(const char *path)
@@ -78,7 +88,7 @@ bool ProxyWorkflow::MoveSelectionToProxy(LODObject &model, bool allLevels, const
     if (allLevels ? false : i != model.ActiveIndex()) continue;
     if (model.Level(i)->FindNamedSel(selection) < 0) continue;
     float resolution = model.Resolution(i);
-    done = (!allLevels || Run(new CILodSetActive(resolution))) && Run(new CISelUse(selection, false)) &&
+    done = (!allLevels || Run(new CILodSetActive(resolution))) && Run(new ActionSelUse(selection)) &&
            Run(simpleCommand(DetachFaces)) && Run(simpleCommand(DeleteSelection)) &&
            Run(new CICreateProxy(transform, stored.c_str())) && Run(new CIDeleteSelection(selection));
   }
@@ -104,7 +114,7 @@ bool ProxyWorkflow::InsertProxyContent(ObjectData copy, LODObject &model, const 
   size_t prefix = std::strlen(GetProxyPrefix());
   std::string part = std::strlen(selection) > prefix ? selection + prefix : "";
   return Run(new CIMerge(std::make_unique<ObjectData>(std::move(copy)), part.c_str())) &&
-         Run(new CISelUse(selection, false)) && Run(simpleCommand(DeleteSelection)) &&
+         Run(new ActionSelUse(selection)) && Run(simpleCommand(DeleteSelection)) &&
          Run(new CIDeleteSelection(selection));
 }
 

@@ -2,6 +2,7 @@
 // into a proxy model and extracted back, the questions and the guard that stop the move
 // before any file or folder is made, extraction in some levels only, and a missing model.
 #include "tools/proxy/proxyWorkflow.hpp"
+#include "tools/selUse.hpp"
 #include "tools/proxy/proxyTools.hpp"
 #include "tools/toolCommands.hpp"
 
@@ -108,10 +109,14 @@ protected:
 TEST_F(ProxyWorkflowTest, MovingOneLevelLeavesAProxyThatExtractsBackToTheGeometry)
 {
   std::vector<std::string> before = SortedPositions(*model.Level(0));
+  // The user picked the selection first, a step of its own that the move must not join.
+  ASSERT_EQ(interp.BeginAction("Select using \"wheel\""), 0);
+  ASSERT_EQ(interp.Execute(new CISelUse("wheel", CISelUse::Replace)), 0);
   Vector3P centre(5, 0, 0);
   ASSERT_TRUE(flow.MoveSelectionToProxy(model, false, "wheel", path.c_str(), &centre));
   EXPECT_EQ(questions, 0) << "no file was there";
-  EXPECT_EQ(interp.GetStepCount(), 1) << "one action";
+  EXPECT_EQ(interp.GetStepCount(), 2) << "one action after the selection's";
+  EXPECT_EQ(interp.GetLastActionName(), "Move Selection To Proxy");
   LODObject written;
   ASSERT_EQ(LODObject::Load(written, path.c_str()), 0);
   ASSERT_EQ(written.NLevels(), 1);
