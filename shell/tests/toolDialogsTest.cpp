@@ -2,9 +2,9 @@
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
 // then applied as one "Transform Points" step; Scale starting from its own values; Move
 // with "Gizmo", the view painting the gizmo moved during the preview; Transform 2D's
-// value with its preview in the view; Time Range; Proxy;
-// the proxy level slider; Normalize Animation and its warning of an anchor the active
-// level lacks; Match Direction on a walk written by our RTM writer.
+// value with its preview in the view; Time Range; Proxy; the proxy level slider; Normalize
+// Animation and its warning of an anchor the active level lacks; Match Direction on a walk
+// written by our RTM writer, picked through Browse.
 // Leaves shell_transform_dialog.bmp, a picture of the dialog.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -439,7 +439,10 @@ TEST_F(ToolDialogsTest, MatchDirectionTurnsAWalkAndKeepsItsNamesInTheProfile)
     if (!dialog) return false;
     HWND window = dialog->_hWnd;
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDC_MATCHDIR_BACKUP))) << "while only previewing";
-    ::SetDlgItemTextA(window, IDC_MATCHDIR_SOURCE, source.c_str());
+    // The source is picked through "Browse".
+    _answers.AnswerFileDialog(source.c_str());
+    ::SendMessageA(::GetDlgItem(window, IDC_MATCHDIR_BROWSE), BM_CLICK, 0, 0);
+    EXPECT_EQ(Text(window, IDC_MATCHDIR_SOURCE), source);
     ::SetDlgItemTextA(window, IDC_MATCHDIR_REF_PROXY, "-proxy");
     ::SetDlgItemTextA(window, IDC_MATCHDIR_Y_ROTATION, "body");
     ::SetDlgItemTextA(window, IDC_MATCHDIR_X_ROTATION, "body");
