@@ -26,6 +26,7 @@
 #include "shell/tools/propCommands.hpp"
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/frame/mainFrame.hpp"
+#include "shell/tools/toolDialogs.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
@@ -58,8 +59,9 @@ static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
 // The editor's own tools in the document's entries: the texture mappings, the shape tools,
-// the retopology tools, the weights dialog and the simple mesh operations, whose Pin Cull reads the active
-// document's pin.
+// the retopology tools, the weights dialog, the transform, proxy and animation dialogs with the
+// proxy workflows, and the simple mesh operations, whose Pin Cull reads the active document's
+// pin.
 void InstallEditorTools()
 {
   InstallMappingTools();
@@ -67,6 +69,7 @@ void InstallEditorTools()
   InstallUVEditor();
   InstallRetopoTools();
   InstallPropertyTools();
+  InstallToolDialogs();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);

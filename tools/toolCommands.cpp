@@ -4,9 +4,11 @@
 #include "document/commands/commandFactory.hpp"
 #include "tools/props/setFaceProp.hpp"
 #include "tools/props/setVertexProp.hpp"
+#include "tools/anim/animAdaptation.hpp"
 #include "tools/mapping/backgrndMap.hpp"
 #include "tools/mapping/gizmoMap.hpp"
 #include "tools/mapping/normalDirection.hpp"
+#include "tools/proxy/proxyTools.hpp"
 #include "tools/shape/shapeCommands.hpp"
 #include "tools/retopo/retopoCommands.hpp"
 
@@ -22,4 +24,6 @@ void RegisterToolCommands()
   RegisterRetopoCommands();
   RegisterShapeCommands();
   factory.Register(CISimpleCommand::TypeId, &CISimpleCommand::CreateFromStream);
+  factory.Register(CICreateProxy::TypeId, &CICreateProxy::CreateFromStream);
+  factory.Register(CIToolNormalAnim::TypeId, &CIToolNormalAnim::CreateFromStream);
 }

@@ -192,6 +192,18 @@ public:
   // (which refreshes nothing).
   void DirectionFromFaces();
   void FrameFromProxy();
+  // Proxy (33185): with a name (the proxy name dialog's; null when cancelled, which only
+  // refreshes), a proxy of that name placed at the frame in the action "Create Proxy".
+  void CreateProxy(const char *name);
+  // "Normalizace animace..." (33191), "Adaptovani animace (obliceje)..." (33214): the
+  // tool's dialog gives the command, run in "Normalize Animation" or "Adaptace animace".
+  void NormalizeAnimation();
+  void AdaptAnimation();
+  // "Proxy Level" (33498): the modeless slider; it sets the level at which proxy models
+  // are drawn and redraws.
+  void ShowProxyLevel();
+  float GetProxyLevel() const { return _drawResolution; }
+  void SetProxyLevel(float level);
   // Stores the current selection with the local axis under "-" + the name, in the action
   // "Create Proxy"; a null name (the dialog cancelled) only refreshes.
   void SelectionWithLocalAxis(const char *name);
@@ -232,6 +244,11 @@ public:
   // 33089 rotate, 33090 scale, 33091 mirror X, 33092 mirror Y. Rotate and Scale ask their
   // value; the view builds the matrix; points and the edited frame move as each says.
   void Transform2D(int32_t id);
+  // Move, Rotate, Scale (32903-32905): the transform dialog, "Gizmo" set while the gizmo
+  // is edited; at OK the points move in the action "Transform Points" (unless selected
+  // only finds no selected point in one level), then with "Gizmo" the gizmo moves by the
+  // transform built after the points moved (the old one kept as the previous one).
+  void TransformPoints(int32_t id);
   void ToggleRecording();
   void UseRecordedTransform();
   void SaveRecordedTransform();

@@ -7,6 +7,7 @@
 #include "document/doc/editingTools.hpp"
 #include "document/doc/recordedTransform.hpp"
 #include "document/selection/selectionCommands.hpp"
+#include "document/transforms/transformCommands.hpp"
 #include "model/lodObject.hpp"
 
 #include <cstring>
@@ -98,6 +99,32 @@ void DocumentCore::Transform2D(int32_t id)
   const ObjectData *level = _lodObject->Active();
   if ((id != Rotate2D || !frameEdited) && level && level->CountSelectedPoints() > 0)
     RunAction(TransformPointsId, FreeHandCommand(m, false, false));
+  RefreshViews();
+}
+
+void DocumentCore::TransformPoints(int32_t id)
+{
+  const auto &tool = GetEditingTools().transformValues;
+  ObjectData *level = _lodObject->Active();
+  if (!level || !ToolBuilt(tool.IsBuilt(), tool.tool))
+    return;
+  TransformParams params;
+  params.commandId = id;
+  params.relativeToPin = _usePin != 0;
+  params.pin = Vector3P(_pin[0], _pin[1], _pin[2]);
+  bool gizmo = _frameMode == 2;
+  if (!tool.run(*this, params, gizmo))
+    return;
+  if (params.HasWork(*level))
+    RunAction(TransformPointsId, new CITransformPoints(params));
+  if (gizmo)
+  {
+    std::memcpy(_framePrevious, _frame, sizeof _framePrevious);
+    G3dMatrix m, moved;
+    params.BuildMatrix(*_lodObject->Active(), m);
+    g3dMatrixMultiply(AsMatrix(_framePrevious), m, moved);
+    Store(moved, _frame);
+  }
   RefreshViews();
 }
 

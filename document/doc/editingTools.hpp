@@ -9,6 +9,7 @@
 //
 // Tests put fakes in the entries and clear them again.
 
+#include "document/transforms/transformCommands.hpp"
 #include "document/view/backgroundImages.hpp"
 
 #include <cstdint>
@@ -85,6 +86,12 @@ public:
   // the document; false when cancelled.
   ToolEntry<bool(DocumentCore &document, Transform2DValue &value)> transform2DValue{
       "Transform 2D values (CTransform2D)", {}};
+  // Move, Rotate, Scale: the transform dialog of params.commandId, which fills the rest of
+  // the parameters (its last values of that kind, relative to pin from the document's
+  // setting) and may preview through the document; gizmo comes in set while the gizmo is
+  // edited and goes out as the dialog's "Gizmo". False when cancelled.
+  ToolEntry<bool(DocumentCore &document, TransformParams &params, bool &gizmo)> transformValues{
+      "Move, Rotate, Scale (CTransformDlg)", {}};
   // The primitive dialog of the kind's template (295 plane, 296 circle, 297 cylinder, 298
   // box, 299 sphere): the CICreatePrim of its answer at the placement, null when
   // cancelled.
@@ -105,6 +112,20 @@ public:
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{
       "Background Mapping (CIBackgrndMap)", {}};
+
+  // Proxy: a new CICreateProxy placing a proxy of the name at the frame (rows, position in
+  // the fourth).
+  ToolEntry<CICommand *(const float frame[4][4], const char *name)> createProxy{"Proxy (CICreateProxy)", {}};
+  // Normalizace animace: the normalization dialog over the model gives a CIToolNormalAnim;
+  // null when cancelled.
+  ToolEntry<CICommand *(const LODObject &model)> normalizeAnimation{
+      "Normalize Animation (CNormAnimDlg, CIToolNormalAnim)", {}};
+  // Adaptovani animace: the reference level chosen in "Vyber LOD" gives a
+  // CIToolAdaptaceAnimace; null when cancelled.
+  ToolEntry<CICommand *(const LODObject &model)> adaptAnimation{
+      "Adapt Animation (CVyberLodDlg, CIToolAdaptaceAnimace)", {}};
+  // Proxy Level: the modeless slider of the document's proxy level (one at a time).
+  ToolEntry<void(DocumentCore &document)> proxyLevel{"Proxy Level (DlgProxyLevel)", {}};
 
   // The tools of the side bars.
   // The weights dialog over the level (modal; it changes the level itself).

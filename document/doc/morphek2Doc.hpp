@@ -79,6 +79,8 @@ public:
   void OnMerge();
   void OnMergeAsSelection();
   void OnTransform2D(UINT id);
+  void OnTransformPoints(UINT id);
+  void OnCreateProxy();
   void OnTransformSwitch(UINT id);
   void OnSimpleCommand(UINT id);
   void OnSelectionStore(UINT id);

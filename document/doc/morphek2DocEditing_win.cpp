@@ -32,6 +32,14 @@ void CMorphek2Doc::OnSelectionWithLocalAxis()
     SelectionWithLocalAxis(nullptr);
 }
 
+void CMorphek2Doc::OnCreateProxy()
+{
+  CProxyNameDlg dialog(GetFirstFrame());
+  // The proxy is numbered by itself: its id is not asked for.
+  dialog._disableId = true;
+  CreateProxy(dialog.DoModal() == IDOK ? static_cast<const char *>(dialog._name) : nullptr);
+}
+
 void CMorphek2Doc::OnMoveFaces(UINT id) { MoveFaces(int32_t(id)); }
 
 void CMorphek2Doc::OnMerge() { MergeFile(false); }
@@ -39,6 +47,7 @@ void CMorphek2Doc::OnMerge() { MergeFile(false); }
 void CMorphek2Doc::OnMergeAsSelection() { MergeFile(true); }
 
 void CMorphek2Doc::OnTransform2D(UINT id) { Transform2D(int32_t(id)); }
+void CMorphek2Doc::OnTransformPoints(UINT id) { TransformPoints(int32_t(id)); }
 
 void CMorphek2Doc::OnTransformSwitch(UINT id) { Transform2DSwitch(int32_t(id)); }
 

@@ -499,12 +499,16 @@ void CSelectionList::OnExtractProxy(UINT id)
   {
     if (!GComInt || GComInt->BeginAction(GStringRes.Get(10103)) != 0)
       return;
+    int32_t opened = GComInt->GetStepCount();
     bool done = allLevels ? tools.extractProxyAllLevels.run(name.c_str(), *model)
                           : tools.extractProxy.run(name.c_str(), *model->Active(), model->Resolution(model->ActiveIndex()));
     if (!done)
     {
       ShowMessageBox(385, MB_OK | MB_ICONEXCLAMATION);
-      GComInt->Undo();
+      // A failing command has rolled the action back already (undoing once more would
+      // take the action before it); a failure after its steps undoes them.
+      if (GComInt->GetStepCount() == opened)
+        GComInt->Undo();
     }
     RefreshDocument(0);
     if (!done && allLevels)

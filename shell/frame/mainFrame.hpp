@@ -230,6 +230,7 @@ public:
   void OnLockNormals();
   void OnSphericalMapping();
   void OnMergeTextures();
+  void OnMatchDirection();
   void OnShortCuts();
   // "UV Editor..." (33522), greyed while no UV editor is installed.
   void OnUVEditor();

@@ -15,6 +15,7 @@
 #include "shell/tools/colorizeDlg.hpp"
 #include "shell/tools/copyWeightsDlg.hpp"
 #include "shell/tools/propCommands.hpp"
+#include "shell/tools/matchDirectionDlg.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
 #include "shell/tools/texMappingDlg.hpp"
 
@@ -70,6 +71,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
   Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
   Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
+  Msg::Command(ID_TOOLS_MATCH_DIRECTION, &CMainFrame::OnMatchDirection),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUVEditor),
   Msg::UpdateUI(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUpdateUVEditor),
@@ -174,6 +176,7 @@ void CMainFrame::OnFourViews()
 }
 
 void CMainFrame::OnCalculator() { RunCalculatorCommand(this); }
+void CMainFrame::OnMatchDirection() { RunMatchDirection(this); }
 
 void CMainFrame::OnFaceProperties() { RunFacePropertiesCommand(this); }
 

@@ -168,6 +168,7 @@
 // The calculator: its command, the program list, the input values and the program editor.
 #define ID_TOOLS_CALCULATOR 33125
 #define ID_TOOLS_UV_EDITOR 33522
+#define ID_TOOLS_MATCH_DIRECTION 33109
 #define IDD_CALCULATOR 217
 #define IDD_CALC_INIT_DATA 218
 #define IDD_CALC_MODIFY 219

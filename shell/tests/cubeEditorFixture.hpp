@@ -42,6 +42,7 @@ protected:
   }
   void TearDown() override
   {
+    // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
     InstallEditorTools();
     EditorTests::ForgetStep();

@@ -175,9 +175,7 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
     UINT id;
     const char *tool;
   };
-  for (const Item &item : {Item{ID_EDIT_CUT, "CISimpleCommand"},
-                           Item{ID_FRAME_GIZMO_MAPPING, "CGizmoMapDlg"}, Item{ID_TRANSFORM2D_ROTATE, "CTransform2D"},
-                           Item{ID_TRANSFORM2D_SCALE, "CTransform2D"}})
+  for (const Item &item : {Item{ID_EDIT_CUT, "CISimpleCommand"}, Item{ID_FRAME_GIZMO_MAPPING, "CGizmoMapDlg"}})
   {
     size_t asked = _answers._asked.size();
     _driver.Command(item.id);

@@ -23,6 +23,7 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/tools/valueDialogs.hpp"
 
 #include "classlib/menu.hpp"
 #include "classlib/miniDockFrame.hpp"
@@ -215,6 +216,7 @@ protected:
   void TearDown() override
   {
     GetSideBarCommands() = SideBarCommands();
+    // The entries as the editor fills them at start-up, for the tests after this one.
     GetEditingTools() = IEditingTools();
     InstallEditorTools();
     EditorTests::ForgetStep();
@@ -490,6 +492,8 @@ TEST_F(SideBarsTest, TheSelectionMenuGreysWhatTheFocusedItemCannotDo)
   _answers.AnswerMessageBox(MissingToolText("Weights (CWeights)").c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_WEIGHTS);
   EXPECT_EQ(_answers._asked.back(), MissingToolText("Weights (CWeights)"));
+  // (The editor fills the proxy items at start-up: here they stand for a missing tool.)
+  GetEditingTools().moveSelectionToProxy.run = nullptr;
   _answers.AnswerMessageBox(MissingToolText("Move Selection To Proxy (ExtractProxyAskFileName)").c_str(), IDOK);
   bar.SendMessage(WM_COMMAND, ID_SELECTION_MOVE_TO_PROXY);
   EXPECT_EQ(_answers._asked.back(), MissingToolText("Move Selection To Proxy (ExtractProxyAskFileName)"));
@@ -571,14 +575,20 @@ TEST_F(SideBarsTest, TimeRangeLocksThePhasesAroundTheFocusedOne)
 {
   FivePhases();
   UseFakeAnimations();
-  GetEditingTools().timeRange.run = [](TimeRangeValues &values) {
-    values.range = 0.5f;
-    values.loop = true;
-    values.interpolate = true;
-    return true;
-  };
   CAnimListBar &bar = _bars->_animations;
   SetRows(bar._list, {4}, 4);
+  // The editor's own dialog asks the range.
+  _answers._showUnscriptedDialogs = true;
+  WhenUp([] {
+    CTimeRangeDlg *dialog = CurrentTimeRange();
+    if (!dialog || !dialog->_hWnd)
+      return false;
+    ::SetDlgItemTextA(dialog->_hWnd, IDC_TIME_RANGE_VALUE, "0,5");
+    ::CheckDlgButton(dialog->_hWnd, IDC_TIME_RANGE_LOOP, BST_CHECKED);
+    ::CheckDlgButton(dialog->_hWnd, IDC_TIME_RANGE_INTERPOLATE, BST_CHECKED);
+    ::SendMessageA(::GetDlgItem(dialog->_hWnd, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
   bar.SendMessage(WM_COMMAND, ID_ANIM_TIME_RANGE);
   std::vector<float> weights;
   GMainFrame->GetLockWeights(weights);

@@ -443,6 +443,11 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Bevel", [&] { document.Bevel(true, true, true, nullptr); }, "CBevelDlg"},
       {"Flatten Points", [&] { document.FlattenPoints(); }, "CFlattenPointsDlg"},
       {"Unwrap structure", [&] { document.UnwrapStructure(); }, "CISarvikSkinner"},
+      {"Move", [&] { document.TransformPoints(TransformMove); }, "CTransformDlg"},
+      {"Proxy", [&] { document.CreateProxy("wheel"); }, "CICreateProxy"},
+      {"Normalize", [&] { document.NormalizeAnimation(); }, "CNormAnimDlg"},
+      {"Adapt", [&] { document.AdaptAnimation(); }, "CVyberLodDlg"},
+      {"Proxy Level", [&] { document.ShowProxyLevel(); }, "DlgProxyLevel"},
   };
   for (const Item &item : items)
   {
@@ -618,6 +623,43 @@ TEST_F(EditingHandlers, MergeNearRunsWithTheDialogsDistance)
   EXPECT_EQ(interp.GetStepCount(), 1) << "cancelled";
 }
 
+TEST_F(EditingHandlers, ProxyAndTheAnimationToolsRunTheirCommandsInTheirActions)
+{
+  float placedAt = 0;
+  GetEditingTools().createProxy.run = [&](const float frame[4][4], const char *name) -> CICommand * {
+    placedAt = frame[3][0];
+    EXPECT_STREQ(name, "wheel");
+    return new CISelOperation(CISelOperation::Invert, false);
+  };
+  document.CreateProxy(nullptr);
+  EXPECT_EQ(interp.GetStepCount(), 0) << "the name was not given";
+  document._frame[3][0] = 4;
+  document.CreateProxy("wheel");
+  EXPECT_EQ(interp.GetLastActionName(), "Create Proxy");
+  EXPECT_EQ(placedAt, 4) << "at the frame";
+
+  CICommand *next = nullptr;
+  GetEditingTools().normalizeAnimation.run = [&](const LODObject &) { return next; };
+  GetEditingTools().adaptAnimation.run = [&](const LODObject &) { return next; };
+  document.NormalizeAnimation();
+  document.AdaptAnimation();
+  EXPECT_EQ(interp.GetStepCount(), 1) << "both cancelled";
+  next = new CISelOperation(CISelOperation::Invert, false);
+  document.NormalizeAnimation();
+  EXPECT_EQ(interp.GetLastActionName(), "Normalize Animation");
+  next = new CISelOperation(CISelOperation::Invert, false);
+  document.AdaptAnimation();
+  EXPECT_EQ(interp.GetLastActionName(), "Adaptace animace");
+  EXPECT_EQ(interp.GetStepCount(), 3);
+
+  int opened = 0;
+  GetEditingTools().proxyLevel.run = [&](DocumentCore &) { ++opened; };
+  document.ShowProxyLevel();
+  EXPECT_EQ(opened, 1);
+  document.SetProxyLevel(2.5f);
+  EXPECT_EQ(document.GetProxyLevel(), 2.5f);
+}
+
 TEST_F(EditingHandlers, SplitHoleRunsTheToolsCommand)
 {
   GetEditingTools().splitHole.run = [] { return static_cast<CICommand *>(nullptr); };
@@ -791,6 +833,40 @@ TEST_F(Transforms2D, RotateWithTheFrameEditedTurnsTheFrameOnlyScaleBoth)
   document.Transform2D(ID_TRANSFORM2D_ROTATE);
   EXPECT_EQ(shown[2].value, 30);
   EXPECT_NE(host.requests[2].localAxis, nullptr) << "local axis, edited, pin on";
+}
+
+TEST_F(EditingHandlers, MoveRotateScaleRunTheDialogsTransformAndMoveTheEditedGizmo)
+{
+  std::vector<TransformParams> shown;
+  std::vector<bool> gizmoIn;
+  bool gizmoOut = false;
+  GetEditingTools().transformValues.run = [&](DocumentCore &, TransformParams &params, bool &gizmo) {
+    shown.push_back(params);
+    gizmoIn.push_back(gizmo);
+    params.selectedOnly = true;
+    params.x = 1;
+    gizmo = gizmoOut;
+    return true;
+  };
+  ObjectData &level = *Level();
+  document._usePin = 1;
+  document.TransformPoints(TransformMove);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].commandId, TransformMove);
+  EXPECT_TRUE(shown[0].relativeToPin) << "from the document's pin setting";
+  EXPECT_FALSE(gizmoIn[0]);
+  EXPECT_EQ(interp.GetStepCount(), 0) << "selected only, and nothing selected";
+
+  SetSel(*level.GetSelection(), "#..........", "");
+  document._frameMode = 2;
+  gizmoOut = true;
+  document.TransformPoints(TransformMove);
+  EXPECT_TRUE(gizmoIn[1]) << "the gizmo is edited";
+  EXPECT_EQ(interp.GetLastActionName(), "Transform Points");
+  EXPECT_EQ(level.Point(0).x, 1);
+  EXPECT_EQ(level.Point(2).x, 1) << "not selected";
+  EXPECT_EQ(document._frame[3][0], 1) << "the gizmo moved along";
+  EXPECT_EQ(document._framePrevious[3][0], 0);
 }
 
 TEST_F(Transforms2D, RotateWithNothingSelectedKeepsTheAngleAndAddsNoStep)
