@@ -16,6 +16,7 @@
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
 #include "shell/tools/shapeTools.hpp"
+#include "shell/tools/weightTexelTools.hpp"
 
 #include "document/doc/morphek2Doc.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -60,6 +61,7 @@ void InstallEditorTools()
 {
   InstallMappingTools();
   InstallShapeTools();
+  InstallWeightTexelTools();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);

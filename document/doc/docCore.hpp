@@ -239,6 +239,7 @@ public:
   void FindFlags();
   void MultiplePinCull();
   void TexelStatistics();
+  void WeightAutomation();
   void SelectionStore(int32_t id);
 
   // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
