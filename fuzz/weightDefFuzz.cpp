@@ -2,7 +2,6 @@
 // automation against a small skeleton (point bones and a pyramid) and a textured target:
 // the results are the usable bones in order and "BASE", and no point's weights add up to
 // more than 255 beyond the rounding of one step per bone.
-#include "formats/raster.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "tools/weights/weightAutomation.hpp"
@@ -61,13 +60,14 @@ struct Levels
   }
 };
 
-// A 2 x 3 mask for every non-empty texture name, none for the empty one.
-Raster *FakeMask(const char *name)
+// A 2 x 3 mask (rows of 4 bytes) for every non-empty texture name, none for the empty one.
+bool FakeMask(const char *name, MaskPicture &picture)
 {
-  if (!*name) return nullptr;
-  Raster *picture = CreateRaster(2, 3, "R8", 4, 0);
-  for (int32_t i = 0; i < picture->size; ++i) picture->Pixels()[i] = uint8_t(i * 37 + name[0]);
-  return picture;
+  if (!*name) return false;
+  picture.width = 2, picture.height = 3, picture.pitch = 4;
+  picture.pixels.resize(12);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = uint8_t(i * 37 + uint8_t(name[0]));
+  return true;
 }
 } // namespace
 

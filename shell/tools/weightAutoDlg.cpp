@@ -5,6 +5,7 @@
 #include "formats/tgaWriter.hpp"
 #include "model/lodObject.hpp"
 #include "model/resolutionNames.hpp"
+#include "tools/pictures/pictureFiles.hpp"
 
 #include "shell/res/resource.h"
 
@@ -160,5 +161,6 @@ void CWeightAutoDlg::OnOK()
 
 int32_t CWeightAutoDlg::Run()
 {
-  return RunWeightAutomation(_model, GRemembered.level, GRemembered.definition.c_str(), GRemembered.findBones);
+  return RunWeightAutomation(_model, GRemembered.level, GRemembered.definition.c_str(), GRemembered.findBones,
+                             LoadMaskPicture);
 }

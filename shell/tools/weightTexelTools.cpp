@@ -5,6 +5,7 @@
 #include "document/doc/docServices.hpp"
 #include "document/doc/editingTools.hpp"
 #include "model/lodObject.hpp"
+#include "tools/pictures/pictureFiles.hpp"
 
 #include "shell/tools/texelMeasureDlg.hpp"
 #include "shell/tools/weightAutoDlg.hpp"
@@ -17,7 +18,7 @@ namespace
 bool RunTexelDialog(ObjectData &level, Selection &left)
 {
   const char *root = GetDocumentHost()->GetOption(DocumentCore::OptDataRoot);
-  CDlgTexelMeasure dialog(level, TextureSizesUnder(root ? root : ""), GMainFrame);
+  CDlgTexelMeasure dialog(level, TextureSizesUnder(root ? root : "", ReadPictureSize), GMainFrame);
   dialog.DoModal();
   if (!dialog.LeftSelection()) return false;
   left = *dialog.LeftSelection();

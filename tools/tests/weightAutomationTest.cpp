@@ -2,10 +2,10 @@
 // masks, the "BASE" remainder and the run as one undoable step.
 #include "tools/weights/weightAutomation.hpp"
 
+#include "tools/pictures/pictureFiles.hpp"
+
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"
-#include "formats/raster.hpp"
-#include "formats/rasterConvert.hpp"
 #include "formats/tgaWriter.hpp"
 #include "model/faceT.hpp"
 
@@ -286,9 +286,9 @@ TEST_F(Automation, MaskIsLoadedAgainOnlyWhenTheTextureChanges)
   TargetPoint({0, 0, 0});
   Bone("a", {{0, 0, 0}});
   std::vector<std::string> loaded;
-  MaskLoader counting = [&](const char *name) -> Raster * {
+  MaskLoader counting = [&](const char *name, MaskPicture &) {
     loaded.push_back(name);
-    return nullptr;
+    return false;
   };
   Run({Def("a", 1, 0, "x.tga"), Def("a", 1, 0, "X.TGA"), Def("a", 1, 0, "y.tga"), Def("a", 1, 0, "x.tga")}, false,
       counting);
@@ -354,7 +354,7 @@ TEST_F(AutomationRun, DefinesEveryResultInOneUndoableStep)
 {
   ASSERT_EQ(model.ActiveIndex(), 0);
   std::string path = Definition("1\t1\t1\t0\t\"\"\troot\r\n");
-  ASSERT_EQ(RunWeightAutomation(model, skeletonIndex, path.c_str(), false), 0);
+  ASSERT_EQ(RunWeightAutomation(model, skeletonIndex, path.c_str(), false, LoadMaskPicture), 0);
   EXPECT_TRUE(box.messages.empty());
   ObjectData &level = *model.Active();
   ASSERT_NE(level.GetNamedSelByName("root"), nullptr);
@@ -369,9 +369,9 @@ TEST_F(AutomationRun, DefinesEveryResultInOneUndoableStep)
 TEST_F(AutomationRun, UnreadableDefinitionsChangeNothing)
 {
   std::string missing = TempFileName("none.txt");
-  EXPECT_EQ(RunWeightAutomation(model, skeletonIndex, missing.c_str(), false), -1);
+  EXPECT_EQ(RunWeightAutomation(model, skeletonIndex, missing.c_str(), false, LoadMaskPicture), -1);
   std::string broken = Definition("1 1 1 0 \"\" root\r\n1 1 1 0 root\r\n");
-  EXPECT_EQ(RunWeightAutomation(model, skeletonIndex, broken.c_str(), false), -1);
+  EXPECT_EQ(RunWeightAutomation(model, skeletonIndex, broken.c_str(), false, LoadMaskPicture), -1);
   ASSERT_EQ(box.messages.size(), 2u);
   EXPECT_EQ(box.messages[0].text, "Unable to open definition file");
   EXPECT_EQ(box.messages[1].text, "Excepting name of texture quoted in \"\" (line 2)");

@@ -3,15 +3,12 @@
 
 #include "base/Math/math3dP.hpp"
 #include "base/Strings/asciiCase.hpp"
-#include "formats/raster.hpp"
-#include "formats/rasterLoad.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
 #include "model/uvSet.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 float TexelUnitFactor(int32_t unit) { return unit == 0 ? 1e6f : unit == 1 ? 1e4f : 1.0f; }
@@ -64,17 +61,17 @@ void TexelStats::Merge(const TexelStats &other)
   sizeMax = std::max(sizeMax, other.sizeMax);
 }
 
-TextureSizeFn TextureSizesUnder(std::string root)
+TextureSizeFn TextureSizesUnder(std::string root, PictureSizeReader read)
 {
-  return [root = std::move(root)](const char *texture, int32_t &width, int32_t &height) {
-    width = height = 256;
+  return [root = std::move(root), read = std::move(read)](const char *texture, int32_t &width, int32_t &height) {
     std::string path = root;
     if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
     path += texture;
-    Raster *picture = LoadRasterFile(path.c_str());
-    if (!picture) return;
-    if (picture->width > 0 && picture->height > 0) width = picture->width, height = picture->height;
-    std::free(picture);
+    int32_t w = 0, h = 0;
+    if (read && read(path.c_str(), w, h) && w > 0 && h > 0)
+      width = w, height = h;
+    else
+      width = height = 256;
   };
 }
 

@@ -56,9 +56,12 @@ struct TexelResult
 
 // The pixel size of a texture by its name; called once per texture and measurement.
 using TextureSizeFn = std::function<void(const char *texture, int32_t &width, int32_t &height)>;
-// Reads the picture named by the texture under the root folder (Windows path form);
+// Reads the size of a picture file (Windows path form); false when it cannot be read.
+// The editor's reader loads the file through the raster library.
+using PictureSizeReader = std::function<bool(const char *path, int32_t &width, int32_t &height)>;
+// The size of the picture named by the texture under the root folder (Windows path form);
 // 256 x 256 when it cannot be read.
-TextureSizeFn TextureSizesUnder(std::string root);
+TextureSizeFn TextureSizesUnder(std::string root, PictureSizeReader read);
 
 // What the dialog does while it measures: face is called for every face index in
 // order (the progress bar), texture after each texture's faces were merged (show the

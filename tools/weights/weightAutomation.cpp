@@ -5,31 +5,23 @@
 #include "base/Common/progressBar.hpp"
 #include "base/Debugging/diag.hpp"
 #include "base/Strings/asciiCase.hpp"
+#include "base/Strings/leadingDecimal.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "document/handlers/namedSelCommands.hpp"
-#include "formats/decimalNumber.hpp"
-#include "formats/motionCommon.hpp"
-#include "formats/raster.hpp"
-#include "formats/rasterConvert.hpp"
-#include "formats/rasterLoad.hpp"
 #include "model/lodObject.hpp"
 #include "model/uvSet.hpp"
+#include "platform/fileIo.hpp"
 #include "tools/weightFloat.hpp"
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-struct FreeRaster
-{
-  void operator()(Raster *picture) const { std::free(picture); }
-};
-using RasterPtr = std::unique_ptr<Raster, FreeRaster>;
 
 // A line of the text without its line end (LF, and a CR before it).
 std::string_view LineAt(std::string_view text, size_t start, size_t &next)
@@ -49,6 +41,18 @@ void SkipBlanks(std::string_view line, size_t &i)
   while (i < line.size() && IsBlank(line[i])) ++i;
 }
 
+// The whole file (Windows path form); false when it cannot be read.
+bool ReadDefinitionFile(const char *path, std::string &text)
+{
+  std::ifstream in(Platform::NativePath(path), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return false;
+  text = bytes.str();
+  return true;
+}
+
 bool EqualNoCase(const std::string &a, const std::string &b)
 {
   return a.size() == b.size() && CompareNoCaseAscii(a.c_str(), b.c_str()) == 0;
@@ -62,6 +66,8 @@ WeightDefResult ReadWeightDefinition(std::string_view text, std::vector<WeightBo
   for (size_t start = 0, next = 0; start < text.size(); start = next)
   {
     std::string_view line = LineAt(text, start, next);
+    // The number reader needs a terminated text.
+    std::string held(line);
     ++lineNumber;
     size_t i = 0;
     SkipBlanks(line, i);
@@ -71,10 +77,11 @@ WeightDefResult ReadWeightDefinition(std::string_view text, std::vector<WeightBo
     for (; count < 4; ++count)
     {
       SkipBlanks(line, i);
-      size_t length = DecimalNumber::Prefix(line.data() + i, line.size() - i, true);
-      if (length == 0) break;
-      numbers[count] = DecimalNumber::ToFloat(line.data() + i, length);
-      i += length;
+      const char *end = nullptr;
+      double value = LeadingDecimal(held.c_str() + i, &end);
+      if (end == held.c_str() + i) break;
+      numbers[count] = float(value);
+      i = size_t(end - held.c_str());
     }
     if (count < 4) break;
     SkipBlanks(line, i);
@@ -125,17 +132,11 @@ std::string WeightDefinitionLine(const char *gradient, const char *solid, const 
   return line;
 }
 
-Raster *LoadMaskPicture(const char *name)
-{
-  RasterPtr picture(LoadRasterFile(name));
-  if (!picture) return nullptr;
-  return ConvertRaster(picture.get(), "R8", 1);
-}
-
-void ComputeTextureMask(const ObjectData &target, const Raster *picture, std::vector<uint8_t> &mask)
+void ComputeTextureMask(const ObjectData &target, const MaskPicture *picture, std::vector<uint8_t> &mask)
 {
   mask.assign(size_t(target.NPoints()), 0);
-  bool image = picture && picture->width > 0 && picture->height > 0;
+  bool image = picture && picture->width > 0 && picture->height > 0 && picture->pitch >= picture->width &&
+               picture->pixels.size() >= size_t(picture->pitch) * size_t(picture->height);
   const UVSet *uvs = target.GetActiveUVSet();
   for (int32_t f = 0; f < target.NFaces(); ++f)
   {
@@ -155,7 +156,7 @@ void ComputeTextureMask(const ObjectData &target, const Raster *picture, std::ve
         float x = u * float(picture->width), y = v * float(picture->height);
         int32_t column = x >= float(picture->width) ? picture->width - 1 : x > 0 ? int32_t(x) : 0;
         int32_t row = y >= float(picture->height) ? picture->height - 1 : y > 0 ? int32_t(y) : 0;
-        value = picture->Pixels()[size_t(row) * size_t(picture->pitch) + size_t(column)];
+        value = picture->pixels[size_t(row) * size_t(picture->pitch) + size_t(column)];
       }
       if (value > mask[size_t(point)]) mask[size_t(point)] = value;
     }
@@ -293,8 +294,9 @@ void ComputeWeightAutomation(const ObjectData &target, const ObjectData &skeleto
     const WeightBoneDef &def = *used[b];
     if (b == 0 || !EqualNoCase(def.texture, used[b - 1]->texture))
     {
-      RasterPtr picture(loadMask ? loadMask(def.texture.c_str()) : nullptr);
-      ComputeTextureMask(target, picture.get(), mask);
+      MaskPicture picture;
+      bool loaded = loadMask && loadMask(def.texture.c_str(), picture);
+      ComputeTextureMask(target, loaded ? &picture : nullptr, mask);
     }
     const Selection &bone = *skeleton.GetNamedSelConst(skeleton.FindNamedSel(def.name.c_str()));
     std::vector<uint8_t> &w = weights[b];
@@ -337,7 +339,7 @@ int32_t RunWeightAutomation(LODObject &model, int32_t skeletonIndex, const char 
   if (!target || skeletonIndex < 0 || skeletonIndex >= model.NLevels() || !GComInt) return -1;
   const ObjectData *skeleton = model.Level(skeletonIndex);
   std::string text;
-  if (!definitionPath || !Motion::ReadWholeFile(definitionPath, text))
+  if (!definitionPath || !ReadDefinitionFile(definitionPath, text))
   {
     GetMessageBox()->ShowMessage("Unable to open definition file", IMessageBox::Failure);
     return -1;

@@ -15,7 +15,6 @@
 
 class LODObject;
 class ObjectData;
-struct Raster;
 
 // One definition line.
 struct WeightBoneDef
@@ -69,16 +68,21 @@ std::string WeightDefErrorText(const WeightDefResult &result);
 // radius, the quoted texture and the name, tab-separated, ending in CR LF.
 std::string WeightDefinitionLine(const char *gradient, const char *solid, const char *texture, const char *name);
 
-// Loads a mask picture by file name and converts it to "R8" with factor 1; none when it
-// cannot be loaded or converted. Replaceable for tests; the default reads the file.
-using MaskLoader = std::function<Raster *(const char *name)>;
-Raster *LoadMaskPicture(const char *name);
+// A mask picture: one byte per pixel (the red channel), rows top first.
+struct MaskPicture
+{
+  int32_t width = 0, height = 0, pitch = 0;
+  std::vector<uint8_t> pixels;
+};
+// Loads the mask picture of a texture file; false when it cannot be loaded or converted.
+// The editor's loader reads the file through the raster library and converts it to "R8".
+using MaskLoader = std::function<bool(const char *name, MaskPicture &picture)>;
 
 // The per-point mask of one texture over the target level: for every vertex of every
 // face the picture's byte at its UV (active set; wrapped into 0..1, truncated to a pixel
 // and clamped), the largest per point; 255 for every point in a face without a picture;
 // 0 for points in no face.
-void ComputeTextureMask(const ObjectData &target, const Raster *picture, std::vector<uint8_t> &mask);
+void ComputeTextureMask(const ObjectData &target, const MaskPicture *picture, std::vector<uint8_t> &mask);
 
 // The bone weights of the target's points (before masking), for one bone whose
 // selection in the skeleton is `bone`: a pyramid when findBones is set and the
@@ -105,4 +109,4 @@ void ComputeWeightAutomation(const ObjectData &target, const ObjectData &skeleto
 // program's interpreter. 0; -1 after a message when the definition cannot be read or the
 // levels are not usable (nothing is changed then).
 int32_t RunWeightAutomation(LODObject &model, int32_t skeletonIndex, const char *definitionPath, bool findBones,
-                            const MaskLoader &loadMask = LoadMaskPicture);
+                            const MaskLoader &loadMask);

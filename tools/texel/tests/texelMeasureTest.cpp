@@ -2,6 +2,8 @@
 // the grouped walk against a literal walk per texture.
 #include "tools/texel/texelMeasure.hpp"
 
+#include "tools/pictures/pictureFiles.hpp"
+
 #include "base/tests/support/testFiles.hpp"
 #include "document/tests/levelFixtures.hpp"
 #include "formats/tgaWriter.hpp"
@@ -98,7 +100,7 @@ TEST_F(Texel, UnreadableTextureCountsAs256Square)
 {
   Quad(0, "missing.tga", 1.0f);
   TexelResult r;
-  MeasureTexels(level, WideRange(), TextureSizesUnder(TestFolder("texelRoot")), r);
+  MeasureTexels(level, WideRange(), TextureSizesUnder(TestFolder("texelRoot"), ReadPictureSize), r);
   EXPECT_FLOAT_EQ(r.totals.texelsTotal, 256.0f * 256.0f);
 }
 
@@ -112,7 +114,7 @@ TEST_F(Texel, TextureSizeComesFromThePictureUnderTheRoot)
   Quad(0, "pic.tga", 1.0f);
   Quad(2, "PIC.TGA", 1.0f);
   int32_t reads = 0;
-  TextureSizeFn under = TextureSizesUnder(root);
+  TextureSizeFn under = TextureSizesUnder(root, ReadPictureSize);
   TextureSizeFn counting = [&](const char *name, int32_t &w, int32_t &h) {
     ++reads;
     under(name, w, h);
