@@ -98,15 +98,17 @@ struct TextureGroup
 };
 
 // Groups the faces that count (a texture, and selected when only those count) by their
-// lower-cased texture; first[f] is the group whose first face f is, else -1.
+// lower-cased texture; first[f] is the group whose first face f is, else -1; member[f] the
+// group of face f, else -1.
 void GroupFaces(const ObjectData &level, bool selectedOnly, std::vector<TextureGroup> &groups,
-                std::vector<int32_t> &first)
+                std::vector<int32_t> &first, std::vector<int32_t> &member)
 {
   const Selection &selection = *level.GetSelection();
   std::unordered_map<std::string, int32_t> byName;
   // Faces share banked names: one look-up per distinct text pointer.
   std::unordered_map<const char *, int32_t> byText;
   first.assign(size_t(level.NFaces()), -1);
+  member.assign(size_t(level.NFaces()), -1);
   std::string lower;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
@@ -127,22 +129,32 @@ void GroupFaces(const ObjectData &level, bool selectedOnly, std::vector<TextureG
       byText.emplace(text, group);
     }
     if (groups[size_t(group)].faces.empty()) first[size_t(f)] = group;
+    member[size_t(f)] = group;
     groups[size_t(group)].faces.push_back(f);
   }
 }
 
-void MeasureGroup(const ObjectData &level, const TextureGroup &group, int32_t width, int32_t height,
-                  const TexelSettings &settings, TexelStats &stats, TexelResult &result)
+// The areas and size of one triangle.
+struct TriangleValues
+{
+  float surface, texels, size;
+};
+
+// The triangles of every grouped face, computed in one pass in face order, so that the
+// walk per texture reads them instead of jumping through the level's faces and points.
+// The walk then adds the very same values in its own order.
+void ComputeTriangles(const ObjectData &level, const std::vector<int32_t> &member,
+                      const std::vector<std::pair<int32_t, int32_t>> &pictureSizes, std::vector<TriangleValues> &out)
 {
   const UVSet *uvs = level.GetActiveUVSet();
-  const float low = settings.LowSize(), high = settings.HighSize();
-  const float w = float(width), h = float(height);
   static constexpr int32_t Triangles[2][3] = {{0, 1, 2}, {3, 1, 2}};
-  for (int32_t f : group.faces)
+  out.resize(size_t(level.NFaces()) * 2);
+  for (int32_t f = 0; f < level.NFaces(); ++f)
   {
+    int32_t group = member[size_t(f)];
+    if (group < 0) continue;
+    const float w = float(pictureSizes[size_t(group)].first), h = float(pictureSizes[size_t(group)].second);
     const FaceRecord &face = level.Face(f);
-    float sum = 0;
-    int32_t counted = 0;
     for (int32_t t = 0; t < (face.n == 4 ? 2 : 1); ++t)
     {
       Vector3P p[3];
@@ -154,15 +166,30 @@ void MeasureGroup(const ObjectData &level, const TextureGroup &group, int32_t wi
         p[k] = uint32_t(point) < uint32_t(level.NPoints()) ? level.Point(point).Position() : Vector3P();
         uv[k] = uvs ? uvs->GetUV(vertex, f) : UVPair{0, 0};
       }
-      float surface = TriangleArea(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
-      float texels = TriangleArea(uv[0].u * w, uv[0].v * h, 0, uv[1].u * w, uv[1].v * h, 0, uv[2].u * w,
-                                  uv[2].v * h, 0);
-      float size = surface / texels;
-      if (!std::isfinite(size) || size < low || size > high) continue;
-      stats.Add(surface, texels, size);
-      sum += size;
+      TriangleValues &v = out[size_t(f) * 2 + size_t(t)];
+      v.surface = TriangleArea(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
+      v.texels = TriangleArea(uv[0].u * w, uv[0].v * h, 0, uv[1].u * w, uv[1].v * h, 0, uv[2].u * w, uv[2].v * h, 0);
+      v.size = v.surface / v.texels;
+    }
+  }
+}
+
+void MeasureGroup(const ObjectData &level, const TextureGroup &group, const std::vector<TriangleValues> &triangles,
+                  const TexelSettings &settings, TexelStats &stats, TexelResult &result)
+{
+  const float low = settings.LowSize(), high = settings.HighSize();
+  for (int32_t f : group.faces)
+  {
+    float sum = 0;
+    int32_t counted = 0;
+    for (int32_t t = 0; t < (level.Face(f).n == 4 ? 2 : 1); ++t)
+    {
+      const TriangleValues &v = triangles[size_t(f) * 2 + size_t(t)];
+      if (!std::isfinite(v.size) || v.size < low || v.size > high) continue;
+      stats.Add(v.surface, v.texels, v.size);
+      sum += v.size;
       ++counted;
-      int32_t bin = TexelHistogramBin(size, low, high);
+      int32_t bin = TexelHistogramBin(v.size, low, high);
       if (bin >= 0) ++result.histogram[bin];
     }
     // A face whose triangles were only partly counted carries the mean of those counted.
@@ -178,18 +205,22 @@ void MeasureTexels(const ObjectData &level, const TexelSettings &settings, const
   for (uint32_t &bin : result.histogram) bin = 0;
   result.faceSizes.assign(size_t(level.NFaces()), -1.0f);
   std::vector<TextureGroup> groups;
-  std::vector<int32_t> first;
-  GroupFaces(level, settings.selectedOnly, groups, first);
+  std::vector<int32_t> first, member;
+  GroupFaces(level, settings.selectedOnly, groups, first, member);
+  // Each picture is read once, in the order of the textures' first faces.
+  std::vector<std::pair<int32_t, int32_t>> pictureSizes(groups.size(), {256, 256});
+  if (sizes)
+    for (size_t g = 0; g < groups.size(); ++g) sizes(groups[g].name.c_str(), pictureSizes[g].first, pictureSizes[g].second);
+  std::vector<TriangleValues> triangles;
+  ComputeTriangles(level, member, pictureSizes, triangles);
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
     if (progress.face) progress.face(f);
     int32_t g = first[size_t(f)];
     if (g < 0) continue;
     const TextureGroup &group = groups[size_t(g)];
-    int32_t width = 256, height = 256;
-    if (sizes) sizes(group.name.c_str(), width, height);
     TexelStats stats;
-    MeasureGroup(level, group, width, height, settings, stats, result);
+    MeasureGroup(level, group, triangles, settings, stats, result);
     result.totals.Merge(stats);
     if (progress.texture) progress.texture(result);
   }
