@@ -140,6 +140,17 @@ protected:
     ASSERT_TRUE(skeleton.SaveNamedSel(name, &sel));
   }
 
+  // A pyramid bone "bone": the base corners, then the apex; the base quad and its four
+  // sides selected.
+  void PyramidBone(std::initializer_list<Vector3P> points)
+  {
+    Bone("bone", points);
+    NamedSelection *bone = skeleton.GetNamedSelByName("bone");
+    BuildLevel(skeleton, {}, {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+    bone->Validate();
+    for (int32_t f = 0; f < 5; ++f) bone->SetFaceFlagRaw(f, 1);
+  }
+
   static WeightBoneDef Def(const char *name, float radius = 1, float solid = 0, const char *texture = "")
   {
     WeightBoneDef def;
@@ -207,11 +218,7 @@ TEST_F(Automation, PyramidBoneMeasuresFromItsAxis)
   int32_t apex = TargetPoint({2.5f, 0, 0});
   int32_t behind = TargetPoint({-0.5f, 0, 0});
   // Base square at x = 0, apex at x = 2: length 2.
-  Bone("bone", {{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0.5f, 0.5f}, {0, -0.5f, 0.5f}, {2, 0, 0}});
-  NamedSelection *bone = skeleton.GetNamedSelByName("bone");
-  BuildLevel(skeleton, {}, {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-  bone->Validate();
-  for (int32_t f = 0; f < 5; ++f) bone->SetFaceFlagRaw(f, 1);
+  PyramidBone({{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0.5f, 0.5f}, {0, -0.5f, 0.5f}, {2, 0, 0}});
 
   auto pyramid = Run({Def("bone")}, true);
   EXPECT_EQ(pyramid[0].PointWeight(side), 128) << "0.5 off the axis halfway";
@@ -227,11 +234,7 @@ TEST_F(Automation, PyramidAlongZTakesTheWorldX)
 {
   int32_t side = TargetPoint({0.5f, 0, 1});
   int32_t side2 = TargetPoint({0, 0.5f, 1});
-  Bone("bone", {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 2}});
-  NamedSelection *bone = skeleton.GetNamedSelByName("bone");
-  BuildLevel(skeleton, {}, {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-  bone->Validate();
-  for (int32_t f = 0; f < 5; ++f) bone->SetFaceFlagRaw(f, 1);
+  PyramidBone({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 2}});
   auto results = Run({Def("bone")}, true);
   EXPECT_EQ(results[0].PointWeight(side), 128);
   EXPECT_EQ(results[0].PointWeight(side2), 128);
@@ -241,11 +244,7 @@ TEST_F(Automation, PyramidWithoutLengthActsAsPoints)
 {
   int32_t p = TargetPoint({0.5f, 0, 0});
   // The apex sits on the base centre: no frame.
-  Bone("bone", {{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0.5f, 0.5f}, {0, -0.5f, 0.5f}, {0, 0, 0}});
-  NamedSelection *bone = skeleton.GetNamedSelByName("bone");
-  BuildLevel(skeleton, {}, {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-  bone->Validate();
-  for (int32_t f = 0; f < 5; ++f) bone->SetFaceFlagRaw(f, 1);
+  PyramidBone({{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0.5f, 0.5f}, {0, -0.5f, 0.5f}, {0, 0, 0}});
   auto results = Run({Def("bone")}, true);
   EXPECT_EQ(results[0].PointWeight(p), 128) << "distance 0.5 to the point bone at the centre";
 }
