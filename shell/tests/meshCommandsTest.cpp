@@ -262,8 +262,10 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
 TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
 {
   Level().GetSelection()->SelectAll();
-  // The editor fills the simple operations' entry; without it their items say so.
+  // The editor fills the simple operations' and the texel dialog's entries; without them
+  // their items say so.
   GetEditingTools().simpleCommand.run = nullptr;
+  GetEditingTools().texelStatistics.run = nullptr;
   struct Item
   {
     UINT id;
