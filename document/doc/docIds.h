@@ -91,6 +91,26 @@
 #define ID_SHAPE_SHAPE 33097
 #define ID_SHAPE_FLATTEN_POINTS 33189
 #define ID_SHAPE_UNWRAP 33244
+/* The File menu's imports and exports. */
+#define ID_FILE_IMPORT_3DS 33192
+#define ID_FILE_IMPORT_OBJ 33240
+#define ID_FILE_IMPORT_ASF_AMC 33217
+#define ID_FILE_IMPORT_BVH 33218
+#define ID_FILE_IMPORT_ANIMATION 33239
+#define ID_FILE_IMPORT_WEIGHT_MAPS 33238
+#define ID_FILE_IMPORT_TEXT_MODEL 33275
+#define ID_FILE_EXPORT_3DS 33120
+#define ID_FILE_EXPORT_MDA 33205
+#define ID_FILE_EXPORT_TEXT_MODEL 33441
+#define ID_FILE_EXPORT_OLD_VERSION 33215
+#define ID_FILE_SAVE_TO_PRESET 33187
+/* The import options dialog of the animation text and OBJ imports. */
+#define IDD_QZANM_IMPORT 278
+#define IDC_QZANM_SCALE 1209
+#define IDC_QZANM_INVERT_X 1357
+#define IDC_QZANM_INVERT_Y 1358
+#define IDC_QZANM_INVERT_Z 1359
+#define IDC_QZANM_ANGLE 1407
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

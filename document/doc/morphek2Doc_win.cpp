@@ -5,6 +5,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
+#include "document/doc/qzAnmImportDlg_win.hpp"
 #include "document/doc/sccDialogs_win.hpp"
 #include "model/lodObject.hpp"
 #include "base/Strings/stringRes.hpp"
@@ -51,6 +52,14 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_SCC_SHOW_HISTORY, &CMorphek2Doc::OnSccShowHistory),
   Msg::Command(ID_SCC_OPEN, &CMorphek2Doc::OnSccOpen),
   Msg::Command(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnSccRedoCheckOut),
+  // The imports and exports (the copy into the preset folder has no menu item).
+  Msg::Command(ID_FILE_IMPORT_WEIGHT_MAPS, Core(&DocumentCore::ImportWeightMapList)),
+  Msg::Command(ID_FILE_IMPORT_OBJ, &CMorphek2Doc::OnImportObj),
+  Msg::Command(ID_FILE_IMPORT_ANIMATION, &CMorphek2Doc::OnImportAnimation),
+  Msg::Command(ID_FILE_EXPORT_MDA, &CMorphek2Doc::OnExportMda),
+  Msg::Command(ID_FILE_EXPORT_OLD_VERSION, &CMorphek2Doc::OnExportOldVersion),
+  Msg::Command(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnSaveToPreset),
+  Msg::UpdateUI(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnUpdateSaveToPreset),
   Msg::UpdateUI(ID_SCC_GET_LATEST, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_SAVE_CHECK_IN, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_UNDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
@@ -261,6 +270,39 @@ void CMorphek2Doc::OnUpdateScc(CCmdUI *ui)
   if (rule.setsCheck)
     ui->SetCheck(rule.checked ? 1 : 0);
 }
+
+namespace
+{
+// The options dialogs of the imports that are built; the others answer Cancel.
+class ImportDialogs final : public IImportDialogs
+{
+public:
+  bool AnimationOptions(AnimationImportOptions &options, bool objMode) override
+  {
+    CQZANMImportDlg dialog(objMode);
+    if (dialog.DoModal() != IDOK)
+      return false;
+    options = dialog._options;
+    return true;
+  }
+  bool AsfBones(CASFHierarchy &) override { return false; }
+  bool BvhJoints(const BVHJoint *, int32_t, BVHImportOptions &) override { return false; }
+};
+} // namespace
+
+void CMorphek2Doc::OnImportObj()
+{
+  ImportDialogs dialogs;
+  ImportObjFile(dialogs);
+}
+
+void CMorphek2Doc::OnImportAnimation()
+{
+  ImportDialogs dialogs;
+  ImportAnimation(dialogs);
+}
+
+void CMorphek2Doc::OnUpdateSaveToPreset(CCmdUI *ui) { ui->Enable(PresetFolderExists()); }
 
 bool CMorphek2Doc::AskSccCheckIn(SccCheckInChoice &choice)
 {

@@ -108,6 +108,23 @@ std::string FormatImportText(const char *text, std::initializer_list<std::string
   return out;
 }
 
+AnimationImportOptions AnimationOptionsFromProfile(const char *scale, int32_t invertX, int32_t invertY, int32_t invertZ,
+                                                   int32_t angle)
+{
+  AnimationImportOptions options;
+  char *end = nullptr;
+  double value = scale ? std::strtod(scale, &end) : 0;
+  if (scale && end != scale && value >= AnimationScaleMin && value <= AnimationScaleMax)
+    options.masterScale = float(value);
+  auto flag = [](int32_t stored, bool fallback) { return stored == 0 || stored == 1 ? stored == 1 : fallback; };
+  options.invertX = flag(invertX, options.invertX);
+  options.invertY = flag(invertY, options.invertY);
+  options.invertZ = flag(invertZ, options.invertZ);
+  if (angle >= 0 && angle <= AnimationAngleMax)
+    options.angle = angle;
+  return options;
+}
+
 void ImportWeightMaps(IImportSite &site)
 {
   std::string listPath;
@@ -223,6 +240,8 @@ void ImportObj(IImportSite &site, IImportDialogs &dialogs)
   COBJFileImport reader;
   reader.SetScale(options.masterScale);
   reader.SetAxisFlags(options.invertX, options.invertY, options.invertZ);
+  // In its OBJ mode the dialog's angle is the importer's sharp-edge angle.
+  reader.SetAutoSharpAngle(float(options.angle));
   int32_t line = 0;
   int32_t result = reader.Read(text.data(), text.size(), &line);
   if (result != COBJFileImport::Ok)

@@ -61,6 +61,14 @@ struct AnimationImportOptions
   int32_t angle = 80;
 };
 
+// The dialog's ranges, and its profile values (section "Maya Import": "Master Scale" as
+// text, "Invert X", "Invert Y", "Invert Z", "Angle detect"): a value that does not read
+// or lies outside its range gives its default.
+inline constexpr double AnimationScaleMin = 1e-10, AnimationScaleMax = 1e10;
+inline constexpr int32_t AnimationAngleMax = 180;
+AnimationImportOptions AnimationOptionsFromProfile(const char *scale, int32_t invertX, int32_t invertY, int32_t invertZ,
+                                                   int32_t angle);
+
 // The options dialogs of the imports; each is false when cancelled.
 class IImportDialogs
 {

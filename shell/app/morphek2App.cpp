@@ -346,6 +346,8 @@ void CMorphek2App::ResetBars()
     GMainFrame->ResetBars();
 }
 
+void CMorphek2App::ShowTransientMessage(const char *text, int32_t) { GMessageWnd.ShowMessage(text); }
+
 int32_t CMorphek2App::GetExtrudeSegments() { return GMainFrame ? GMainFrame->_bars._extrude.GetSegments() : 1; }
 
 // Until the frame's first tick (start-up not finished, the first-run questions not yet

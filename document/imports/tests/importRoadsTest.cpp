@@ -354,6 +354,25 @@ TEST_F(ImportRoads, MdaAndUniversalTextExportsReplaceOrKeepTheFile)
   EXPECT_EQ(site.messages, std::vector<std::string>{"Export failed."});
 }
 
+TEST(AnimationProfile, ValuesOutOfRangeGiveTheirDefaults)
+{
+  AnimationImportOptions stored = AnimationOptionsFromProfile("2.500000", 1, 0, 1, 45);
+  EXPECT_EQ(stored.masterScale, 2.5f);
+  EXPECT_TRUE(stored.invertX);
+  EXPECT_FALSE(stored.invertY);
+  EXPECT_TRUE(stored.invertZ);
+  EXPECT_EQ(stored.angle, 45);
+  for (const char *scale : {"", "abc", "0", "-1", "1e11", "nan", "inf"})
+    EXPECT_EQ(AnimationOptionsFromProfile(scale, 0, 0, 0, 80).masterScale, 0.01f) << scale;
+  EXPECT_EQ(AnimationOptionsFromProfile(nullptr, 0, 0, 0, 80).masterScale, 0.01f);
+  AnimationImportOptions wild = AnimationOptionsFromProfile("1e-10", 7, -1, 2, 181);
+  EXPECT_EQ(wild.masterScale, 1e-10f);
+  EXPECT_FALSE(wild.invertX || wild.invertY || wild.invertZ);
+  EXPECT_EQ(wild.angle, 80);
+  EXPECT_EQ(AnimationOptionsFromProfile("1", 0, 0, 0, -1).angle, 80);
+  EXPECT_EQ(AnimationOptionsFromProfile("1", 0, 0, 0, 0).angle, 0);
+}
+
 TEST(ImportText, FillsNumberedAndOrderedPlaceholders)
 {
   EXPECT_EQ(FormatImportText("a \"%1\" b %2 %1", {"x", "y"}), "a \"x\" b y x");
