@@ -28,6 +28,7 @@
 
 class CICommand;
 class IImportDialogs;
+class IImportSite;
 class ITextureConversion;
 class LODObject;
 class DocumentCore;
@@ -386,8 +387,10 @@ protected:
 
 private:
   class ImportSite;
-  // An import needs the interpreter on this model.
+  // An import needs the interpreter on this model; RunImport runs the road over the
+  // document when it has it.
   bool ImportReady() const;
+  void RunImport(void (*road)(IImportSite &, IImportDialogs *), IImportDialogs *dialogs);
   std::unique_ptr<LODObject> _lodObject;
   // The drawing of the active level, with its projected-vertex cache; made at the first
   // drawing.

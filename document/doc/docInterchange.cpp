@@ -54,44 +54,37 @@ private:
 
 bool DocumentCore::ImportReady() const { return GComInt && GComInt->GetModel() == _lodObject.get(); }
 
-void DocumentCore::ImportWeightMapList()
+void DocumentCore::RunImport(void (*road)(IImportSite &, IImportDialogs *), IImportDialogs *dialogs)
 {
   if (!ImportReady())
     return;
   ImportSite site(*this);
-  ImportWeightMaps(site);
+  road(site, dialogs);
+}
+
+void DocumentCore::ImportWeightMapList()
+{
+  RunImport([](IImportSite &site, IImportDialogs *) { ImportWeightMaps(site); }, nullptr);
 }
 
 void DocumentCore::ImportAnimation(IImportDialogs &dialogs)
 {
-  if (!ImportReady())
-    return;
-  ImportSite site(*this);
-  ImportAnimationText(site, dialogs);
+  RunImport([](IImportSite &site, IImportDialogs *d) { ImportAnimationText(site, *d); }, &dialogs);
 }
 
 void DocumentCore::ImportObjFile(IImportDialogs &dialogs)
 {
-  if (!ImportReady())
-    return;
-  ImportSite site(*this);
-  ImportObj(site, dialogs);
+  RunImport([](IImportSite &site, IImportDialogs *d) { ImportObj(site, *d); }, &dialogs);
 }
 
 void DocumentCore::ImportMotionCapture(IImportDialogs &dialogs)
 {
-  if (!ImportReady())
-    return;
-  ImportSite site(*this);
-  ImportAsfAmc(site, dialogs);
+  RunImport([](IImportSite &site, IImportDialogs *d) { ImportAsfAmc(site, *d); }, &dialogs);
 }
 
 void DocumentCore::ImportBvhFile(IImportDialogs &dialogs)
 {
-  if (!ImportReady())
-    return;
-  ImportSite site(*this);
-  ImportBvh(site, dialogs);
+  RunImport([](IImportSite &site, IImportDialogs *d) { ImportBvh(site, *d); }, &dialogs);
 }
 
 bool DocumentCore::ExportMda()

@@ -83,6 +83,19 @@ int32_t RunInAction(IImportSite &site, const char *action, bool &opened, CIComma
 }
 
 std::string Number(int32_t value) { return std::to_string(value); }
+
+// Asks for the file and reads it whole; false when cancelled, or (after 148 in a box of
+// the kind) when it cannot be read.
+bool ReadChosenFile(IImportSite &site, int32_t filterId, IImportSite::MessageKind failure, std::string &path,
+                    std::string &text)
+{
+  if (!AskOpenFile(site, filterId, path))
+    return false;
+  if (Motion::ReadWholeFile(path.c_str(), text))
+    return true;
+  site.Tell(GStringRes.Get(LoadErrorId), failure);
+  return false;
+}
 } // namespace
 
 std::string FormatImportText(const char *text, std::initializer_list<std::string> arguments)
@@ -127,15 +140,9 @@ AnimationImportOptions AnimationOptionsFromProfile(const char *scale, int32_t in
 
 void ImportWeightMaps(IImportSite &site)
 {
-  std::string listPath;
-  if (!AskOpenFile(site, WeightMapFilterId, listPath))
+  std::string listPath, text;
+  if (!ReadChosenFile(site, WeightMapFilterId, IImportSite::Warning, listPath, text))
     return;
-  std::string text;
-  if (!Motion::ReadWholeFile(listPath.c_str(), text))
-  {
-    site.Tell(GStringRes.Get(LoadErrorId), IImportSite::Warning);
-    return;
-  }
   const std::string folder = PathText::FolderOf(listPath);
   WeightMapListReader reader(text);
   WeightMapRecord record;
@@ -172,15 +179,9 @@ void ImportWeightMaps(IImportSite &site)
 
 void ImportAnimationText(IImportSite &site, IImportDialogs &dialogs)
 {
-  std::string path;
-  if (!AskOpenFile(site, AnimationFilterId, path))
+  std::string path, text;
+  if (!ReadChosenFile(site, AnimationFilterId, IImportSite::Warning, path, text))
     return;
-  std::string text;
-  if (!Motion::ReadWholeFile(path.c_str(), text))
-  {
-    site.Tell(GStringRes.Get(LoadErrorId), IImportSite::Warning);
-    return;
-  }
   CQZANMImport reader;
   int32_t line = 0;
   int32_t result = reader.LoadSkeleton(text.data(), text.size(), &line);
@@ -225,15 +226,9 @@ void ImportAnimationText(IImportSite &site, IImportDialogs &dialogs)
 
 void ImportObj(IImportSite &site, IImportDialogs &dialogs)
 {
-  std::string path;
-  if (!AskOpenFile(site, ObjFilterId, path))
+  std::string path, text;
+  if (!ReadChosenFile(site, ObjFilterId, IImportSite::Warning, path, text))
     return;
-  std::string text;
-  if (!Motion::ReadWholeFile(path.c_str(), text))
-  {
-    site.Tell(GStringRes.Get(LoadErrorId), IImportSite::Warning);
-    return;
-  }
   AnimationImportOptions options;
   if (!dialogs.AnimationOptions(options, true))
     return;
@@ -312,16 +307,10 @@ int32_t BvhRoadCallback(BVHJoint *joints, int32_t count, int32_t step, int32_t f
 
 void ImportBvh(IImportSite &site, IImportDialogs &dialogs)
 {
-  std::string path;
-  if (!AskOpenFile(site, BvhFilterId, path))
-    return;
-  std::string text;
+  std::string path, text;
   ObjectData *level = site.Model().Active();
-  if (!level || !Motion::ReadWholeFile(path.c_str(), text))
-  {
-    site.Tell(GStringRes.Get(LoadErrorId), IImportSite::Ok);
+  if (!level || !ReadChosenFile(site, BvhFilterId, IImportSite::Ok, path, text))
     return;
-  }
   BvhRoad road;
   road.dialogs = &dialogs;
   road.target.level = level;

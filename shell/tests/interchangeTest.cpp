@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/testDriver.hpp"
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -142,6 +145,59 @@ TEST_F(InterchangeTest, ObjMergesAsOneImportStepAndCancelInItsOptionsChangesNoth
   EXPECT_EQ(Level().NFaces(), faces + 1);
   EXPECT_EQ(GComInt->GetStepCount(), 1);
   EXPECT_EQ(GComInt->GetLastActionName(), "Import");
+}
+
+std::string ItemText(HWND dialog, int id)
+{
+  char text[64] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+TEST_F(InterchangeTest, ImportOptionsShowTheProfileAndKeepWhatTheUserChose)
+{
+  // An angle out of its range reads as the default.
+  theApp.WriteProfileString("Maya Import", "Master Scale", "2.500000");
+  theApp.WriteProfileInt("Maya Import", "Invert X", 1);
+  theApp.WriteProfileInt("Maya Import", "Angle detect", 500);
+  const std::string obj = Path("tri.obj");
+  WriteWholeFile(Native(obj), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  std::string scale, angle;
+  bool invertX = false, angleEnabled = false;
+  _answers._showUnscriptedDialogs = true;
+  EditorTests::WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Import properties");
+    if (!dialog)
+      return false;
+    scale = ItemText(dialog, IDC_QZANM_SCALE);
+    angle = ItemText(dialog, IDC_QZANM_ANGLE);
+    invertX = ::IsDlgButtonChecked(dialog, IDC_QZANM_INVERT_X) == BST_CHECKED;
+    angleEnabled = ::IsWindowEnabled(::GetDlgItem(dialog, IDC_QZANM_ANGLE)) != 0;
+    ::SetDlgItemTextA(dialog, IDC_QZANM_SCALE, "100");
+    ::SetDlgItemTextA(dialog, IDC_QZANM_ANGLE, "30");
+    ::CheckDlgButton(dialog, IDC_QZANM_INVERT_Z, BST_CHECKED);
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+    ::Sleep(100);
+    RECT shot;
+    ::GetWindowRect(dialog, &shot);
+    EXPECT_TRUE(SaveScreenShot(shot, "shell_import_options.bmp"));
+    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  const int32_t points = Level().NPoints();
+  _answers.AnswerFileDialog(obj.c_str());
+  _driver.Command(ID_FILE_IMPORT_OBJ);
+  _answers._showUnscriptedDialogs = false;
+  EXPECT_EQ(std::strtof(scale.c_str(), nullptr), 2.5f) << scale;
+  EXPECT_EQ(angle, "80");
+  EXPECT_TRUE(invertX);
+  EXPECT_TRUE(angleEnabled) << "the sharp-edge angle of the OBJ mode";
+  ASSERT_EQ(Level().NPoints(), points + 3);
+  EXPECT_FLOAT_EQ(Level().Point(points + 1)[0], -100.0f) << "scaled by 100 and mirrored in x";
+  EXPECT_EQ(std::strtof(theApp.GetProfileString("Maya Import", "Master Scale", ""), nullptr), 100.0f);
+  EXPECT_EQ(theApp.GetProfileInt("Maya Import", "Invert Z", 0), 1u);
+  EXPECT_EQ(theApp.GetProfileInt("Maya Import", "Angle detect", 0), 30u);
 }
 
 TEST_F(InterchangeTest, AnimationTextOfOneFrameLoadsTheRestAndOnePhaseThenResetsTheHistory)
