@@ -111,6 +111,10 @@
 #define IDC_QZANM_INVERT_Y 1358
 #define IDC_QZANM_INVERT_Z 1359
 #define IDC_QZANM_ANGLE 1407
+/* The bones of the motion-capture import. */
+#define IDD_ASF_IMPORT 124
+#define IDC_ASF_BONES 1000
+#define IDC_ASF_SCALE 1209
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

@@ -74,6 +74,7 @@ public:
   // folder of option 1022 exists.
   void OnImportObj();
   void OnImportAnimation();
+  void OnImportMotionCapture();
   void OnExportMda() { ExportMda(); }
   void OnExportOldVersion() { ExportOldVersion(); }
   void OnSaveToPreset() { SaveToPresetFolder(); }

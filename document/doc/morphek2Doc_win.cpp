@@ -5,6 +5,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
+#include "document/doc/asfImportDlg_win.hpp"
 #include "document/doc/qzAnmImportDlg_win.hpp"
 #include "document/doc/sccDialogs_win.hpp"
 #include "model/lodObject.hpp"
@@ -56,6 +57,7 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_FILE_IMPORT_WEIGHT_MAPS, Core(&DocumentCore::ImportWeightMapList)),
   Msg::Command(ID_FILE_IMPORT_OBJ, &CMorphek2Doc::OnImportObj),
   Msg::Command(ID_FILE_IMPORT_ANIMATION, &CMorphek2Doc::OnImportAnimation),
+  Msg::Command(ID_FILE_IMPORT_ASF_AMC, &CMorphek2Doc::OnImportMotionCapture),
   Msg::Command(ID_FILE_EXPORT_MDA, &CMorphek2Doc::OnExportMda),
   Msg::Command(ID_FILE_EXPORT_OLD_VERSION, &CMorphek2Doc::OnExportOldVersion),
   Msg::Command(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnSaveToPreset),
@@ -285,7 +287,7 @@ public:
     options = dialog._options;
     return true;
   }
-  bool AsfBones(CASFHierarchy &) override { return false; }
+  bool AsfBones(CASFHierarchy &hierarchy) override { return CASFImportDlg(hierarchy).DoModal() == IDOK; }
   bool BvhJoints(const BVHJoint *, int32_t, BVHImportOptions &) override { return false; }
 };
 } // namespace
@@ -294,6 +296,12 @@ void CMorphek2Doc::OnImportObj()
 {
   ImportDialogs dialogs;
   ImportObjFile(dialogs);
+}
+
+void CMorphek2Doc::OnImportMotionCapture()
+{
+  ImportDialogs dialogs;
+  ImportMotionCapture(dialogs);
 }
 
 void CMorphek2Doc::OnImportAnimation()

@@ -7,6 +7,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docCore.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "document/handlers/namedSelCommands.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
 #include "model/uvSet.hpp"
@@ -87,6 +88,7 @@ TEST_F(InterchangeTest, EveryBuiltEntryIsInTheFileMenusPopups)
 {
   const MenuRow rows[] = {
       {"&Import", "OBJ File...", ID_FILE_IMPORT_OBJ},
+      {"&Import", "ASF/AMC (MoCap)...", ID_FILE_IMPORT_ASF_AMC},
       {"&Import", "QZANM Maya animation...", ID_FILE_IMPORT_ANIMATION},
       {"&Import", "MAYA Weight script...", ID_FILE_IMPORT_WEIGHT_MAPS},
       {"&Export", "MDA...", ID_FILE_EXPORT_MDA},
@@ -198,6 +200,78 @@ TEST_F(InterchangeTest, ImportOptionsShowTheProfileAndKeepWhatTheUserChose)
   EXPECT_EQ(std::strtof(theApp.GetProfileString("Maya Import", "Master Scale", ""), nullptr), 100.0f);
   EXPECT_EQ(theApp.GetProfileInt("Maya Import", "Invert Z", 0), 1u);
   EXPECT_EQ(theApp.GetProfileInt("Maya Import", "Angle detect", 0), 30u);
+}
+
+const char *const Skeleton = ":version 1.10\n:name arm\n:units\n  mass 1.0\n  length 1.0\n  angle deg\n"
+                             ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n"
+                             ":bonedata\n  begin\n    id 1\n    name upper\n    direction 1 0 0\n    length 10\n"
+                             "    axis 0 0 0 XYZ\n    dof rz\n    limits (-180.0 180.0)\n  end\n"
+                             ":hierarchy\n  begin\n    root upper\n  end\n";
+
+TEST_F(InterchangeTest, AsfAmcShowsTheBonesImportsTheMotionAndAFailingMotionStillResetsTheHistory)
+{
+  const std::string asf = Path("arm.asf"), amc = Path("arm.amc"), bad = Path("bad.amc");
+  WriteWholeFile(Native(asf), Skeleton);
+  WriteWholeFile(Native(amc), ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 0 0 0 0 0 90\nupper 0\n");
+  WriteWholeFile(Native(bad), ":FULLY-SPECIFIED\n1\nnobody 1 2 3\n");
+  const int32_t points = Level().NPoints();
+
+  _answers.AnswerFileDialog(asf.c_str());
+  _answers.AnswerDialog(IDD_ASF_IMPORT, IDCANCEL);
+  _driver.Command(FileMenuItem("&Import", "ASF/AMC (MoCap)..."));
+  EXPECT_EQ(Level().NPoints(), points) << "Cancel in the bones";
+
+  std::vector<std::string> rows;
+  _answers._showUnscriptedDialogs = true;
+  EditorTests::WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "ASF/AMC Import");
+    if (!dialog)
+      return false;
+    HWND list = ::GetDlgItem(dialog, IDC_ASF_BONES);
+    for (int i = 0, n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); i < n; ++i)
+    {
+      char text[64] = {};
+      LVITEMA item{};
+      item.iSubItem = 1;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&item));
+      rows.push_back(text);
+      rows.back() += (::SendMessageA(list, LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK) >> 12) == 2 ? " +" : " -";
+    }
+    ::SetDlgItemTextA(dialog, IDC_ASF_SCALE, "1");
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+    ::Sleep(100);
+    RECT shot;
+    ::GetWindowRect(dialog, &shot);
+    EXPECT_TRUE(SaveScreenShot(shot, "shell_asf_import.bmp"));
+    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  _answers.AnswerFileDialog(asf.c_str());
+  _answers.AnswerFileDialog(amc.c_str());
+  _driver.Command(ID_FILE_IMPORT_ASF_AMC);
+  _answers._showUnscriptedDialogs = false;
+  EXPECT_EQ(rows, (std::vector<std::string>{"root +", "upper +"}));
+  EXPECT_TRUE(_answers._asked.empty());
+  EXPECT_GT(Level().NPoints(), points);
+  EXPECT_GE(Level().FindNamedSel("upper"), 0);
+  EXPECT_GE(Level().NAnimations(), 2);
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+
+  // A step before the import, which the failing motion does not keep.
+  ASSERT_EQ(GComInt->BeginAction("Before"), 0);
+  ASSERT_EQ(GComInt->Execute(new CISaveSelection("kept")), 0);
+  ASSERT_EQ(GComInt->GetStepCount(), 1);
+  _answers.AnswerFileDialog(asf.c_str());
+  _answers.AnswerDialog(IDD_ASF_IMPORT, IDOK);
+  _answers.AnswerFileDialog(bad.c_str());
+  _driver.Command(ID_FILE_IMPORT_ASF_AMC);
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0].rfind("IMPORT FAILED: Parse error in AMC file \"" + bad + "\" at:", 0), 0u)
+      << _answers._asked[0];
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
 }
 
 TEST_F(InterchangeTest, AnimationTextOfOneFrameLoadsTheRestAndOnePhaseThenResetsTheHistory)
