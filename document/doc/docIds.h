@@ -115,6 +115,16 @@
 #define IDD_ASF_IMPORT 124
 #define IDC_ASF_BONES 1000
 #define IDC_ASF_SCALE 1209
+/* The joints of the BVH import. */
+#define IDD_BVH_IMPORT 272
+#define IDC_BVH_JOINTS 1000
+#define IDC_BVH_SCALE 1209
+#define IDC_BVH_SCALE_LABEL 1210
+#define IDC_BVH_EXCLUDE_TERMINATORS 1263
+#define IDC_BVH_Z_TOP 1318
+#define IDC_BVH_INVERT_X 1357
+#define IDC_BVH_INVERT_Y 1358
+#define IDC_BVH_INVERT_Z 1359
 /* The local axis popup: the first popup of this menu resource. */
 #define IDR_LOCAL_AXIS_POPUP 451
 

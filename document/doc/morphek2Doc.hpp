@@ -75,6 +75,7 @@ public:
   void OnImportObj();
   void OnImportAnimation();
   void OnImportMotionCapture();
+  void OnImportBvh();
   void OnExportMda() { ExportMda(); }
   void OnExportOldVersion() { ExportOldVersion(); }
   void OnSaveToPreset() { SaveToPresetFolder(); }

@@ -6,6 +6,7 @@
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
 #include "document/doc/asfImportDlg_win.hpp"
+#include "document/doc/bvhImportDlg_win.hpp"
 #include "document/doc/qzAnmImportDlg_win.hpp"
 #include "document/doc/sccDialogs_win.hpp"
 #include "model/lodObject.hpp"
@@ -58,6 +59,7 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_FILE_IMPORT_OBJ, &CMorphek2Doc::OnImportObj),
   Msg::Command(ID_FILE_IMPORT_ANIMATION, &CMorphek2Doc::OnImportAnimation),
   Msg::Command(ID_FILE_IMPORT_ASF_AMC, &CMorphek2Doc::OnImportMotionCapture),
+  Msg::Command(ID_FILE_IMPORT_BVH, &CMorphek2Doc::OnImportBvh),
   Msg::Command(ID_FILE_EXPORT_MDA, &CMorphek2Doc::OnExportMda),
   Msg::Command(ID_FILE_EXPORT_OLD_VERSION, &CMorphek2Doc::OnExportOldVersion),
   Msg::Command(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnSaveToPreset),
@@ -288,7 +290,12 @@ public:
     return true;
   }
   bool AsfBones(CASFHierarchy &hierarchy) override { return CASFImportDlg(hierarchy).DoModal() == IDOK; }
-  bool BvhJoints(const BVHJoint *, int32_t, BVHImportOptions &) override { return false; }
+  // One joint dialog for the program's run: its scale and check boxes stay.
+  bool BvhJoints(const BVHJoint *joints, int32_t count, BVHImportOptions &options) override
+  {
+    static CBVHImportDlg dialog;
+    return dialog.Run(joints, count, options);
+  }
 };
 } // namespace
 
@@ -302,6 +309,12 @@ void CMorphek2Doc::OnImportMotionCapture()
 {
   ImportDialogs dialogs;
   ImportMotionCapture(dialogs);
+}
+
+void CMorphek2Doc::OnImportBvh()
+{
+  ImportDialogs dialogs;
+  ImportBvhFile(dialogs);
 }
 
 void CMorphek2Doc::OnImportAnimation()

@@ -89,6 +89,7 @@ TEST_F(InterchangeTest, EveryBuiltEntryIsInTheFileMenusPopups)
   const MenuRow rows[] = {
       {"&Import", "OBJ File...", ID_FILE_IMPORT_OBJ},
       {"&Import", "ASF/AMC (MoCap)...", ID_FILE_IMPORT_ASF_AMC},
+      {"&Import", "Biovision BVH (FilmBox)...", ID_FILE_IMPORT_BVH},
       {"&Import", "QZANM Maya animation...", ID_FILE_IMPORT_ANIMATION},
       {"&Import", "MAYA Weight script...", ID_FILE_IMPORT_WEIGHT_MAPS},
       {"&Export", "MDA...", ID_FILE_EXPORT_MDA},
@@ -272,6 +273,68 @@ TEST_F(InterchangeTest, AsfAmcShowsTheBonesImportsTheMotionAndAFailingMotionStil
   EXPECT_EQ(_answers._asked[0].rfind("IMPORT FAILED: Parse error in AMC file \"" + bad + "\" at:", 0), 0u)
       << _answers._asked[0];
   EXPECT_EQ(GComInt->GetStepCount(), 0);
+}
+
+TEST_F(InterchangeTest, BvhShowsTheJointsKeepsTheDialogsValuesAndCancelChangesNothing)
+{
+  const std::string bvh = Path("arm.bvh");
+  WriteWholeFile(Native(bvh), "HIERARCHY\nROOT hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                              "  JOINT arm\n  {\n    OFFSET 0 10 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                              "    End Site\n    {\n      OFFSET 0 10 0\n    }\n  }\n}\n"
+                              "MOTION\nFrames: 2\nFrame Time: 0.04\n0 0 0 0 0 0\n90 0 0 0 0 0\n");
+  const int32_t points = Level().NPoints();
+  _answers.AnswerFileDialog(bvh.c_str());
+  _answers.AnswerDialog(IDD_BVH_IMPORT, IDCANCEL);
+  _driver.Command(FileMenuItem("&Import", "Biovision BVH (FilmBox)..."));
+  EXPECT_EQ(Level().NPoints(), points);
+  EXPECT_TRUE(_answers._asked.empty()) << "Cancel says nothing";
+
+  std::vector<std::string> rows;
+  std::string scale;
+  auto answer = [&](bool exclude) {
+    EditorTests::WhenUp([&, exclude] {
+      HWND dialog = ::FindWindowA(nullptr, "BVHImport");
+      if (!dialog)
+        return false;
+      scale = ItemText(dialog, IDC_BVH_SCALE);
+      if (exclude)
+      {
+        ::SendMessageA(::GetDlgItem(dialog, IDC_BVH_EXCLUDE_TERMINATORS), BM_CLICK, 0, 0);
+        ::SetDlgItemTextA(dialog, IDC_BVH_SCALE, "2");
+      }
+      HWND list = ::GetDlgItem(dialog, IDC_BVH_JOINTS);
+      rows.clear();
+      for (int i = 0, n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); i < n; ++i)
+        rows.push_back((::SendMessageA(list, LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK) >> 12) == 2 ? "+" : "-");
+      if (exclude)
+      {
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ::GdiFlush();
+        ::Sleep(100);
+        RECT shot;
+        ::GetWindowRect(dialog, &shot);
+        EXPECT_TRUE(SaveScreenShot(shot, "shell_bvh_import.bmp"));
+      }
+      ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+      return true;
+    });
+  };
+  _answers._showUnscriptedDialogs = true;
+  answer(true);
+  _answers.AnswerFileDialog(bvh.c_str());
+  _driver.Command(ID_FILE_IMPORT_BVH);
+  EXPECT_EQ(std::strtof(scale.c_str(), nullptr), 0.1f) << scale;
+  EXPECT_EQ(rows, (std::vector<std::string>{"+", "+", "-"})) << "the end site excluded";
+  EXPECT_TRUE(_answers._asked.empty());
+  EXPECT_GT(Level().NPoints(), points);
+  EXPECT_EQ(Level().NAnimations(), 3) << "the rest phase and two frames";
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
+
+  answer(false);
+  _answers.AnswerFileDialog(bvh.c_str());
+  _driver.Command(ID_FILE_IMPORT_BVH);
+  _answers._showUnscriptedDialogs = false;
+  EXPECT_EQ(std::strtof(scale.c_str(), nullptr), 2.0f) << "kept for the run: " << scale;
 }
 
 TEST_F(InterchangeTest, AnimationTextOfOneFrameLoadsTheRestAndOnePhaseThenResetsTheHistory)
