@@ -74,7 +74,7 @@ ObjectData *ActiveLevel(CMorphek2Doc *document)
 // only the place of the image changed.
 void LoadImageTexture(CTextureMapping &image, const std::string &name)
 {
-  if (!image.LoadTexture(TexturePath(name).c_str(), name.c_str()) && !CTextureMapping::CanLoadImages)
+  if (!image.LoadTexture(TexturePath(name).c_str(), name.c_str()) && !CTextureMapping::CanLoadImages())
     GMessageWnd.ShowMessage(TexturesNotBuilt);
 }
 
