@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,44 +66,45 @@ void BM_RasteriseQuad(benchmark::State &state)
 }
 BENCHMARK(BM_RasteriseQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A tree of one group over a list; items are found from their handle in constant time.
+// A tree of one group: nodes in a vector linked in order, an item is a node's index + 1
+// (0 is none), every operation in constant time.
 struct ListTree
 {
   struct Node
   {
     std::string key;
     int32_t image;
+    size_t previous, next;
   };
-  using Item = std::list<Node>::iterator *;
-  std::list<Node> nodes;
-  std::list<std::list<Node>::iterator> handles;
-  std::unordered_map<const Node *, Item> handleOf;
+  using Item = size_t;
+  std::vector<Node> nodes;
+  size_t first = 0, last = 0;
 
-  Item FirstChild(int) { return nodes.empty() ? nullptr : handleOf[&nodes.front()]; }
-  Item Next(Item item)
-  {
-    auto next = std::next(*item);
-    return next == nodes.end() ? nullptr : handleOf[&*next];
-  }
-  bool IsNull(Item item) const { return item == nullptr; }
-  std::string KeyOf(Item item) const { return (*item)->key; }
+  Item FirstChild(int) { return first; }
+  Item Next(Item item) { return nodes[item - 1].next; }
+  bool IsNull(Item item) const { return item == 0; }
+  const std::string &KeyOf(Item item) const { return nodes[item - 1].key; }
   void Delete(Item item)
   {
-    handleOf.erase(&**item);
-    nodes.erase(*item);
+    Node &node = nodes[item - 1];
+    (node.previous ? nodes[node.previous - 1].next : first) = node.next;
+    (node.next ? nodes[node.next - 1].previous : last) = node.previous;
   }
   Item InsertBefore(int, Item before, const ResListEntry &entry)
   {
-    auto at = nodes.insert(before ? *before : nodes.end(), Node{entry.Key(), entry.image});
-    handles.push_back(at);
-    return handleOf[&*at] = &handles.back();
+    size_t previous = before ? nodes[before - 1].previous : last;
+    nodes.push_back(Node{entry.Key(), entry.image, previous, before});
+    Item item = nodes.size();
+    (previous ? nodes[previous - 1].next : first) = item;
+    (before ? nodes[before - 1].previous : last) = item;
+    return item;
   }
-  void SetImage(Item item, int32_t image) { (*item)->image = image; }
+  void SetImage(Item item, int32_t image) { nodes[item - 1].image = image; }
 };
 
 std::vector<ResListEntry> Names(int32_t n, int32_t shift)
 {
-  std::vector<ResListEntry> entries(size_t(n));
+  std::vector<ResListEntry> entries(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i)
   {
     entries[size_t(i)].isPath = true;
@@ -116,31 +116,38 @@ std::vector<ResListEntry> Names(int32_t n, int32_t shift)
   return entries;
 }
 
-double MergeSeconds(int32_t n)
+// The median time of merging one list into the children of the other, back and forth, on
+// one tree (the children made once, as the bar's tree keeps them).
+double MergeSeconds(int32_t n, int32_t merges)
 {
   ListTree tree;
-  std::vector<ResListEntry> before = Names(n, 0), after = Names(n, 1);
-  MergeChildren(tree, 0, before);
-  return Seconds([&] { MergeChildren(tree, 0, after); });
+  std::vector<ResListEntry> lists[2] = {Names(n, 0), Names(n, 1)};
+  tree.nodes.reserve(size_t(n) * size_t(merges + 2));
+  ResMergeScratch<ListTree::Item> scratch;
+  MergeChildren(tree, 0, lists[0], scratch);
+  std::vector<double> times;
+  for (int32_t i = 0; i < merges; ++i)
+    times.push_back(Seconds([&] { MergeChildren(tree, 0, lists[(i + 1) % 2], scratch); }));
+  return Median(times);
 }
 
 void BM_MergedRefresh(benchmark::State &state)
 {
-  for (auto _ : state) MergeSeconds(int32_t(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(MergeSeconds(int32_t(state.range(0)), 5));
 }
-BENCHMARK(BM_MergedRefresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergedRefresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_MergedRefreshGrowth(benchmark::State &state)
 {
-  std::vector<double> small, large;
+  double small = 0, large = 0;
   for (auto _ : state)
   {
-    small.push_back(MergeSeconds(1000));
-    large.push_back(MergeSeconds(100000));
+    small = MergeSeconds(1000, 21);
+    large = MergeSeconds(100000, 5);
   }
-  state.counters["exponent"] = 1 + std::log(Median(large) / (100 * Median(small))) / std::log(100.0);
+  state.counters["exponent"] = 1 + std::log(large / (100 * small)) / std::log(100.0);
 }
-BENCHMARK(BM_MergedRefreshGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergedRefreshGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadLibraryFile(benchmark::State &state)
 {

@@ -26,6 +26,50 @@ struct EdgeRow
   }
 };
 
+// The line stepper's walk of a texture coordinate along a row, giving the coordinate
+// wrapped into the image (a true modulo) without a division per texel: the same values as
+// LineStepper followed by the modulo.
+class WrappedStepper
+{
+public:
+  void Init(int32_t end, int32_t start, int32_t steps, int32_t size)
+  {
+    int64_t last = end != start ? int64_t(end) - 1 : end;
+    int64_t difference = last - start;
+    _delta = difference < 0 ? -difference : difference;
+    _direction = difference > 0 ? 1 : difference < 0 ? -1 : 0;
+    _steps = steps;
+    _accumulator = 0;
+    _size = size;
+    _wrapped = Wrap(start);
+  }
+  int32_t Step()
+  {
+    int32_t value = int32_t(_wrapped);
+    if (_steps <= 0) return value;
+    _accumulator += _delta;
+    if (_accumulator > _delta)
+    {
+      // Up to one texel per pixel the walk moves by one at a time.
+      int64_t moves = _delta <= _steps ? 1 : (_accumulator - _delta + _steps - 1) / _steps;
+      _accumulator -= moves * _steps;
+      int64_t next = _wrapped + moves * _direction;
+      _wrapped = next >= 0 && next < _size ? next : Wrap(next);
+    }
+    return value;
+  }
+
+private:
+  int64_t Wrap(int64_t value) const
+  {
+    int64_t wrapped = value % _size;
+    return wrapped < 0 ? wrapped + _size : wrapped;
+  }
+
+  int64_t _accumulator = 0, _delta = 0, _wrapped = 0;
+  int64_t _steps = 0, _direction = 0, _size = 1;
+};
+
 // Corners beyond this many pixels are not drawn: no bounding box this large fits any
 // render memory, and the arithmetic below stays inside 32 bits.
 constexpr float CornerLimit = 1e8f;
@@ -96,6 +140,9 @@ TextureDrawResult DrawMappingTexture(CTextureMapping &mapping, ITextureRowTarget
   int32_t clipLeft, clipTop, clipRight, clipBottom;
   target.GetClipBox(clipLeft, clipTop, clipRight, clipBottom);
   std::vector<uint8_t> buffer(size_t(width) * 3 + 4);
+  // Without show transparent and grey a texel's colour is its low three bytes.
+  const bool plain = !mapping._showTransparent && !mapping._gray;
+  const uint32_t opaque = image->BytesPerPixel() == 3 ? 0xFF000000u : 0;
   for (int32_t r = 0; r < height; r += stepY)
   {
     const EdgeRow &row = rows[size_t(r)];
@@ -108,15 +155,27 @@ TextureDrawResult DrawMappingTexture(CTextureMapping &mapping, ITextureRowTarget
     if (x < clipLeft) cut = clipLeft - x, x = clipLeft, span -= cut;
     if (span <= 0) continue;
     int32_t samples = full / stepX;
-    LineStepper su, sv;
-    su.Init(row.right.u, row.left.u, samples);
-    sv.Init(row.right.v, row.left.v, samples);
+    WrappedStepper su, sv;
+    su.Init(row.right.u, row.left.u, samples, image->width);
+    sv.Init(row.right.v, row.left.v, samples, image->height);
+    const uint32_t *pixels = image->pixels.data();
+    const size_t width = size_t(image->width);
     uint8_t *out = buffer.data();
-    for (int32_t k = 0; k < samples; ++k, out += 3)
-    {
-      uint32_t colour = TexelDrawColour(image->Texel(su.Step(), sv.Step()), mapping._showTransparent, mapping._gray);
-      out[0] = uint8_t(colour), out[1] = uint8_t(colour >> 8), out[2] = uint8_t(colour >> 16);
-    }
+    if (plain)
+      for (int32_t k = 0; k < samples; ++k, out += 3)
+      {
+        int32_t column = su.Step();
+        uint32_t colour = pixels[size_t(sv.Step()) * width + size_t(column)];
+        out[0] = uint8_t(colour), out[1] = uint8_t(colour >> 8), out[2] = uint8_t(colour >> 16);
+      }
+    else
+      for (int32_t k = 0; k < samples; ++k, out += 3)
+      {
+        int32_t column = su.Step();
+        uint32_t texel = pixels[size_t(sv.Step()) * width + size_t(column)] | opaque;
+        uint32_t colour = TexelDrawColour(texel, mapping._showTransparent, mapping._gray);
+        out[0] = uint8_t(colour), out[1] = uint8_t(colour >> 8), out[2] = uint8_t(colour >> 16);
+      }
     target.PutRow(TextureRow{x, screenY, span, stepY, cut / stepX, span / stepX, full, buffer.data()});
   }
   return TextureDrawResult::Drawn;

@@ -89,6 +89,8 @@ struct ResListEntry
 // Linear in the number of children: the lookup is by key, not a scan from the cursor.
 template <class Tree, class Group>
 void MergeChildren(Tree &tree, Group group, const std::vector<ResListEntry> &entries);
+template <class Item>
+struct ResMergeScratch;
 
 // The names a set of names is listed by: each non-empty name as a path item under the
 // texture root (image ImageMissing when exists says the file is not there), the empty name
@@ -163,38 +165,98 @@ bool NormalizeUnderRoot(const std::string &root, const std::string &name, std::s
 
 // ---------------------------------------------------------------------------------------
 
-#include <unordered_map>
-
-template <class Tree, class Group>
-void MergeChildren(Tree &tree, Group group, const std::vector<ResListEntry> &entries)
+// The working memory of MergeChildren, kept by a caller that merges often so that no
+// refresh allocates it anew.
+template <class Item>
+struct ResMergeScratch
 {
-  using Item = decltype(tree.FirstChild(group));
-  // The old children in order, and for each key the positions that still hold one.
+  struct Slot
+  {
+    uint64_t hash;
+    size_t first;
+  };
   std::vector<Item> old;
+  std::vector<Slot> table;
+  std::vector<size_t> nextSame;
+  std::vector<bool> taken;
+};
+
+// The hash of a key, as MergeChildren compares keys first (64-bit FNV-1a).
+inline uint64_t ResKeyHash(const std::string &key)
+{
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+template <class Tree, class Group, class Item>
+void MergeChildren(Tree &tree, Group group, const std::vector<ResListEntry> &entries, ResMergeScratch<Item> &scratch)
+{
+  constexpr size_t None = size_t(-1);
+  // The old children in order. An open-addressing table maps a key's hash to the first
+  // position of that hash not yet passed; nextSame links each position to the next one of
+  // the same hash. A hash hit is confirmed by comparing the keys themselves.
+  std::vector<Item> &old = scratch.old;
+  old.clear();
   for (Item item = tree.FirstChild(group); !tree.IsNull(item); item = tree.Next(item)) old.push_back(item);
-  std::unordered_map<std::string, std::vector<size_t>> byKey;
-  byKey.reserve(old.size() * 2);
-  for (size_t i = 0; i < old.size(); ++i) byKey[tree.KeyOf(old[i])].push_back(i);
-  std::unordered_map<std::string, size_t> nextOfKey;
+  size_t slots = 16;
+  while (slots < old.size() * 2) slots *= 2;
+  using Slot = typename ResMergeScratch<Item>::Slot;
+  std::vector<Slot> &table = scratch.table;
+  table.assign(slots, Slot{0, None});
+  std::vector<size_t> &nextSame = scratch.nextSame;
+  nextSame.assign(old.size(), None);
+  std::vector<bool> &taken = scratch.taken;
+  taken.assign(old.size(), false);
+  auto find = [&](uint64_t hash) -> Slot & {
+    size_t at = size_t(hash) & (slots - 1);
+    while (table[at].first != None && table[at].hash != hash) at = (at + 1) & (slots - 1);
+    return table[at];
+  };
+  for (size_t i = old.size(); i-- > 0;)
+  {
+    uint64_t hash = ResKeyHash(tree.KeyOf(old[i]));
+    Slot &slot = find(hash);
+    nextSame[i] = slot.first;
+    slot.hash = hash, slot.first = i;
+  }
   size_t cursor = 0;
+  std::string key;
   for (const ResListEntry &entry : entries)
   {
-    size_t found = old.size();
-    auto positions = byKey.find(entry.Key());
-    if (positions != byKey.end())
+    key.assign(entry.text);
+    for (char &c : key) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    uint64_t hash = ResKeyHash(key);
+    Slot &slot = find(hash);
+    size_t found = None;
+    if (slot.first != None)
     {
-      size_t &next = nextOfKey[positions->first];
-      while (next < positions->second.size() && positions->second[next] < cursor) ++next;
-      if (next < positions->second.size()) found = positions->second[next++];
+      while (slot.first != None && (slot.first < cursor || taken[slot.first])) slot.first = nextSame[slot.first];
+      for (size_t at = slot.first; at != None; at = nextSame[at])
+        if (!taken[at] && tree.KeyOf(old[at]) == key)
+        {
+          found = at;
+          taken[at] = true;
+          break;
+        }
     }
-    if (found == old.size())
+    if (found == None)
     {
       tree.InsertBefore(group, cursor < old.size() ? old[cursor] : Item{}, entry);
       continue;
     }
-    for (; cursor < found; ++cursor) tree.Delete(old[cursor]);
+    for (; cursor < found; ++cursor)
+      if (!taken[cursor]) tree.Delete(old[cursor]);
     tree.SetImage(old[found], entry.image);
     cursor = found + 1;
   }
-  for (; cursor < old.size(); ++cursor) tree.Delete(old[cursor]);
+  for (; cursor < old.size(); ++cursor)
+    if (!taken[cursor]) tree.Delete(old[cursor]);
+}
+
+template <class Tree, class Group>
+void MergeChildren(Tree &tree, Group group, const std::vector<ResListEntry> &entries)
+{
+  ResMergeScratch<decltype(tree.FirstChild(group))> scratch;
+  MergeChildren(tree, group, entries, scratch);
 }

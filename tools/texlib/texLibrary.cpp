@@ -23,6 +23,7 @@ bool ReadWholeFile(const std::string &path, std::string &bytes)
   Platform::FileHandle file = Platform::OpenFileReadShared(path.c_str());
   if (file == Platform::InvalidFile) return false;
   bytes.clear();
+  bytes.reserve(size_t(Platform::GetFileSizeOf(file)));
   char buffer[65536];
   bool ok = true;
   for (;;)
@@ -68,7 +69,13 @@ bool TexFolderLibrary::ReadLibraryFile(const std::string &folder)
 
 int32_t TexFolderLibrary::ReadLibraryBytes(const uint8_t *data, size_t size)
 {
-  return ParseLibraryRecords(data, size, [this](const TexLibEntry &entry) { _entries.push_back(entry); });
+  struct Adder
+  {
+    std::deque<TexLibEntry> &entries;
+    TexLibEntry &operator()() { return entries.emplace_back(); }
+    void Drop() { entries.pop_back(); }
+  } adder{_entries};
+  return ParseLibraryRecords(data, size, adder);
 }
 
 std::string TexFolderLibrary::LibraryBytes() const

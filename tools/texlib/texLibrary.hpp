@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@ class ObjectData;
 struct TexLibEntry
 {
   static constexpr int32_t NameSize = 128, GroupSize = 32;
-  char name[NameSize] = {};
-  char group[GroupSize] = {};
+  // Only the texts up to their zeros are meaningful: an entry starts with two empty texts
+  // and is not cleared further (a library of many entries is read at the speed of its file).
+  char name[NameSize];
+  char group[GroupSize];
+
+  TexLibEntry() { name[0] = 0, group[0] = 0; }
 
   // Copies at most size - 1 characters, lower-cased.
   void SetName(const char *text);
@@ -38,8 +43,9 @@ std::string JoinLibraryPath(const std::string &folder, const char *name);
 
 // Reads the records of a "textures.tlb" image: name, zero, group, zero, to the end. A
 // name keeps its first 127 bytes and a group its first 31, the rest of each is skipped
-// to its zero; both are lower-cased. A record cut off by the end is dropped. Calls add
-// for each whole record and returns their count.
+// to its zero; both are lower-cased. A record cut off by the end is dropped. add() gives
+// the entry a record is read into, add.Drop() takes back the last one (a cut record);
+// returns the number of whole records.
 template <class Add>
 int32_t ParseLibraryRecords(const uint8_t *data, size_t size, Add &&add);
 
@@ -116,28 +122,31 @@ int32_t ParseLibraryRecords(const uint8_t *data, size_t size, Add &&add)
 {
   size_t at = 0;
   int32_t count = 0;
-  // Reads one zero-terminated text, keeping at most keep bytes; false when the data ends
-  // before its zero.
+  // Reads one zero-terminated text, keeping at most keep bytes lower-cased; false when the
+  // data ends before its zero.
   auto field = [&](char *out, size_t keep) {
-    size_t kept = 0;
-    while (at < size)
+    const void *zero = std::memchr(data + at, 0, size - at);
+    if (!zero) return false;
+    size_t length = size_t(static_cast<const uint8_t *>(zero) - (data + at));
+    size_t kept = length < keep ? length : keep;
+    for (size_t k = 0; k < kept; ++k)
     {
-      uint8_t c = data[at++];
-      if (c == 0)
-      {
-        out[kept] = 0;
-        return true;
-      }
-      if (kept < keep) out[kept++] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      uint8_t c = data[at + k];
+      out[k] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
-    return false;
+    out[kept] = 0;
+    at += length + 1;
+    return true;
   };
   while (at < size)
   {
-    TexLibEntry entry;
+    // The record is read into the place that add gives; a cut record is taken back.
+    TexLibEntry &entry = add();
     if (!field(entry.name, TexLibEntry::NameSize - 1) || !field(entry.group, TexLibEntry::GroupSize - 1))
+    {
+      add.Drop();
       break;
-    add(entry);
+    }
     ++count;
   }
   return count;
