@@ -5,7 +5,7 @@
 // ("reads", at most 2).
 #include "benchTiming.hpp"
 
-#include "document/drawing/textureRaster.hpp"
+#include "document/texdraw/textureRaster.hpp"
 #include "platform/fileIo.hpp"
 #include "tools/reslib/resLibrary.hpp"
 #include "tools/texlib/texLibrary.hpp"

@@ -10,6 +10,7 @@
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/editingTools.hpp"
+#include "document/texdraw/textureImage.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
@@ -54,10 +55,12 @@ VxProgressBarFunctions GVxProgress;
 static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
-// The editor's own tools in the document's entries: the texture mappings, the shape tools
-// and the simple mesh operations, whose Pin Cull reads the active document's pin.
+// The editor's own tools in the document's entries: the background images' loader, the
+// texture mappings, the shape tools and the simple mesh operations, whose Pin Cull reads the
+// active document's pin.
 void InstallEditorTools()
 {
+  InstallTextureImageLoader();
   InstallMappingTools();
   InstallShapeTools();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };

@@ -193,6 +193,7 @@ public:
   void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
   void OnFourViews();
+  void OnRescanTextures();
   void OnCalculator();
   // The Mapping popup's Lock Normals, Merge Textures (shell/tools/normalDirectionDlg) and
   // spherical mapping (shell/tools/texMappingDlg).

@@ -6,6 +6,7 @@
 #include "document/doc/docIds.h"
 // The side bars.
 #include "shell/res/sideBars.h"
+#include "shell/res/texLibrary.h"
 
 #define IDR_MAINFRAME 128
 

@@ -1,7 +1,7 @@
 // The background image rasteriser on a recording row target: against a per-pixel oracle
 // built on screen-to-texture, the wrap of negative texture coordinates, transparent
 // texels, the render memory limit and its message, fast mode, clipping.
-#include "document/drawing/textureRaster.hpp"
+#include "document/texdraw/textureRaster.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,13 @@ std::unique_ptr<TexImage> CoordinateImage(int32_t w, int32_t h)
   return image;
 }
 
+// A mapping of the image on the quadrilateral with those corners.
+void Place(CTextureMapping &m, std::unique_ptr<TexImage> image, const float x[4], const float y[4])
+{
+  m.SetImage(std::move(image));
+  for (int i = 0; i < 4; ++i) m.SetCorner(i, x[i], y[i]);
+}
+
 int32_t WrapDistance(int32_t a, int32_t b, int32_t size)
 {
   int32_t d = std::abs(a - b) % size;
@@ -80,8 +87,7 @@ TEST(TextureRaster, EveryDrawnPixelShowsTheTexelScreenToTextureGivesWithinOneOrR
   {
     CTextureMapping m;
     // Texels larger than pixels, as background images are shown.
-    m.SetImage(CoordinateImage(40, 20));
-    for (int i = 0; i < 4; ++i) m.SetCorner(i, quad.x[i], quad.y[i]);
+    Place(m, CoordinateImage(40, 20), quad.x, quad.y);
     FrameTarget frame(200, 200);
     ASSERT_EQ(DrawMappingTexture(m, frame, {}), TextureDrawResult::Drawn) << quad.name;
     int32_t drawn = 0, offByTwo = 0;
@@ -115,9 +121,8 @@ TEST(TextureRaster, EveryDrawnPixelShowsTheTexelScreenToTextureGivesWithinOneOrR
 TEST(TextureRaster, OneRowPerScanLineAndNothingOutsideTheQuadrilateral)
 {
   CTextureMapping m;
-  m.SetImage(CoordinateImage(16, 16));
   const float x[4] = {10, 50, 50, 10}, y[4] = {10, 10, 30, 30};
-  for (int i = 0; i < 4; ++i) m.SetCorner(i, x[i], y[i]);
+  Place(m, CoordinateImage(16, 16), x, y);
   FrameTarget frame(64, 64);
   ASSERT_EQ(DrawMappingTexture(m, frame, {}), TextureDrawResult::Drawn);
   EXPECT_EQ(frame.rowsPut, 20) << "rows 10 to 29: the edges stop before the lower corner's row";
@@ -165,9 +170,8 @@ TEST(TextureRaster, TheRenderMemoryLimitRefusesExactlyAboveItAndTellsOnce)
   EXPECT_TRUE(TextureFitsRenderMemory(1024, 1024, 1024));
 
   CTextureMapping m;
-  m.SetImage(CoordinateImage(4, 4));
   const float x[4] = {0, 349508, 349508, 0}, y[4] = {0, 0, 1, 1};
-  for (int i = 0; i < 4; ++i) m.SetCorner(i, x[i], y[i]);
+  Place(m, CoordinateImage(4, 4), x, y);
   FrameTarget frame(8, 8);
   frame.clipRight = 8, frame.clipBottom = 8;
   EXPECT_EQ(DrawMappingTexture(m, frame, {}), TextureDrawResult::Drawn) << "a box of 349509 x 2 fits";
@@ -190,9 +194,8 @@ TEST(TextureRaster, TheRenderMemoryLimitRefusesExactlyAboveItAndTellsOnce)
 TEST(TextureRaster, FastModeSamplesAboutSevenSixthsOfTheImage)
 {
   CTextureMapping m;
-  m.SetImage(CoordinateImage(12, 12));
   const float x[4] = {0, 140, 140, 0}, y[4] = {0, 0, 140, 140};
-  for (int i = 0; i < 4; ++i) m.SetCorner(i, x[i], y[i]);
+  Place(m, CoordinateImage(12, 12), x, y);
   struct Rows : FrameTarget
   {
     using FrameTarget::FrameTarget;
@@ -217,9 +220,8 @@ TEST(TextureRaster, FastModeSamplesAboutSevenSixthsOfTheImage)
 TEST(TextureRaster, RowsAreClippedAndTheCutIsTakenFromTheSource)
 {
   CTextureMapping m;
-  m.SetImage(CoordinateImage(100, 10));
   const float x[4] = {0, 100, 100, 0}, y[4] = {0, 0, 10, 10};
-  for (int i = 0; i < 4; ++i) m.SetCorner(i, x[i], y[i]);
+  Place(m, CoordinateImage(100, 10), x, y);
   FrameTarget frame(100, 10);
   frame.clipLeft = 30, frame.clipRight = 60, frame.clipTop = 2, frame.clipBottom = 5;
   ASSERT_EQ(DrawMappingTexture(m, frame, {}), TextureDrawResult::Drawn);

@@ -1,5 +1,5 @@
 // The scan-line rasteriser of background images.
-#include "document/drawing/textureRaster.hpp"
+#include "document/texdraw/textureRaster.hpp"
 
 #include "formats/lineStepper.hpp"
 

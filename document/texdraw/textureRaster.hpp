@@ -1,6 +1,6 @@
 // Drawing a background image: the textured quadrilateral of a CTextureMapping, scan line
 // by scan line, into a target that takes one row of 24-bit pixels at a time (on Windows a
-// StretchDIBits call per row, TextureRowTarget_win). The edge table and the row buffer
+// StretchDIBits call per row, GdiTextureRowTarget). The edge table and the row buffer
 // live only during one drawing.
 #pragma once
 

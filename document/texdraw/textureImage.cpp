@@ -1,5 +1,5 @@
 // Background images read through the raster image library.
-#include "document/drawing/textureImage.hpp"
+#include "document/texdraw/textureImage.hpp"
 
 #include "formats/rasterConvert.hpp"
 #include "formats/rasterLoad.hpp"
