@@ -179,7 +179,7 @@ TEST_F(PropToolsTest, ThePropertyItemsAreGreyedAndDoNothingWithoutASelection)
     ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
     return (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
   };
-  HMENU faces = popup("F&aces"), points = popup("&Points");
+  HMENU faces = popup("F&aces"), points = popup("Se&lection");
   ASSERT_NE(faces, nullptr);
   ASSERT_NE(points, nullptr);
   Level().GetSelection()->SelectAll();
