@@ -10,12 +10,14 @@
 #include "config/PreprocC/preproc.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/editingTools.hpp"
+#include "document/texdraw/textureImage.hpp"
 #include "document/handlers/editingCommands.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
 #include "shell/tools/shapeTools.hpp"
+#include "shell/tools/weightTexelTools.hpp"
 
 #include "document/doc/morphek2Doc.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -58,18 +60,21 @@ VxProgressBarFunctions GVxProgress;
 static StartupStep GStartupStep20(20);
 // 21: the one command interpreter, whose journal "actions.log" opens beside the program.
 static CComInt GTheComInt;
-// The editor's own tools in the document's entries: the texture mappings, the shape tools,
-// the retopology tools, the weights dialog, the transform, proxy and animation dialogs with the
-// proxy workflows, and the simple mesh operations, whose Pin Cull reads the active document's
-// pin.
+// The editor's own tools in the document's entries: the background images' loader, the
+// texture mappings, the shape tools, the UV editor, the retopology tools, the weights
+// dialog, the transform, proxy and animation dialogs with the proxy workflows, the weight
+// automation and texel dialogs, and the simple mesh operations, whose Pin Cull reads the
+// active document's pin.
 void InstallEditorTools()
 {
+  InstallTextureImageLoader();
   InstallMappingTools();
   InstallShapeTools();
   InstallUVEditor();
   InstallRetopoTools();
   InstallPropertyTools();
   InstallToolDialogs();
+  InstallWeightTexelTools();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);

@@ -28,6 +28,9 @@
 #include <vector>
 
 class CICommand;
+class IImportDialogs;
+class IImportSite;
+class ITextureConversion;
 class LODObject;
 class DocumentCore;
 class C3DC;
@@ -64,6 +67,7 @@ public:
     OptManualViewerUpdate = 1011,
     OptSaveAfterActions = 1015,
     OptBackupFile = 1017,
+    OptSaveToServerFolder = 1022,
     OptLastOpenFolder = 1023,
     OptLastSaveAsFolder = 1024,
     OptDisableReadOnlyWarning = 1037,
@@ -77,6 +81,8 @@ public:
     IExternalViewer *viewer = nullptr;
     IReadOnlyGuard *guard = GetDocumentHost()->GetReadOnlyGuard();
     ISdaImporter *sdaImporter = nullptr;
+    // The texture converter of the imports, null while it is not loaded.
+    ITextureConversion *textureConversion = nullptr;
     // The general plug-ins in load order.
     std::vector<IDocumentPlugin *> plugins;
   };
@@ -113,6 +119,31 @@ public:
   // File Open: asks for a file, makes a new document and loads the file into it.
   bool OpenFile();
 
+  // The exports that write the model itself (docExports.cpp). P3D Old Version saves in
+  // the older body form to a file the user picks, through its backup; the preset folder
+  // copy goes to the folder of option 1022 under the document's file name, after a
+  // question when it exists, written beside and renamed. False when nothing was written.
+  bool ExportOldVersion();
+  bool SaveToPresetFolder();
+  // The File menu's imports and exports over the roads of document/imports/ (the window
+  // side gives the options dialogs): the weight map list (33238), the animation text
+  // (33239), OBJ (33240), ASF/AMC (33217), BVH (33218), MDA (33205). The universal text
+  // model: the export writes the model in the mode beside the path (false after "Export
+  // failed."); the import makes a new model (false when that is refused), reads the file
+  // into it (an error is shown, what was read stays), converts the textures when the
+  // converter is there and resets the history.
+  void ImportWeightMapList();
+  void ImportAnimation(IImportDialogs &dialogs);
+  void ImportObjFile(IImportDialogs &dialogs);
+  void ImportMotionCapture(IImportDialogs &dialogs);
+  void ImportBvhFile(IImportDialogs &dialogs);
+  bool ExportMda();
+  bool ExportUniversalText(const char *path, int32_t mode);
+  bool ImportUniversalText(const char *path, bool sortFaces);
+  // The copy's path (empty without the option or a file name), and whether its folder
+  // exists, which enables the command.
+  std::string PresetFolderTarget() const;
+  bool PresetFolderExists() const;
   // Refreshes: views (with the edges and the status text), bars, all of them.
   void RefreshViews(void *sender = nullptr, intptr_t hint = 0);
   void RefreshAll();
@@ -268,6 +299,7 @@ public:
   void FindFlags();
   void MultiplePinCull();
   void TexelStatistics();
+  void WeightAutomation();
   void SelectionStore(int32_t id);
 
   // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
@@ -386,6 +418,11 @@ protected:
   void ResetToEmptyModel();
 
 private:
+  class ImportSite;
+  // An import needs the interpreter on this model; RunImport runs the road over the
+  // document when it has it.
+  bool ImportReady() const;
+  void RunImport(void (*road)(IImportSite &, IImportDialogs *), IImportDialogs *dialogs);
   std::unique_ptr<LODObject> _lodObject;
   // The drawing of the active level, with its projected-vertex cache; made at the first
   // drawing.

@@ -146,6 +146,15 @@ void DocumentCore::TexelStatistics()
   RefreshViews();
 }
 
+void DocumentCore::WeightAutomation()
+{
+  const auto &automation = GetEditingTools().weightAutomation;
+  if (!_lodObject->Active() || !ToolBuilt(automation.IsBuilt(), automation.tool)) return;
+  automation.run(*_lodObject);
+  RefreshAll();
+  UpdateBars(0);
+}
+
 void DocumentCore::SelectionStore(int32_t id)
 {
   ObjectData *level = _lodObject->Active();

@@ -116,6 +116,8 @@ public:
   // A new model: the bars forget what they kept of the old one (the animation list's
   // locks, the normalize groups of the named selections).
   virtual void ResetBars() {}
+  // The transient message window: the text for the milliseconds.
+  virtual void ShowTransientMessage(const char *, int32_t) {}
   // The extrude segments bar's count (1 to 99).
   virtual int32_t GetExtrudeSegments() { return 1; }
   // The model may have changed (a command, undo, redo, a load): the UV editor window, while

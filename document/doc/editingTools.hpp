@@ -108,6 +108,9 @@ public:
   // The texel measuring dialog over the level: true when it leaves a selection behind,
   // which it puts in left.
   ToolEntry<bool(ObjectData &level, Selection &left)> texelStatistics{"Texel statistics (CDlgTexelMeasure)", {}};
+  // Weight Automation: the dialog over the model and, after OK, the automation it runs on
+  // the model in its own action; false when cancelled.
+  ToolEntry<bool(LODObject &model)> weightAutomation{"Weight Automation (CWeightAutoDlg)", {}};
   // Background Mapping: a new CIBackgrndMap (type id 16) giving the selected faces of the
   // active level (their records in index order) texture coordinates under the name.
   ToolEntry<CICommand *(const std::vector<BackgrndMapFace> &faces, const char *textureName)> backgroundMapping{

@@ -70,6 +70,17 @@ public:
   void OnSccRedoCheckOut() { SccRedoCheckOut(); }
   void OnUpdateScc(CCmdUI *ui);
 
+  // The imports and exports; the copy into the preset folder is enabled while the
+  // folder of option 1022 exists.
+  void OnImportObj();
+  void OnImportAnimation();
+  void OnImportMotionCapture();
+  void OnImportBvh();
+  void OnExportMda() { ExportMda(); }
+  void OnExportOldVersion() { ExportOldVersion(); }
+  void OnSaveToPreset() { SaveToPresetFolder(); }
+  void OnUpdateSaveToPreset(CCmdUI *ui);
+
   // The editing commands (morphek2DocEditing_win.cpp); most go straight to the core.
   // The local axis popup at the cursor (tool-bar button 33502).
   void OnLocalAxisPopup();

@@ -5,6 +5,9 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/menuState.hpp"
+#include "document/doc/asfImportDlg_win.hpp"
+#include "document/doc/bvhImportDlg_win.hpp"
+#include "document/doc/qzAnmImportDlg_win.hpp"
 #include "document/doc/sccDialogs_win.hpp"
 #include "model/lodObject.hpp"
 #include "base/Strings/stringRes.hpp"
@@ -51,6 +54,16 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_SCC_SHOW_HISTORY, &CMorphek2Doc::OnSccShowHistory),
   Msg::Command(ID_SCC_OPEN, &CMorphek2Doc::OnSccOpen),
   Msg::Command(ID_SCC_REDO_CHECK_OUT, &CMorphek2Doc::OnSccRedoCheckOut),
+  // The imports and exports (the copy into the preset folder has no menu item).
+  Msg::Command(ID_FILE_IMPORT_WEIGHT_MAPS, Core(&DocumentCore::ImportWeightMapList)),
+  Msg::Command(ID_FILE_IMPORT_OBJ, &CMorphek2Doc::OnImportObj),
+  Msg::Command(ID_FILE_IMPORT_ANIMATION, &CMorphek2Doc::OnImportAnimation),
+  Msg::Command(ID_FILE_IMPORT_ASF_AMC, &CMorphek2Doc::OnImportMotionCapture),
+  Msg::Command(ID_FILE_IMPORT_BVH, &CMorphek2Doc::OnImportBvh),
+  Msg::Command(ID_FILE_EXPORT_MDA, &CMorphek2Doc::OnExportMda),
+  Msg::Command(ID_FILE_EXPORT_OLD_VERSION, &CMorphek2Doc::OnExportOldVersion),
+  Msg::Command(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnSaveToPreset),
+  Msg::UpdateUI(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnUpdateSaveToPreset),
   Msg::UpdateUI(ID_SCC_GET_LATEST, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_SAVE_CHECK_IN, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_UNDO_CHECK_OUT, &CMorphek2Doc::OnUpdateScc),
@@ -103,6 +116,7 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_FIND_FLAGS, Core(&DocumentCore::FindFlags)),
   Msg::Command(ID_MULTIPLE_PIN_CULL, Core(&DocumentCore::MultiplePinCull)),
   Msg::Command(ID_TEXEL_STATISTICS, Core(&DocumentCore::TexelStatistics)),
+  Msg::Command(ID_WEIGHT_AUTOMATION, Core(&DocumentCore::WeightAutomation)),
   Msg::CommandRange(ID_SELECTION_STORE_FIRST, ID_SELECTION_STORE_LAST, &CMorphek2Doc::OnSelectionStore),
   Msg::Command(ID_SHAPE_EXTRUDE, &CMorphek2Doc::OnExtrude),
   Msg::Command(ID_SHAPE_SHAPE, &CMorphek2Doc::OnShape),
@@ -271,6 +285,56 @@ void CMorphek2Doc::OnUpdateScc(CCmdUI *ui)
   if (rule.setsCheck)
     ui->SetCheck(rule.checked ? 1 : 0);
 }
+
+namespace
+{
+// The options dialogs of the imports that are built; the others answer Cancel.
+class ImportDialogs final : public IImportDialogs
+{
+public:
+  bool AnimationOptions(AnimationImportOptions &options, bool objMode) override
+  {
+    CQZANMImportDlg dialog(objMode);
+    if (dialog.DoModal() != IDOK)
+      return false;
+    options = dialog._options;
+    return true;
+  }
+  bool AsfBones(CASFHierarchy &hierarchy) override { return CASFImportDlg(hierarchy).DoModal() == IDOK; }
+  // One joint dialog for the program's run: its scale and check boxes stay.
+  bool BvhJoints(const BVHJoint *joints, int32_t count, BVHImportOptions &options) override
+  {
+    static CBVHImportDlg dialog;
+    return dialog.Run(joints, count, options);
+  }
+};
+} // namespace
+
+void CMorphek2Doc::OnImportObj()
+{
+  ImportDialogs dialogs;
+  ImportObjFile(dialogs);
+}
+
+void CMorphek2Doc::OnImportMotionCapture()
+{
+  ImportDialogs dialogs;
+  ImportMotionCapture(dialogs);
+}
+
+void CMorphek2Doc::OnImportBvh()
+{
+  ImportDialogs dialogs;
+  ImportBvhFile(dialogs);
+}
+
+void CMorphek2Doc::OnImportAnimation()
+{
+  ImportDialogs dialogs;
+  ImportAnimation(dialogs);
+}
+
+void CMorphek2Doc::OnUpdateSaveToPreset(CCmdUI *ui) { ui->Enable(PresetFolderExists()); }
 
 bool CMorphek2Doc::AskSccCheckIn(SccCheckInChoice &choice)
 {

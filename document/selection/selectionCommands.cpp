@@ -2,6 +2,7 @@
 #include "document/selection/selectionCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "document/selection/selectByTexture.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 
@@ -170,4 +171,5 @@ bool CISelect::CanMergeWith(const CICommand *previous) const
 void RegisterSelectionCommands()
 {
   GetCommandFactory()->Register(CISelOperation::TypeId, &CISelOperation::CreateFromStream);
+  GetCommandFactory()->Register(CISelectByTexture::TypeId, &CISelectByTexture::CreateFromStream);
 }

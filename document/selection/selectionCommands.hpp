@@ -83,6 +83,6 @@ private:
 bool TakeThinDirection();
 void SetThinDirection(bool forward);
 
-// Registers the stream loader of CISelOperation with the process-wide command factory
+// Registers the stream loaders of CISelOperation and CISelectByTexture with the process-wide command factory
 // (once; later calls change nothing).
 void RegisterSelectionCommands();

@@ -44,7 +44,7 @@ TEST(TextureMapping, ANewMappingIsASmallSquareWithoutImage)
   ExpectCorner(m, 2, 20, 20);
   EXPECT_FALSE(m.HasImage());
   EXPECT_EQ(m._handle, -1);
-  EXPECT_FALSE(CTextureMapping::CanLoadImages);
+  EXPECT_FALSE(CTextureMapping::CanLoadImages()) << "no loader is installed in this test program";
   m._name = "old.paa";
   EXPECT_FALSE(m.LoadTexture("C:\\t\\a.tga", "a.tga"));
   EXPECT_EQ(m._name, "old.paa") << "a texture that is not loaded keeps the name";

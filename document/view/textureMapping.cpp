@@ -10,6 +10,8 @@ namespace
 {
 constexpr double Pi = 3.14159265358979323846;
 
+TexImageLoader GImageLoader = nullptr;
+
 int32_t RoundPixel(float value) { return int32_t(std::floor(value + 0.5f)); }
 
 // Where the lines through a along da and through b along db meet; false when they run
@@ -36,6 +38,40 @@ float PositionAlong(TexPoint a, TexPoint b, TexPoint q)
 }
 } // namespace
 
+int32_t TexImage::BytesPerPixel() const
+{
+  return format == "ARGB8888" ? 4 : format == "RGB888" ? 3 : 0;
+}
+
+uint32_t TexImage::Texel(int32_t column, int32_t row) const
+{
+  int32_t c = column % width, r = row % height;
+  if (c < 0) c += width;
+  if (r < 0) r += height;
+  uint32_t texel = pixels[size_t(r) * size_t(width) + size_t(c)];
+  return BytesPerPixel() == 3 ? texel | 0xFF000000u : texel;
+}
+
+void BlendOverChecker(TexImage &image)
+{
+  for (int32_t r = 0; r < image.height; ++r)
+  {
+    uint32_t *row = image.pixels.data() + size_t(r) * size_t(image.width);
+    for (int32_t c = 0; c < image.width; ++c)
+    {
+      uint32_t p = row[c], a = p >> 24, g = ((r ^ c) & 8) ? 128 : 112;
+      uint32_t out = p & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((p >> shift) & 0xFF) * a + g * (255 - a)) >> 8) << shift;
+      row[c] = out;
+    }
+  }
+}
+
+void CTextureMapping::SetImageLoader(TexImageLoader loader) { GImageLoader = loader; }
+
+bool CTextureMapping::CanLoadImages() { return GImageLoader != nullptr; }
+
 CTextureMapping::CTextureMapping()
 {
   const float start[4][2] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
@@ -49,6 +85,9 @@ void CTextureMapping::SetImageSize(int32_t width, int32_t height)
 {
   if (width <= 0 || height <= 0)
     width = height = 0;
+  // Pixels of another size no longer belong to the mapping.
+  if (_image && (_image->width != width || _image->height != height))
+    _image.reset();
   _imageWidth = width, _imageHeight = height;
   ResetTextureCoordinates();
 }
@@ -64,17 +103,34 @@ void CTextureMapping::ResetTextureCoordinates()
     _u[i] = u[i], _v[i] = v[i];
 }
 
-bool CTextureMapping::LoadTexture(const char *, const char *)
+std::unique_ptr<TexImage> CTextureMapping::SetImage(std::unique_ptr<TexImage> image)
 {
-  // No raster library: the image is gone, the name stays (as after a file that cannot
-  // be read).
-  _imageWidth = _imageHeight = 0;
-  return false;
+  if (image && (image->width <= 0 || image->height <= 0 ||
+                image->pixels.size() != size_t(image->width) * size_t(image->height)))
+    image.reset();
+  std::swap(image, _image);
+  SetImageSize(_image ? _image->width : 0, _image ? _image->height : 0);
+  return image;
+}
+
+bool CTextureMapping::LoadTexture(const char *path, const char *name)
+{
+  std::unique_ptr<TexImage> image = GImageLoader && path ? GImageLoader(path) : nullptr;
+  if (!image)
+  {
+    SetImage(nullptr);
+    return false;
+  }
+  if (image->BytesPerPixel() == 4) BlendOverChecker(*image);
+  SetImage(std::move(image));
+  if (!_image) return false;
+  _name = name ? name : "";
+  return true;
 }
 
 void CTextureMapping::ReleaseTexture()
 {
-  _imageWidth = _imageHeight = 0;
+  SetImage(nullptr);
   _name.clear();
 }
 

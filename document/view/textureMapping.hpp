@@ -9,14 +9,16 @@
 // camera. A drag (a corner drag or a rotation) is pending until EndDrag: its outline
 // follows PreviewCorners while the corners stay.
 //
-// Reading image files needs the raster library of the texture library, which this build
-// does not have yet: a mapping holds only the size of an image (SetImageSize), never
-// pixels, and LoadTexture loads nothing (CanLoadImages is false; the caller tells the
-// user). Everything that needs only the image's size works.
+// Image files are read through a loader that the editor installs (InstallTextureImageLoader
+// of document/drawing, over the raster image library); without one LoadTexture loads
+// nothing and the caller tells the user. SetImageSize gives a mapping an image's size
+// without pixels, which everything but drawing the texture needs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct TexPoint
 {
@@ -29,11 +31,34 @@ struct TexPoint4
   float x = 0, y = 0, z = 0, w = 1;
 };
 
+// The pixels of a background image: rows top first, each pixel an "ARGB8888" value
+// (alpha in the top byte); an "RGB888" image is opaque whatever its top bytes hold.
+struct TexImage
+{
+  int32_t width = 0, height = 0;
+  std::string format = "ARGB8888";
+  std::vector<uint32_t> pixels;
+
+  // 4 for "ARGB8888", 3 for "RGB888", 0 for any other format.
+  int32_t BytesPerPixel() const;
+  // The texel at a column and row, each taken modulo the size (negative values wrap to
+  // the end).
+  uint32_t Texel(int32_t column, int32_t row) const;
+};
+
+// Reads an image file into "ARGB8888" pixels; none when it cannot be read.
+using TexImageLoader = std::unique_ptr<TexImage> (*)(const char *path);
+
+// Blends every pixel over the checker of 8 x 8 squares (grey 128 where bit 3 of the row and
+// of the column differ, else 112): each colour c := (c x a + g x (255 - a)) >> 8, alpha kept.
+void BlendOverChecker(TexImage &image);
+
 class CTextureMapping
 {
 public:
-  // Whether LoadTexture can read image files in this build.
-  static constexpr bool CanLoadImages = false;
+  // The loader LoadTexture reads files with (null: none); whether there is one.
+  static void SetImageLoader(TexImageLoader loader);
+  static bool CanLoadImages();
 
   // The handles of an image: none, the corners 0 to 3, or the whole image.
   enum Handle : int32_t
@@ -71,6 +96,10 @@ public:
   bool _hidden = false;
   bool _showTransparent = false;
   bool _fast = false;
+  // The too-large message was shown since the last drawing that succeeded.
+  bool _tooLargeShown = false;
+  // The pixels, when an image was loaded or set (SetImageSize keeps only a size).
+  std::unique_ptr<TexImage> _image;
 
   bool HasImage() const { return _imageWidth > 0 && _imageHeight > 0; }
   // Takes an image of that size (0 x 0: none); with one, the texture coordinates become
@@ -80,8 +109,11 @@ public:
   // The texture coordinates of the image's extent, as after loading; without an image
   // nothing changes.
   void ResetTextureCoordinates();
-  // Loads the image file under the name. False when it was not loaded: the image is
-  // gone and the name stays.
+  // Takes the image (none: no image) with its size and texture coordinates and hands the
+  // previous one back.
+  std::unique_ptr<TexImage> SetImage(std::unique_ptr<TexImage> image);
+  // Loads the image file, blends it over the checker and keeps it under the name. False
+  // when it was not loaded: the image is gone and the name stays.
   bool LoadTexture(const char *path, const char *name);
   // The image and its name are released.
   void ReleaseTexture();

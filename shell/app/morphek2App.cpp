@@ -346,6 +346,8 @@ void CMorphek2App::ResetBars()
     GMainFrame->ResetBars();
 }
 
+void CMorphek2App::ShowTransientMessage(const char *text, int32_t) { GMessageWnd.ShowMessage(text); }
+
 int32_t CMorphek2App::GetExtrudeSegments() { return GMainFrame ? GMainFrame->_bars._extrude.GetSegments() : 1; }
 
 void CMorphek2App::RefreshUVEditor(DocumentCore *document)

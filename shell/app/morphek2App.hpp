@@ -103,6 +103,8 @@ public:
   // The extrude bar's count, 1 before the frame exists.
   int32_t GetExtrudeSegments() override;
   void RefreshUVEditor(DocumentCore *document) override;
+  // The transient message window (it keeps every text for its own five seconds).
+  void ShowTransientMessage(const char *text, int32_t ms) override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;

@@ -215,6 +215,7 @@ public:
   void OnUpdateShowNormals(CCmdUI *ui);
   void OnOptions();
   void OnFourViews();
+  void OnRescanTextures();
   void OnCalculator();
   // The property tools' dialogs (shell/tools/propCommands.hpp).
   void OnFaceProperties();

@@ -45,6 +45,15 @@ void CMainFrame::CreateSideBars()
   _bars._extrude.Create(this);
   _bars._measuring.Create(this);
   _bars._hierarchy.Create(this);
+  // The texture library lists its folder once every bar exists (command 103).
+  if (_bars._textures.Create(this))
+    PostMessage(WM_COMMAND, ID_RESCAN_TEXTURES, 0);
+}
+
+void CMainFrame::OnRescanTextures()
+{
+  if (_bars._textures._hWnd)
+    _bars._textures.Rescan();
 }
 
 void CMainFrame::UpdateBars(int32_t which)
@@ -60,6 +69,10 @@ void CMainFrame::UpdateBars(int32_t which)
     _bars._namedProperties.FillList(model);
     _bars._animations.FillList(model->Active(), float(model->ActiveIndex()));
   }
+  // A model loaded or made lists its textures at once; after edits the list follows a
+  // second later.
+  if (_bars._textures._hWnd)
+    _bars._textures.LoadObjectTextures(true, which > 0);
   bool geometry = IsGeometryResolution(model->Resolution(model->ActiveIndex()));
   if (_bars._mass._hWnd)
     _bars._mass.Refresh(geometry ? model->Active() : nullptr);

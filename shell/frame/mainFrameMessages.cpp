@@ -82,6 +82,9 @@ void CMainFrame::OnTimer(UINT_PTR id)
     }
     // 7.
     UpdateDocumentState();
+    // A thumbnail skipped while input waited is drawn now.
+    if (_bars._textures._hWnd && _bars._textures.TakeThumbnailSkipped())
+      ::InvalidateRect(_bars._textures._hWnd, nullptr, FALSE);
   }
   // 8. The autosave timer: the document's backup copy.
   if (_autoSaveTimer && id == _autoSaveTimer && GDocument)

@@ -9,6 +9,7 @@
 #include "shell/bars/namedPropBar.hpp"
 #include "shell/bars/selectionList.hpp"
 #include "shell/bars/smallBars.hpp"
+#include "shell/bars/texList.hpp"
 
 struct SideBars
 {
@@ -22,4 +23,5 @@ struct SideBars
   CExtrudeStepsBar _extrude;
   CMeasureBar _measuring;
   CHierarchyDlg _hierarchy;
+  CTexList _textures;
 };

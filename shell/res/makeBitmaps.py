@@ -296,3 +296,13 @@ def button_icon(name, letters, stripe):
 
 button_icon('textureList.ico', 'TL', (120, 180, 120))
 button_icon('resourceLibrary.ico', 'RL', (180, 140, 90))
+
+
+# The face properties' colour button (469): four colour squares in a dark frame.
+colours = canvas(32, 32, CLEAR)
+for y in range(4, 28):
+    for x in range(4, 28):
+        edge = x in (4, 27) or y in (4, 27)
+        quarter = (y >= 16) * 2 + (x >= 16)
+        colours[y][x] = (40, 40, 40) if edge else [(220, 40, 40), (40, 180, 40), (40, 80, 220), (240, 200, 0)][quarter]
+write_ico('colours.ico', colours, CLEAR)

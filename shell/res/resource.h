@@ -8,6 +8,7 @@
 #include "shell/res/sideBars.h"
 // The retopology tools' dialog.
 #include "shell/res/retopology.h"
+#include "shell/res/texLibrary.h"
 
 #define IDR_MAINFRAME 128
 
@@ -268,6 +269,7 @@
 #define IDR_GIZMO_MAP_MENU 259
 #define IDI_TEXTURE_LIST 199
 #define IDI_RESOURCE_LIBRARY 200
+#define IDI_COLOURS 469
 #define IDC_GIZMO_PREVIEW 1291
 #define IDC_GIZMO_BROWSE 1178
 #define IDC_GIZMO_LIBRARY 1180
@@ -355,3 +357,31 @@
 #define IDC_FLATTEN_VIEW 1221
 #define IDC_FLATTEN_FITTED 1222
 #define IDC_FLATTEN_CENTER_TO_PIN 1253
+
+// The texel measuring dialog.
+#define IDD_TEXEL_MEASURE 275
+#define IDC_TEXEL_LIST 1900
+#define IDC_TEXEL_HISTOGRAM 1901
+#define IDC_TEXEL_CURSOR 1902
+#define IDC_TEXEL_LOW 1903
+#define IDC_TEXEL_HIGH 1904
+#define IDC_TEXEL_MM 1905
+#define IDC_TEXEL_CM 1906
+#define IDC_TEXEL_M 1907
+#define IDC_TEXEL_SELECTED_ONLY 1908
+#define IDC_TEXEL_RESET 1909
+#define IDC_TEXEL_RECALCULATE 1910
+#define IDC_TEXEL_SELECT 1911
+
+// The weight automation dialog.
+#define IDD_WEIGHT_AUTO 270
+#define IDC_WAUTO_DEFINITION_TEXT 1311
+#define IDC_WAUTO_LEVEL 1312
+#define IDC_WAUTO_LOAD 1313
+#define IDC_WAUTO_CREATE 1314
+#define IDC_WAUTO_SOLID 1315
+#define IDC_WAUTO_TEXTURE 1316
+#define IDC_WAUTO_FIND_BONES 1326
+#define IDC_WAUTO_DEFINITION 1252
+#define IDC_WAUTO_GRADIENT 1179
+#define IDC_WAUTO_SAVE 1263

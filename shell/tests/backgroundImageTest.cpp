@@ -243,7 +243,7 @@ TEST_F(BackgroundImageTest, FitToTheSelectionAndFromAFace)
   ExpectCorner(2, float(box.right), float(box.bottom));
 
   // From the first selected face: its first three vertices show their texture
-  // coordinates, and the face's texture is asked for.
+  // coordinates, and the face's texture is loaded.
   FaceT face(&Level(), 0);
   face.SetUV(0, 0, 0);
   face.SetUV(1, 1, 0);
@@ -252,8 +252,7 @@ TEST_F(BackgroundImageTest, FitToTheSelectionAndFromAFace)
   Command(ID_BGR_FROM_FACE);
   ScreenPoint s0 = _view->_matrices.Project(face.Position(0));
   ExpectCorner(0, s0.x, s0.y);
-  ASSERT_NE(GMessageWnd._hWnd, nullptr) << "the texture cannot be shown yet, and the user is told";
-  EXPECT_NE(GMessageWnd.GetText().find("texture library"), std::string::npos);
+  EXPECT_EQ(_view->_texMapping->_image, nullptr) << "data\\wall.paa is not there: the image has no pixels";
 }
 
 TEST_F(BackgroundImageTest, BackgroundMappingGoesThroughTheEditingTools)
@@ -343,12 +342,20 @@ TEST_F(BackgroundImageTest, TheTexturePickerNamesFilesRelativeToTheTextureFolder
   _view->_texMapping->_name = "current.paa";
   EXPECT_EQ(PickTextureName("old.tga", 1181), "current.paa");
 
-  // Load Texture places nothing new and tells that textures cannot be shown yet.
+  // Load Texture reads the picture under its name relative to the texture folder; a file
+  // that cannot be read leaves the image without pixels and with its name.
+  std::string images = EditorTests::WindowsPath(TestDataPath("images"));
+  GOptions->SetString(images.c_str(), 1002, false);
   _view->_texMapping->_name.clear();
-  _answers.AnswerFileDialog((folder + "\\walls\\brick.tga").c_str());
+  _answers.AnswerFileDialog((images + "\\argb32.tga").c_str());
   Command(ID_BGR_LOAD);
-  ASSERT_NE(GMessageWnd._hWnd, nullptr);
-  EXPECT_NE(GMessageWnd.GetText().find("texture library"), std::string::npos);
+  ASSERT_NE(_view->_texMapping->_image, nullptr);
+  EXPECT_EQ(_view->_texMapping->_name, "argb32.tga");
+  EXPECT_GT(_view->_texMapping->_imageWidth, 0);
+  _answers.AnswerFileDialog((images + "\\missing.tga").c_str());
+  Command(ID_BGR_LOAD);
+  EXPECT_EQ(_view->_texMapping->_image, nullptr);
+  EXPECT_EQ(_view->_texMapping->_name, "argb32.tga");
 }
 
 TEST_F(BackgroundImageTest, APictureOfAnImageOverTheCube)
@@ -357,6 +364,10 @@ TEST_F(BackgroundImageTest, APictureOfAnImageOverTheCube)
   DragLeft(201, 149, 250, 175);
   Command(ID_BGR_ADD);
   DragLeft(150, 120, _view->_view.width - 40, _view->_view.height - 30);
+  // The current image shows a picture of the test data, behind the cube.
+  std::string images = EditorTests::WindowsPath(TestDataPath("images"));
+  ASSERT_TRUE(_view->_texMapping->LoadTexture((images + "\\argb32.tga").c_str(), "argb32.tga"));
+  _view->_cameraChanged = true;
   GMainFrame->SetForegroundWindow();
   ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   _driver.Pump();

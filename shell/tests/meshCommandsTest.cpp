@@ -262,10 +262,11 @@ TEST_F(MeshCommandsTest, TheStoreButtonsCombineWithTheCurrentSelection)
 TEST_F(MeshCommandsTest, ItemsOfMissingToolsSayWhichAndTheAutomapItemIsChecked)
 {
   Level().GetSelection()->SelectAll();
-  // The editor fills the simple operations' and Linear Deform's entries; without them their
-  // items say so.
+  // The editor fills the simple operations', Linear Deform's and the texel dialog's entries;
+  // without them their items say so.
   GetEditingTools().simpleCommand.run = nullptr;
   GetEditingTools().linearDeform.run = nullptr;
+  GetEditingTools().texelStatistics.run = nullptr;
   struct Item
   {
     UINT id;

@@ -80,9 +80,13 @@ TEST_F(PropToolsTest, FacePropertiesApplyATypedTextureToTheChosenRowsInOneUndoab
   int rows = -1, chosenAtOpen = -1;
   std::string countAfterMerge, mergedTexture;
   int32_t stepsAfterApply = -1;
+  int iconButtons = 0;
   WhenUp([&] {
     HWND dialog = ::FindWindowA(nullptr, "Face Properies");
     if (!dialog) return false;
+    for (int button : {IDC_FACEPROP_TEX_LIBRARY, IDC_FACEPROP_TEX_LIST, IDC_FACEPROP_TEX_BROWSE, IDC_FACEPROP_COLOUR,
+                       IDC_FACEPROP_MAT_BROWSE})
+      iconButtons += ::SendDlgItemMessageA(dialog, button, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
     HWND list = ::GetDlgItem(dialog, IDC_FACEPROP_LIST);
     rows = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     chosenAtOpen = int(::SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
@@ -99,6 +103,7 @@ TEST_F(PropToolsTest, FacePropertiesApplyATypedTextureToTheChosenRowsInOneUndoab
     return true;
   });
   _driver.Command(ID_FACE_PROPERTIES);
+  EXPECT_EQ(iconButtons, 5) << "the texture, material and colour buttons show their icons";
   EXPECT_EQ(rows, Level().NFaces()) << "a row per selected face";
   EXPECT_EQ(chosenAtOpen, rows) << "every row is chosen at first";
   EXPECT_EQ(countAfterMerge, "2");
@@ -179,7 +184,7 @@ TEST_F(PropToolsTest, ThePropertyItemsAreGreyedAndDoNothingWithoutASelection)
     ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 1);
     return (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
   };
-  HMENU faces = popup("F&aces"), points = popup("&Points");
+  HMENU faces = popup("F&aces"), points = popup("Se&lection");
   ASSERT_NE(faces, nullptr);
   ASSERT_NE(points, nullptr);
   Level().GetSelection()->SelectAll();
@@ -203,12 +208,16 @@ TEST_F(PropToolsTest, TheWeightsDialogOfTheSelectionBarDoublesA40PercentSelectio
   Level().GetSelection()->SelectAll();
   GMainFrame->_bars._selections.FillList(GDocument->GetModel());
   std::string shown;
+  int image = -1;
   WhenUp([&] {
     HWND dialog = ::FindWindowA(nullptr, "Weights");
     if (!dialog) return false;
     HWND list = ::GetDlgItem(dialog, IDC_WEIGHTS_LIST);
     char text[16] = {};
     LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    ::SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item));
+    image = item.iImage;
     item.iSubItem = 0;
     item.pszText = text;
     item.cchTextMax = sizeof text;
@@ -221,6 +230,7 @@ TEST_F(PropToolsTest, TheWeightsDialogOfTheSelectionBarDoublesA40PercentSelectio
   });
   GMainFrame->_bars._selections.SendMessage(WM_COMMAND, ID_SELECTION_WEIGHTS);
   EXPECT_EQ(shown, "40");
+  EXPECT_EQ(image, 5) << "a named selection's picture";
   EXPECT_EQ(GComInt->GetLastActionName(), "Set weights");
   const NamedSelection *after = Level().GetNamedSelByName("-w");
   ASSERT_NE(after, nullptr);

@@ -14,13 +14,16 @@
 #include "document/doc/docIds.h"
 #include "shell/app/options.hpp"
 #include "shell/frame/mainFrame.hpp"
+#include "shell/res/resource.h"
 
 #include "base/Strings/asciiCase.hpp"
 #include "classlib/fileDialog.hpp"
+#include "classlib/resources.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 VX_MESSAGES(CFaceProp, CDialog,
   Msg::Notify(LVN_ITEMCHANGED, IDC_FACEPROP_LIST, &CFaceProp::OnItemChanged),
@@ -103,6 +106,11 @@ BOOL CFaceProp::OnInitDialog()
   _list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int c = 0; c < ColumnCount; ++c) _list.InsertColumn(c, Columns[c], 40, c < 4 ? LVCFMT_RIGHT : LVCFMT_LEFT);
   FillList();
+  for (auto [button, icon] : {std::pair{IDC_FACEPROP_TEX_BROWSE, IDI_BROWSE}, std::pair{IDC_FACEPROP_MAT_BROWSE, IDI_BROWSE},
+                              std::pair{IDC_FACEPROP_TEX_LIST, IDI_TEXTURE_LIST},
+                              std::pair{IDC_FACEPROP_TEX_LIBRARY, IDI_RESOURCE_LIBRARY},
+                              std::pair{IDC_FACEPROP_COLOUR, IDI_COLOURS}})
+    ::SendDlgItemMessageA(_hWnd, button, BM_SETIMAGE, IMAGE_ICON, LPARAM(LoadIconResource(icon)));
   return TRUE;
 }
 

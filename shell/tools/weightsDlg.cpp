@@ -8,6 +8,7 @@
 
 #include "shell/tools/weightsDlg.hpp"
 
+#include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 
 #include "classlib/resources.hpp"
@@ -21,6 +22,8 @@ VX_MESSAGES(CWeights, CDialog,
 namespace
 {
 constexpr int PercentWidth = 80;
+// A named selection's picture in the bars' strip.
+constexpr int WeightRowImage = 5;
 constexpr const char *ActionName = "Set weights";
 } // namespace
 
@@ -34,10 +37,13 @@ BOOL CWeights::OnInitDialog()
   ::GetClientRect(_list._hWnd, &client);
   _list.InsertColumn(0, "Weight [%]", PercentWidth);
   _list.InsertColumn(1, "Selection Name", client.right - PercentWidth);
+  // The bars' small pictures, shared: the list must not destroy them with itself.
+  ::SetWindowLongPtrA(_list._hWnd, GWL_STYLE, ::GetWindowLongPtrA(_list._hWnd, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+  _list.SetImageList(GBarImages);
   int row = 0;
   for (const WeightRow &weight : WeightRows(_level))
   {
-    _list.InsertItem(row, weight.percent.c_str(), -1, LPARAM(weight.slot));
+    _list.InsertItem(row, weight.percent.c_str(), WeightRowImage, LPARAM(weight.slot));
     _list.SetItemText(row, 1, weight.name.c_str());
     ++row;
   }

@@ -13,6 +13,7 @@
 
 #include "base/Strings/stringRes.hpp"
 #include "classlib/cmdUI.hpp"
+#include "document/texdraw/textureRasterGdi.hpp"
 #include "classlib/menu.hpp"
 #include "classlib/resources.hpp"
 #include "shell/app/appUtil.hpp"
@@ -36,7 +37,24 @@ enum : int32_t
   OptTextureFolder = 1002,
   OptNonLinearMapping = 1004,
   OptRotateStep = 1013,
+  OptTextureRenderMemory = 1021,
+  OptFastTextures = 1036,
+  IdsTextureTooLarge = 260,
 };
+
+// Draws the image's texture into the layer; the first refusal for its size is told.
+void DrawImageTexture(HDC layer, CTextureMapping &image)
+{
+  TextureDrawOptions options;
+  if (GOptions)
+  {
+    options.renderMemoryKB = GOptions->GetInt(OptTextureRenderMemory, 1024);
+    options.fastTextures = GOptions->GetBool(OptFastTextures);
+  }
+  GdiTextureRowTarget target(layer);
+  if (DrawMappingTexture(image, target, options) == TextureDrawResult::TooLargeTellUser)
+    ShowMessageBox(IdsTextureTooLarge, MB_OK | MB_ICONEXCLAMATION);
+}
 
 enum : UINT
 {
@@ -74,7 +92,7 @@ ObjectData *ActiveLevel(CMorphek2Doc *document)
 // only the place of the image changed.
 void LoadImageTexture(CTextureMapping &image, const std::string &name)
 {
-  if (!image.LoadTexture(TexturePath(name).c_str(), name.c_str()) && !CTextureMapping::CanLoadImages)
+  if (!image.LoadTexture(TexturePath(name).c_str(), name.c_str()) && !CTextureMapping::CanLoadImages())
     GMessageWnd.ShowMessage(TexturesNotBuilt);
 }
 
@@ -139,15 +157,17 @@ void CMorphek2View::DrawBackgroundLayer(HDC buffer)
         ProjectImageCorners(*image, _matrices.combined);
     _cameraChanged = false;
     // The images after the current one first, the current one last, on top. Without
-    // pixels an image shows as its outline in the Edit Texture mode only.
+    // pixels, or hidden, an image shows as its outline in the Edit Texture mode only.
     int32_t current = _texMappings.SlotOf(_texMapping);
     HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
     HGDIOBJ oldPen = ::SelectObject(layer, pen);
     for (int32_t step = 1; current >= 0 && step <= CTexMapList::SlotCount; ++step)
     {
-      const CTextureMapping *image = _texMappings.At((current + step) % CTexMapList::SlotCount);
-      bool textured = image && !image->_hidden && !image->_name.empty() && image->HasImage();
-      if (image && !textured && outlines)
+      CTextureMapping *image = _texMappings.At((current + step) % CTexMapList::SlotCount);
+      bool textured = image && !image->_hidden && !image->_name.empty() && image->_image;
+      if (textured)
+        DrawImageTexture(layer, *image);
+      else if (image && outlines)
         DrawOutline(layer, *image);
     }
     ::SelectObject(layer, oldPen);

@@ -2,10 +2,12 @@
 // paths, the close question, the viewer update and the backup copy.
 #include "document/doc/docCore.hpp"
 #include "document/doc/docIds.h"
+#include "formats/importCleanup.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/testing/testCommand.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
+#include "base/Strings/stringRes.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "platform/fileIo.hpp"
 
@@ -68,6 +70,8 @@ public:
   void SetStatusText(const char *text) override { status = text; }
   void RestartAutosave() override { ++autosaveRestarts; }
   void BumpUiActivity() override { ++activity; }
+  void ShowTransientMessage(const char *text, int32_t ms) override { transient.push_back(text + (" " + std::to_string(ms))); }
+  std::vector<std::string> transient;
   std::map<int32_t, std::string> options;
   bool deferring = false;
   std::string deferred, status;
@@ -556,3 +560,122 @@ TEST_F(DocumentRoads, MissingProxyIsFoundTwoFoldersAboveTheModel)
   EXPECT_EQ(document._proxyCache.GetLevel("bush", 0.0f), nullptr);
 }
 } // namespace
+
+TEST_F(DocumentRoads, OldVersionExportWritesTheOlderFormThroughTheBackupAndKeepsTheDocument)
+{
+  WriteHouse(1);
+  ASSERT_TRUE(document.LoadModel(house.c_str()));
+  Change();
+  const std::string old = folder + "/old.p3d";
+  WriteWholeFile(old, "older file");
+  host.options[DocumentCore::OptLastSaveAsFolder] = "C:\\somewhere";
+  host.choice = old;
+  ASSERT_TRUE(document.ExportOldVersion());
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(host.dialogs[0], "save house.p3d " + std::string(GStringRes.Get(IDS_DOC_SAVE_FILTER)));
+  EXPECT_EQ(host.options[DocumentCore::OptLastSaveAsFolder], folder);
+  std::string bytes = ReadFileBytes(old);
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(12, 4), "SP3X") << "the older body form";
+  EXPECT_FALSE(FileExistsAt((folder + "/old.backup").c_str()));
+  EXPECT_EQ(document.basePath, house) << "an export leaves the document's name";
+  EXPECT_TRUE(document.GetModel()->IsDirty());
+  LODObject back;
+  EXPECT_EQ(LODObject::Load(back, old.c_str()), 0);
+  EXPECT_EQ(back.NLevels(), 2);
+
+  host.choice = folder + "/no such folder/old.p3d";
+  EXPECT_FALSE(document.ExportOldVersion());
+  EXPECT_EQ(ui.told, std::vector<int32_t>{IDS_DOC_SAVE_ERROR});
+  host.choice.clear();
+  EXPECT_FALSE(document.ExportOldVersion()) << "cancelled";
+}
+
+TEST_F(DocumentRoads, PresetFolderCopyAsksBeforeOverwritingAndKeepsTheOldCopyOnFailure)
+{
+  WriteHouse(1);
+  ASSERT_TRUE(document.LoadModel(house.c_str()));
+  const std::string preset = folder + "/server";
+  EXPECT_FALSE(document.PresetFolderExists()) << "no option";
+  host.options[DocumentCore::OptSaveToServerFolder] = preset;
+  EXPECT_FALSE(document.PresetFolderExists()) << "no folder";
+  std::filesystem::create_directories(preset);
+  EXPECT_TRUE(document.PresetFolderExists());
+  const std::string target = document.PresetFolderTarget();
+  EXPECT_EQ(target, preset + "\\house.p3d");
+
+  ASSERT_TRUE(document.SaveToPresetFolder());
+  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_EQ(ReadFileBytes(Platform::NativePath(target.c_str())), houseBytes);
+  EXPECT_EQ(host.transient, std::vector<std::string>{"Object succesfully saved... 5000"});
+
+  WriteWholeFile(Platform::NativePath(target.c_str()), "old copy");
+  ui.answers[269] = {IDocumentUi::No};
+  EXPECT_FALSE(document.SaveToPresetFolder());
+  EXPECT_EQ(ui.asked, std::vector<int32_t>{269});
+  EXPECT_EQ(ui.arguments, std::vector<std::string>{target}) << "the question names the full path";
+  EXPECT_EQ(ReadFileBytes(Platform::NativePath(target.c_str())), "old copy");
+
+  ui.answers[269] = {IDocumentUi::Yes};
+  ASSERT_TRUE(document.SaveToPresetFolder());
+  EXPECT_EQ(ReadFileBytes(Platform::NativePath(target.c_str())), houseBytes);
+
+  // A folder of the copy's name cannot be replaced: the write fails and nothing is lost.
+  std::filesystem::remove(Platform::NativePath(target.c_str()));
+  std::filesystem::create_directories(Platform::NativePath(target.c_str()) + "/inside");
+  ui.answers[269] = {IDocumentUi::Yes};
+  EXPECT_FALSE(document.SaveToPresetFolder());
+  EXPECT_EQ(ui.told.back(), IDS_DOC_SAVE_ERROR);
+  EXPECT_TRUE(std::filesystem::is_directory(Platform::NativePath(target.c_str()) + "/inside"));
+  EXPECT_FALSE(FileExistsAt((target + ".vxpart").c_str()));
+}
+
+// Records the converter's calls; every target exists, may be written and is older.
+class RecordingConversion final : public ITextureConversion
+{
+public:
+  bool IsFileNewer(const char *, const char *) override { return true; }
+  bool CanWrite(const char *) override { return true; }
+  void UpdateTexture(const char *target, const char *source, int32_t) override
+  {
+    calls.push_back(std::string(target) + " <- " + source);
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(DocumentRoads, UniversalTextRoundTripMakesANewModelAndResetsTheHistory)
+{
+  WriteHouse(1);
+  ASSERT_TRUE(document.LoadModel(house.c_str()));
+  const std::string text = folder + "/house.txt";
+  WriteWholeFile(text, "old text");
+  ASSERT_TRUE(document.ExportUniversalText(text.c_str(), 2));
+  EXPECT_EQ(ReadFileBytes(text).rfind(":header", 0), 0u);
+  EXPECT_FALSE(FileExistsAt((text + ".vxpart").c_str()));
+
+  Change();
+  RecordingConversion conversion;
+  document._services.textureConversion = &conversion;
+  ui.answers[IDS_DOC_NOT_SAVED] = {IDocumentUi::No};
+  ASSERT_TRUE(document.ImportUniversalText(text.c_str(), true));
+  LODObject *model = document.GetModel();
+  ASSERT_EQ(model->NLevels(), 2);
+  EXPECT_EQ(model->Level(0)->NPoints(), 3);
+  EXPECT_EQ(model->Level(0)->NFaces(), 1);
+  EXPECT_FALSE(interp.CanUndo());
+  EXPECT_EQ(interp.GetModel(), model);
+  EXPECT_TRUE(conversion.calls.empty()) << "the model names no texture";
+
+  WriteWholeFile(folder + "/bad.txt", ":header\nversion 1.0\n:lod 0.0\n:object\n:points\n1 2\n");
+  ui.told.clear();
+  ui.answers[IDS_DOC_NOT_SAVED] = {IDocumentUi::No};
+  EXPECT_FALSE(document.ImportUniversalText((folder + "/bad.txt").c_str(), true));
+  ASSERT_EQ(ui.told.size(), 1u);
+  EXPECT_FALSE(ui.details[0].empty()) << "the reader's error text";
+  EXPECT_GE(document.GetModel()->NLevels(), 1);
+  EXPECT_FALSE(interp.CanUndo());
+
+  ui.told.clear();
+  EXPECT_FALSE(document.ExportUniversalText((folder + "/no such folder/x.txt").c_str(), 1));
+  EXPECT_EQ(ui.details.back(), "Export failed.");
+}

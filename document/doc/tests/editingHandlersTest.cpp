@@ -448,6 +448,8 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
       {"Normalize", [&] { document.NormalizeAnimation(); }, "CNormAnimDlg"},
       {"Adapt", [&] { document.AdaptAnimation(); }, "CVyberLodDlg"},
       {"Proxy Level", [&] { document.ShowProxyLevel(); }, "DlgProxyLevel"},
+      {"Weight Automation", [&] { document.WeightAutomation(); }, "CWeightAutoDlg"},
+      {"Texel statistics", [&] { document.TexelStatistics(); }, "CDlgTexelMeasure"},
   };
   for (const Item &item : items)
   {
@@ -1134,4 +1136,42 @@ TEST_F(EditingHandlers, DrawnFacesAreOneStepOfTheModesFaces)
   EXPECT_FALSE(document.DrawFaces(Kind::Fan, {0, 1, 2, 99}, nullptr));
   // The roll-back puts a copy of the level in place.
   EXPECT_EQ(Level()->NFaces(), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Weight automation and texel statistics.
+
+TEST_F(EditingHandlers, WeightAutomationRunsOnTheModelThenRefreshesTheBars)
+{
+  LODObject *given = nullptr;
+  GetEditingTools().weightAutomation.run = [&](LODObject &model) {
+    given = &model;
+    return true;
+  };
+  document.WeightAutomation();
+  EXPECT_EQ(given, document.GetModel());
+  ASSERT_FALSE(document.bars.empty());
+  EXPECT_EQ(document.bars.back(), 0);
+}
+
+TEST_F(EditingHandlers, TexelSelectionIsOneStepOfSelectThenPointsFromFaces)
+{
+  int32_t codeAsked = 0;
+  GetEditingTools().simpleCommand.run = [&codeAsked](int32_t code) -> CICommand * {
+    codeAsked = code;
+    return new CISelOperation(CISelOperation::Invert, false);
+  };
+  GetEditingTools().texelStatistics.run = [](ObjectData &, Selection &) { return false; };
+  document.TexelStatistics();
+  EXPECT_EQ(interp.GetStepCount(), 0) << "closed without a selection";
+  EXPECT_EQ(codeAsked, 0);
+  GetEditingTools().texelStatistics.run = [](ObjectData &level, Selection &left) {
+    SetSel(left, "", "..#");
+    EXPECT_EQ(left.GetOwner(), &level);
+    return true;
+  };
+  document.TexelStatistics();
+  EXPECT_EQ(codeAsked, 28);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.GetLastActionName(), "Select using \"\"");
 }

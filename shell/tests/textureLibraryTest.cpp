@@ -1,0 +1,145 @@
+// The texture library bar in the running editor under Wine: shown from the Window menu, a
+// folder of the test pictures listed, groups made with Cut and Paste surviving a restart
+// through "textures.tlb", and Ctrl + double-click on " Unmapped" of "#This object" selecting
+// the untextured faces as one undoable step. Leaves texture_library.bmp.
+// The model's headers come before the Windows headers, whose macros they would meet.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "model/lodObject.hpp"
+#include "platform/fileIo.hpp"
+
+#include "shell/app/options.hpp"
+#include "shell/frame/mainFrame.hpp"
+#include "shell/res/resource.h"
+#include "shell/tests/editorFixture.hpp"
+#include "shell/tests/editorTestSupport.hpp"
+
+#include "classlib/testDriver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using EditorTests::WindowsPath;
+
+const char *const Pictures[] = {"rgb24.bmp", "argb32.tga", "pal8.pcx"};
+
+class TextureLibraryTest : public EditorFrameTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorFrameTest::SetUp();
+    // A library folder of its own with three test pictures, without a groups file.
+    _folder = WindowsPath(TestFolder("texture_library"));
+    Platform::RemoveFileAt((_folder + "\\textures.tlb").c_str());
+    for (const char *picture : Pictures)
+      WriteWholeFile(Platform::NativePath((_folder + "\\" + picture).c_str()),
+                     ReadFileBytes(TestDataPath(std::string("images/") + picture)));
+    StartWithCube();
+  }
+  void TearDown() override
+  {
+    EditorTests::ForgetStep();
+    EditorFrameTest::TearDown();
+  }
+  void StartWithCube()
+  {
+    theApp._cmdLine = ("\"" + WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
+    Start();
+    _clock.Advance(1000);
+    _driver.Pump();
+    ASSERT_NE(GDocument, nullptr);
+    Bar().SetLibraryFolder(_folder);
+  }
+  static CTexList &Bar() { return GMainFrame->_bars._textures; }
+  static HWND List() { return ::GetDlgItem(Bar()._hWnd, IDC_TEXLIB_LIST); }
+  static int Count() { return int(::SendMessageA(List(), LB_GETCOUNT, 0, 0)); }
+  static std::string Item(int i)
+  {
+    char text[256] = {};
+    ::SendMessageA(List(), LB_GETTEXT, WPARAM(i), LPARAM(text));
+    return text;
+  }
+  // The combo box set to a library or group name as the user types it.
+  static void Show(const char *name)
+  {
+    Bar().SetComboText(name);
+    Bar().OnComboEdit();
+  }
+
+  std::string _folder;
+};
+} // namespace
+
+TEST_F(TextureLibraryTest, TheWindowMenuShowsTheBarAndAFolderIsListed)
+{
+  ASSERT_NE(Bar()._hWnd, nullptr);
+  bool shown = ::IsWindowVisible(Bar()._hWnd) != FALSE;
+  GMainFrame->SendMessage(WM_COMMAND, ID_VIEW_TEXTURE_LIBRARY, 0);
+  _driver.Pump();
+  EXPECT_NE(::IsWindowVisible(Bar()._hWnd) != FALSE, shown) << "the menu item toggles the bar";
+  char caption[64] = {};
+  ::GetWindowTextA(Bar()._hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "List of Textures");
+  Show("*default");
+  ASSERT_EQ(Count(), 3);
+  EXPECT_EQ(Item(0), "argb32.tga") << "the list is sorted";
+  EXPECT_EQ(Item(2), "rgb24.bmp");
+}
+
+TEST_F(TextureLibraryTest, PastedGroupsSurviveARestartThroughTheGroupsFile)
+{
+  Show("*default");
+  ASSERT_EQ(Count(), 3);
+  ::SendMessageA(List(), LB_SETSEL, TRUE, 0);
+  ::SendMessageA(List(), LB_SETSEL, TRUE, 1);
+  Bar().OnCut();
+  Show("walls");
+  Bar().OnPaste();
+  EXPECT_EQ(Count(), 2);
+  _driver.Stop();
+  EXPECT_NE(ReadFileBytes(Platform::NativePath((_folder + "\\textures.tlb").c_str())).find("walls"), std::string::npos)
+      << "the bar writes the groups when it goes";
+  StartWithCube();
+  Show("walls");
+  ASSERT_EQ(Count(), 2) << "the rescan keeps the groups the file gave";
+  EXPECT_EQ(Item(0), "argb32.tga");
+  Show("*default");
+  ASSERT_EQ(Count(), 2) << "the scan lists every file, the groups file too";
+  EXPECT_EQ(Item(0), "rgb24.bmp");
+  EXPECT_EQ(Item(1), "textures.tlb");
+}
+
+TEST_F(TextureLibraryTest, CtrlDoubleClickOnUnmappedSelectsTheUntexturedFacesInOneStep)
+{
+  LODObject &model = *GDocument->GetModel();
+  ObjectData &level = *model.Active();
+  for (int32_t f = 0; f < level.NFaces(); ++f) level.Face(f).texture.SetText(f < 2 ? "" : "data\\wall.paa");
+  level.GetSelection()->Clear();
+  Bar().LoadObjectTextures(true, false);
+  Show("#This object");
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(Item(0), "") << "the untextured faces' entry, drawn as \" Unmapped\"";
+  int32_t steps = GComInt->GetStepCount();
+  Bar().ActivateItem(0, true);
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_TRUE(level.GetSelection()->FaceSelected(0));
+  EXPECT_TRUE(level.GetSelection()->FaceSelected(1));
+  EXPECT_FALSE(level.GetSelection()->FaceSelected(2));
+  EXPECT_EQ(GComInt->Undo(), 0);
+  EXPECT_FALSE(GDocument->GetModel()->Active()->GetSelection()->FaceSelected(0));
+
+  Show("*default");
+  GMainFrame->ShowControlBar(&Bar(), TRUE);
+  ::SendMessageA(List(), LB_SETSEL, TRUE, 1);
+  GMainFrame->RecalcLayout();
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "texture_library.bmp"));
+}
