@@ -85,7 +85,7 @@ TEST_F(PropToolsTest, FacePropertiesApplyATypedTextureToTheChosenRowsInOneUndoab
     HWND dialog = ::FindWindowA(nullptr, "Face Properies");
     if (!dialog) return false;
     for (int button : {IDC_FACEPROP_TEX_LIBRARY, IDC_FACEPROP_TEX_LIST, IDC_FACEPROP_TEX_BROWSE, IDC_FACEPROP_COLOUR,
-                       IDC_FACEPROP_MAT_BROWSE})
+                       IDC_FACEPROP_MAT_LIBRARY, IDC_FACEPROP_MAT_BROWSE})
       iconButtons += ::SendDlgItemMessageA(dialog, button, BM_GETIMAGE, IMAGE_ICON, 0) != 0;
     HWND list = ::GetDlgItem(dialog, IDC_FACEPROP_LIST);
     rows = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
@@ -103,7 +103,7 @@ TEST_F(PropToolsTest, FacePropertiesApplyATypedTextureToTheChosenRowsInOneUndoab
     return true;
   });
   _driver.Command(ID_FACE_PROPERTIES);
-  EXPECT_EQ(iconButtons, 5) << "the texture, material and colour buttons show their icons";
+  EXPECT_EQ(iconButtons, 6) << "the texture, material and colour buttons show their icons";
   EXPECT_EQ(rows, Level().NFaces()) << "a row per selected face";
   EXPECT_EQ(chosenAtOpen, rows) << "every row is chosen at first";
   EXPECT_EQ(countAfterMerge, "2");

@@ -109,6 +109,7 @@ BOOL CFaceProp::OnInitDialog()
   for (auto [button, icon] : {std::pair{IDC_FACEPROP_TEX_BROWSE, IDI_BROWSE}, std::pair{IDC_FACEPROP_MAT_BROWSE, IDI_BROWSE},
                               std::pair{IDC_FACEPROP_TEX_LIST, IDI_TEXTURE_LIST},
                               std::pair{IDC_FACEPROP_TEX_LIBRARY, IDI_RESOURCE_LIBRARY},
+                              std::pair{IDC_FACEPROP_MAT_LIBRARY, IDI_RESOURCE_LIBRARY},
                               std::pair{IDC_FACEPROP_COLOUR, IDI_COLOURS}})
     ::SendDlgItemMessageA(_hWnd, button, BM_SETIMAGE, IMAGE_ICON, LPARAM(LoadIconResource(icon)));
   return TRUE;
