@@ -69,7 +69,8 @@ public:
   }
   void *ReallocDebug(void *mem, size_t size, int32_t, int32_t) override { return Realloc(mem, size); }
 };
-// Blocks of the default service are C heap blocks too, so either object frees them.
+// The blocks the default service gave before this object came (small ones, at start-up)
+// are C heap blocks too, so either object frees them.
 CountingMemFunctions GCounting;
 const bool GCountingInstalled = (GMemFunctions = &GCounting, true);
 } // namespace

@@ -3,7 +3,8 @@
 // (counter "exponent" of the time in the point count); carving with a 10-face tool across
 // grids of 1e3 to 1e5 faces against a plain pass over the faces' boxes for each tool face
 // (counter "passes": the carve's time in such passes, "growth": the share of the level's
-// one growth when the first cut appends), with its fitted growth.
+// one growth when the first cut appends, "roomy_passes": the carve of a level that has
+// room for what it appends), with its fitted growth.
 #include "tools/retopo/carving.hpp"
 #include "tools/retopo/convexVolume.hpp"
 
@@ -176,13 +177,13 @@ double BoxPassSeconds(const LODObject &grid)
   return seconds;
 }
 
-// The first cut appends to a level whose arrays are full: the level grows once, moving
-// every face into new memory. Counter "growth": that alone (one face and one point
-// appended to a copy of the grid), in plain passes, a share of "passes".
+// The first cut appends to a level whose arrays are full: the level grows once (large
+// arrays where they stand, small ones into new memory). Counter "growth": that alone (one
+// face and one point appended to a copy of the grid), in plain passes, a share of "passes".
 void BM_Carve(benchmark::State &state)
 {
   LODObject grid = CarveGrid(int32_t(state.range(0)));
-  std::vector<double> passes, growth;
+  std::vector<double> passes, growth, roomyPasses;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -196,6 +197,17 @@ void BM_Carve(benchmark::State &state)
                        }) /
                        pass);
     }
+    // The same level with room for what the cut appends: carving without the growth.
+    LODObject roomy(grid);
+    {
+      ObjectData &level = *roomy.Active();
+      int32_t faces = level.NFaces(), points = level.NPoints();
+      level.ReserveFaces(1000);
+      level.ReservePoints(1000);
+      while (level.NFaces() > faces) level.DeleteFace(level.NFaces() - 1);
+      while (level.NPoints() > points) level.DeletePoint(level.NPoints() - 1);
+    }
+    roomyPasses.push_back(Seconds([&] { Carve(*roomy.Active()); }) / pass);
     LODObject work(grid);
     state.ResumeTiming();
     double carve = Seconds([&] { Carve(*work.Active()); });
@@ -204,6 +216,7 @@ void BM_Carve(benchmark::State &state)
   }
   state.counters["passes"] = Median(passes);
   state.counters["growth"] = Median(growth);
+  state.counters["roomy_passes"] = Median(roomyPasses);
 }
 BENCHMARK(BM_Carve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

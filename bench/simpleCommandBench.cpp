@@ -2,13 +2,19 @@
 // its growth (counter "exponent", the fitted power of the time in the face count, at most
 // 1.2) and its time on 1e5 faces against a plain loop collecting the same edge pairs
 // (counter "loops", at most 3). The operation ends by recalculating the normals of the
-// level it made sharp; counter "normals" gives that share of its time (measured on the
-// operation's result) and "edge_loops" the rest against the plain loop.
+// level it made sharp, four per quad when every edge is sharp: counter "normals" gives that
+// share of its time (measured in the operation's own state: the grid with its new sharp
+// edges and its old normals), "edge_loops" the rest against the plain loop, and
+// "normal_loops" the whole operation against a plain loop doing the same normal arithmetic
+// (a corner's cross product into an array of four per face, then each normalised).
+// Counter "faults": the minor page faults of one operation on 1e5 faces (memory touched for
+// the first time, which on some virtual machines costs tens of microseconds a page).
 #include "tools/simpleCommand.hpp"
 
 #include "model/lodObject.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,8 +48,9 @@ LODObject Grid(int32_t n)
   return model;
 }
 
-// The edges whose two points are selected, as pairs, and nothing else.
-size_t PlainLoop(const ObjectData &level)
+// The edges whose two points are selected, as pairs, and nothing else. The plain loops
+// stay out of line, so that an instruction profiler (callgrind) counts them by name.
+[[gnu::noinline]] size_t PlainLoop(const ObjectData &level)
 {
   std::vector<std::pair<int32_t, int32_t>> pairs;
   const Selection &sel = *level.GetSelection();
@@ -59,12 +66,41 @@ size_t PlainLoop(const ObjectData &level)
   return pairs.size();
 }
 
+// Four corner normals per quad into an array made for them, each normalised: the
+// arithmetic Sharp Edges' recalculation cannot avoid when every edge is sharp.
+[[gnu::noinline]] size_t PlainNormals(const ObjectData &level)
+{
+  std::vector<Vector3P> normals(size_t(level.NFaces()) * 4);
+  size_t used = 0;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    const FaceRecord &face = level.Face(f);
+    for (int32_t j = 0; j < face.n; ++j)
+    {
+      const Vector3P &c = level.Point(face.vs[j].point).Position();
+      Vector3P toNext = level.Point(face.vs[(j + 1) % face.n].point).Position() - c;
+      Vector3P toPrev = level.Point(face.vs[(j + face.n - 1) % face.n].point).Position() - c;
+      normals[used++] = toNext.CrossProduct(toPrev);
+    }
+  }
+  for (Vector3P &normal : normals) normal.Normalize();
+  benchmark::DoNotOptimize(normals.data());
+  return used;
+}
+
 template <class Work>
 double Seconds(Work &&work)
 {
   auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long MinorFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 double FastestSharpEdges(const LODObject &start)
@@ -84,17 +120,25 @@ void SharpEdgesOnGrids(benchmark::State &state)
   const int32_t sizes[] = {1000, 10000, 100000};
   std::vector<LODObject> grids;
   for (int32_t n : sizes) grids.push_back(Grid(n));
-  double times[3] = {}, loop = 1e9, normals = 1e9;
+  double times[3] = {}, loop = 1e9, normals = 1e9, plainNormals = 1e9;
+  long faults = 0;
   for (auto _ : state)
   {
     for (int i = 0; i < 3; ++i) times[i] = FastestSharpEdges(grids[size_t(i)]);
     LODObject sharp(grids[2]);
+    long before = MinorFaults();
     CISimpleCommand(CISimpleCommand::SharpEdges).Execute(&sharp);
+    faults = MinorFaults() - before;
+    const ObjectData &result = *sharp.Active();
     for (int round = 0; round < 3; ++round)
     {
       loop = std::min(loop, Seconds([&] { benchmark::DoNotOptimize(PlainLoop(*grids[2].Active())); }));
-      LODObject model(sharp);
-      normals = std::min(normals, Seconds([&] { model.Active()->RecalcNormals(); }));
+      plainNormals = std::min(plainNormals, Seconds([&] { benchmark::DoNotOptimize(PlainNormals(result)); }));
+      // The operation's state when it recalculates: the new sharp edges, the old normals.
+      LODObject model(grids[2]);
+      ObjectData &level = *model.Active();
+      level.AddSharpEdges(&result.GetSharpEdge(0), result.NSharpEdges());
+      normals = std::min(normals, Seconds([&] { level.RecalcNormals(); }));
     }
   }
   // Least squares of log time against log faces.
@@ -109,6 +153,8 @@ void SharpEdgesOnGrids(benchmark::State &state)
   state.counters["ms_1e5"] = times[2] * 1e3;
   state.counters["normals"] = normals / times[2];
   state.counters["edge_loops"] = (times[2] - normals) / loop;
+  state.counters["normal_loops"] = times[2] / plainNormals;
+  state.counters["faults"] = double(faults);
 }
 BENCHMARK(SharpEdgesOnGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace

@@ -2,7 +2,8 @@
 // - selection by rectangle against a plain loop projecting the same vertices ("loops");
 // - the Snap to near point pair by the 2-d tree, its growth ("exponent", fitted over the
 //   sizes) and its agreement with the full scan where the scan is affordable;
-// - Unwrap from a centre seed on a flat and on a curved grid, its fitted growth;
+// - Unwrap from a centre seed on a flat and on a curved grid (1e4 and 1.6e5 faces), its
+//   fitted growth;
 // - the 6 x 6 and 20 x 20 determinants against Eigen's partial-pivot LU (libeigen3-dev,
 //   headers only, outside the build), the 6 x 6 agreeing to 1e-12 relative.
 #include "base/Math/determinant.hpp"
@@ -154,7 +155,7 @@ BENCHMARK(UnwrapGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void UnwrapCurvedGrowth(benchmark::State &state)
 {
-  Growth(state, [](bool large) { return UnwrapSeconds(large ? 200 : 50, true); }, 16.0, "ms_4e4");
+  Growth(state, [](bool large) { return UnwrapSeconds(large ? 400 : 100, true); }, 16.0, "ms_1.6e5");
 }
 BENCHMARK(UnwrapCurvedGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -82,7 +82,9 @@ INT_PTR CFolderDialog::DoModal()
   browse.hwndOwner = OwnerOf(_parent);
   browse.pszDisplayName = display;
   browse.lpszTitle = _title;
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | (_statusLine ? BIF_STATUSTEXT : BIF_NEWDIALOGSTYLE);
+  browse.lpfn = &CFolderDialog::OnBrowseEvent;
+  browse.lParam = LPARAM(this);
   PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&browse);
   if (!chosen)
     return IDCANCEL;
@@ -93,6 +95,25 @@ INT_PTR CFolderDialog::DoModal()
     return IDCANCEL;
   _folder = CString(path);
   return IDOK;
+}
+
+int CALLBACK CFolderDialog::OnBrowseEvent(HWND window, UINT message, LPARAM parameter, LPARAM self)
+{
+  const auto *dialog = reinterpret_cast<const CFolderDialog *>(self);
+  const char *initial = dialog->_initialFolder;
+  if (message == BFFM_INITIALIZED && *initial)
+  {
+    ::SendMessageA(window, BFFM_SETSELECTIONA, TRUE, LPARAM(initial));
+    if (dialog->_statusLine)
+      ::SendMessageA(window, BFFM_SETSTATUSTEXTA, 0, LPARAM(initial));
+  }
+  else if (message == BFFM_SELCHANGED && dialog->_statusLine)
+  {
+    char path[MAX_PATH] = {};
+    if (::SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(parameter), path))
+      ::SendMessageA(window, BFFM_SETSTATUSTEXTA, 0, LPARAM(path));
+  }
+  return 0;
 }
 
 CPrintDialog::CPrintDialog(bool setupOnly, UINT answerId, CWnd *parent) : _answerId(answerId)

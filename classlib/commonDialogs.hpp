@@ -48,8 +48,13 @@ public:
   explicit CFolderDialog(const char *title, UINT answerId = 0, CWnd *parent = nullptr);
   INT_PTR DoModal();
   CString _folder;  // the chosen folder's full path
+  // Set before DoModal: the folder selected when the dialog opens, and a status line that
+  // shows the folder under the cursor (the classic dialog, which alone has one).
+  CString _initialFolder;
+  bool _statusLine = false;
 
 private:
+  static int CALLBACK OnBrowseEvent(HWND window, UINT message, LPARAM parameter, LPARAM self);
   const char *_title;
   UINT _answerId;
   CWnd *_parent;

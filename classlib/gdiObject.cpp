@@ -62,7 +62,7 @@ BOOL CBitmap::CreateCompatibleBitmap(HDC dc, int cx, int cy)
   return _handle != nullptr;
 }
 
-BOOL CBitmap::CreateDIBSection32(int cx, int cy, DWORD **pixels)
+BITMAPINFO TopDownBitmapInfo32(int cx, int cy)
 {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -71,6 +71,12 @@ BOOL CBitmap::CreateDIBSection32(int cx, int cy, DWORD **pixels)
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+BOOL CBitmap::CreateDIBSection32(int cx, int cy, DWORD **pixels)
+{
+  BITMAPINFO info = TopDownBitmapInfo32(cx, cy);
   void *bits = nullptr;
   Attach(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (pixels)

@@ -46,6 +46,9 @@ public:
   operator HBRUSH() const { return static_cast<HBRUSH>(_handle); }
 };
 
+// The header of a top-down 32-bit device-independent bitmap of the size.
+BITMAPINFO TopDownBitmapInfo32(int cx, int cy);
+
 class CBitmap : public CGdiObject
 {
 public:

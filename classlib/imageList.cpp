@@ -11,7 +11,8 @@ void EnsureCommonControls()
   static std::once_flag once;
   std::call_once(once, [] {
     INITCOMMONCONTROLSEX init = {sizeof init, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
-                                                ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+                                                ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                                ICC_DATE_CLASSES};
     ::InitCommonControlsEx(&init);
   });
 }

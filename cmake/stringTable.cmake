@@ -32,10 +32,13 @@ foreach(line IN LISTS lines)
   string(REPLACE "@VX_OPEN@" "[" text "${text}")
   string(REPLACE "@VX_CLOSE@" "]" text "${text}")
   # Both the resource compiler and C++ read backslash escapes; quotes differ. In the
-  # table, "\n" is a line break and every other backslash stands for itself.
-  string(REPLACE "\\n" "@VX_NEWLINE@" escaped "${text}")
+  # table, "\n" is a line break, "\r\n" a carriage return and line break, and every
+  # other backslash stands for itself.
+  string(REPLACE "\\r\\n" "@VX_CRLF@" escaped "${text}")
+  string(REPLACE "\\n" "@VX_NEWLINE@" escaped "${escaped}")
   string(REPLACE "\\" "\\\\" escaped "${escaped}")
   string(REPLACE "@VX_NEWLINE@" "\\n" escaped "${escaped}")
+  string(REPLACE "@VX_CRLF@" "\\r\\n" escaped "${escaped}")
   string(REPLACE "\"" "\"\"" rcText "${escaped}")
   string(REPLACE "\"" "\\\"" cppText "${escaped}")
   string(APPEND rc "  ${id}, \"${rcText}\"\n")

@@ -3,6 +3,10 @@
 
 #include "formats/motionCommon.hpp"
 #include "model/objectData.hpp"
+#include "base/Common/progressBar.hpp"
+
+#include <algorithm>
+#include <climits>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +78,29 @@ float SdaMasterScale(const char *text)
   // A zero divisor would make every position infinite.
   if (b == 0) b = 1;
   return a / b;
+}
+
+bool SdaAddPrimitiveLetter(std::vector<std::string> &letters, const std::vector<int32_t> &selected, char &next)
+{
+  const char start = next;
+  for (const std::string &row : letters)
+    if (row.find(next) != std::string::npos)
+    {
+      next = next == 'Z' ? 'A' : char(next + 1);
+      if (next == start) return false;
+    }
+  for (int32_t row : selected)
+    if (row >= 0 && size_t(row) < letters.size())
+      letters[size_t(row)] = (next + letters[size_t(row)]).substr(0, SdaMaxLetters);
+  return true;
+}
+
+void SdaDeletePrimitiveLetter(std::vector<std::string> &letters, const std::vector<int32_t> &selected)
+{
+  if (selected.empty() || selected[0] < 0 || size_t(selected[0]) >= letters.size() || letters[size_t(selected[0])].empty())
+    return;
+  const char letter = letters[size_t(selected[0])][0];
+  for (std::string &row : letters) row.erase(std::remove(row.begin(), row.end(), letter), row.end());
 }
 
 namespace
@@ -192,12 +219,15 @@ int32_t ImportSDA(ObjectData &level, const char *data, size_t size, const SdaImp
 
   std::vector<std::string> fields;
   std::vector<int32_t> points;
+  // Over the bytes of the file: a step per line.
+  ProgressBar<int> progress(int(std::min<size_t>(size, INT_MAX)));
   while (pos < size)
   {
     const char *line = data + pos;
     const char *feed = static_cast<const char *>(std::memchr(line, '\n', size - pos));
     size_t length = feed ? size_t(feed - line) : size - pos;
     pos += length + (feed ? 1 : 0);
+    progress.AdvanceNext(int(std::min<size_t>(length + 1, INT_MAX)));
     SplitLine(line, length, header.separator, fields);
     int64_t number;
     if (!LeadingInteger(fields[0], number)) continue;

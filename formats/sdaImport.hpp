@@ -42,6 +42,16 @@ std::string ReadSdaWord(const char *data, size_t size, size_t &pos);
 // The factor a / b of a master scale text "a:b" (each 1 when absent; a b of 0 counts as 1).
 float SdaMasterScale(const char *text);
 
+// "New Prim." over the rows' primitive letters: the rows are scanned once in order, and
+// whenever a row holds the next letter, it moves on (after "Z" comes "A"); when it comes
+// back to the letter it started from nothing is done (false). Else the letter is put in
+// front of the letters of every selected row (at most 9 are kept) and true returned.
+bool SdaAddPrimitiveLetter(std::vector<std::string> &letters, const std::vector<int32_t> &selected, char &next);
+// "Del Prim.": the first letter of the first selected row leaves the letters of every row.
+void SdaDeletePrimitiveLetter(std::vector<std::string> &letters, const std::vector<int32_t> &selected);
+// The letters a row keeps.
+inline constexpr size_t SdaMaxLetters = 9;
+
 // The import dialog's values.
 struct SdaImportOptions
 {

@@ -48,6 +48,21 @@ void ReadMap(const C3dsChunk *map, const std::string &folder, std::string &path,
   strength = percent ? uint8_t(int32_t(percent->_value) * 128 / 100) : 128;
 }
 
+// Makes every missing folder of the path's folder, so that a prefix may name a new one.
+void MakeFolderOf(const std::string &path)
+{
+  const std::string folder = FolderOf(path);
+  for (size_t at = folder.find_first_of("\\/", 1); ; at = folder.find_first_of("\\/", at + 1))
+  {
+    const std::string part = folder.substr(0, at);
+    // A drive ("C:") or a share's start is never made.
+    if (!part.empty() && part.back() != ':' && part.find_first_not_of("\\/") != std::string::npos &&
+        Platform::GetFileAttributesOf(part.c_str()) == 0xFFFFFFFFu)
+      (void)Platform::CreateFolderAt(part.c_str());
+    if (at == std::string::npos) break;
+  }
+}
+
 void SetState(C3dsTexEntry &entry, int32_t state, const char *note)
 {
   entry.state = state;
@@ -151,9 +166,19 @@ bool C3dsTextureConversion::Convert(C3dsTexEntry &entry, ITextureConversion *con
     }
   }
 
-  // A name of its own in the temporary folder, so that two conversions never meet.
+  // A name of its own in the temporary folder, so that two conversions never meet; the
+  // reserved name with ".tga" after it tells the converter what it reads.
   std::string tga;
-  std::string temporary = Platform::CreateTempFileIn(Platform::GetTempFolder().c_str(), "tex");
+  const std::string reserved = Platform::CreateTempFileIn(Platform::GetTempFolder().c_str(), "tex");
+  const std::string temporary = reserved.empty() ? reserved : reserved + ".tga";
+  struct Reserved
+  {
+    const std::string &name;
+    ~Reserved()
+    {
+      if (!name.empty()) Platform::RemoveFileAt(name.c_str());
+    }
+  } release{reserved};
   if (temporary.empty() || !TgaWriter::Header(tga, width, height, 32, 2, 8))
     return Fail(entry, "Cannot open temp file for convert");
   for (int32_t y = height; y-- > 0;)
@@ -167,8 +192,9 @@ bool C3dsTextureConversion::Convert(C3dsTexEntry &entry, ITextureConversion *con
   if (!converter)
   {
     Platform::RemoveFileAt(temporary.c_str());
-    return Fail(entry, "Converter library (RASCONV.DLL) missing or load failed.");
+    return Fail(entry, ConverterMissing);
   }
+  MakeFolderOf(entry.targetPath);
   std::string written = entry.targetPath + ".$$$";
   converter->UpdateTexture(written.c_str(), temporary.c_str(), -1);
   Platform::RemoveFileAt(temporary.c_str());
@@ -193,10 +219,16 @@ std::vector<int32_t> C3dsTextureConversion::Chosen(const std::vector<int32_t> &s
   return chosen;
 }
 
-bool C3dsTextureConversion::ConvertStep(const std::vector<int32_t> &selected, ITextureConversion *converter)
+bool C3dsTextureConversion::ConvertStep(const std::vector<int32_t> &selected, ITextureConversion *converter,
+                                        const std::function<void(int32_t, bool)> &shown)
 {
   bool all = true;
-  for (int32_t i : Chosen(selected)) all = Convert(_entries[size_t(i)], converter) && all;
+  for (int32_t i : Chosen(selected))
+  {
+    if (shown) shown(i, true);
+    all = Convert(_entries[size_t(i)], converter) && all;
+    if (shown) shown(i, false);
+  }
   return all;
 }
 

@@ -6,6 +6,7 @@
 #include "formats/import3ds.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct C3dsTexEntry
 class C3dsTextureConversion : public I3dsTextureLookup
 {
 public:
+  // The note of an entry converted while no converter is loaded.
+  static constexpr const char *ConverterMissing = "Converter library (RASCONV.DLL) missing or load failed.";
+
   // One entry per material entry below the mesh data chunk, each read from that
   // material's own chunks. Maps are found in the 3DS file's folder; targets go to the
   // target folder under names made safe for a file name.
@@ -54,8 +58,10 @@ public:
   // the temporary folder. Without a converter the entry fails.
   bool Convert(C3dsTexEntry &entry, ITextureConversion *converter);
   // The convert step: the selected entries, or with none every entry not done; true when
-  // every one converted.
-  bool ConvertStep(const std::vector<int32_t> &selected, ITextureConversion *converter);
+  // every one converted. shown, when set, sees each entry's index before its conversion
+  // (converting) and after it (its new state), so that a list can follow.
+  bool ConvertStep(const std::vector<int32_t> &selected, ITextureConversion *converter,
+                   const std::function<void(int32_t index, bool converting)> &shown = {});
   // "Force convert": the selected entries (or every entry not done) are converted even
   // when their target exists.
   void Force(const std::vector<int32_t> &selected);

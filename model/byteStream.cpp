@@ -1,6 +1,7 @@
 // The buffered reader and writer of the model file forms.
 #include "model/byteStream.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ModelIo
@@ -186,28 +187,32 @@ void ByteReader::Finish()
 void ByteWriter::Grow(size_t n)
 {
   Flush();
-  if (_buffer.size() < n) _buffer.resize(n);
+  size_t size = std::max(n, std::min(2 * _size, MaxSize));
+  if (size <= _size) return;
+  _buffer.reset(new char[size]);
+  _size = size;
 }
 
 void ByteWriter::Write(const void *data, size_t n)
 {
   if (n == 0) return;
-  if (n > _buffer.size() - _used)
+  if (n > _size - _used)
   {
-    Flush();
-    if (n >= _buffer.size())
+    Grow(0);
+    // A run larger than the buffer goes to the stream as it is.
+    if (n >= _size)
     {
       _out.write(static_cast<const char *>(data), std::streamsize(n));
       return;
     }
   }
-  std::memcpy(_buffer.data() + _used, data, n);
+  std::memcpy(_buffer.get() + _used, data, n);
   _used += n;
 }
 
 bool ByteWriter::Flush()
 {
-  if (_used > 0) _out.write(_buffer.data(), std::streamsize(_used));
+  if (_used > 0) _out.write(_buffer.get(), std::streamsize(_used));
   _used = 0;
   return bool(_out);
 }

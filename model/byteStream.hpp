@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -106,16 +107,25 @@ private:
   bool _failed = false, _ended = false;
 };
 
+// Empties an array and gives it room for the count the bytes left can hold (all of it
+// when they hold every record), without building any element; returns that room.
+template <class Type>
+int32_t ReserveToFit(AutoArray<Type> &array, uint32_t count, int64_t recordSize, int64_t left)
+{
+  int64_t fit = left < 0 ? std::min<int64_t>(count, 1 << 16) : std::min<int64_t>(count, left / recordSize);
+  array.Resize(0);
+  array.Reserve(int32_t(fit), int32_t(fit));
+  return int32_t(fit);
+}
+
 // Sizes an array once to the count the bytes left can hold (all of it when they hold
 // every record), so that a count from damaged data costs no more than the bytes.
 template <class Type>
 int32_t SizeToFit(AutoArray<Type> &array, uint32_t count, int64_t recordSize, int64_t left)
 {
-  int64_t fit = left < 0 ? std::min<int64_t>(count, 1 << 16) : std::min<int64_t>(count, left / recordSize);
-  array.Resize(0);
-  array.Reserve(int32_t(fit), int32_t(fit));
-  array.Resize(int32_t(fit));
-  return int32_t(fit);
+  int32_t fit = ReserveToFit(array, count, recordSize, left);
+  array.Resize(fit);
+  return fit;
 }
 
 // Reads count records of recordSize bytes, decoding each into one element. On a short
@@ -142,7 +152,7 @@ bool ReadRecords(ByteReader &in, AutoArray<Type> &array, uint32_t count, int32_t
 class ByteWriter
 {
 public:
-  explicit ByteWriter(std::ostream &out) : _out(out) { _buffer.resize(BufferSize); }
+  explicit ByteWriter(std::ostream &out) : _out(out), _buffer(new char[FirstSize]), _size(FirstSize) {}
   ~ByteWriter() { Flush(); }
   ByteWriter(const ByteWriter &) = delete;
   ByteWriter &operator=(const ByteWriter &) = delete;
@@ -150,9 +160,9 @@ public:
   // Room for n bytes at the returned place; Commit(n) takes them.
   char *Room(size_t n)
   {
-    if (_buffer.size() - _used < n) [[unlikely]]
+    if (_size - _used < n) [[unlikely]]
       Grow(n);
-    return _buffer.data() + _used;
+    return _buffer.get() + _used;
   }
   void Commit(size_t n) { _used += n; }
   void Write(const void *data, size_t n);
@@ -175,11 +185,17 @@ public:
   bool Flush();
 
 private:
-  static constexpr size_t BufferSize = size_t(1) << 17;
+  // The buffer starts small and doubles each time it fills, up to MaxSize: a large model
+  // goes to the stream in few large writes (few system calls for a file), a small level
+  // costs little.
+  static constexpr size_t FirstSize = size_t(1) << 16;
+  static constexpr size_t MaxSize = size_t(1) << 20;
+  // Hands the buffer on and makes it larger, to at least n bytes.
   void Grow(size_t n);
 
   std::ostream &_out;
-  std::vector<char> _buffer;
+  std::unique_ptr<char[]> _buffer;
+  size_t _size;
   size_t _used = 0;
 };
 } // namespace ModelIo

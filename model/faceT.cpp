@@ -1,4 +1,5 @@
 #include "model/faceT.hpp"
+#include "model/pointJoins.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -247,6 +248,29 @@ void FaceT::CopyVertexTo(FaceT &other, int32_t i, int32_t j) const
 
 void FaceT::SwapVertices(int32_t i, int32_t j)
 {
+  // A face of a level whose sets have distinct ids swaps in place: each set's two pairs
+  // change places, as the general form below leaves them. Sets that share an id (a file
+  // may hold such) keep the general form's order of writes.
+  if (!_detached)
+  {
+    const auto &sets = _object->_uvSets;
+    bool distinct = true;
+    for (int32_t s = 1; distinct && s < sets.Size(); ++s)
+      for (int32_t t = 0; distinct && t < s; ++t) distinct = sets[s]->GetId() != sets[t]->GetId();
+    if (distinct)
+    {
+      FaceRecord &face = Rec();
+      std::swap(face.vs[i].point, face.vs[j].point);
+      std::swap(face.vs[i].normal, face.vs[j].normal);
+      for (const auto &set : sets)
+      {
+        const UVPair first = set->GetUV(i, _index), second = set->GetUV(j, _index);
+        set->SetUV(i, _index, second);
+        set->SetUV(j, _index, first);
+      }
+      return;
+    }
+  }
   VertexData a, b;
   GetVertexData(i, a);
   GetVertexData(j, b);
@@ -592,24 +616,33 @@ bool FaceT::CheckDegenerate(bool repair, float tolerance)
   return true;
 }
 
-bool FaceT::RemoveRepeatedPoints()
+bool PointJoins::RemoveRepeatedPointIndices(int32_t *points, int32_t &n)
 {
-  if (N() == 4 && (GetPoint(2) == GetPoint(0) || GetPoint(3) == GetPoint(1))) return false;
-  for (int32_t i = 0; i < N();)
+  if (n == 4 && (points[2] == points[0] || points[3] == points[1])) return false;
+  for (int32_t i = 0; i < n;)
   {
-    int32_t n = N();
     // A single vertex repeats nothing.
     if (n < 2) return true;
-    if (GetPoint(i) != GetPoint((i + n - 1) % n))
+    if (points[i] != points[(i + n - 1) % n])
     {
       ++i;
       continue;
     }
     if (n < 4) return false;
-    for (int32_t m = i; m < n - 1; ++m) SetPoint(m, GetPoint(m + 1));
-    SetN(n - 1);
+    for (int32_t m = i; m < n - 1; ++m) points[m] = points[m + 1];
+    --n;
   }
   return true;
+}
+
+bool FaceT::RemoveRepeatedPoints()
+{
+  int32_t n = std::min(N(), 4), points[4];
+  for (int32_t k = 0; k < n; ++k) points[k] = GetPoint(k);
+  bool kept = PointJoins::RemoveRepeatedPointIndices(points, n);
+  for (int32_t k = 0; k < n; ++k) SetPoint(k, points[k]);
+  SetN(n);
+  return kept;
 }
 
 // Texture-coordinate queries.

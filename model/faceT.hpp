@@ -56,13 +56,15 @@ struct VertexUV
   float u, v;
 };
 
-// Everything a vertex carries: point, normal and its coordinates in every UV set. Held
-// on the heap: the number of sets comes from files and is not bounded.
+// Everything a vertex carries: point, normal and its coordinates in every UV set. The
+// sets of a common level fit in the record itself, so that moving a vertex within a face
+// (a swap, a turn) touches no heap; more sets, whose number comes from files and is not
+// bounded, go to the heap.
 struct VertexData
 {
   int32_t point = 0;
   int32_t normal = 0;
-  AutoArray<VertexUV> uvs;
+  AutoArray<VertexUV, MemAllocLocal<VertexUV, 32>> uvs;
 };
 
 // Reads and changes one face: attached to a face of a level, or detached with a record

@@ -164,6 +164,51 @@ int32_t ObjectData::LoadBinaryBody(std::istream &in)
 }
 
 
+namespace
+{
+// The name references of the faces a reader fills, counted per run of faces that name
+// one text instead of once per face. The name cache holds every block while it lives,
+// so the uncounted holders cannot lose their block; the count reaches each block before
+// any face is released (Flush, or the destructor when something throws).
+class RunReferences
+{
+  CompactBuffer *_block[2] = {};
+  int32_t _count[2] = {};
+
+public:
+  RunReferences() = default;
+  RunReferences(const RunReferences &) = delete;
+  RunReferences &operator=(const RunReferences &) = delete;
+  ~RunReferences() { Flush(); }
+
+  // An empty face field holds the name; field 0 is the texture, 1 the material.
+  void Take(LockedRString &target, const LockedRString &name, int32_t field)
+  {
+    CompactBuffer *block = name.GetRef();
+    if (!block) return;
+    if (block != _block[field])
+    {
+      FlushField(field);
+      _block[field] = block;
+    }
+    ++_count[field];
+    target.ShareUncounted(name);
+  }
+  void Flush()
+  {
+    FlushField(0);
+    FlushField(1);
+  }
+
+private:
+  void FlushField(int32_t field)
+  {
+    if (_count[field] > 0) _block[field]->AddRefs(_count[field]);
+    _count[field] = 0;
+  }
+};
+} // namespace
+
 int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
 {
   DoDestruct();
@@ -220,36 +265,43 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
     return uint32_t(v.point) < nP && (uint32_t(v.normal) < nN || (nN == 0 && v.normal == 0));
   };
 
-  // Faces come in runs of one name: a repeat is recognised in place.
-  auto readName = [&in, &names](LockedRString &target, int32_t field) {
+  // Faces come in runs of one name: a repeat is recognised in place, and the run's
+  // references are counted once.
+  RunReferences references;
+  auto readName = [&in, &names, &references](LockedRString &target, int32_t field) {
     size_t used;
     if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), field, used))
     {
-      target = *same;
+      references.Take(target, *same, field);
       in.Advance(used);
       return true;
     }
     std::string_view text;
     if (!in.ZString(text)) return false;
-    target = names.Get(text, field, true);
+    references.Take(target, names.Get(text, field, true), field);
     return true;
   };
 
   uint32_t done = 0;
+  // Each face and its four pairs are built once, as they are read, in room reserved for
+  // what the bytes can hold.
   if (ok)
   {
-    SizeToFit(_faces, nF, faceSize, in.Remaining());
-    ResizeZeroed(coords, _faces.Size() * 4);
+    int32_t room = ReserveToFit(_faces, nF, faceSize, in.Remaining());
+    coords.Resize(0);
+    if (coords.MaxSize() < room * 4) coords.Realloc(room * 4);
   }
   for (uint32_t i = 0; ok && in.Ok() && i < nF; ++i, done = i)
   {
-    if (int32_t(i) == _faces.Size())
+    if (int32_t(i) == _faces.MaxSize())
     {
       // Doubling, so that a count from a damaged file costs no more than the faces present.
-      _faces.Resize(int32_t(std::min<uint32_t>(nF, std::max<uint32_t>(2 * i, FacesPerStep))));
-      ResizeZeroed(coords, _faces.Size() * 4);
+      int32_t room = int32_t(std::min<uint32_t>(nF, std::max<uint32_t>(2 * i, FacesPerStep)));
+      _faces.Realloc(room);
+      coords.Realloc(room * 4);
     }
-    FaceRecord &face = _faces[int32_t(i)];
+    FaceRecord &face = _faces[_faces.Add()];
+    coords.Resize(int32_t(i + 1) * 4);
     UVPair *uv = coords.Data() + size_t(i) * 4;
     if (form == BodyForm::P3DM)
     {
@@ -271,7 +323,7 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
     {
       if (!in.Need(Sp3xFaceSize)) break;
       const char *record = in.Data();
-      face.texture = names.Get(std::string_view(record, strnlen(record, Sp3xNameSize)), 0, false);
+      references.Take(face.texture, names.Get(std::string_view(record, strnlen(record, Sp3xNameSize)), 0, false), 0);
       face.n = int32_t(LoadU32(record + 32));
       for (int32_t j = 0; j < std::clamp(face.n, 0, 4); ++j)
       {
@@ -308,6 +360,8 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
       break;
     }
   }
+  // Every face holds a counted name before any can go.
+  references.Flush();
   // The faces read whole stay; the rest of the counted array is dropped.
   if (!in.Ok() || uint32_t(_faces.Size()) > nF) _faces.Resize(int32_t(done));
   if (coords.Size() != _faces.Size() * 4) ResizeZeroed(coords, _faces.Size() * 4);

@@ -363,6 +363,7 @@ int32_t ObjectData::LoadTags(ByteReader &in)
       in.Skip(size);
     else if (namedRead < MaxNamedSel)
     {
+      NoteNamedSlot(namedRead);
       auto &slot = _namedSel[namedRead++];
       slot = std::make_unique<NamedSelection>(this, std::string(name).c_str());
       slot->Load(nP, in, nF, 0);
@@ -441,6 +442,7 @@ int32_t ObjectData::LoadOldTags(ByteReader &in)
       continue;
     else if (namedRead < MaxNamedSel)
     {
+      NoteNamedSlot(namedRead);
       auto &slot = _namedSel[namedRead++];
       slot = std::make_unique<NamedSelection>(this, std::string(name).c_str());
       if (!loadSelection(*slot)) return -1;

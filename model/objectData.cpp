@@ -84,6 +84,7 @@ ObjectData::~ObjectData() { DoDestruct(); }
 void ObjectData::DoDestruct()
 {
   for (auto &named : _namedSel) named.reset();
+  _namedSelEnd = 0;
   for (auto &prop : _namedProp) prop.reset();
 }
 
@@ -102,6 +103,7 @@ void ObjectData::DoConstruct()
   _currentPhase = -1;
   // The caller has deleted the named selections and properties, or they never existed.
   for (auto &named : _namedSel) named.reset();
+  _namedSelEnd = 0;
   for (auto &prop : _namedProp) prop.reset();
   _phases.Clear();
   UVSet *added = AddUVSet(0);
@@ -135,6 +137,7 @@ void ObjectData::DoCopy(const ObjectData &source)
       _namedSel[i]->SetOwner(this);
     }
   }
+  _namedSelEnd = source._namedSelEnd;
   for (int32_t i = 0; i < MaxNamedProp; ++i)
   {
     _namedProp[i].reset();
@@ -182,6 +185,17 @@ int32_t ObjectData::ReservePoints(int32_t n)
   _mass.Validate();
   ValidatePhases();
   return c;
+}
+
+void ObjectData::ReserveCapacity(int32_t pointCount, int32_t faceCount)
+{
+  auto reserve = [](auto &array, int64_t count) {
+    count = std::min<int64_t>(count, INT32_MAX);
+    if (count > array.MaxSize()) array.Realloc(int32_t(count));
+  };
+  reserve(_points, pointCount);
+  reserve(_faces, faceCount);
+  for (auto &set : _uvSets) reserve(set->Coords(), int64_t(faceCount) * 4);
 }
 
 PointRecord *ObjectData::NewPoint() { return &_points[ReservePoints(1)]; }
@@ -513,6 +527,8 @@ void ObjectData::AddSharpEdge(int32_t a, int32_t b)
 void ObjectData::AddSharpEdges(const SharpEdge *edges, int32_t n)
 {
   int32_t old = _sharpEdges.Size();
+  // One allocation for all of them, not one growth step after another.
+  if (_sharpEdges.MaxSize() - old < n) _sharpEdges.Realloc(old + n);
   for (int32_t i = 0; i < n; ++i) _sharpEdges.Add(SharpEdge{std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b)});
   // Tools that add thousands of edges give them in order: two sorted runs merge in linear
   // time, where sorting the whole list again would cost n log n.

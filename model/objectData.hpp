@@ -168,6 +168,10 @@ private:
   Selection _hidden;
   Selection _locked;
   std::unique_ptr<NamedSelection> _namedSel[MaxNamedSel];
+  // One past the last slot that has held a named selection since the slots were last
+  // emptied: every walk over the level's selections stops there, so that appending a
+  // point or a face does not look at all 2048 slots.
+  int32_t _namedSelEnd = 0;
   std::unique_ptr<NamedProperty> _namedProp[MaxNamedProp];
   PointAttrib<float> _mass;
   // The level's file gave it a mass tag: it is written back whoever saves the level.
@@ -199,11 +203,23 @@ public:
   FaceRecord &Face(int32_t i) { return _faces[i]; }
   const FaceRecord &Face(int32_t i) const { return _faces[i]; }
   int32_t ReservePoints(int32_t n);
+  // Room for pointCount points and faceCount faces (and their pairs in every UV set)
+  // without adding any: a reader that knows its counts then fills the level without
+  // moving it again.
+  void ReserveCapacity(int32_t pointCount, int32_t faceCount);
   PointRecord *NewPoint();
   int32_t ReserveFaces(int32_t n);
   int32_t NewFace() { return ReserveFaces(1); }
   Vector3P *NewNormal();
   int32_t AddNormal(const Vector3P &v) { return _normals.Add(v); }
+  // Appends n normals for the caller to fill, in room made once; returns the first's index.
+  int32_t ReserveNormals(int32_t n)
+  {
+    int32_t c = _normals.Size();
+    if (_normals.MaxSize() < c + n) _normals.Realloc(c + n);
+    _normals.Resize(c + n);
+    return c;
+  }
 
   // Named properties, names compared without case.
   const char *GetNamedProp(const char *name) const;
@@ -411,9 +427,11 @@ private:
     action(_selected);
     action(_hidden);
     action(_locked);
-    for (auto &named : _namedSel)
-      if (named) action(static_cast<Selection &>(*named));
+    for (int32_t i = 0; i < _namedSelEnd; ++i)
+      if (_namedSel[i]) action(static_cast<Selection &>(*_namedSel[i]));
   }
+  // Called for every slot that receives a named selection.
+  void NoteNamedSlot(int32_t slot) { _namedSelEnd = std::max(_namedSelEnd, slot + 1); }
 };
 
 // False for a triangle two of whose vertices carry the same point.

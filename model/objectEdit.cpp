@@ -231,16 +231,29 @@ bool ObjectData::Merge(const ObjectData &source, const char *name)
     phase->Validate();
     for (int32_t i = 0; i < source.NPoints(); ++i) (*phase)[p + i] = source._points[i].Position();
   }
-  // Face by face and set by set: every UV set of the source arrives, however many.
-  for (int32_t i = 0; i < source.NFaces(); ++i)
+  const int32_t nF = source.NFaces();
+  for (int32_t i = 0; i < nF; ++i)
   {
-    CopyFaceBetweenLevels(source, i, *this, f + i);
     FaceRecord &face = _faces[f + i];
+    face = source._faces[i];
     for (int32_t k = 0; k < face.n; ++k)
     {
       face.vs[k].point += p;
       face.vs[k].normal += normalBase;
     }
+  }
+  // Set by set, in the source's order: every UV set of the source arrives, however many,
+  // a missing one created; a set shorter than the faces grows to them first, as a set
+  // written pair by pair would.
+  for (int32_t s = 0; nF > 0 && s < source.NUVSets(); ++s)
+  {
+    const UVSet *set = source.GetUVSetAt(s);
+    UVSet *into = GetUVSet(set->GetId());
+    if (!into) into = AddUVSet(set->GetId());
+    if (into->Coords().Size() < NFaces() * 4) into->Validate();
+    UVPair *to = into->Coords().Data() + size_t(f) * 4;
+    for (int32_t i = 0; i < nF; ++i)
+      for (int32_t j = 0; j < 4; ++j) set->GetUV(to[size_t(i) * 4 + size_t(j)], j, i);
   }
   if (source._mass.Size() > 0)
   {

@@ -15,11 +15,13 @@ bool ObjectData::SaveNamedSel(const char *name, const Selection *sel)
     named.SetName(name);
     return false;
   }
-  for (auto &slot : _namedSel)
+  for (int32_t i = 0; i < MaxNamedSel; ++i)
   {
+    auto &slot = _namedSel[i];
     if (slot) continue;
     slot = std::make_unique<NamedSelection>(*sel, name);
     slot->SetOwner(this);
+    NoteNamedSlot(i);
     return true;
   }
   return false;

@@ -1,10 +1,12 @@
 #include "base/BTree/bTree.hpp"
 #include "base/Common/progressBar.hpp"
 #include "model/faceT.hpp"
+#include "model/pointJoins.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 // Joining near points.
 
@@ -50,65 +52,68 @@ Vector3P WeightedMean(const Vector3P &q, float wq, const Vector3P &r, float wr, 
 }
 } // namespace
 
-bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double distance)
+double PointJoins::JoinDistanceInBox(double distance, const Vector3P &min, const Vector3P &max)
 {
-  if (!sel) sel = &_selected;
-  int32_t n = NPoints();
-  AutoArray<int32_t> map;
-  map.Resize(n);
-  for (int32_t i = 0; i < n; ++i) map[i] = i;
-
-  Vector3P min(FLT_MAX, FLT_MAX, FLT_MAX), max(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-  for (const PointRecord &point : _points) point.CheckMinMax(min, max);
   double dx = double(max.x) - min.x, dy = double(max.y) - min.y, dz = double(max.z) - min.z;
   double diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
   // When every point lies in one place the box says nothing about the distance.
-  double d = diagonal > 0 && std::isfinite(diagonal) ? std::min(distance, 1.5 * diagonal) : distance;
-  bool canJoin = n > 1 && d > 0 && std::isfinite(d);
+  return diagonal > 0 && std::isfinite(diagonal) ? std::min(distance, 1.5 * diagonal) : distance;
+}
+
+void PointJoins::Prepare(ObjectData &level)
+{
+  for (int32_t i = 0; i < ObjectData::MaxNamedSel; ++i)
+    if (NamedSelection *named = level.GetNamedSel(i)) named->ValidatePoints();
+  level.GetLocked()->ValidatePoints();
+  level.GetHidden()->ValidatePoints();
+  for (int32_t k = 0; k < level.NAnimations(); ++k) level.GetAnimation(k)->Validate();
+}
+
+int32_t PointJoins::JoinNearPoints(ObjectData &level, const int32_t *points, int32_t count, double d, int32_t *map)
+{
+  ProgressBar<int> progress(count);
   double d2 = d * d;
-
-  int32_t takingPart = 0;
-  for (int32_t i = 0; i < n; ++i) takingPart += !selectedOnly || sel->PointSelected(i);
-  ProgressBar<int> progress(takingPart);
-
-  for (auto &named : _namedSel)
-    if (named) named->ValidatePoints();
-  _locked.ValidatePoints();
-  _hidden.ValidatePoints();
-  ValidatePhases();
-
+  PointAttrib<float> &mass = level.Mass();
+  Selection &locked = *level.GetLocked(), &hidden = *level.GetHidden();
   auto join = [&](int32_t q, int32_t r) {
     float wq = 1, wr = 1, divisor = 2;
-    if (q < _mass.Size() && r < _mass.Size())
+    if (q < mass.Size() && r < mass.Size())
     {
-      float mr = _mass[r], mq = _mass[q], sum = mr + mq;
-      _mass[r] = sum;
+      float mr = mass[r], mq = mass[q], sum = mr + mq;
+      mass[r] = sum;
       if (sum > 0) wq = mq, wr = mr, divisor = sum;
     }
-    _points[r].SetPosition(WeightedMean(_points[q], wq, _points[r], wr, divisor));
-    for (auto &phase : _phases) (*phase)[r] = WeightedMean((*phase)[q], wq, (*phase)[r], wr, divisor);
-    for (auto &named : _namedSel)
+    level.Point(r).SetPosition(WeightedMean(level.Point(q), wq, level.Point(r), wr, divisor));
+    for (int32_t k = 0; k < level.NAnimations(); ++k)
     {
+      AnimationPhase &phase = *level.GetAnimation(k);
+      phase[r] = WeightedMean(phase[q], wq, phase[r], wr, divisor);
+    }
+    for (int32_t i = 0; i < ObjectData::MaxNamedSel; ++i)
+    {
+      NamedSelection *named = level.GetNamedSel(i);
       if (!named) continue;
       int32_t mean = (int32_t(named->PointWeight(r)) + named->PointWeight(q) + 1) / 2;
       named->SetWeightRaw(r, uint8_t(std::clamp(mean, 0, 255)));
     }
-    if (_locked.PointSelected(q)) _locked.SetWeightRaw(r, 255);
-    if (!_hidden.PointSelected(q)) _hidden.SetWeightRaw(r, 0);
+    if (locked.PointSelected(q)) locked.SetWeightRaw(r, 255);
+    if (!hidden.PointSelected(q)) hidden.SetWeightRaw(r, 0);
     map[q] = r;
   };
 
-  for (int32_t s = 1; canJoin;)
+  int32_t total = 0;
+  for (int32_t s = 1;;)
   {
     double cellSize = d / s;
     BTree<WeldCell> tree;
     BTreeIterator<WeldCell> column(tree);
     int32_t inPass = 0, joined = 0;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < count; ++j)
     {
-      if ((selectedOnly && !sel->PointSelected(i)) || map[i] != i) continue;
+      int32_t i = points[j];
+      if (map[i] != i) continue;
       ++inPass;
-      const PointRecord &point = _points[i];
+      const PointRecord &point = level.Point(i);
       // No distance to a point off the finite space is below d: it would only take a
       // cell that a real point needs.
       if (!point.IsFinite()) continue;
@@ -138,7 +143,7 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       {
         WeldCell *cell = around[offset[0] + 1][offset[1] + 1][offset[2] + 1];
         if (!cell) continue;
-        float e = (_points[cell->point] - point).SquareSize();
+        float e = (level.Point(cell->point) - point).SquareSize();
         if (e < d2 && e < cell->partnerDistance && e < bestDistance) best = cell, bestDistance = e;
       }
       if (best)
@@ -160,6 +165,7 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       join(cell->partner, cell->point);
       ++joined;
     }
+    total += joined;
     // Fewer cells than an eighth of the points: finer cells. A pass that joined nothing
     // never asks for finer cells, so the passes always end.
     if (int64_t(tree.Size()) * 8 < inPass && joined > 0)
@@ -168,8 +174,13 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
       --s;
     if (joined == 0 && s <= 1) break;
   }
+  return total;
+}
 
-  Selection joinedAway(this);
+void PointJoins::RemoveJoinedPoints(ObjectData &level, int32_t *map)
+{
+  int32_t n = level.NPoints();
+  Selection joinedAway(&level);
   for (int32_t i = 0; i < n; ++i)
   {
     int32_t r = map[i];
@@ -177,23 +188,44 @@ bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double dis
     map[i] = r;
     if (r != i) joinedAway.SetWeightRaw(i, 255);
   }
-  for (int32_t f = 0; f < NFaces(); ++f)
+  for (int32_t f = 0; f < level.NFaces(); ++f)
   {
-    FaceT face(this, f);
+    FaceT face(&level, f);
     for (int32_t k = 0; k < face.N(); ++k) face.SetPoint(k, map[face.GetPoint(k)]);
     if (!face.RemoveRepeatedPoints()) joinedAway.SetFaceFlagRaw(f, 1);
   }
   // Joined ends may meet or swap order: the edges are put back in order, and an edge
   // whose ends became one point is dropped.
-  int32_t kept = 0;
-  for (const SharpEdge &edge : _sharpEdges)
+  std::vector<SharpEdge> edges;
+  edges.reserve(size_t(level.NSharpEdges()));
+  for (int32_t i = 0; i < level.NSharpEdges(); ++i)
   {
-    int32_t a = map[edge.a], b = map[edge.b];
-    if (a != b) _sharpEdges[kept++] = SharpEdge{std::min(a, b), std::max(a, b)};
+    int32_t a = map[level.GetSharpEdge(i).a], b = map[level.GetSharpEdge(i).b];
+    if (a != b) edges.push_back(SharpEdge{std::min(a, b), std::max(a, b)});
   }
-  _sharpEdges.Resize(kept);
-  SortSharpEdges();
-  SelectionDelete(&joinedAway);
+  level.RemoveAllSharpEdges();
+  level.AddSharpEdges(edges.data(), int32_t(edges.size()));
+  level.SelectionDelete(&joinedAway);
+}
+
+bool ObjectData::MergePoints(bool selectedOnly, const Selection *sel, double distance)
+{
+  if (!sel) sel = &_selected;
+  int32_t n = NPoints();
+  AutoArray<int32_t> map;
+  map.Resize(n);
+  for (int32_t i = 0; i < n; ++i) map[i] = i;
+
+  Vector3P min(FLT_MAX, FLT_MAX, FLT_MAX), max(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  for (const PointRecord &point : _points) point.CheckMinMax(min, max);
+  double d = PointJoins::JoinDistanceInBox(distance, min, max);
+  AutoArray<int32_t> takingPart;
+  for (int32_t i = 0; i < n; ++i)
+    if (!selectedOnly || sel->PointSelected(i)) takingPart.Add(i);
+
+  PointJoins::Prepare(*this);
+  if (n > 1 && d > 0 && std::isfinite(d)) PointJoins::JoinNearPoints(*this, takingPart.Data(), takingPart.Size(), d, map.Data());
+  PointJoins::RemoveJoinedPoints(*this, map.Data());
   return true;
 }
 

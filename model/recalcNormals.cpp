@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <vector>
 
 namespace
 {
@@ -19,72 +20,113 @@ bool IsSmoothFace(const ObjectData &level, int32_t face)
   const FaceRecord &record = level.Face(face);
   return record.n >= 3 && IsSmoothMode(record.flags);
 }
+
+// The first slot of the face that holds the point (the face's count when none does).
+int32_t FirstSlotOf(const FaceRecord &face, int32_t point)
+{
+  int32_t at = 0;
+  while (at < face.n && face.vs[at].point != point) ++at;
+  return at;
+}
 } // namespace
 
 void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const
 {
-  int32_t nFaces = NFaces();
-  CEdges facesOfPoint(NPoints());
-  for (int32_t f = 0; f < nFaces; ++f)
-  {
-    if (!filter(*this, f)) continue;
-    const FaceRecord &face = _faces[f];
-    for (int32_t k = 0; k < face.n; ++k) facesOfPoint.SetEdge(face.vs[k].point, f);
-  }
+  int32_t nFaces = NFaces(), nPoints = NPoints();
+  // The faces of each point in face order, counted first and then filled into one array.
+  std::vector<int32_t> start;
+  auto eachCorner = [&](auto &&visit) {
+    for (int32_t f = 0; f < nFaces; ++f)
+    {
+      if (!filter(*this, f)) continue;
+      const FaceRecord &face = _faces[f];
+      for (int32_t k = 0; k < face.n; ++k)
+      {
+        int32_t p = face.vs[k].point;
+        // A point twice in one face lists the face once; points outside the level none.
+        if (uint32_t(p) >= uint32_t(nPoints) || FirstSlotOf(face, p) != k) continue;
+        visit(p, f);
+      }
+    }
+  };
+  // Made when the first edge that is not sharp needs them: with every edge sharp (after
+  // Sharp Edges on the whole level) no face has a neighbour to look for.
+  std::vector<int32_t> facesOfPoint;
+  bool listed = false;
+  auto list = [&] {
+    start.assign(size_t(nPoints) + 1, 0);
+    eachCorner([&](int32_t p, int32_t) { ++start[size_t(p) + 1]; });
+    for (int32_t p = 0; p < nPoints; ++p) start[size_t(p) + 1] += start[size_t(p)];
+    facesOfPoint.resize(static_cast<size_t>(start[size_t(nPoints)]));
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    eachCorner([&](int32_t p, int32_t f) { facesOfPoint[size_t(fill[size_t(p)]++)] = f; });
+    listed = true;
+  };
+
   graph.SetVertices(nFaces);
   for (int32_t j = 0; j < nFaces; ++j)
   {
     const FaceRecord &face = _faces[j];
     for (int32_t k = 0; k < face.n; ++k)
     {
-      int32_t c = face.vs[k].point, d = face.vs[(k + 1) % face.n].point;
-      for (int32_t layer = 0;; ++layer)
+      int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
+      // A sharp edge joins no faces: its neighbours need not be looked for.
+      if (uint32_t(c) >= uint32_t(nPoints) || sharp.IsEdge(d, c) || sharp.IsEdge(c, d)) continue;
+      if (!listed) list();
+      for (int32_t i = start[size_t(c)]; i < start[size_t(c) + 1]; ++i)
       {
-        int32_t a = facesOfPoint.GetEdge(c, layer);
-        if (a < 0) break;
+        int32_t a = facesOfPoint[size_t(i)];
         if (a == j) continue;
         const FaceRecord &other = _faces[a];
-        int32_t at = 0;
-        while (at < other.n && other.vs[at].point != c) ++at;
-        int32_t b = other.vs[(at + other.n - 1) % other.n].point;
+        int32_t at = FirstSlotOf(other, c);
+        int32_t b = other.vs[at > 0 ? at - 1 : other.n - 1].point;
         // The other face runs the edge from d to c, against this one, and it is smooth.
-        if (b == d && !sharp.IsEdge(b, c) && !sharp.IsEdge(c, b)) graph.SetEdge(j, a);
+        if (b == d) graph.SetEdge(j, a);
       }
     }
   }
 }
 
+// Every array is sized once: the normals are numbered first (a count, no values), then
+// the array is made that long and filled; only a vertex whose contribution would cancel its
+// normal appends one more. With every edge sharp a quad needs four normals, and an array
+// grown by steps would move them into fresh memory again and again.
 void ObjectData::RecalcNormals()
 {
   int32_t nPoints = NPoints(), nFaces = NFaces();
+  bool anyKept = false;
+  for (const PointRecord &point : _points) anyKept = anyKept || (point.flags & PointKeepNormal) != 0;
 
   // Points that keep their normal remember it; the last vertex in face order wins.
   AutoArray<Vector3P> saved;
-  saved.Resize(nPoints);
-  for (const FaceRecord &face : _faces)
-    for (int32_t k = 0; k < face.n; ++k)
-    {
-      const FaceVertex &v = face.vs[k];
-      if (uint32_t(v.point) < uint32_t(nPoints) && (_points[v.point].flags & PointKeepNormal) &&
-          uint32_t(v.normal) < uint32_t(_normals.Size()))
-        saved[v.point] = _normals[v.normal];
-    }
+  if (anyKept)
+  {
+    saved.Resize(nPoints);
+    for (const FaceRecord &face : _faces)
+      for (int32_t k = 0; k < face.n; ++k)
+      {
+        const FaceVertex &v = face.vs[k];
+        if (uint32_t(v.point) < uint32_t(nPoints) && (_points[v.point].flags & PointKeepNormal) &&
+            uint32_t(v.normal) < uint32_t(_normals.Size()))
+          saved[v.point] = _normals[v.normal];
+      }
+  }
 
   CEdges sharp;
   GetSharpEdges(sharp);
-  _normals.Resize(0);
   for (FaceRecord &face : _faces)
     for (auto &v : face.vs) v.normal = 0;
 
   CEdges graph;
   BuildFaceGraph(graph, sharp, IsSmoothFace);
 
-  // Which points already got a normal in which face: the list of a face holds them.
-  CEdges recorded(std::max(nPoints, nFaces));
-  AutoArray<int32_t> keptIndex;
-  keptIndex.Resize(nPoints);
-  std::fill(keptIndex.begin(), keptIndex.end(), -1);
-  AutoArray<int32_t> pending;
+  // Which points already got a normal in which face: a flag on the first slot of the
+  // point in the face.
+  std::vector<uint8_t> recorded(size_t(nFaces) * 4, 0);
+  auto isRecorded = [&](int32_t f, int32_t slot) -> uint8_t & { return recorded[size_t(f) * 4 + size_t(slot)]; };
+  std::vector<int32_t> keptIndex(anyKept ? size_t(nPoints) : 0, -1);
+  std::vector<int32_t> pending;
+  int32_t count = 0;
 
   {
     ProgressBar<int> progress(nFaces);
@@ -100,25 +142,14 @@ void ObjectData::RecalcNormals()
         continue;
       }
       uint32_t mode = rec.flags & FaceNormalModeMask;
-      if (mode == FaceNormalToMidpoint)
+      if (mode == FaceNormalToMidpoint || mode == FaceNormalFromOrigin)
       {
-        for (int32_t k = 0; k < rec.n; ++k)
-        {
-          const Vector3P &prev = face.Position((k + rec.n - 1) % rec.n), &next = face.Position((k + 1) % rec.n);
-          rec.vs[k].normal = AddNormal((prev + next) * 0.5f - face.Position(k));
-        }
-        continue;
-      }
-      if (mode == FaceNormalFromOrigin)
-      {
-        for (int32_t k = 0; k < rec.n; ++k) rec.vs[k].normal = AddNormal(face.Position(k).Normalized());
+        for (int32_t k = 0; k < rec.n; ++k) rec.vs[k].normal = count++;
         continue;
       }
       if (mode == FaceNormalFlat)
       {
-        Vector3P normal;
-        face.CalculateNormal(normal);
-        int32_t index = AddNormal(normal);
+        int32_t index = count++;
         for (int32_t k = 0; k < rec.n; ++k) rec.vs[k].normal = index;
         continue;
       }
@@ -127,37 +158,63 @@ void ObjectData::RecalcNormals()
         int32_t p = rec.vs[k].point;
         if (_points[p].flags & PointKeepNormal)
         {
-          if (keptIndex[p] < 0) keptIndex[p] = AddNormal(Vector3P(0, 0, 0));
-          rec.vs[k].normal = keptIndex[p];
+          if (keptIndex[size_t(p)] < 0) keptIndex[size_t(p)] = count++;
+          rec.vs[k].normal = keptIndex[size_t(p)];
           continue;
         }
         // Reached from a neighbour: the vertex has its index already.
-        if (recorded.IsEdge(p, f)) continue;
-        int32_t g = AddNormal(Vector3P(0, 0, 0));
-        recorded.SetEdge(f, p);
+        uint8_t &own = isRecorded(f, FirstSlotOf(rec, p));
+        if (own) continue;
+        int32_t g = count++;
+        own = 1;
         rec.vs[k].normal = g;
         // Every smooth face reachable through neighbours that all hold p shares g.
-        pending.Resize(0);
-        pending.Add(f);
-        while (!pending.IsEmpty())
+        pending.clear();
+        pending.push_back(f);
+        while (!pending.empty())
         {
-          int32_t from = pending[pending.Size() - 1];
-          pending.Resize(pending.Size() - 1);
+          int32_t from = pending.back();
+          pending.pop_back();
           for (int32_t layer = 0;; ++layer)
           {
             int32_t n = graph.GetEdge(from, layer);
             if (n < 0) break;
             FaceRecord &next = _faces[n];
-            int32_t at = 0;
-            while (at < next.n && next.vs[at].point != p) ++at;
-            if (at == next.n || recorded.IsEdge(p, n)) continue;
-            recorded.SetEdge(n, p);
+            int32_t at = FirstSlotOf(next, p);
+            if (at == next.n || isRecorded(n, at)) continue;
+            isRecorded(n, at) = 1;
             next.vs[at].normal = g;
-            pending.Add(n);
+            pending.push_back(n);
           }
         }
       }
     }
+  }
+
+  // The numbered normals, all zero, in the array's storage when it is long enough.
+  _normals.Resize(0);
+  if (_normals.MaxSize() < count) _normals.Realloc(count);
+  _normals.Resize(count);
+  std::fill(_normals.begin(), _normals.end(), Vector3P(0, 0, 0));
+
+  // The faces whose normals do not come from their neighbours.
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    FaceRecord &rec = _faces[f];
+    uint32_t mode = rec.flags & FaceNormalModeMask;
+    if (mode != FaceNormalToMidpoint && mode != FaceNormalFromOrigin && mode != FaceNormalFlat) continue;
+    FaceT face(this, f);
+    if (!IsFaceUsableForNormals(face)) continue;
+    if (mode == FaceNormalToMidpoint)
+      for (int32_t k = 0; k < rec.n; ++k)
+      {
+        const Vector3P &prev = face.Position((k + rec.n - 1) % rec.n), &next = face.Position((k + 1) % rec.n);
+        _normals[rec.vs[k].normal] = (prev + next) * 0.5f - face.Position(k);
+      }
+    else if (mode == FaceNormalFromOrigin)
+      for (int32_t k = 0; k < rec.n; ++k) _normals[rec.vs[k].normal] = face.Position(k).Normalized();
+    else
+      face.CalculateNormal(_normals[rec.vs[0].normal]);
   }
 
   // Accumulate the corner contributions of the smooth faces.

@@ -234,7 +234,12 @@ Platform::MiniDumpResult Platform::WriteMiniDump(const char *path, uint32_t dump
                                                  void (*beforeWrite)(), uint32_t &error)
 {
   error = 0;
-  HMODULE library = LoadLibraryA("dbghelp.dll");
+  // From the system folder only: a bare name would search the current folder first.
+  char libraryPath[MAX_PATH] = {};
+  UINT length = GetSystemDirectoryA(libraryPath, MAX_PATH);
+  if (length == 0 || length + 14 >= MAX_PATH) return MiniDumpResult::LibraryMissing;
+  std::strcat(libraryPath, "\\dbghelp.dll");
+  HMODULE library = LoadLibraryA(libraryPath);
   if (!library) return MiniDumpResult::LibraryMissing;
   using WriteDump = BOOL(WINAPI *)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                    PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);

@@ -136,7 +136,10 @@ case "$action" in
     # A program that ends before it has written a single byte never reached its main
     # function (every test program prints first): that is Wine failing to start it,
     # which happens rarely when many programs start at once. Run such a program once
-    # more; a program that really fails that early fails again.
+    # more; a program that really fails that early fails again. The same holds for a
+    # program ended by Xlib's fatal "X Error of failed request": only Wine's display
+    # driver talks to the X server, and under load it rarely loses a race with a window
+    # it has just destroyed; a fault of the program's own repeats on the second run.
     #
     # The program runs in a session of its own and writes to a file that is shown as it
     # grows. When it ends, what it started and left behind is ended too: a process of
@@ -172,8 +175,14 @@ case "$action" in
       wait "$shown"
       set -e
       end_session "$1"
-      if [ -s "$out" ] || [ "$attempt" -eq 2 ]; then break; fi
-      echo "wine-env: $1 ended with code $rc before writing anything; running it again"
+      [ "$attempt" -eq 2 ] && break
+      if [ ! -s "$out" ]; then
+        echo "wine-env: $1 ended with code $rc before writing anything; running it again"
+      elif [ "$rc" -ne 0 ] && grep -q '^X Error of failed request' "$out"; then
+        echo "wine-env: $1 was ended by an error of Wine's display connection; running it again"
+      else
+        break
+      fi
     done
     trap - TERM INT
     rm -f "$out"

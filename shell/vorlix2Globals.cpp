@@ -16,6 +16,7 @@
 #include "document/transforms/transformCommands.hpp"
 #include "model/faceT.hpp"
 #include "tools/toolCommands.hpp"
+#include "shell/script/editorScriptPort_win.hpp"
 #include "shell/tools/shapeTools.hpp"
 #include "shell/tools/weightTexelTools.hpp"
 
@@ -29,11 +30,12 @@
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/tools/toolDialogs.hpp"
+#include "shell/script/scriptSccPrompts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
-// plain data of the base library. 7 (the script engine's not-found variable), 8 (the
-// pens of the selection weights): the script engine and the views are not linked yet.
+// plain data of the base library. 7 (the script engine's not-found variable) is made on
+// first use. 8 (the pens of the selection weights): the views' pens are not built yet.
 // 9, 10: plain data of the base library.
 #include "config/PreprocC/startupStep11.inl"
 // 12: the transient message window, a dialog object with an empty text.
@@ -75,6 +77,8 @@ void InstallEditorTools()
   InstallPropertyTools();
   InstallToolDialogs();
   InstallWeightTexelTools();
+  InstallScriptSccPrompts();
+  InstallEditorScriptPort();
   GetEditingTools().simpleCommand.run = [](int32_t code) -> CICommand * { return new CISimpleCommand(code); };
   CISimpleCommand::SetPinSource([] {
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);
@@ -99,7 +103,7 @@ static StartupStep GStartupStep21(21,
 // weight dialog (not built yet).
 #include "base/Common/startupStep52.inl"
 #include "base/Common/startupSteps54to56.inl"
-// 57 to 66: the script engine's state and tables (not linked yet) and plain data.
+// 57 to 66: the script engine's tables are registered on each run's state; plain data.
 #include "config/ParamFile/startupSteps67to72.inl"
 // 73 to 76: plain data of the base library.
 #include "config/PreprocC/startupStep77.inl"
@@ -107,4 +111,6 @@ static StartupStep GStartupStep21(21,
 #include "base/Common/startupStep81.inl"
 // 82 to 87: the string banks and the shared-string lock are plain data.
 #include "model/startupStep88.inl"
-// 89 to 91: the script engine's objects (not linked yet).
+// 89 to 91: the script engine's objects are made on first use.
+#include "script/Services/startupStep92.inl"
+#include "script/Services/startupSteps93to94.inl"

@@ -89,32 +89,38 @@ void SmoothEdges(ObjectData &level)
 
 // The edges come out sorted by a counting sort on their lower point (a face's edges
 // touch few points, so each point's bucket is short) and go into the list in one merge:
-// the same list as inserting them one by one, in linear time.
+// the same list as inserting them one by one, in linear time. Each array is counted
+// before it is filled: fresh memory costs a page fault per page touched, so none grows
+// by steps.
 void SharpEdges(ObjectData &level)
 {
   const Selection &sel = *level.GetSelection();
   int32_t nPoints = level.NPoints();
-  std::vector<SharpEdge> edges;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    const FaceRecord &face = level.Face(f);
-    for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
+  auto eachEdge = [&](auto &&visit) {
+    for (int32_t f = 0; f < level.NFaces(); ++f)
     {
-      int32_t a = face.vs[prev].point, b = face.vs[j].point;
-      if (sel.PointSelected(a) && sel.PointSelected(b)) edges.push_back(SharpEdge{std::min(a, b), std::max(a, b)});
+      const FaceRecord &face = level.Face(f);
+      for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
+      {
+        int32_t a = face.vs[prev].point, b = face.vs[j].point;
+        if (sel.PointSelected(a) && sel.PointSelected(b)) visit(std::min(a, b), std::max(a, b));
+      }
     }
-  }
+  };
   // Selected points lie inside the level, so the lower point is a safe bucket index.
-  std::vector<int32_t> bucketEnd(size_t(nPoints) + 1, 0);
-  for (const SharpEdge &e : edges) ++bucketEnd[size_t(e.a) + 1];
-  for (int32_t p = 0; p < nPoints; ++p) bucketEnd[size_t(p) + 1] += bucketEnd[size_t(p)];
-  std::vector<int32_t> upper(edges.size()), fill(bucketEnd.begin(), bucketEnd.end() - 1);
-  for (const SharpEdge &e : edges) upper[size_t(fill[size_t(e.a)]++)] = e.b;
+  // bucket[a] counts a's edges, then (summed) ends a's bucket, then (filled from the end)
+  // starts it: a's upper points are upper[bucket[a] .. bucket[a + 1]).
+  std::vector<int32_t> bucket(size_t(nPoints) + 1, 0);
+  eachEdge([&](int32_t a, int32_t) { ++bucket[size_t(a)]; });
+  for (int32_t p = 0; p < nPoints; ++p) bucket[size_t(p) + 1] += bucket[size_t(p)];
+  std::vector<int32_t> upper(static_cast<size_t>(bucket[size_t(nPoints)]));
+  eachEdge([&](int32_t a, int32_t b) { upper[size_t(--bucket[size_t(a)])] = b; });
 
-  edges.clear();
+  std::vector<SharpEdge> edges;
+  edges.reserve(upper.size());
   for (int32_t a = 0; a < nPoints; ++a)
   {
-    auto first = upper.begin() + bucketEnd[size_t(a)], last = upper.begin() + bucketEnd[size_t(a) + 1];
+    auto first = upper.begin() + bucket[size_t(a)], last = upper.begin() + bucket[size_t(a) + 1];
     if (first == last) continue;
     std::sort(first, last);
     last = std::unique(first, last);

@@ -381,8 +381,10 @@ bool Pathname::ResolveAgainst(const Pathname &base)
     if (HasDriveText(baseDirectory)) contribution.assign(baseDirectory, 2);
     else if (baseDirectory[0] == '\\' && baseDirectory[1] == '\\')
     {
+      // The root of a network base is its server and share.
       const char *server = std::strchr(baseDirectory + 2, '\\');
-      if (server && server[1]) contribution.assign(baseDirectory, size_t(server - baseDirectory));
+      const char *share = server ? std::strchr(server + 1, '\\') : nullptr;
+      if (share) contribution.assign(baseDirectory, size_t(share - baseDirectory));
     }
   }
   else

@@ -36,6 +36,8 @@ public:
   static CompactBuffer *NewConcat(const char *a, const char *b);
 
   int32_t AddRef() { return _count.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Adds n references at once, for holders a reader filled without counting each.
+  void AddRefs(int32_t n) { _count.fetch_add(n, std::memory_order_relaxed); }
   int32_t Release()
   {
     int32_t left = _count.fetch_sub(1, std::memory_order_acq_rel) - 1;

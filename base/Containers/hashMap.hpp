@@ -3,6 +3,7 @@
 #include "base/Containers/autoArray.hpp"
 #include "base/Strings/asciiCase.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -34,6 +35,13 @@ struct MapClassTraitsNoCase
     return hash;
   }
   static int32_t CmpKey(const char *a, const char *b) { return CompareNoCaseAscii(a, b); }
+};
+
+// An element that keeps the hash of its key in a member `hash`: the map fills it when it
+// stores the element, compares it before the key, and rebuilds without hashing again.
+template <class Type>
+concept HashKeepingElement = requires(Type &item) {
+  { item.hash } -> std::same_as<uint32_t &>;
 };
 
 // Hash map of elements keyed by a text, over a table of array buckets. The table exists
@@ -72,18 +80,24 @@ public:
   static bool NotNull(const Type &item) { return &item != &Null(); }
 
   // The element with the key, or the "not found" slot.
-  const Type &Get(const char *key) const
-  {
-    if (_count <= 0) return Null();
-    DiagAssert(_hashTable);
-    const Container &bucket = _hashTable[BucketOf(key)];
-    for (int32_t i = 0; i < bucket.Size(); ++i)
-      if (Traits::CmpKey(Traits::GetKey(bucket[i]), key) == 0) return bucket[i];
-    return Null();
-  }
+  const Type &Get(const char *key) const { return Find(key, Traits::CalculateHashValue(key)); }
   Type &Get(const char *key)
   {
     return const_cast<Type &>(static_cast<const MapStringToClass *>(this)->Get(key));
+  }
+  // The same for a key whose hash (Traits::CalculateHashValue) the caller has.
+  const Type &Find(const char *key, uint32_t hash) const
+  {
+    if (_count <= 0) return Null();
+    DiagAssert(_hashTable);
+    const Container &bucket = _hashTable[BucketOfHash(hash)];
+    for (int32_t i = 0; i < bucket.Size(); ++i)
+      if (SameKey(bucket[i], key, hash)) return bucket[i];
+    return Null();
+  }
+  Type &Find(const char *key, uint32_t hash)
+  {
+    return const_cast<Type &>(static_cast<const MapStringToClass *>(this)->Find(key, hash));
   }
 
   // Stores a copy of the element, in place of a stored element with an equal key;
@@ -91,14 +105,16 @@ public:
   int32_t Add(const Type &item)
   {
     const char *key = Traits::GetKey(item);
-    Type &stored = Get(key);
+    uint32_t hash = Traits::CalculateHashValue(key);
+    Type &stored = Find(key, hash);
     if (NotNull(stored))
     {
       stored = item;
-      return BucketOf(key);
+      KeepHash(stored, hash);
+      return BucketOfHash(hash);
     }
     int32_t index;
-    AddAbsent(item, index);
+    AddAbsent(item, hash, index);
     return index;
   }
 
@@ -106,32 +122,28 @@ public:
   // again; returns the stored element and its bucket.
   Type &AddAbsent(const Type &item, int32_t &index)
   {
+    return AddAbsent(item, Traits::CalculateHashValue(Traits::GetKey(item)), index);
+  }
+  // The same with the hash of the element's key.
+  Type &AddAbsent(const Type &item, uint32_t hash, int32_t &index)
+  {
     if (_count + 1 > ElementsPerBucket * _tableSize) Rebuild(GrownSize(_count + 1));
     if (!_hashTable) AllocTable();
-    index = BucketOf(Traits::GetKey(item));
+    index = BucketOfHash(hash);
     Container &bucket = _hashTable[index];
     GrowBucket(bucket);
     bucket.Add(item);
     ++_count;
-    return bucket[bucket.Size() - 1];
+    Type &stored = bucket[bucket.Size() - 1];
+    KeepHash(stored, hash);
+    return stored;
   }
 
   // Removes the element with the key; true when there was one.
   bool Remove(const char *key)
   {
-    if (_count <= 0) return false;
-    DiagAssert(_hashTable);
-    Container &bucket = _hashTable[BucketOf(key)];
-    for (int32_t i = 0; i < bucket.Size(); ++i)
-    {
-      if (Traits::CmpKey(Traits::GetKey(bucket[i]), key) != 0) continue;
-      bucket.Delete(i);
-      --_count;
-      DiagAssert(_count >= 0);
-      if (_count == 0) FreeTable();
-      return true;
-    }
-    return false;
+    uint32_t hash = Traits::CalculateHashValue(key);
+    return RemoveIf(hash, [key, hash](const Type &item) { return SameKey(item, key, hash); });
   }
 
   // Drops every element and the table.
@@ -161,7 +173,45 @@ public:
   }
 
 protected:
-  int32_t BucketOf(const char *key) const { return int32_t(Traits::CalculateHashValue(key) % uint32_t(_tableSize)); }
+  int32_t BucketOf(const char *key) const { return BucketOfHash(Traits::CalculateHashValue(key)); }
+  int32_t BucketOfHash(uint32_t hash) const { return int32_t(hash % uint32_t(_tableSize)); }
+
+  static bool SameKey(const Type &item, const char *key, uint32_t hash)
+  {
+    if constexpr (HashKeepingElement<Type>)
+      if (item.hash != hash) return false;
+    return Traits::CmpKey(Traits::GetKey(item), key) == 0;
+  }
+  static void KeepHash([[maybe_unused]] Type &item, [[maybe_unused]] uint32_t hash)
+  {
+    if constexpr (HashKeepingElement<Type>) item.hash = hash;
+  }
+  static uint32_t HashOf(const Type &item)
+  {
+    if constexpr (HashKeepingElement<Type>)
+      return item.hash;
+    else
+      return Traits::CalculateHashValue(Traits::GetKey(item));
+  }
+
+  // Removes the first element of the hash's bucket that matches; true when there was one.
+  template <class Match>
+  bool RemoveIf(uint32_t hash, Match &&match)
+  {
+    if (_count <= 0) return false;
+    DiagAssert(_hashTable);
+    Container &bucket = _hashTable[BucketOfHash(hash)];
+    for (int32_t i = 0; i < bucket.Size(); ++i)
+    {
+      if (!match(bucket[i])) continue;
+      bucket.Delete(i);
+      --_count;
+      DiagAssert(_count >= 0);
+      if (_count == 0) FreeTable();
+      return true;
+    }
+    return false;
+  }
 
   int32_t GrownSize(int32_t n) const
   {
@@ -215,7 +265,7 @@ protected:
     {
       for (Type &item : old[t])
       {
-        Container &bucket = _hashTable[BucketOf(Traits::GetKey(item))];
+        Container &bucket = _hashTable[BucketOfHash(HashOf(item))];
         GrowBucket(bucket);
         bucket.Add(std::move(item));
       }

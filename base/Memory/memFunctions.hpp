@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // The memory service: growable arrays and pool allocators get their blocks here. The
-// default object uses the C heap; a program may install its own object through
-// GMemFunctions before the first allocation and never change it afterwards.
+// default object (memFunctions.cpp) grows its large blocks in place; a program may
+// install its own object through GMemFunctions before the first allocation, never later.
 class MemFunctions
 {
 public:
@@ -17,7 +17,7 @@ public:
   virtual void Delete(void *mem);
   virtual void *ReallocDebug(void *mem, size_t size, int32_t file, int32_t line);
   virtual void *Realloc(void *mem, size_t size);
-  // Non-zero when the block was resized in place; the default never does.
+  // Non-zero when the block was resized in place; zero leaves it as it was.
   virtual int32_t TryResize(void *mem, size_t size);
   virtual void *NewTagged(size_t size, int32_t tag);
   virtual void DeleteTagged(void *mem, int32_t tag);

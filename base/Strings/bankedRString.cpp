@@ -11,8 +11,8 @@ RStringBankT<Traits>::~RStringBankT()
   int32_t size = this->NTables();
   for (int32_t t = 0; t < this->NTables(); ++t)
   {
-    for (const RString &text : this->GetTable(t))
-      if (text.GetRefCount() > 1) DiagLog("Error: String %s late release (%d)", text.Data(), text.GetRefCount());
+    for (const RStringBankEntry &entry : this->GetTable(t))
+      if (const RString &text = entry.text; text.GetRefCount() > 1) DiagLog("Error: String %s late release (%d)", text.Data(), text.GetRefCount());
     if (this->NTables() != size)
     {
       size = this->NTables();

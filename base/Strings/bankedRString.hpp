@@ -9,38 +9,89 @@
 // holder that leaves the bank as the only other owner removes the text. A bank is
 // shared by every thread that banks names, so every operation on it runs under the
 // shared-string lock.
-template <class Traits>
-class RStringBankT : public MapStringToClass<RString, AutoArray<RString>, Traits>
+// One stored text of a bank with the hash of its text, which a lookup compares before
+// the text and a rebuild reuses.
+struct RStringBankEntry
 {
-  using Map = MapStringToClass<RString, AutoArray<RString>, Traits>;
+  RString text;
+  uint32_t hash = 0;
+  const char *GetKey() const { return text.Data(); }
+};
+
+// The bank's key policy: the text policy of the bank over its entries.
+template <class Traits>
+struct RStringBankEntryTraits
+{
+  static const char *GetKey(const RStringBankEntry &entry) { return entry.text.Data(); }
+  static uint32_t CalculateHashValue(const char *key) { return Traits::CalculateHashValue(key); }
+  static int32_t CmpKey(const char *a, const char *b) { return Traits::CmpKey(a, b); }
+};
+
+// The string banks: hash sets of texts in which every banked text has one block, so
+// banked names compare by their block. The bank holds one reference to each block; the
+// holder that leaves the bank as the only other owner removes the text. A bank is
+// shared by every thread that banks names, so every operation on it runs under the
+// shared-string lock.
+template <class Traits>
+class RStringBankT
+  : public MapStringToClass<RStringBankEntry, AutoArray<RStringBankEntry>, RStringBankEntryTraits<Traits>>
+{
+  using Map = MapStringToClass<RStringBankEntry, AutoArray<RStringBankEntry>, RStringBankEntryTraits<Traits>>;
 
 public:
   constexpr RStringBankT() = default;
   // Reports the texts that somebody still holds, then drops the bank's references.
   ~RStringBankT();
 
+  // The "not found" slot of Get and its tests.
+  static const RString &Null() { return Map::Null().text; }
+  static bool IsNull(const RString &text) { return &text == &Null(); }
+  static bool NotNull(const RString &text) { return &text != &Null(); }
+
   // The operations of the map, each under the shared-string lock. The slot Get answers
   // stays valid while the caller holds the lock (or a reference to the text).
   const RString &Get(const char *text)
   {
     SharedStringLockScope lock;
-    return Map::Get(text);
+    return Map::Get(text).text;
   }
   int32_t Add(const RString &text)
   {
     SharedStringLockScope lock;
-    return Map::Add(text);
+    return Map::Add(RStringBankEntry{text});
   }
   const RString &AddAbsent(const RString &text)
   {
     SharedStringLockScope lock;
     int32_t index;
-    return Map::AddAbsent(text, index);
+    return Map::AddAbsent(RStringBankEntry{text}, index).text;
+  }
+  // The stored text equal to the given one, stored first when absent (a block of its
+  // own, so that no plain string shares it): one hash and one walk of its bucket.
+  const RString &FindOrAdd(const char *text)
+  {
+    SharedStringLockScope lock;
+    uint32_t hash = Traits::CalculateHashValue(text);
+    const RStringBankEntry &found = Map::Find(text, hash);
+    if (Map::NotNull(found)) return found.text;
+    int32_t index;
+    const RString &stored = Map::AddAbsent(RStringBankEntry{RString(text)}, hash, index).text;
+    DiagAssert(NotNull(stored));
+    return stored;
   }
   bool Remove(const char *text)
   {
     SharedStringLockScope lock;
     return Map::Remove(text);
+  }
+  // Removes the stored block the string holds, found by its hash and its block without
+  // comparing texts; true when the bank held it.
+  bool RemoveBlock(const RString &text)
+  {
+    SharedStringLockScope lock;
+    const CompactBuffer *block = text.GetRef();
+    uint32_t hash = Traits::CalculateHashValue(text.Data());
+    return Map::RemoveIf(hash, [block](const RStringBankEntry &entry) { return entry.text.GetRef() == block; });
   }
   void Clear()
   {
@@ -118,9 +169,14 @@ public:
       return;
     }
     SharedStringLockScope lock;
-    if (block->GetRefCount() == 2) Bank.Remove(_text.Data());
+    if (block->GetRefCount() == 2) Bank.RemoveBlock(_text);
     _text.Release();
   }
+
+  // An empty holder holds the source's block without adding a reference: for a reader
+  // that fills many holders and adds their references at once (CompactBuffer::AddRefs)
+  // while the source still holds the block, before any of them can be released.
+  void ShareUncounted(const BankedRStringT &source) { _text.Attach(source._text.GetRef()); }
 
   const char *Data() const { return _text.Data(); }
   operator const char *() const { return _text.Data(); }
@@ -142,14 +198,7 @@ protected:
   void Bank_(const char *text)
   {
     SharedStringLockScope lock;
-    auto *bank = &Bank;
-    const RString *found = &bank->Get(text);
-    if (bank->IsNull(*found))
-    {
-      found = &bank->AddAbsent(RString(text));
-      DiagAssert(bank->NotNull(*found));
-    }
-    RString held(*found);
+    RString held(Bank.FindOrAdd(text));
     Release();
     _text = std::move(held);
   }

@@ -67,6 +67,14 @@ public:
   int32_t Reset() { return Release(); }
   // Becomes the empty string without releasing: the caller takes over the reference.
   CompactBuffer *Detach() { return std::exchange(_ref, nullptr); }
+  // The reverse of Detach: an empty string holds the block with a reference that the
+  // caller has counted (or counts, with CompactBuffer::AddRefs, before anything can
+  // release this string).
+  void Attach(CompactBuffer *block)
+  {
+    DiagAssert(!_ref);
+    _ref = block;
+  }
   int32_t Unref() { return Release(); }
 
   const char *Data() const { return _ref ? _ref->Data() : ""; }

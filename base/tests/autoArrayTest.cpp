@@ -85,6 +85,25 @@ TEST(AutoArray, AddOfAnOwnElementSurvivesTheGrowth)
   EXPECT_EQ(array[32], std::string(100, 'q'));
 }
 
+// A large array grows in the room after its storage: no element moves, none is copied,
+// and the elements keep their values.
+TEST(AutoArray, LargeArrayGrowsWithoutMovingItsElements)
+{
+  AutoArray<Live> array;
+  array.Resize(20000);
+  for (int i = 0; i < 20000; ++i) array[i].text = std::to_string(i);
+  Live *storage = array.Data();
+  int live = Live::count;
+  array.Compact();
+  ASSERT_EQ(array.MaxSize(), 20000);
+  array.Add(Live("last"));
+  EXPECT_GT(array.MaxSize(), 20000);
+  EXPECT_EQ(array.Data(), storage);
+  EXPECT_EQ(Live::count, live + 1);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(array[i].text, std::to_string(i));
+  EXPECT_EQ(array[20000].text, "last");
+}
+
 TEST(AutoArray, DeleteRemovesOneElementAndKeepsTheCapacity)
 {
   AutoArray<Live> array;

@@ -116,6 +116,9 @@ TEST(Pathname, NamesRelativeToABase)
       {"..\\..\\..\\..\\a.paa", "C:\\a.paa"},
   };
   for (const Case &c : cases) EXPECT_STREQ(Pathname(c.name, base).GetFullPath(), c.full) << c.name;
+  Pathname network("\\\\srv\\share\\models\\b.p3d");
+  EXPECT_STREQ(Pathname("\\tex\\a.paa", network).GetFullPath(), "\\\\srv\\share\\tex\\a.paa")
+      << "a name from the root stays on the base's share";
 }
 
 TEST(Pathname, TextFunctions)

@@ -33,6 +33,15 @@ struct Entry
   int value = 0;
   const char *GetKey() const { return name; }
 };
+
+// The same element keeping the hash of its key, which the map fills and compares first.
+struct HashedEntry
+{
+  RString name;
+  int value = 0;
+  uint32_t hash = 0;
+  const char *GetKey() const { return name; }
+};
 } // namespace
 
 TEST_F(StringBank, EqualTextsShareOneBlockAndCaseMatters)
@@ -140,7 +149,7 @@ TEST(RStringBankDestruction, ReportsTextsThatAreStillHeld)
   EXPECT_EQ(kept.GetRefCount(), 1);
 }
 
-template <class Traits>
+template <class Traits, class Entry = ::Entry>
 void ExpectMapMatchesUnorderedMap(bool foldCase)
 {
   auto keyOf = [foldCase](std::string key) {
@@ -193,6 +202,44 @@ TEST(MapStringToClass, MatchesUnorderedMapCaseSensitive)
 TEST(MapStringToClass, MatchesUnorderedMapIgnoringCase)
 {
   ExpectMapMatchesUnorderedMap<MapClassTraitsNoCase<Entry>>(true);
+}
+
+TEST(MapStringToClass, ElementsKeepingTheirHashMatchUnorderedMapWithAndWithoutCase)
+{
+  static_assert(HashKeepingElement<HashedEntry> && !HashKeepingElement<Entry>);
+  ExpectMapMatchesUnorderedMap<MapClassTraits<HashedEntry>, HashedEntry>(false);
+  ExpectMapMatchesUnorderedMap<MapClassTraitsNoCase<HashedEntry>, HashedEntry>(true);
+}
+
+TEST(MapStringToClass, KeepsTheHashOfEveryStoredElementThroughReplacementAndRebuild)
+{
+  MapStringToClass<HashedEntry, AutoArray<HashedEntry>, MapClassTraitsNoCase<HashedEntry>> map;
+  map.Add(HashedEntry{RString("Wall"), 1, 12345});
+  map.Add(HashedEntry{RString("WALL"), 2});
+  for (int i = 0; i < 1000; ++i) map.Add(HashedEntry{RString(("n" + std::to_string(i)).c_str()), i});
+  EXPECT_GT(map.GetTableSize(), 15) << "the table was rebuilt";
+  uint32_t wall = MapClassTraitsNoCase<HashedEntry>::CalculateHashValue("wall");
+  EXPECT_EQ(map.Get("wall").hash, wall) << "a given hash is replaced by the key's";
+  EXPECT_EQ(map.Get("wAll").value, 2);
+  map.ForEach([](const HashedEntry &entry) {
+    EXPECT_EQ(entry.hash, MapClassTraitsNoCase<HashedEntry>::CalculateHashValue(entry.name)) << entry.name.Data();
+  });
+  EXPECT_TRUE(map.Remove("WaLL"));
+  EXPECT_TRUE(map.IsNull(map.Get("wall")));
+}
+
+TEST_F(StringBank, ReleaseRemovesTheHoldersBlockNotAnotherWithTheSameText)
+{
+  RString stray("shared text");
+  {
+    BankedRString banked("shared text");
+    EXPECT_NE(banked.GetRef(), stray.GetRef());
+    EXPECT_EQ(GRStringBank.NItems(), 1);
+    EXPECT_FALSE(GRStringBank.RemoveBlock(stray)) << "an equal text in another block is not the bank's";
+    EXPECT_EQ(GRStringBank.NItems(), 1);
+  }
+  EXPECT_EQ(GRStringBank.NItems(), 0) << "the last holder removed the bank's block";
+  EXPECT_EQ(stray.GetRefCount(), 1);
 }
 
 TEST(MapStringToClass, HashesByTimes33AndGrowsTheTableByDoublingPlusOne)

@@ -7,6 +7,7 @@
 #include "classlib/resources.hpp"
 #include "classlib/tests/sampleFixture.hpp"
 #include "classlib/tests/sampleResource.h"
+#include "base/tests/support/regQuery.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,42 +184,6 @@ TEST_F(ClassLibTest, TimersAndHotKeysReachTheirHandlers)
   EXPECT_TRUE(Frame().UnregisterHotKey(192));
   // A fixed-number custom message reaches its entry and answers through it.
   EXPECT_EQ(Frame().SendMessage(0x84C0), 1);
-}
-
-// Runs "reg query" in the prefix and returns what it printed.
-std::string RegQuery(const char *key, const char *value)
-{
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-    return "";
-  ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
-  PROCESS_INFORMATION process = {};
-  std::string command = std::string("reg query \"") + key + "\" /v " + value;
-  std::string output;
-  if (::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                       &process))
-  {
-    ::CloseHandle(writeEnd);
-    writeEnd = nullptr;
-    char buffer[512];
-    DWORD read = 0;
-    while (::ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read)
-      output.append(buffer, read);
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  if (writeEnd)
-    ::CloseHandle(writeEnd);
-  ::CloseHandle(readEnd);
-  return output;
 }
 
 TEST_F(ClassLibTest, ProfileValuesAreStoredUnderTheApplicationKey)

@@ -593,10 +593,11 @@ int32_t ParamEntryIndex::Find(const char *name) const
 
 void ParamEntryIndex::Add(const char *name, int32_t position)
 {
-  Record &record = _map.Get(name);
+  uint32_t hash = MapClassTraitsNoCase<Record>::CalculateHashValue(name);
+  Record &record = _map.Find(name, hash);
   if (_map.NotNull(record)) return void(record.position = position);
   int32_t bucket;
-  _map.AddAbsent(Record{RString(name), position}, bucket);
+  _map.AddAbsent(Record{RString(name), position}, hash, bucket);
 }
 
 // ---- classes

@@ -615,6 +615,7 @@ class ParamEntryIndex final : public IParamEntryIndex
   {
     RString name;
     int32_t position = -1;
+    uint32_t hash = 0;
     const char *GetKey() const { return name.Data(); }
   };
   MapStringToClass<Record, AutoArray<Record>, MapClassTraitsNoCase<Record>> _map;

@@ -336,6 +336,8 @@ bool DocumentCore::SaveDocument(const char *path)
   _lodObject->ClearDirty();
   for (IDocumentPlugin *plugin : _services.plugins)
     plugin->OnDocumentSaved(saved.c_str());
+  if (_services.host)
+    _services.host->DocumentSavedAs(saved.c_str());
   UpdateSccState();
   return true;
 }
@@ -409,6 +411,16 @@ void DocumentCore::OnChangeNotice()
   _viewerUpdatePending = !*Option(OptManualViewerUpdate);
   if (_services.host)
     _services.host->RefreshUVEditor(this);
+}
+
+void DocumentCore::RestartViewer()
+{
+  if (!_services.viewer)
+    return;
+  int32_t code = _services.viewer->Restart();
+  _services.viewer->ReportResult(code);
+  if (code == 0)
+    UpdateViewer();
 }
 
 void DocumentCore::UpdateViewer()

@@ -80,11 +80,11 @@ public:
     IDocumentHost *host = GetDocumentHost();
     IExternalViewer *viewer = nullptr;
     IReadOnlyGuard *guard = GetDocumentHost()->GetReadOnlyGuard();
-    ISdaImporter *sdaImporter = nullptr;
+    ISdaImporter *sdaImporter = GetDocumentHost()->GetSdaImporter();
     // The texture converter of the imports, null while it is not loaded.
     ITextureConversion *textureConversion = nullptr;
     // The general plug-ins in load order.
-    std::vector<IDocumentPlugin *> plugins;
+    std::vector<IDocumentPlugin *> plugins = GetDocumentHost()->GetPlugins();
   };
 
   DocumentCore();
@@ -140,6 +140,14 @@ public:
   bool ExportMda();
   bool ExportUniversalText(const char *path, int32_t mode);
   bool ImportUniversalText(const char *path, bool sortFaces);
+  // The File menu's universal text commands (33441, 33275): the host's dialog, then the
+  // export or import above.
+  bool ExportUniversalTextAsked();
+  bool ImportUniversalTextAsked();
+  // 3D Studio (33192, 33120): the file, then the host's dialogs; an import resets the
+  // history.
+  void Import3ds();
+  void Export3ds();
   // The copy's path (empty without the option or a file name), and whether its folder
   // exists, which enables the command.
   std::string PresetFolderTarget() const;
@@ -155,7 +163,11 @@ public:
   // timer calls UpdateViewer while an update is pending.
   void OnChangeNotice();
   void RequestViewerUpdate() { _viewerUpdatePending = true; }
+  bool IsViewerUpdatePending() const { return _viewerUpdatePending; }
   void UpdateViewer();
+  // Command 33103: the viewer restarted, its failure reported, and on success the model
+  // sent; nothing without a viewer.
+  void RestartViewer();
   void SaveBackupCopy();
   float GetDrawResolution() const;
 
@@ -233,6 +245,14 @@ public:
   // "Proxy Level" (33498): the modeless slider; it sets the level at which proxy models
   // are drawn and redraws.
   void ShowProxyLevel();
+  // "Freeze Animation" (33241): the viewer stays on the current phase, or moves again;
+  // the rule enables it while the active level has phases and a current one, and checks
+  // it while the frozen phase is one of the level's.
+  void ToggleFreezeAnimation();
+  MenuItemRule FreezeAnimationRule() const;
+  // "Check Textures" (33256): the texture and material files missing below the texture
+  // root, listed in the console (string 369), else string 370.
+  void CheckTextures();
   float GetProxyLevel() const { return _drawResolution; }
   void SetProxyLevel(float level);
   // Stores the current selection with the local axis under "-" + the name, in the action

@@ -105,7 +105,10 @@ bool DocumentCore::ImportUniversalText(const char *path, bool sortFaces)
     return false;
   CQzTXTImportVx reader;
   reader.SetSortFaces(sortFaces);
-  reader.ImportFile(*_lodObject, path);
+  {
+    ImportProgress progress;
+    reader.ImportFile(*_lodObject, path);
+  }
   if (reader.Failed())
   {
     char text[512];
@@ -125,6 +128,46 @@ bool DocumentCore::ImportUniversalText(const char *path, bool sortFaces)
     GComInt->FillHistoryList();
   }
   return !reader.Failed();
+}
+
+bool DocumentCore::ExportUniversalTextAsked()
+{
+  std::string chosen;
+  int32_t mode = 0;
+  bool sortFaces = false;
+  return _services.host && _services.host->ChooseUniversalTextFile(true, chosen, mode, sortFaces) &&
+         ExportUniversalText(chosen.c_str(), mode);
+}
+
+bool DocumentCore::ImportUniversalTextAsked()
+{
+  std::string chosen;
+  int32_t mode = 0;
+  bool sortFaces = true;
+  return _services.host && _services.host->ChooseUniversalTextFile(false, chosen, mode, sortFaces) &&
+         ImportUniversalText(chosen.c_str(), sortFaces);
+}
+
+void DocumentCore::Import3ds()
+{
+  constexpr int32_t FilterId = 283;
+  std::string chosen;
+  if (!ImportReady() || !_services.host ||
+      !_services.host->ChooseFile(true, nullptr, GStringRes.Get(FilterId), "", "", chosen) ||
+      !_services.host->Import3dsFile(chosen.c_str(), *_lodObject))
+    return;
+  GComInt->Reset(_lodObject.get());
+  GComInt->FillHistoryList();
+  GComInt->SetTextureListsStale(true);
+  UpdateBars(0);
+  UpdateEdges();
+  RefreshViews();
+}
+
+void DocumentCore::Export3ds()
+{
+  if (_services.host && _lodObject->Active())
+    _services.host->Export3dsLevel(*_lodObject->Active());
 }
 
 bool DocumentCore::ExportOldVersion()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DocumentCore;
+class ISdaImporter;
 class LODObject;
 class ObjectData;
 class SccFunctions;
@@ -46,6 +47,8 @@ protected:
 };
 
 // What the document needs of the editor around it.
+class IDocumentPlugin;
+
 class IDocumentHost
 {
 public:
@@ -59,6 +62,8 @@ public:
   // While start-up is not finished the host keeps the path and opens it later: true
   // when it took the path.
   virtual bool DeferLoad(const char *path) = 0;
+  // The general plug-ins in load order (none by default).
+  virtual std::vector<IDocumentPlugin *> GetPlugins() { return {}; }
   // The frame's message text (the status bar's first pane).
   virtual void SetStatusText(const char *text) = 0;
   // Starts the autosave period again (a new model was made or loaded).
@@ -74,6 +79,8 @@ public:
   virtual SccFunctions *GetSccProject() { return nullptr; }
   // The editor's read-only guard, null when there is none.
   virtual IROCheck *GetReadOnlyGuard() { return nullptr; }
+  // The editor's SDA importer (one dialog for the run), null when there is none.
+  virtual ISdaImporter *GetSdaImporter() { return nullptr; }
   // The merge-near dialog (one for the program's run) over the level: the distance the
   // user chose; false when cancelled or when there is no dialog.
   virtual bool ChooseMergeNearDistance(ObjectData &, float &) { return false; }
@@ -116,6 +123,18 @@ public:
   // A new model: the bars forget what they kept of the old one (the animation list's
   // locks, the normalize groups of the named selections).
   virtual void ResetBars() {}
+  // The model was saved under the path (perhaps a new one): bars that show its folder follow.
+  virtual void DocumentSavedAs(const char *) {}
+  // The universal text file dialog (template 433): export (a save dialog with the mode,
+  // kept in the profile) or import (an open dialog with "Sort faces"); false when
+  // cancelled or when there is no dialog.
+  virtual bool ChooseUniversalTextFile(bool, std::string &, int32_t &, bool &) { return false; }
+  // The 3D Studio import dialog (template 251) over the file: true when it imported into
+  // the model; false when the file was refused (the user was told), on Cancel or when
+  // there is no dialog.
+  virtual bool Import3dsFile(const char *, LODObject &) { return false; }
+  // The 3D Studio export of the level: its file dialog, then its options (template 213).
+  virtual void Export3dsLevel(const ObjectData &) {}
   // The transient message window: the text for the milliseconds.
   virtual void ShowTransientMessage(const char *, int32_t) {}
   // The extrude segments bar's count (1 to 99).
@@ -123,6 +142,8 @@ public:
   // The model may have changed (a command, undo, redo, a load): the UV editor window, while
   // open, binds the document again.
   virtual void RefreshUVEditor(DocumentCore *) {}
+  // The console window: the text under the title (Check Textures' missing names).
+  virtual void ShowConsoleText(const char *, const char *) {}
 
 protected:
   ~IDocumentHost() = default;
@@ -158,6 +179,8 @@ public:
   virtual int32_t Update(const LODObject &model, const char *path, const float center[3], int32_t phase,
                          int32_t timeoutMs) = 0;
   virtual void ReportResult(int32_t code) = 0;
+  // Stops the viewer when one runs and starts it again; the link's result code.
+  virtual int32_t Restart() = 0;
 
 protected:
   ~IExternalViewer() = default;

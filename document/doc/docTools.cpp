@@ -60,3 +60,21 @@ void DocumentCore::SetProxyLevel(float level)
   _drawResolution = level;
   RefreshViews();
 }
+
+void DocumentCore::ToggleFreezeAnimation()
+{
+  _frozenPhase = _frozenPhase == -1 ? _currentPhase : -1;
+  RefreshAll();
+  UpdateViewer();
+}
+
+MenuItemRule DocumentCore::FreezeAnimationRule() const
+{
+  const ObjectData *level = _lodObject->Active();
+  int32_t phases = level ? level->NAnimations() : 0;
+  MenuItemRule rule;
+  rule.setsEnabled = rule.setsCheck = true;
+  rule.enabled = phases > 0 && _currentPhase >= 0;
+  rule.checked = _frozenPhase >= 0 && _frozenPhase < phases;
+  return rule;
+}

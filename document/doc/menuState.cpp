@@ -117,6 +117,15 @@ MenuItemRule DocumentUpdateRule(uint32_t id, const MenuFacts &facts)
   return rule;
 }
 
+MenuItemRule UVSetEditRule(const ObjectData *level)
+{
+  const UVSet *active = level ? level->GetActiveUVSet() : nullptr;
+  MenuItemRule rule;
+  rule.setsEnabled = true;
+  rule.enabled = active && active->GetId() != 0;
+  return rule;
+}
+
 std::vector<UVSetMenuItem> UVSetMenuItems(ObjectData *level)
 {
   std::vector<UVSetMenuItem> items;

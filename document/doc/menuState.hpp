@@ -46,6 +46,10 @@ MenuItemRule DocumentMenuRule(uint32_t id, const MenuFacts &facts);
 // recording and the accumulation switches): what they set whenever an item is shown.
 MenuItemRule DocumentUpdateRule(uint32_t id, const MenuFacts &facts);
 
+// Delete Active and Change ID of the UV-set popup: enabled while the level's active set
+// is not set 0.
+MenuItemRule UVSetEditRule(const ObjectData *level);
+
 // One item of the UV-set popup.
 struct UVSetMenuItem
 {

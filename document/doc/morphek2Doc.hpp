@@ -79,6 +79,8 @@ public:
   void OnExportMda() { ExportMda(); }
   void OnExportOldVersion() { ExportOldVersion(); }
   void OnSaveToPreset() { SaveToPresetFolder(); }
+  void OnExportQzTXT() { ExportUniversalTextAsked(); }
+  void OnImportQzTXT() { ImportUniversalTextAsked(); }
   void OnUpdateSaveToPreset(CCmdUI *ui);
 
   // The editing commands (morphek2DocEditing_win.cpp); most go straight to the core.
@@ -98,6 +100,11 @@ public:
   void OnExtrude();
   void OnShape();
   void OnActivateUVSet(UINT id);
+  // Delete Active and Change ID are off while set 0 is active.
+  void OnUpdateUVSetEdit(CCmdUI *ui);
+  void OnUpdateFreezeAnimation(CCmdUI *ui);
+  // Auto (Center && Zoom): Zoom to Drawing in every view, one after another.
+  void OnAutoCenterZoom();
   // The check marks and enabling of the frame's, Use Pin's, the recording's and the
   // switches' items.
   void OnUpdateDocumentSwitch(CCmdUI *ui);

@@ -9,6 +9,9 @@
 #include "classlib/cmdUI.hpp"
 #include "classlib/frameWnd.hpp"
 #include "classlib/menu.hpp"
+#include "classlib/view.hpp"
+
+#include <vector>
 
 void CMorphek2Doc::OnLocalAxisPopup()
 {
@@ -62,6 +65,29 @@ void CMorphek2Doc::OnShape() { Extrude(true); }
 void CMorphek2Doc::OnActivateUVSet(UINT id)
 {
   if (!ActivateUVSet(int32_t(id) - ID_UVSET_ACTIVATE_FIRST)) ::MessageBeep(MB_ICONEXCLAMATION);
+}
+
+namespace
+{
+void Apply(CCmdUI *ui, const MenuItemRule &rule)
+{
+  if (rule.setsEnabled)
+    ui->Enable(rule.enabled);
+  if (rule.setsCheck)
+    ui->SetCheck(rule.checked ? 1 : 0);
+}
+} // namespace
+
+void CMorphek2Doc::OnUpdateUVSetEdit(CCmdUI *ui) { Apply(ui, UVSetEditRule(GetModel()->Active())); }
+
+void CMorphek2Doc::OnUpdateFreezeAnimation(CCmdUI *ui) { Apply(ui, FreezeAnimationRule()); }
+
+void CMorphek2Doc::OnAutoCenterZoom()
+{
+  // A copy: a view's zoom does not change the views, but the list is not ours.
+  std::vector<CView *> views(GetViews().begin(), GetViews().end());
+  for (CView *view : views)
+    view->SendMessage(WM_COMMAND, ID_VIEW_ZOOM_TO_DRAWING);
 }
 
 void CMorphek2Doc::OnUpdateDocumentSwitch(CCmdUI *ui)

@@ -63,6 +63,10 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_FILE_EXPORT_MDA, &CMorphek2Doc::OnExportMda),
   Msg::Command(ID_FILE_EXPORT_OLD_VERSION, &CMorphek2Doc::OnExportOldVersion),
   Msg::Command(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnSaveToPreset),
+  Msg::Command(ID_FILE_EXPORT_TEXT_MODEL, &CMorphek2Doc::OnExportQzTXT),
+  Msg::Command(ID_FILE_IMPORT_3DS, Core(&DocumentCore::Import3ds)),
+  Msg::Command(ID_FILE_EXPORT_3DS, Core(&DocumentCore::Export3ds)),
+  Msg::Command(ID_FILE_IMPORT_TEXT_MODEL, &CMorphek2Doc::OnImportQzTXT),
   Msg::UpdateUI(ID_FILE_SAVE_TO_PRESET, &CMorphek2Doc::OnUpdateSaveToPreset),
   Msg::UpdateUI(ID_SCC_GET_LATEST, &CMorphek2Doc::OnUpdateScc),
   Msg::UpdateUI(ID_SCC_SAVE_CHECK_IN, &CMorphek2Doc::OnUpdateScc),
@@ -126,6 +130,12 @@ VX_MESSAGES(CMorphek2Doc, CDocument,
   Msg::Command(ID_UVSET_DELETE_ACTIVE, Core(&DocumentCore::DeleteActiveUVSet)),
   Msg::Command(ID_UVSET_CHANGE_ID, Core(&DocumentCore::ChangeUVSetId)),
   Msg::CommandRange(ID_UVSET_ACTIVATE_FIRST, ID_UVSET_ACTIVATE_LAST, &CMorphek2Doc::OnActivateUVSet),
+  Msg::UpdateUI(ID_UVSET_DELETE_ACTIVE, &CMorphek2Doc::OnUpdateUVSetEdit),
+  Msg::UpdateUI(ID_UVSET_CHANGE_ID, &CMorphek2Doc::OnUpdateUVSetEdit),
+  Msg::Command(ID_FREEZE_ANIMATION, Core(&DocumentCore::ToggleFreezeAnimation)),
+  Msg::UpdateUI(ID_FREEZE_ANIMATION, &CMorphek2Doc::OnUpdateFreezeAnimation),
+  Msg::Command(ID_CHECK_TEXTURES, Core(&DocumentCore::CheckTextures)),
+  Msg::Command(ID_VIEW_AUTO_CENTER_ZOOM, &CMorphek2Doc::OnAutoCenterZoom),
   Msg::UpdateUI(ID_FRAME_SHOW_LOCAL_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
   Msg::UpdateUI(ID_FRAME_EDIT_LOCAL_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
   Msg::UpdateUI(ID_FRAME_SELECTION_WITH_AXIS, &CMorphek2Doc::OnUpdateDocumentSwitch),
@@ -270,7 +280,7 @@ void CMorphek2Doc::OnViewsChanged()
 
 void CMorphek2Doc::OnChangeNoticeCommand() { OnChangeNotice(); }
 
-void CMorphek2Doc::OnViewerUpdateNow() { UpdateViewer(); }
+void CMorphek2Doc::OnViewerUpdateNow() { RestartViewer(); }
 
 void CMorphek2Doc::OnUpdateStatusPane(CCmdUI *ui)
 {

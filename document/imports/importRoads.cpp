@@ -203,6 +203,7 @@ void ImportAnimationText(IImportSite &site, IImportDialogs &dialogs)
       reader.ApplyFrameToPhase(*level, phase, options.masterScale, options.invertX, options.invertY, options.invertZ);
       return site.History().Execute(new CIAnimLoadPhase(phase));
     };
+    ImportProgress progress;
     if (result == 0)
       result = loadPhase(Motion::RestTime);
     for (int32_t frame = 0; result == 0; ++frame)
@@ -238,7 +239,11 @@ void ImportObj(IImportSite &site, IImportDialogs &dialogs)
   // In its OBJ mode the dialog's angle is the importer's sharp-edge angle.
   reader.SetAutoSharpAngle(float(options.angle));
   int32_t line = 0;
-  int32_t result = reader.Read(text.data(), text.size(), &line);
+  int32_t result;
+  {
+    ImportProgress progress;
+    result = reader.Read(text.data(), text.size(), &line);
+  }
   if (result != COBJFileImport::Ok)
     site.Tell(FormatImportText(GStringRes.Get(ObjFailedId), {path, COBJFileImport::ErrorText(result), Number(line)}),
               IImportSite::Warning);
@@ -271,7 +276,13 @@ void ImportAsfAmc(IImportSite &site, IImportDialogs &dialogs)
   if (!AskOpenFile(site, AmcFilterId, motionPath))
     return;
   ObjectData *level = site.Model().Active();
-  if (!level || !hierarchy.ImportMotion(*level, motionPath.c_str(), message))
+  bool imported = false;
+  if (level)
+  {
+    ImportProgress progress;
+    imported = hierarchy.ImportMotion(*level, motionPath.c_str(), message);
+  }
+  if (!imported)
     site.Tell(FormatImportText(GStringRes.Get(AmcFailedId), {motionPath, message}), IImportSite::Warning);
   // The motion went into the level directly, whole or in part: no step of the history
   // can be undone over it.
@@ -290,6 +301,8 @@ struct BvhRoad
   BVHImportOptions options;
   BVHImportTarget target;
   bool cancelled = false;
+  // A step per frame (and the rest pose), inside the road's bar.
+  std::optional<ProgressBar<int>> frames;
 };
 
 int32_t BvhRoadCallback(BVHJoint *joints, int32_t count, int32_t step, int32_t frameCount, float time, void *user,
@@ -300,6 +313,12 @@ int32_t BvhRoadCallback(BVHJoint *joints, int32_t count, int32_t step, int32_t f
   {
     road.cancelled = !road.dialogs->BvhJoints(joints, count, road.options);
     road.target.options = road.cancelled ? nullptr : &road.options;
+  }
+  else
+  {
+    if (!road.frames)
+      road.frames.emplace(frameCount + 1);
+    road.frames->AdvanceNext(1);
   }
   return BVHImportCallback(joints, count, step, frameCount, time, &road.target, flags);
 }
@@ -317,7 +336,12 @@ void ImportBvh(IImportSite &site, IImportDialogs &dialogs)
   CBVHImport parser;
   parser.SetCallback(BvhRoadCallback, &road);
   int32_t line = 0;
-  int32_t result = parser.Load(text.data(), text.size(), &line);
+  int32_t result;
+  {
+    ImportProgress progress;
+    result = parser.Load(text.data(), text.size(), &line);
+    road.frames.reset();
+  }
   // A cancelled joint dialog comes before anything reaches the level.
   if (road.cancelled)
     return;

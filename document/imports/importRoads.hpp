@@ -5,8 +5,11 @@
 // window side implements the two interfaces (its views, bars, file dialogs and the options
 // dialogs); tests give fakes. Cancel at any question changes neither model nor history.
 
+#include "base/Common/progressBar.hpp"
+
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 class CASFHierarchy;
@@ -82,6 +85,22 @@ public:
 
 protected:
   ~IImportDialogs() = default;
+};
+
+// A long read of an import: one step, under the text "Importing Object", so the progress
+// window shows what runs while the reader works. Inner bars subdivide its step.
+class ImportProgress
+{
+public:
+  static constexpr int32_t MessageId = 361;
+  ImportProgress()
+  {
+    _bar.SetMessage(MessageId);
+    _bar.AdvanceNext(1);
+  }
+
+private:
+  ProgressBar<int> _bar{1};
 };
 
 // The string table's text with its placeholders ("%1".."%9", "%s", "%d") replaced by the

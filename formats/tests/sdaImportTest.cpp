@@ -148,6 +148,48 @@ TEST(SdaImport, OtherMarkersAreTheChosenPrimitiveAndNoneWithoutAChoice)
   ExpectNear(cylinders.At(1, 18), Vector3P(2, 0, -0.5f), "B's first ring point moved by (1, 0, 0)");
 }
 
+TEST(SdaImport, NewPrimitiveTakesTheNextLetterNoRowHoldsAndDeleteRemovesItEverywhere)
+{
+  struct Case
+  {
+    std::vector<std::string> letters;
+    std::vector<int32_t> selected;
+    char next;
+    bool added;
+    std::vector<std::string> after;
+    char nextAfter;
+  };
+  const Case cases[] = {
+      {{"", "", "", ""}, {0, 1, 2}, 'A', true, {"A", "A", "A", ""}, 'A'},
+      {{"A", "A", "A", ""}, {1, 2, 3}, 'A', true, {"A", "BA", "BA", "B"}, 'B'},
+      // One pass in row order: a letter passed already is not looked at again.
+      {{"C", "B", ""}, {2}, 'B', true, {"C", "B", "C"}, 'C'},
+      {{"Z", "", ""}, {1}, 'Z', true, {"Z", "A", ""}, 'A'},
+      {{"ABCDEFGHI", ""}, {0}, 'J', true, {"JABCDEFGH", ""}, 'J'},
+  };
+  for (const Case &c : cases)
+  {
+    std::vector<std::string> letters = c.letters;
+    char next = c.next;
+    EXPECT_EQ(SdaAddPrimitiveLetter(letters, c.selected, next), c.added);
+    EXPECT_EQ(letters, c.after);
+    EXPECT_EQ(next, c.nextAfter);
+  }
+  // Every letter in use: nothing is done.
+  std::vector<std::string> full;
+  for (char l = 'A'; l <= 'Z'; ++l) full.push_back(std::string(1, l));
+  std::vector<std::string> kept = full;
+  char next = 'A';
+  EXPECT_FALSE(SdaAddPrimitiveLetter(kept, {0}, next));
+  EXPECT_EQ(kept, full);
+
+  std::vector<std::string> letters = {"BA", "A", "BC", ""};
+  SdaDeletePrimitiveLetter(letters, {2, 0});
+  EXPECT_EQ(letters, (std::vector<std::string>{"A", "A", "C", ""})) << "B, the first selected row's first letter";
+  SdaDeletePrimitiveLetter(letters, {});
+  EXPECT_EQ(letters[0], "A") << "no selected row: nothing";
+}
+
 TEST(SdaImport, MoreThan255ObjectsAreRefused)
 {
   std::string header = "Field\tTime";

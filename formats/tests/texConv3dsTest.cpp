@@ -219,4 +219,40 @@ TEST(TexConv3ds, AnExistingTargetWaitsForForce)
   EXPECT_TRUE(s.conversion.ConvertStep({}, &converter));
   EXPECT_EQ(FirstPixel(s.Entry(0).targetPath), (std::vector<uint8_t>{0, 0, 255, 255}));
 }
+
+// A list following the step sees each chosen entry as it starts and as it ends, in order.
+TEST(TexConv3ds, TheStepShowsEachEntryBeforeAndAfterItsConversion)
+{
+  Scene s;
+  s.Build({Chunk(0xAFFF, {Chunk(0xA000, Text("one"))}), Chunk(0xAFFF, {Chunk(0xA000, Text("two"))}),
+           Chunk(0xAFFF, {Chunk(0xA000, Text("three"))})});
+  StandInConverter converter;
+  std::vector<std::string> seen;
+  auto shown = [&](int32_t i, bool converting) {
+    seen.push_back(std::to_string(i) + (converting ? " from " : " to ") + std::to_string(s.Entry(size_t(i)).state));
+  };
+  EXPECT_TRUE(s.conversion.ConvertStep({2, 0}, &converter, shown));
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 from 0", "2 to 1", "0 from 0", "0 to 1"}));
+  seen.clear();
+  EXPECT_TRUE(s.conversion.ConvertStep({}, &converter, shown));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 from 0", "1 to 1"})) << "with none selected, those not done";
+}
+
+// A prefix may name a folder not made yet; the converter reads a TGA by its name's end.
+TEST(TexConv3ds, TheTargetsFolderIsMadeAndTheConverterReadsATga)
+{
+  Scene s;
+  s.Build({Chunk(0xAFFF, {Chunk(0xA000, Text("red")), Diffuse(255, 0, 0)})});
+  const std::string folder = TestFolder("made") + "/new/deeper";
+  Platform::RemoveFileAt((folder + "/red.pac").c_str());
+  Platform::RemoveFolderAt(folder.c_str());
+  Platform::RemoveFolderAt((TestFolder("made") + "/new").c_str());
+  s.Entry(0).targetPath = folder + "/red.pac";
+  StandInConverter converter;
+  EXPECT_TRUE(s.conversion.ConvertStep({}, &converter)) << s.Entry(0).note;
+  EXPECT_EQ(FirstPixel(folder + "/red.pac"), (std::vector<uint8_t>{0, 0, 255, 255}));
+  ASSERT_GE(converter.lastSource.size(), 4u);
+  EXPECT_EQ(converter.lastSource.substr(converter.lastSource.size() - 4), ".tga");
+  EXPECT_EQ(Platform::GetFileAttributesOf(converter.lastSource.c_str()), 0xFFFFFFFFu) << "the picture is removed";
+}
 } // namespace

@@ -8,10 +8,14 @@
 #include "geometry/topology/convexity.hpp"
 #include "geometry/topology/faceAdjacency.hpp"
 #include "geometry/topology/sharpEdges.hpp"
+#include "geometry/topology/triangleMeasures.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace MeshFixtures;
 
@@ -159,6 +163,191 @@ TEST(Oracle, ConvexHullOfPointsInABallWhereWholePairsAreRuledOut)
     }
     level.GetSelection()->SelectAll();
     Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
+}
+
+namespace
+{
+// Point sets where the hull's tolerances decide: points on one sphere, points in one
+// plane or within the 0.001 band around it, and sets with exact and near duplicates.
+// All selected, no faces; the order of the points is shuffled so that duplicates and
+// extremes fall anywhere in the index order the choices depend on.
+using PointSet = std::vector<Vector3P>;
+
+Vector3P RandomDirection(std::mt19937 &random)
+{
+  std::normal_distribution<float> normal;
+  for (;;)
+  {
+    Vector3P v(normal(random), normal(random), normal(random));
+    if (v.SquareSize() > 1e-6f) return v.Normalized();
+  }
+}
+
+PointSet Cospherical(std::mt19937 &random, int32_t count)
+{
+  const float radius[] = {0.5f, 1, 3, 40};
+  float r = radius[random() % 4];
+  PointSet points;
+  for (int32_t i = 0; i < count; ++i) points.push_back(RandomDirection(random) * r);
+  return points;
+}
+
+// Points in a tilted plane, some of them lifted off it by less than the band, and one in
+// three sets with a point or two off the plane.
+PointSet Coplanar(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> coordinate(-1, 1), lift(-0.0009f, 0.0009f);
+  Vector3P normal = RandomDirection(random);
+  Vector3P u = normal.CrossProduct(std::fabs(normal.x) < 0.6f ? Vector3P(1, 0, 0) : Vector3P(0, 1, 0)).Normalized();
+  Vector3P w = normal.CrossProduct(u);
+  PointSet points;
+  for (int32_t i = 0; i < count; ++i)
+  {
+    Vector3P p = u * coordinate(random) + w * coordinate(random);
+    if (random() % 3 == 0) p += normal * lift(random);
+    points.push_back(p);
+  }
+  if (random() % 3 == 0) points.push_back(normal * (0.5f + coordinate(random) * 0.25f));
+  if (random() % 6 == 0) points.push_back(normal * -0.7f);
+  return points;
+}
+
+// Points in a cube or on a sphere, then exact copies of some of them and copies moved by
+// far less than the band.
+PointSet Duplicated(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> coordinate(-1, 1), nudge(-2e-5f, 2e-5f);
+  int32_t distinct = std::max(4, count * 2 / 3);
+  PointSet points = random() % 2 ? Cospherical(random, distinct) : PointSet{};
+  while (int32_t(points.size()) < distinct) points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+  while (int32_t(points.size()) < count)
+  {
+    Vector3P p = points[random() % points.size()];
+    if (random() % 2) p += Vector3P(nudge(random), nudge(random), nudge(random));
+    points.push_back(p);
+  }
+  return points;
+}
+
+// A sphere's points with a few inside it, some of them duplicated.
+PointSet SphereWithInside(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> coordinate(-0.6f, 0.6f);
+  PointSet points = Cospherical(random, count - count / 4);
+  while (int32_t(points.size()) < count)
+    points.push_back(random() % 3 ? Vector3P(coordinate(random), coordinate(random), coordinate(random)) : points[0]);
+  return points;
+}
+
+void HullOracle(PointSet (*make)(std::mt19937 &, int32_t), uint32_t seeds, int32_t smallest, int32_t largest)
+{
+  for (uint32_t seed = 0; seed < seeds; ++seed)
+  {
+    std::mt19937 random(seed);
+    PointSet points = make(random, smallest + int32_t(seed % uint32_t(largest - smallest + 1)));
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    for (const Vector3P &p : points) Point(level, p.x, p.y, p.z);
+    level.GetSelection()->SelectAll();
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
+}
+} // namespace
+
+TEST(Oracle, ConvexHullOfCosphericalPoints) { HullOracle(Cospherical, 60, 4, 16); }
+TEST(Oracle, ConvexHullOfCoplanarPointsAndPointsInTheBand) { HullOracle(Coplanar, 60, 3, 14); }
+TEST(Oracle, ConvexHullOfExactAndNearDuplicates) { HullOracle(Duplicated, 60, 4, 14); }
+TEST(Oracle, ConvexHullOfASphereWithPointsInside) { HullOracle(SphereWithInside, 40, 6, 16); }
+
+namespace
+{
+// Larger sets, points inside with and without duplicates.
+PointSet Ball(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> coordinate(-1, 1);
+  PointSet points;
+  while (int32_t(points.size()) < count)
+    if (Vector3P p(coordinate(random), coordinate(random), coordinate(random)); p.SquareSize() <= 1) points.push_back(p);
+  return points;
+}
+PointSet BallWithDuplicates(std::mt19937 &random, int32_t count)
+{
+  PointSet points = Ball(random, count - count / 5);
+  while (int32_t(points.size()) < count) points.push_back(points[random() % points.size()]);
+  return points;
+}
+
+// Points on a sphere and just inside it, some within the 0.001 band, some just beyond.
+PointSet Shell(std::mt19937 &random, int32_t count)
+{
+  const float inset[] = {0, 0, 0.0003f, 0.0008f, 0.0011f, 0.0016f, 0.003f, 0.2f};
+  PointSet points;
+  while (int32_t(points.size()) < count) points.push_back(RandomDirection(random) * (1 - inset[random() % 8]));
+  return points;
+}
+} // namespace
+
+TEST(Oracle, ConvexHullOfLargerSetsAndOfPointsJustInsideASphere)
+{
+  HullOracle(Shell, 16, 24, 40);
+  HullOracle(Ball, 12, 24, 48);
+  HullOracle(BallWithDuplicates, 12, 24, 48);
+  HullOracle(SphereWithInside, 12, 24, 40);
+  HullOracle(Duplicated, 8, 24, 36);
+}
+
+// A slab 2 x 2 x 0.2 and one point just under its top, near the middle of the far top
+// edge: inside the solid by less than the band, so the triangle from the near top edge to
+// it passes the hull test, and it is more compact than either half of the top square.
+// The most compact face, where both forms start, has that band point as a corner; the
+// slab comes turned and its points shuffled, so the corner falls anywhere in their order.
+TEST(Oracle, ConvexHullWhoseMostCompactFaceHasACornerInsideTheBand)
+{
+  const float depths[] = {0.0002f, 0.0005f, 0.0008f};
+  for (uint32_t seed = 0; seed < 24; ++seed)
+  {
+    std::mt19937 random(seed);
+    float depth = depths[seed % 3];
+    PointSet points;
+    for (float z : {0.0f, -0.2f})
+      for (auto [x, y] : {std::pair{0.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 2.0f}, {0.0f, 2.0f}}) points.emplace_back(x, y, z);
+    Vector3P band(1, 1.9f, -depth);
+    points.push_back(band);
+    // Turned about a random axis through the slab's middle, half of the time.
+    Vector3P axis = RandomDirection(random), centre(1, 1, -0.1f);
+    float angle = seed % 2 ? float(random() % 628) * 0.01f : 0.0f;
+    for (Vector3P &p : points)
+    {
+      Vector3P v = p - centre;
+      p = centre + v * std::cos(angle) + axis.CrossProduct(v) * std::sin(angle) + axis * (axis.Dot(v) * (1 - std::cos(angle)));
+    }
+    Vector3P bandTurned = points.back();
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    for (const Vector3P &p : points) Point(level, p.x, p.y, p.z);
+    level.GetSelection()->SelectAll();
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+
+    // The most compact hull triangle, by a scan of every ordered triple, has the band
+    // point as a corner, and so has the hull the literal form makes.
+    double best = 1e50;
+    int32_t corners[3] = {-1, -1, -1};
+    for (int32_t j = 0; j < level.NPoints(); ++j)
+      for (int32_t k = 0; k < level.NPoints(); ++k)
+        for (int32_t l = 0; l < level.NPoints(); ++l)
+          if (IsHullFace(level, j, k, l))
+            if (double m = TriangleMeasures::Shape(level.Point(j), level.Point(k), level.Point(l)); m < best)
+              best = m, corners[0] = j, corners[1] = k, corners[2] = l;
+    int32_t bandIndex = int32_t(std::find(points.begin(), points.end(), bandTurned) - points.begin());
+    EXPECT_TRUE(std::count(corners, corners + 3, bandIndex) == 1) << "seed " << seed;
+    ObjectData hull(level);
+    Literal::ConvexHull(hull);
+    bool used = false;
+    for (int32_t f = 0; f < hull.NFaces(); ++f)
+      for (int32_t k = 0; k < hull.Face(f).n; ++k)
+        used = used || (hull.Point(hull.Face(f).vs[k].point) - bandTurned).SquareSize() == 0;
+    EXPECT_TRUE(used) << "seed " << seed;
   }
 }
 

@@ -71,4 +71,25 @@ inline void RemoveFolder(const std::string &folder)
     ::SetFileAttributesA(entry->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
   std::filesystem::remove_all(folder, error);
 }
+
+// A test's own depot and working folder below base, emptied first, with the stand-in's
+// switches naming them and a journal beside them; the registration and every other switch
+// cleared.
+struct Folders
+{
+  std::string depot, local, journal;
+};
+inline Folders Fresh(const std::string &base)
+{
+  Unregister();
+  ClearSwitches();
+  RemoveFolder(base);
+  Folders folders{base + "\\depot", base + "\\work", base + "\\journal.txt"};
+  std::error_code error;
+  std::filesystem::create_directories(folders.depot, error);
+  std::filesystem::create_directories(folders.local, error);
+  Switch("VX_SCC_STUB_DEPOT", folders.depot.c_str());
+  Switch("VX_SCC_STUB_JOURNAL", folders.journal.c_str());
+  return folders;
+}
 } // namespace SccStubSetup

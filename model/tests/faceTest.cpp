@@ -75,6 +75,48 @@ TEST(FaceT, VertexDataCarriesAnyNumberOfSets)
   EXPECT_EQ(face.GetPoint(0), 2);
 }
 
+// A face of a level swaps two vertices in place: points, normals and the pairs of every
+// set change places, a set too short for the face grows to it, and a detached copy of the
+// face swapped the general way ends the same.
+TEST(FaceT, SwappingVerticesMovesEverySetsPairs)
+{
+  ObjectData level;
+  for (int i = 0; i < 4; ++i) AddPoint(level, float(i), float(i % 2), 0);
+  AddFace(level, {0, 1, 2, 3});
+  AddFace(level, {3, 2, 1, 0});
+  for (int j = 0; j < 4; ++j) level.GetUVSet(0)->SetUV(j, 1, UVPair{float(j), float(10 + j)});
+  level.Face(1).vs[0].normal = 5;
+  level.Face(1).vs[2].normal = 7;
+  level.AddUVSet(3)->SetUV(2, 0, UVPair{1, 1}); // covers the first face only
+  level.GetUVSet(3)->Coords().Resize(4);
+  level.AddUVSet(2); // empty
+
+  FaceT face(&level, 1);
+  FaceT detached(face);
+  ASSERT_TRUE(detached.IsDetached());
+  face.SwapVertices(0, 2);
+  detached.SwapVertices(0, 2);
+
+  EXPECT_EQ(face.GetPoint(0), 1);
+  EXPECT_EQ(face.GetPoint(2), 3);
+  EXPECT_EQ(face.GetNormal(0), 7);
+  EXPECT_EQ(face.GetNormal(2), 5);
+  EXPECT_EQ(level.GetUVSet(0)->GetUV(0, 1), (UVPair{2, 12}));
+  EXPECT_EQ(level.GetUVSet(0)->GetUV(2, 1), (UVPair{0, 10}));
+  EXPECT_EQ(level.GetUVSet(0)->GetUV(1, 1), (UVPair{1, 11}));
+  EXPECT_EQ(level.GetUVSet(3)->Size(), 8) << "written pairs reach every face";
+  EXPECT_EQ(level.GetUVSet(2)->Size(), 8);
+  for (int j = 0; j < 4; ++j)
+  {
+    EXPECT_EQ(detached.GetPoint(j), face.GetPoint(j)) << j;
+    EXPECT_EQ(detached.GetNormal(j), face.GetNormal(j)) << j;
+    VertexData data;
+    detached.GetVertexData(j, data);
+    EXPECT_EQ(data.uvs.Size(), 3);
+    for (const VertexUV &uv : data.uvs) EXPECT_EQ((UVPair{uv.u, uv.v}), level.GetUVSet(uv.id)->GetUV(j, 1)) << j << " set " << uv.id;
+  }
+}
+
 TEST(FaceT, SetFlagsMaskedReplacesTheMaskedField)
 {
   ObjectData level;

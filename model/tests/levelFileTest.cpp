@@ -2,11 +2,13 @@
 #include "leBytes.hpp"
 #include "levelBuilder.hpp"
 #include "model/binaryStream.hpp"
+#include "model/byteStream.hpp"
 #include "model/levelFile.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -153,6 +155,40 @@ TEST(LevelFile, P3dmRoundTripKeepsEveryPartOfTheLevel)
   EXPECT_EQ(back.GetActiveUVSet(), back.GetUVSetAt(0));
 
   EXPECT_EQ(SaveLevel(back, true), bytes) << "a level read back writes the same bytes";
+}
+
+// Faces read in runs hold one counted reference each, whether the reading ends well or
+// is cut anywhere: the names leave the bank with the last level that holds them.
+TEST(LevelFile, EveryFaceReadHoldsOneCountedReferenceToItsName)
+{
+  const int32_t banked = GRStringBank.NItems();
+  std::string bytes;
+  {
+    ObjectData level;
+    MakeRichLevel(level);
+    for (int32_t f = 1; f + 1 < level.NFaces(); ++f) level.Face(f).texture.SetText("data\\wood.paa");
+    bytes = SaveLevel(level, true);
+  }
+  ASSERT_EQ(GRStringBank.NItems(), banked);
+  {
+    ObjectData back;
+    ASSERT_EQ(LoadLevel(back, bytes), 0);
+    int32_t wood = 0;
+    for (int32_t f = 0; f < back.NFaces(); ++f) wood += back.Face(f).texture == "data\\wood.paa";
+    ASSERT_GT(wood, 1);
+    EXPECT_EQ(back.Face(1).texture.GetRString().GetRefCount(), wood + 1) << "the faces and the bank";
+    EXPECT_EQ(back.Face(0).material.GetRString().GetRefCount(), 2);
+  }
+  EXPECT_EQ(GRStringBank.NItems(), banked) << "the names left with the level";
+  for (size_t cut = 28; cut < bytes.size(); cut += 7)
+  {
+    {
+      ObjectData back;
+      LoadLevel(back, bytes.substr(0, cut));
+      ObjectData copy(back);
+    }
+    ASSERT_EQ(GRStringBank.NItems(), banked) << "cut at " << cut;
+  }
 }
 
 TEST(LevelFile, P3dmNamesAreLowerCasedOnReading)
@@ -613,4 +649,47 @@ TEST(LevelFileDamage, AStreamThatFailsMakesTheSaveFail)
   FullBuffer room(total);
   std::ostream out(&room);
   EXPECT_EQ(level.SaveBinary(out, true, false, true), 0);
+}
+
+// The writer's buffer grows while it writes: runs of every size, across each growth and
+// larger than the largest buffer, reach the stream whole and in order.
+TEST(ByteWriter, HandsOnEveryByteInOrderWhateverTheRunSizes)
+{
+  std::string expected;
+  std::ostringstream out(std::ios::binary);
+  {
+    ModelIo::ByteWriter writer(out);
+    uint32_t serial = 0;
+    for (size_t run : {size_t(1), size_t(3), size_t(70000), size_t(5), size_t(1) << 20, size_t(200000), size_t(3) << 20,
+                       size_t(7)})
+    {
+      for (int32_t k = 0; k < 40000; ++k, ++serial)
+      {
+        writer.U32(serial);
+        char bytes[4];
+        ModelIo::StoreU32(bytes, serial);
+        expected.append(bytes, 4);
+      }
+      std::string block(run, char('a' + run % 26));
+      block[0] = 'X';
+      writer.Write(block.data(), block.size());
+      expected += block;
+      char *room = writer.Room(run % 1000 + 1);
+      std::memset(room, 'r', run % 1000 + 1);
+      writer.Commit(run % 1000 + 1);
+      expected.append(run % 1000 + 1, 'r');
+    }
+    EXPECT_TRUE(writer.Flush());
+  }
+  EXPECT_EQ(out.str().size(), expected.size());
+  EXPECT_TRUE(out.str() == expected) << "the bytes written equal the bytes given";
+}
+
+TEST(ByteWriter, AFailedStreamShowsInFlush)
+{
+  std::ostringstream out(std::ios::binary);
+  out.setstate(std::ios::badbit);
+  ModelIo::ByteWriter writer(out);
+  writer.U32(1);
+  EXPECT_FALSE(writer.Flush());
 }

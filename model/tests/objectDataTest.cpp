@@ -1,9 +1,11 @@
 #include "levelBuilder.hpp"
+#include "model/lodObject.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,50 @@ TEST(ObjectData, ReserveFacesGrowsTheFlagsButNotTheUVSets)
   EXPECT_EQ(level.Face(5).n, 0);
   EXPECT_EQ(level.GetSelection()->FaceCount(), 6);
   EXPECT_EQ(level.GetActiveUVSet()->Size(), 16) << "a set grows when it is next used";
+}
+
+// Fills a level point by point and face by face, as an importer does.
+void FillElementByElement(ObjectData &level, int32_t side)
+{
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) AddPoint(level, float(x), float(x * y % 7), float(y), uint32_t(x));
+  for (int32_t y = 0; y + 1 < side; ++y)
+    for (int32_t x = 0; x + 1 < side; ++x)
+    {
+      int32_t a = y * side + x;
+      int32_t f = level.NewFace();
+      FaceRecord &face = level.Face(f);
+      face.n = 4;
+      int32_t corners[4] = {a, a + 1, a + side + 1, a + side};
+      for (int32_t j = 0; j < 4; ++j)
+      {
+        face.vs[j].point = corners[j];
+        level.GetActiveUVSet()->SetUV(j, f, UVPair{float(j), float(f)});
+      }
+      face.texture.SetText(x % 2 ? "data\\a.paa" : "data\\b.paa");
+    }
+}
+
+TEST(ObjectData, ReserveCapacityAddsNothingAndAFilledLevelEqualsOneFilledWithout)
+{
+  ObjectData reserved, plain;
+  reserved.AddUVSet(1);
+  plain.AddUVSet(1);
+  reserved.ReserveCapacity(400, 361);
+  EXPECT_EQ(reserved.NPoints(), 0);
+  EXPECT_EQ(reserved.NFaces(), 0);
+  EXPECT_EQ(reserved.GetUVSetAt(0)->Size(), 0) << "the sets keep their pairs, only their room grows";
+  EXPECT_GE(reserved.GetUVSetAt(1)->Coords().MaxSize(), 361 * 4);
+  const UVPair *pairs = reserved.GetUVSetAt(1)->Coords().Data();
+  FillElementByElement(reserved, 20);
+  FillElementByElement(plain, 20);
+  reserved.GetUVSetAt(1)->SetUV(3, 360, UVPair{1, 2});
+  plain.GetUVSetAt(1)->SetUV(3, 360, UVPair{1, 2});
+  EXPECT_EQ(reserved.GetUVSetAt(1)->Coords().Data(), pairs) << "the reserved set did not move when it filled";
+  std::ostringstream a(std::ios::binary), b(std::ios::binary);
+  ASSERT_EQ(reserved.SaveBinary(a, true, false, true), 0);
+  ASSERT_EQ(plain.SaveBinary(b, true, false, true), 0);
+  EXPECT_TRUE(a.str() == b.str()) << "the same level, byte for byte";
 }
 
 TEST(ObjectData, CopyKeepsTheCurrentPhaseAndAssignmentReplacesEverything)
@@ -295,5 +341,38 @@ TEST(SharpEdges, AddingManyEqualsAddingOneByOne)
     for (const SharpEdge &e : edges) single.AddSharpEdge(e.a, e.b);
     ASSERT_EQ(many.NSharpEdges(), single.NSharpEdges()) << round;
     for (int32_t i = 0; i < many.NSharpEdges(); ++i) EXPECT_EQ(many.GetSharpEdge(i), single.GetSharpEdge(i)) << round;
+  }
+}
+
+// Appending points and faces sizes every named selection, whichever slot it holds: made,
+// deleted and made again, copied with the level, or read from a file.
+TEST(ObjectData, AppendingSizesTheNamedSelectionsOfEverySlot)
+{
+  LODObject stack(1.0f);
+  ObjectData &level = *stack.Active();
+  MakeCube(level);
+  level.GetSelection()->SelectAll(); // empty named selections are not written
+  for (const char *name : {"a", "b", "c", "d"}) ASSERT_TRUE(level.SaveNamedSel(name));
+  ASSERT_TRUE(level.DeleteNamedSel("a"));
+  ASSERT_TRUE(level.DeleteNamedSel("d"));
+  ASSERT_TRUE(level.SaveNamedSel("e")); // takes the first free slot
+  std::stringstream file;
+  ASSERT_EQ(LODObject::SaveData(file, true, stack, false), 0);
+  LODObject read(1.0f);
+  ASSERT_EQ(LODObject::LoadData(file, read), 0);
+  ObjectData copy(level);
+  for (ObjectData *target : {&level, &copy, read.Active()})
+  {
+    target->NewPoint();
+    target->NewFace();
+    int32_t named = 0;
+    for (int32_t i = 0; i < ObjectData::MaxNamedSel; ++i)
+      if (const NamedSelection *sel = target->GetNamedSelConst(i))
+      {
+        ++named;
+        EXPECT_EQ(sel->Weights().Size(), 9) << sel->Name();
+        EXPECT_EQ(sel->FaceFlags().Size(), 7) << sel->Name();
+      }
+    EXPECT_EQ(named, 3) << (target == &level ? "level" : target == &copy ? "copy" : "read");
   }
 }

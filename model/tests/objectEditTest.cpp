@@ -1,4 +1,5 @@
 #include "levelBuilder.hpp"
+#include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,65 @@ TEST(Merge, EveryUVSetOfTheSourceArrivesHoweverMany)
     EXPECT_EQ(set->GetUV(1, 1), (UVPair{float(id), float(-id)})) << "ids " << id << " and " << id + 11
                                                                  << " share a slot of a detached face";
   }
+}
+
+// The sets go over in bulk; a face-by-face copy of the same faces is what they must equal:
+// sets of the target short, long or missing, sets of the source short or empty.
+TEST(Merge, UVSetsEqualAFaceByFaceCopy)
+{
+  auto fill = [](ObjectData &level, int points, int faces) {
+    Grid(level, points);
+    for (int f = 0; f < faces; ++f) AddFace(level, {f % points, (f + 1) % points, (f + 2) % points, (f + 3) % points});
+  };
+  ObjectData target, source;
+  fill(target, 5, 3);
+  fill(source, 6, 4);
+  target.GetUVSet(0)->SetUV(2, 0, UVPair{7, 8}); // whole
+  target.AddUVSet(2)->SetUV(1, 0, UVPair{1, 2}); // shorter than the faces
+  target.AddUVSet(4)->Coords().Resize(10 * 4);   // longer than the faces after the merge: kept
+  target.GetUVSet(4)->Coords()[39] = UVPair{3, 3};
+  for (int f = 0; f < 4; ++f)
+    for (int j = 0; j < 4; ++j) source.GetUVSet(0)->SetUV(j, f, UVPair{float(f), float(j)});
+  source.AddUVSet(4)->SetUV(3, 3, UVPair{5, 6});
+  source.AddUVSet(2)->SetUV(0, 1, UVPair{9, 10}); // two faces of four
+  source.AddUVSet(6);                              // empty
+  source.AddUVSet(3)->SetUV(2, 0, UVPair{11, 12});
+
+  ObjectData expected(target);
+  const int first = expected.ReserveFaces(source.NFaces());
+  for (int f = 0; f < source.NFaces(); ++f) CopyFaceBetweenLevels(source, f, expected, first + f);
+  target.Merge(source);
+
+  ASSERT_EQ(target.NUVSets(), expected.NUVSets());
+  for (int s = 0; s < expected.NUVSets(); ++s)
+  {
+    const UVSet *want = expected.GetUVSetAt(s), *got = target.GetUVSetAt(s);
+    ASSERT_EQ(got->GetId(), want->GetId()) << s;
+    ASSERT_EQ(got->Size(), want->Size()) << "set " << want->GetId();
+    for (int i = 0; i < want->Size(); ++i) EXPECT_EQ(got->Coords()[i], want->Coords()[i]) << "set " << want->GetId() << " slot " << i;
+  }
+  for (int f = 0; f < source.NFaces(); ++f)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(target.Face(first + f).vs[j].point, source.Face(f).vs[j].point + 5) << f << " " << j;
+}
+
+// A file may give a set a negative id; the set arrives once, under a free id, and not
+// once per face.
+TEST(Merge, ASetWithANegativeIdArrivesOnce)
+{
+  ObjectData target, source;
+  Grid(source, 3);
+  for (int f = 0; f < 3; ++f) AddFace(source, {0, 1, 2});
+  UVSet *odd = source.AddUVSet(1);
+  odd->SetId(-5);
+  odd->SetUV(2, 2, UVPair{4, 5});
+  Grid(target, 3);
+  AddFace(target, {0, 1, 2});
+  const int before = target.NUVSets();
+  target.Merge(source);
+  ASSERT_EQ(target.NUVSets(), before + 1);
+  const UVSet *arrived = target.GetUVSetAt(before);
+  EXPECT_GE(arrived->GetId(), 0);
+  EXPECT_EQ(arrived->GetUV(2, 3), (UVPair{4, 5}));
 }
 
 TEST(Merge, PhasesOfTheTargetTakeTheSourcePositions)

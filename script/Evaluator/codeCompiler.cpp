@@ -10,6 +10,7 @@
 #include "script/Evaluator/scriptLexing.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -51,12 +52,38 @@ void ResetCompiledCodePeaks()
 
 CompiledCode::~CompiledCode()
 {
-  for (int32_t i = 0; i < _nameCount; ++i) _names[i].~CodeName();
-  for (int32_t i = 0; i < _constantCount; ++i) _constants[i].~GameValue();
+  for (int32_t i = 0; i < _nameCount; ++i) Names()[i].~CodeName();
+  for (int32_t i = 0; i < _constantCount; ++i) Constants()[i].~GameValue();
+}
+
+namespace
+{
+// The runs of forms on this thread, the innermost first. A plain pointer: nothing to
+// destroy at the thread's end.
+thread_local CompiledRun *GRuns = nullptr;
+} // namespace
+
+CompiledRun::CompiledRun(const CompiledCode &form) : _form(&form), _outer(GRuns)
+{
+  GRuns = this;
+}
+
+CompiledRun::~CompiledRun()
+{
+  GRuns = _outer;
+  if (_ending) _form->Destroy();
 }
 
 void CompiledCode::Destroy() const
 {
+  CompiledRun *outermost = nullptr;
+  for (CompiledRun *run = GRuns; run; run = run->_outer)
+    if (run->_form == this) outermost = run;
+  if (outermost)
+  {
+    outermost->_ending = true;
+    return;
+  }
   CountForm(-int64_t(_size), -int64_t(_text.GetLength()));
   void *block = const_cast<CompiledCode *>(this);
   this->~CompiledCode();
@@ -66,7 +93,7 @@ void CompiledCode::Destroy() const
 bool CompiledCode::WasGlobal(const char *key) const
 {
   for (int32_t i = 0; i < _globalCount; ++i)
-    if (std::strcmp(_names[_globals[i]]._key, key) == 0) return true;
+    if (std::strcmp(Names()[Globals()[i]]._key, key) == 0) return true;
   return false;
 }
 
@@ -109,6 +136,8 @@ private:
   Status BeginWord(bool operatorPosition);
 
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
+  // A number literal read up to _pos.
+  Status EmitNumber(float value);
   Status Error(int32_t code, const char *at)
   {
     Emit(CodeOpError, uint32_t(code), at);
@@ -175,7 +204,7 @@ CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, cons
     if (_opCount >= _replay->GetOpCount()) _same = false;
     else
     {
-      const CodeOp &was = _replay->GetOps()[_opCount];
+      const CodeOp was = _replay->GetOp(_opCount);
       if (was.Code() != code || was._position != op._position || (!numbered && was.Argument() != argument))
         _same = false;
     }
@@ -376,14 +405,21 @@ CodeCompiler::Status CodeCompiler::CompileOperand()
     float value = HexValue(p, any);
     _pos = p;
     if (!any) return Error(EvalNum, _pos);
-    return Emit(CodeOpConstant, NumberIndex(value), _pos);
+    return EmitNumber(value);
   }
 
   const char *end;
   double value = LeadingDecimal(p, &end);
   if (end == p) return Error(EvalNum, _pos);
   _pos = end;
-  return Emit(CodeOpConstant, NumberIndex(float(value)), _pos);
+  return EmitNumber(float(value));
+}
+
+CodeCompiler::Status CodeCompiler::EmitNumber(float value)
+{
+  if (value >= 0 && value <= float(CodeOp::MaxArgument) && !std::signbit(value) && float(uint32_t(value)) == value)
+    return Emit(CodeOpNumber, uint32_t(value), _pos);
+  return Emit(CodeOpConstant, NumberIndex(value), _pos);
 }
 
 CodeCompiler::Status CodeCompiler::CompileExpression(bool &empty)
@@ -557,39 +593,40 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
 
   // One block: the form, its operations, names, constants and the names found global.
-  size_t size = sizeof(CompiledCode);
-  auto place = [&](size_t bytes, size_t align) {
-    size = (size + align - 1) / align * align;
-    size_t at = size;
-    size += bytes;
-    return at;
-  };
-  size_t opsAt = place(_ops.size() * sizeof(CodeOp), alignof(CodeOp));
-  size_t namesAt = place(_names.size() * sizeof(CodeName), alignof(CodeName));
-  size_t constantsAt = place(_constants.size() * sizeof(GameValue), alignof(GameValue));
-  size_t globalsAt = place(_globals.size() * sizeof(uint32_t), alignof(uint32_t));
+  bool narrow = text.GetLength() < int32_t(NarrowCodeOp::NarrowLimit);
+  for (size_t i = 0; narrow && i < _ops.size(); ++i) narrow = _ops[i].Argument() < NarrowCodeOp::NarrowLimit;
+  size_t size = sizeof(CompiledCode) + CompiledCode::OpBytes(int32_t(_ops.size()), narrow) +
+                _names.size() * sizeof(CodeName) +
+                _constants.size() * sizeof(GameValue) + _globals.size() * sizeof(uint32_t);
+  // The constants' own blocks count to the form too (a value block and a text block
+  // each; the state's shared values and names not: a constant held by the list alone is
+  // the form's own).
+  size_t owned = size;
+  for (const GameValue &value : _constants)
+    if (value.GetData()->GetRefCount() <= 1)
+      owned += 48 + (value.GetType() == GameString ? size_t(value.GetString().GetLength()) + 1 + 2 * sizeof(int32_t) : 0);
+  if (owned > UINT32_MAX) return nullptr;
   char *block = static_cast<char *>(std::malloc(size));
   if (!block) return nullptr;
   CompiledCode *code = ::new (block) CompiledCode;
   code->_meaning = _state.GetMeaning();
   code->_text = text;
-  code->_ops = reinterpret_cast<CodeOp *>(block + opsAt);
   code->_opCount = int32_t(_ops.size());
-  if (!_ops.empty()) std::memcpy(code->_ops, _ops.data(), _ops.size() * sizeof(CodeOp));
-  code->_names = reinterpret_cast<CodeName *>(block + namesAt);
-  for (const CodeName &name : _names) ::new (&code->_names[code->_nameCount++]) CodeName(name);
-  code->_constants = reinterpret_cast<GameValue *>(block + constantsAt);
-  for (const GameValue &value : _constants) ::new (&code->_constants[code->_constantCount++]) GameValue(value);
-  code->_globals = reinterpret_cast<uint32_t *>(block + globalsAt);
+  code->_narrow = narrow;
+  if (narrow)
+  {
+    auto *ops = reinterpret_cast<NarrowCodeOp *>(code->Ops());
+    for (size_t i = 0; i < _ops.size(); ++i) ops[i] = NarrowCodeOp::From(_ops[i]);
+  }
+  else if (!_ops.empty())
+  {
+    std::memcpy(code->Ops(), _ops.data(), _ops.size() * sizeof(CodeOp));
+  }
+  for (const CodeName &name : _names) ::new (&code->Names()[code->_nameCount++]) CodeName(name);
+  for (const GameValue &value : _constants) ::new (&code->Constants()[code->_constantCount++]) GameValue(value);
   code->_globalCount = int32_t(_globals.size());
-  if (!_globals.empty()) std::memcpy(code->_globals, _globals.data(), _globals.size() * sizeof(uint32_t));
-  // The constants' own blocks count to the form too (a value block and a text block
-  // each; the state's shared values and names not).
-  size_t owned = size;
-  for (const GameValue &value : _constants)
-    if (value.GetData()->GetRefCount() <= 2)
-      owned += 48 + (value.GetType() == GameString ? size_t(value.GetString().GetLength()) + 1 + 2 * sizeof(int32_t) : 0);
-  code->_size = owned;
+  if (!_globals.empty()) std::memcpy(code->Globals(), _globals.data(), _globals.size() * sizeof(uint32_t));
+  code->_size = uint32_t(owned);
   CountForm(int64_t(owned), int64_t(text.GetLength()));
   return code;
 }

@@ -48,7 +48,8 @@ private:
   void HandOver(GameValue &result, ReaderEntry entry, uint32_t position);
   // False when the statement could not be read again (the tables changed what its read
   // part means): the run then goes on to the statement's end.
-  bool HandOverWithin(GameValue &result, const CodeOp *statement, const CodeOp *at, int32_t sp);
+  // The operations are numbered from the start of the form.
+  bool HandOverWithin(GameValue &result, int32_t statement, int32_t at, int32_t sp);
 
   // Clears the context's error at the start of an expression, as the reader does.
   void ClearError()
@@ -308,11 +309,11 @@ void CodeRunner::HandOver(GameValue &result, ReaderEntry entry, uint32_t positio
   _state.ReadStatementsFrom(result, EvalOptions(), entry);
 }
 
-bool CodeRunner::HandOverWithin(GameValue &result, const CodeOp *statement, const CodeOp *at, int32_t sp)
+bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at, int32_t sp)
 {
-  const CodeOp *ops = _code.GetOps();
+  const CodeOp begins = _code.GetOp(statement);
   CodeReaderState reader;
-  if (!ReplayStatement(_state, _code, int32_t(statement->_position), int32_t(statement - ops), int32_t(at - ops), reader))
+  if (!ReplayStatement(_state, _code, int32_t(begins._position), statement, at, reader))
     return false;
   if (reader._count != sp) return false;
   // The reader's operand stack: the run's values with the operators read again.
@@ -333,9 +334,9 @@ bool CodeRunner::HandOverWithin(GameValue &result, const CodeOp *statement, cons
   _e->_codeRunning = false;
   GameValue value = _state.ContinueExpression(reader._operatorPosition);
   _e->ClearOperands();
-  if (statement->Argument() == CodeStatementAssignment)
+  if (begins.Argument() == CodeStatementAssignment)
   {
-    const CodeName &name = _code.GetName(statement[1].Argument());
+    const CodeName &name = _code.GetName(_code.GetOp(statement + 1).Argument());
     if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return true;
     result = GameValue();
   }
@@ -350,8 +351,8 @@ bool CodeRunner::HandOverWithin(GameValue &result, const CodeOp *statement, cons
 
 void CodeRunner::Run(GameValue &result)
 {
-  const CodeOp *ip = _code.GetOps();
-  const CodeOp *statement = nullptr;
+  int32_t ip = 0;
+  int32_t statement = 0;
   const uint64_t meaning = _code.GetMeaning();
   Slot *slots = _slots;
   GameEvaluator *e = _e;
@@ -362,7 +363,7 @@ void CodeRunner::Run(GameValue &result)
 
   for (;;)
   {
-    const CodeOp op = *ip;
+    const CodeOp op = _code.GetOp(ip);
     if (op._word & handOver)
     {
       if (HandOverWithin(result, statement, ip, sp)) return;
@@ -403,6 +404,10 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpConstant:
       slots[sp++] = Slot{_code.GetConstant(op.Argument()).GetData(), 0, SlotConstant};
+      break;
+
+    case CodeOpNumber:
+      slots[sp++] = Slot{nullptr, float(op.Argument()), SlotNumber};
       break;
 
     case CodeOpLocal:
@@ -477,7 +482,7 @@ void CodeRunner::Run(GameValue &result)
     {
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
-      if (int fused = ThenElse(group, *ip, sp))
+      if (int fused = ThenElse(group, _code.GetOp(ip), sp))
       {
         if (fused < 0) return Fail(sp);
         ++ip;
@@ -575,8 +580,9 @@ GameValue GameState::RunCodeValue(const GameValue &code)
     // (a handler that runs code without a context of its own) is left to the reader.
     if (form && !e->_codeRunning)
     {
-      // Held for the run: the code may replace the form kept with its value.
-      Ref<CompiledCode> hold(form);
+      // The code may replace or drop the value that keeps the form: the form then
+      // stays until its run ends.
+      CompiledRun run(*form);
       ReadingScope reading(e, form->GetText().Data(), 0);
       SetError(EvalOK);
       GameValue result;

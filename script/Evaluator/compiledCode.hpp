@@ -50,6 +50,10 @@ enum CodeOpCode : uint8_t
   // (argument: its id), an empty array, a placeholder for a unary operator (argument: its
   // group's id; the operator applies to the operand pushed after it).
   CodeOpConstant,
+  // A number literal that is a whole number up to MaxArgument (argument: the number): it
+  // needs no constant, and stays a bare number until something other than the in-place
+  // operators meets it.
+  CodeOpNumber,
   CodeOpLocal,
   CodeOpName,
   CodeOpNular,
@@ -89,6 +93,22 @@ struct CodeOp
   uint32_t Argument() const { return _word >> 8; }
 };
 
+// An operation of a form whose text and arguments are short (both below NarrowLimit): the
+// code and mark (low 8 bits), the argument (the next 12) and the position (the high 12)
+// in one word.
+struct NarrowCodeOp
+{
+  uint32_t _word;
+
+  static constexpr uint32_t NarrowLimit = 0x1000;
+
+  static NarrowCodeOp From(const CodeOp &op)
+  {
+    return {(op._word & 0xFF) | (op.Argument() << 8) | (op._position << 20)};
+  }
+  CodeOp Wide() const { return {(_word & 0xFF) | ((_word >> 8) & 0xFFF) << 8, _word >> 20}; }
+};
+
 // The mark of the statement ends: the text ends after the statement.
 inline constexpr uint32_t CodeOpAtEnd = 1;
 
@@ -119,10 +139,15 @@ public:
   // The state's meaning stamp the form was made under.
   uint64_t GetMeaning() const { return _meaning; }
   const RString &GetText() const { return _text; }
-  const CodeOp *GetOps() const { return _ops; }
+  // The operation at the index (below GetOpCount).
+  CodeOp GetOp(int32_t index) const
+  {
+    if (_narrow) return reinterpret_cast<const NarrowCodeOp *>(this + 1)[index].Wide();
+    return reinterpret_cast<const CodeOp *>(this + 1)[index];
+  }
   int32_t GetOpCount() const { return _opCount; }
-  const CodeName &GetName(uint32_t index) const { return _names[index]; }
-  const GameValue &GetConstant(uint32_t index) const { return _constants[index]; }
+  const CodeName &GetName(uint32_t index) const { return Names()[index]; }
+  const GameValue &GetConstant(uint32_t index) const { return Constants()[index]; }
   // Whether the word named a global variable when the form was made; only words whose
   // meaning depends on it are asked.
   bool WasGlobal(const char *key) const;
@@ -134,23 +159,55 @@ public:
 
 private:
   friend class CodeCompiler;
+  friend class CompiledRun;
   CompiledCode() = default;
   ~CompiledCode();
   void Destroy() const;
 
+  // The parts follow the form in its one block, each right after the one before (every
+  // part but the last a multiple of 8 bytes long): the operations (narrow ones when they
+  // fit), the names, the constants and the names (indexes) that were global variables at
+  // compile time. Only their counts are kept, so that a small form's header stays small.
+  static size_t OpBytes(int32_t count, bool narrow)
+  {
+    return narrow ? (size_t(count) * sizeof(NarrowCodeOp) + 7) / 8 * 8 : size_t(count) * sizeof(CodeOp);
+  }
+  char *Ops() const { return reinterpret_cast<char *>(const_cast<CompiledCode *>(this + 1)); }
+  CodeName *Names() const { return reinterpret_cast<CodeName *>(Ops() + OpBytes(_opCount, _narrow)); }
+  GameValue *Constants() const { return reinterpret_cast<GameValue *>(Names() + _nameCount); }
+  uint32_t *Globals() const { return reinterpret_cast<uint32_t *>(Constants() + _constantCount); }
+
   mutable std::atomic<int32_t> _refs{0};
+  int32_t _opCount = 0;
   uint64_t _meaning = 0;
   RString _text;
-  CodeOp *_ops = nullptr;
-  int32_t _opCount = 0;
-  CodeName *_names = nullptr;
   int32_t _nameCount = 0;
-  GameValue *_constants = nullptr;
   int32_t _constantCount = 0;
-  // Names (indexes) that were global variables at compile time.
-  uint32_t *_globals = nullptr;
   int32_t _globalCount = 0;
-  size_t _size = 0;
+  uint32_t _size = 0;
+  bool _narrow = false;
+};
+static_assert(sizeof(CompiledCode) % alignof(CodeName) == 0 && sizeof(CodeOp) % alignof(CodeName) == 0 &&
+                  sizeof(CodeName) % alignof(GameValue) == 0 && sizeof(GameValue) % alignof(uint32_t) == 0,
+              "the parts of a form follow each other without gaps");
+
+// A run of a form on this thread, open for the object's lifetime. A run takes no
+// reference of its own: a form whose last reference goes while it runs (the code drops
+// or replaces the value that kept it) ends with the outermost of its runs instead.
+class CompiledRun
+{
+public:
+  explicit CompiledRun(const CompiledCode &form);
+  ~CompiledRun();
+  CompiledRun(const CompiledRun &) = delete;
+  CompiledRun &operator=(const CompiledRun &) = delete;
+
+private:
+  friend class CompiledCode;
+  const CompiledCode *_form;
+  CompiledRun *_outer;
+  // Set on the outermost run of a form that lost its last reference during it.
+  bool _ending = false;
 };
 
 // What the reader holds at a word of a statement: the operand stack's operators and

@@ -220,7 +220,7 @@ void GameState::VarDeclare(const char *name)
   const char *text = key;
   uint32_t hash = HashName(text);
   if (local->FindHere(text, hash)) return;
-  local->VarDeclareSet(Intern(text, hash), hash, GameValue(CreateNil(GameAnyButNothing)), false);
+  local->GetVariables().AddAbsent(Intern(text, hash), GameValue(CreateNil(GameAnyButNothing)), false, hash);
 }
 
 void GameState::VarDelete(const char *name)

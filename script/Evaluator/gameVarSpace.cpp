@@ -66,6 +66,16 @@ GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
   return *added;
 }
 
+GameVariable &VarBankType::AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash)
+{
+  if (_large || _smallCount == SmallCount) return AddAbsent(GameVariable(name, value, readOnly), hash);
+  _filter |= uint64_t(1) << (hash & 63);
+  GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, value, readOnly);
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name);
+  return *added;
+}
+
 void VarBankType::Add(const GameVariable &item)
 {
   uint32_t hash = HashName(item._name);
@@ -209,7 +219,7 @@ bool GameVarSpace::VarSet(const char *name, uint32_t hash, const GameValue &valu
     found->_readOnly = readOnly;
     return false;
   }
-  _vars.AddAbsent(GameVariable(RString(name), value, readOnly), hash);
+  _vars.AddAbsent(RString(name), value, readOnly, hash);
   return true;
 }
 
@@ -221,7 +231,7 @@ bool GameVarSpace::VarSet(const RString &name, uint32_t hash, const GameValue &v
     found->_readOnly = readOnly;
     return false;
   }
-  _vars.AddAbsent(GameVariable(name, value, readOnly), hash);
+  _vars.AddAbsent(name, value, readOnly, hash);
   return true;
 }
 
@@ -229,14 +239,14 @@ void GameVarSpace::VarLocal(const char *name)
 {
   uint32_t hash = HashName(name);
   if (_vars.Find(name, hash)) return;
-  _vars.AddAbsent(GameVariable(RString(name), GameValue(CreateNil(GameAnyButNothing)), false), hash);
+  _vars.AddAbsent(RString(name), GameValue(CreateNil(GameAnyButNothing)), false, hash);
 }
 
 void GameVarSpace::VarLocal(const RString &name)
 {
   uint32_t hash = HashName(name);
   if (_vars.Find(name, hash)) return;
-  _vars.AddAbsent(GameVariable(name, GameValue(CreateNil(GameAnyButNothing)), false), hash);
+  _vars.AddAbsent(name, GameValue(CreateNil(GameAnyButNothing)), false, hash);
 }
 
 void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly)
@@ -247,5 +257,5 @@ void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameV
     found->_readOnly = readOnly;
     return;
   }
-  _vars.AddAbsent(GameVariable(name, value, readOnly), hash);
+  _vars.AddAbsent(name, value, readOnly, hash);
 }

@@ -57,6 +57,9 @@ public:
   GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
   // Adds a variable whose key the caller has looked up in vain; answers it.
   GameVariable &AddAbsent(const GameVariable &item, uint32_t hash);
+  // The same made in place from its parts: a bank that keeps its variables in place
+  // takes no copy of the name and value to drop again.
+  GameVariable &AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -138,11 +141,13 @@ private:
     if (_observer) _observer(_observerContext, key);
   }
 
-  alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
-  uint32_t _smallHashes[SmallCount];
-  int32_t _smallCount = 0;
+  // What a lookup reads first comes first, so that a walk up a chain of scopes touches
+  // one cache line of each scope it passes.
   uint64_t _filter = 0;
+  int32_t _smallCount = 0;
   bool _large = false;
+  uint32_t _smallHashes[SmallCount];
+  alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
   Map _map;
   Observer _observer = nullptr;
   void *_observerContext = nullptr;
@@ -155,8 +160,9 @@ private:
 class GameVarSpace : public IDebugScope
 {
 protected:
-  VarBankType _vars;
+  // Before the variables, beside their filter (see VarBankType).
   GameVarSpace *_parent = nullptr;
+  VarBankType _vars;
   mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;

@@ -7,6 +7,7 @@
 #include "formats/qzTxtExport.hpp"
 #include "script/Model/fileWrite.hpp"
 #include "script/Model/modelHandlers.hpp"
+#include "script/Model/modelTables.hpp"
 #include "script/Model/modelValues.hpp"
 #include "script/Model/placementList.hpp"
 #include "script/Model/qzTxtImportDefault.hpp"
@@ -91,35 +92,12 @@ GameValue ImportQZAnim(GameState *state, const GameValue &left, const GameValue 
   const GameArrayType &arguments = right.GetArray();
   if (arguments.Size() <= 2) return GameValue("Less parameters");
   RString path = TextOf(arguments[0]);
-  float scale = arguments[1].GetScalar();
-  uint32_t flags = uint32_t(IndexOf(arguments[2]));
-  bool invertX = flags & 1, invertY = flags & 2, invertZ = flags & 4;
-
-  std::string data;
-  if (!Motion::ReadWholeFile(path, data)) return GameValue("Load Unsuccessful");
-  CQZANMImport reader;
-  int32_t line = 0;
-  int32_t result = reader.LoadSkeleton(data.data(), data.size(), &line);
-  if (result == CQZANMImport::Ok)
-  {
-    reader.BuildSkeletonGeometry(*level, scale, invertX, invertZ);
-    // One work phase takes each pose in turn; a copy of it is kept for every time the
-    // level has no phase of yet. Points of no bone stay where they are.
-    AnimationPhase work(level);
-    work.SetFromPoints();
-    auto keep = [&](float time) {
-      work.SetTime(time);
-      reader.ApplyFrameToPhase(*level, work, scale, invertX, invertY, invertZ);
-      if (level->AddAnimation(work)) level->SortAnimations();
-    };
-    keep(Motion::RestTime);
-    for (float time = 0; (result = reader.LoadFrame(&line)) == CQZANMImport::Ok; time += 1) keep(time);
-    if (result == CQZANMImport::NoMoreFrames) result = CQZANMImport::Ok;
-    // The base pose: the first phase by time.
-    if (level->NAnimations() > 0) level->UseAnimation(0);
-  }
-  if (result == CQZANMImport::Ok) return GameValue("");
-  std::string message = std::string(path) + "(" + std::to_string(line) + "): " + CQZANMImport::ErrorText(result);
+  QzAnimationImport result =
+      ImportQzAnimation(*level, path, arguments[1].GetScalar(), uint32_t(IndexOf(arguments[2])));
+  if (!result._loaded) return GameValue("Load Unsuccessful");
+  if (result._code == CQZANMImport::Ok) return GameValue("");
+  std::string message =
+      std::string(path) + "(" + std::to_string(result._line) + "): " + CQZANMImport::ErrorText(result._code);
   return GameValue(message.c_str());
 }
 
@@ -138,3 +116,31 @@ GameValue RefuseAnimationFile(GameState *, const GameValue &, const GameValue &)
   return GameValue("Load Unsuccessful");
 }
 } // namespace ModelCommands
+
+QzAnimationImport ImportQzAnimation(ObjectData &level, const char *path, float scale, uint32_t flags)
+{
+  QzAnimationImport result;
+  bool invertX = flags & 1, invertY = flags & 2, invertZ = flags & 4;
+  std::string data;
+  if (!Motion::ReadWholeFile(path, data)) return result;
+  result._loaded = true;
+  CQZANMImport reader;
+  result._code = reader.LoadSkeleton(data.data(), data.size(), &result._line);
+  if (result._code != CQZANMImport::Ok) return result;
+  reader.BuildSkeletonGeometry(level, scale, invertX, invertZ);
+  // One work phase takes each pose in turn; a copy of it is kept for every time the level
+  // has no phase of yet. Points of no bone stay where they are.
+  AnimationPhase work(&level);
+  work.SetFromPoints();
+  auto keep = [&](float time) {
+    work.SetTime(time);
+    reader.ApplyFrameToPhase(level, work, scale, invertX, invertY, invertZ);
+    if (level.AddAnimation(work)) level.SortAnimations();
+  };
+  keep(Motion::RestTime);
+  for (float time = 0; (result._code = reader.LoadFrame(&result._line)) == CQZANMImport::Ok; time += 1) keep(time);
+  if (result._code == CQZANMImport::NoMoreFrames) result._code = CQZANMImport::Ok;
+  // The base pose: the first phase by time.
+  if (level.NAnimations() > 0) level.UseAnimation(0);
+  return result;
+}

@@ -6,7 +6,8 @@
 // animation phases in phaseCommands.cpp; callRuntime in meshRuntime.cpp; the commands
 // that read or write files in modelFiles.cpp; selections in selectionCommands.cpp;
 // matrices and vectors in matrixCommands.cpp; the interchange files (text models,
-// animation text, placement lists) in modelFormatCommands.cpp.
+// animation text, placement lists) in modelFormatCommands.cpp; the object tools in
+// objectToolCommands.cpp.
 
 #include "script/Evaluator/gameState.hpp"
 
@@ -203,4 +204,22 @@ GameValue RefuseAnimationFile(GameState *state, const GameValue &left, const Gam
 // written, and they answer as a file that cannot be opened (false or nil, no error).
 GameValue RefuseFileBinary(GameState *state, const GameValue &left, const GameValue &right);
 GameValue RefuseFileUnary(GameState *state, const GameValue &argument);
+// Object tools (objectToolCommands.cpp): binary, then unary.
+GameValue CreateLODObject(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CreateProxyGroupsOf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CreateProxiesFromGroupsOf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue MaterialChanges(GameState *state, const GameValue &left, const GameValue &right);
+GameValue InstParamFile(GameState *state, const GameValue &left, const GameValue &right);
+GameValue CenterProxiesOf(GameState *state, const GameValue &left, const GameValue &right);
+GameValue BreakableHouse(GameState *state, const GameValue &left, const GameValue &right);
+GameValue ShadowLod(GameState *state, const GameValue &left, const GameValue &right);
+GameValue SelectDoublePolyWithTexture(GameState *state, const GameValue &left, const GameValue &right);
+GameValue GetProxies(GameState *state, const GameValue &argument);
+GameValue CleanDoublePoly(GameState *state, const GameValue &argument);
+GameValue SelectDoublePoly(GameState *state, const GameValue &argument);
+GameValue SimplifyPoly(GameState *state, const GameValue &argument);
+GameValue UVInto01Of(GameState *state, const GameValue &argument);
+GameValue InstPartParamFile(GameState *state, const GameValue &argument);
+GameValue UVFromPoly(GameState *state, const GameValue &argument);
+GameValue UnbreakableHouse(GameState *state, const GameValue &argument);
 } // namespace ModelCommands

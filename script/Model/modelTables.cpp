@@ -19,6 +19,7 @@ constexpr GameType TBool = GameBool;
 constexpr GameType TArray = GameArray;
 constexpr GameType TString = GameString;
 constexpr GameType TAny = GameAny;
+constexpr GameType TNothing = GameNothing;
 constexpr GameType TLod = GameLODObject;
 constexpr GameType TLevel = GameObjectData;
 constexpr GameType TFace = GameFaceT;
@@ -316,4 +317,33 @@ void RegisterModelImportTables(GameState &state, ModelFileAccess files)
   RegisterTextModelTables(state, files);
   RegisterPlacementImportTables(state, files);
   RegisterAnimationImportTables(state, files);
+}
+
+void RegisterObjectToolTables(GameState &state)
+{
+  // The registered result types are the table's, though shadowLod and
+  // selectDoublePolyWithTexture answer nil, materialChanges an array, selectDoublePoly true.
+  const BinaryOperatorEntry binary[] = {
+      {TLod, "createLODObject", 4, CreateLODObject, TLevel, TArray},
+      {TScalar, "createProxyGroups", 4, CreateProxyGroupsOf, TLevel, TArray},
+      {TArray, "createProxiesFromGroups", 4, CreateProxiesFromGroupsOf, TLevel, TArray},
+      {TBool, "materialChanges", 4, MaterialChanges, TLevel, TLevel},
+      {TBool, "instParamFile", 4, InstParamFile, TLevel, TArray},
+      {TBool, "centerProxies", 4, CenterProxiesOf, TLevel, TArray},
+      {TArray, "breakableHouse", 4, BreakableHouse, TLevel, TArray},
+      {TNothing, "shadowLod", 4, ShadowLod, TLevel, TBool},
+      {TNothing, "selectDoublePolyWithTexture", 4, SelectDoublePolyWithTexture, TSel, TString},
+  };
+  const UnaryOperatorEntry unary[] = {
+      {TArray, "getProxies", GetProxies, TSel},
+      {TBool, "cleanDoublePoly", CleanDoublePoly, TLevel},
+      {TNothing, "selectDoublePoly", SelectDoublePoly, TSel},
+      {TBool, "simplifyPoly", SimplifyPoly, TLevel},
+      {TBool, "UVInto01", UVInto01Of, TLevel},
+      {TBool, "instPartParamFile", InstPartParamFile, TArray},
+      {TBool, "UVFromPoly", UVFromPoly, TLevel},
+      {TLod, "unbreakableHouse", UnbreakableHouse, TArray},
+  };
+  AddBinary(state, binary);
+  AddUnary(state, unary);
 }

@@ -5,6 +5,8 @@
 // these: 1, 2, 3 (model), 4 (strings), 5 (matrices), 6 and 7, 8 and 9 (interchange
 // files), 10 and 11, 12 (animation import), 13.
 
+#include <cstdint>
+
 class GameState;
 
 // Whether the file commands (loadP3D, save, mergeTextures, mergeMaterialsByTextures,
@@ -38,3 +40,21 @@ void RegisterAnimationImportTables(GameState &state, ModelFileAccess files = Mod
 // Groups 8, 9 and 12 in that order, for a host that has no groups 10 and 11 to put
 // between them.
 void RegisterModelImportTables(GameState &state, ModelFileAccess files = ModelFileAccess::Allowed);
+// Group 11: the object tools (script/ObjectTools/): 9 binary, then 8 unary commands in the
+// table's order.
+void RegisterObjectToolTables(GameState &state);
+
+class ObjectData;
+
+// An animation text read into a level: the bone geometry, a phase at the rest time and one
+// per frame at 0, 1, 2 and so on. Flags: bit 0 inverts X, bit 1 Y, bit 2 Z.
+struct QzAnimationImport
+{
+  // False when the file could not be read.
+  bool _loaded = false;
+  // The importer's result: 0 for a whole read, else its code (CQZANMImport).
+  int32_t _code = 0;
+  // The line where reading stopped.
+  int32_t _line = 0;
+};
+QzAnimationImport ImportQzAnimation(ObjectData &level, const char *path, float scale, uint32_t flags);

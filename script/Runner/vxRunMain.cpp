@@ -1,6 +1,6 @@
 // The console script runner: runs one script file as the editor's host runs it (the
-// host's outermost scope, the include folders, the preprocessor, the core tables, the
-// model's tables and the script services' string, stream and preprocessing tables),
+// host's outermost scope, the include folders, the preprocessor, the core tables and the
+// editor's registration road),
 // prints the text of the result, and on failure the error report.
 //
 // Command line: [options] script [arguments...]. Options are words that begin with "-"
@@ -12,9 +12,8 @@
 // 2 no script given or preprocessing failed.
 #include "platform/fileIo.hpp"
 #include "script/Host/vxScriptHost.hpp"
-#include "script/Model/modelTables.hpp"
+#include "script/Host/editorScriptTables.hpp"
 #include "script/Runner/runnerFrame.hpp"
-#include "script/Services/scriptServices.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -69,14 +68,7 @@ int main(int argc, char **argv)
       std::fprintf(stderr, "%s\n", host.GetPreprocessErrorText().Data());
       return 2;
     }
-    RegisterModelTables(state);
-    // In the editor's order: the string table, the stream table, then the preprocessing
-    // table.
-    RegisterStringCommands(state);
-    RegisterMatrixTables(state);
-    RegisterModelImportTables(state);
-    RegisterStreamCommands(state);
-    RegisterPreprocCommands(state);
+    RegisterEditorScriptTables(state);
     GameValue arguments = state.CreateGameValue(GameArray);
     for (int i = first + 1; i < argc; ++i) arguments.GetArray().Add(GameValue(argv[i]));
     state.VarSet("this", arguments, true);

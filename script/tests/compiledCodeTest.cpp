@@ -162,7 +162,10 @@ TEST(CompiledCode, FormsAreDroppedOrHandedToTheReaderWhereTheMeaningChanges)
     const char *text;
     const char *expected;
   };
+  // Past the length whose forms take narrow operations.
+  static const std::string wide = "_pad = \"" + std::string(4100, 'x') + "\"; (call {select = 1; 0}) + ([1,2] select 0)";
   const Case cases[] = {
+      {"the same within the statement of a long text", wide.c_str(), "<null>"},
       {"a variable holding code reassigned", "_f = {1}; _a = call _f; _f = {2}; [_a, call _f]", "[1,2]"},
       {"code that reassigns its own variable", "_f = {_f = {2}; 1}; [call _f, call _f]", "[1,2]"},
       {"a code value built from a string at run time",
@@ -170,6 +173,10 @@ TEST(CompiledCode, FormsAreDroppedOrHandedToTheReaderWhereTheMeaningChanges)
       {"recursion through call", "_f = {if (_this < 1) then {0} else {1 + ((_this - 1) call _f)}}; 20 call _f", "20"},
       {"recursion that replaces its code on the way",
        "_f = {if (_this < 1) then {0} else {_f = {100}; 1 + ((_this - 1) call _f)}}; 5 call _f", "101"},
+      {"a form replaced while runs of it are open below",
+       "_f = {if (_this < 1) then {0} else {if (_this == 2) then {registerTwice}; 1 + ((_this - 1) call _f)}}; "
+       "4 call _f",
+       "4"},
       {"a global named like a unary operator made by an earlier statement", "call {floor = 5}; floor", "5"},
       {"the same global made within the statement", "(call {floor = 5; 0}) + floor", "5"},
       {"a global named like a nular operator", "call {pi = 3}; pi", "3"},

@@ -1,6 +1,7 @@
 // The editor's application object: start-up, shutdown and the folder history.
 // The document's header first: the model's headers must come before the Windows headers.
 #include "document/doc/morphek2Doc.hpp"
+#include "document/imports/importRoads.hpp"
 
 #include "shell/app/morphek2App.hpp"
 
@@ -10,6 +11,10 @@
 #include "shell/bars/dlgInputFile.hpp"
 #include "shell/bars/mergeNearDlg.hpp"
 #include "shell/bars/multPinCullDlg.hpp"
+#include "shell/bars/dlg3ds.hpp"
+#include "shell/bars/dlgSda.hpp"
+#include "base/Common/progressBar.hpp"
+#include "shell/bars/qzTxtFileDialog.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 #include "shell/view/morphek2View.hpp"
@@ -21,6 +26,9 @@
 #include "classlib/dialog.hpp"
 #include "classlib/docTemplate.hpp"
 #include "classlib/resources.hpp"
+#include "links/loaders/g3dPlugins.hpp"
+#include "links/loaders/g3dRenderer.hpp"
+#include "links/loaders/textureConverter.hpp"
 #include "links/scc/msSccProject.hpp"
 #include "links/scc/sccOption.hpp"
 #include "base/Strings/stringRes.hpp"
@@ -44,6 +52,14 @@ protected:
     return TRUE;
   }
 };
+
+// The renderer's status boxes: task-modal, since a driver may be holding the screen.
+class RendererBoxes final : public IG3dMessages
+{
+public:
+  void ShowStatusBox(const char *text) override { ShowMessageBox(text, MB_OK | MB_ICONERROR | MB_TASKMODAL); }
+};
+RendererBoxes GRendererBoxes;
 } // namespace
 
 VX_MESSAGES(CMorphek2App, CWinApp, Msg::Command(ID_APP_ABOUT, &CMorphek2App::OnAppAbout))
@@ -89,6 +105,10 @@ BOOL CMorphek2App::InitInstance()
   _folderHistory.SetProfile(&_profileAccess);
   LoadStdProfileSettings(10);
   GConfig->Load();
+  // 9. The image loader plug-ins of the DLL folder join the raster library's readers; a
+  // renderer started later reports their statuses in the editor's boxes.
+  LoadImagePlugins(GConfig->GetString(OptDllFolder));
+  GG3dRenderer.SetMessages(&GRendererBoxes);
   // 10. The pictures of the options list and the bars.
   GBarImages.DeleteImageList();
   GBarImages.CreateFromBitmap(IDB_OPTION_IMAGES, 16, RGB(255, 0, 255));
@@ -102,6 +122,8 @@ BOOL CMorphek2App::InitInstance()
   // 12. Every argument is a file name; the first is opened.
   CCommandLineInfo commandLine;
   ParseCommandLine(commandLine);
+  // 13. The general plug-ins of the DLL folder; the frame asks them for a material editor.
+  _plugins.Load(GConfig->GetString(OptDllFolder));
   // 14. The main frame and view, and the file or a new document.
   if (!ProcessShellCommand(commandLine))
     return FALSE;
@@ -120,6 +142,11 @@ BOOL CMorphek2App::InitInstance()
   _mainWnd->DragAcceptFiles(TRUE);
   _modelClipboardFormat = ::RegisterClipboardFormatA("KORV Morphek 3D object");
   _modelClipboardFormat2 = ::RegisterClipboardFormatA("TANIX Morphek2 3D object");
+  // 20. The texture converter of the DLL folder; the document's imports convert through it.
+  static ConverterTextureConversion converterConversion;
+  LoadTextureConverter(GConfig->GetString(OptDllFolder));
+  if (GDocument && IsTextureConverterLoaded())
+    GDocument->_services.textureConversion = &converterConversion;
   // 21. The source-control project of the options.
   OpenSccProject(false);
   // 22. The read-only guard belongs to the main window.
@@ -201,6 +228,14 @@ int CMorphek2App::ExitInstance()
     _watchdog.Stop();
   // 4. The source-control project closes.
   CloseSccProject();
+  // The general plug-ins are released and freed; the frame that held their commands is gone.
+  _plugins.Unload();
+  // A started renderer stops and its driver goes; the image loader plug-ins leave the
+  // readers' chain and are freed.
+  GG3dRenderer.Unload(0);
+  GG3dRenderer.SetMessages(nullptr);
+  GG3dPlugins.ShutdownPlugins();
+  GG3dPlugins.FreePending();
   SetSccWalkHost(nullptr);
   _roCheck._window = nullptr;
   return CWinApp::ExitInstance();
@@ -250,6 +285,122 @@ bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const cha
     return false;
   chosen = static_cast<const char *>(dialog.GetPathName());
   return !chosen.empty();
+}
+
+// The export's mode lives in the profile; an unknown one checks no button and writes
+// the bare "sharp" header, which the reader refuses, as the user chose.
+bool CMorphek2App::ChooseUniversalTextFile(bool exportDialog, std::string &chosen, int32_t &mode, bool &sortFaces)
+{
+  const DWORD flags = exportDialog ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING
+                                   : OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
+  CExportQzTXTFileDialog dialog(!exportDialog, exportDialog ? "txt" : nullptr, nullptr, flags);
+  if (exportDialog)
+    dialog._mode = int32_t(GetProfileInt("Settings", "QzTXTExportMode", 2));
+  if (dialog.DoModal() != IDOK)
+    return false;
+  chosen = static_cast<const char *>(dialog.GetPathName());
+  if (exportDialog)
+    WriteProfileInt("Settings", "QzTXTExportMode", dialog._mode);
+  mode = dialog._mode;
+  sortFaces = dialog.GetSortFaces();
+  return !chosen.empty();
+}
+
+// The scene is read before the dialog opens, so that a file that cannot be read shows
+// its reason and no dialog; the scale, the mesh options and the texture settings stay for
+// the run. With "Convert textures" the conversion runs after the import dialog's OK;
+// leaving it with Cancel goes back to the import dialog.
+bool CMorphek2App::Import3dsFile(const char *path, LODObject &model)
+{
+  static Import3dsOptions kept;
+  static Import3dsTextureOptions keptTextures;
+  C3dsScene scene;
+  std::string error;
+  bool loaded;
+  {
+    ImportProgress progress;
+    loaded = scene.LoadFile(path, error);
+  }
+  if (!loaded)
+  {
+    ShowMessageBox(error.c_str(), MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  for (C3dsNode &node : scene.Nodes()) node.createSelection = true;
+  Import3dsOptions options = kept;
+  options.firstFrame = scene.SegmentFirst();
+  options.lastFrame = scene.SegmentLast();
+  Import3dsTextureOptions textures = keptTextures;
+  textures.root = GetOption(DocumentCore::OptDataRoot);
+  C3dsTextureConversion conversion;
+  for (;;)
+  {
+    CImport3DSDlg dialog(scene, options, textures, GMainFrame);
+    if (dialog.DoModal() != IDOK)
+      return false;
+    if (!textures.convert || !scene.MeshData())
+      break;
+    const std::string folder = textures.AbsoluteFolder();
+    conversion.Build(*scene.MeshData(), path, textures.prefix.c_str(), folder.c_str(), textures.nameFromMaterial);
+    CImport3dsTexConvDlg converting(conversion, GDocument ? GDocument->_services.textureConversion : nullptr,
+                                    GMainFrame);
+    if (converting.DoModal() == IDOK)
+      break;
+  }
+  std::vector<std::string> messages;
+  bool imported;
+  {
+    ImportProgress progress;
+    imported = scene.Import(model, options, textures.convert ? &conversion : nullptr, messages);
+  }
+  for (const std::string &message : messages) ShowMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
+  if (imported)
+  {
+    kept = options;
+    keptTextures = textures;
+  }
+  return imported;
+}
+
+ISdaImporter *CMorphek2App::GetSdaImporter()
+{
+  static CImportSDADlg dialog;
+  return &dialog;
+}
+
+void CMorphek2App::Export3dsLevel(const ObjectData &level)
+{
+  static C3dsExportDlg dialog;
+  CFileDialogEx files(false, "3ds", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, "3DS|*.3ds||",
+                      GMainFrame);
+  const CString last = GetProfileString("Export3ds", "LastPath", "");
+  if (!last.IsEmpty())
+    files._ofn.lpstrInitialDir = last;
+  if (files.DoModal() != IDOK)
+    return;
+  const std::string path = static_cast<const char *>(files.GetPathName());
+  const size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  WriteProfileString("Export3ds", "LastPath", folder.c_str());
+  dialog._options.textureFolder = folder;
+  if (dialog.DoModal() != IDOK)
+    return;
+  Export3dsOptions options = dialog._options;
+  if (options.texturePlace == 0)
+    options.textureFolder = folder;
+  std::vector<std::string> messages;
+  // The pictures come through the converter's texture data; without the converter they
+  // are written empty, and the user is told why.
+  ConverterTextureSource textures;
+  C3dsExport writer;
+  {
+    ProgressBar<int> progress(1);
+    progress.AdvanceNext(1);
+    (void)writer.Export(level, path.c_str(), GetOption(DocumentCore::OptDataRoot), options, &textures, messages);
+  }
+  if (textures.converterMissing)
+    messages.insert(messages.begin(), C3dsTextureConversion::ConverterMissing);
+  for (const std::string &message : messages) ShowMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // The frame owns the autosave timer; before it exists there is nothing to restart.
@@ -346,7 +497,19 @@ void CMorphek2App::ResetBars()
     GMainFrame->ResetBars();
 }
 
+void CMorphek2App::DocumentSavedAs(const char *path)
+{
+  if (GMainFrame)
+    GMainFrame->_bars._resources.SetRootFolder(path);
+}
+
 void CMorphek2App::ShowTransientMessage(const char *text, int32_t) { GMessageWnd.ShowMessage(text); }
+
+void CMorphek2App::ShowConsoleText(const char *title, const char *text)
+{
+  if (GMainFrame)
+    GMainFrame->ShowTextInConsole(title, text);
+}
 
 int32_t CMorphek2App::GetExtrudeSegments() { return GMainFrame ? GMainFrame->_bars._extrude.GetSegments() : 1; }
 

@@ -16,6 +16,7 @@
 // walks: their steps pump the main window's messages (0x9B69).
 
 #include "shell/app/busyWatchdog.hpp"
+#include "shell/app/editorPlugins.hpp"
 #include "shell/app/folderHistory.hpp"
 #include "shell/app/profileStoreAccess.hpp"
 #include "shell/bars/fileDialogEx.hpp"
@@ -67,6 +68,9 @@ public:
   // text; the autosave period and the pending file belong to the frame's timer.
   const char *GetOption(int32_t id) override;
   void SetOption(int32_t id, const char *text) override;
+  bool Import3dsFile(const char *path, LODObject &model) override;
+  void Export3dsLevel(const ObjectData &level) override;
+  bool ChooseUniversalTextFile(bool exportDialog, std::string &chosen, int32_t &mode, bool &sortFaces) override;
   bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
                   const char *folder, std::string &chosen) override;
   bool DeferLoad(const char *path) override;
@@ -100,11 +104,14 @@ public:
   void GetLockWeights(std::vector<float> &weights) override;
   void UpdateBars(int32_t which) override;
   void ResetBars() override;
+  void DocumentSavedAs(const char *path) override;
   // The extrude bar's count, 1 before the frame exists.
   int32_t GetExtrudeSegments() override;
   void RefreshUVEditor(DocumentCore *document) override;
   // The transient message window (it keeps every text for its own five seconds).
   void ShowTransientMessage(const char *text, int32_t ms) override;
+  // The frame's console window (nothing before the frame exists).
+  void ShowConsoleText(const char *title, const char *text) override;
 
   // (Re)opens the source-control project from option 1003, through the provider's
   // picker when select is set (the options dialog). Nothing unless the provider loaded;
@@ -113,7 +120,10 @@ public:
   // Deletes the source-control project (which closes it); the guard gets null.
   void CloseSccProject();
   SccFunctions *GetSccProject() override { return _sccProject; }
+  std::vector<IDocumentPlugin *> GetPlugins() override { return _plugins.DocumentPlugins(); }
   IROCheck *GetReadOnlyGuard() override { return &_roCheck; }
+  // The surface-data import dialog of the run.
+  ISdaImporter *GetSdaImporter() override;
 
   // The source-control walks' host.
   bool HasMainWindow() override;
@@ -124,6 +134,8 @@ public:
 
   uint32_t _modelClipboardFormat = 0;
   uint32_t _modelClipboardFormat2 = 0;
+  // The general plug-ins (start-up step 13), unloaded at exit.
+  EditorPlugins _plugins;
   // A model file asked for while the editor was busy; the frame opens it later.
   CString _pendingFile;
 

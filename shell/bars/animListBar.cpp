@@ -254,7 +254,7 @@ void CAnimListBar::OnContextMenu(CWnd *window, POINT point)
   BuildMenu(menu, full);
   if (point.x == -1 && point.y == -1)
     ::GetCursorPos(&point);
-  menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_LEFTALIGN, point.x, point.y, this);
+  TrackBarMenu(menu, PopupAnimationList, TPM_LEFTBUTTON | TPM_LEFTALIGN, point);
   RefocusPhase(_currentPhase);
 }
 

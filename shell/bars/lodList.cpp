@@ -163,7 +163,7 @@ void CLodList::OnRightClick(NMHDR *, LRESULT *)
   POINT cursor;
   ::GetCursorPos(&cursor);
   _menuOpen = true;
-  menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor.x, cursor.y, this);
+  TrackBarMenu(menu, PopupLodList, TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor);
   SetTimer(ReselectTimer, 1000);
   _menuOpen = false;
 }

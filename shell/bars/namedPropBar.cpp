@@ -102,7 +102,7 @@ void CNamedPropDlg::OnRightClick(NMHDR *, LRESULT *)
   BuildMenu(menu);
   POINT cursor;
   ::GetCursorPos(&cursor);
-  menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor.x, cursor.y, this);
+  TrackBarMenu(menu, PopupNamedProperties, TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor);
 }
 
 void CNamedPropDlg::OnDoubleClick(NMHDR *, LRESULT *) { OnEdit(); }

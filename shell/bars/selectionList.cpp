@@ -247,7 +247,7 @@ void CSelectionList::OnRightClick(NMHDR *, LRESULT *)
   BuildMenu(menu);
   POINT cursor;
   ::GetCursorPos(&cursor);
-  menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor.x, cursor.y, this);
+  TrackBarMenu(menu, PopupNamedSelections, TPM_RIGHTBUTTON | TPM_LEFTALIGN, cursor);
 }
 
 void CSelectionList::OnBeginLabelEdit(NMHDR *header, LRESULT *result)

@@ -5,6 +5,7 @@
 #include "shell/bars/sideBar.hpp"
 
 #include "shell/app/appUtil_win.hpp"
+#include "shell/app/morphek2App.hpp"
 #include "shell/bars/barRules.hpp"
 
 #include "document/doc/editingTools.hpp"
@@ -114,4 +115,21 @@ int32_t RunBarCommand(CICommand *command)
     return -1;
   }
   return GComInt->Execute(command);
+}
+
+void CSideBar::AddPluginItems(CMenu &menu, int32_t pluginMenuKind)
+{
+  theApp._plugins.CollectPopupItems(pluginMenuKind, menu.GetSafeHmenu(), _hWnd);
+}
+
+void CSideBar::RunMenuChoice(UINT id)
+{
+  if (!theApp._plugins.RunPopupCommand(id) && id != 0)
+    SendMessage(WM_COMMAND, id, 0);
+}
+
+void CSideBar::TrackBarMenu(CMenu &menu, int32_t pluginMenuKind, UINT flags, POINT at)
+{
+  AddPluginItems(menu, pluginMenuKind);
+  RunMenuChoice(menu.TrackPopupMenu(flags | TPM_RETURNCMD, at.x, at.y, this));
 }

@@ -14,6 +14,8 @@
 //   }
 
 #include "classlib/dialogBar.hpp"
+#include "classlib/menu.hpp"
+#include "links/plugins/pluginContract.hpp"
 #include "base/Strings/cString.hpp"
 
 #include <cstdint>
@@ -43,6 +45,15 @@ protected:
 
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
+
+public:
+  // The context-menu protocol with the plug-ins: the bar's own menu gets the plug-ins'
+  // items of the menu kind (PluginPopupKind) after its own, is shown at the screen point,
+  // and the chosen id runs a plug-in's item or goes to the bar as its command.
+  void TrackBarMenu(CMenu &menu, int32_t pluginMenuKind, UINT flags, POINT at);
+  // Its two halves: the plug-ins' items (ids from 100), and the choice (0: none).
+  void AddPluginItems(CMenu &menu, int32_t pluginMenuKind);
+  void RunMenuChoice(UINT id);
 };
 
 // Says that an item's command or tool is not built yet (nothing changes); true when it

@@ -67,6 +67,7 @@ bool CTexList::Create(CFrameWnd *frame)
   LoadBarSize(*this, 160, 0);
   // The initial setup; the list is first filled by command 103.
   _folderPath = OptionText(OptTexturePath);
+  _thumbnails.SetFolder(_folderPath);
   _folder.ReadLibraryFile(_folderPath);
   CWinApp *app = GetApp();
   CString library = app ? app->GetProfileString(TexListSection, DefLibraryEntry, TexLibThisObject)
@@ -84,9 +85,41 @@ BOOL CTexList::PreTranslateMessage(MSG *msg)
   return CSideBar::PreTranslateMessage(msg);
 }
 
+bool CTexList::MayLoadThumbnail() { return HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEMOVE)) == 0; }
+
+void CTexList::ScanWithProgress()
+{
+  if (_scanning) return;
+  _scanning = true;
+  HWND list = ::GetDlgItem(_hWnd, IDC_TEXLIB_LIST), progress = ::GetDlgItem(_hWnd, IDC_TEXLIB_PROGRESS);
+  ::EnableWindow(_hWnd, FALSE);
+  ::ShowWindow(list, SW_HIDE);
+  ::ShowWindow(progress, SW_SHOW);
+  ::SendMessageA(progress, PBM_SETRANGE32, 0, 512);
+  ::SendMessageA(progress, PBM_SETPOS, 0, 0);
+  _folder.ScanFolder(_folderPath, DefaultGroup(), &CTexList::OnScanProgress, progress);
+  ::EnableWindow(_hWnd, TRUE);
+  ::ShowWindow(list, SW_SHOW);
+  ::ShowWindow(progress, SW_HIDE);
+  _scanning = false;
+}
+
+void CTexList::OnScanProgress(void *progress, int32_t count)
+{
+  ::SendMessageA(static_cast<HWND>(progress), PBM_SETPOS, WPARAM(count & 0x1FF), 0);
+  CWinApp *app = GetApp();
+  MSG message;
+  while (app && ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE))
+  {
+    // The quit request stays queued for the loop that owns it.
+    if (message.message == WM_QUIT) return;
+    app->PumpMessage();
+  }
+}
+
 void CTexList::Rescan()
 {
-  _folder.ScanFolder(_folderPath, DefaultGroup());
+  ScanWithProgress();
   FillList();
   FillLibraryCombo();
 }
@@ -97,10 +130,12 @@ void CTexList::RebuildFor(const std::string &folder)
 {
   _folder.WriteLibraryFile(_folderPath);
   _folderPath = folder;
+  _thumbnails.SetFolder(_folderPath);
   _folder.Clear();
   _folder.ReadLibraryFile(_folderPath);
-  _folder.ScanFolder(_folderPath, DefaultGroup());
+  ScanWithProgress();
   FillLibraryCombo();
+  _thumbnails.Clear();
   FillList();
 }
 
@@ -164,6 +199,7 @@ void CTexList::LoadObjectTextures(bool clear, bool delayed)
   {
     FillList();
     FillLibraryCombo();
+    _thumbnails.Clear();
   }
 }
 
@@ -184,6 +220,8 @@ void CTexList::OnPath()
 {
   _folder.WriteLibraryFile(_folderPath);
   CFolderDialog dialog(GStringRes.Get(IdsChooseFolder), 0, this);
+  dialog._initialFolder = _folderPath.c_str();
+  dialog._statusLine = true;
   if (dialog.DoModal() != IDOK || dialog._folder.IsEmpty()) return;
   SetLibraryFolder(static_cast<const char *>(dialog._folder));
 }
@@ -272,7 +310,9 @@ void CTexList::ActivateItem(int index, bool ctrl)
     view->_cameraChanged = true;
     view->Invalidate(FALSE);
     view->SetFocus();
+    return;
   }
+  _previewWindow.Open(path.c_str(), GMainFrame);
 }
 
 int CTexList::ItemHeight() const
@@ -307,9 +347,17 @@ void CTexList::OnDrawItem(int, DRAWITEMSTRUCT *draw)
   int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const char *name = entry->name[0] ? entry->name : GStringRes.Get(IdsUnmapped);
   RECT text = r;
-  // Thumbnails are not drawn yet: in preview mode the name stands beside the frame.
+  std::string line;
   if (_preview)
+  {
+    if (HDC thumbnail = _thumbnails.Find(entry, MayLoadThumbnail(), dc, line))
+      ::BitBlt(dc, r.left + 2, r.top + 2, 48, 48, thumbnail, 0, 0, SRCCOPY);
+    else
+      _thumbnailSkipped = true;
+    if (!entry->name[0]) line = name;
+    name = line.c_str();
     text.left += 50;
+  }
   else
     _thumbnailSkipped = false;
   ::DrawTextA(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS | DT_NOPREFIX);
@@ -341,6 +389,7 @@ void CTexList::OnBarSize(UINT type, int cx, int cy)
 
 void CTexList::OnBarDestroy()
 {
+  if (_previewWindow._hWnd) _previewWindow.DestroyWindow();
   KillTimer(ObjectTimer);
   if (CWinApp *app = GetApp()) app->WriteProfileString(TexListSection, DefLibraryEntry, ComboText().c_str());
   _folder.WriteLibraryFile(_folderPath);

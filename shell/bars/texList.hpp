@@ -7,6 +7,8 @@
 // active view's current background image. The data live in tools/texlib/.
 
 #include "shell/bars/sideBar.hpp"
+#include "shell/bars/texPrewWin.hpp"
+#include "shell/bars/texPreview.hpp"
 #include "tools/texlib/texLibrary.hpp"
 
 #include <string>
@@ -38,6 +40,10 @@ public:
   std::string ComboText() const;
   void SetComboText(const char *text);
   const TexFolderLibrary &FolderLibrary() const { return _folder; }
+  const CTexPreviewData &Thumbnails() const { return _thumbnails; }
+  const CTexPrewWin &PreviewWindow() const { return _previewWindow; }
+  // Whether a thumbnail may be decoded now: no key or mouse-move input waits.
+  static bool MayLoadThumbnail();
 
   void OnPath();
   void OnCut();
@@ -63,11 +69,18 @@ private:
   // Writes the old folder's "textures.tlb" when changed, takes the new folder and reads
   // it anew.
   void RebuildFor(const std::string &folder);
+  // Reads the folder's files with the progress bar in place of the list; waiting messages
+  // are handled after each file, so the bar is disabled meanwhile.
+  void ScanWithProgress();
+  static void OnScanProgress(void *progress, int32_t count);
   int ItemHeight() const;
 
   TexFolderLibrary _folder;
   TexObjectLibrary _object;
+  CTexPreviewData _thumbnails;
+  CTexPrewWin _previewWindow;
   std::string _folderPath;
   bool _preview = false;
   bool _thumbnailSkipped = false;
+  bool _scanning = false;
 };

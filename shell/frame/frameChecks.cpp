@@ -19,6 +19,19 @@ bool MaterialRequestPath(const uint8_t *section, size_t sectionSize, std::string
   return true;
 }
 
+bool IsMaterialRequestName(const char *text)
+{
+  size_t length = text ? std::strlen(text) : 0;
+  if (length <= 6)
+    return false;
+  const char *extension = text + length - 6;
+  const char *wanted = ".qvmat";
+  for (int i = 0; i < 6; ++i)
+    if ((extension[i] | (i ? 0x20 : 0)) != wanted[i])
+      return false;
+  return extension[-1] != '\\';
+}
+
 int32_t StoredAcceleratorCount(size_t bytes)
 {
   constexpr size_t RecordSize = 6;

@@ -12,6 +12,8 @@
 // False (path untouched) when the section is too small for its length, the name is
 // empty or it has no terminating zero within the data.
 bool MaterialRequestPath(const uint8_t *section, size_t sectionSize, std::string &path);
+// A material request names a ".qvmat" file (any case) with a name before the extension.
+bool IsMaterialRequestName(const char *text);
 
 // The status light shows four states (idle, update requested, model being written,
 // viewer not connected); other values are ignored.

@@ -70,7 +70,18 @@ constexpr FirstStartPlace FirstStartPlaces[] = {
 constexpr int StateBarSize[2] = {64, 32};
 } // namespace
 
-CMainFrame::CMainFrame() { GMainFrame = this; }
+CMainFrame::CMainFrame()
+{
+  GMainFrame = this;
+  // The material editor of the first plug-in that has one; without it the bridge stays
+  // unused and material requests are refused.
+  _pigmora.Bind(theApp._plugins.MaterialEditor());
+  if (_pigmora.Editor())
+  {
+    _materialEditor = &_pigmora;
+    _viewerControl._viewer._materialEditor = &_pigmora;
+  }
+}
 
 CMainFrame::~CMainFrame()
 {
@@ -87,6 +98,7 @@ BOOL CMainFrame::LoadFrame(UINT resourceId, DWORD style, CWnd *parent, CCreateCo
   BOOL loaded = CFrameWnd::LoadFrame(resourceId, style, parent, context);
   if (loaded)
   {
+    LoadScriptMenu();
     LoadAcceleratorsFromProfile();
     UpdateMenuShortcutTexts(GetDefaultAccelerator(), GetMenu());
   }
@@ -157,7 +169,22 @@ int CMainFrame::OnCreate(CREATESTRUCTA *create)
   if (GComInt)
     GComInt->SetNotify(this, ID_CHANGE_NOTICE);
   _hotKeyRegistered = false;
+  // The external viewer: its settings, and a start once the frame runs unless option 1010
+  // says not to (or no viewer program is configured, when there is nothing to start).
+  _viewerControl.Attach(this);
+  _viewerControl.LoadViewerSettings();
+  if (GConfig && !GConfig->GetBool(1010) && GConfig->GetBool(1000))
+    PostMessage(WM_COMMAND, ID_VIEWER_START);
+  // 18.
+  LoadConsoleFont();
   return 0;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info)
+{
+  if (PluginCommandTable::InRange(id))
+    return info ? id - FirstPluginCommandId < _pluginCommands.Count() : RoutePluginCommand(id, code, extra);
+  return _viewerControl.OnCmdMsg(id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 BOOL CMainFrame::OnCreateClient(CREATESTRUCTA *, CCreateContext *context)
@@ -239,8 +266,18 @@ void CMainFrame::OnClose()
       ::PostMessageA(popup, WM_COMMAND, IDCANCEL, 0);
     return;
   }
+  // A script runs behind its window, which leaves the frame enabled for the console: the
+  // run ends first.
+  if (_uiLocked)
+    return;
   // 1. An operation in progress holds the actions.
   if (GComInt && GComInt->IsLocked(true))
+    return;
+  // 3. Every plug-in may keep the editor open; the first that does ends the asking.
+  EnableWindow(FALSE);
+  bool mayClose = theApp._plugins.ForEach([](IPluginGeneralPluginSide &plugin) { return plugin.Shutdown(); });
+  EnableWindow(TRUE);
+  if (!mayClose)
     return;
   // 4, 5. The document's question (Yes saves, No drops, Cancel keeps the editor).
   EnableWindow(FALSE);
@@ -250,6 +287,11 @@ void CMainFrame::OnClose()
     EnableWindow(TRUE);
     return;
   }
+  // 7. The plug-ins learn that the editor is finishing.
+  theApp._plugins.ForEach([](IPluginGeneralPluginSide &plugin) {
+    plugin.Finish();
+    return true;
+  });
   // A recording still running keeps what it recorded.
   FinishRecording();
   // 6, 8.
@@ -285,6 +327,10 @@ void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu)
     // The document's rules follow the update handlers: the active level decides.
     if (GDocument)
       GDocument->UpdateMenuPopup(popup);
+    // The walk enables the mapping items by the selection; the open dialog still wins.
+    if (MappingDialogIsUp())
+      for (UINT id : {UINT(ID_MODE_CYLINDRIC_MAPPING), UINT(ID_MAPPING_SPHERICAL)})
+        ::EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
     return;
   }
   int count = ::GetMenuItemCount(popup);

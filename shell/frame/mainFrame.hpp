@@ -21,28 +21,24 @@
 #include "shell/bars/paintSelColorDlg.hpp"
 #include "shell/frame/editModes.hpp"
 #include "shell/frame/mrkSplitterWnd.hpp"
+#include "shell/frame/pigmoraPlugin.hpp"
 #include "shell/frame/sideBars.hpp"
+#include "shell/frame/viewerControl.hpp"
+#include "shell/script/dlgManageScripts.hpp"
+#include "shell/script/scriptConsoleBar.hpp"
 
 #include "document/commands/comIntPorts.hpp"
+#include "links/plugins/pluginHost.hpp"
 #include "classlib/dialogBar.hpp"
 #include "classlib/frameWnd.hpp"
+#include "classlib/imageList.hpp"
 #include "classlib/runtimeClass.hpp"
 #include "classlib/statusBar.hpp"
 #include "classlib/toolBar.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
-
-// Where a material file that another program hands over is opened: the material editor
-// bridge implements it; without one the frame refuses such requests.
-class IMaterialEditorPort
-{
-public:
-  virtual void OpenMaterial(const char *path) = 0;
-
-protected:
-  ~IMaterialEditorPort() = default;
-};
 
 class DocumentCore;
 
@@ -81,8 +77,12 @@ public:
   static constexpr UINT MsgPing = 0x84C0;
   static constexpr UINT MsgRebuildTextureLists = 0x84C1;
   static constexpr UINT MsgStatusIndicator = 0x84C2;
+  // From a script's worker: the material editor opens the file of EditMaterialFromScript.
+  static constexpr UINT MsgScriptMaterial = 0x84C3;
   static constexpr UINT_PTR TickTimer = 10;
   static constexpr UINT_PTR AutoSaveTimer = 1;
+  // The Automation menu's scripts and their manager.
+  DlgManageScripts &GetScriptManager() { return _scriptManager; }
   static constexpr int HotKeyId = 192;
   static constexpr const char *NotifierTitle = "ExternalNotifierWindow@Morphek2@KESTRAVO";
   static constexpr const char *BarStateSection = "MainFrame";
@@ -110,8 +110,19 @@ public:
   CDialogBar _documentState;
   // 9. The macro recorder and player.
   CMacroRecordPlayback _macro;
-  // 14. Where material files from other programs open (not owned); null refuses them.
+  // The script menu manager: the Automation menu's scripts (mainFrameScriptMenu.cpp).
+  DlgManageScripts _scriptManager{this};
+  // The frame's tree pictures (bitmap 429), which the script manager's tree shows.
+  CImageList _treeImages;
+  // 16. The script console: the scripts' standard input, output and error.
+  CScriptConsoleBar _console;
+  // 14. The material editor bridge, holding the first material editor a plug-in offers,
+  // and where material files from other programs open (not owned; the bridge when it
+  // holds an editor); null refuses them.
+  CPigmoraPlugin _pigmora;
   IMaterialEditorPort *_materialEditor = nullptr;
+  // The plug-ins' main-menu commands, ids 33850 + index (mainFramePlugins.cpp).
+  PluginCommandTable _pluginCommands;
   // 19.
   UINT_PTR _autoSaveTimer = 0;
   bool _hotKeyRegistered = false;
@@ -120,6 +131,10 @@ public:
   // 20. The short-cut configuration; while its window exists the frame's commands are
   // shown in it instead of being run.
   CHotKeyCfgDlg _hotKeyCfgDlg;
+  // The external viewer: its settings, the link and the viewer menu's commands, offered
+  // every command before the frame's own map.
+  CViewerControl _viewerControl;
+  BOOL OnCmdMsg(UINT id, CmdCode code, void *extra, CmdHandlerInfo *info) override;
   // 21.
   CStatusBar _statusBar;
   CToolBar _mainToolBar;
@@ -174,6 +189,20 @@ public:
   // The command interpreter's change notice: a posted command to the frame.
   void PostChangeNotice(int32_t command) override;
 
+  // The plug-ins' menus (mainFramePlugins.cpp). A new empty submenu appended to the menu
+  // bar (position 255) or to its submenu at the position; null when there is none.
+  HMENU AddPluginPopupMenu(int32_t position, const char *text);
+  // A plug-in command at the end of the menu bar (255) or its submenu at the position;
+  // false when there is none.
+  bool InsertPluginCommand(int32_t position, const char *text, IPluginMenuCommand *command);
+  // A command item with the next id 33850 + i (false past index 23493), or a separator
+  // when command or text is missing.
+  bool AppendPluginCommand(IPluginMenuCommand *command, HMENU menu, const char *text);
+  // The options window to the front, or the Options command.
+  void OpenOptions();
+  // The plug-ins' command range: runs or updates the entry of the id; false outside it.
+  bool RoutePluginCommand(UINT id, CmdCode code, void *extra);
+
   // The side bars (mainFrameBars.cpp). Refills them from the document's model: 0 all, 1
   // all but the level list, 2 the mass bar only.
   void UpdateBars(int32_t which);
@@ -201,6 +230,7 @@ public:
   LRESULT OnPing(WPARAM, LPARAM);
   LRESULT OnRebuildTextureLists(WPARAM, LPARAM);
   LRESULT OnStatusIndicator(WPARAM state, LPARAM);
+  LRESULT OnScriptMaterial(WPARAM, LPARAM);
 
   // Commands (mainFrameCommands.cpp).
   void OnMode(UINT id);
@@ -231,12 +261,27 @@ public:
   void OnLockNormals();
   void OnSphericalMapping();
   void OnMergeTextures();
+  // The cylindric tool and the spherical mapping are off while the cylindric mapping's
+  // dialog is up; the tool is checked while it is the mouse's.
+  void OnUpdateMappingTool(CCmdUI *ui);
+  static bool MappingDialogIsUp();
   void OnMatchDirection();
   void OnShortCuts();
   // "UV Editor..." (33522), greyed while no UV editor is installed.
   void OnUVEditor();
   void OnUpdateUVEditor(CCmdUI *ui);
 
+  // The Automation menu's scripts (mainFrameScriptMenu.cpp): the list loaded and built
+  // from position 3 with commands from 2000, Manage Scripts, an entry chosen.
+  void LoadScriptMenu();
+  void BuildScriptMenu();
+  void OnManageScripts();
+  void OnScriptMenuItem(UINT id);
+  // An entry with flag 1: the entry's program runs with a console of its own; the frame
+  // goes on once it has started.
+  void RunExternalScript(const ScriptMenuItem &item);
+  // Removes the stored settings of scripts that no longer exist, and empty ones.
+  void CleanScriptConfig();
   // The macro commands (mainFrameMacros.cpp).
   void OnRecordMacro();
   void OnUpdateRecordMacro(CCmdUI *ui);
@@ -250,6 +295,26 @@ public:
   // A quit asked for during a repeated playback ended it; the loop that owns the quit
   // gets it again.
   bool _quitDuringPlayback = false;
+
+  // Scripts (mainFrameScripts.cpp). Runs the script inside the editor on a worker thread
+  // behind the running-script window; unless in options mode (`this` is "options" then),
+  // the copy of the model the script left replaces the model as one "Run script" action,
+  // except after a negative result or a stopped run. The parent is that of the script's
+  // dialogs (null: the frame).
+  void RunScriptInProcess(const char *scriptPath, bool optionsMode, HWND parent);
+  // Run Script (33435): a script chosen in the user script folder (option 1027).
+  void OnRunScript();
+  // Edit Script (33436): a script chosen there opens in the script editor program of
+  // option 1034.
+  void OnEditScript();
+  // Console Font (33443): the console's font chosen, kept as "Settings"/"ConsoleFont".
+  void OnConsoleFont();
+  // The saved console font applied, when the profile holds one of the right size.
+  void LoadConsoleFont();
+  // From a script's worker thread: the material editor opens the file on the
+  // user-interface thread, and the call returns once it has; false without an editor.
+  // The file travels in the frame, never in the message, which another program could send.
+  bool EditMaterialFromScript(const char *file);
 
 private:
   // The model library's hooks: the proxy prefix and the message of a bone without points.
@@ -278,6 +343,8 @@ private:
   // The first tick's modal steps run; a close asked for meanwhile waits for them.
   bool _startupRunning = false;
   bool _closeAfterStartup = false;
+  // The file EditMaterialFromScript hands to the user-interface thread.
+  std::atomic<const char *> _scriptMaterial{nullptr};
 };
 
 // The one main frame while it exists, else null.

@@ -45,9 +45,11 @@ void CMainFrame::CreateSideBars()
   _bars._extrude.Create(this);
   _bars._measuring.Create(this);
   _bars._hierarchy.Create(this);
+  _bars._resources.Create(this);
   // The texture library lists its folder once every bar exists (command 103).
   if (_bars._textures.Create(this))
     PostMessage(WM_COMMAND, ID_RESCAN_TEXTURES, 0);
+  _console.Create(this);
 }
 
 void CMainFrame::OnRescanTextures()
@@ -73,6 +75,9 @@ void CMainFrame::UpdateBars(int32_t which)
   // second later.
   if (_bars._textures._hWnd)
     _bars._textures.LoadObjectTextures(true, which > 0);
+  if (which <= 0)
+    _bars._resources.SetRootFolder(static_cast<const char *>(GDocument->GetPathName()));
+  _bars._resources.RefreshForModel();
   bool geometry = IsGeometryResolution(model->Resolution(model->ActiveIndex()));
   if (_bars._mass._hWnd)
     _bars._mass.Refresh(geometry ? model->Active() : nullptr);

@@ -9,6 +9,8 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/bars/console.hpp"
 #include "shell/res/resource.h"
+#include "shell/res/scriptManager.h"
+#include "shell/res/scriptConsole.h"
 #include "shell/res/propTools.h"
 #include "shell/tools/calculatorCommand.hpp"
 #include "shell/tools/allRenameDlg.hpp"
@@ -42,6 +44,7 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Message(CMainFrame::MsgPing, &CMainFrame::OnPing),
   Msg::Message(CMainFrame::MsgRebuildTextureLists, &CMainFrame::OnRebuildTextureLists),
   Msg::Message(CMainFrame::MsgStatusIndicator, &CMainFrame::OnStatusIndicator),
+  Msg::Message(CMainFrame::MsgScriptMaterial, &CMainFrame::OnScriptMaterial),
   VX_MODE(ID_MODE_SELECT_OBJECT), VX_MODE(ID_MODE_SELECT_FACES), VX_MODE(ID_MODE_SELECT_VERTICES),
   VX_MODE(ID_MODE_SELECT_POLYGONS), VX_MODE(ID_MODE_MOVE_PIN), VX_MODE(ID_MODE_PAINT_VERTICES),
   VX_MODE(ID_MODE_TOUCH_FACES), VX_MODE(ID_MODE_TOUCH_EDGES), VX_MODE(ID_MODE_TURN_EDGE),
@@ -72,10 +75,17 @@ VX_MESSAGES(CMainFrame, CFrameWnd,
   Msg::Command(ID_MAPPING_LOCK_NORMALS, &CMainFrame::OnLockNormals),
   Msg::Command(ID_MAPPING_SPHERICAL, &CMainFrame::OnSphericalMapping),
   Msg::Command(ID_MAPPING_MERGE_TEXTURES, &CMainFrame::OnMergeTextures),
+  Msg::UpdateUI(ID_MODE_CYLINDRIC_MAPPING, &CMainFrame::OnUpdateMappingTool),
+  Msg::UpdateUI(ID_MAPPING_SPHERICAL, &CMainFrame::OnUpdateMappingTool),
   Msg::Command(ID_TOOLS_MATCH_DIRECTION, &CMainFrame::OnMatchDirection),
   Msg::Command(ID_TOOLS_SHORTCUTS, &CMainFrame::OnShortCuts),
   Msg::Command(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUVEditor),
   Msg::UpdateUI(ID_TOOLS_UV_EDITOR, &CMainFrame::OnUpdateUVEditor),
+  Msg::Command(ID_SCRIPT_RUN, &CMainFrame::OnRunScript),
+  Msg::Command(ID_MANAGE_SCRIPTS, &CMainFrame::OnManageScripts),
+  Msg::Command(ID_SCRIPT_EDIT, &CMainFrame::OnEditScript),
+  Msg::Command(ID_SCRIPT_CONSOLE_FONT, &CMainFrame::OnConsoleFont),
+  Msg::CommandRange(ID_SCRIPT_MENU_FIRST, ID_SCRIPT_MENU_LAST, &CMainFrame::OnScriptMenuItem),
   Msg::Command(ID_MACRO_RECORD, &CMainFrame::OnRecordMacro),
   Msg::UpdateUI(ID_MACRO_RECORD, &CMainFrame::OnUpdateRecordMacro),
   Msg::Command(ID_MACRO_ONCE, &CMainFrame::OnPlayMacroOnce),
@@ -143,6 +153,7 @@ void CMainFrame::OnOptions()
   if (!GConfig)
     return;
   GConfig->DoModal();
+  _viewerControl.LoadViewerSettings();
   RedrawViews();
   RewriteStatusText();
   // Another source-control database may have been chosen.
@@ -210,6 +221,19 @@ void CMainFrame::OnMergeTextures()
 {
   if (GDocument)
     RunMergeTextures(*GDocument);
+}
+
+bool CMainFrame::MappingDialogIsUp()
+{
+  HWND dialog = CylindricMappingDialog()._hWnd;
+  return dialog && ::IsWindow(dialog);
+}
+
+void CMainFrame::OnUpdateMappingTool(CCmdUI *ui)
+{
+  ui->Enable(!MappingDialogIsUp());
+  if (ui->_id == ID_MODE_CYLINDRIC_MAPPING)
+    ui->SetCheck(_mode == ID_MODE_CYLINDRIC_MAPPING ? 1 : 0);
 }
 
 void CMainFrame::OnShortCuts() { _hotKeyCfgDlg.Open(this); }

@@ -4,11 +4,13 @@
 // Before the Windows headers, whose macros clash with names of the maths library.
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "model/lodObject.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "links/packages/sharedMemPackage.hpp"
 #include "shell/frame/frameChecks.hpp"
 #include "shell/frame/frameLayout.hpp"
 #include "shell/res/resource.h"
@@ -28,37 +30,6 @@ namespace
 constexpr const char *HotkeysSection = "Hotkeys";
 constexpr const char *HotkeysEntry = "Hotkeys";
 
-// A package of another program: a section handle duplicated into this process, mapped
-// read-only for as long as the package lives. The handle is closed with the package only
-// when it really was a section; a handle that is not is left alone rather than closing
-// a handle of this process that the sender named.
-class SharedPackage
-{
-public:
-  explicit SharedPackage(HANDLE section) : _section(section)
-  {
-    _view = static_cast<const uint8_t *>(::MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0));
-    MEMORY_BASIC_INFORMATION info = {};
-    if (_view && ::VirtualQuery(_view, &info, sizeof info) == sizeof info)
-      _size = info.RegionSize;
-  }
-  ~SharedPackage()
-  {
-    if (!_view)
-      return;
-    ::UnmapViewOfFile(_view);
-    ::CloseHandle(_section);
-  }
-  SharedPackage(const SharedPackage &) = delete;
-  SharedPackage &operator=(const SharedPackage &) = delete;
-  const uint8_t *GetBytes() const { return _view; }
-  size_t GetSize() const { return _size; }
-
-private:
-  HANDLE _section;
-  const uint8_t *_view = nullptr;
-  size_t _size = 0;
-};
 } // namespace
 
 void CMainFrame::OnTimer(UINT_PTR id)
@@ -77,8 +48,17 @@ void CMainFrame::OnTimer(UINT_PTR id)
     // 5. Commands that changed textures, materials or levels ask for new lists.
     if (GComInt && GComInt->IsTextureListsStale())
     {
+      if (GDocument)
+        GDocument->_sectionCount = -1;
       RewriteStatusText();
       SendMessage(MsgRebuildTextureLists);
+    }
+    // 6. A pending change goes to the viewer while one is connected.
+    if (GDocument)
+    {
+      GDocument->_services.viewer = &_viewerControl.Port();
+      if (GDocument->IsViewerUpdatePending() && _viewerControl.IsConnected())
+        GDocument->UpdateViewer();
     }
     // 7.
     UpdateDocumentState();
@@ -101,6 +81,11 @@ void CMainFrame::FinishStartup()
 {
   _firstTick = false;
   HWND self = _hWnd;
+  // The editor is up: the plug-ins may add their menus now.
+  theApp._plugins.ForEach([self](IPluginGeneralPluginSide &plugin) {
+    plugin.Activate(self);
+    return true;
+  });
   _startupRunning = true;
   if (theApp.GetProfileInt("CConfig", "FirstRun", 0) == 0)
   {
@@ -108,7 +93,10 @@ void CMainFrame::FinishStartup()
     theApp.WriteProfileInt("CConfig", "FirstRun", 1);
     ShowMessageBox(322, MB_OK | MB_ICONINFORMATION);
     if (!_closeAfterStartup && GConfig)
+    {
       GConfig->DoModal();
+      _viewerControl.LoadViewerSettings();
+    }
   }
   // The frame may have gone with the questions' loops; nothing of it is touched then.
   if (CWnd::FromHandlePermanent(self) != this)
@@ -212,6 +200,9 @@ void CMainFrame::SetStatusLight(int32_t state)
 
 BOOL CMainFrame::PreTranslateMessage(MSG *msg)
 {
+  // A plug-in that takes a message ends its way here.
+  if (!theApp._plugins.ForEach([msg](IPluginGeneralPluginSide &plugin) { return plugin.PreTranslateMessage(msg) == 0; }))
+    return TRUE;
   // The wheel goes to the window under the cursor (a view need not have the focus),
   // when that window is one of the editor's.
   if (msg->message == WM_MOUSEWHEEL)
@@ -298,10 +289,15 @@ LRESULT CMainFrame::OnViewerPackage(WPARAM, LPARAM handle)
     return 0;
   std::string path;
   {
-    SharedPackage package(reinterpret_cast<HANDLE>(handle));
-    if (!MaterialRequestPath(package.GetBytes(), package.GetSize(), path))
-      return 0;
-    if (!_materialEditor)
+    // The package is disposed of before the material editor opens the file, whoever takes it.
+    Packages::ConnReceiverSharedMem receiver;
+    Packages::IReceivedPackage *package = receiver.Receive(Packages::Handle(handle), true);
+    const char *text = Packages::PackageText(*package);
+    bool usable = text && IsMaterialRequestName(text) && ::GetFileAttributesA(text) != INVALID_FILE_ATTRIBUTES;
+    if (usable)
+      path = text;
+    receiver.Dispose(package);
+    if (!usable || !_materialEditor)
       return 0;
   }
   // The sender is released before the material editor opens the file.
@@ -333,6 +329,12 @@ LRESULT CMainFrame::OnPing(WPARAM, LPARAM) { return 1; }
 
 LRESULT CMainFrame::OnRebuildTextureLists(WPARAM, LPARAM)
 {
+  LODObject *model = GDocument ? GDocument->GetModel() : nullptr;
+  const ObjectData *level = model && model->NLevels() > 0 ? model->Active() : nullptr;
+  if (GDocument)
+    GDocument->_sectionCount = level ? CountDrawnSections(*level) : 0;
+  if (_bars._resources._hWnd && level)
+    _bars._resources.ListDocumentTextures(ComputeSections(*level));
   RewriteStatusText();
   if (GComInt)
     GComInt->SetTextureListsStale(false);
@@ -343,5 +345,11 @@ LRESULT CMainFrame::OnStatusIndicator(WPARAM state, LPARAM)
 {
   if (IsStatusLightState(state))
     _splitter._statusLight.SetState(int32_t(state));
+  // The viewer took the model and is idle again.
+  if (state == 0)
+    theApp._plugins.ForEach([](IPluginGeneralPluginSide &plugin) {
+      plugin.OnViewerUpdated();
+      return true;
+    });
   return 0;
 }

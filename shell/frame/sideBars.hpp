@@ -10,6 +10,7 @@
 #include "shell/bars/selectionList.hpp"
 #include "shell/bars/smallBars.hpp"
 #include "shell/bars/texList.hpp"
+#include "shell/bars/vuzLibTree.hpp"
 
 struct SideBars
 {
@@ -24,4 +25,5 @@ struct SideBars
   CMeasureBar _measuring;
   CHierarchyDlg _hierarchy;
   CTexList _textures;
+  CVuzLibTreeToolbar _resources;
 };

@@ -22,7 +22,7 @@ FONT = {  # 3 x 5 letters, rows top to bottom
     '2': ['110', '001', '010', '100', '111'], '3': ['111', '001', '011', '001', '111'], '4': ['101', '101', '111', '001', '001'],
     '+': ['000', '010', '111', '010', '000'], '-': ['000', '000', '111', '000', '000'],
     '*': ['000', '101', '010', '101', '000'], ' ': ['000', '000', '000', '000', '000'], '^': ['010', '101', '000', '000', '000'],
-    '<': ['001', '010', '100', '010', '001'], '>': ['100', '010', '001', '010', '100'],
+    '?': ['110', '001', '010', '000', '010'],     '<': ['001', '010', '100', '010', '001'], '>': ['100', '010', '001', '010', '100'],
 }
 GREY = (192, 192, 192)
 
@@ -190,7 +190,36 @@ def member(put):  # the selection with an equals sign: weights summing to one
         put(x, 11, (0, 128, 0)), put(x, 14, (0, 128, 0))
 
 
-for index, draw in ((1, selection), (2, level), (3, phase), (4, locked), (18, member)):
+def converting(put):  # two turning arrows
+    for x in range(4, 12):
+        put(x, 4, (0, 0, 160)), put(x, 11, (0, 0, 160))
+    for d in range(3):
+        put(11 - d, 4 - d, (0, 0, 160)), put(11 - d, 4 + d, (0, 0, 160))
+        put(4 + d, 11 - d, (0, 0, 160)), put(4 + d, 11 + d, (0, 0, 160))
+
+
+def done(put):  # a green tick
+    for k in range(4):
+        put(3 + k, 8 + k, (0, 128, 0)), put(3 + k, 9 + k, (0, 128, 0))
+    for k in range(7):
+        put(7 + k, 10 - k, (0, 128, 0)), put(7 + k, 11 - k, (0, 128, 0))
+
+
+def failed(put):  # a red cross
+    for k in range(10):
+        for d in (0, 1):
+            put(3 + k + d, 3 + k, (176, 0, 0)), put(12 - k + d, 3 + k, (176, 0, 0))
+
+
+def exists(put):  # a page with a yellow mark: already there
+    box(put, 3, 1, 12, 14, (64, 64, 64), (255, 255, 255))
+    box(put, 7, 4, 8, 9, (230, 180, 0), (230, 180, 0))
+    box(put, 7, 11, 8, 12, (230, 180, 0), (230, 180, 0))
+
+
+# 14 to 17: the states of a texture conversion (converting, done, failed, target exists).
+for index, draw in ((1, selection), (2, level), (3, phase), (4, locked), (14, converting), (15, done), (16, failed),
+                    (17, exists), (18, member)):
     cell(index, draw)
 write_bmp('optionImages.bmp', len(images[0]), 16, images)
 
@@ -306,3 +335,92 @@ for y in range(4, 28):
         quarter = (y >= 16) * 2 + (x >= 16)
         colours[y][x] = (40, 40, 40) if edge else [(220, 40, 40), (40, 180, 40), (40, 80, 220), (240, 200, 0)][quarter]
 write_ico('colours.ico', colours, CLEAR)
+# The resource library's tree pictures (magenta shows through): ten 16 x 16 item images
+# (0 root, 1 folder, 2 texture, 3 material, 4 missing, 5 parent folder, 6 picture, 7 model,
+# 8 section, 9 script) and the source-control states, 5 x 16 each (cell 0 is never shown;
+# 1 not controlled, 2 controlled, 3 checked out here, 4 elsewhere, 5 deleted).
+def strip(width, count, height=16):
+    return canvas(width * count, height, MAGENTA)
+
+
+def folder(put, colour):
+    box(put, 1, 4, 14, 13, (96, 72, 0), colour)
+    for x in range(2, 7):
+        put(x, 3, (96, 72, 0))
+
+
+def letter_cell(put, letters, ink, paper):
+    box(put, 1, 1, 14, 14, (64, 64, 64), paper)
+    pixels = canvas(16, 16, None)
+    text(pixels, 8 - 2 * len(letters), 6, letters, ink)
+    for y in range(16):
+        for x in range(16):
+            if pixels[y][x]:
+                put(x, y, pixels[y][x])
+
+
+items = strip(16, 10)
+drawings = [
+    lambda put: box(put, 2, 2, 13, 13, (0, 0, 96), (96, 128, 224)),
+    lambda put: folder(put, (240, 208, 96)),
+    lambda put: letter_cell(put, 'T', (0, 0, 160), (200, 224, 255)),
+    lambda put: letter_cell(put, 'M', (0, 96, 0), (200, 255, 200)),
+    lambda put: letter_cell(put, 'X', (176, 0, 0), (255, 220, 220)),
+    lambda put: (folder(put, (240, 208, 96)), text_put(put, 6, 6, '^', (0, 0, 0))),
+    lambda put: letter_cell(put, 'P', (96, 0, 96), (255, 230, 255)),
+    lambda put: letter_cell(put, 'O', (64, 64, 64), (230, 230, 230)),
+    lambda put: letter_cell(put, 'S', (0, 96, 96), (210, 250, 250)),
+    lambda put: letter_cell(put, 'Z', (128, 64, 0), (255, 240, 210)),
+]
+
+
+def text_put(put, x, y, letters, ink):
+    pixels = canvas(16, 16, None)
+    text(pixels, x, y, letters, ink)
+    for yy in range(16):
+        for xx in range(16):
+            if pixels[yy][xx]:
+                put(xx, yy, pixels[yy][xx])
+
+
+for index, draw in enumerate(drawings):
+    draw(lambda x, y, colour, i=index: items[y].__setitem__(i * 16 + x, colour))
+write_bmp('resLibraryItems.bmp', 160, 16, items)
+
+states = strip(5, 6)
+for index, colour in enumerate([None, (160, 160, 160), (0, 160, 0), (220, 0, 0), (0, 0, 220), (0, 0, 0)]):
+    if colour:
+        for y in range(5, 12):
+            for x in range(0, 4):
+                states[y][index * 5 + x] = colour
+write_bmp('resLibraryStates.bmp', 30, 16, states)
+
+# The texture library's thumbnail of a picture it cannot read (bitmap 135).
+unknown = canvas(48, 48, (255, 255, 255))
+box(lambda x, y, colour: unknown[y].__setitem__(x, colour), 0, 0, 47, 47, (128, 128, 128))
+text(unknown, 6, 17, '???', (176, 0, 0), 3)
+write_bmp('texUnknown.bmp', 48, 48, unknown)
+
+# The frame's tree pictures (bitmap 429, magenta shows through): 22 cells of 16 x 16, of
+# which the script menu manager's tree shows 8 (folder), 20 (script) and 21 (separator).
+tree = strip(16, 22)
+
+
+def page(put):  # a page with lines of text and a bent corner
+    box(put, 3, 1, 12, 14, (64, 64, 64), (255, 255, 255))
+    for y in range(4, 13, 2):
+        for x in range(5, 11 if y > 4 else 9):
+            put(x, y, (0, 0, 160))
+    for d in range(3):
+        put(12 - d, 1 + d, MAGENTA)
+    put(10, 3, (64, 64, 64)), put(10, 2, (64, 64, 64)), put(11, 3, (64, 64, 64))
+
+
+def rule(put):  # a separator: a sunken line across the cell
+    for x in range(1, 15):
+        put(x, 7, (128, 128, 128)), put(x, 8, (255, 255, 255))
+
+
+for index, draw in ((8, lambda put: folder(put, (240, 208, 96))), (20, page), (21, rule)):
+    draw(lambda x, y, colour, i=index: tree[y].__setitem__(i * 16 + x, colour))
+write_bmp('treeImages.bmp', 16 * 22, 16, tree)

@@ -24,6 +24,26 @@ std::string Beside(const char *name)
 
 bool FileExists(const std::string &path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Runs the probe's command line; false when it did not end within the bound (a hang fails,
+// never waits on), else its exit code.
+bool RunProbe(std::string command, DWORD boundMs, DWORD &code)
+{
+  std::string probe = Beside("crash_probe.exe");
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  DWORD waited = ::WaitForSingleObject(process.hProcess, boundMs);
+  if (waited != WAIT_OBJECT_0)
+    ::TerminateProcess(process.hProcess, 99);
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return waited == WAIT_OBJECT_0;
+}
+
 struct ProbeCase
 {
   const char *mode;
@@ -49,21 +69,8 @@ TEST_P(CrashFilterTest, EndsTheProgramInBoundedTimeWithTheCodeAndALogLine)
     std::fclose(file);
 
   std::string command = "\"" + probe + "\" " + test.mode + " \"" + log + "\" " + std::to_string(test.stallMs);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(::CreateProcessA(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-      << probe;
-  // A hang fails, never waits on.
-  DWORD waited = ::WaitForSingleObject(process.hProcess, test.boundMs);
-  if (waited != WAIT_OBJECT_0)
-    ::TerminateProcess(process.hProcess, 99);
   DWORD code = 0;
-  ::GetExitCodeProcess(process.hProcess, &code);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the probe hung after its fault (" << test.mode << ")";
+  ASSERT_TRUE(RunProbe(command, test.boundMs, code)) << "the probe hung after its fault (" << test.mode << ")";
 
   EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
   std::string text = EditorTests::ReadFile(log);
@@ -83,4 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"heaplock", 2000, 60000, false, "]Crash: the crash dump writer stopped making progress"},
                       ProbeCase{"heap", 2000, 60000, false, "]Crash: "}),
     [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.mode); });
+
+// A fault in a script run writes "vxScript.mdmp" beside the script, then the filter that
+// was in force before decides (here none: the process ends with the fault's code); with a
+// script debugger attached the process ends at once, never with code 0.
+TEST(ScriptCrashFilterTest, AFaultInAScriptRunWritesItsDumpBesideTheScript)
+{
+  for (const char *mode : {"script", "scriptdebug"})
+  {
+    SCOPED_TRACE(mode);
+    std::string folder = Beside("") + "script crash";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    std::string dump = folder + "\\vxScript.mdmp";
+    ::DeleteFileA(dump.c_str());
+    std::string probe = Beside("crash_probe.exe");
+    std::string command = "\"" + probe + "\" " + mode + " \"" + folder + "\\fault.qzvxs\"";
+    DWORD code = 0;
+    ASSERT_TRUE(RunProbe(command, 180000, code)) << "the probe hung after its fault";
+    EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_TRUE(FileExists(dump));
+    ::DeleteFileA(dump.c_str());
+  }
+}
 } // namespace
+

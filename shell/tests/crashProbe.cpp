@@ -5,7 +5,11 @@
 // main thread waits, longer than the dumps take), heaplock (a fault while this thread
 // holds the process heap's lock, so the dump writer cannot allocate), heap (the process
 // heap damaged, then used).
+//   crash_probe script|scriptdebug SCRIPT
+// A fault while a script run's filter is in force (without or with a script debugger);
+// the editor's own filter is not installed.
 #include "shell/app/crashFilter_win.hpp"
+#include "shell/script/scriptCrashFilter_win.hpp"
 
 #include "classlib/windowsHeader.hpp"
 
@@ -46,6 +50,12 @@ int main(int argc, char **argv)
 {
   if (argc < 3)
     return 2;
+  if (std::strncmp(argv[1], "script", 6) == 0)
+  {
+    ScriptCrashGuard guard(argv[2], std::strcmp(argv[1], "scriptdebug") == 0);
+    Fault();
+    return 3;
+  }
   InstallAppCrashFilter(argv[2], argc > 3 ? uint32_t(std::atoi(argv[3])) : 10000);
   FindMiniDumpWriter();
   const char *mode = argv[1];

@@ -15,6 +15,22 @@
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/view/morphek2View.hpp"
 
+namespace EditorTests
+{
+// The editor with nothing selected in the active level, drawn again, saved as the picture.
+inline void ShootEditor(TestDriver &driver, const char *file)
+{
+  GDocument->GetModel()->Active()->GetSelection()->Clear();
+  GDocument->RefreshViews(nullptr, 1);
+  driver.Pump();
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, file));
+}
+} // namespace EditorTests
+
 class CubeFrontViewTest : public EditorFrameTest
 {
 protected:
@@ -49,4 +65,5 @@ protected:
     EditorFrameTest::TearDown();
   }
   static ObjectData &Level() { return *GDocument->GetModel()->Active(); }
+  void ShootFrame(const char *file) { EditorTests::ShootEditor(_driver, file); }
 };

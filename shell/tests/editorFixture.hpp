@@ -7,6 +7,8 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 
+#include "base/tests/support/testFiles.hpp"
+
 #include "classlib/testDriver.hpp"
 #include "classlib/testSeams.hpp"
 
@@ -40,5 +42,13 @@ protected:
     EXPECT_TRUE(_driver.Start());
     _driver.Pump();
     return *GMainFrame;
+  }
+  // Starts the editor with testdata/models/cube.p3d open, past its first tick.
+  void StartOnCube()
+  {
+    theApp._cmdLine = ("\"" + EditorTests::WindowsPath(TestDataPath("models/cube.p3d")) + "\"").c_str();
+    Start();
+    _clock.Advance(1000);
+    _driver.Pump();
   }
 };

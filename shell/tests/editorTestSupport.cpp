@@ -10,12 +10,27 @@
 namespace
 {
 std::function<bool()> GStep;
+// One timer drives the step. A timer left running by a step that was forgotten unfinished
+// would call the next test's step a second time per tick, also from inside the modal
+// loops that step opens.
+UINT_PTR GStepTimer = 0;
+
+void StopStepTimer()
+{
+  if (GStepTimer) ::KillTimer(nullptr, GStepTimer);
+  GStepTimer = 0;
+}
 
 void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
-  if (GStep && GStep())
+  if (id != GStepTimer)
   {
     ::KillTimer(nullptr, id);
+    return;
+  }
+  if (GStep && GStep())
+  {
+    if (id == GStepTimer) StopStepTimer();
     GStep = nullptr;
   }
 }
@@ -46,10 +61,15 @@ std::string EditorTests::ReadFile(const std::string &path)
 void EditorTests::WhenUp(std::function<bool()> step)
 {
   GStep = std::move(step);
-  ::SetTimer(nullptr, 0, 50, &StepTimer);
+  StopStepTimer();
+  GStepTimer = ::SetTimer(nullptr, 0, 50, &StepTimer);
 }
 
-void EditorTests::ForgetStep() { GStep = nullptr; }
+void EditorTests::ForgetStep()
+{
+  GStep = nullptr;
+  StopStepTimer();
+}
 
 bool EditorTests::DriveDialog(const std::function<void()> &start, const char *caption,
                               std::vector<std::function<bool(HWND)>> stages, DWORD limitMs)
@@ -148,3 +168,20 @@ bool EditorTests::ShootWindow(HWND window, const std::string &path)
 }
 
 void EditorTests::ClickButton(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+DWORD EditorTests::RunWhilePumping(TestDriver &driver, std::string command)
+{
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return 99;
+  ::CloseHandle(process.hThread);
+  if (!driver.PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000))
+    ::TerminateProcess(process.hProcess, 98);
+  DWORD code = 97;
+  ::WaitForSingleObject(process.hProcess, 5000);
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  return code;
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TestDriver;
+
 namespace EditorTests
 {
 // The settings key of the test program (the editor's key is named after its program).
@@ -23,6 +25,10 @@ std::string ReadFile(const std::string &path);
 void WhenUp(std::function<bool()> step);
 // Forgets a step not yet done (a test's end).
 void ForgetStep();
+// Runs the command line as a second program while the driver pumps the editor's messages
+// (it may be waiting for the editor's answer): its exit code; one that has not ended after
+// 20 s is killed (98); 99 when it does not start.
+DWORD RunWhilePumping(TestDriver &driver, std::string command);
 // Runs start (which opens the dialog of that caption and runs its loop) while the stages
 // drive the dialog, one stage a tick of the step timer; a stage that answers false runs
 // again at the next tick. A dialog not through its stages within the limit is cancelled

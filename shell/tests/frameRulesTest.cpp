@@ -110,6 +110,19 @@ TEST(FrameChecks, MaterialRequestNeedsATerminatedNonEmptyNameInsideItsPackage)
   EXPECT_FALSE(MaterialRequestPath(nullptr, 0, path));
 }
 
+TEST(FrameChecks, AMaterialRequestNamesAQvmatFile)
+{
+  struct Case
+  {
+    const char *text;
+    bool material;
+  };
+  for (Case c : {Case{"P:\\data\\wood.qvmat", true}, Case{"P:\\data\\WOOD.QVMAT", true}, Case{"a.qvmat", true},
+                 Case{".qvmat", false}, Case{"P:\\data\\.qvmat", false}, Case{"wood.qvmat.txt", false},
+                 Case{"wood,qvmat", false}, Case{"", false}, Case{nullptr, false}})
+    EXPECT_EQ(IsMaterialRequestName(c.text), c.material) << (c.text ? c.text : "null");
+}
+
 TEST(FrameChecks, LightStatesAndStoredShortCutTablesAreBounded)
 {
   for (uint64_t state : {0u, 1u, 2u, 3u})

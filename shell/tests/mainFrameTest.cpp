@@ -139,32 +139,22 @@ TEST_F(MainFrameTest, MaterialRequestFromASecondProgramOpensAValidNameAndRefuses
   ::GetModuleFileNameA(nullptr, folder, MAX_PATH);
   std::string sender = folder;
   sender = sender.substr(0, sender.rfind('\\') + 1) + "packageSender.exe";
-  auto send = [&](const char *mode) {
-    std::string command = "\"" + sender + "\" " + mode + " P:\\data\\wood.qvmat";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return DWORD(99);
-    ::CloseHandle(process.hThread);
-    // The frame answers while the test pumps; a sender that hangs is killed.
-    bool ended = _driver.PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
-    if (!ended)
-      ::TerminateProcess(process.hProcess, 98);
-    DWORD code = 97;
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    return code;
+  // The name must be an existing material file.
+  std::string material = EditorTests::WindowsPath(TempFileName("wood.qvmat"));
+  WriteWholeFile(material, "class Stage0 {};\r\n");
+  auto send = [&](const char *mode, const std::string &name) {
+    return EditorTests::RunWhilePumping(_driver, "\"" + sender + "\" " + mode + " " + name);
   };
-  EXPECT_EQ(send("good"), 1u);
+  EXPECT_EQ(send("good", material), 1u);
   ASSERT_EQ(editor._opened.size(), 1u);
-  EXPECT_EQ(editor._opened[0], "P:\\data\\wood.qvmat");
-  EXPECT_EQ(send("damaged"), 0u) << "a name without its zero is refused";
+  EXPECT_EQ(editor._opened[0], material);
+  EXPECT_EQ(send("damaged", material), 0u) << "a name without its zero is refused";
+  EXPECT_EQ(send("good", material + ".txt"), 0u) << "not a material file";
+  EXPECT_EQ(send("good", "P:\\data\\missing.qvmat"), 0u) << "a file that does not exist";
   EXPECT_EQ(editor._opened.size(), 1u);
   // Without a material editor the sender keeps its file.
   frame._materialEditor = nullptr;
-  EXPECT_EQ(send("good"), 0u);
+  EXPECT_EQ(send("good", material), 0u);
 }
 
 TEST_F(MainFrameTest, FirstTickOpensTheKeptFileAndTheArrangementIsKeptUnlessShiftIsHeld)

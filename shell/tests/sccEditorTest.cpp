@@ -149,19 +149,12 @@ protected:
   {
     EditorFrameTest::SetUp();
     ASSERT_FALSE(SccStubSetup::DllPath().empty());
-    SccStubSetup::Unregister();
-    SccStubSetup::ClearSwitches();
     GSccProvider.Unload();
-    std::string base = WindowsPath(TestFolder("vx_scceditor"));
-    SccStubSetup::RemoveFolder(base);
-    depot = base + "\\depot";
-    local = base + "\\work";
-    journal = base + "\\journal.txt";
+    SccStubSetup::Folders folders = SccStubSetup::Fresh(WindowsPath(TestFolder("vx_scceditor")));
+    depot = folders.depot;
+    local = folders.local;
+    journal = folders.journal;
     house = local + "\\house.p3d";
-    std::filesystem::create_directories(depot);
-    std::filesystem::create_directories(local);
-    SccStubSetup::Switch("VX_SCC_STUB_DEPOT", depot.c_str());
-    SccStubSetup::Switch("VX_SCC_STUB_JOURNAL", journal.c_str());
   }
   void TearDown() override
   {

@@ -8,6 +8,7 @@
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
 
+#include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorFixture.hpp"
 
 #include <functional>
@@ -71,15 +72,5 @@ protected:
     EXPECT_TRUE(done) << caption << " came up";
   }
   // The editor with nothing selected, drawn again, saved as the picture.
-  void ShootFrame(const char *file)
-  {
-    Level().GetSelection()->Clear();
-    GDocument->RefreshViews(nullptr, 1);
-    _driver.Pump();
-    ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    _driver.Pump();
-    RECT shot;
-    ::GetWindowRect(GMainFrame->_hWnd, &shot);
-    EXPECT_TRUE(SaveScreenShot(shot, file));
-  }
+  void ShootFrame(const char *file) { EditorTests::ShootEditor(_driver, file); }
 };

@@ -14,6 +14,7 @@
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
+#include "shell/view/morphek2View.hpp"
 
 #include "classlib/testDriver.hpp"
 
@@ -142,4 +143,90 @@ TEST_F(TextureLibraryTest, CtrlDoubleClickOnUnmappedSelectsTheUntexturedFacesInO
   RECT shot;
   ::GetWindowRect(GMainFrame->_hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "texture_library.bmp"));
+}
+
+TEST_F(TextureLibraryTest, PreviewModeDrawsThumbnailsAndAnUnreadablePictureShowsQuestionMarks)
+{
+  WriteWholeFile(Platform::NativePath((_folder + "\\broken.tga").c_str()), "not a picture");
+  Bar().Rescan();
+  Show("*default");
+  ASSERT_EQ(Count(), 4);
+  GMainFrame->ShowControlBar(&Bar(), TRUE);
+  ::CheckDlgButton(Bar()._hWnd, IDC_TEXLIB_PREVIEW, BST_CHECKED);
+  Bar().OnPreview();
+  EXPECT_EQ(::SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0), 51);
+  GMainFrame->RecalcLayout();
+  EXPECT_TRUE(CTexList::MayLoadThumbnail()) << "no input waits";
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  _driver.Pump();
+  EXPECT_EQ(Bar().Thumbnails().Loads(), 4) << "each picture is decoded once";
+  ::RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(Bar().Thumbnails().Loads(), 4) << "drawn again from the cache";
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "texture_library_preview.bmp"));
+  Platform::RemoveFileAt(Platform::NativePath((_folder + "\\broken.tga").c_str()).c_str());
+}
+
+TEST_F(TextureLibraryTest, ADoubleClickOpensThePreviewWindowAndAnUnreadablePictureNone)
+{
+  Show("*default");
+  ASSERT_EQ(Item(0), "argb32.tga");
+  Bar().ActivateItem(0, false);
+  const CTexPrewWin &preview = Bar().PreviewWindow();
+  ASSERT_NE(preview._hWnd, nullptr);
+  char caption[300] = {};
+  ::GetWindowTextA(preview._hWnd, caption, sizeof caption);
+  EXPECT_EQ(std::string(caption), "Preview - " + _folder + "\\argb32.tga");
+  RECT client;
+  ::GetClientRect(preview._hWnd, &client);
+  EXPECT_EQ(client.right, preview.Width());
+  EXPECT_EQ(client.bottom, preview.Height());
+  EXPECT_EQ(::GetWindow(preview._hWnd, GW_OWNER), GMainFrame->_hWnd);
+  EXPECT_NE(::GetWindowLongA(preview._hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  ::RedrawWindow(preview._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(preview._hWnd, &shot);
+  ::InflateRect(&shot, 40, 20);
+  EXPECT_TRUE(SaveScreenShot(shot, "texture_preview_window.bmp"));
+
+  WriteWholeFile(Platform::NativePath((_folder + "\\broken.tga").c_str()), "not a picture");
+  Bar().Rescan();
+  Show("*default");
+  ASSERT_EQ(Item(1), "broken.tga");
+  Bar().ActivateItem(1, false);
+  EXPECT_EQ(preview._hWnd, nullptr) << "the open one closes, nothing opens for a broken file";
+  Platform::RemoveFileAt(Platform::NativePath((_folder + "\\broken.tga").c_str()).c_str());
+}
+
+TEST_F(TextureLibraryTest, ADoubleClickInEditTextureLoadsThePictureBehindTheActiveView)
+{
+  _driver.Command(ID_MODE_EDIT_TEXTURE);
+  ASSERT_EQ(GMainFrame->_mode, ID_MODE_EDIT_TEXTURE);
+  CMorphek2View *view = CMorphek2View::GetActiveView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->_texMapping, nullptr);
+  Show("*default");
+  ASSERT_EQ(Item(0), "argb32.tga");
+  Bar().ActivateItem(0, false);
+  EXPECT_EQ(view->_texMapping->_name, "argb32.tga");
+  EXPECT_NE(view->_texMapping->_image, nullptr) << "the picture's pixels";
+  EXPECT_EQ(Bar().PreviewWindow()._hWnd, nullptr) << "no preview while editing the background";
+}
+
+TEST(TexPreviewFit, ReducesToTheLimitsKeepingTheAspect)
+{
+  struct Case
+  {
+    int32_t width, height, maxWidth, maxHeight, fitWidth, fitHeight;
+  };
+  for (const Case &c : {Case{100, 50, 800, 600, 100, 50}, Case{1600, 800, 800, 600, 800, 400},
+                        Case{800, 1600, 800, 600, 300, 600}, Case{10000, 1, 800, 600, 800, 1}})
+  {
+    int32_t w = 0, h = 0;
+    FitPreviewSize(c.width, c.height, c.maxWidth, c.maxHeight, w, h);
+    EXPECT_EQ(w, c.fitWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(h, c.fitHeight) << c.width << "x" << c.height;
+  }
 }

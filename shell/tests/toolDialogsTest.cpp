@@ -258,6 +258,8 @@ TEST_F(ToolDialogsTest, ProxyPlacesANamedProxyAtTheFrame)
   EXPECT_EQ(GComInt->GetLastActionName(), "Create Proxy");
   EXPECT_EQ(Level().NPoints(), before + 3);
   EXPECT_GE(Level().FindNamedSel("proxy:wheel.001"), 0);
+  EXPECT_EQ(std::string(theApp.GetProfileString("Proxy", "History", "")).rfind("wheel|", 0), 0u)
+      << "the name heads the dialog's history";
 
   // Cancel places nothing.
   int32_t steps = GComInt->GetStepCount();

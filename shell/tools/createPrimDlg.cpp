@@ -18,6 +18,19 @@ BOOL CCreatePrimDlg::OnInitDialog()
   return CDialog::OnInitDialog();
 }
 
+int32_t PrimitiveKindOfCommand(UINT command)
+{
+  switch (command)
+  {
+  case ID_PRIMITIVE_PLANE: return PrimitivePlane;
+  case ID_PRIMITIVE_CIRCLE: return PrimitiveCircle;
+  case ID_PRIMITIVE_CYLINDER: return PrimitiveCylinder;
+  case ID_PRIMITIVE_BOX: return PrimitiveBox;
+  case ID_PRIMITIVE_SPHERE: return PrimitiveSphere;
+  default: return 0;
+  }
+}
+
 namespace
 {
 // A segment count through an int field, kept within 1 to 1000.

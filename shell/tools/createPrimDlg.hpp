@@ -25,3 +25,7 @@ protected:
 private:
   UINT _templateId;
 };
+
+// The primitive kind (its dialog template) of a Create menu command, the same for the
+// views and the surface-data import; 0 for any other command.
+int32_t PrimitiveKindOfCommand(UINT command);

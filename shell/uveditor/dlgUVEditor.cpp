@@ -17,6 +17,7 @@
 #include "shell/uveditor/uvEditorRes.h"
 #include "shell/uveditor/uvLayoutExport.hpp"
 #include "shell/view/morphek2View.hpp"
+#include "shell/frame/mainFrame.hpp"
 
 #include "classlib/application.hpp"
 #include "classlib/controlBar.hpp"
@@ -338,7 +339,8 @@ bool DlgUVEditor::IsEnabled(UINT id) const
     return UVPasteAvailable();
   case ID_UV_SELECTION_TO_UV:
     return !session->LevelSelectionEmpty();
-  case ID_UV_CREATE_MATERIAL:  // no material editor is linked
+  case ID_UV_CREATE_MATERIAL:
+    return GMainFrame && GMainFrame->_pigmora.Editor() && _document && *_document->_pathname.GetDirectory();
   case ID_UV_CURRENT_SELECTION:
   case ID_UV_SELECT_OBJECT:
     return false;
@@ -531,6 +533,9 @@ void DlgUVEditor::RunCommand(UINT id)
   case ID_UV_BROWSE_NEW_MATERIAL:
     BrowseNewFilter(id == ID_UV_BROWSE_NEW_TEXTURE);
     break;
+  case ID_UV_CREATE_MATERIAL:
+    CreateMaterial();
+    break;
   case ID_UV_MAIN_TEXTURE_MENU:
   case ID_UV_MATERIAL_MENU:
   case ID_UV_MATERIAL_TEXTURE_MENU:
@@ -623,6 +628,21 @@ void DlgUVEditor::BrowseNewFilter(bool texture)
   _session->filter.clear();
   _session->filter.push_back(RString(MakeTexturePathRelative(chosen, root.c_str())));
   if (texture) LoadBackgroundTexture(chosen);
+  LoadRecords();
+  UpdateTitle();
+}
+
+void DlgUVEditor::CreateMaterial()
+{
+  // An untitled model has no folder: nothing is made in the current one.
+  if (!GMainFrame || !_document || !*_document->_pathname.GetDirectory()) return;
+  std::string folder = _document->_pathname.GetDirectory();
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  folder += "data";
+  if (!GMainFrame->_pigmora.CreateMaterial(folder.c_str())) return;
+  std::string root = TextureRoot();
+  _session->filter.clear();
+  _session->filter.push_back(RString(MakeTexturePathRelative(GMainFrame->_pigmora.CreatedMaterial(), root.c_str())));
   LoadRecords();
   UpdateTitle();
 }

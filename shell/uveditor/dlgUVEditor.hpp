@@ -100,6 +100,9 @@ private:
   void ClearFilter();
   void PopUpSubmenuHolding(UINT id);
   void BrowseNewFilter(bool texture);
+  // The material editor makes a new material in the document's folder + "data"; it
+  // becomes the only filter name.
+  void CreateMaterial();
   void BrowseTexture();
   void Export();
   void StorePlacement();

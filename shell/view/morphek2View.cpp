@@ -917,5 +917,16 @@ void CMorphek2View::OnEmbeddedViewer()
     _embeddedWnd = nullptr;
     return;
   }
-  // The frame has no viewer window to embed yet: nothing happens.
+  // The frame's viewer window, when there is one, fills this view.
+  HWND viewer = GMainFrame ? GMainFrame->_viewerControl._viewer.ViewerWindow() : nullptr;
+  if (!viewer || !::IsWindow(viewer))
+    return;
+  _embeddedWnd = viewer;
+  RECT client;
+  GetClientRect(&client);
+  ::MoveWindow(_embeddedWnd, 0, 0, client.right, client.bottom, FALSE);
+  ::SetParent(_embeddedWnd, _hWnd);
+  LONG_PTR style = ::GetWindowLongPtrA(_embeddedWnd, GWL_STYLE);
+  style = (style & ~LONG_PTR(WS_POPUP)) | WS_CHILD;
+  ::SetWindowLongPtrA(_embeddedWnd, GWL_STYLE, style);
 }

@@ -18,6 +18,7 @@
 #include "classlib/resources.hpp"
 #include "shell/app/appUtil.hpp"
 #include "shell/app/options.hpp"
+#include "shell/app/textureAutoConvert.hpp"
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/bars/messageWnd.hpp"
 #include "shell/frame/mainFrame.hpp"
@@ -583,6 +584,24 @@ std::string TexturePath(const std::string &name)
   return folder + name;
 }
 
+namespace
+{
+// A chosen file's texture name: relative to the texture folder when inside it; with option
+// 1038 a TGA or GIF is converted into the game's format first.
+std::string ChosenTextureName(const std::string &chosen)
+{
+  AutoConvertResult result =
+    AutoConvertTexture(chosen.c_str(), OptionText(OptTextureFolder), *OptionText(OptAutoConvertTextures) != 0);
+  if (result.converterMissing)
+    ShowMessageBox("The texture was not converted: the texture converter library is not loaded.",
+                   MB_OK | MB_ICONEXCLAMATION);
+  const char *relative = result.name.c_str();
+  if (result.name != chosen && *relative == '\\')
+    ++relative;
+  return relative;
+}
+} // namespace
+
 std::string PickTextureName(const char *current, int32_t source)
 {
   std::string name = current ? current : "";
@@ -593,7 +612,13 @@ std::string PickTextureName(const char *current, int32_t source)
       return view->_texMapping->_name;
     return name;
   }
-  // The resource library is not built yet: its selection is the current name.
+  // The item selected in the resource library; none (or no bar) keeps the name.
+  if (source == SourceLibrary)
+  {
+    const std::string selected =
+      GMainFrame && GMainFrame->_bars._resources._hWnd ? GMainFrame->_bars._resources.GetSelectedPath() : std::string();
+    return selected.empty() ? name : ChosenTextureName(selected);
+  }
   if (source != SourceBrowse)
     return name;
   // The folder and the filter of the last choice are offered again.
@@ -617,9 +642,5 @@ std::string PickTextureName(const char *current, int32_t source)
     lastFolder = chosen.substr(0, slash);
   lastFilter = dialog._ofn.nFilterIndex;
   ::SetCurrentDirectoryA(working);
-  // Inside the texture folder the name is relative to it.
-  const char *relative = MakeTexturePathRelative(chosen.c_str(), OptionText(OptTextureFolder));
-  if (relative != chosen.c_str() && *relative == '\\')
-    ++relative;
-  return relative;
+  return ChosenTextureName(chosen);
 }

@@ -11,6 +11,7 @@
 #include "tools/touchEdges.hpp"
 
 #include "classlib/cmdUI.hpp"
+#include "shell/tools/createPrimDlg.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
@@ -21,16 +22,6 @@ using namespace MouseTools;
 
 namespace
 {
-// The primitive dialogs' templates, which are also the primitives' kinds.
-enum : int32_t
-{
-  PrimPlane = 295,
-  PrimCircle = 296,
-  PrimCylinder = 297,
-  PrimBox = 298,
-  PrimSphere = 299,
-};
-
 int32_t FrameMode()
 {
   return GMainFrame ? GMainFrame->_mode : EditModes::SelectObject;
@@ -91,12 +82,7 @@ void CMorphek2View::OnInsertPoint()
 void CMorphek2View::OnCreatePrimitive(UINT id)
 {
   CMorphek2Doc *document = GetDoc();
-  int32_t kind = id == ID_PRIMITIVE_PLANE      ? PrimPlane
-                 : id == ID_PRIMITIVE_BOX      ? PrimBox
-                 : id == ID_PRIMITIVE_SPHERE   ? PrimSphere
-                 : id == ID_PRIMITIVE_CYLINDER ? PrimCylinder
-                 : id == ID_PRIMITIVE_CIRCLE   ? PrimCircle
-                                               : 0;
+  const int32_t kind = PrimitiveKindOfCommand(id);
   // The command without a primitive of its own opens nothing.
   if (!document || kind == 0)
     return;

@@ -7,6 +7,7 @@
 #include "document/commands/command.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CITexMerge : public CICommand
@@ -18,9 +19,12 @@ public:
   // The description file and the texture root (ending with its separator). Never
   // recorded: the interpreter refuses it while a recording runs.
   CITexMerge(const char *file, const char *textureRoot);
+  ~CITexMerge() override;
 
   // 0 when faces or materials changed, LoadFailed when the description cannot be read,
-  // NothingChanged when it merges nothing (the interpreter then drops the action).
+  // NothingChanged when it merges nothing (the interpreter then drops the action). The
+  // interpreter executes it again for undo and redo: those give back the model of the
+  // first run, without reading the description or writing a material file again.
   int32_t Execute(LODObject *model) override;
 
   const std::string &GetFile() const { return _file; }
@@ -28,4 +32,5 @@ public:
 private:
   std::string _file;
   std::string _root;
+  std::unique_ptr<LODObject> _merged;
 };

@@ -196,18 +196,44 @@ void Carve(ObjectData &level, bool boxTest)
 {
   const Selection &selection = *level.GetSelection();
   const Selection &hidden = *level.GetHidden();
-  // Every face's box, computed once and kept as the cuts change a target's slot and
-  // append faces; a face that cannot take part has an empty box, which meets nothing.
-  std::vector<Box> boxes;
   auto boxOf = [&level](int32_t f) {
     Box box;
     if (!FaceBox(level, f, box)) box = Box::Empty();
     return box;
   };
+  // The tools are the selected faces; a cut only changes and appends unselected faces, so
+  // the tools and their boxes stay as they are. A face can only be cut while its box meets
+  // a tool's, and its box changes only by a cut: the faces that can ever be cut are those
+  // meeting some tool's box now, and the faces the cuts append. Those are the candidates,
+  // in face order with their boxes, kept as the cuts change a slot and append faces; the
+  // rest of the level is read once and never held, so carving a small region of a large
+  // level touches no memory in proportion to the level.
+  struct Candidate
+  {
+    int32_t face;
+    Box box;
+  };
+  std::vector<Candidate> candidates;
   if (boxTest)
   {
-    boxes.reserve(size_t(level.NFaces()));
-    for (int32_t f = 0; f < level.NFaces(); ++f) boxes.push_back(boxOf(f));
+    std::vector<Box> tools;
+    for (int32_t i = 0; i < level.NFaces(); ++i)
+    {
+      Box box;
+      if (selection.FaceSelected(i) && FaceBox(level, i, box)) tools.push_back(box);
+    }
+    for (int32_t f = 0; f < level.NFaces() && !tools.empty(); ++f)
+    {
+      if (selection.FaceSelected(f) || hidden.FaceFlag(f) != 0) continue;
+      Box box;
+      if (!FaceBox(level, f, box)) continue;
+      for (const Box &tool : tools)
+        if (box.Meets(tool))
+        {
+          candidates.push_back({f, box});
+          break;
+        }
+    }
   }
   ProgressBar<int> progress(level.NFaces());
   for (int32_t i = 0; i < level.NFaces(); ++i)
@@ -216,19 +242,30 @@ void Carve(ObjectData &level, bool boxTest)
     progress.AdvanceNext(1);
     Box toolBox;
     if (!FaceBox(level, i, toolBox)) continue;
-    for (int32_t j = 0; j < level.NFaces(); ++j)
+    if (!boxTest)
     {
+      for (int32_t j = 0; j < level.NFaces(); ++j)
+      {
+        if (selection.FaceSelected(j) || hidden.FaceFlag(j) != 0) continue;
+        Cut(level, j, i, false);
+        Cut(level, j, i, true);
+      }
+      continue;
+    }
+    for (size_t c = 0; c < candidates.size(); ++c)
+    {
+      int32_t j = candidates[c].face;
       if (selection.FaceSelected(j) || hidden.FaceFlag(j) != 0) continue;
       // The end cut works inside the start cut's slot triangle, which stays within the
       // target's box.
-      if (boxTest && !boxes[size_t(j)].Meets(toolBox)) continue;
+      if (!candidates[c].box.Meets(toolBox)) continue;
       int32_t faces = level.NFaces();
       Cut(level, j, i, false);
       Cut(level, j, i, true);
-      if (boxTest && faces != level.NFaces())
+      if (faces != level.NFaces())
       {
-        boxes[size_t(j)] = boxOf(j);
-        for (int32_t g = faces; g < level.NFaces(); ++g) boxes.push_back(boxOf(g));
+        candidates[c].box = boxOf(j);
+        for (int32_t g = faces; g < level.NFaces(); ++g) candidates.push_back({g, boxOf(g)});
       }
     }
   }

@@ -40,11 +40,16 @@ bool ReadWholeFile(const std::string &path, std::string &bytes)
 struct FolderNames
 {
   std::vector<std::string> files;
+  void (*progress)(void *, int32_t);
+  void *context;
 };
 
 void CollectFile(void *context, const char *name, bool isFolder)
 {
-  if (!isFolder) static_cast<FolderNames *>(context)->files.emplace_back(name);
+  auto *names = static_cast<FolderNames *>(context);
+  if (isFolder) return;
+  names->files.emplace_back(name);
+  if (names->progress) names->progress(names->context, int32_t(names->files.size()));
 }
 } // namespace
 
@@ -114,9 +119,10 @@ bool TexFolderLibrary::WriteLibraryFile(const std::string &folder) const
   return ok;
 }
 
-int32_t TexFolderLibrary::ScanFolder(const std::string &folder, const char *defaultGroup)
+int32_t TexFolderLibrary::ScanFolder(const std::string &folder, const char *defaultGroup,
+                                     void (*progress)(void *, int32_t), void *context)
 {
-  FolderNames names;
+  FolderNames names{{}, progress, context};
   Platform::ListFolder(folder.empty() ? "." : folder.c_str(), &CollectFile, &names);
   Rebuild(names.files, defaultGroup);
   return int32_t(names.files.size());

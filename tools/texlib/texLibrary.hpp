@@ -77,7 +77,9 @@ public:
   // one entry per name): a file keeps the group an entry of that name had, the others
   // get the default group. Returns the number of files found; a folder that cannot be
   // read gives an empty library.
-  int32_t ScanFolder(const std::string &folder, const char *defaultGroup);
+  // progress, when given, is told the count after each file found.
+  int32_t ScanFolder(const std::string &folder, const char *defaultGroup,
+                     void (*progress)(void *context, int32_t count) = nullptr, void *context = nullptr);
   // The same from a list of file names (the scan and its tests).
   void Rebuild(const std::vector<std::string> &files, const char *defaultGroup);
 

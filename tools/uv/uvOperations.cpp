@@ -1,6 +1,8 @@
 // The UV editor's operations.
 #include "tools/uv/uvOperations.hpp"
 
+#include "tools/uv/unwrapWorkList.hpp"
+
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
 #include "model/faceT.hpp"
@@ -8,11 +10,8 @@
 #include "model/selection.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <deque>
-#include <unordered_map>
 
 namespace
 {
@@ -32,12 +31,6 @@ bool Finite(const UVFaceRecord &r)
 float SineOf(float c) { return std::sqrt(std::max(0.0f, 1 - c * c)); }
 
 bool NoFilter(const ObjectData &, int32_t) { return true; }
-
-struct Candidate
-{
-  int32_t face, parent;
-  Vector3P normal;
-};
 } // namespace
 
 bool UnfoldFace(const ObjectData &level, int32_t f, const UVFaceRecord &parent, UVFaceRecord &out)
@@ -104,137 +97,6 @@ bool UnfoldFace(const ObjectData &level, int32_t f, const UVFaceRecord &parent, 
 
 namespace
 {
-// The candidates as the literal list: every choice scans it in insertion order.
-class ScanList
-{
-public:
-  bool Empty() const { return _work.empty(); }
-  void Push(const Candidate &c) { _work.push_back(c); }
-  Candidate Take(const Vector3P &reference)
-  {
-    size_t best = 0;
-    float bestScore = 0;
-    for (size_t i = 0; i < _work.size(); ++i)
-    {
-      float score = 1 - reference.Dot(_work[i].normal);
-      if (i == 0 || score < bestScore)
-      {
-        best = i;
-        bestScore = score;
-      }
-      // Rounding can put a score below 0; the scan still ends at the first exact 0.
-      if (score == 0) break;
-    }
-    Candidate entry = _work[best];
-    _work.erase(_work.begin() + ptrdiff_t(best));
-    return entry;
-  }
-
-private:
-  std::vector<Candidate> _work;
-};
-
-// The same choices from the candidates grouped by the bits of their normal: a group's
-// entries share one score, so the scan's choice is always some group's earliest entry, and
-// a choice costs one score per distinct normal instead of one per candidate. Flat regions
-// have few normals.
-class GroupedList
-{
-public:
-  bool Empty() const { return _size == 0; }
-  void Push(const Candidate &c)
-  {
-    Key key{std::bit_cast<uint32_t>(c.normal.x), std::bit_cast<uint32_t>(c.normal.y), std::bit_cast<uint32_t>(c.normal.z)};
-    auto found = _index.find(key);
-    size_t g;
-    if (found == _index.end())
-    {
-      g = _groups.size();
-      _groups.push_back({key, c.normal, {}});
-      _index.emplace(key, g);
-    }
-    else
-      g = found->second;
-    _groups[g].entries.push_back({_next++, c});
-    ++_size;
-  }
-  Candidate Take(const Vector3P &reference)
-  {
-    // The heads in the scan's terms: (sequence, score); the scan stops at the earliest exact 0.
-    _heads.clear();
-    uint64_t stop = UINT64_MAX;
-    bool unordered = false;
-    for (size_t g = 0; g < _groups.size(); ++g)
-    {
-      float score = 1 - reference.Dot(_groups[g].normal);
-      uint64_t seq = _groups[g].entries.front().seq;
-      _heads.push_back({seq, score, g});
-      if (score == 0 && seq < stop) stop = seq;
-      unordered = unordered || score != score;
-    }
-    if (unordered)
-      // A score that is not a number makes the scan's result depend on the order it meets
-      // the entries in: walk the heads in that order.
-      std::sort(_heads.begin(), _heads.end(), [](const Head &a, const Head &b) { return a.seq < b.seq; });
-    const Head *best = nullptr;
-    for (const Head &h : _heads)
-    {
-      if (h.seq > stop) continue;
-      if (!best || (unordered ? h.score < best->score
-                              : (h.score < best->score || (h.score == best->score && h.seq < best->seq))))
-        best = &h;
-    }
-    Group &group = _groups[best->group];
-    Candidate entry = group.entries.front().candidate;
-    group.entries.pop_front();
-    --_size;
-    if (group.entries.empty())
-    {
-      _index.erase(group.key);
-      if (best->group + 1 != _groups.size())
-      {
-        _groups[best->group] = std::move(_groups.back());
-        _index[_groups[best->group].key] = best->group;
-      }
-      _groups.pop_back();
-    }
-    return entry;
-  }
-
-private:
-  struct Key
-  {
-    uint32_t x, y, z;
-    bool operator==(const Key &) const = default;
-  };
-  struct KeyHash
-  {
-    size_t operator()(const Key &k) const { return size_t(k.x) * 0x9E3779B97F4A7C15ull ^ size_t(k.y) * 0xC2B2AE3D27D4EB4Full ^ k.z; }
-  };
-  struct Entry
-  {
-    uint64_t seq;
-    Candidate candidate;
-  };
-  struct Group
-  {
-    Key key;
-    Vector3P normal;
-    std::deque<Entry> entries;
-  };
-  struct Head
-  {
-    uint64_t seq;
-    float score;
-    size_t group;
-  };
-  std::vector<Group> _groups;
-  std::unordered_map<Key, size_t, KeyHash> _index;
-  std::vector<Head> _heads;
-  uint64_t _next = 0;
-  size_t _size = 0;
-};
-
 template <class WorkList>
 UVRecords Unwrap(UVViewState &view, const ObjectData &level)
 {
@@ -262,7 +124,7 @@ UVRecords Unwrap(UVViewState &view, const ObjectData &level)
   FaceT face;
   while (!work.Empty())
   {
-    Candidate entry = work.Take(reference);
+    unwrap::Candidate entry = work.Take(reference);
     if (done[size_t(entry.face)]) continue;
     done[size_t(entry.face)] = 1;
     if (entry.parent >= 0)
@@ -290,9 +152,9 @@ UVRecords Unwrap(UVViewState &view, const ObjectData &level)
 }
 } // namespace
 
-UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level) { return Unwrap<GroupedList>(view, level); }
+UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level) { return Unwrap<unwrap::GroupedList>(view, level); }
 
-UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level) { return Unwrap<ScanList>(view, level); }
+UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level) { return Unwrap<unwrap::ScanList>(view, level); }
 
 UVRecords UndeformRecords(const UVViewState &view, const ObjectData &level)
 {

@@ -60,6 +60,23 @@ public:
   }
   std::vector<std::string> dialogs;
   std::string choice;
+  bool ChooseUniversalTextFile(bool exportDialog, std::string &chosen, int32_t &mode, bool &sortFaces) override
+  {
+    textDialogs.push_back(exportDialog);
+    chosen = choice;
+    mode = textMode;
+    sortFaces = true;
+    return !choice.empty();
+  }
+  bool Import3dsFile(const char *path, LODObject &) override
+  {
+    imported3ds.push_back(path);
+    return accept3ds;
+  }
+  std::vector<bool> textDialogs;
+  int32_t textMode = 3;
+  std::vector<std::string> imported3ds;
+  bool accept3ds = false;
   bool DeferLoad(const char *path) override
   {
     if (!deferring)
@@ -107,7 +124,13 @@ public:
     return 0;
   }
   void ReportResult(int32_t code) override { results.push_back(code); }
+  int32_t Restart() override
+  {
+    ++restarts;
+    return restartResult;
+  }
   bool busy = false;
+  int32_t restarts = 0, restartResult = 0;
   int32_t updates = 0, levels = 0, lastPhase = 0, lastTimeout = 0;
   float lastCenter = 0;
   std::vector<int32_t> results;
@@ -495,6 +518,25 @@ TEST_F(DocumentRoads, ViewerUpdateSendsNormalsWithoutMarkingTheModelChanged)
   EXPECT_FALSE(document._viewerUpdatePending);
 }
 
+TEST_F(DocumentRoads, RestartingTheViewerSendsTheModelOnlyWhenItStarted)
+{
+  document.RestartViewer();  // no viewer: nothing happens
+  FakeViewer viewer;
+  document._services.viewer = &viewer;
+  WriteHouse(1);
+  ASSERT_TRUE(document.LoadModel(house.c_str()));
+  viewer.restartResult = 1;
+  document.RestartViewer();
+  EXPECT_EQ(viewer.restarts, 1);
+  EXPECT_EQ(viewer.results, std::vector<int32_t>{1}) << "the failure is reported";
+  EXPECT_EQ(viewer.updates, 0) << "nothing is sent to a viewer that did not start";
+  viewer.restartResult = 0;
+  document.RestartViewer();
+  EXPECT_EQ(viewer.restarts, 2);
+  EXPECT_EQ(viewer.updates, 1);
+  EXPECT_EQ(viewer.results, (std::vector<int32_t>{1, 0, 0})) << "the restart, then the update";
+}
+
 TEST_F(DocumentRoads, BackupCopyIsWrittenAfterEveryNExecutedCommands)
 {
   std::string copy = folder + "/autosave.p3d";
@@ -678,4 +720,31 @@ TEST_F(DocumentRoads, UniversalTextRoundTripMakesANewModelAndResetsTheHistory)
   ui.told.clear();
   EXPECT_FALSE(document.ExportUniversalText((folder + "/no such folder/x.txt").c_str(), 1));
   EXPECT_EQ(ui.details.back(), "Export failed.");
+}
+
+TEST_F(DocumentRoads, TextAnd3dsMenuCommandsGoThroughTheHostsDialogs)
+{
+  WriteHouse(1);
+  ASSERT_TRUE(document.LoadModel(house.c_str()));
+  const std::string text = folder + "/menu.txt";
+  host.choice = text;
+  ASSERT_TRUE(document.ExportUniversalTextAsked());
+  EXPECT_NE(ReadFileBytes(text).find("sharp edges "), std::string::npos) << "the dialog's mode";
+  host.choice.clear();
+  EXPECT_FALSE(document.ImportUniversalTextAsked());
+  EXPECT_EQ(host.textDialogs, (std::vector<bool>{true, false}));
+
+  Change();
+  ASSERT_TRUE(interp.CanUndo());
+  document.Import3ds();
+  EXPECT_TRUE(host.imported3ds.empty()) << "cancelled in the file dialog";
+  EXPECT_EQ(host.dialogs.back(), "open  3DS file|*.3ds||");
+  host.choice = folder + "/scene.3ds";
+  document.Import3ds();
+  EXPECT_EQ(host.imported3ds, std::vector<std::string>{host.choice});
+  EXPECT_TRUE(interp.CanUndo()) << "a refused or cancelled import keeps the history";
+  host.accept3ds = true;
+  document.Import3ds();
+  EXPECT_FALSE(interp.CanUndo());
+  EXPECT_EQ(interp.GetModel(), document.GetModel());
 }

@@ -354,6 +354,51 @@ TEST_F(ImportRoads, MdaAndUniversalTextExportsReplaceOrKeepTheFile)
   EXPECT_EQ(site.messages, std::vector<std::string>{"Export failed."});
 }
 
+// The committed fixtures (testdata/interchange, made by its make.sh) through their roads,
+// each into the strip level with an empty history: what each adds.
+TEST(ImportFixtures, CommittedFixturesImportThroughTheirRoads)
+{
+  struct Row
+  {
+    const char *what;
+    std::vector<const char *> files;
+    void (*road)(FakeSite &);
+    int32_t points, faces, phases;
+    std::vector<const char *> selections;
+    size_t messages;
+    int32_t steps;
+  };
+  const Row rows[] = {
+      {"weight maps", {"maps.weightMap"}, [](FakeSite &s) { ImportWeightMaps(s); }, 0, 0, 0, {"ramp", "missing"}, 1, 1},
+      // One bone, from the root to its joint.
+      {"animation text", {"arm.txt"}, [](FakeSite &s) { ImportAnimationText(s, s); }, 5, 5, 2, {}, 0, 0},
+      {"OBJ", {"quad.obj"}, [](FakeSite &s) { ImportObj(s, s); }, 5, 2, 0, {}, 0, 1},
+      {"ASF/AMC", {"arm.asf", "arm.amc"}, [](FakeSite &s) { ImportAsfAmc(s, s); }, 5, 5, 2, {"upper"}, 0, 0},
+      // The bones are built with the motion: a motion that fails builds nothing.
+      {"ASF and a bad AMC", {"arm.asf", "bad.amc"}, [](FakeSite &s) { ImportAsfAmc(s, s); }, 0, 0, 0, {}, 1, 0},
+      // Two bone pyramids and the end site's box.
+      {"BVH", {"arm.bvh"}, [](FakeSite &s) { ImportBvh(s, s); }, 18, 16, 3, {"hips", "arm"}, 0, 0},
+  };
+  for (const Row &row : rows)
+  {
+    FakeSite site;
+    site.animation.masterScale = 1;
+    StripLevel(*site.model.Active());
+    site.interp.Reset(&site.model);
+    ObjectData &level = *site.model.Active();
+    const int32_t points = level.NPoints(), faces = level.NFaces();
+    for (const char *file : row.files) site.files.push_back(TestDataPath((std::string("interchange/") + file).c_str()));
+    row.road(site);
+    EXPECT_TRUE(site.files.empty()) << row.what << ": every file was asked for";
+    EXPECT_EQ(level.NPoints() - points, row.points) << row.what;
+    EXPECT_EQ(level.NFaces() - faces, row.faces) << row.what;
+    EXPECT_EQ(level.NAnimations(), row.phases) << row.what;
+    for (const char *name : row.selections) EXPECT_GE(level.FindNamedSel(name), 0) << row.what << ": " << name;
+    EXPECT_EQ(site.messages.size(), row.messages) << row.what;
+    EXPECT_EQ(site.interp.GetStepCount(), row.steps) << row.what;
+  }
+}
+
 TEST(AnimationProfile, ValuesOutOfRangeGiveTheirDefaults)
 {
   AnimationImportOptions stored = AnimationOptionsFromProfile("2.500000", 1, 0, 1, 45);

@@ -89,3 +89,17 @@ TEST_F(TexMergeTest, AMergeRewritesFacesAndMaterialsAndUndoLeavesTheMaterialFile
   EXPECT_STREQ(Face().GetTexture().Data(), "data\\wall_co.paa");
   EXPECT_TRUE(GeometryFiles::Exists(root, "merged\\Me_wall.qvmat")) << "files written stay";
 }
+
+TEST_F(TexMergeTest, RedoGivesTheMergedFacesBackWithoutTouchingAFileAgain)
+{
+  Describe("data\\wall_co.paa");
+  GeometryFiles::Write(root, "data\\wall.qvmat", "class Stage1\r\n{\r\n  texture = \"data\\wall_co.paa\";\r\n};\r\n");
+  ASSERT_EQ(Merge("merge.cfg"), 0);
+  std::string merged = ModelBytes(model);
+  std::filesystem::remove(GeometryFiles::Native(root, "merged\\Me_wall.qvmat"));
+  std::filesystem::remove(GeometryFiles::Native(root, "merge.cfg"));
+  ASSERT_EQ(interp.Undo(), 0);
+  ASSERT_EQ(interp.Redo(), 0) << "the description is not read again";
+  EXPECT_EQ(ModelBytes(model), merged);
+  EXPECT_FALSE(GeometryFiles::Exists(root, "merged\\Me_wall.qvmat")) << "no material file is written again";
+}

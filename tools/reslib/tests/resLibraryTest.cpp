@@ -3,6 +3,7 @@
 // status-word table, the context-menu rules, proxy names, names kept under the root, and
 // assigning a texture or material.
 #include "tools/reslib/resLibrary.hpp"
+#include "tools/reslib/resSections.hpp"
 #include "tools/reslib/setTextureOrVuz.hpp"
 
 #include "base/tests/support/testFiles.hpp"
@@ -288,8 +289,71 @@ TEST(ResLibraryPaths, NamesFromTheModelStayUnderTheRoot)
   {
     std::string full;
     EXPECT_EQ(NormalizeUnderRoot("C:\\tex\\", c.name, full), c.under) << c.name;
-    if (c.under) EXPECT_EQ(full, c.full) << c.name;
+    if (c.under)
+    {
+      EXPECT_EQ(full, c.full) << c.name;
+    }
   }
+}
+
+TEST(ResLibrarySections, SectionsCountFacesOfEqualNamesAndFlagsAndTheirKeysSelectThem)
+{
+  LODObject model{0};
+  ObjectData &level = *model.Active();
+  StripLevel(level);
+  level.Face(0).texture.SetText("data\\Wall.paa");
+  level.Face(1).texture.SetText("DATA\\wall.paa");
+  level.Face(2).texture.SetText("data\\wall.paa");
+  level.Face(2).flags = 0x20;
+  level.Face(3).material.SetText("m.qvmat");
+  std::vector<ResSection> sections = ComputeSections(level);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].texture, "data\\Wall.paa");
+  EXPECT_EQ(sections[0].count, 2) << "names compare ignoring case";
+  EXPECT_EQ(sections[1].flags, 0x20u);
+  EXPECT_EQ(sections[2].texture, "");
+  EXPECT_EQ(sections[2].material, "m.qvmat");
+
+  std::string key = MakeSectionKey(sections[1]);
+  EXPECT_EQ(key[0], '\0') << "a key is never taken for a path";
+  ResSection back;
+  ASSERT_TRUE(ParseSectionKey(key.c_str(), back));
+  EXPECT_EQ(back.texture, sections[1].texture);
+  EXPECT_EQ(back.flags, 0x20u);
+  EXPECT_FALSE(ParseSectionKey("C:\\a.paa", back));
+
+  Selection selection(&level);
+  SelectSectionFaces(level, sections[0], selection);
+  EXPECT_EQ(SelText(selection, level), "######.....|##..");
+  SelectSectionFaces(level, sections[2], selection);
+  EXPECT_EQ(SelText(selection, level), "######..###|##.#") << "a section adds to what is selected";
+}
+
+TEST(ResLibrarySections, SelectionsByNameAndTheLibraryNameOfAPath)
+{
+  LODObject model{0};
+  ObjectData &level = *model.Active();
+  StripLevel(level);
+  level.Face(0).texture.SetText("a.paa");
+  level.Face(1).material.SetText("A.PAA");
+  level.Face(2).material.SetText("m.qvmat");
+  struct Case
+  {
+    const char *name;
+    int32_t fields;
+    const char *faces;
+  } cases[] = {{"a.paa", ResFieldEither, "##.."}, {"a.paa", ResFieldTexture, "#..."},
+               {"", ResFieldTexture, ".###"},     {"", ResFieldMaterial, "#..#"}};
+  for (const Case &c : cases)
+  {
+    Selection selection(&level);
+    SelectFacesNamed(level, c.name, c.fields, selection);
+    std::string text = SelText(selection, level);
+    EXPECT_EQ(text.substr(text.find('|') + 1), c.faces) << c.name << " " << c.fields;
+  }
+  EXPECT_EQ(LibraryNameOf("C:\\TEX\\data\\a.paa", "c:\\tex\\"), "data\\a.paa");
+  EXPECT_EQ(LibraryNameOf("C:\\texture\\a.paa", "C:\\tex"), "C:\\texture\\a.paa");
+  EXPECT_EQ(ExploreCommandLine("C:\\a b\\c.paa"), "explorer.exe /select,\"C:\\a b\\c.paa\"");
 }
 
 class SetTextureOrVuzTest : public ComIntTest
@@ -310,4 +374,19 @@ TEST_F(SetTextureOrVuzTest, SetsTheSelectedFacesAndIsRefusedWhileRecording)
   CISetTextureOrVuz command("x", 0);
   EXPECT_FALSE(command.IsRecordable());
   EXPECT_EQ(command.GetMacroTypeId(), -1);
+}
+
+// The status line counts what the game draws: every run of an alpha texture apart, other
+// textures once wherever their faces lie.
+TEST(ResLibrarySections, TheDrawnSectionsCountEachRunOfAnAlphaTexture)
+{
+  LODObject model{0};
+  ObjectData &level = *model.Active();
+  StripLevel(level);
+  for (int32_t f : {0, 2}) level.Face(f).texture.SetText("a.paa");
+  for (int32_t f : {1, 3}) level.Face(f).texture.SetText("b.pac");
+  EXPECT_EQ(CountDrawnSections(level), 3);
+  EXPECT_EQ(ComputeSections(level).size(), 2u) << "the tree groups them by name";
+  ObjectData empty;
+  EXPECT_EQ(CountDrawnSections(empty), 0);
 }

@@ -107,7 +107,14 @@ TEST(TexLibraryScan, AFolderListsItsFilesAndAMissingFolderNone)
   std::string folder = EmptyFolder();
   WriteWholeFile(FileIn(folder, "only.tga"), "x");
   Platform::CreateFolderAt(JoinLibraryPath(folder, "sub").c_str());
+  WriteWholeFile(FileIn(folder, "second.paa"), "x");
   TexFolderLibrary library;
+  std::vector<int32_t> counts;
+  auto progress = [](void *context, int32_t count) { static_cast<std::vector<int32_t> *>(context)->push_back(count); };
+  EXPECT_EQ(library.ScanFolder(folder, "*default", progress, &counts), 2);
+  EXPECT_EQ(counts, (std::vector<int32_t>{1, 2})) << "told after each file";
+  ASSERT_EQ(library.Count(), 2);
+  Platform::RemoveFileAt(FileIn(folder, "second.paa").c_str());
   EXPECT_EQ(library.ScanFolder(folder, "*default"), 1);
   ASSERT_EQ(library.Count(), 1);
   EXPECT_STREQ(library.Entries()[0].name, "only.tga");

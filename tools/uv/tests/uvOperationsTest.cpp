@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -264,6 +265,21 @@ TEST(UVOperations, SnapIndexChoosesTheScansPair)
   }
 }
 
+namespace
+{
+// Unwrap from the shown records gives the literal scan's records, byte for byte.
+void ExpectUnwrapLikeTheScan(const ObjectData &level, const UVRecords &shown, int32_t round)
+{
+  UVViewState a, b;
+  a.SetRecords(shown, false);
+  b.SetRecords(shown, false);
+  UVRecords ours = UnwrapRecords(a, level), scanned = UnwrapRecordsByScan(b, level);
+  ASSERT_EQ(ours.size(), scanned.size()) << round;
+  for (size_t i = 0; i < ours.size(); ++i)
+    ASSERT_EQ(std::memcmp(&ours[i], &scanned[i], sizeof ours[i]), 0) << round << " record " << i;
+}
+} // namespace
+
 TEST(UVUnwrap, GroupedChoiceMatchesTheLiteralScan)
 {
   // Grids of quads whose heights come from a small set, so that some normals repeat and some
@@ -286,13 +302,38 @@ TEST(UVUnwrap, GroupedChoiceMatchesTheLiteralScan)
       UVFaceRecord r = Record(f, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, pick == 0 ? 15 : 0);
       shown.push_back(r);
     }
-    UVViewState a, b;
-    a.SetRecords(shown, false);
-    b.SetRecords(shown, false);
-    UVRecords grouped = UnwrapRecords(a, level), scanned = UnwrapRecordsByScan(b, level);
-    ASSERT_EQ(grouped.size(), scanned.size()) << round;
-    for (size_t i = 0; i < grouped.size(); ++i)
-      ASSERT_EQ(std::memcmp(&grouped[i], &scanned[i], sizeof grouped[i]), 0) << round << " record " << i;
+    ExpectUnwrapLikeTheScan(level, shown, round);
+  }
+}
+
+TEST(UVUnwrap, IndexedChoiceOnCurvedMeshesMatchesTheLiteralScan)
+{
+  // Curved grids, where every face has a normal of its own, some with flat terraces (exact
+  // repeats, exact scores of 0 and rounding below 0), some with a point that is not a
+  // number (faces whose normals cannot be indexed); seeds and shown faces at random.
+  std::mt19937 random(5555);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  for (int32_t round = 0; round < 60; ++round)
+  {
+    int32_t side = 3 + int32_t(random() % 22);
+    float amplitude = uniform(0.2f, 6), fx = uniform(0.05f, 1.2f), fy = uniform(0.05f, 1.2f), phase = uniform(0, 6);
+    bool terraces = round % 3 == 1;
+    int32_t broken = round % 5 == 4 ? int32_t(random() % uint32_t((side + 1) * (side + 1))) : -1;
+    ObjectData level;
+    UVQuadGridLevel(level, side, [&](int32_t x, int32_t y) {
+      if (y * (side + 1) + x == broken) return std::numeric_limits<float>::quiet_NaN();
+      float z = amplitude * std::sin(fx * float(x) + phase) * std::cos(fy * float(y));
+      return terraces && z > 0 ? std::round(z) : z;
+    });
+    UVRecords shown;
+    for (int32_t f = 0; f < side * side; ++f)
+    {
+      uint32_t pick = random() % 12;
+      if (pick > 1) continue;
+      shown.push_back(Record(f, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, pick == 0 ? 15 : 0));
+    }
+    if (shown.empty()) shown.push_back(Record(int32_t(random() % uint32_t(side * side)), {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 15));
+    ExpectUnwrapLikeTheScan(level, shown, round);
   }
 }
 

@@ -1,13 +1,15 @@
 // The UV editor window in the running editor under Wine: "UV Editor..." on a 4 x 4 grid with
 // two UV sets; a scripted move, a handle scale and a snapped vertex drag each one undoable
-// "Edit UVMap" step; a manual-transform preview changes nothing; Copy in one set and Paste
-// in the other through the system's clipboard; Unwrap after Delete; Ctrl in the filter; the
-// layout exported as EMF and ".WMF"; placement, alpha checker and short-cuts across
-// reopening. Leaves uv_editor.bmp.
+// "Edit UVMap" step; a manual-transform preview changes nothing; Copy in one set or level
+// and Paste in another through the system's clipboard; Unwrap after Delete; Ctrl in the
+// filter, chosen by command and in the menu bar opened by keys; the F2, F12 and A popups
+// driven by keys; the layout exported as EMF and ".WMF"; placement, alpha checker and
+// short-cuts across reopening. Leaves uv_editor.bmp and uv_editor_filter_menu.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/handlers/lodCommands.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
@@ -25,8 +27,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -62,6 +66,129 @@ std::string MenuTexts(HMENU menu)
   }
   return texts;
 }
+
+// Drives the menu loop that the next message opens as a user's keys would: a thread timer
+// fires inside the loop, and each tick looks at the popups showing and posts keys to the
+// loop. A move waits until its menu shows, walks down to the item at its position and then
+// posts its key (VK_RIGHT opens a submenu, VK_RETURN chooses); a move without a key clicks
+// the item, with Ctrl held when it asks (the loop makes Ctrl+Enter a line feed, which
+// chooses nothing, so a user holding Ctrl clicks). The menu is ended when the moves get
+// stuck, so that a fault fails the test instead of hanging it.
+class MenuPilot
+{
+public:
+  struct Move
+  {
+    HMENU menu;
+    int position;
+    WPARAM key;
+    bool ctrl = false;
+    // When set, a picture of the window and the popups showing, taken as the move's menu shows.
+    const char *shot = nullptr;
+  };
+
+  MenuPilot(HWND owner, std::vector<Move> moves) : _owner(owner), _moves(std::move(moves))
+  {
+    _current = this;
+    _timer = ::SetTimer(nullptr, 0, 30, &MenuPilot::Tick);
+  }
+  ~MenuPilot()
+  {
+    ::KillTimer(nullptr, _timer);
+    _current = nullptr;
+  }
+  bool Done() const { return _next == _moves.size(); }
+  // Where the moves stood, for a failure's message.
+  std::string Describe() const
+  {
+    return "move " + std::to_string(_next) + " of " + std::to_string(_moves.size()) + " after " +
+           std::to_string(_ticks) + " ticks, " + std::to_string(_lastShown) + " popups showing";
+  }
+  // The items of each move's menu as it showed, as MenuTexts gives them.
+  const std::vector<std::string> &Seen() const { return _seen; }
+
+private:
+  // The menus of the popup windows showing; `area` grows by their rectangles.
+  static std::vector<HMENU> ShownPopups(RECT &area)
+  {
+    struct Found
+    {
+      std::vector<HMENU> menus;
+      RECT *area;
+    } found{{}, &area};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+          char name[16] = {};
+          ::GetClassNameA(window, name, sizeof name);
+          if (std::string(name) == "#32768" && ::IsWindowVisible(window))
+          {
+            auto *found = reinterpret_cast<Found *>(list);
+            found->menus.push_back(reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0)));
+            RECT rect;
+            ::GetWindowRect(window, &rect);
+            ::UnionRect(found->area, found->area, &rect);
+          }
+          return TRUE;
+        },
+        LPARAM(&found));
+    return found.menus;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (_current) _current->Step();
+  }
+  void Step()
+  {
+    if (Done() || ++_ticks > 100)
+    {
+      // Done: the chosen item ended the loop already; stuck: end it.
+      ::EndMenu();
+      return;
+    }
+    const Move &move = _moves[_next];
+    RECT area;
+    ::GetWindowRect(_owner, &area);
+    std::vector<HMENU> shown = ShownPopups(area);
+    _lastShown = shown.size();
+    if (std::find(shown.begin(), shown.end(), move.menu) == shown.end()) return;
+    if (_seen.size() == _next)
+    {
+      _seen.push_back(MenuTexts(move.menu));
+      if (move.shot) EXPECT_TRUE(SaveScreenShot(area, move.shot));
+    }
+    if (move.key == 0)
+    {
+      RECT item{};
+      if (!::GetMenuItemRect(nullptr, move.menu, UINT(move.position), &item)) return;
+      // The loop reads a click's point in screen coordinates.
+      POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+      ::SetCursorPos(at.x, at.y);
+      if (move.ctrl) EditorTests::SetKey(VK_CONTROL, true);
+      ++_next;
+      ::PostMessageA(_owner, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+      ::PostMessageA(_owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+      ::PostMessageA(_owner, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+      return;
+    }
+    if (::GetMenuState(move.menu, UINT(move.position), MF_BYPOSITION) & MF_HILITE)
+    {
+      ++_next;
+      ::PostMessageA(_owner, WM_KEYDOWN, move.key, 0);
+    }
+    else
+      ::PostMessageA(_owner, WM_KEYDOWN, VK_DOWN, 0);
+  }
+
+  static inline MenuPilot *_current = nullptr;
+  HWND _owner;
+  std::vector<Move> _moves;
+  std::vector<std::string> _seen;
+  size_t _next = 0;
+  int _ticks = 0;
+  size_t _lastShown = 0;
+  UINT_PTR _timer = 0;
+};
 } // namespace
 
 class UVEditorAppTest : public CubeFrontViewTest
@@ -334,4 +461,141 @@ TEST_F(UVEditorAppTest, PlacementCheckerAndShortCutsSurviveReopening)
   second.SetShortcutTable(nullptr, 0);
   EXPECT_GT(CopyAcceleratorTable(second.GetDefaultAccelerator()).size(), 30u);
   Send(second, ID_UV_ALPHA_CHECKER);
+}
+
+TEST_F(UVEditorAppTest, CopiesOnOneLevelPastesOnAnother)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  LODObject &model = *GDocument->GetModel();
+  float first = model.Resolution(model.ActiveIndex()), second = first + 0.5f;
+  int32_t levels = model.NLevels();
+  ASSERT_LT(model.FindLevelExact(second), 0);
+  Send(w, ID_UV_SELECT_ALL);
+  Send(w, ID_UV_COPY);
+  ASSERT_TRUE(UVPasteAvailable());
+
+  // A second level, a copy of the first, becomes active; its UVs are shrunk to a quarter.
+  ASSERT_EQ(GComInt->Execute(new CILodInsert(second, first)), 0);
+  _driver.Pump();
+  ASSERT_EQ(model.NLevels(), levels + 1);
+  ASSERT_EQ(model.Resolution(model.ActiveIndex()), second);
+  for (int32_t f = 0; f < Level().NFaces(); ++f)
+    for (int32_t k = 0; k < 4; ++k) Level().GetUVSetAt(0)->SetUV(k, f, GridUV(f, k, 0.25f));
+  // The history starts here, so that undo finds the shrunk UVs in its kept copy.
+  GComInt->Reset(GDocument->GetModel());
+  GDocument->RefreshAll();
+  _driver.Pump();
+  ASSERT_EQ(w.View().State().records.size(), 16u);
+  EXPECT_EQ(w.View().State().records[5].uv[2][0], 0.125f) << "the window shows the new level";
+
+  int32_t steps = GComInt->GetStepCount();
+  Send(w, ID_UV_PASTE);
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  auto uvOf = [&](float resolution, int32_t face, int32_t k) {
+    UVPair p{};
+    model.Level(model.FindLevelExact(resolution))->GetUVSetAt(0)->GetUV(p, k, face);
+    return p;
+  };
+  for (int32_t f : {0, 5, 15})
+  {
+    EXPECT_EQ(uvOf(second, f, 2).u, GridUV(f, 2, 1.0f).u) << "face " << f << " arrives on the new level";
+    EXPECT_EQ(uvOf(second, f, 2).v, GridUV(f, 2, 1.0f).v) << "face " << f;
+    EXPECT_EQ(uvOf(first, f, 2).u, GridUV(f, 2, 1.0f).u) << "the source level keeps face " << f;
+  }
+  EXPECT_EQ(w.View().State().records[5].uv[2][0], 0.5f);
+  EXPECT_EQ(model.Resolution(model.ActiveIndex()), second) << "the paste stays on the target level";
+
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  EXPECT_EQ(uvOf(second, 5, 2).u, 0.125f) << "undo reverts the target level";
+  EXPECT_EQ(uvOf(first, 5, 2).u, 0.5f);
+  EXPECT_EQ(w.View().State().records[5].uv[2][0], 0.125f);
+}
+
+TEST_F(UVEditorAppTest, CtrlInTheFilterMenuOpenedByKeysAddsAName)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  HMENU bar = ::GetMenu(w._hWnd);
+  HMENU filter = ::GetSubMenu(bar, 2), textures = ::GetSubMenu(filter, 2);
+  // Alt+I opens "Filter"; down to "Main Textures", right into its list, then down to the
+  // row and Enter, or a click on the row with or without Ctrl.
+  enum Choice { Enter, Click, CtrlClick };
+  auto choose = [&](int row, Choice how) {
+    MenuPilot pilot(w._hWnd, {{filter, 2, VK_RIGHT},
+                              {textures, row, how == Enter ? WPARAM(VK_RETURN) : WPARAM(0), how == CtrlClick,
+                               how == CtrlClick ? "uv_editor_filter_menu.bmp" : nullptr}});
+    ::SendMessageA(w._hWnd, WM_SYSCOMMAND, SC_KEYMENU, 'i');
+    EXPECT_TRUE(pilot.Done()) << pilot.Describe();
+    _driver.Pump();
+    EditorTests::SetKey(VK_CONTROL, false);
+    return pilot.Seen();
+  };
+  std::vector<std::string> seen = choose(0, Enter);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "a.paa|b.paa|") << "the list is filled as the menu opens";
+  ASSERT_EQ(w.Filter().size(), 1u);
+  EXPECT_EQ(w.View().State().records.size(), 8u);
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa - UV Editor");
+
+  choose(1, CtrlClick);
+  ASSERT_EQ(w.Filter().size(), 2u);
+  EXPECT_EQ(w.View().State().records.size(), 16u);
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "a.paa+b.paa - UV Editor");
+
+  // Without Ctrl a click replaces the filter.
+  choose(1, Click);
+  ASSERT_EQ(w.Filter().size(), 1u);
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "b.paa - UV Editor");
+}
+
+TEST_F(UVEditorAppTest, TheKeysPopUpTexturesZoomAndAlign)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  HMENU bar = ::GetMenu(w._hWnd);
+  HMENU textures = ::GetSubMenu(::GetSubMenu(bar, 2), 2);
+  HMENU points = ::GetSubMenu(::GetSubMenu(::GetSubMenu(bar, 1), ::GetMenuItemCount(::GetSubMenu(bar, 1)) - 1), 0);
+  HMENU zoom = ::GetSubMenu(::GetSubMenu(bar, 3), ::GetMenuItemCount(::GetSubMenu(bar, 3)) - 1);
+  ASSERT_EQ(::GetMenuItemID(points, 1), 33738u) << "Align > Points > Left";
+  ASSERT_EQ(::GetMenuItemID(zoom, 12), UINT(ID_UV_ZOOM_200));
+  // A key pressed in the view, as the accelerators see it.
+  auto press = [&](WPARAM key, std::vector<MenuPilot::Move> moves) {
+    MenuPilot pilot(w._hWnd, std::move(moves));
+    ::PostMessageA(w.View()._hWnd, WM_KEYDOWN, key, 1);
+    _driver.Pump();
+    EXPECT_TRUE(pilot.Done()) << "key " << key << ": " << pilot.Describe();
+    _driver.Pump();
+    return pilot.Seen();
+  };
+
+  // F2: the main textures' list; its second row filters by it.
+  std::vector<std::string> seen = press(VK_F2, {{textures, 1, VK_RETURN}});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "a.paa|b.paa|");
+  EXPECT_EQ(EditorTests::WindowText(w._hWnd), "b.paa - UV Editor");
+  EXPECT_EQ(w.View().State().records.size(), 8u);
+  Send(w, ID_UV_SHOW_ALL);
+  ASSERT_EQ(w.View().State().records.size(), 16u);
+
+  // F12: the zoom's list; 200 %.
+  press(VK_F12, {{zoom, 12, VK_RETURN}});
+  EXPECT_FLOAT_EQ(w.View().State().zoom, 2.0f);
+
+  // A: the points' alignment; Left moves face 5's selected corners onto its smallest u in
+  // one undoable step.
+  for (UVFaceRecord &r : w.View().State().records) r.selMask = r.face == 5 ? 15u : 0u;
+  w.View().State().UpdateSelBox();
+  int32_t steps = GComInt->GetStepCount();
+  seen = press('A', {{points, 1, VK_RETURN}});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].substr(0, 12), "Points|Left|");
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Edit UVMap");
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(LevelUV(0, 5, k).u, 0.25f) << "corner " << k;
+  EXPECT_EQ(LevelUV(0, 6, 0).u, 0.5f) << "face 6 was not selected";
+  Send(w, ID_UV_UNDO);
+  EXPECT_EQ(LevelUV(0, 5, 2).u, 0.5f);
 }

@@ -1,0 +1,963 @@
+#include "links/viewer/externalViewer_win.hpp"
+
+#include "base/Debugging/diag.hpp"
+#include "base/Strings/asciiCase.hpp"
+#include "links/viewer/viewerFind.hpp"
+#include "links/viewer/viewerPrepare.hpp"
+#include "model/binaryStream.hpp"
+#include "model/lodObject.hpp"
+
+#include <tlhelp32.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Viewer;
+
+namespace
+{
+// Windows and handles cross between processes as 32-bit values.
+uint32_t Bits(const void *handle) { return uint32_t(uintptr_t(handle)); }
+
+constexpr DWORD PingTimeoutMs = 1000;
+constexpr DWORD AnswerTimeoutMs = 1000;
+constexpr DWORD AttachIdleMs = 20000;
+constexpr DWORD ThreadEndMs = 10000;
+constexpr DWORD SectionLockMs = 10000;
+constexpr DWORD UpdateAckMs = 5000;
+constexpr DWORD ControllerMs = 10000;
+// The working thread never waits without limit: a request that cannot take the busy mutex
+// in this time is given up and reported.
+constexpr DWORD BusyLockMs = 30000;
+// The user-interface thread waits at most this long for the working thread to prepare.
+constexpr UINT UpdateSendMs = 120000;
+
+// Waits for a mutex; an abandoned one (its holder ended) counts as taken.
+DWORD TakeMutex(HANDLE mutex, DWORD timeoutMs)
+{
+  DWORD r = WaitForSingleObject(mutex, timeoutMs);
+  if (r == WAIT_ABANDONED)
+  {
+    DiagLog("(ExtViewer) Mutex was abandoned, taken over");
+    return WAIT_OBJECT_0;
+  }
+  return r;
+}
+
+SECURITY_ATTRIBUTES Inheritable() { return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+
+std::string NotifierTitle(HWND viewer)
+{
+  char title[32];
+  std::snprintf(title, sizeof title, NotifierTitleFormat, Bits(viewer));
+  return title;
+}
+
+struct ThreadWindows
+{
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK PingThreadWindow(HWND window, LPARAM context)
+{
+  auto &result = *reinterpret_cast<ThreadWindows *>(context);
+  if (ExternalViewer::PingWindow(window))
+  {
+    result.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND PingWindowsOfThread(DWORD threadId)
+{
+  ThreadWindows result;
+  EnumThreadWindows(threadId, PingThreadWindow, LPARAM(&result));
+  return result.found;
+}
+
+// The module paths of every process, taken once per search.
+struct ProcessModules
+{
+  DWORD pid;
+  std::vector<std::string> paths;
+};
+
+std::vector<ProcessModules> ListProcessModules()
+{
+  std::vector<ProcessModules> list;
+  HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (processes == INVALID_HANDLE_VALUE) return list;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(processes, &entry); more; more = Process32Next(processes, &entry))
+  {
+    if (entry.th32ProcessID == 0 || entry.th32ProcessID == GetCurrentProcessId()) continue;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID);
+    if (modules == INVALID_HANDLE_VALUE) continue;
+    ProcessModules item{entry.th32ProcessID, {}};
+    MODULEENTRY32 module{};
+    module.dwSize = sizeof module;
+    for (BOOL m = Module32First(modules, &module); m; m = Module32Next(modules, &module))
+      item.paths.emplace_back(module.szExePath);
+    CloseHandle(modules);
+    if (!item.paths.empty()) list.push_back(std::move(item));
+  }
+  CloseHandle(processes);
+  return list;
+}
+
+HWND PingWindowsOfProcess(DWORD pid)
+{
+  HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (threads == INVALID_HANDLE_VALUE) return nullptr;
+  HWND found = nullptr;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(threads, &entry); more && !found; more = Thread32Next(threads, &entry))
+    if (entry.th32OwnerProcessID == pid) found = PingWindowsOfThread(entry.th32ThreadID);
+  CloseHandle(threads);
+  return found;
+}
+
+void LogStep(const char *step, void *) { DiagLog("(ExtViewer) Preparing for update - %s", step); }
+} // namespace
+
+ExternalViewer::ExternalViewer() { DiagLog("(ExtViewer) External viewer init"); }
+
+ExternalViewer::~ExternalViewer()
+{
+  FinalDetach();
+  DiagLog("(ExtViewer) External viewer done");
+}
+
+bool ExternalViewer::BeforeUpdate(const ObjectData *, ObjectData *) { return true; }
+
+bool ExternalViewer::PingWindow(HWND candidate)
+{
+  HWND probe = CreateWindowExA(0, "STATIC", "Viewer Search...", WS_OVERLAPPED | WS_VISIBLE | SS_CENTER, 100, 100, 200,
+                               50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!probe) return false;
+  PostMessageA(candidate, MsgPing, 0, LPARAM(Bits(probe)));
+  bool answered = false;
+  // One second in all: a busy queue does not stretch the wait.
+  const ULONGLONG deadline = GetTickCount64() + PingTimeoutMs;
+  while (!answered)
+  {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_POSTMESSAGE | QS_SENDMESSAGE) ==
+        WAIT_TIMEOUT)
+      break;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+      if (msg.message == WM_QUIT)
+      {
+        PostQuitMessage(int(msg.wParam));
+        DestroyWindow(probe);
+        return false;
+      }
+      if (msg.hwnd == probe && msg.message == MsgPing)
+      {
+        answered = true;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  DestroyWindow(probe);
+  return answered;
+}
+
+HWND ExternalViewer::FindViewerWindow(const char *commandLine)
+{
+  std::vector<ProcessModules> processes = ListProcessModules();
+  for (const std::string &prefix : ProgramPathPrefixes(commandLine))
+    for (const ProcessModules &process : processes)
+      for (const std::string &path : process.paths)
+        if (CompareNoCaseAscii(path.c_str(), prefix.c_str()) == 0)
+        {
+          if (HWND window = PingWindowsOfProcess(process.pid)) return window;
+          break;
+        }
+  // The last resort is pinged like every other candidate: a window of that name that does
+  // not answer is no viewer.
+  HWND named = FindWindowA(ViewerClass, ViewerTitle);
+  return named && PingWindow(named) ? named : nullptr;
+}
+
+int32_t ExternalViewer::Start()
+{
+  if (!_config) return NoConfig;
+  if (!_config->Has(StartNewInstance) && Attach() == Ok) return Ok;
+  if (_viewerWindow) Cleanup();
+
+  std::string folder = StartFolder(_config->folder.Data(), _config->commandLine.Data());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (_config->stdInput && _config->stdOutput)
+  {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = _config->stdInput;
+    startup.hStdOutput = _config->stdOutput;
+    startup.hStdError = _config->stdError ? _config->stdError : _config->stdOutput;
+  }
+  DiagLog("(ExtViewer) Starting vistrak %s", _config->commandLine.Data());
+  std::string command = _config->commandLine.Data();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+  {
+    DiagLog("(ExtViewer) Vistrak init failed.");
+    return CreateFailed;
+  }
+  auto giveUp = [&](int32_t code) {
+    DiagLog("(ExtViewer) Wait timeout.");
+    SetPriorityClass(process.hProcess, BELOW_NORMAL_PRIORITY_CLASS);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+  };
+  // A viewer that stays idle without ever answering is given up after the idle time-out.
+  const ULONGLONG deadline = GetTickCount64() + _config->idleTimeoutMs;
+  HWND window = nullptr;
+  for (;;)
+  {
+    DiagLog("(ExtViewer) Waiting for init vistrak.");
+    if (WaitForInputIdle(process.hProcess, _config->idleTimeoutMs) != 0) return giveUp(Timeout);
+    window = PingWindowsOfThread(process.dwThreadId);
+    if (window) break;
+    if (WaitForSingleObject(process.hThread, 2000) == WAIT_OBJECT_0) return giveUp(NotFound);
+    if (GetTickCount64() >= deadline) return giveUp(Timeout);
+  }
+  _viewerProcess = process.hProcess;
+  SetPriorityClass(_viewerProcess, BELOW_NORMAL_PRIORITY_CLASS);
+  CloseHandle(process.hThread);
+  _viewerWindow = window;
+  DiagLog("(ExtViewer) Vistrak init succes, finish init.");
+  return FinishInit();
+}
+
+int32_t ExternalViewer::Stop()
+{
+  if (!_viewerWindow) return NotConnected;
+  DiagLog("(ExtViewer) Stop.");
+  PostMessageA(_viewerWindow, MsgClose, 0, 0);
+  Cleanup();
+  return Ok;
+}
+
+int32_t ExternalViewer::Restart()
+{
+  if (_viewerWindow)
+  {
+    DiagLog("(ExtViewer) Restart requests stop current viewer");
+    HANDLE process = nullptr;
+    if (_viewerProcess)
+      DuplicateHandle(GetCurrentProcess(), _viewerProcess, GetCurrentProcess(), &process, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    Stop();
+    if (process)
+    {
+      WaitForSingleObject(process, 20000);
+      CloseHandle(process);
+    }
+  }
+  return Start();
+}
+
+int32_t ExternalViewer::Attach()
+{
+  if (!_config) return NoConfig;
+  HWND window = FindViewerWindow(_config->commandLine.Data());
+  if (!window) return NotFound;
+  if (_viewerWindow) Cleanup();
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_SET_INFORMATION | PROCESS_DUP_HANDLE |
+                                 PROCESS_TERMINATE,
+                               TRUE, pid);
+  if (!process) return NotFound;
+  _viewerWindow = window;
+  _viewerProcess = process;
+  DiagLog("(ExtViewer) Waiting for viewers response.");
+  if (WaitForInputIdle(process, AttachIdleMs) != 0)
+  {
+    DiagLog("(ExtViewer) timeout.");
+    CloseHandle(process);
+    _viewerProcess = nullptr;
+    _viewerWindow = nullptr;
+    return Timeout;
+  }
+  DiagLog("(ExtViewer) Attach successed.");
+  return FinishInit();
+}
+
+int32_t ExternalViewer::Detach()
+{
+  if (!_thread && !_viewerWindow) return NotConnected;
+  DiagLog("(ExtViewer) Detach.");
+  Cleanup();
+  return Ok;
+}
+
+int32_t ExternalViewer::FinalDetach()
+{
+  DiagLog("(ExtViewer) FinalDetach.");
+  if (!_viewerWindow) return NotConnected;
+  // This instance's notifier goes first, so that the search below finds only others.
+  EndWorkingThread();
+  bool anotherEditor = FindWindowA(NotifierClass, NotifierTitle(_viewerWindow).c_str()) != nullptr;
+  if (anotherEditor)
+  {
+    DiagLog("(ExtViewer) Detach.");
+    Cleanup();
+  }
+  else
+    Stop();
+  return Ok;
+}
+
+int32_t ExternalViewer::FinishInit()
+{
+  if (_config && _config->Has(NoWorkingThread)) return Ok;
+  _busyMutex = CreateMutexA(nullptr, FALSE, nullptr);
+  return RunWorkingThread();
+}
+
+int32_t ExternalViewer::RunWorkingThread()
+{
+  DiagLog("(ExtViewer) RunWorkingThread startded");
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (!GetClassInfoExA(instance, NotifierClass, &existing))
+  {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = NotifierClass;
+    RegisterClassExA(&wc);
+  }
+  _threadReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  _thread = CreateThread(nullptr, 0, StaticWorkingThread, this, 0, &_threadId);
+  if (!_thread)
+  {
+    CloseHandle(_threadReady);
+    _threadReady = nullptr;
+    return Failed;
+  }
+  for (int i = 0; i < 1000 && !PostThreadMessageA(_threadId, MsgThreadStart, 0, 0); ++i) Sleep(10);
+  // Answers can only arrive once the notifier window exists.
+  WaitForSingleObject(_threadReady, ThreadEndMs);
+  CloseHandle(_threadReady);
+  _threadReady = nullptr;
+  DiagLog("(ExtViewer) RunWorkingThread finished");
+  return _notifierWindow ? Ok : Failed;
+}
+
+DWORD WINAPI ExternalViewer::StaticWorkingThread(void *self)
+{
+  DiagLog("(ExtViewer) StaticWorkingThread started");
+  static_cast<ExternalViewer *>(self)->WorkingThread();
+  return 0;
+}
+
+void ExternalViewer::WorkingThread()
+{
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  _notifierWindow = CreateWindowExA(0, NotifierClass, NotifierTitle(_viewerWindow).c_str(), 0, 0, 0, 0, 0, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (_notifierWindow) SetWindowLongPtrA(_notifierWindow, GWLP_USERDATA, LONG_PTR(this));
+  if (_threadReady) SetEvent(_threadReady);
+  DiagLog("(ExtViewer) Working thread waiting for requests");
+  while (_notifierWindow && GetMessageA(&msg, nullptr, 0, 0) > 0)
+  {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (_notifierWindow) DestroyWindow(_notifierWindow);
+  _notifierWindow = nullptr;
+  DiagLog("(ExtViewer) Working thread cleanup");
+}
+
+LRESULT CALLBACK ExternalViewer::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  auto *self = reinterpret_cast<ExternalViewer *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self && message == MsgDoUpdate)
+  {
+    DiagLog("(ExtViewer) Received update message");
+    return self->DoUpdate(*reinterpret_cast<const LODObject *>(lParam), reinterpret_cast<const char *>(wParam),
+                          InSendMessage());
+  }
+  if (self && message == MsgObjectUpdated)
+    DiagLog("(ExtViewer) Viewer notifies, that object is updated");
+  else if (self && IsAnswerId(message))
+  {
+    DiagLog("(ExtViewer) Received vistrak message, %u %08X %08X", message, uint32_t(wParam), uint32_t(lParam));
+    self->_answers.Deliver(Answer{message, uint64_t(wParam), uint64_t(lParam), uint32_t(GetMessageTime())});
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void ExternalViewer::EndWorkingThread()
+{
+  if (!_thread) return;
+  PostThreadMessageA(_threadId, WM_QUIT, 0, 0);
+  if (WaitForSingleObject(_thread, ThreadEndMs) != WAIT_OBJECT_0)
+    DiagLog("(ExtViewer) Working thread did not end in time.");
+  CloseHandle(_thread);
+  _thread = nullptr;
+}
+
+void ExternalViewer::Cleanup()
+{
+  DiagLog("(ExtViewer) Starting cleanup.");
+  EndWorkingThread();
+  DiagLog("(ExtViewer) Waiting for release memory.");
+  bool held = false;
+  if (_sectionMutex)
+  {
+    held = TakeMutex(_sectionMutex, SectionLockMs) == WAIT_OBJECT_0;
+    if (!held) DiagLog("(ExtViewer) Shared memory still locked, released anyway.");
+  }
+  DiagLog("(ExtViewer) Releasing objects and memory.");
+  if (_section) CloseHandle(_section);
+  _section = nullptr;
+  _sectionSize = 0;
+  if (_sectionMutex)
+  {
+    if (held) ReleaseMutex(_sectionMutex);
+    CloseHandle(_sectionMutex);
+  }
+  _sectionMutex = nullptr;
+  if (_viewerProcess) CloseHandle(_viewerProcess);
+  _viewerProcess = nullptr;
+  if (_busyMutex) CloseHandle(_busyMutex);
+  _busyMutex = nullptr;
+  _viewerWindow = nullptr;
+  _notifierWindow = nullptr;
+  DiagLog("(ExtViewer) Finish cleanup.");
+}
+
+int32_t ExternalViewer::Reconnect()
+{
+  DiagLog("(ExtViewer) Viewer window has lost, trying reconnect");
+  if (!_config || _config->Has(StartNewInstance) || _config->Has(NoReconnect)) return NoReconnectAllowed;
+  Stop();
+  return Attach() == Ok ? Ok : NotFound;
+}
+
+int32_t ExternalViewer::CheckWindow()
+{
+  if (!_viewerWindow) return NotConnected;
+  if (IsWindow(_viewerWindow)) return Ok;
+  int32_t r = Reconnect();
+  return r != Ok ? r : -1;
+}
+
+// Runs an operation that checks the window: a lost window reconnects and the operation
+// runs again, a few times at most.
+#define VIEWER_CHECK_WINDOW()                                                                                          \
+  for (int attempt_ = 0;; ++attempt_)                                                                                  \
+  {                                                                                                                    \
+    int32_t check_ = CheckWindow();                                                                                    \
+    if (check_ > 0) return check_;                                                                                     \
+    if (check_ == 0) break;                                                                                            \
+    if (attempt_ >= 3) return NotFound;                                                                                \
+  }
+
+int32_t ExternalViewer::WaitForAnswer(uint32_t timeoutMs, UINT message, Answer *answer)
+{
+  DiagLog("(ExtViewer) Waiting for message %u thread %lu, message thread %lu", message, GetCurrentThreadId(),
+          _threadId);
+  if (_thread && GetCurrentThreadId() == _threadId)
+  {
+    // On the working thread the answer arrives through its own queue.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!_answers.TryTake(answer))
+    {
+      ULONGLONG now = GetTickCount64();
+      if (now >= deadline ||
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT) == WAIT_TIMEOUT)
+      {
+        _answers.Disarm();
+        return Timeout;
+      }
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+      {
+        if (msg.message == WM_QUIT)
+        {
+          PostQuitMessage(int(msg.wParam));
+          _answers.Disarm();
+          return Failed;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+  }
+  else if (_answers.Wait(timeoutMs, answer) != Ok)
+    return Timeout;
+  DiagLog("(ExtViewer) Message arrived %u", message);
+  return Ok;
+}
+
+int32_t ExternalViewer::Ask(UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs, Answer *answer)
+{
+  _answers.Arm(message);
+  if (!PostMessageA(_viewerWindow, message, wParam, lParam))
+  {
+    _answers.Disarm();
+    return Failed;
+  }
+  return WaitForAnswer(timeoutMs, message, answer);
+}
+
+int32_t ExternalViewer::WaitAtomTaken(ATOM atom)
+{
+  char name[MAX_PATH];
+  if (!GlobalGetAtomNameA(atom, name, sizeof name)) return Ok;
+  bool still = true;
+  for (int i = 0; i < 20 && still; ++i)
+  {
+    Sleep(100);
+    still = GlobalFindAtomA(name) == atom;
+  }
+  if (still) GlobalDeleteAtom(atom);
+  return still ? Failed : Ok;
+}
+
+int32_t ExternalViewer::SendAtomString(const char *path)
+{
+  VIEWER_CHECK_WINDOW();
+  ATOM atom = GlobalAddAtomA(path ? path : "");
+  if (!atom) return Failed;
+  PostMessageA(_viewerWindow, MsgRunScript, 0, LPARAM(atom));
+  return WaitAtomTaken(atom);
+}
+
+int32_t ExternalViewer::SetAnimationFile(const char *path)
+{
+  VIEWER_CHECK_WINDOW();
+  if (!path)
+  {
+    PostMessageA(_viewerWindow, MsgAnimationFile, 0, 0);
+    return Ok;
+  }
+  ATOM atom = GlobalAddAtomA(path);
+  if (!atom) return Failed;
+  PostMessageA(_viewerWindow, MsgAnimationFile, 0, LPARAM(atom));
+  return WaitAtomTaken(atom);
+}
+
+int32_t ExternalViewer::CheckBusy()
+{
+  VIEWER_CHECK_WINDOW();
+  // Without a working thread every update runs on the caller's thread: never busy.
+  if (_config && _config->Has(NoWorkingThread) && !_thread) return Ok;
+  if (!_busyMutex) return Failed;
+  DWORD r = WaitForSingleObject(_busyMutex, 0);
+  if (r == WAIT_TIMEOUT) return Busy;
+  if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) return Failed;
+  ReleaseMutex(_busyMutex);
+  return Ok;
+}
+
+int32_t ExternalViewer::BringToFront()
+{
+  VIEWER_CHECK_WINDOW();
+  SetForegroundWindow(_viewerWindow);
+  ShowWindow(_viewerWindow, SW_RESTORE);
+  return Ok;
+}
+
+int32_t ExternalViewer::IsForeground()
+{
+  VIEWER_CHECK_WINDOW();
+  return GetForegroundWindow() == _viewerWindow ? Ok : Failed;
+}
+
+int32_t ExternalViewer::PostFloatPair(float a, float b)
+{
+  VIEWER_CHECK_WINDOW();
+  PostMessageA(_viewerWindow, MsgFloatPair, WPARAM(std::bit_cast<uint32_t>(a)), LPARAM(std::bit_cast<uint32_t>(b)));
+  return Ok;
+}
+
+int32_t ExternalViewer::QueryFloatPair(float &a, float &b)
+{
+  VIEWER_CHECK_WINDOW();
+  Answer answer;
+  int32_t r = Ask(MsgFloatPair, WPARAM(FloatPairQuery), LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  if (r != Ok) return r;
+  a = std::bit_cast<float>(uint32_t(answer.wParam));
+  b = std::bit_cast<float>(uint32_t(answer.lParam));
+  return Ok;
+}
+
+int32_t ExternalViewer::Redraw()
+{
+  DiagLog("(ExtViewer) RedrawViewer");
+  VIEWER_CHECK_WINDOW();
+  return Ask(MsgRedraw, 0, LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, nullptr);
+}
+
+int32_t ExternalViewer::QueryValue(int32_t value, int32_t *result)
+{
+  VIEWER_CHECK_WINDOW();
+  Answer answer;
+  int32_t r = Ask(MsgQueryValue, WPARAM(uint32_t(value)), LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  if (r != Ok) return r;
+  if (result) *result = int32_t(uint32_t(answer.lParam));
+  return Ok;
+}
+
+int32_t ExternalViewer::QueryInfo(int32_t &a, int32_t &b)
+{
+  VIEWER_CHECK_WINDOW();
+  Answer answer;
+  int32_t r = Ask(MsgPing, 0, LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  if (r != Ok) return r;
+  a = int32_t(uint32_t(answer.wParam));
+  b = int32_t(uint32_t(answer.lParam));
+  return Ok;
+}
+
+HANDLE ExternalViewer::DuplicateToViewer(HANDLE handle, bool inherit)
+{
+  HANDLE out = nullptr;
+  if (!_viewerProcess ||
+      !DuplicateHandle(GetCurrentProcess(), handle, _viewerProcess, &out, 0, inherit, DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return out;
+}
+
+int32_t ExternalViewer::SendNamedData(const char *name, const void *data, uint32_t length)
+{
+  VIEWER_CHECK_WINDOW();
+  const char *key = name ? name : "";
+  size_t size = NamedDataSize(key, length);
+  SECURITY_ATTRIBUTES sa = Inheritable();
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, DWORD(size), nullptr);
+  if (!section) return Failed;
+  HANDLE mutex = CreateMutexA(&sa, TRUE, nullptr);
+  HANDLE viewerSection = DuplicateToViewer(section, true);
+  HANDLE viewerMutex = mutex ? DuplicateToViewer(mutex, true) : nullptr;
+  if (!mutex || !viewerSection || !viewerMutex)
+  {
+    if (mutex) CloseHandle(mutex);
+    CloseHandle(section);
+    return Failed;
+  }
+  _answers.Arm(MsgNamedData);
+  PostMessageA(_viewerWindow, MsgNamedData, WPARAM(Bits(viewerMutex)), LPARAM(Bits(viewerSection)));
+  if (void *view = MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, size))
+  {
+    PackNamedData(static_cast<uint8_t *>(view), Bits(_notifierWindow), data, length, key);
+    UnmapViewOfFile(view);
+  }
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  CloseHandle(section);
+  Answer answer;
+  if (WaitForAnswer(AnswerTimeoutMs, MsgNamedData, &answer) != Ok) return Timeout;
+  return answer.wParam == 0 ? Failed : Ok;
+}
+
+int32_t ExternalViewer::ExchangeEnvironment(uint8_t *record, uint32_t direction)
+{
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(EnvironmentRecordSize),
+                                      nullptr);
+  if (!section) return Failed;
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  uint8_t *view = static_cast<uint8_t *>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, EnvironmentRecordSize));
+  HANDLE viewerEvent = event ? DuplicateToViewer(event, false) : nullptr;
+  HANDLE viewerSection = DuplicateToViewer(section, false);
+  int32_t result = Failed;
+  if (view && viewerEvent && viewerSection)
+  {
+    std::memcpy(view, record, EnvironmentRecordSize);
+    uint8_t head[8];
+    ModelIo::StoreU32(reinterpret_cast<char *>(head), Bits(viewerEvent));
+    ModelIo::StoreU32(reinterpret_cast<char *>(head + 4), direction);
+    std::memcpy(view, head, 8);
+    PostMessageA(_viewerWindow, MsgEnvironment, WPARAM(direction), LPARAM(Bits(viewerSection)));
+    if (WaitForSingleObject(event, AnswerTimeoutMs) != WAIT_OBJECT_0)
+      result = Timeout;
+    else
+    {
+      std::memcpy(record, view, EnvironmentRecordSize);
+      result = Ok;
+    }
+  }
+  if (view) UnmapViewOfFile(view);
+  if (event) CloseHandle(event);
+  CloseHandle(section);
+  return result;
+}
+
+int32_t ExternalViewer::SetEnvironment(const EnvironmentValues &values)
+{
+  VIEWER_CHECK_WINDOW();
+  uint8_t record[EnvironmentRecordSize];
+  PackEnvironment(record, 0, 1, values);
+  return ExchangeEnvironment(record, 1);
+}
+
+int32_t ExternalViewer::GetEnvironment(EnvironmentValues &values)
+{
+  VIEWER_CHECK_WINDOW();
+  uint8_t record[EnvironmentRecordSize];
+  PackEnvironment(record, 0, 0, values);
+  int32_t r = ExchangeEnvironment(record, 0);
+  if (r == Ok) values = UnpackEnvironment(record);
+  return r;
+}
+
+int32_t ExternalViewer::SetEnvironmentInt(int32_t item, int32_t value)
+{
+  VIEWER_CHECK_WINDOW();
+  PostMessageA(_viewerWindow, MsgEnvironment, WPARAM(uint32_t(item)), LPARAM(uint32_t(value)));
+  return Ok;
+}
+
+int32_t ExternalViewer::SetEnvironmentFloat(int32_t item, float value)
+{
+  VIEWER_CHECK_WINDOW();
+  PostMessageA(_viewerWindow, MsgEnvironment, WPARAM(uint32_t(item)), LPARAM(std::bit_cast<uint32_t>(value)));
+  return Ok;
+}
+
+int32_t ExternalViewer::SetAnimController(const char *name, float value, float *first, float *second)
+{
+  VIEWER_CHECK_WINDOW();
+  const char *key = name ? name : "";
+  size_t size = ControllerRecordSize(key);
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(size), nullptr);
+  if (!section) return Failed;
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE viewerEvent = event ? DuplicateToViewer(event, false) : nullptr;
+  int32_t result = Failed;
+  if (uint8_t *view = static_cast<uint8_t *>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, size)))
+  {
+    PackController(view, Bits(viewerEvent), key, value);
+    UnmapViewOfFile(view);
+    HANDLE viewerSection = viewerEvent ? DuplicateToViewer(section, false) : nullptr;
+    if (viewerSection)
+    {
+      PostMessageA(_viewerWindow, MsgAnimController, 0, LPARAM(Bits(viewerSection)));
+      result = Ok;
+      if (first || second)
+      {
+        if (WaitForSingleObject(event, ControllerMs) != WAIT_OBJECT_0)
+          result = Timeout;
+        else if (const uint8_t *read = static_cast<const uint8_t *>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, size)))
+        {
+          float a = 0, b = 0;
+          ReadControllerResults(read, a, b);
+          if (first) *first = a;
+          if (second) *second = b;
+          UnmapViewOfFile(read);
+        }
+        else
+          result = Failed;
+      }
+    }
+  }
+  if (event) CloseHandle(event);
+  CloseHandle(section);
+  return result;
+}
+
+void ExternalViewer::Progress(WPARAM state, bool send)
+{
+  if (!_config || !_config->progressWindow) return;
+  HWND window = static_cast<HWND>(_config->progressWindow);
+  if (send)
+    SendNotifyMessageA(window, _config->progressMessage, state, 0);
+  else
+    PostMessageA(window, _config->progressMessage, state, 0);
+}
+
+int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_t timeoutMs)
+{
+  if (!_viewerWindow) return NotConnected;
+  if (_config && _config->Has(NoWorkingThread) && !_thread)
+  {
+    VIEWER_CHECK_WINDOW();
+    return UpdateHere(model, text);
+  }
+  for (int attempt = 0; attempt < 3; ++attempt)
+  {
+    if (!_busyMutex || !_notifierWindow) return NotConnected;
+    DWORD r = TakeMutex(_busyMutex, timeoutMs);
+    if (r == WAIT_TIMEOUT) return Busy;
+    if (r != WAIT_OBJECT_0) return Failed;
+    ReleaseMutex(_busyMutex);
+    DiagLog("(ExtViewer) Requesting working thread for update.");
+    Progress(1, true);
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(_notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL, UpdateSendMs,
+                             &answer))
+      return Timeout;
+    if (answer == 1) return Ok;
+    if (answer >= 0x100) return int32_t(answer - 0x100);
+    int32_t reconnect = Reconnect();
+    if (reconnect != Ok) return reconnect;
+  }
+  return NotFound;
+}
+
+LRESULT ExternalViewer::DoUpdate(const LODObject &source, const char *text, bool replyEarly)
+{
+  if (!IsWindow(_viewerWindow)) return 0;
+  DiagLog("(ExtViewer) Waiting for buffer release");
+  if (TakeMutex(_busyMutex, BusyLockMs) != WAIT_OBJECT_0)
+  {
+    DiagLog("(ExtViewer) Buffer was not released in time.");
+    return 0x100 + Busy;
+  }
+  DiagLog("(ExtViewer) Starting update");
+  // What the user-interface thread owns is copied while it waits for the reply.
+  ExternalViewerConfig config = *_config;
+  std::string body = text && !config.Has(NoModelText) ? text : "";
+  LODObject copy(0.0f);
+  PrepareModel(config, source, copy, LogStep);
+  BeforeUpdate(source.Active(), copy.Active());
+  int32_t locked = LockSection();
+  if (locked != Ok)
+  {
+    ReleaseMutex(_busyMutex);
+    return 0x100 + locked;
+  }
+  if (replyEarly) ReplyMessage(1);
+  Progress(2, false);
+  WriteSharedSection(copy, body.c_str());
+  ReleaseMutex(_busyMutex);
+  DiagLog("(ExtViewer) Update complette");
+  if (config.progressWindow)
+  {
+    if (_viewerProcess) WaitForInputIdle(_viewerProcess, 10000);
+    Progress(0, false);
+  }
+  return 1;
+}
+
+int32_t ExternalViewer::UpdateHere(const LODObject &source, const char *text)
+{
+  DiagLog("(ExtViewer) Starting update without working thread");
+  Progress(1, true);
+  std::string body = text && !_config->Has(NoModelText) ? text : "";
+  LODObject copy(0.0f);
+  PrepareModel(*_config, source, copy, LogStep);
+  BeforeUpdate(source.Active(), copy.Active());
+  int32_t r = LockSection();
+  if (r == Ok)
+  {
+    Progress(2, false);
+    r = WriteSharedSection(copy, body.c_str());
+  }
+  Progress(0, false);
+  return r;
+}
+
+int32_t ExternalViewer::LockSection()
+{
+  if (!_section)
+  {
+    DiagLog("(ExtViewer) Shared memory first init");
+    SECURITY_ATTRIBUTES sa = Inheritable();
+    _section = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, SectionFirstSize, nullptr);
+    if (!_section) return Failed;
+    _sectionSize = SectionFirstSize;
+    _sectionMutex = CreateMutexA(&sa, FALSE, nullptr);
+    if (!_sectionMutex) return Failed;
+  }
+  DiagLog("(ExtViewer) Requesting shared memory lock");
+  DWORD r = TakeMutex(_sectionMutex, SectionLockMs);
+  if (r == WAIT_TIMEOUT)
+  {
+    DiagLog("(ExtViewer) Shared memory lock timeout.");
+    return Timeout;
+  }
+  return r == WAIT_OBJECT_0 ? Ok : Failed;
+}
+
+namespace
+{
+struct SectionMaker
+{
+  HANDLE *section;
+  uint32_t current;
+  void *view = nullptr;
+
+  // The present section while it is large enough; a larger size makes a new section and
+  // closes the old one (the viewer holds its own handle to what it still reads).
+  static uint8_t *Map(uint32_t size, void *context)
+  {
+    auto &self = *static_cast<SectionMaker *>(context);
+    if (self.view) UnmapViewOfFile(self.view);
+    self.view = nullptr;
+    if (size > self.current)
+    {
+      DiagLog("(ExtViewer) Expanding memory");
+      SECURITY_ATTRIBUTES sa = Inheritable();
+      HANDLE bigger = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, size, nullptr);
+      if (!bigger) return nullptr;
+      CloseHandle(*self.section);
+      *self.section = bigger;
+      self.current = size;
+    }
+    self.view = MapViewOfFile(*self.section, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    DiagLog("(ExtViewer) Trying save object, memory reserved %d", int(size - SectionReserve));
+    return static_cast<uint8_t *>(self.view);
+  }
+};
+} // namespace
+
+int32_t ExternalViewer::WriteSharedSection(const LODObject &copy, const char *text)
+{
+  DiagLog("(ExtViewer) Saving object for update");
+  SectionMaker maker{&_section, _sectionSize};
+  uint32_t n = 0;
+  uint32_t size = WriteGrowing(_sectionSize, SectionMaker::Map, &maker, copy, text, n);
+  if (!size)
+  {
+    if (maker.view) UnmapViewOfFile(maker.view);
+    ReleaseMutex(_sectionMutex);
+    return Failed;
+  }
+  _sectionSize = size;
+  _modelBytes = n;
+  DiagLog("(ExtViewer) Trying save object, memory used %d", int(n));
+  DiagLog("(ExtViewer) Preparing handles");
+  WriteHeader(static_cast<uint8_t *>(maker.view), Bits(_notifierWindow), _config ? _config->lodBias : 0.0f,
+              CurrentPhaseTime(copy));
+  UnmapViewOfFile(maker.view);
+  HANDLE viewerSection = DuplicateToViewer(_section, true);
+  HANDLE viewerMutex = DuplicateToViewer(_sectionMutex, true);
+  DiagLog("(ExtViewer) Sending update");
+  _answers.Arm(MsgUpdate);
+  PostMessageA(_viewerWindow, MsgUpdate, WPARAM(Bits(viewerMutex)), LPARAM(Bits(viewerSection)));
+  ReleaseMutex(_sectionMutex);
+  // Without a notifier window nobody could receive the acknowledgement.
+  if (_notifierWindow) WaitForAnswer(UpdateAckMs, MsgUpdate, nullptr);
+  else _answers.Disarm();
+  DiagLog("(ExtViewer) Update finish");
+  if (_config && _config->Has(BringToTop))
+  {
+    SetWindowPos(_viewerWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(_viewerWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return Ok;
+}

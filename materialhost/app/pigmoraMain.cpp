@@ -1,0 +1,159 @@
+// Pigmora's entry: a material file named on the command line goes to a running editor whose
+// material editor takes it, else to a running Pigmora, else this process loads the plug-in
+// and runs it until the material editor closes. Later instances reach this one through a
+// hidden message-only window.
+#include "materialhost/app/pigmoraMain.hpp"
+
+#include "materialhost/app/res/pigmoraResource.h"
+#include "materialhost/app/vuzApp.hpp"
+#include "materialhost/hostFileName.hpp"
+
+#include "base/Debugging/diag.hpp"
+#include "base/Strings/stringRes.hpp"
+#include "links/packages/sharedMemPackage.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+HINSTANCE GInstance = nullptr;
+
+// Hands the name, with its terminating zero, to the peer over the connection.
+bool SendName(Packages::IConnection &connection, const std::string &name, uint32_t *reply)
+{
+  Packages::ISendPackage *package = connection.CreatePackage();
+  if (!package)
+    return false;
+  if (reply)
+  {
+    package->SetOption(Packages::OptionSendTimeout, intptr_t(EditorAnswerTimeoutMs));
+    package->SetOption(Packages::OptionReplyAddress, reinterpret_cast<intptr_t>(reply));
+  }
+  package->Write(name.c_str(), uint32_t(name.size() + 1), true);
+  return connection.Send(package);
+}
+
+// What the enumeration of the editors learns.
+struct EditorSearch
+{
+  const std::string *name;
+  bool taken = false;
+};
+} // namespace
+
+BOOL CALLBACK FindEditorNotifier(HWND window, LPARAM search)
+{
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  if (std::strcmp(title, EditorNotifierTitle) != 0)
+    return TRUE;
+  // The notifier is owned by the editor's main frame, which reads the packages.
+  HWND frame = GetWindow(window, GW_OWNER);
+  if (!frame)
+    return TRUE;
+  auto *editors = reinterpret_cast<EditorSearch *>(search);
+  Packages::ConnectionSharedMem connection(Packages::Window(frame), FileMessage);
+  uint32_t reply = 0;
+  SendName(connection, *editors->name, &reply);
+  if (reply != 1)
+    return TRUE;
+  // Taken: the search ends here and so does the program, with 0.
+  editors->taken = true;
+  return FALSE;
+}
+
+ATOM RegisterHostNotifierClass(HINSTANCE instance)
+{
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = &HostNotifierWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PIGMORA));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDI_PIGMORA_SMALL), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the standard arrow
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = HostNotifierClass;
+  return RegisterClassExA(&windowClass);
+}
+
+int CreateHostNotifierWindow(HINSTANCE instance, int)
+{
+  GInstance = instance;
+  // A host without its window still edits its own file; only later instances miss it.
+  CreateWindowExA(0, HostNotifierClass, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, HWND_MESSAGE, nullptr, instance, nullptr);
+  return 1;
+}
+
+LRESULT CALLBACK HostNotifierWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+  case WM_CREATE: return 1;
+  case FileMessage:
+  {
+    // Any process can post this message with any handle: the receiver maps only a section,
+    // and the name counts only with its zero inside the package.
+    Packages::IReceivedPackage *package = GReceiver.Receive(Packages::Handle(lParam), true);
+    if (!package)
+      return 1;
+    const char *name = Packages::PackageText(*package);
+    if (name && theApp.MaterialEditor())
+      theApp.MaterialEditor()->OpenMaterial(name);
+    else if (!name)
+      DiagLog("Pigmora: a package without a terminated file name was ignored");
+    GReceiver.Dispose(package);
+    return 1;
+  }
+  default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int showMode)
+{
+  GStringRes.SetModule(instance);
+  const std::string name = PigmoraFileName(commandText);
+
+  EditorSearch editors{&name};
+  EnumWindows(&FindEditorNotifier, reinterpret_cast<LPARAM>(&editors));
+  if (editors.taken)
+    return 0;
+
+  if (HWND host = FindWindowExA(HWND_MESSAGE, nullptr, HostNotifierClass, nullptr))
+  {
+    // Posted: the running host opens the file when it gets to it; nothing comes back.
+    Packages::ConnectionSharedMem connection(Packages::Window(host), FileMessage);
+    SendName(connection, name, nullptr);
+    return 0;
+  }
+
+  if (!RegisterHostNotifierClass(instance))
+  {
+    DiagLog("Pigmora: the window class %s cannot be registered (error %lu)", HostNotifierClass, GetLastError());
+    return -1;
+  }
+  CreateHostNotifierWindow(instance, showMode);
+
+  if (!theApp.LoadPlugin(PluginName) && !theApp.LoadPlugin(PluginFallbackName))
+  {
+    MessageBoxA(nullptr, GStringRes.Get(IDS_CANNOT_LOAD_TINTRA), GStringRes.Get(IDS_TINTRA_CAPTION),
+                MB_OK | MB_ICONWARNING);
+    return -1;
+  }
+  theApp.MaterialEditor()->OpenMaterial(name.c_str());
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0)
+  {
+    if (theApp.Plugin()->PreTranslateMessage(&message))
+      continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  theApp.Plugin()->Shutdown();
+  theApp.Plugin()->Finish();
+  return int(message.wParam);
+}

@@ -1,0 +1,298 @@
+// The normals recalculation sizes its arrays once; these cases hold it to the former
+// algorithm, which grew them by steps and kept its tables as layered adjacency lists, on
+// random levels: the same face graph, the same normal indices and the same normal bytes.
+#include "levelBuilder.hpp"
+
+#include "model/edges.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+bool IsSmoothMode(uint32_t flags)
+{
+  uint32_t mode = flags & FaceNormalModeMask;
+  return mode != FaceNormalToMidpoint && mode != FaceNormalFromOrigin && mode != FaceNormalFlat;
+}
+
+bool IsSmoothFace(const ObjectData &level, int32_t face)
+{
+  const FaceRecord &record = level.Face(face);
+  return record.n >= 3 && IsSmoothMode(record.flags);
+}
+
+bool EvenFaces(const ObjectData &, int32_t face) { return face % 2 == 0; }
+
+// The former face graph: the faces of a point in a layered table.
+void FormerFaceGraph(const ObjectData &level, CEdges &graph, const CEdges &sharp, ObjectData::FaceFilter filter)
+{
+  int32_t nFaces = level.NFaces();
+  CEdges facesOfPoint(level.NPoints());
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    if (!filter(level, f)) continue;
+    const FaceRecord &face = level.Face(f);
+    for (int32_t k = 0; k < face.n; ++k) facesOfPoint.SetEdge(face.vs[k].point, f);
+  }
+  graph.SetVertices(nFaces);
+  for (int32_t j = 0; j < nFaces; ++j)
+  {
+    const FaceRecord &face = level.Face(j);
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      int32_t c = face.vs[k].point, d = face.vs[(k + 1) % face.n].point;
+      for (int32_t layer = 0;; ++layer)
+      {
+        int32_t a = facesOfPoint.GetEdge(c, layer);
+        if (a < 0) break;
+        if (a == j) continue;
+        const FaceRecord &other = level.Face(a);
+        int32_t at = 0;
+        while (at < other.n && other.vs[at].point != c) ++at;
+        int32_t b = other.vs[(at + other.n - 1) % other.n].point;
+        if (b == d && !sharp.IsEdge(b, c) && !sharp.IsEdge(c, b)) graph.SetEdge(j, a);
+      }
+    }
+  }
+}
+
+struct Normals
+{
+  std::vector<Vector3P> normals;
+  std::vector<int32_t> index; // four per face
+};
+
+// The former recalculation, into arrays of its own: normals appended one by one, the
+// points recorded per face in a layered table.
+Normals FormerNormals(const ObjectData &level)
+{
+  ObjectData &mutableLevel = const_cast<ObjectData &>(level);
+  int32_t nPoints = level.NPoints(), nFaces = level.NFaces();
+  Normals out;
+  out.index.assign(size_t(nFaces) * 4, 0);
+  auto idx = [&](int32_t f, int32_t k) -> int32_t & { return out.index[size_t(f) * 4 + size_t(k)]; };
+  auto add = [&](const Vector3P &v) {
+    out.normals.push_back(v);
+    return int32_t(out.normals.size() - 1);
+  };
+  std::vector<Vector3P> saved(static_cast<size_t>(nPoints));
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    const FaceRecord &face = level.Face(f);
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      const FaceVertex &v = face.vs[k];
+      if (uint32_t(v.point) < uint32_t(nPoints) && (level.Point(v.point).flags & PointKeepNormal) &&
+          uint32_t(v.normal) < uint32_t(level.NNormals()))
+        saved[size_t(v.point)] = level.Normal(v.normal);
+    }
+  }
+  CEdges sharp;
+  level.GetSharpEdges(sharp);
+  CEdges graph;
+  FormerFaceGraph(level, graph, sharp, IsSmoothFace);
+  CEdges recorded(std::max(nPoints, nFaces));
+  std::vector<int32_t> keptIndex(size_t(nPoints), -1);
+  std::vector<int32_t> pending;
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    FaceT face(&mutableLevel, f);
+    const FaceRecord &rec = level.Face(f);
+    if (!IsFaceUsableForNormals(face))
+    {
+      for (int32_t k = 0; k < 4; ++k) idx(f, k) = 0;
+      continue;
+    }
+    uint32_t mode = rec.flags & FaceNormalModeMask;
+    if (mode == FaceNormalToMidpoint)
+    {
+      for (int32_t k = 0; k < rec.n; ++k)
+      {
+        const Vector3P &prev = face.Position((k + rec.n - 1) % rec.n), &next = face.Position((k + 1) % rec.n);
+        idx(f, k) = add((prev + next) * 0.5f - face.Position(k));
+      }
+      continue;
+    }
+    if (mode == FaceNormalFromOrigin)
+    {
+      for (int32_t k = 0; k < rec.n; ++k) idx(f, k) = add(face.Position(k).Normalized());
+      continue;
+    }
+    if (mode == FaceNormalFlat)
+    {
+      Vector3P normal;
+      face.CalculateNormal(normal);
+      int32_t index = add(normal);
+      for (int32_t k = 0; k < rec.n; ++k) idx(f, k) = index;
+      continue;
+    }
+    for (int32_t k = 0; k < rec.n; ++k)
+    {
+      int32_t p = rec.vs[k].point;
+      if (level.Point(p).flags & PointKeepNormal)
+      {
+        if (keptIndex[size_t(p)] < 0) keptIndex[size_t(p)] = add(Vector3P(0, 0, 0));
+        idx(f, k) = keptIndex[size_t(p)];
+        continue;
+      }
+      if (recorded.IsEdge(p, f)) continue;
+      int32_t g = add(Vector3P(0, 0, 0));
+      recorded.SetEdge(f, p);
+      idx(f, k) = g;
+      pending.assign(1, f);
+      while (!pending.empty())
+      {
+        int32_t from = pending.back();
+        pending.pop_back();
+        for (int32_t layer = 0;; ++layer)
+        {
+          int32_t n = graph.GetEdge(from, layer);
+          if (n < 0) break;
+          const FaceRecord &next = level.Face(n);
+          int32_t at = 0;
+          while (at < next.n && next.vs[at].point != p) ++at;
+          if (at == next.n || recorded.IsEdge(p, n)) continue;
+          recorded.SetEdge(n, p);
+          idx(n, at) = g;
+          pending.push_back(n);
+        }
+      }
+    }
+  }
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    FaceT face(&mutableLevel, f);
+    const FaceRecord &rec = level.Face(f);
+    if (!IsFaceUsableForNormals(face) || !IsSmoothMode(rec.flags)) continue;
+    bool negate = (rec.flags & FaceNormalModeMask) == FaceNormalReversed;
+    int32_t own = -1;
+    for (int32_t j = 0; j < rec.n; ++j)
+    {
+      int32_t k = idx(f, j), p = rec.vs[j].point;
+      if (level.Point(p).flags & PointKeepNormal)
+      {
+        out.normals[size_t(k)] = saved[size_t(p)];
+        continue;
+      }
+      Vector3P c;
+      face.CalculateNormalAtVertex(c, j);
+      for (int32_t axis = 0; axis < 3; ++axis)
+        if (c[axis] == FLT_MAX) c[axis] = 0;
+      if (negate) c = -c;
+      Vector3P normal = out.normals[size_t(k)];
+      if (!(normal == Vector3P(0, 0, 0)) && (normal + c).SquareSize() < 1e-12f)
+      {
+        if (own < 0) own = add(c);
+        idx(f, j) = own;
+        continue;
+      }
+      out.normals[size_t(k)] = normal + c;
+    }
+  }
+  for (Vector3P &normal : out.normals) normal.Normalize();
+  if (out.normals.empty() && nFaces > 0) add(Vector3P(0, 1, 0));
+  return out;
+}
+
+// A bumpy grid of quads and triangles whose points, flags and windings vary: shared and
+// sharp edges, faces turned the other way, repeated and collapsed corners, every normal
+// mode, kept and angle-weighted points, flat stretches where contributions cancel.
+void RandomLevel(ObjectData &level, std::mt19937 &random)
+{
+  auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+  int32_t side = 2 + int32_t(pick(9));
+  for (int32_t y = 0; y <= side; ++y)
+    for (int32_t x = 0; x <= side; ++x)
+    {
+      float z = pick(3) == 0 ? 0.0f : float(int32_t(pick(5)) - 2) * 0.5f;
+      uint32_t flags = 0;
+      if (pick(8) == 0) flags |= PointKeepNormal;
+      if (pick(6) == 0) flags |= PointAngleWeighted;
+      AddPoint(level, float(x), float(y), z, flags);
+    }
+  const uint32_t modes[] = {0, 0, 0, FaceNormalReversed, FaceNormalToMidpoint, FaceNormalFromOrigin, FaceNormalFlat};
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x)
+    {
+      int32_t p = y * (side + 1) + x;
+      int32_t quad[4] = {p, p + 1, p + side + 2, p + side + 1};
+      if (pick(4) == 0) std::reverse(quad, quad + 4);
+      if (pick(12) == 0) quad[2] = quad[0]; // a corner twice
+      uint32_t flags = modes[pick(7)];
+      if (pick(3) == 0)
+      {
+        AddFace(level, {quad[0], quad[1], quad[2]}, flags);
+        AddFace(level, {quad[0], quad[2], quad[3]}, modes[pick(7)]);
+      }
+      else
+        AddFace(level, {quad[0], quad[1], quad[2], quad[3]}, flags);
+      if (pick(10) == 0) AddFace(level, {quad[1], quad[0], quad[2]}); // folded back on its neighbour
+      if (pick(25) == 0) AddFace(level, {quad[0], quad[1]});           // a line
+    }
+  for (int32_t i = 0, n = int32_t(pick(uint32_t(side * side))); i < n; ++i)
+  {
+    int32_t p = int32_t(pick(uint32_t(level.NPoints())));
+    int32_t q = pick(2) ? p + 1 : p + side + 1;
+    if (q < level.NPoints()) level.AddSharpEdge(p, q);
+  }
+}
+
+void ExpectSameGraph(const CEdges &a, const CEdges &b, int32_t n, int round)
+{
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t layer = 0;; ++layer)
+    {
+      ASSERT_EQ(a.GetEdge(i, layer), b.GetEdge(i, layer)) << "round " << round << " face " << i << " entry " << layer;
+      if (a.GetEdge(i, layer) < 0) break;
+    }
+}
+} // namespace
+
+TEST(RecalcNormalsEquivalence, TheFaceGraphListsTheFormerNeighboursInOrder)
+{
+  std::mt19937 random(46);
+  for (int round = 0; round < 200; ++round)
+  {
+    ObjectData level;
+    RandomLevel(level, random);
+    CEdges sharp;
+    level.GetSharpEdges(sharp);
+    for (ObjectData::FaceFilter filter : {IsSmoothFace, EvenFaces})
+    {
+      CEdges ours, former;
+      level.BuildFaceGraph(ours, sharp, filter);
+      FormerFaceGraph(level, former, sharp, filter);
+      ExpectSameGraph(ours, former, level.NFaces(), round);
+    }
+  }
+}
+
+TEST(RecalcNormalsEquivalence, IndicesAndNormalBytesMatchTheFormerAlgorithm)
+{
+  std::mt19937 random(4646);
+  for (int round = 0; round < 300; ++round)
+  {
+    ObjectData level;
+    RandomLevel(level, random);
+    // A second run starts from normals already there: kept points carry theirs over.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+      Normals former = FormerNormals(level);
+      level.RecalcNormals();
+      ASSERT_EQ(level.NNormals(), int32_t(former.normals.size())) << "round " << round << " pass " << pass;
+      for (int32_t i = 0; i < level.NNormals(); ++i)
+        ASSERT_EQ(std::memcmp(&level.Normal(i), &former.normals[size_t(i)], sizeof(Vector3P)), 0)
+          << "round " << round << " pass " << pass << " normal " << i;
+      for (int32_t f = 0; f < level.NFaces(); ++f)
+        for (int32_t k = 0; k < 4; ++k)
+          ASSERT_EQ(level.Face(f).vs[k].normal, former.index[size_t(f) * 4 + size_t(k)])
+            << "round " << round << " pass " << pass << " face " << f << " vertex " << k;
+    }
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Address space reserved in one piece and backed by memory page by page: the memory
+// service keeps its large blocks there, so that a block grows where it stands.
+namespace Platform
+{
+// The granularity of reservations and commits (a multiple of the page size).
+size_t PageGranularity();
+// Reserves bytes of address space with nothing behind them; null when it cannot.
+void *ReservePages(size_t bytes);
+// Backs [at, at + bytes) of a reservation with readable and writable zero pages; false
+// when the system has no memory for them. at and bytes are multiples of the granularity.
+bool CommitPages(void *at, size_t bytes);
+// Gives the memory of [at, at + bytes) back; the range stays reserved.
+void DecommitPages(void *at, size_t bytes);
+} // namespace Platform

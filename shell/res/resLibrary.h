@@ -1,0 +1,26 @@
+// Resource ids of the resource library bar (template 384): its tree, pictures and menu.
+// The menu's command ids are those of tools/reslib/resLibrary.hpp (ResLibCommand).
+#pragma once
+
+#define IDD_RESOURCE_LIBRARY 384
+#define IDB_RESLIB_ITEMS 385
+#define IDR_RESLIB_MENU 386
+#define IDB_RESLIB_STATES 470
+#define IDC_RESLIB_TREE 1395
+#define ID_RESLIB_OPEN 33293
+#define ID_RESLIB_LOAD_USE 33292
+#define ID_RESLIB_SELECT_IN_OBJECT 33294
+#define ID_RESLIB_CREATE_PROXY 33305
+#define ID_RESLIB_CREATE_MATERIAL 33428
+#define ID_RESLIB_EXPLORE 33307
+#define ID_RESLIB_RENAME 33312
+#define ID_RESLIB_SORT_TEXTURE 33320
+#define ID_RESLIB_SORT_MATERIALS 33314
+#define ID_RESLIB_SORT_FLAGS 33318
+#define ID_RESLIB_SORT_COUNT 33319
+#define ID_RESLIB_CHECK_IN 33824
+#define ID_RESLIB_CHECK_OUT 33825
+#define ID_RESLIB_UNDO_CHECK_OUT 33829
+#define ID_RESLIB_HISTORY 33423
+#define ID_RESLIB_GET_LATEST 33424
+#define ID_RESLIB_SCC_PROPERTIES 33425

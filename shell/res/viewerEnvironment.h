@@ -1,0 +1,18 @@
+// Resource ids of the viewer environment editor (template 420).
+#pragma once
+
+#define IDD_VIEWER_ENVIRONMENT 420
+#define IDC_VENV_OVERCAST 1396
+#define IDC_VENV_FOG 1397
+#define IDC_VENV_THIRD 1398
+#define IDC_VENV_TIME_PICKER 1399
+#define IDC_VENV_TIME_SCROLL 1401
+#define IDC_VENV_COLOURS 1402
+#define IDC_VENV_PRESETS 1403
+#define IDC_VENV_THIRD_ON 1432
+#define IDC_VENV_OVERCAST_EDIT 1442
+#define IDC_VENV_FOG_EDIT 1443
+#define IDC_VENV_THIRD_EDIT 1171
+#define IDC_VENV_COLOUR_TEXT 1179
+#define IDC_VENV_SAVE 1264
+#define IDC_VENV_DELETE 1263

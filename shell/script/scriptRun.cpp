@@ -1,0 +1,89 @@
+// One run of a script inside the editor, apart from its windows.
+#include "shell/script/scriptRun.hpp"
+
+#include "document/commands/comInt.hpp"
+#include "document/handlers/updateObjectCommand.hpp"
+#include "model/lodObject.hpp"
+#include "model/objectData.hpp"
+#include "script/Host/editorScriptTables.hpp"
+#include "script/Host/vxScriptHost.hpp"
+#include "script/Model/modelValues.hpp"
+#include "shell/script/scriptConfig.hpp"
+
+#include <cfenv>
+#include <cmath>
+
+ScriptRun::ScriptRun() = default;
+
+ScriptRun::~ScriptRun()
+{
+  // The values go with the state before the copy they may name.
+  if (_state) _state->SetDebugger(nullptr);
+  _state.reset();
+  _host.reset();
+}
+
+bool ScriptRun::Prepare(const ScriptRunSettings &settings, void (*registerApp)(GameState &))
+{
+  _settings = settings;
+  _state = std::make_unique<GameState>();
+  _host = std::make_unique<VxScriptClass>();
+  _host->SetIncludePaths(settings._includeFolders.c_str());
+  if (!_host->LoadScriptFile(settings._scriptPath.c_str()))
+  {
+    _errorText = _host->GetPreprocessErrorText().Data();
+    return false;
+  }
+  if (registerApp) registerApp(*_state);
+  RegisterEditorScriptTables(*_state);
+  if (settings._config) LoadScriptConfig(*settings._config, *_state);
+  if (settings._optionsMode || !settings._document)
+    _state->VarSet("this", GameValue("options"), false);
+  else
+  {
+    _copy = std::make_unique<LODObject>(*settings._document);
+    Ref<LODObjectRef> holder(new LODObjectRef(_copy.get(), false));
+    Pathname path(settings._documentPath.empty() ? nullptr : settings._documentPath.c_str());
+    _state->VarSet("this", GameValue(new GdLODObject(holder.GetRef(), path)), false);
+  }
+  // A local name: it lives in the run's outermost scope, the host.
+  _host->VarSet("___current_dialog", GameValue(settings._dialogParent.c_str()), false);
+  _state->SetDebugger(&_control);
+  _prepared = true;
+  return true;
+}
+
+int32_t ScriptRun::Execute()
+{
+  if (!_prepared) return -1;
+  GameValue result = _host->Execute(*_state);
+  return ScriptExitCode(result.GetScalar(), !result.IsNil() && result.GetType() == GameScalar);
+}
+
+int32_t ScriptExitCode(float result, bool isNumber)
+{
+  if (!isNumber || std::isnan(result)) return 0;
+  if (result >= 2147483647.0f) return INT32_MAX;
+  if (result <= -2147483648.0f) return INT32_MIN;
+  // The default rounding: to nearest, halves to even.
+  return int32_t(std::nearbyint(result));
+}
+
+std::unique_ptr<LODObject> ScriptRun::TakeResult(int32_t exitCode)
+{
+  if (!_copy || exitCode < 0 || _control.IsAborted()) return nullptr;
+  for (int32_t i = 0; i < _copy->NLevels(); ++i) _copy->Level(i)->RecalcNormals();
+  return std::move(_copy);
+}
+
+void ScriptRun::Finish()
+{
+  if (_prepared && _settings._config) SaveScriptConfig(*_settings._config, *_state);
+}
+
+bool ApplyScriptResult(CComInt &interpreter, std::unique_ptr<LODObject> result, const char *actionName)
+{
+  if (!result) return false;
+  if (interpreter.BeginAction(actionName) != 0) return false;
+  return interpreter.Execute(new CIUpdateObject(std::move(result))) == 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// One run of a script inside the editor, apart from its windows: the interpreter state and
+// the host, the registration road, the stored values, `this` bound to a deep copy of the
+// document's model (or to "options"), the worker's part, and the result handed back as
+// the model to put in the document's place. The frame drives it: Prepare on the
+// user-interface thread, Execute on the worker, then TakeResult and Finish once the
+// worker has ended.
+
+#include "script/Evaluator/scriptDebuggerBase.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CComInt;
+class GameState;
+class IScriptConfigKey;
+class LODObject;
+class LODObjectRef;
+class VxScriptClass;
+
+// The run's control: the run window sets its mode (4 stops the script at its next
+// statement, 1 breaks into a debugger), the interpreter reads it between statements.
+class ScriptRunControl final : public ScriptDebuggerBase
+{
+public:
+  // Without a debugger to show the position, a break goes on running.
+  void Stop() override {}
+  void StopOnWatch(const char *, const GameValue &) override {}
+  bool IsAborted() const { return GetRunMode() == ModeAbort; }
+};
+
+struct ScriptRunSettings
+{
+  std::string _scriptPath;
+  // Option 1035: ";"-separated include folders.
+  std::string _includeFolders;
+  // `this` is the text "options" and nothing is applied.
+  bool _optionsMode = false;
+  // The document's model and path (not used in options mode).
+  const LODObject *_document = nullptr;
+  std::string _documentPath;
+  // The parent window of the script's dialogs as "%x" text.
+  std::string _dialogParent;
+  // The script's stored values; null keeps none.
+  IScriptConfigKey *_config = nullptr;
+};
+
+class ScriptRun
+{
+public:
+  ScriptRun();
+  ~ScriptRun();
+  ScriptRun(const ScriptRun &) = delete;
+  ScriptRun &operator=(const ScriptRun &) = delete;
+
+  // Preprocesses the script; when that fails, false with the message in the error text and
+  // nothing registered. Otherwise registers the editor's tables (after `registerApp`, the
+  // editor's own functions, when given), loads the stored values and binds `this` and the
+  // dialog parent.
+  bool Prepare(const ScriptRunSettings &settings, void (*registerApp)(GameState &) = nullptr);
+  const std::string &GetErrorText() const { return _errorText; }
+
+  // The worker's part: runs the script; its result read as a number and rounded to the
+  // nearest whole number, halves to even (nil and what is no number give 0).
+  int32_t Execute();
+
+  // After the worker has ended: the copy to put in the document's place, its normals
+  // recomputed; null in options mode, for a negative exit code and for a stopped run (the
+  // copy is deleted then).
+  std::unique_ptr<LODObject> TakeResult(int32_t exitCode);
+  // After the worker has ended: the stored values written back.
+  void Finish();
+
+  GameState &State() { return *_state; }
+  ScriptRunControl &Control() { return _control; }
+
+private:
+  std::unique_ptr<GameState> _state;
+  std::unique_ptr<VxScriptClass> _host;
+  ScriptRunControl _control;
+  ScriptRunSettings _settings;
+  // The copy bound to `this`, held here without the values owning it.
+  std::unique_ptr<LODObject> _copy;
+  std::string _errorText;
+  bool _prepared = false;
+};
+
+// The script's result rounded as the worker's exit code: halves to even, nil, not-a-number
+// and what is no number 0, beyond the 32-bit range the nearest end.
+int32_t ScriptExitCode(float result, bool isNumber);
+
+// Puts the result in the document's place as one undoable action of that name; false when
+// the interpreter refused it (the model is unchanged then).
+bool ApplyScriptResult(CComInt &interpreter, std::unique_ptr<LODObject> result, const char *actionName);

@@ -1,0 +1,529 @@
+// Scripts run from the Automation menu inside the editor: the result is one undoable "Run
+// script" action, a negative result or a preprocessing error leaves the history alone, and
+// Cancel stops a running script without touching the model. The script console shows
+// their output and takes their input; Edit Script opens a script in the script editor.
+#include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "model/lodObject.hpp"
+#include "shell/app/options.hpp"
+#include "shell/app/morphek2App.hpp"
+#include "shell/res/resource.h"
+#include "shell/res/scriptConsole.h"
+#include "shell/script/dlgRunScript.hpp"
+#include "shell/script/scriptConsoleBar.hpp"
+#include "shell/script/scriptConfigKey_win.hpp"
+#include "shell/tests/editorFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+int32_t CountActions(const char *name)
+{
+  int32_t n = 0;
+  for (const CICommand *c = GComInt->FirstCommand(); c; c = c->Next())
+    if (c->IsActionMarker() && static_cast<const CIBeginAction *>(c)->GetName() == name) ++n;
+  return n;
+}
+
+// A program of the tests beside this one.
+std::string BesideTestProgram(const char *name)
+{
+  char program[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string path = program;
+  return path.substr(0, path.rfind('\\') + 1) + name;
+}
+
+HWND RunWindow()
+{
+  return ::FindWindowExA(nullptr, nullptr, "#32770", "Running the script...");
+}
+} // namespace
+
+class ScriptRunEditorTest : public EditorFrameTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorFrameTest::SetUp();
+    _folder = TestFolder("scriptRuns");
+    char before[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, before);
+    _before = before;
+    StartOnCube();
+    ASSERT_NE(GDocument, nullptr);
+    // The running-script window is shown and driven by its timer.
+    _answers._showUnscriptedDialogs = true;
+  }
+  void TearDown() override
+  {
+    EditorTests::ForgetStep();
+    EditorFrameTest::TearDown();
+  }
+
+  std::string Script(const char *name, const char *text)
+  {
+    std::string path = _folder + "\\" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Runs the script through Run Script while the step, called every 50 ms with the run
+  // window (or null), drives it; the run window's timers move on with the clock.
+  void RunScript(const std::string &path, std::function<void(HWND)> step = {})
+  {
+    _answers.AnswerFileDialog(path.c_str());
+    // The step ends (and its timer with it) once the command is through, so that no timer
+    // of this test drives the steps of later ones.
+    bool finished = false, ended = false;
+    EditorTests::WhenUp([&] {
+      if (finished) return ended = true;
+      _clock.Advance(20);
+      if (step) step(RunWindow());
+      return false;
+    });
+    _driver.Command(ID_SCRIPT_RUN);
+    finished = true;
+    EXPECT_TRUE(_driver.PumpUntil([&] { return ended; }, 2000));
+    EditorTests::ForgetStep();
+    _driver.Pump();
+  }
+
+  int32_t Levels() { return GDocument->GetModel()->NLevels(); }
+
+  std::string _folder, _before;
+};
+
+TEST_F(ScriptRunEditorTest, AScriptThatAddsALevelIsOneRunScriptActionThatUndoRestores)
+{
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  for (const char *last : {"0", "nil", "2.5"})
+  {
+    SCOPED_TRACE(last);
+    RunScript(Script("addLevel.qzvxs", (std::string("addLevel this; ") + last).c_str()));
+    EXPECT_EQ(Levels(), levels + 1);
+    EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+    EXPECT_EQ(CountActions("Run script"), 1);
+    _driver.Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Levels(), levels);
+  }
+  EXPECT_EQ(RunWindow(), nullptr);
+}
+
+TEST_F(ScriptRunEditorTest, ANegativeResultOrAPreprocessingErrorLeavesTheHistoryAlone)
+{
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  RunScript(Script("negative.qzvxs", "addLevel this; -1"));
+  EXPECT_EQ(Levels(), levels);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+
+  _answers._asked.clear();
+  RunScript(Script("broken.qzvxs", "#include \"nowhere.h\"\naddLevel this"));
+  EXPECT_EQ(Levels(), levels);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_NE(_answers._asked[0].find("Preprocess error: 1 #include file not found"), std::string::npos)
+      << _answers._asked[0];
+}
+
+TEST_F(ScriptRunEditorTest, CancelStopsARunningScriptAndTheModelStaysAsItWas)
+{
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  bool shot = false, cancelled = false;
+  int ticks = 0;
+  RunScript(Script("endless.qzvxs", "addLevel this; while {true} do {_k = 0; while {_k < 9000} do {_k = _k + 1}}; 1"),
+            [&](HWND window) {
+              if (!window || cancelled) return;
+              if (++ticks < 4) return;
+              if (!shot)
+              {
+                shot = EditorTests::ShootWindow(window, _before + "\\shell_run_script.bmp");
+                EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, IDCANCEL)));
+                EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, IDOK))) << "Debug without a debugger";
+              }
+              ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+              cancelled = true;
+            });
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(Levels(), levels);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
+TEST_F(ScriptRunEditorTest, ScriptsReadAndSetOptionsAndKeepTheirValuesBetweenRuns)
+{
+  int32_t steps = GComInt->GetStepCount();
+  RunScript(Script("options.qzvxs",
+                   "vxSetConfig [1005, true]; vxSetConfig [1012, 25]; "
+                   "vxSetConfig [1017, str [vxGetConfig 999, vxGetConfig 1039, vxGetConfig 1038.4 == vxGetConfig 1038, "
+                   "vxGetConfigScalar 1012, vxEditMaterial \"a.rvmat\"]]; -1"));
+  EXPECT_STREQ(GOptions->GetString(1005), "Yes");
+  EXPECT_STREQ(GOptions->GetString(1012), "25");
+  EXPECT_STREQ(GOptions->GetString(1017), "[string,string,true,25,false]");
+
+  std::string kept = Script("kept.qzvxs", "cfg_a = 3; cfg_b = \"x\"; -1");
+  RunScript(kept);
+  RunScript(Script("kept.qzvxs", "vxSetConfig [1017, str [cfg_a, cfg_b]]; cfg_a = nil; -1"));
+  EXPECT_STREQ(GOptions->GetString(1017), "[3,\"x\"]");
+  HKEY application = theApp.GetAppRegistryKey();
+  ASSERT_NE(application, nullptr);
+  RegistryScriptConfigKey key(application, kept);
+  ::RegCloseKey(application);
+  std::vector<ScriptConfigValue> values = key.ReadValues();
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0]._name, "cfg_b");
+  EXPECT_EQ(values[0]._type, uint32_t(REG_SZ));
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
+namespace
+{
+// Types the text at the end of the console and presses Enter there.
+void TypeLine(CScriptConsoleBar &console, const char *text)
+{
+  HWND edit = console.GetEdit();
+  int end = ::GetWindowTextLengthA(edit);
+  ::SendMessageA(edit, EM_SETSEL, WPARAM(end), LPARAM(end));
+  ::SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  ::SendMessageA(edit, WM_CHAR, '\r', 0);
+}
+
+std::string RunWindowAsked(const ScriptedAnswers &answers, const char *part)
+{
+  for (const std::string &text : answers._asked)
+    if (text.find(part) != std::string::npos) return text;
+  return {};
+}
+} // namespace
+
+TEST_F(ScriptRunEditorTest, TheConsoleShowsTheScriptsOutputAndALineTypedThereIsItsInput)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  ASSERT_NE(console._hWnd, nullptr);
+  EXPECT_FALSE(console.IsWindowVisible()) << "hidden at first";
+  bool typed = false, locked = false;
+  RunScript(Script("ask.qzvxs", "_s = openStandardIO; _s << \"What is your name?\" << eoln; "
+                                "vxSetConfig [1017, getLine _s]; -1"),
+            [&](HWND window) {
+              if (!window || typed) return;
+              if (console.GetText().find("What is your name?") == std::string::npos) return;
+              // Output while a script runs shows the console; only it takes input then.
+              EXPECT_TRUE(console.IsWindowVisible());
+              EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_hWnd));
+              EXPECT_TRUE(::IsWindowEnabled(console.GetEdit()));
+              EXPECT_FALSE(::IsWindowEnabled(GMainFrame->_bars._lods._hWnd));
+              EXPECT_FALSE(::IsWindowEnabled(GMainFrame->_splitter._hWnd));
+              EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, DlgRunScript::UnlockConsoleId)));
+              locked = true;
+              TypeLine(console, "Ada");
+              EXPECT_TRUE(EditorTests::ShootWindow(GMainFrame->_hWnd, _before + "\\shell_script_console.bmp"));
+              typed = true;
+            });
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_STREQ(GOptions->GetString(1017), "Ada");
+  EXPECT_NE(console.GetText().find("What is your name?\r\nAda\r\n"), std::string::npos) << console.GetText();
+  EXPECT_FALSE(console.IsScriptRunning());
+  EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_bars._lods._hWnd)) << "the lock goes with the window";
+  EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_splitter._hWnd));
+}
+
+TEST_F(ScriptRunEditorTest, CancelOnAScriptWaitingForInputAsksAndNoKeepsTheWindowUntilALineEndsTheRun)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  _answers.AnswerMessageBox(433, IDNO);
+  int ticks = 0;
+  bool cancelled = false, typed = false;
+  RunScript(Script("wait.qzvxs", "_l = getLine openStandardIO; addLevel this; 1"), [&](HWND window) {
+    if (!window || typed) return;
+    if (!cancelled)
+    {
+      if (++ticks < 3) return;
+      // Cancel waits for the worker, which waits for input, then asks.
+      ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+      cancelled = true;
+      EXPECT_NE(RunWindowAsked(_answers, "doesn't respond to cancel signal"), "");
+      EXPECT_NE(RunWindow(), nullptr) << "No keeps the window";
+      return;
+    }
+    TypeLine(console, "go on");
+    typed = true;
+  });
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(Levels(), levels) << "a cancelled run is not applied";
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
+TEST_F(ScriptRunEditorTest, TheConsoleKeepsWithinItsLimitResendsLinesRefusesEnterWhileBusyAndDropsUnreadInput)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  HWND edit = console.GetEdit();
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_NE(input, nullptr);
+  auto readInput = [&](size_t want) {
+    std::string got;
+    _driver.PumpUntil([&] {
+      DWORD available = 0;
+      if (::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available)
+      {
+        std::string chunk(available, '\0');
+        DWORD read = 0;
+        ::ReadFile(input, chunk.data(), available, &read, nullptr);
+        got.append(chunk.data(), read);
+      }
+      return got.size() >= want;
+    }, 2000);
+    return got;
+  };
+
+  // 70,000 characters at once.
+  std::string lines;
+  for (int i = 0; lines.size() < 30000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  ::SendMessageA(console._hWnd, CScriptConsoleBar::MsgAppendOutput, lines.size(), reinterpret_cast<LPARAM>(lines.c_str()));
+  std::string big(70000, 'x');
+  ::SendMessageA(console._hWnd, CScriptConsoleBar::MsgAppendOutput, big.size(), reinterpret_cast<LPARAM>(big.c_str()));
+  EXPECT_LE(console.GetText().size(), 65000u);
+  EXPECT_EQ(console.GetText(), std::string(65000, 'x'));
+  ::SetWindowTextA(edit, "");
+
+  console.SetScriptRunning(true);
+  console.AppendText("first line\r\nsecond\r\n", 20);
+  // Enter on an earlier line sends that whole line again.
+  ::SendMessageA(edit, EM_SETSEL, 3, 3);
+  ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(readInput(12), "first line\r\n");
+  // Nothing typed: a line break alone.
+  TypeLine(console, "");
+  EXPECT_EQ(readInput(2), "\r\n");
+  EXPECT_EQ(console.GetInputMark(), size_t(::GetWindowTextLengthA(edit)));
+
+  // A writer that holds the pipe: Enter is refused and says so.
+  HANDLE release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct Holder { CRITICAL_SECTION *lock; HANDLE release; HANDLE held; } holder{&console.InputLock(), release,
+                                                                                ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = ::CreateThread(nullptr, 0, [](void *p) -> DWORD {
+    auto *h = static_cast<Holder *>(p);
+    ::EnterCriticalSection(h->lock);
+    ::SetEvent(h->held);
+    ::WaitForSingleObject(h->release, INFINITE);
+    ::LeaveCriticalSection(h->lock);
+    return 0;
+  }, &holder, 0, nullptr);
+  ASSERT_EQ(::WaitForSingleObject(holder.held, 5000), WAIT_OBJECT_0);
+  _answers._asked.clear();
+  TypeLine(console, "refused");
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0], "Unable to send text. Input pipe is busy.");
+  ::SetEvent(release);
+  ::WaitForSingleObject(thread, 5000);
+  for (HANDLE h : {thread, release, holder.held}) ::CloseHandle(h);
+
+  // What no script read is dropped when the run ends.
+  TypeLine(console, "left over");
+  _driver.PumpUntil([&] {
+    DWORD available = 0;
+    return ::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available > 0;
+  }, 2000);
+  console.SetScriptRunning(false);
+  DWORD available = 1;
+  EXPECT_TRUE(::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr));
+  EXPECT_EQ(available, 0u);
+}
+
+TEST_F(ScriptRunEditorTest, TheConsoleIsToggledFromTheMenuAndItsFontIsKept)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  _driver.Command(ID_VIEW_SCRIPT_CONSOLE);
+  _driver.Pump();
+  EXPECT_TRUE(console.IsWindowVisible());
+  _driver.Command(ID_VIEW_SCRIPT_CONSOLE);
+  _driver.Pump();
+  EXPECT_FALSE(console.IsWindowVisible());
+
+  LOGFONTA chosen = console.GetConsoleFont();
+  chosen.lfHeight = -17;
+  std::strcpy(chosen.lfFaceName, "Courier New");
+  console.SetConsoleFont(chosen);
+  _answers.AnswerDialog(ID_SCRIPT_CONSOLE_FONT, IDOK);
+  _driver.Command(ID_SCRIPT_CONSOLE_FONT);
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(theApp.GetProfileBinary("Settings", "ConsoleFont", stored));
+  ASSERT_EQ(stored.size(), 60u);
+  EXPECT_EQ(std::memcmp(stored.data(), &chosen, 60), 0);
+
+  // The next start applies it.
+  _driver.Stop();
+  StartOnCube();
+  EXPECT_EQ(GMainFrame->_console.GetConsoleFont().lfHeight, -17);
+  EXPECT_STREQ(GMainFrame->_console.GetConsoleFont().lfFaceName, "Courier New");
+}
+
+TEST_F(ScriptRunEditorTest, EditScriptOpensTheChosenScriptInTheScriptEditorProgram)
+{
+  _answers._asked.clear();
+  GOptions->SetString("", 1034, false);
+  _driver.Command(ID_SCRIPT_EDIT);
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0].rfind("No Script editor selected.", 0), 0u) << _answers._asked[0];
+
+  std::string folder = _folder + "\\edit here";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::string script = folder + "\\my script.qzvxs";
+  std::string journal = _folder + "\\editJournal.txt";
+  ::DeleteFileA(journal.c_str());
+  ::SetEnvironmentVariableA("VX_COMMAND_JOURNAL", journal.c_str());
+  std::string editor = BesideTestProgram("commandJournal.exe");
+  GOptions->SetString(editor.c_str(), 1034, false);
+  _answers._asked.clear();
+  _answers.AnswerFileDialog(script.c_str());
+  _driver.Command(ID_SCRIPT_EDIT);
+  std::string started;
+  _driver.PumpUntil([&] { return !(started = EditorTests::ReadFile(journal)).empty(); }, 10000);
+  ::SetEnvironmentVariableA("VX_COMMAND_JOURNAL", nullptr);
+  EXPECT_TRUE(_answers._asked.empty()) << _answers._asked[0];
+  EXPECT_NE(started.find("\"" + script + "\""), std::string::npos) << started;
+  EXPECT_NE(started.find("\n" + folder + "\n"), std::string::npos) << "the script's folder is the working folder: "
+                                                                   << started;
+  EXPECT_EQ(std::string(GOptions->GetString(1027)), folder + "\\");
+}
+
+TEST_F(ScriptRunEditorTest, AnExternalEntryRunsItsProgramWithQuotedPathsAndItsLogGoesWhereTheUserSaves)
+{
+  std::string journal = _folder + "\\externalJournal.txt";
+  std::string saved = _folder + "\\saved output.log";
+  for (const std::string &file : {journal, saved}) ::DeleteFileA(file.c_str());
+  ::SetEnvironmentVariableA("VX_COMMAND_JOURNAL", journal.c_str());
+  std::string program = BesideTestProgram("commandJournal.exe");
+  std::string folder = program.substr(0, program.rfind('\\'));
+  ScriptMenuList items(1);
+  items[0].name = "Outside";
+  items[0].path = program;
+  items[0].commandLine = "-x %1";
+  items[0].outputPrompt = "Logs|*.log";
+  items[0].id = 5;
+  items[0].flags = ScriptMenuItem::External | ScriptMenuItem::LogOutput | ScriptMenuItem::LastInLevel;
+  GMainFrame->GetScriptManager().Items() = items;
+  GMainFrame->BuildScriptMenu();
+  _answers.AnswerMessageBox(438, IDNO);
+  _answers.AnswerFileDialog(saved.c_str());
+  _driver.Command(ScriptMenu::CommandBase + 5);
+  // The program runs on after the command: its log is offered once it has ended.
+  EXPECT_TRUE(_driver.PumpUntil([&] { return ::GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  ::SetEnvironmentVariableA("VX_COMMAND_JOURNAL", nullptr);
+  std::string started = EditorTests::ReadFile(journal);
+  std::string document = static_cast<const char *>(GDocument->GetPathName());
+  std::string prefix = "\"" + items[0].path + "\" -x \"" + document + "\" \"";
+  EXPECT_EQ(started.rfind(prefix, 0), 0u) << started;
+  EXPECT_NE(started.find(".tmp\"\n" + folder + "\n"), std::string::npos) << "the log last, the program's folder: "
+                                                                        << started;
+  EXPECT_EQ(EditorTests::ReadFile(saved), started.substr(0, started.find('\n'))) << "the log holds the output";
+
+  // The console has the standard handles again.
+  const char back[] = "console again\r\n";
+  DWORD written = 0;
+  EXPECT_TRUE(::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), back, DWORD(sizeof back - 1), &written, nullptr));
+  EXPECT_TRUE(_driver.PumpUntil(
+      [&] { return GMainFrame->_console.GetText().find("console again") != std::string::npos; }, 2000));
+}
+
+TEST_F(ScriptRunEditorTest, InputBoxShowsTheTextAndTitleAndCancelGivesAnEmptyText)
+{
+  for (int answer : {IDCANCEL, IDOK})
+  {
+    SCOPED_TRACE(answer);
+    bool seen = false;
+    RunScript(Script("ask.qzvxs", "vxSetConfig [1017, vxInputBox [\"C:\\a.p3d\", true, \"T\"]]; -1"), [&](HWND) {
+      HWND box = ::FindWindowExA(nullptr, nullptr, "#32770", "T");
+      if (!box || seen) return;
+      seen = true;
+      EXPECT_EQ(EditorTests::WindowText(::GetDlgItem(box, IDC_INPUT_EDIT)), "C:\\a.p3d");
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(box, IDC_INPUT_BROWSE)));
+      if (answer == IDOK) ::SetWindowTextA(::GetDlgItem(box, IDC_INPUT_EDIT), "C:\\b.p3d");
+      ::PostMessageA(box, WM_COMMAND, WPARAM(answer), 0);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_STREQ(GOptions->GetString(1017), answer == IDOK ? "C:\\b.p3d" : "");
+  }
+}
+
+TEST_F(ScriptRunEditorTest, WithTheScriptDebuggerDebugIsOfferedAndCancelOffersItAgain)
+{
+  const char *stubs = std::getenv("VX_STUB_DLL_DIR");
+  ASSERT_NE(stubs, nullptr) << "VX_STUB_DLL_DIR names the stand-ins' folder";
+  // The debugger library is looked for under its own name in the DLL folder (option 1001).
+  std::string folder = _folder + "\\debugger";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA((std::string(stubs) + "\\debvane-stub.dll").c_str(), (folder + "\\Debvane.dll").c_str(), FALSE));
+  GOptions->SetString(folder.c_str(), 1001, false);
+  int32_t levels = Levels();
+  int ticks = 0;
+  bool pressed = false, cancelled = false;
+  RunScript(Script("debugged.qzvxs", "addLevel this; while {true} do {_k = 0; while {_k < 9000} do {_k = _k + 1}}; 1"),
+            [&](HWND window) {
+              if (!window || cancelled || ++ticks < 4) return;
+              HWND debug = ::GetDlgItem(window, IDOK);
+              EXPECT_TRUE(::IsWindowEnabled(debug)) << "a debugger session offers Debug";
+              ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+              EXPECT_FALSE(::IsWindowEnabled(debug)) << "until the break is taken";
+              pressed = true;
+              ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+              EXPECT_TRUE(::IsWindowEnabled(debug)) << "Cancel offers it again";
+              cancelled = true;
+            });
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(Levels(), levels);
+}
+
+TEST_F(ScriptRunEditorTest, UnlockConsoleShowsTheConsoleAndAFloatingConsoleAloneTakesInput)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  bool checked = false;
+  RunScript(Script("waitDocked.qzvxs", "_l = getLine openStandardIO; -1"), [&](HWND window) {
+    if (!window || checked) return;
+    EXPECT_FALSE(console.IsWindowVisible());
+    ::SendMessageA(window, WM_COMMAND, DlgRunScript::UnlockConsoleId, 0);
+    EXPECT_TRUE(console.IsWindowVisible()) << "Unlock console shows it";
+    EXPECT_TRUE(::IsWindowEnabled(console.GetEdit()));
+    EXPECT_FALSE(::IsWindowEnabled(GMainFrame->_bars._history._hWnd));
+    TypeLine(console, "done");
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+
+  POINT at{200, 200};
+  GMainFrame->FloatControlBar(&console, at);
+  _driver.Pump();
+  ASSERT_TRUE(console.IsFloating());
+  HWND floating = ::GetAncestor(console._hWnd, GA_ROOT);
+  ASSERT_NE(floating, GMainFrame->_hWnd);
+  checked = false;
+  RunScript(Script("waitFloating.qzvxs", "_l = getLine openStandardIO; -1"), [&](HWND window) {
+    if (!window || checked) return;
+    EXPECT_TRUE(::IsWindowEnabled(floating)) << "the floating console's window takes input";
+    EXPECT_FALSE(::IsWindowEnabled(GMainFrame->_hWnd)) << "the rest waits for the run";
+    TypeLine(console, "done");
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_hWnd));
+}
