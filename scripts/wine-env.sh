@@ -139,7 +139,9 @@ case "$action" in
     # more; a program that really fails that early fails again. The same holds for a
     # program ended by Xlib's fatal "X Error of failed request": only Wine's display
     # driver talks to the X server, and under load it rarely loses a race with a window
-    # it has just destroyed; a fault of the program's own repeats on the second run.
+    # it has just destroyed. Under heavy load the race can repeat at once, so such a run
+    # is tried up to three times, after a pause; a fault of the program's own repeats in
+    # every run.
     #
     # The program runs in a session of its own and writes to a file that is shown as it
     # grows. When it ends, what it started and left behind is ended too: a process of
@@ -163,7 +165,7 @@ case "$action" in
       session=
     }
     trap 'end_session "$1"; exit 143' TERM INT
-    for attempt in 1 2; do
+    for attempt in 1 2 3; do
       : >"$out"
       setsid -w "$WINELOADER" "$@" </dev/null >"$out" 2>&1 &
       session=$!
@@ -175,11 +177,12 @@ case "$action" in
       wait "$shown"
       set -e
       end_session "$1"
-      [ "$attempt" -eq 2 ] && break
-      if [ ! -s "$out" ]; then
+      [ "$attempt" -eq 3 ] && break
+      if [ ! -s "$out" ] && [ "$attempt" -eq 1 ]; then
         echo "wine-env: $1 ended with code $rc before writing anything; running it again"
       elif [ "$rc" -ne 0 ] && grep -q '^X Error of failed request' "$out"; then
         echo "wine-env: $1 was ended by an error of Wine's display connection; running it again"
+        sleep 5
       else
         break
       fi
