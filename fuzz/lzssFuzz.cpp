@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   if (memoryOk != streamOk || memoryOk != toStreamOk) std::abort();
   if (!memoryOk) return 0;
-  if (memory != stream || out.GetWrittenSize() != n || std::memcmp(out.GetData(), memory.data(), n) != 0) std::abort();
+  if (memory != stream || out.GetWrittenSize() != n || (n != 0 && std::memcmp(out.GetData(), memory.data(), n) != 0))
+    std::abort();
 
   static LzssEncoder encoder;
   QOStrStream coded;

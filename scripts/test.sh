@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native, win64 and fuzz trees, and runs every test
-# of them. A second run reuses what the first one built, and every tree compiles through
-# the compiler cache, so a clean clone reuses what any earlier clone compiled. Exits non-zero
+# Installs what is missing, builds the native and win64 trees, and runs every test of
+# them. A second run reuses what the first one built, and every tree compiles through the
+# compiler cache, so a clean clone reuses what any earlier clone compiled. Exits non-zero
 # when a build fails or any test of either tree fails. VX_JOBS caps the parallel jobs
 # (default: one per core).
 set -uo pipefail
@@ -53,6 +53,8 @@ run_tests() {
 
 # The native tree also compiles the benchmarks (it does not run them), so that they keep
 # building as the libraries change; scripts/bench.sh builds and runs them without sanitizers.
+# It links every fuzz target with a replay driver and runs it over its committed corpus, so
+# an input that once failed stays fixed; scripts/fuzz.sh builds the libFuzzer tree.
 if build_tree "$build/native" -DVX_SANITIZE=ON -DVX_BUILD_BENCH=ON; then
   run_tests native "$build/native"
 else
@@ -63,14 +65,6 @@ if build_tree "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
   run_tests win64 "$build/win64"
 else
   status=1; failed=$((failed + 1)); summary+=("win64: build failed")
-fi
-
-# The fuzz targets, built with clang's libFuzzer and AddressSanitizer; their CTest runs
-# every target once over its committed corpus, so an input that once failed stays fixed.
-if build_tree "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_BUILD_FUZZ=ON -DVX_BUILD_TESTS=OFF; then
-  run_tests fuzz "$build/fuzz"
-else
-  status=1; failed=$((failed + 1)); summary+=("fuzz: build failed")
 fi
 
 echo

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float QuarterTurnsPi = std::numbers::pi_v<float>;
 
 G3dMatrix Translation(float x, float y, float z)
 {
@@ -28,7 +28,7 @@ G3dMatrix Filled(float start)
   return m;
 }
 
-G3dMatrix RandomMatrix(std::mt19937 &random)
+G3dMatrix RandomG3dMatrix(std::mt19937 &random)
 {
   std::uniform_real_distribution<float> d(-1, 1);
   G3dMatrix m;
@@ -109,7 +109,7 @@ TEST(G3dMatrix, InverseTimesTheMatrixIsTheIdentity)
   std::mt19937 random(7);
   for (int n = 0; n < 1000; ++n)
   {
-    G3dMatrix m = RandomMatrix(random), inverse;
+    G3dMatrix m = RandomG3dMatrix(random), inverse;
     g3dMatrixInvert(m, inverse);
     ExpectNear(G3dProduct(m, inverse), G3dIdentity(), 1e-5f, "M * inverse(M)");
     ExpectNear(G3dProduct(inverse, m), G3dIdentity(), 1e-5f, "inverse(M) * M");
@@ -140,10 +140,10 @@ TEST(G3dMatrix, RotationsTurnAsTheAxisRotationExceptAboutY)
   }
   // The y rotation follows Matrix3P::SetRotationY: both turn x into z.
   G3dMatrix y;
-  g3dMatrixRotationY(y, Pi / 2);
+  g3dMatrixRotationY(y, QuarterTurnsPi / 2);
   G3dVector turned = Transform(y, {1, 0, 0, 1});
   Matrix3P y3;
-  y3.SetRotationY(Pi / 2);
+  y3.SetRotationY(QuarterTurnsPi / 2);
   Vector3P turned3 = y3 * Vector3P(1, 0, 0);
   EXPECT_NEAR(turned.z, 1, 1e-7);
   EXPECT_NEAR(turned3.z, 1, 1e-7);
@@ -168,7 +168,7 @@ TEST(G3dMatrix, RotationsAreOrthonormal)
 TEST(G3dMatrix, PerspectiveMapsTheNearAndFarPlanesToDepth0And1)
 {
   G3dMatrix m;
-  g3dMatrixPerspective(m, 1, 100, Pi / 2);
+  g3dMatrixPerspective(m, 1, 100, QuarterTurnsPi / 2);
   EXPECT_NEAR(m(0, 0), 1, 1e-7);
   EXPECT_EQ(m(0, 0), m(1, 1));
   EXPECT_EQ(m(2, 3), 1);
@@ -227,7 +227,7 @@ TEST(G3dMatrix, PerspectiveFromAFactorScalesByNearOverFarTimesK)
 {
   G3dMatrix byFactor, byAngle;
   g3dMatrixPerspectiveFactor(byFactor, 2, 50, 0.25f);
-  g3dMatrixPerspective(byAngle, 2, 50, Pi / 2);
+  g3dMatrixPerspective(byAngle, 2, 50, QuarterTurnsPi / 2);
   EXPECT_EQ(byFactor(0, 0), 2.0f / (50.0f * 0.25f));
   EXPECT_EQ(byFactor(1, 1), byFactor(0, 0));
   // Everything but the x and y scale is the perspective of the field of view.
@@ -239,7 +239,7 @@ TEST(G3dMatrix, PerspectiveFromAFactorScalesByNearOverFarTimesK)
 TEST(G3dMatrix, PostMultiplyingHelpersEqualTheProducts)
 {
   std::mt19937 random(17);
-  G3dMatrix m = RandomMatrix(random), rotation;
+  G3dMatrix m = RandomG3dMatrix(random), rotation;
   for (int32_t axis = 0; axis < 3; ++axis)
   {
     G3dMatrix turned = m;
@@ -256,8 +256,8 @@ TEST(G3dMatrix, PostMultiplyingHelpersEqualTheProducts)
   ExpectEqual(turned, G3dProduct(m, rotation), "axis-angle rotation");
 
   G3dMatrix projected = m, perspective;
-  Matrix44Perspective(projected, 1, 100, Pi / 3, 1.5f);
-  g3dMatrixPerspective(perspective, 1, 100, Pi / 3);
+  Matrix44Perspective(projected, 1, 100, QuarterTurnsPi / 3, 1.5f);
+  g3dMatrixPerspective(perspective, 1, 100, QuarterTurnsPi / 3);
   perspective(1, 1) *= 1.5f;
   ExpectEqual(projected, G3dProduct(m, perspective), "perspective with an aspect ratio");
 }
@@ -391,8 +391,8 @@ TEST(G3dQuaternion, ProductComposesTheRotations)
     ExpectNear(mpq, G3dProduct(mp, mq), 2e-6f, "matrix of q * p");
   }
   G3dQuaternion q = {0, 0, 0, 1};
-  g3dQuaternionRotate(q, {0, 0, 2, 1}, Pi / 2);
-  g3dQuaternionRotate(q, {0, 0, 1, 1}, Pi / 2);
+  g3dQuaternionRotate(q, {0, 0, 2, 1}, QuarterTurnsPi / 2);
+  g3dQuaternionRotate(q, {0, 0, 1, 1}, QuarterTurnsPi / 2);
   ExpectNear(q, {0, 0, 1, 0}, 1e-6f, "two quarter turns about z");
 }
 

@@ -14,7 +14,7 @@ namespace
 {
 constexpr float Pi = 3.14159265358979f;
 
-MATCHER_P3(Near, x, y, z, "")
+MATCHER_P3(NearPoint, x, y, z, "")
 {
   *result_listener << "is (" << arg.x << ", " << arg.y << ", " << arg.z << ")";
   return std::fabs(arg.x - x) < 1e-3f && std::fabs(arg.y - y) < 1e-3f && std::fabs(arg.z - z) < 1e-3f;
@@ -78,7 +78,7 @@ TEST(ViewCamera, ATopViewShowsXToTheRightAndZUpwards)
   EXPECT_NEAR(s.y, 40, 1e-4);
   EXPECT_EQ(s.w, 1) << "orthographic: no division";
   EXPECT_TRUE(s.InFront());
-  EXPECT_THAT(m.forward, Near(0, -1, 0)) << "it looks down";
+  EXPECT_THAT(m.forward, NearPoint(0, -1, 0)) << "it looks down";
   EXPECT_GT(m.Project(Vector3P(0, 1, 0)).z, 0);
   EXPECT_LT(m.Project(Vector3P(0, 1, 0)).z, m.Project(Vector3P(0, 0, 0)).z) << "higher points are nearer";
 }
@@ -96,8 +96,8 @@ TEST(ViewCamera, ScreenToModelFindsThePointOnThePlaneParallelToTheScreen)
     Vector3P p(1.5f, -2, 0.75f);
     ScreenPoint s = m.Project(p);
     G3dVector normal;
-    EXPECT_THAT(m.ScreenToModel(s.x, s.y, &p, &normal), Near(p.x, p.y, p.z)) << perspective;
-    EXPECT_THAT(normal, Near(m.forward.x, m.forward.y, m.forward.z));
+    EXPECT_THAT(m.ScreenToModel(s.x, s.y, &p, &normal), NearPoint(p.x, p.y, p.z)) << perspective;
+    EXPECT_THAT(normal, NearPoint(m.forward.x, m.forward.y, m.forward.z));
     EXPECT_EQ(normal.w, 1);
     // Without a reference the plane passes through the origin.
     Vector3P q = m.ScreenToModel(100, 50);
@@ -236,15 +236,15 @@ TEST(TransformBuilders, TranslationFollowsTheDragInModelUnitsWithItsStep)
   G3dMatrix m;
   std::string status;
   MakeTranslation(d.context, 100, 50, 150, 40, m, &status);
-  EXPECT_THAT(Apply(m, Vector3P()), Near(10, 0, 2));
+  EXPECT_THAT(Apply(m, Vector3P()), NearPoint(10, 0, 2));
   EXPECT_EQ(status, "Translate (x,y,z): ( 10.000, 0.000, 2.000 )");
   d.context.steps.translate = 300;
   MakeTranslation(d.context, 100, 50, 150, 40, m);
-  EXPECT_THAT(Apply(m, Vector3P()), Near(12, 0, 3)) << "the offset is floored to the step before it is negated";
+  EXPECT_THAT(Apply(m, Vector3P()), NearPoint(12, 0, 3)) << "the offset is floored to the step before it is negated";
   d.context.steps.translate = 0;
   d.camera.axisLock = AxisLockX;
   MakeTranslation(d.context, 100, 50, 150, 40, m);
-  EXPECT_THAT(Apply(m, Vector3P()), Near(10, 0, 0)) << "a flat view with the X lock keeps the screen y";
+  EXPECT_THAT(Apply(m, Vector3P()), NearPoint(10, 0, 0)) << "a flat view with the X lock keeps the screen y";
 
   ViewCamera perspective;
   perspective.width = 300, perspective.height = 300;
@@ -265,7 +265,7 @@ TEST(TransformBuilders, RotationSnapsToItsStepAndTurnsAboutTheViewAxis)
   MakeRotation(d.context, 22 * Pi / 180, m, &status);
   EXPECT_EQ(status, "Rotation: 15.0");
   // The Top view looks along -Y: the centre stays, Y stays, the rest turns by 15 degrees.
-  EXPECT_THAT(Apply(m, Vector3P(1, 0, 1)), Near(1, 0, 1));
+  EXPECT_THAT(Apply(m, Vector3P(1, 0, 1)), NearPoint(1, 0, 1));
   Vector3P turned = Apply(m, Vector3P(2, 5, 1));
   EXPECT_NEAR(turned.y, 5, 1e-5);
   EXPECT_NEAR(std::hypot(turned.x - 1, turned.z - 1), 1, 1e-5);
@@ -285,23 +285,23 @@ TEST(TransformBuilders, ScalesSnapAndNeverGoNegative)
   std::string status;
   MakeScale(d.context, -0.5f, m, &status);
   EXPECT_EQ(status, "Scale: 0");
-  EXPECT_THAT(Apply(m, Vector3P(5, 5, 5)), Near(1, 0, 1));
+  EXPECT_THAT(Apply(m, Vector3P(5, 5, 5)), NearPoint(1, 0, 1));
   d.context.steps.scale = 10;
   MakeScale(d.context, 1.27f, m, &status);
   EXPECT_EQ(status, "Scale: 120");
   MakeScaleXY(d.context, 1.27f, 1, m, &status);
   EXPECT_EQ(status, "Scale: x: 130%  y: 100%") << "the two-axis scale rounds to the nearest step";
   // In the Top view screen x is model x and screen y is model z.
-  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), Near(2.3f, 3, 2));
+  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), NearPoint(2.3f, 3, 2));
   d.context.steps.scale = 0;
   MakeScaleXY(d.context, 1, 2, m);
-  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), Near(2, 3, 3));
+  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), NearPoint(2, 3, 3));
   MakeScaleXY(d.context, -1, -1, m);
-  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), Near(1, 3, 1));
+  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), NearPoint(1, 3, 1));
   MakeMirror(d.context, false, m);
-  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), Near(0, 3, 2));
+  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), NearPoint(0, 3, 2));
   MakeMirror(d.context, true, m);
-  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), Near(2, 3, 0));
+  EXPECT_THAT(Apply(m, Vector3P(2, 3, 2)), NearPoint(2, 3, 0));
 }
 
 TEST(TransformBuilders, FrameFormsActAlongTheLockedAxesOfTheFrame)
@@ -317,10 +317,10 @@ TEST(TransformBuilders, FrameFormsActAlongTheLockedAxesOfTheFrame)
   MakeFrameTranslation(d.context, frame, 2, m, &status);
   EXPECT_EQ(status, "Translate (x,y,z): ( 2.000, 0.000, 0.000 )");
   // The frame's X axis is the model's Z.
-  EXPECT_THAT(Apply(m, Vector3P(1, 0, 0)), Near(1, 0, 2));
+  EXPECT_THAT(Apply(m, Vector3P(1, 0, 0)), NearPoint(1, 0, 2));
   MakeFrameScale(d.context, frame, 3, m);
-  EXPECT_THAT(Apply(m, Vector3P(1, 0, 1)), Near(1, 0, 3));
-  EXPECT_THAT(Apply(m, Vector3P(2, 0, 0)), Near(2, 0, 0));
+  EXPECT_THAT(Apply(m, Vector3P(1, 0, 1)), NearPoint(1, 0, 3));
+  EXPECT_THAT(Apply(m, Vector3P(2, 0, 0)), NearPoint(2, 0, 0));
   d.camera.axisLock = AxisLockY;
   MakeFrameRotation(d.context, frame, Pi / 2, m);
   Vector3P turned = Apply(m, Vector3P(1, 0, 1));
@@ -341,7 +341,7 @@ TEST(RotationAngle, ADragAroundTheCentreKeepsAContinuousAngle)
   EXPECT_NEAR(RotationAngle(0, 0, 0, 10, -1, 10, back), 2 * Pi - std::atan2(1.0f, 10.0f), 1e-5);
 }
 
-G3dMatrix TenPixelsAUnit()
+G3dMatrix ViewOfTenPixelsAUnit()
 {
   G3dMatrix m;
   g3dMatrixScale(m, 10, 10, 1);
@@ -357,13 +357,13 @@ TEST(SnapCache, FindsTheNearestVisiblePointWithinFivePixels)
   BuildLevel(level, {{1, 1, 2}, {1, 1, 0.5f}, {2, 2, 0}, {3, 3, -5}, {1.3f, 1, 0}}, {});
   SetSel(*level.GetHidden(), "..#..", "");
   SnapCache cache;
-  cache.Fill(level, TenPixelsAUnit());
+  cache.Fill(level, ViewOfTenPixelsAUnit());
   EXPECT_EQ(cache.Count(), 2);
   Vector3P found;
   ASSERT_TRUE(cache.Query(11, 10, found));
-  EXPECT_THAT(found, Near(1, 1, 0.5f)) << "the nearer point keeps the pixel";
+  EXPECT_THAT(found, NearPoint(1, 1, 0.5f)) << "the nearer point keeps the pixel";
   ASSERT_TRUE(cache.Query(12, 14, found));
-  EXPECT_THAT(found, Near(1.3f, 1, 0));
+  EXPECT_THAT(found, NearPoint(1.3f, 1, 0));
   EXPECT_FALSE(cache.Query(20, 20, found)) << "the hidden point is not entered";
   EXPECT_FALSE(cache.Query(30, 30, found)) << "nor the one behind";
   EXPECT_TRUE(cache.Query(5, 15, found)) << "five pixels off in both axes still snaps";
@@ -371,7 +371,7 @@ TEST(SnapCache, FindsTheNearestVisiblePointWithinFivePixels)
   cache.Clear();
   EXPECT_TRUE(cache.IsEmpty());
   Vector3P extra(5, 5, 0);
-  cache.AddPoints(&extra, 1, TenPixelsAUnit());
+  cache.AddPoints(&extra, 1, ViewOfTenPixelsAUnit());
   EXPECT_TRUE(cache.Query(50, 50, found));
 }
 
@@ -384,7 +384,7 @@ TEST(Paint, TheBrushBlendsWeightsByDistanceAndSkipsHiddenPoints)
   SetSel(*level.GetHidden(), "...#.", "");
   PaintBrush brush;
   brush.innerRadius = 10, brush.outerRadius = 20, brush.strength = 0.5f, brush.weight = 1;
-  PaintWeights(level, TenPixelsAUnit(), 0, 0, brush);
+  PaintWeights(level, ViewOfTenPixelsAUnit(), 0, 0, brush);
   const Selection &sel = *level.GetSelection();
   EXPECT_EQ(sel.PointWeight(0), 128) << "half way to full weight";
   EXPECT_EQ(sel.PointWeight(1), 64) << "half strength half way between the radii";
@@ -392,7 +392,7 @@ TEST(Paint, TheBrushBlendsWeightsByDistanceAndSkipsHiddenPoints)
   EXPECT_EQ(sel.PointWeight(3), 0) << "hidden";
   EXPECT_EQ(sel.PointWeight(4), 0) << "behind";
   brush.weight = 0;
-  PaintWeights(level, TenPixelsAUnit(), 0, 0, brush);
+  PaintWeights(level, ViewOfTenPixelsAUnit(), 0, 0, brush);
   EXPECT_EQ(sel.PointWeight(0), 64) << "painting towards 0 takes weight away";
 }
 
@@ -401,10 +401,10 @@ TEST(SelectionCenter, TheMeanOfTheSelectedOrOfAllPoints)
   LODObject model(0);
   ObjectData &level = *model.Active();
   BuildLevel(level, {{0, 0, 0}, {2, 0, 0}, {0, 4, 2}}, {});
-  EXPECT_THAT(SelectionCenter(level, false), Near(2.0f / 3, 4.0f / 3, 2.0f / 3));
-  EXPECT_THAT(SelectionCenter(level, true), Near(0, 0, 0)) << "nothing selected";
+  EXPECT_THAT(SelectionCenter(level, false), NearPoint(2.0f / 3, 4.0f / 3, 2.0f / 3));
+  EXPECT_THAT(SelectionCenter(level, true), NearPoint(0, 0, 0)) << "nothing selected";
   SetSel(*level.GetSelection(), ".++", "");
-  EXPECT_THAT(SelectionCenter(level, true), Near(1, 2, 1));
+  EXPECT_THAT(SelectionCenter(level, true), NearPoint(1, 2, 1));
 }
 
 TEST(ConstrainSnap, KeepsTheLockedAxesOfTheMove)
@@ -413,13 +413,13 @@ TEST(ConstrainSnap, KeepsTheLockedAxesOfTheMove)
   perspective.axisLock = AxisLockX;
   ViewMatrices pm;
   pm.Update(perspective);
-  EXPECT_THAT(ConstrainSnap(perspective, pm, Vector3P(0, 0, 0), Vector3P(1, 2, 3)), Near(1, 0, 0));
+  EXPECT_THAT(ConstrainSnap(perspective, pm, Vector3P(0, 0, 0), Vector3P(1, 2, 3)), NearPoint(1, 0, 0));
   ViewCamera top = TopView();
   top.axisLock = AxisLockX;
   ViewMatrices tm;
   tm.Update(top);
-  EXPECT_THAT(ConstrainSnap(top, tm, Vector3P(1, 1, 1), Vector3P(2, 3, 4)), Near(2, 1, 1));
+  EXPECT_THAT(ConstrainSnap(top, tm, Vector3P(1, 1, 1), Vector3P(2, 3, 4)), NearPoint(2, 1, 1));
   top.axisLock = AxisLockY;
-  EXPECT_THAT(ConstrainSnap(top, tm, Vector3P(1, 1, 1), Vector3P(2, 3, 4)), Near(1, 1, 4)) << "screen y is model z";
+  EXPECT_THAT(ConstrainSnap(top, tm, Vector3P(1, 1, 1), Vector3P(2, 3, 4)), NearPoint(1, 1, 4)) << "screen y is model z";
 }
 } // namespace

@@ -71,14 +71,14 @@ const std::string Motion = "# hand written\n"
 constexpr int32_t UpperApex = 1, LowerApex = 6;
 
 
-struct Import
+struct AsfImport
 {
   CASFHierarchy skeleton;
   ObjectData level;
   std::string message;
   bool read = false;
   bool imported = false;
-  Import(const std::string &asf, const std::string &amc, float scale = 1.0f)
+  AsfImport(const std::string &asf, const std::string &amc, float scale = 1.0f)
   {
     read = skeleton.ParseSkeleton(message, asf.data(), asf.size());
     if (!read) return;
@@ -107,7 +107,7 @@ TEST(AsfImport, SkeletonIsReadWithItsHierarchy)
 
 TEST(AsfImport, TwoBoneArmStandsWhereEachFrameTurnsIt)
 {
-  Import arm(Skeleton, Motion);
+  AsfImport arm(Skeleton, Motion);
   ASSERT_TRUE(arm.read && arm.imported) << arm.message;
   ASSERT_EQ(arm.level.NPoints(), 10) << "the root gets no mesh";
   ASSERT_EQ(arm.level.NAnimations(), 3);
@@ -129,17 +129,17 @@ TEST(AsfImport, TwoBoneArmStandsWhereEachFrameTurnsIt)
 TEST(AsfImport, RadiansScaleAndRootOrder)
 {
   {
-    Import arm(Replace(Skeleton, "angle deg", "angle rad"), Replace(Motion, "lower 90", "lower 1.5707963"));
+    AsfImport arm(Replace(Skeleton, "angle deg", "angle rad"), Replace(Motion, "lower 90", "lower 1.5707963"));
     ASSERT_TRUE(arm.imported) << arm.message;
     ExpectNear(arm.At(2, LowerApex), Vector3P(1, 0, 1), "radians from the skeleton's unit");
   }
   {
-    Import arm(Skeleton, Replace(Motion, "root 0 0 0 0 0 90", "root 1 2 3 0 0 0"), 0.5f);
+    AsfImport arm(Skeleton, Replace(Motion, "root 0 0 0 0 0 90", "root 1 2 3 0 0 0"), 0.5f);
     ASSERT_TRUE(arm.imported) << arm.message;
     ExpectNear(arm.At(1, UpperApex), Vector3P(1, 1.5f, 1), "scaled translation, then the axis exchange");
   }
   {
-    Import arm(Replace(Skeleton, "order TX TY TZ RX RY RZ", "order RZ RY RX TZ TY TX"),
+    AsfImport arm(Replace(Skeleton, "order TX TY TZ RX RY RZ", "order RZ RY RX TZ TY TX"),
                Replace(Motion, "root 0 0 0 0 0 90", "root 90 0 0 0 0 0"));
     ASSERT_TRUE(arm.imported) << arm.message;
     ExpectNear(arm.At(1, LowerApex), Vector3P(0, 0, 2), "values follow the root's order");
@@ -244,7 +244,7 @@ TEST(AsfImport, ChildBlockBeforeItsParentIsPosedAfterIt)
   std::string asf = Skeleton;
   size_t upper = asf.find("  begin\n    id 1"), lower = asf.find("  begin\n    id 2"), end = asf.find(":hierarchy");
   asf = asf.substr(0, upper) + asf.substr(lower, end - lower) + asf.substr(upper, lower - upper) + asf.substr(end);
-  Import arm(asf, Motion);
+  AsfImport arm(asf, Motion);
   ASSERT_TRUE(arm.imported) << arm.message;
   // Meshes are built in bone order: the lower bone's first now (apex 1), the upper's (apex 6).
   ExpectNear(arm.At(2, 1), Vector3P(1, 0, 1), "lower bone bent at the upper bone's end");
@@ -253,19 +253,19 @@ TEST(AsfImport, ChildBlockBeforeItsParentIsPosedAfterIt)
 TEST(AsfImport, MotionErrorsKeepWhatWasWritten)
 {
   {
-    Import arm(Skeleton, Replace(Motion, ":DEGREES", ":RADIANS"));
+    AsfImport arm(Skeleton, Replace(Motion, ":DEGREES", ":RADIANS"));
     EXPECT_FALSE(arm.imported);
     EXPECT_EQ(arm.level.NAnimations(), 0) << "a header without :DEGREES writes nothing";
   }
   {
-    Import arm(Skeleton, Replace(Motion, "lower 90", "elbow 90"));
+    AsfImport arm(Skeleton, Replace(Motion, "lower 90", "elbow 90"));
     EXPECT_FALSE(arm.imported);
     EXPECT_NE(arm.message.find("elbow 90"), std::string::npos) << arm.message;
     EXPECT_EQ(arm.message.substr(arm.message.size() - 30), "\r\n\r\nIncomplette data imported!");
     EXPECT_EQ(arm.level.NAnimations(), 2) << "the first frame's phase stays";
   }
   {
-    Import arm(Skeleton, Replace(Motion, "lower 90", "lower x"));
+    AsfImport arm(Skeleton, Replace(Motion, "lower 90", "lower x"));
     EXPECT_FALSE(arm.imported);
   }
 }
@@ -277,7 +277,7 @@ TEST(AsfImport, AMotionCutInAFrameKeepsTheFramesBeforeAndSaysSo)
   size_t first = Motion.find("2\nroot"), last = Motion.find("lower 90") + 6;
   for (size_t cut = first + 1; cut <= last; ++cut)
   {
-    Import arm(Skeleton, Motion.substr(0, cut));
+    AsfImport arm(Skeleton, Motion.substr(0, cut));
     std::string shown = Motion.substr(first, cut - first);
     EXPECT_FALSE(arm.imported) << "cut after \"" << shown << "\"";
     ASSERT_GE(arm.message.size(), 30u) << shown;
@@ -288,7 +288,7 @@ TEST(AsfImport, AMotionCutInAFrameKeepsTheFramesBeforeAndSaysSo)
   // The whole of a frame is no cut, and neither is a frame cut after its last line.
   for (const std::string &whole : {Motion.substr(0, first), Motion, Motion.substr(0, Motion.size() - 1)})
   {
-    Import arm(Skeleton, whole);
+    AsfImport arm(Skeleton, whole);
     EXPECT_TRUE(arm.imported) << arm.message;
   }
 }

@@ -24,7 +24,7 @@ struct Read
 
 const std::string Square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
 
-struct ErrorCase
+struct ObjErrorCase
 {
   const char *name;
   std::string text;
@@ -32,7 +32,7 @@ struct ErrorCase
   int32_t lines;
 };
 
-class ObjErrors : public ::testing::TestWithParam<ErrorCase>
+class ObjErrors : public ::testing::TestWithParam<ObjErrorCase>
 {
 };
 
@@ -43,7 +43,7 @@ TEST_P(ObjErrors, FailsWithCodeAndLineCount)
   EXPECT_EQ(read.lines, GetParam().lines);
 }
 
-const ErrorCase ErrorCases[] = {
+const ObjErrorCase ObjErrorCases[] = {
   {"NotAnInteger", Square + "f 1 x 3\n", COBJFileImport::ExpectInteger, 4},
   {"VertexZero", Square + "f 0 1 2\n", COBJFileImport::PointOutOfRange, 4},
   {"VertexNegative", Square + "f -1 -2 -3\n", COBJFileImport::PointOutOfRange, 4},
@@ -62,7 +62,7 @@ const ErrorCase ErrorCases[] = {
   {"InfinityIsNotANumber", "v inf 0 0\n", COBJFileImport::ReadError, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Codes, ObjErrors, ::testing::ValuesIn(ErrorCases),
+INSTANTIATE_TEST_SUITE_P(Codes, ObjErrors, ::testing::ValuesIn(ObjErrorCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObjImport, ErrorTextsAndTheLastLineWithoutLineEnd)

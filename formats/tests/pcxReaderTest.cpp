@@ -23,7 +23,7 @@ Bytes PcxFile(const PcxFields &f, const Bytes &data, bool mark = true)
   return file;
 }
 
-RasterPtr Decode(const Bytes &file) { return RasterPtr(DecodePcx(file.Data(), file.Size())); }
+RasterPtr DecodePcxBytes(const Bytes &file) { return RasterPtr(DecodePcx(file.Data(), file.Size())); }
 
 // Every pixel byte with the rows' padding.
 std::vector<uint8_t> Pixels(const Raster &picture)
@@ -35,7 +35,7 @@ TEST(PcxReader, DecodesRunsIntoRowsOfBytesPerLine)
 {
   Bytes data;
   data.Raw({0xC3, 7, 1}).Raw({5, 0xC2, 200, 0});  // a value of 192 or more is always a run
-  RasterPtr picture = Decode(PcxFile({}, data));
+  RasterPtr picture = DecodePcxBytes(PcxFile({}, data));
   ASSERT_TRUE(picture);
   EXPECT_STREQ(picture->Format(), "P8|BGR888");
   EXPECT_EQ(picture->width, 3);
@@ -52,7 +52,7 @@ TEST(PcxReader, CutsARunAtThePicturesEnd)
 {
   Bytes data;
   data.Raw({0xC6, 9, 0xFF, 4});  // a run over both rows, then 63 more bytes of 4
-  RasterPtr picture = Decode(PcxFile({}, data));
+  RasterPtr picture = DecodePcxBytes(PcxFile({}, data));
   ASSERT_TRUE(picture);
   EXPECT_EQ(Pixels(*picture), (std::vector<uint8_t>{9, 9, 9, 9, 9, 9, 4, 4}));
 }
@@ -77,11 +77,11 @@ TEST(PcxReader, RefusesWhatItCannotHold)
     {"xmax below xmin", {10, 20, 9, 21}, enough, true},
     {"bytes per line below the width", {10, 20, 12, 21, 2}, enough, true},
   };
-  for (const Case &c : cases) EXPECT_FALSE(Decode(PcxFile(c.fields, c.data, c.mark))) << c.what;
+  for (const Case &c : cases) EXPECT_FALSE(DecodePcxBytes(PcxFile(c.fields, c.data, c.mark))) << c.what;
   // Shorter than a header and a palette with its mark.
   Bytes tiny;
   tiny.U8(0x0A).U8(5).PadTo(128 + 768);
-  EXPECT_FALSE(Decode(tiny));
+  EXPECT_FALSE(DecodePcxBytes(tiny));
   EXPECT_FALSE(IsPcxFile(tiny.Data(), 1));
 }
 } // namespace

@@ -14,7 +14,7 @@ namespace
 using MotionTest::ExpectNear;
 using MotionTest::Replace;
 // A two-bone arm along x; frame 0 turns the hips 90 degrees about z, frame 1 the arm.
-const std::string Arm = "ROOT: hips\n"
+const std::string AnmArm = "ROOT: hips\n"
                         "  TRANSLATE: XYZ 0 0 0\n"
                         "  ORIENT: XYZ 0 0 0\n"
                         "  CHANNELS: rz\n"
@@ -38,7 +38,7 @@ const std::string Arm = "ROOT: hips\n"
                         "END\n";
 
 // The hips' pyramid is points 0..4 (apex 1), the arm's 5..9 (apex 6).
-constexpr int32_t HipsApex = 1, ArmApex = 6;
+constexpr int32_t AnmHipsApex = 1, AnmArmApex = 6;
 
 
 QZANMImportOptions Unit()
@@ -48,12 +48,12 @@ QZANMImportOptions Unit()
   return options;
 }
 
-struct Import
+struct AnmImport
 {
   ObjectData level;
   int32_t result = 0;
   int32_t line = 0;
-  explicit Import(const std::string &text, const QZANMImportOptions &options = Unit())
+  explicit AnmImport(const std::string &text, const QZANMImportOptions &options = Unit())
   {
     result = ImportQZANM(level, text.data(), text.size(), options, &line);
   }
@@ -63,18 +63,18 @@ struct Import
 
 TEST(QzAnmImport, TwoBoneArmStandsWhereEachFrameTurnsIt)
 {
-  Import arm(Arm);
+  AnmImport arm(AnmArm);
   ASSERT_EQ(arm.result, 0) << CQZANMImport::ErrorText(arm.result) << " line " << arm.line;
   ASSERT_EQ(arm.level.NPoints(), 10);
   ASSERT_EQ(arm.level.NAnimations(), 3);
   const float times[] = {-0.5f, 0, 1};
   for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(arm.level.GetAnimation(i)->GetTime(), times[i]);
-  ExpectNear(arm.At(0, HipsApex), Vector3P(1, 0, 0), "rest");
-  ExpectNear(arm.At(0, ArmApex), Vector3P(2, 0, 0), "rest");
-  ExpectNear(arm.At(1, HipsApex), Vector3P(0, 1, 0), "hips turned 90 about z");
-  ExpectNear(arm.At(1, ArmApex), Vector3P(0, 2, 0), "hips turned 90 about z");
-  ExpectNear(arm.At(2, HipsApex), Vector3P(1, 0, 0), "only the arm turned");
-  ExpectNear(arm.At(2, ArmApex), Vector3P(1, 1, 0), "arm turned 90 about z");
+  ExpectNear(arm.At(0, AnmHipsApex), Vector3P(1, 0, 0), "rest");
+  ExpectNear(arm.At(0, AnmArmApex), Vector3P(2, 0, 0), "rest");
+  ExpectNear(arm.At(1, AnmHipsApex), Vector3P(0, 1, 0), "hips turned 90 about z");
+  ExpectNear(arm.At(1, AnmArmApex), Vector3P(0, 2, 0), "hips turned 90 about z");
+  ExpectNear(arm.At(2, AnmHipsApex), Vector3P(1, 0, 0), "only the arm turned");
+  ExpectNear(arm.At(2, AnmArmApex), Vector3P(1, 1, 0), "arm turned 90 about z");
   EXPECT_STREQ(arm.level.GetNamedProp("step"), "3");
   EXPECT_STREQ(arm.level.GetNamedProp("Xstep"), "2");
 }
@@ -85,26 +85,26 @@ TEST(QzAnmImport, InversionsScaleAndOrder)
     QZANMImportOptions options = Unit();
     options.invertY = true;
     options.invertZ = true;
-    Import arm(Arm, options);
+    AnmImport arm(AnmArm, options);
     ASSERT_EQ(arm.result, 0);
-    ExpectNear(arm.At(1, ArmApex), Vector3P(0, -2, 0), "invert Y in a frame");
-    ExpectNear(arm.At(0, HipsApex), Vector3P(1, 0, 0), "rest phase, nothing on y");
+    ExpectNear(arm.At(1, AnmArmApex), Vector3P(0, -2, 0), "invert Y in a frame");
+    ExpectNear(arm.At(0, AnmHipsApex), Vector3P(1, 0, 0), "rest phase, nothing on y");
     EXPECT_STREQ(arm.level.GetNamedProp("step"), "-3");
   }
   {
     QZANMImportOptions options = Unit();
     options.masterScale = 0.5f;
-    Import arm(Arm, options);
-    ExpectNear(arm.At(0, ArmApex), Vector3P(1, 0, 0), "master scale");
+    AnmImport arm(AnmArm, options);
+    ExpectNear(arm.At(0, AnmArmApex), Vector3P(1, 0, 0), "master scale");
   }
   {
     // A child defined before its parent is read on to the parent, then sorted after it.
-    std::string text = Arm;
+    std::string text = AnmArm;
     size_t arm = text.find("JOINT: arm"), hand = text.find("JOINT: hand");
     text = text.substr(arm, hand - arm) + text.substr(0, arm) + text.substr(hand);
-    Import sorted(text);
+    AnmImport sorted(text);
     ASSERT_EQ(sorted.result, 0) << CQZANMImport::ErrorText(sorted.result);
-    ExpectNear(sorted.At(2, ArmApex), Vector3P(1, 1, 0), "parent first after sorting");
+    ExpectNear(sorted.At(2, AnmArmApex), Vector3P(1, 1, 0), "parent first after sorting");
   }
 }
 
@@ -134,20 +134,20 @@ TEST(QzAnmImport, ExistingPhasesAtFrameTimesAreReplaced)
   phase.SetTime(0);
   phase.SetFromPoints();
   ASSERT_TRUE(level.AddAnimation(phase));
-  ASSERT_EQ(ImportQZANM(level, Arm.data(), Arm.size(), Unit()), 0);
+  ASSERT_EQ(ImportQZANM(level, AnmArm.data(), AnmArm.size(), Unit()), 0);
   ASSERT_EQ(level.NAnimations(), 3);
-  ExpectNear((*level.GetAnimation(1))[1 + ArmApex], Vector3P(0, 2, 0), "frame 0 replaced the phase at 0");
+  ExpectNear((*level.GetAnimation(1))[1 + AnmArmApex], Vector3P(0, 2, 0), "frame 0 replaced the phase at 0");
   ExpectNear((*level.GetAnimation(1))[0], Vector3P(7, 7, 7), "points of no bone keep their positions");
 }
 
-std::string ManyBones(int32_t n)
+std::string ManyAnmBones(int32_t n)
 {
   std::string text;
   for (int32_t i = 0; i < n; ++i) text += "JOINT: b" + std::to_string(i) + " END\n";
   return text;
 }
 
-struct ErrorCase
+struct AnmErrorCase
 {
   const char *name;
   std::string text;
@@ -155,13 +155,13 @@ struct ErrorCase
   int32_t line;
 };
 
-class QzAnmErrors : public ::testing::TestWithParam<ErrorCase>
+class QzAnmErrors : public ::testing::TestWithParam<AnmErrorCase>
 {
 };
 
 TEST_P(QzAnmErrors, FailWithCodeAtLine)
 {
-  Import import(GetParam().text);
+  AnmImport import(GetParam().text);
   EXPECT_EQ(import.result, GetParam().code) << CQZANMImport::ErrorText(import.result);
   if (GetParam().line)
   {
@@ -171,28 +171,28 @@ TEST_P(QzAnmErrors, FailWithCodeAtLine)
 
 INSTANTIATE_TEST_SUITE_P(
   Cases, QzAnmErrors,
-  ::testing::Values(ErrorCase{"Empty", "", CQZANMImport::ReadError, 1},
-                    ErrorCase{"LowerCaseAtStart", Replace(Arm, "ROOT:", "root:"), CQZANMImport::ExpectFrame, 1},
-                    ErrorCase{"LowerCaseInBone", Replace(Arm, "  ORIENT: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm", "  orient: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm"), CQZANMImport::ExpectEntry, 3},
-                    ErrorCase{"NoName", Replace(Arm, "ROOT: hips", "ROOT: XYZ"), CQZANMImport::ExpectBoneName, 1},
-                    ErrorCase{"BadOrder", Replace(Arm, "TRANSLATE: XYZ 1", "TRANSLATE: XXZ 1"), CQZANMImport::ExpectAxisOrder, 7},
-                    ErrorCase{"BadNumber", Replace(Arm, "TRANSLATE: XYZ 1", "TRANSLATE: XYZ one"), CQZANMImport::ExpectReal, 7},
-                    ErrorCase{"CapitalChannel", Replace(Arm, "CHANNELS: rz", "CHANNELS: RZ"), CQZANMImport::UnknownChannel, 4},
-                    ErrorCase{"TenthChannel", Replace(Arm, "CHANNELS:\n", "CHANNELS: tx ty tz rx ry rz sx sy sz tx\n"), CQZANMImport::ExpectEntry, 13},
-                    ErrorCase{"Bones257", ManyBones(257), CQZANMImport::TooManyBones, 0},
-                    ErrorCase{"ParentNeverDefined", Replace(Arm, "PARENT: arm", "PARENT: wrist"), CQZANMImport::ExpectJoint, 0},
-                    ErrorCase{"ParentCycle", Replace(Arm, "ROOT: hips\n", "ROOT: hips PARENT: hand\n"), CQZANMImport::ParentCycle, 0},
-                    ErrorCase{"OwnParent", Replace(Arm, "ROOT: hips\n", "ROOT: hips PARENT: hips\n"), CQZANMImport::ParentCycle, 0},
-                    ErrorCase{"ChannelMismatch", Replace(Arm, "  ORIENT: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: hand", "  ORIENT: YZ 0 0\n  CHANNELS: rx\nEND\nJOINT: hand"), CQZANMImport::ChannelMismatch, 21},
-                    ErrorCase{"NoColon", Replace(Arm, "arm: 90", "arm 90"), CQZANMImport::ExpectColon, 21},
-                    ErrorCase{"UnknownBone", Replace(Arm, "arm: 90", "leg: 90"), CQZANMImport::UnknownBone, 21},
-                    ErrorCase{"BadFrameNumber", Replace(Arm, "FRAME: 1", "FRAME: one"), CQZANMImport::ExpectInteger, 19},
-                    ErrorCase{"NotAFrame", Arm + "FRAMES: 2\n", CQZANMImport::ExpectFrame, 23}),
-  [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+  ::testing::Values(AnmErrorCase{"Empty", "", CQZANMImport::ReadError, 1},
+                    AnmErrorCase{"LowerCaseAtStart", Replace(AnmArm, "ROOT:", "root:"), CQZANMImport::ExpectFrame, 1},
+                    AnmErrorCase{"LowerCaseInBone", Replace(AnmArm, "  ORIENT: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm", "  orient: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm"), CQZANMImport::ExpectEntry, 3},
+                    AnmErrorCase{"NoName", Replace(AnmArm, "ROOT: hips", "ROOT: XYZ"), CQZANMImport::ExpectBoneName, 1},
+                    AnmErrorCase{"BadOrder", Replace(AnmArm, "TRANSLATE: XYZ 1", "TRANSLATE: XXZ 1"), CQZANMImport::ExpectAxisOrder, 7},
+                    AnmErrorCase{"BadNumber", Replace(AnmArm, "TRANSLATE: XYZ 1", "TRANSLATE: XYZ one"), CQZANMImport::ExpectReal, 7},
+                    AnmErrorCase{"CapitalChannel", Replace(AnmArm, "CHANNELS: rz", "CHANNELS: RZ"), CQZANMImport::UnknownChannel, 4},
+                    AnmErrorCase{"TenthChannel", Replace(AnmArm, "CHANNELS:\n", "CHANNELS: tx ty tz rx ry rz sx sy sz tx\n"), CQZANMImport::ExpectEntry, 13},
+                    AnmErrorCase{"Bones257", ManyAnmBones(257), CQZANMImport::TooManyBones, 0},
+                    AnmErrorCase{"ParentNeverDefined", Replace(AnmArm, "PARENT: arm", "PARENT: wrist"), CQZANMImport::ExpectJoint, 0},
+                    AnmErrorCase{"ParentCycle", Replace(AnmArm, "ROOT: hips\n", "ROOT: hips PARENT: hand\n"), CQZANMImport::ParentCycle, 0},
+                    AnmErrorCase{"OwnParent", Replace(AnmArm, "ROOT: hips\n", "ROOT: hips PARENT: hips\n"), CQZANMImport::ParentCycle, 0},
+                    AnmErrorCase{"ChannelMismatch", Replace(AnmArm, "  ORIENT: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: hand", "  ORIENT: YZ 0 0\n  CHANNELS: rx\nEND\nJOINT: hand"), CQZANMImport::ChannelMismatch, 21},
+                    AnmErrorCase{"NoColon", Replace(AnmArm, "arm: 90", "arm 90"), CQZANMImport::ExpectColon, 21},
+                    AnmErrorCase{"UnknownBone", Replace(AnmArm, "arm: 90", "leg: 90"), CQZANMImport::UnknownBone, 21},
+                    AnmErrorCase{"BadFrameNumber", Replace(AnmArm, "FRAME: 1", "FRAME: one"), CQZANMImport::ExpectInteger, 19},
+                    AnmErrorCase{"NotAFrame", AnmArm + "FRAMES: 2\n", CQZANMImport::ExpectFrame, 23}),
+  [](const ::testing::TestParamInfo<AnmErrorCase> &info) { return std::string(info.param.name); });
 
 TEST(QzAnmImport, TwoHundredFiftySixBonesAndNoFramesAreRead)
 {
-  Import import(ManyBones(256));
+  AnmImport import(ManyAnmBones(256));
   EXPECT_EQ(import.result, 0) << CQZANMImport::ErrorText(import.result);
   EXPECT_EQ(import.level.NAnimations(), 1) << "the rest phase alone";
 }

@@ -27,12 +27,12 @@ SdaImportOptions OneToOne()
   return options;
 }
 
-struct Import
+struct SdaImport
 {
   ObjectData level;
   SdaImportReport report;
   int32_t result;
-  explicit Import(const std::string &text, const SdaImportOptions &options = OneToOne())
+  explicit SdaImport(const std::string &text, const SdaImportOptions &options = OneToOne())
   {
     result = ImportSDA(level, text.data(), text.size(), options, &report);
   }
@@ -57,7 +57,7 @@ TEST(SdaImport, HeaderNamesObjectsColumnByColumn)
 
 TEST(SdaImport, MarkersMoveWithYAndZExchanged)
 {
-  Import take(Take);
+  SdaImport take(Take);
   ASSERT_EQ(take.result, 0);
   ASSERT_EQ(take.level.NPoints(), 2);
   ASSERT_NE(take.level.GetNamedSelByName("A"), nullptr);
@@ -80,13 +80,13 @@ TEST(SdaImport, MasterScaleRangeAndEmptyFields)
   {
     SdaImportOptions options = OneToOne();
     options.masterScale = "1000:1";
-    Import take(Take, options);
+    SdaImport take(Take, options);
     EXPECT_NEAR(take.At(1, 0).x, 250, 1e-3f);
   }
   {
     SdaImportOptions options = OneToOne();
     options.masterScale = "1:1000";
-    Import take(Take, options);
+    SdaImport take(Take, options);
     EXPECT_NEAR(take.At(1, 0).x, 0.00025f, 1e-9f);
   }
   EXPECT_FLOAT_EQ(SdaMasterScale("10:"), 10);
@@ -94,14 +94,14 @@ TEST(SdaImport, MasterScaleRangeAndEmptyFields)
   {
     SdaImportOptions options = OneToOne();
     options.maxField = 2;
-    Import take(Take, options);
+    SdaImport take(Take, options);
     EXPECT_EQ(take.level.NAnimations(), 3) << "field 3 is above Max";
     options.minField = 2;
-    Import later(Take, options);
+    SdaImport later(Take, options);
     EXPECT_EQ(later.report.fieldsImported, 1);
   }
   {
-    Import take("Field\tTime\tA:X\tA:Y\tA:Z\n1\t0\t\t1\t2\n");
+    SdaImport take("Field\tTime\tA:X\tA:Y\tA:Z\n1\t0\t\t1\t2\n");
     EXPECT_EQ(take.report.warning, "Some selections contain empty fields. These fields will be interpreted as zero (0.000)");
     ExpectNear(take.At(1, 0), Vector3P(0, 2, 1), "an empty field reads as 0");
   }
@@ -115,7 +115,7 @@ TEST(SdaImport, BoxesAndMarkerFaces)
     SdaImportOptions options = OneToOne();
     options.kind = SdaImportOptions::Boxes;
     options.boxSize = 2;
-    Import boxes(take, options);
+    SdaImport boxes(take, options);
     EXPECT_EQ(boxes.level.NPoints(), 32);
     EXPECT_EQ(boxes.level.NFaces(), 24);
     ExpectNear(boxes.At(1, 8), Vector3P(0, -1, -1), "B's box corner moved by (1, 0, 0)");
@@ -123,10 +123,10 @@ TEST(SdaImport, BoxesAndMarkerFaces)
   {
     SdaImportOptions options = OneToOne();
     options.letters = {"A", "A", "A"};
-    Import three(take, options);
+    SdaImport three(take, options);
     EXPECT_EQ(three.level.NFaces(), 1) << "three rows sharing a letter make a triangle";
     options.letters = {"A", "A", "A", "AB"};
-    Import four(take, options);
+    SdaImport four(take, options);
     EXPECT_EQ(four.level.NFaces(), 4) << "four make a closed shape";
   }
 }
@@ -137,12 +137,12 @@ TEST(SdaImport, OtherMarkersAreTheChosenPrimitiveAndNoneWithoutAChoice)
                      "1\t0\t0\t0\t0\t1\t0\t0\n";
   SdaImportOptions options = OneToOne();
   options.kind = SdaImportOptions::Other;
-  Import none(take, options);
+  SdaImport none(take, options);
   EXPECT_EQ(none.level.NPoints(), 0) << "no primitive chosen";
   options.primitive.kind = PrimitiveCylinder;
   options.primitive.segmentsX = 6;
   options.primitive.segmentsZ = 2;
-  Import cylinders(take, options);
+  SdaImport cylinders(take, options);
   EXPECT_EQ(cylinders.level.NPoints(), 2 * 18);
   EXPECT_EQ(cylinders.level.NFaces(), 2 * (2 * 2 + 12));
   ExpectNear(cylinders.At(1, 18), Vector3P(2, 0, -0.5f), "B's first ring point moved by (1, 0, 0)");
@@ -194,7 +194,7 @@ TEST(SdaImport, MoreThan255ObjectsAreRefused)
 {
   std::string header = "Field\tTime";
   for (int32_t i = 0; i < 256; ++i) header += "\to" + std::to_string(i) + ":X";
-  Import take(header + "\n1\t0\n");
+  SdaImport take(header + "\n1\t0\n");
   EXPECT_EQ(take.result, -2);
   EXPECT_EQ(take.level.NPoints(), 0);
   EXPECT_STRNE(SdaErrorText(take.result), "");

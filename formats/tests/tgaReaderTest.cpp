@@ -28,7 +28,7 @@ Bytes TgaFile(const TgaFields &f, const Bytes &id, const Bytes &map, const Bytes
   return file.Raw(id).Raw(map).Raw(pixels);
 }
 
-RasterPtr Decode(const Bytes &file) { return RasterPtr(DecodeTga(file.Data(), file.Size())); }
+RasterPtr DecodeTgaBytes(const Bytes &file) { return RasterPtr(DecodeTga(file.Data(), file.Size())); }
 
 Bytes FourPixels()
 {
@@ -38,14 +38,14 @@ Bytes FourPixels()
 
 TEST(TgaReader, PutsBottomUpRowsInReverse)
 {
-  RasterPtr bottomUp = Decode(TgaFile({}, {}, {}, FourPixels()));
+  RasterPtr bottomUp = DecodeTgaBytes(TgaFile({}, {}, {}, FourPixels()));
   ASSERT_TRUE(bottomUp);
   EXPECT_STREQ(bottomUp->Format(), "RGB888");
   EXPECT_EQ(bottomUp->pitch, 6);
   EXPECT_EQ(RowBytes(*bottomUp, 3), (std::vector<uint8_t>{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
   TgaFields topDown;
   topDown.descriptor = 0x20;
-  RasterPtr inOrder = Decode(TgaFile(topDown, {}, {}, FourPixels()));
+  RasterPtr inOrder = DecodeTgaBytes(TgaFile(topDown, {}, {}, FourPixels()));
   ASSERT_TRUE(inOrder);
   EXPECT_EQ(RowBytes(*inOrder, 3), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
@@ -61,7 +61,7 @@ TEST(TgaReader, SkipsTheIdentificationAndAnUnusedColourMap)
   fields.mapBits = 24;
   Bytes map;
   map.Fill(6, 0xEE);
-  RasterPtr picture = Decode(TgaFile(fields, id, map, FourPixels()));
+  RasterPtr picture = DecodeTgaBytes(TgaFile(fields, id, map, FourPixels()));
   ASSERT_TRUE(picture);
   EXPECT_EQ(RowBytes(*picture, 3), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
@@ -73,7 +73,7 @@ TEST(TgaReader, HonoursTheColourMapsFirstIndexLengthAndEntrySize)
   map.Raw({0x30, 0x20, 0x10, 0x31, 0x21, 0x11, 0x32, 0x22, 0x12});  // blue, green, red
   Bytes pixels;
   pixels.Raw({2, 4});
-  RasterPtr picture = Decode(TgaFile(fields, {}, map, pixels));
+  RasterPtr picture = DecodeTgaBytes(TgaFile(fields, {}, map, pixels));
   ASSERT_TRUE(picture);
   EXPECT_STREQ(picture->Format(), "P8|BGR888");
   EXPECT_EQ(picture->paletteSize, 768);
@@ -89,7 +89,7 @@ TEST(TgaReader, HonoursTheColourMapsFirstIndexLengthAndEntrySize)
   fields.mapBits = 32;
   Bytes map32;
   map32.Raw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  RasterPtr alpha = Decode(TgaFile(fields, {}, map32, pixels));
+  RasterPtr alpha = DecodeTgaBytes(TgaFile(fields, {}, map32, pixels));
   ASSERT_TRUE(alpha);
   EXPECT_STREQ(alpha->Format(), "P8|ARGB8888");
   EXPECT_EQ(alpha->paletteSize, 1024);
@@ -97,7 +97,7 @@ TEST(TgaReader, HonoursTheColourMapsFirstIndexLengthAndEntrySize)
   fields.mapBits = 16;
   Bytes map16;
   map16.U16(0x7C00).U16(0x03E0).U16(0x0001);
-  RasterPtr widened = Decode(TgaFile(fields, {}, map16, pixels));
+  RasterPtr widened = DecodeTgaBytes(TgaFile(fields, {}, map16, pixels));
   ASSERT_TRUE(widened);
   EXPECT_EQ((std::vector<uint8_t>(widened->Palette() + 6, widened->Palette() + 15)),
             (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 8}));
@@ -109,7 +109,7 @@ TEST(TgaReader, DecodesRunLengthPacketsAcrossRows)
   Bytes packets;
   packets.Raw({0x83, 1, 2, 3})               // four pixels of (1, 2, 3): the bottom row and one more
     .Raw({0x01, 4, 5, 6, 7, 8, 9});          // two raw pixels
-  RasterPtr picture = Decode(TgaFile(fields, {}, {}, packets));
+  RasterPtr picture = DecodeTgaBytes(TgaFile(fields, {}, {}, packets));
   ASSERT_TRUE(picture);
   EXPECT_EQ(RowBytes(*picture, 3),
             (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
@@ -117,7 +117,7 @@ TEST(TgaReader, DecodesRunLengthPacketsAcrossRows)
   TgaFields grey{11, 8, 4, 1, 0x20};
   Bytes greyPackets;
   greyPackets.Raw({0x81, 50, 0x01, 60, 61});
-  RasterPtr greyPicture = Decode(TgaFile(grey, {}, {}, greyPackets));
+  RasterPtr greyPicture = DecodeTgaBytes(TgaFile(grey, {}, {}, greyPackets));
   ASSERT_TRUE(greyPicture);
   EXPECT_STREQ(greyPicture->Format(), "I8");
   EXPECT_EQ(RowBytes(*greyPicture, 1), (std::vector<uint8_t>{50, 50, 60, 61}));
@@ -138,7 +138,7 @@ TEST(TgaReader, NamesTheFormatByDepth)
     fields.bits = c.bits;
     Bytes pixels;
     pixels.Fill(16, 3);
-    RasterPtr picture = Decode(TgaFile(fields, {}, {}, pixels));
+    RasterPtr picture = DecodeTgaBytes(TgaFile(fields, {}, {}, pixels));
     ASSERT_TRUE(picture) << int(c.bits);
     EXPECT_STREQ(picture->Format(), c.format);
   }
@@ -156,7 +156,7 @@ TEST(TgaReader, SixteenBitGreyHoldsGreyAndAlpha)
     .Raw({0x81, 100, 128});      // a run of two
   for (const Bytes &file : {TgaFile(stored, {}, {}, pixels), TgaFile(runLength, {}, {}, packets)})
   {
-    RasterPtr picture = Decode(file);
+    RasterPtr picture = DecodeTgaBytes(file);
     ASSERT_TRUE(picture);
     EXPECT_STREQ(picture->Format(), "AI88");
     EXPECT_EQ(RowBytes(*picture, 2), (std::vector<uint8_t>{200, 255, 100, 128, 100, 128}));
@@ -177,7 +177,7 @@ TEST(TgaReader, FiveBitChannelsWidenToTheNearestEightBitValue)
   TgaFields fields{2, 16, 32, 1, 0x20};
   Bytes pixels;
   for (uint32_t v = 0; v < 32; ++v) pixels.U16(v << 10 | (31 - v) << 5 | v);
-  RasterPtr picture = Decode(TgaFile(fields, {}, {}, pixels));
+  RasterPtr picture = DecodeTgaBytes(TgaFile(fields, {}, {}, pixels));
   ASSERT_TRUE(picture);
   EXPECT_STREQ(picture->Format(), "RGB555");
   RasterPtr rgb(ConvertRaster(picture.get(), "RGB888", 1));
@@ -217,7 +217,7 @@ TEST(TgaReader, RefusesWhatItCannotHold)
     if (c.fields.mapType == 1) map.Fill(size_t(c.fields.mapLength) * ((c.fields.mapBits + 7) / 8), 0);
     Bytes pixels;
     pixels.Fill(c.pixelBytes, 0);
-    EXPECT_FALSE(Decode(TgaFile(c.fields, {}, map, pixels))) << c.what;
+    EXPECT_FALSE(DecodeTgaBytes(TgaFile(c.fields, {}, map, pixels))) << c.what;
   }
   EXPECT_FALSE(RasterPtr(DecodeTga(nullptr, 0)));
 }

@@ -38,7 +38,7 @@ std::string TextOf(GameState &state, const char *name)
   return state.VarGet(name).GetText().Data();
 }
 
-bool Contains(const std::vector<std::string> &texts, const std::string &wanted)
+bool ContainsLine(const std::vector<std::string> &texts, const std::string &wanted)
 {
   for (const std::string &text : texts)
     if (text.find(wanted) != std::string::npos) return true;
@@ -143,7 +143,7 @@ TEST_F(Serialise, TheSecondPassWarnsOfEachMismatch)
     GameState state;
     ASSERT_EQ(LoadState(state, c.first, ParamArchive::PassFirst), 0) << c.first;
     EXPECT_EQ(LoadState(state, c.second, ParamArchive::PassSecond), 3) << c.warning;
-    EXPECT_TRUE(Contains(frame.Texts(Kind::Warning), c.warning)) << c.warning;
+    EXPECT_TRUE(ContainsLine(frame.Texts(Kind::Warning), c.warning)) << c.warning;
     EXPECT_EQ(TextOf(state, "x"), "2") << "the value keeps its contents";
   }
 }
@@ -178,7 +178,7 @@ TEST_F(Serialise, BrokenInputIsRefusedWithAMessage)
     if (c.warning)
     {
       EXPECT_NE(result, 0) << c.text;
-      EXPECT_TRUE(Contains(frame.Texts(Kind::Warning), c.warning)) << c.warning;
+      EXPECT_TRUE(ContainsLine(frame.Texts(Kind::Warning), c.warning)) << c.warning;
     }
   }
   // Fewer Item classes than items: the load stops at the first one missing.

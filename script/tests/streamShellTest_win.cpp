@@ -23,7 +23,7 @@ std::string BesideTest(const char *program)
 }
 
 // The text as a script string literal.
-std::string Literal(const std::string &text)
+std::string ShellLiteral(const std::string &text)
 {
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -91,12 +91,12 @@ TEST(ShellVerbs, OpenStartsTheRegisteredProgramAndAnUnknownVerbFails)
 
   RecordingAppFrame frame;
   ServicesState s;
-  EXPECT_EQ(s.Run(Literal(file) + " shell \"open\""), "true|0");
+  EXPECT_EQ(s.Run(ShellLiteral(file) + " shell \"open\""), "true|0");
   // The program runs on its own: wait for what it makes.
   for (int wait = 0; wait < 3000 && !Exists(started); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(Exists(started)) << "the echo program did not run for the opened file";
-  EXPECT_EQ(s.Run(Literal(file) + " shell \"noSuchVerbOfOurs\""), "false|0");
-  EXPECT_EQ(s.Run(Literal(file + ".missing") + " shell \"open\""), "false|0");
+  EXPECT_EQ(s.Run(ShellLiteral(file) + " shell \"noSuchVerbOfOurs\""), "false|0");
+  EXPECT_EQ(s.Run(ShellLiteral(file + ".missing") + " shell \"open\""), "false|0");
   DeleteFileA(started.c_str());
   DeleteFileA(file.c_str());
 }

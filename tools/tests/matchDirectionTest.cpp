@@ -84,7 +84,7 @@ protected:
   int32_t centreQuestions = 0;
 };
 
-void ExpectNear(const Vector3P &a, const Vector3P &b, const char *what)
+void ExpectNearDirection(const Vector3P &a, const Vector3P &b, const char *what)
 {
   EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
   EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
@@ -123,13 +123,13 @@ TEST_F(MatchDirectionTest, AWalkAlongXIsTurnedToWalkAlongZAndBackedUp)
 
   ObjectData &m = Memory();
   ASSERT_EQ(m.NAnimations(), 5) << "the rest pose and four frames, loaded back";
-  ExpectNear(MeasureProxyDirection(m, 0, values.proxyVector), Vector3P(0, 0, 1), "the proxy now points along +z");
+  ExpectNearDirection(MeasureProxyDirection(m, 0, values.proxyVector), Vector3P(0, 0, 1), "the proxy now points along +z");
   Vector3P step = (*m.GetAnimation(3))[0] - (*m.GetAnimation(2))[0];
-  ExpectNear(step, Vector3P(0, 0, 1), "one frame walks one unit along +z");
+  ExpectNearDirection(step, Vector3P(0, 0, 1), "one frame walks one unit along +z");
   ObjectData rest;
   BuildFigure(rest);
   for (int32_t i = 0; i < rest.NPoints(); ++i)
-    ExpectNear((*Visual().GetAnimation(0))[i], rest.Point(i).Position(), "phase 0 keeps its points");
+    ExpectNearDirection((*Visual().GetAnimation(0))[i], rest.Point(i).Position(), "phase 0 keeps its points");
 }
 
 TEST_F(MatchDirectionTest, AWeightOf128TurnsAboutHalfWay)
@@ -160,7 +160,7 @@ TEST_F(MatchDirectionTest, APreviewLoadsTheTurnButKeepsTheSourceAndLeavesNoTempo
   EXPECT_EQ(ReadFileBytes(values.source), original);
   EXPECT_FALSE(Platform::TestFileAccess((values.source + ".$$$").c_str(), 0));
   EXPECT_FALSE(Platform::TestFileAccess((values.source + ".bak").c_str(), 0));
-  ExpectNear(MeasureProxyDirection(Memory(), 0, values.proxyVector), Vector3P(0, 0, 1), "previewed in memory");
+  ExpectNearDirection(MeasureProxyDirection(Memory(), 0, values.proxyVector), Vector3P(0, 0, 1), "previewed in memory");
 }
 
 TEST_F(MatchDirectionTest, ABackupThatCannotBeMadeStopsBeforeWriting)

@@ -38,7 +38,7 @@
 
 namespace
 {
-class Ui final : public IDocumentUi
+class HandlersUi final : public IDocumentUi
 {
 public:
   Answer Ask(int32_t stringId, const char *, Kind) override
@@ -60,7 +60,7 @@ public:
   std::vector<std::string> details;
 };
 
-class Host final : public IDocumentHost
+class HandlersHost final : public IDocumentHost
 {
 public:
   const char *GetOption(int32_t) override { return ""; }
@@ -176,8 +176,8 @@ protected:
   public:
     void ShowMessage(const char *, Kind) override {}
   } silent;
-  Ui ui;
-  Host host;
+  HandlersUi ui;
+  HandlersHost host;
   Document document;
   CComInt interp;
   CComInt *previous = nullptr;

@@ -10,13 +10,13 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> GCalls;
+std::vector<std::string> DriverCalls;
 int32_t InitHardware(int32_t a, int32_t, int32_t, int32_t, int32_t) {
-  GCalls.push_back("init " + std::to_string(a));
+  DriverCalls.push_back("init " + std::to_string(a));
   return 0;
 }
 uint32_t Register(const void*) { return 77; }
-void UnloadDriver(int32_t value) { GCalls.push_back("unload " + std::to_string(value)); }
+void UnloadDriver(int32_t value) { DriverCalls.push_back("unload " + std::to_string(value)); }
 } // namespace
 
 TEST(G3dDriver, TheTableHoldsFiftyNamesInTheirOrder) {
@@ -34,7 +34,7 @@ TEST(G3dDriver, BoundSlotsCallTheDriverAndMissingOnesReportWithoutEndingTheProgr
                                                {"g3dtRegisterTexture", Entry(&Register)},
                                                {"g3dUnload", Entry(&UnloadDriver)}};
   RecordingAppFrame frame;
-  GCalls.clear();
+  DriverCalls.clear();
   {
     G3dDriver driver;
     EXPECT_EQ(driver.Load("C:\\dll\\none.dll"), 255);
@@ -53,5 +53,5 @@ TEST(G3dDriver, BoundSlotsCallTheDriverAndMissingOnesReportWithoutEndingTheProgr
     EXPECT_FALSE(driver.IsBound(G3dSlotInitHardware)) << "the stub in every slot again";
     EXPECT_EQ(libraries.Loaded(), 0);
   }
-  EXPECT_EQ(GCalls, (std::vector<std::string>{"init 640", "unload 3"})) << "g3dUnload once, with the value";
+  EXPECT_EQ(DriverCalls, (std::vector<std::string>{"init 640", "unload 3"})) << "g3dUnload once, with the value";
 }

@@ -38,7 +38,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-int32_t InitHardware(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+int32_t FakeInitHardware(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   Call("init " + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d) +
        "," + std::to_string(e));
   return GDriver.initResult;
@@ -61,7 +61,7 @@ void UnregisterTexture(uint32_t id) {
   Call("unregister " + std::to_string(id));
   GDriver.textures.erase(id);
 }
-void UnloadDriver(int32_t value) { Call("unload " + std::to_string(value)); }
+void FakeUnloadDriver(int32_t value) { Call("unload " + std::to_string(value)); }
 int32_t SetTarget(int32_t t) {
   Call("target " + std::to_string(t));
   int32_t old = GDriver.target;
@@ -129,11 +129,11 @@ protected:
     GInitialised.clear();
     GChain = &chain;
     libraries.Add("C:\\dll\\g3d.dll").entries = {
-      {"g3dInitHardware3D_", Entry(&InitHardware)},   {"g3dCloseHardware3D_", Entry(&CloseHardware)},
+      {"g3dInitHardware3D_", Entry(&FakeInitHardware)},   {"g3dCloseHardware3D_", Entry(&CloseHardware)},
       {"g3dQuerySettingInt", Entry(&QuerySetting)},   {"g3dSwitchToGDI", Entry(&SwitchToGdi)},
       {"g3dtInitTexManager", Entry(&InitTexManager)}, {"g3dtDoneTexManager", Entry(&DoneTexManager)},
       {"g3dtRegisterTexture", Entry(&RegisterTexture)}, {"g3dtUnregisterTexture", Entry(&UnregisterTexture)},
-      {"g3dUnload", Entry(&UnloadDriver)},            {"g3dSetRenderTarget", Entry(&SetTarget)},
+      {"g3dUnload", Entry(&FakeUnloadDriver)},            {"g3dSetRenderTarget", Entry(&SetTarget)},
       {"g3dSetCullMode", Entry(&SetCull)},            {"g3dClipWindow", Entry(&ClipWindow)},
       {"g3dtSelectTexture", Entry(&SelectTexture)},   {"g3dtGetTexInfo", Entry(&TexInfo)},
       {"g3dDrawPrimitive", Entry(&DrawPrimitive)}};

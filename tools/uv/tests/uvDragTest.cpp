@@ -10,7 +10,7 @@
 
 namespace
 {
-UVFaceRecord Square(int32_t face, float u, float v, float size, uint32_t mask = 0)
+UVFaceRecord DragSquare(int32_t face, float u, float v, float size, uint32_t mask = 0)
 {
   return UVSquare(face, u, v, size, mask);
 }
@@ -73,7 +73,7 @@ TEST(UVDrag, SingularSystemLeavesTheIdentity)
 TEST(UVDrag, MoveFollowsTheMouseAndShiftKeepsOneAxis)
 {
   UVViewState view;
-  view.SetRecords({Square(0, 0.25f, 0.25f, 0.25f, 15)}, false);
+  view.SetRecords({DragSquare(0, 0.25f, 0.25f, 0.25f, 15)}, false);
   UVRect frame = view.FrameRect();
   UVAffine m = MoveDragTransform(view, frame, 100, 100, 132, 110, false);
   UVPoint moved = m.Apply({0.25f, 0.25f});
@@ -87,7 +87,7 @@ TEST(UVDrag, MoveFollowsTheMouseAndShiftKeepsOneAxis)
 TEST(UVDrag, ScaleByTheRightHandleWithShiftQuantises)
 {
   UVViewState view;
-  view.SetRecords({Square(0, 0.25f, 0.25f, 0.25f, 15)}, false);
+  view.SetRecords({DragSquare(0, 0.25f, 0.25f, 0.25f, 15)}, false);
   UVRect frame = view.FrameRect();
   ASSERT_EQ(frame, (UVRect{128, 128, 256, 256}));
   // The right edge 6 pixels left of the mouse: 128 + 1.3 x 128 = 294.4.
@@ -103,7 +103,7 @@ TEST(UVDrag, ScaleByTheRightHandleWithShiftQuantises)
 TEST(UVDrag, CtrlOnACornerKeepsTheAspect)
 {
   UVViewState view;
-  view.SetRecords({Square(0, 0.25f, 0.25f, 0.25f, 15)}, false);
+  view.SetRecords({DragSquare(0, 0.25f, 0.25f, 0.25f, 15)}, false);
   UVRect frame = view.FrameRect();
   UVAffine m = ScaleDragTransform(view, frame, UVHitBottomRight, 256 + 64 + 6, 256 + 6, true, false);
   UVPoint corner = m.Apply({0.5f, 0.5f});
@@ -115,7 +115,7 @@ TEST(UVDrag, RotationWithCtrlKeepsASquareSquareOnAWideTexture)
   UVViewState view;
   view.texW = 512;
   view.texH = 256;
-  UVFaceRecord r = Square(0, 0.25f, 0.25f, 0.125f, 15);
+  UVFaceRecord r = DragSquare(0, 0.25f, 0.25f, 0.125f, 15);
   r.uv[2][1] = r.uv[3][1] = 0.5f;
   view.SetRecords({r}, false);
   UVRect frame = view.FrameRect();
@@ -131,7 +131,7 @@ TEST(UVDrag, RotationWithCtrlKeepsASquareSquareOnAWideTexture)
 TEST(UVDrag, VertexDragSnapsOntoAPointAndBackOntoItsOwnStart)
 {
   UVViewState view;
-  view.SetRecords({Square(0, 0, 0, 0.25f, 1), Square(1, 0.5f, 0.5f, 0.25f)}, false);
+  view.SetRecords({DragSquare(0, 0, 0, 0.25f, 1), DragSquare(1, 0.5f, 0.5f, 0.25f)}, false);
   UVPoint start{0, 0};
   // Dragged 10 pixels: within 16 of the own start, which the index still holds.
   UVAffine m = FollowTransform(view, 0, 0, 10, 0, true, start);

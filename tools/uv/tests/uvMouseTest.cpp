@@ -8,7 +8,7 @@
 
 namespace
 {
-UVFaceRecord Square(int32_t face, float u, float v, float size, uint32_t mask = 0)
+UVFaceRecord MouseSquare(int32_t face, float u, float v, float size, uint32_t mask = 0)
 {
   return UVSquare(face, u, v, size, mask);
 }
@@ -38,7 +38,7 @@ UVMouseResult Drag(UVViewState &view, UVMouse &mouse, int32_t x0, int32_t y0, in
 
 TEST(UVMouse, RubberBandSelects)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f), Square(1, 0.75f, 0.75f, 0.1f)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f), MouseSquare(1, 0.75f, 0.75f, 0.1f)});
   UVMouse mouse;
   EXPECT_EQ(Drag(view, mouse, 100, 100, 300, 300), UVMouseResult::SelectionChanged);
   EXPECT_TRUE(view.records[0].IsFullySelected());
@@ -53,7 +53,7 @@ TEST(UVMouse, RubberBandSelects)
 
 TEST(UVMouse, MoveInsideTheFrame)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f, 15)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 15)});
   UVMouse mouse;
   EXPECT_EQ(Drag(view, mouse, 190, 190, 222, 174), UVMouseResult::RecordsEdited);
   EXPECT_NEAR(view.records[0].uv[0][0], 0.25 + 32.0 / 512, 1e-5);
@@ -62,7 +62,7 @@ TEST(UVMouse, MoveInsideTheFrame)
 
 TEST(UVMouse, ScaleByTheBottomRightHandle)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f, 15)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 15)});
   UVMouse mouse;
   // The handle's box lies outside the corner (256, 256); the corner follows 6 pixels inside.
   ASSERT_TRUE(mouse.LeftDown(view, 262, 262, {}));
@@ -78,7 +78,7 @@ TEST(UVMouse, ScaleByTheBottomRightHandle)
 
 TEST(UVMouse, SnappedVertexDragLandsOnTheOtherVertex)
 {
-  UVViewState view = View({Square(0, 0, 0, 0.25f, 2), Square(1, 0.5f, 0.5f, 0.25f)});
+  UVViewState view = View({MouseSquare(0, 0, 0, 0.25f, 2), MouseSquare(1, 0.5f, 0.5f, 0.25f)});
   UVMouse mouse;
   UVMouseKeys ctrl;
   ctrl.ctrl = true;
@@ -97,7 +97,7 @@ TEST(UVMouse, SnappedVertexDragLandsOnTheOtherVertex)
 
 TEST(UVMouse, VertexDragWithoutSnappingFollowsTheMouse)
 {
-  UVViewState view = View({Square(0, 0, 0, 0.25f, 2), Square(1, 0.5f, 0.5f, 0.25f)});
+  UVViewState view = View({MouseSquare(0, 0, 0, 0.25f, 2), MouseSquare(1, 0.5f, 0.5f, 0.25f)});
   UVMouse mouse;
   EXPECT_EQ(Drag(view, mouse, 128, 0, 252, 259), UVMouseResult::VerticesEdited);
   EXPECT_NEAR(view.records[0].uv[1][0], 252.0 / 512, 1e-6);
@@ -105,12 +105,12 @@ TEST(UVMouse, VertexDragWithoutSnappingFollowsTheMouse)
 
 TEST(UVMouse, RightDragMovesAndSingleVertexOnlyRubberBands)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f, 15)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 15)});
   UVMouse mouse;
   EXPECT_EQ(Drag(view, mouse, 50, 50, 60, 50, {}, true), UVMouseResult::RecordsEdited) << "from anywhere";
   EXPECT_NEAR(view.records[0].uv[0][0], 0.25 + 10.0 / 512, 1e-5);
 
-  UVViewState point = View({Square(0, 0.25f, 0.25f, 0.25f, 1)});
+  UVViewState point = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 1)});
   EXPECT_FALSE(mouse.RightDown(point, 128, 128, {})) << "a point-sized box: a right drag does nothing";
   ASSERT_TRUE(mouse.LeftDown(point, 140, 140, {}));
   EXPECT_EQ(mouse.mode, UVDragRubberBand);
@@ -119,7 +119,7 @@ TEST(UVMouse, RightDragMovesAndSingleVertexOnlyRubberBands)
 
 TEST(UVMouse, RotateFromACornerWithCtrl)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f, 15)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 15)});
   UVMouse mouse;
   UVMouseKeys ctrl;
   ctrl.ctrl = true;
@@ -137,7 +137,7 @@ TEST(UVMouse, RotateFromACornerWithCtrl)
 
 TEST(UVMouse, PanAndZoomDrags)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f)});
   UVMouse mouse;
   UVMouseKeys alt;
   alt.alt = true;
@@ -168,7 +168,7 @@ TEST(UVMouse, PanAndZoomDrags)
 
 TEST(UVMouse, ZoomModeRectangles)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f)});
   view.zoomMode = true;
   UVMouse mouse;
   Drag(view, mouse, 100, 100, 104, 104);
@@ -181,7 +181,7 @@ TEST(UVMouse, ZoomModeRectangles)
 
 TEST(UVMouse, DoubleClickOnASideHandleMirrors)
 {
-  UVViewState view = View({Square(0, 0.25f, 0.25f, 0.25f, 15)});
+  UVViewState view = View({MouseSquare(0, 0.25f, 0.25f, 0.25f, 15)});
   view.records[0].uv[1][0] = 0.4f;
   UVMouse mouse;
   EXPECT_EQ(mouse.DoubleClick(view, 262, 192), UVMouseResult::RecordsEdited);
