@@ -40,16 +40,54 @@ endfunction()
 # starting the sanitizers' and Wine's run times than most cases take to run.
 function(vx_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  _vx_batch_sources(${name} T_SOURCES)
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  # Every test file parses GoogleTest's headers and instantiates its templates again;
-  # compiled in batches, a program's files share that work (about 40 % of their CPU time).
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${VX_TESTDATA_ENV}")
   if(VX_WINDOWS)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   endif()
+endfunction()
+
+# Every test file parses GoogleTest's headers and instantiates its templates again;
+# compiled in batches of up to 16, a program's files share that work (about 40 % of their
+# CPU time). The batch files name their sources relative to the source tree, found through
+# its include path, so that they read the same in every clone and the compiler cache
+# serves them to each (CMake's own unity build writes absolute paths). Names in a file's
+# anonymous namespace must therefore not repeat in another file of the same program.
+function(_vx_batch_sources name sources_var)
+  set(kept)
+  set(batch)
+  set(batches)
+  set(count 0)
+  foreach(source ${${sources_var}})
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+      string(APPEND batch "#include \"${path}\"\n")
+      math(EXPR count "${count} + 1")
+      if(count EQUAL 16)
+        list(APPEND batches "${batch}")
+        set(batch)
+        set(count 0)
+      endif()
+    else()
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  if(batch)
+    list(APPEND batches "${batch}")
+  endif()
+  set(index 0)
+  foreach(batch IN LISTS batches)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${batch}" @ONLY)
+    list(APPEND kept ${file})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
 endfunction()
 
 # vx_add_bench(NAME SOURCES src... LIBS lib...)
