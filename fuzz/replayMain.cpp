@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -22,7 +20,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "usage: %s MAX_LEN FOLDER...\n", argv[0]);
     return 2;
   }
-  const size_t maxLen = std::strtoull(argv[1], nullptr, 10);
+  const uintmax_t maxLen = std::strtoull(argv[1], nullptr, 10);
   std::vector<std::filesystem::path> inputs;
   for (int i = 2; i < argc; ++i)
   {
@@ -41,16 +39,15 @@ int main(int argc, char **argv)
   LLVMFuzzerTestOneInput(&none, 0);
   for (const auto &path : inputs)
   {
+    // Exactly the input's bytes, so that a read past its end is caught as in libFuzzer.
+    std::error_code error;
+    std::vector<uint8_t> input(std::min(std::filesystem::file_size(path, error), maxLen));
     std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.eof() && file.fail())
+    if (error || !file.read(reinterpret_cast<char *>(input.data()), std::streamsize(input.size())))
     {
       std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
       return 2;
     }
-    if (bytes.size() > maxLen) bytes.resize(maxLen);
-    // A copy of its own, so that a read past the input's end is caught as in libFuzzer.
-    std::vector<uint8_t> input(bytes);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("%zu inputs replayed\n", inputs.size());
