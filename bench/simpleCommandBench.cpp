@@ -9,6 +9,9 @@
 // (a corner's cross product into an array of four per face, then each normalised).
 // Counter "faults": the minor page faults of one operation on 1e5 faces (memory touched for
 // the first time, which on some virtual machines costs tens of microseconds a page).
+// Counter "floor": the two plain loops together against the pair loop alone, the least any
+// form of the operation can reach against the "loops" limit, since it must both collect
+// the pairs and recalculate the normals.
 #include "tools/simpleCommand.hpp"
 
 #include "model/lodObject.hpp"
@@ -155,6 +158,7 @@ void SharpEdgesOnGrids(benchmark::State &state)
   state.counters["edge_loops"] = (times[2] - normals) / loop;
   state.counters["normal_loops"] = times[2] / plainNormals;
   state.counters["faults"] = double(faults);
+  state.counters["floor"] = (loop + plainNormals) / loop;
 }
 BENCHMARK(SharpEdgesOnGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
