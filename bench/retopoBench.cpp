@@ -4,7 +4,9 @@
 // grids of 1e3 to 1e5 faces against a plain pass over the faces' boxes for each tool face
 // (counter "passes": the carve's time in such passes, "growth": the share of the level's
 // one growth when the first cut appends, "roomy_passes": the carve of a level that has
-// room for what it appends), with its fitted growth.
+// room for what it appends, "cut_passes": the same tool carving a patch of 10 x 10 or 11 x 11
+// quads cut alike, in passes of this size: the cutting itself, which no scan of the level avoids), with its fitted
+// growth.
 #include "tools/retopo/carving.hpp"
 #include "tools/retopo/convexVolume.hpp"
 
@@ -112,13 +114,12 @@ void BM_QhullConvex(benchmark::State &state)
 }
 BENCHMARK(BM_QhullConvex)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// A grid of about n unit quads in z = 0 and 10 selected upright tool quads across the
+// A grid of side x side unit quads in z = 0 and 10 selected upright tool quads across the
 // middle of it.
-LODObject CarveGrid(int32_t n)
+LODObject CarveGridOfSide(int32_t side)
 {
   LODObject model(0);
   ObjectData &level = *model.Active();
-  int32_t side = int32_t(std::sqrt(double(n)));
   int32_t p = level.ReservePoints((side + 1) * (side + 1));
   for (int32_t y = 0; y <= side; ++y)
     for (int32_t x = 0; x <= side; ++x) level.Point(p++).SetPosition(Vector3P(float(x), float(y), 0));
@@ -152,6 +153,11 @@ LODObject CarveGrid(int32_t n)
   return model;
 }
 
+LODObject CarveGrid(int32_t n)
+{
+  return CarveGridOfSide(int32_t(std::sqrt(double(n))));
+}
+
 double CarveSeconds(const LODObject &grid)
 {
   LODObject work(grid);
@@ -182,8 +188,13 @@ double BoxPassSeconds(const LODObject &grid)
 // face and one point appended to a copy of the grid), in plain passes, a share of "passes".
 void BM_Carve(benchmark::State &state)
 {
-  LODObject grid = CarveGrid(int32_t(state.range(0)));
-  std::vector<double> passes, growth, roomyPasses;
+  int32_t side = int32_t(std::sqrt(double(state.range(0))));
+  LODObject grid = CarveGridOfSide(side);
+  // The tool stands at the middle of the grid: a patch whose middle falls on the same
+  // fraction of a quad (a side of the same parity) is cut the same way, and on a 10 x 10
+  // or 11 x 11 grid little more than the cutting remains.
+  const LODObject patch = CarveGridOfSide(10 + side % 2);
+  std::vector<double> passes, growth, roomyPasses, cutPasses;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -201,13 +212,10 @@ void BM_Carve(benchmark::State &state)
     LODObject roomy(grid);
     {
       ObjectData &level = *roomy.Active();
-      int32_t faces = level.NFaces(), points = level.NPoints();
-      level.ReserveFaces(1000);
-      level.ReservePoints(1000);
-      while (level.NFaces() > faces) level.DeleteFace(level.NFaces() - 1);
-      while (level.NPoints() > points) level.DeletePoint(level.NPoints() - 1);
+      level.ReserveCapacity(level.NPoints() + 1000, level.NFaces() + 1000);
     }
     roomyPasses.push_back(Seconds([&] { Carve(*roomy.Active()); }) / pass);
+    cutPasses.push_back(CarveSeconds(patch) / pass);
     LODObject work(grid);
     state.ResumeTiming();
     double carve = Seconds([&] { Carve(*work.Active()); });
@@ -217,6 +225,7 @@ void BM_Carve(benchmark::State &state)
   state.counters["passes"] = Median(passes);
   state.counters["growth"] = Median(growth);
   state.counters["roomy_passes"] = Median(roomyPasses);
+  state.counters["cut_passes"] = Median(cutPasses);
 }
 BENCHMARK(BM_Carve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

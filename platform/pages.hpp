@@ -15,4 +15,8 @@ void *ReservePages(size_t bytes);
 bool CommitPages(void *at, size_t bytes);
 // Gives the memory of [at, at + bytes) back; the range stays reserved.
 void DecommitPages(void *at, size_t bytes);
+// Asks the C heap to keep up to about bytes of freed memory for the next blocks, and to
+// serve blocks below that from the heap rather than from mappings of their own, which are
+// given back on free: memory the system hands out again is faulted in page by page.
+void KeepFreedHeapMemory(size_t bytes);
 } // namespace Platform

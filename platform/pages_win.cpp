@@ -24,3 +24,9 @@ void Platform::DecommitPages(void *at, size_t bytes)
 {
   VirtualFree(at, bytes, MEM_DECOMMIT);
 }
+
+void Platform::KeepFreedHeapMemory(size_t)
+{
+  // The process heap keeps or gives back freed memory by thresholds of the program's
+  // header; there is nothing to ask at run time.
+}

@@ -236,7 +236,14 @@ public:
   {
     MaxInPlace(x, b.x), MaxInPlace(y, b.y), MaxInPlace(z, b.z);
   }
-  bool IsFinite() const { return CheckFinite(x) && CheckFinite(y) && CheckFinite(z); }
+  // The plain test first: geometry loops ask it of every point, and only a point that fails
+  // it goes through the checked one, which reports the number.
+  bool IsFinite() const
+  {
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) [[likely]]
+      return true;
+    return CheckFinite(x) && CheckFinite(y) && CheckFinite(z);
+  }
   bool IsNearOne() const
   {
     auto nearOne = [](float v) { return v > 0.99999f && v < 1.00001f; };

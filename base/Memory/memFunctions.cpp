@@ -188,6 +188,11 @@ private:
 constinit ServiceDefault<MemFunctions> GDefaultMem;
 constinit ServiceDefault<LargeBlocks> GLargeBlocks;
 
+// Small blocks come from the C heap: it keeps as much freed memory as the slots do, so
+// that a level copied, grown or rebuilt again and again reuses memory that is already
+// there instead of faulting in fresh pages each time.
+[[maybe_unused]] const bool GHeapKeepsFreed = (Platform::KeepFreedHeapMemory(LargeBlocks::KeptMax), true);
+
 LargeBlocks &Large()
 {
   return GLargeBlocks.object;
