@@ -466,19 +466,22 @@ void FaceT::CalculateNormalInPhase(Vector3P &out, const AnimationPhase &phase) c
   out.Normalize();
 }
 
-void FaceT::CalculateNormalAtVertex(Vector3P &out, int32_t j) const
+void FaceT::CalculateNormalAtVertex(Vector3P &out, int32_t j) const { CalculateCornerNormal(*_object, Rec(), j, out); }
+
+void CalculateCornerNormal(const ObjectData &level, const FaceRecord &face, int32_t j, Vector3P &out)
 {
-  int32_t n = N();
+  int32_t n = face.n;
   // A line or a point spans no corner: no normal, and no angle to weigh it by.
   if (n < 3)
   {
     out = Vector3P(0, 0, 0);
     return;
   }
-  const Vector3P &c = Position(j);
-  Vector3P toNext = Position((j + 1) % n) - c, toPrev = Position((j + n - 1) % n) - c;
+  auto position = [&](int32_t k) -> const Vector3P & { return level.Point(face.vs[k].point).Position(); };
+  const Vector3P &c = position(j);
+  Vector3P toNext = position((j + 1) % n) - c, toPrev = position((j + n - 1) % n) - c;
   out = toNext.CrossProduct(toPrev);
-  if (_object->Point(GetPoint(j)).flags & PointAngleWeighted)
+  if (level.Point(face.vs[j].point).flags & PointAngleWeighted)
   {
     float cosine = std::clamp(toNext.CosAngle(toPrev), -1.0f, 1.0f);
     out = out.Normalized() * std::acos(cosine);
@@ -764,11 +767,13 @@ void FaceT::CopyFaceTo(FaceT &other) const
   into.CopyFaceToIndex(other._index);
 }
 
-bool IsFaceUsableForNormals(const FaceT &face)
+bool IsFaceUsableForNormals(const FaceRecord &face)
 {
   // Lines and points have no surface to take a normal from.
-  if (face.N() < 3) return false;
-  if (face.N() != 3) return true;
-  int32_t a = face.GetPoint(0), b = face.GetPoint(1), c = face.GetPoint(2);
+  if (face.n < 3) return false;
+  if (face.n != 3) return true;
+  int32_t a = face.vs[0].point, b = face.vs[1].point, c = face.vs[2].point;
   return a != b && b != c && a != c;
 }
+
+bool IsFaceUsableForNormals(const FaceT &face) { return IsFaceUsableForNormals(face.Rec()); }

@@ -434,5 +434,10 @@ private:
   void NoteNamedSlot(int32_t slot) { _namedSelEnd = std::max(_namedSelEnd, slot + 1); }
 };
 
-// False for a triangle two of whose vertices carry the same point.
+// False for a line, a point, and a triangle two of whose vertices carry the same point.
 bool IsFaceUsableForNormals(const FaceT &face);
+bool IsFaceUsableForNormals(const FaceRecord &face);
+// The normal of corner j of a face whose points are the level's: the cross product of the
+// corner's edges to the next and the previous corner, made unit and weighed by the corner's
+// angle when its point asks for that; zero for a line or a point.
+void CalculateCornerNormal(const ObjectData &level, const FaceRecord &face, int32_t j, Vector3P &out);

@@ -33,7 +33,9 @@ int32_t FirstSlotOf(const FaceRecord &face, int32_t point)
 void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const
 {
   int32_t nFaces = NFaces(), nPoints = NPoints();
-  // The faces of each point in face order, counted first and then filled into one array.
+  // The faces of each point in face order, counted first and then filled into one array;
+  // each entry is the face times 4 plus the point's first slot in it, so that a neighbour's
+  // edge is read without searching the face again.
   std::vector<int32_t> start;
   auto eachCorner = [&](auto &&visit) {
     for (int32_t f = 0; f < nFaces; ++f)
@@ -45,25 +47,26 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
         int32_t p = face.vs[k].point;
         // A point twice in one face lists the face once; points outside the level none.
         if (uint32_t(p) >= uint32_t(nPoints) || FirstSlotOf(face, p) != k) continue;
-        visit(p, f);
+        visit(p, f, k);
       }
     }
   };
   // Made when the first edge that is not sharp needs them: with every edge sharp (after
   // Sharp Edges on the whole level) no face has a neighbour to look for.
-  std::vector<int32_t> facesOfPoint;
+  std::vector<uint32_t> facesOfPoint;
   bool listed = false;
   auto list = [&] {
     start.assign(size_t(nPoints) + 1, 0);
-    eachCorner([&](int32_t p, int32_t) { ++start[size_t(p) + 1]; });
+    eachCorner([&](int32_t p, int32_t, int32_t) { ++start[size_t(p) + 1]; });
     for (int32_t p = 0; p < nPoints; ++p) start[size_t(p) + 1] += start[size_t(p)];
     facesOfPoint.resize(static_cast<size_t>(start[size_t(nPoints)]));
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    eachCorner([&](int32_t p, int32_t f) { facesOfPoint[size_t(fill[size_t(p)]++)] = f; });
+    eachCorner([&](int32_t p, int32_t f, int32_t k) { facesOfPoint[size_t(fill[size_t(p)]++)] = uint32_t(f) * 4 + uint32_t(k); });
     listed = true;
   };
 
   graph.SetVertices(nFaces);
+  bool anySharp = sharp.LayerCount() > 0;
   for (int32_t j = 0; j < nFaces; ++j)
   {
     const FaceRecord &face = _faces[j];
@@ -71,14 +74,13 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
     {
       int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
       // A sharp edge joins no faces: its neighbours need not be looked for.
-      if (uint32_t(c) >= uint32_t(nPoints) || sharp.IsEdge(d, c) || sharp.IsEdge(c, d)) continue;
+      if (uint32_t(c) >= uint32_t(nPoints) || (anySharp && (sharp.IsEdge(d, c) || sharp.IsEdge(c, d)))) continue;
       if (!listed) list();
       for (int32_t i = start[size_t(c)]; i < start[size_t(c) + 1]; ++i)
       {
-        int32_t a = facesOfPoint[size_t(i)];
+        int32_t a = int32_t(facesOfPoint[size_t(i)] / 4), at = int32_t(facesOfPoint[size_t(i)] % 4);
         if (a == j) continue;
         const FaceRecord &other = _faces[a];
-        int32_t at = FirstSlotOf(other, c);
         int32_t b = other.vs[at > 0 ? at - 1 : other.n - 1].point;
         // The other face runs the edge from d to c, against this one, and it is smooth.
         if (b == d) graph.SetEdge(j, a);
@@ -133,9 +135,8 @@ void ObjectData::RecalcNormals()
     for (int32_t f = 0; f < nFaces; ++f)
     {
       progress.AdvanceNext(1);
-      FaceT face(this, f);
       FaceRecord &rec = _faces[f];
-      if (!IsFaceUsableForNormals(face))
+      if (!IsFaceUsableForNormals(rec))
       {
         // A neighbour's fill may have reached it; it takes no part all the same.
         for (auto &v : rec.vs) v.normal = 0;
@@ -204,7 +205,7 @@ void ObjectData::RecalcNormals()
     uint32_t mode = rec.flags & FaceNormalModeMask;
     if (mode != FaceNormalToMidpoint && mode != FaceNormalFromOrigin && mode != FaceNormalFlat) continue;
     FaceT face(this, f);
-    if (!IsFaceUsableForNormals(face)) continue;
+    if (!IsFaceUsableForNormals(rec)) continue;
     if (mode == FaceNormalToMidpoint)
       for (int32_t k = 0; k < rec.n; ++k)
       {
@@ -220,9 +221,8 @@ void ObjectData::RecalcNormals()
   // Accumulate the corner contributions of the smooth faces.
   for (int32_t f = 0; f < nFaces; ++f)
   {
-    FaceT face(this, f);
     FaceRecord &rec = _faces[f];
-    if (!IsFaceUsableForNormals(face) || !IsSmoothMode(rec.flags)) continue;
+    if (!IsFaceUsableForNormals(rec) || !IsSmoothMode(rec.flags)) continue;
     bool negate = (rec.flags & FaceNormalModeMask) == FaceNormalReversed;
     int32_t own = -1;
     for (int32_t j = 0; j < rec.n; ++j)
@@ -234,7 +234,7 @@ void ObjectData::RecalcNormals()
         continue;
       }
       Vector3P c;
-      face.CalculateNormalAtVertex(c, j);
+      CalculateCornerNormal(*this, rec, j, c);
       for (int32_t axis = 0; axis < 3; ++axis)
         if (c[axis] == FLT_MAX) c[axis] = 0;
       if (negate) c = -c;
