@@ -13,9 +13,13 @@
 #include "installer/setupPackedData.hpp"
 #include "installer/setupText.hpp"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -47,6 +51,26 @@ struct StreamInput final : ISetupFileSystem::IInput
     return stream.GetError() != LSOK ? -1 : int64_t(n);
   }
 };
+
+// How long a side that waits for the other looks at the flag before it sleeps. A small
+// file's copy, or the start of the next file, takes some tens of microseconds: less than
+// putting a thread to sleep and waking it again costs, which would otherwise be paid twice
+// per file. A longer wait ends in the condition's sleep, so a large file costs nothing.
+constexpr auto SpinTime = std::chrono::microseconds(200);
+
+template <class Ready>
+bool SpinUntil(const Ready &ready)
+{
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  for (uint32_t turn = 1;; ++turn)
+  {
+    if (ready()) return true;
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+    _mm_pause();
+#endif
+    if (turn % 64 == 0 && std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
 
 bool EndsWithGz(const WString &name)
 {
@@ -84,12 +108,14 @@ void CSetupObject::StopCopy()
 
 void CSetupObject::WaitForCopy()
 {
+  if (SpinUntil([this] { return !_copying; })) return;
   std::unique_lock<std::mutex> hold(_lock);
   _copyDone.wait(hold, [this] { return !_copying; });
 }
 
 bool CSetupObject::WaitForCopy(std::chrono::steady_clock::time_point deadline)
 {
+  if (SpinUntil([this] { return !_copying; })) return true;
   std::unique_lock<std::mutex> hold(_lock);
   return _copyDone.wait_until(hold, deadline, [this] { return !_copying; });
 }
@@ -104,15 +130,16 @@ bool CSetupObject::GetCopyError(WString &text)
 
 void CSetupObject::WorkerLoop()
 {
-  std::unique_lock<std::mutex> hold(_lock);
+  _block.reset(new char[BlockSize]);
   for (;;)
   {
+    SpinUntil([this] { return _jobReady.load(); });
+    std::unique_lock<std::mutex> hold(_lock);
     _wake.wait(hold, [this] { return _jobReady || _quit; });
     if (!_jobReady) return;
     _jobReady = false;
     hold.unlock();
     CopyThread();
-    hold.lock();
   }
 }
 
@@ -249,13 +276,12 @@ void CSetupObject::CopyThread()
 void CSetupObject::CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc)
 {
   ISetupFileSystem &files = SetupFileSystem();
-  std::unique_ptr<char[]> block(new char[BlockSize]);
   for (int32_t attempt = 0; attempt < PlainAttempts; ++attempt)
   {
     std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(source);
     if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
     if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, block.get())) return;
+    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, _block.get())) return;
   }
   SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
 }
@@ -381,6 +407,5 @@ void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const W
   else
     stream = std::move(raw);
   StreamInput in{*stream};
-  std::unique_ptr<char[]> block(new char[BlockSize]);
-  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, _block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
 }

@@ -7,6 +7,7 @@
 #include "installer/setupString.hpp"
 #include "installer/setupUi.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -214,13 +215,16 @@ public:
   // Guards the copy fields below, shared with the copy worker.
   std::mutex _lock;
   // One worker serves the whole copy: it waits for a file (_jobReady) or the end (_quit),
-  // and tells each file's end through _copyDone.
+  // and tells each file's end through _copyDone. The two flags are written under _lock;
+  // a waiting side may look at them without it for a moment before it sleeps.
   std::thread _thread;
   std::condition_variable _wake;
   std::condition_variable _copyDone;
-  bool _jobReady = false;
+  std::atomic<bool> _jobReady = false;
   bool _quit = false;
-  bool _copying = false;
+  std::atomic<bool> _copying = false;
+  // The worker's one block buffer, made when the worker starts.
+  std::unique_ptr<char[]> _block;
   bool _cancel = false;
   int64_t _bytesDone = 0;
   WString _errorText;
