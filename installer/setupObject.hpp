@@ -225,6 +225,14 @@ public:
   std::atomic<bool> _copying = false;
   // The worker's one block buffer, made when the worker starts.
   std::unique_ptr<char[]> _block;
+  // Each side's memory of how its last looks at the other's flag went: a look that found
+  // nothing in time makes the next few waits sleep at once (the waiting thread's own).
+  struct SpinGate
+  {
+    uint32_t skip = 0;
+    uint32_t backoff = 0;
+  };
+  SpinGate _waitSpin, _workerSpin;
   bool _cancel = false;
   int64_t _bytesDone = 0;
   WString _errorText;
