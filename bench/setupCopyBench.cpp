@@ -2,8 +2,8 @@
 // the same run: a 200 MB gzip file and a 200 MB gzip bank entry against `gzip -dc`, a 1 GB
 // plain file against `cp` (without and with its CRC line), 10,000 small files (the worker
 // alone, the install states 10 to 12 ticked every 100 ms as the copy page ticks them, and
-// `cp -r`), and the CRC-32 on its own. The data are made in a temporary folder when the benchmark starts and
-// removed at its end.
+// `cp -r`), and the CRC-32 on its own. The data are made in a temporary folder when the benchmark that needs
+// them first runs, and removed at the end.
 #include "base/Debugging/crc32.hpp"
 #include "installer/Stringtable/stringtable.hpp"
 #include "installer/setupObject.hpp"
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,8 @@ void FillText(std::vector<char> &data, uint32_t seed)
   }
 }
 
+// Each benchmark's data are made when it first runs, so one benchmark run alone makes
+// only its own.
 struct Fixture
 {
   fs::path folder;
@@ -68,9 +71,14 @@ struct Fixture
     QIStrStream in(table.data(), QFileSize(table.size()));
     SetStringtableLanguage("English");
     GetStringtable().Load("global", in, 0, true);
-
     folder = fs::temp_directory_path() / ("vx_setup_copy_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "small");
+    fs::create_directories(folder);
+  }
+  ~Fixture() { fs::remove_all(folder); }
+
+  void MakeGzip()
+  {
+    if (!gzipFile.empty()) return;
     std::vector<char> data(GzipBytes);
     FillText(data, 1);
     gzipFile = (folder / "data.gz").string();
@@ -99,10 +107,15 @@ struct Fixture
     std::FILE *b = std::fopen(bankFile.c_str(), "wb");
     std::fwrite(bank.data(), 1, bank.size(), b);
     std::fclose(b);
+  }
 
+  void MakePlain()
+  {
+    if (!plainFile.empty()) return;
+    std::vector<char> data(GzipBytes);
+    FillText(data, 2);
     plainFile = (folder / "plain.bin").string();
     std::FILE *plain = std::fopen(plainFile.c_str(), "wb");
-    FillText(data, 2);
     Crc32 crc;
     for (size_t written = 0; written < PlainBytes; written += data.size())
     {
@@ -112,7 +125,15 @@ struct Fixture
     }
     plainCrc = crc.GetValue();
     std::fclose(plain);
+  }
 
+  // The start of the plain file's text: file i holds 1000 + i % 1000 bytes from 100 i on.
+  void MakeSmall()
+  {
+    if (!smallFolder.empty()) return;
+    std::vector<char> data(size_t(100) * SmallFiles + 2000);
+    FillText(data, 2);
+    fs::create_directories(folder / "small");
     smallFolder = (folder / "small").string();
     for (int i = 0; i < SmallFiles; ++i)
     {
@@ -121,7 +142,6 @@ struct Fixture
       std::fclose(small);
     }
   }
-  ~Fixture() { fs::remove_all(folder); }
 };
 
 Fixture &Data()
@@ -138,6 +158,15 @@ WString Wide(const std::string &path)
 double Seconds(Clock::time_point from)
 {
   return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// User and system time of this process (every thread) or of its waited-for children.
+double CpuSeconds(int who)
+{
+  rusage usage{};
+  getrusage(who, &usage);
+  auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double TimeCommand(const std::string &command)
@@ -188,6 +217,7 @@ void Settle()
 void BM_Gzip(benchmark::State &state)
 {
   Fixture &data = Data();
+  data.MakeGzip();
   const int8_t part = int8_t(state.range(0));
   const fs::path target = data.folder / "out.bin";
   Best best;
@@ -215,6 +245,7 @@ void BM_Gzip(benchmark::State &state)
 void BM_PlainFile(benchmark::State &state)
 {
   Fixture &data = Data();
+  data.MakePlain();
   const bool hasCrc = state.range(0) != 0;
   const fs::path target = data.folder / "out.bin";
   Best best;
@@ -267,16 +298,18 @@ double CopySmallFilesByStates(const WString &source, const WString &target)
 void BM_SmallFiles(benchmark::State &state)
 {
   Fixture &data = Data();
+  data.MakeSmall();
   const fs::path out = data.folder / "small_out";
   const WString source = WithTrailingBackslash(Wide(data.smallFolder));
   const WString target = WithTrailingBackslash(Wide(out.string()));
-  double worker = 1e30, states = 1e30, peer = 1e30;
+  double worker = 1e30, states = 1e30, peer = 1e30, workerCpu = 1e30, peerCpu = 1e30;
   for (auto _ : state)
   {
     {
       CSetupObject setup;
       setup._sourceFolder = source;
       Settle();
+      const double cpu = CpuSeconds(RUSAGE_SELF);
       auto start = Clock::now();
       for (int i = 0; i < SmallFiles; ++i)
       {
@@ -284,15 +317,22 @@ void BM_SmallFiles(benchmark::State &state)
         CopyOne(setup, name, target + name);
       }
       worker = std::min(worker, Seconds(start));
+      workerCpu = std::min(workerCpu, CpuSeconds(RUSAGE_SELF) - cpu);
     }
     fs::remove_all(out);
     Settle();
     states = std::min(states, CopySmallFilesByStates(source, target));
     fs::remove_all(out);
     Settle();
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     peer = std::min(peer, TimeCommand("cp -r '" + data.smallFolder + "' '" + out.string() + "'"));
+    peerCpu = std::min(peerCpu, CpuSeconds(RUSAGE_CHILDREN) - cpu);
     fs::remove_all(out);
   }
+  // CPU time: the worker's includes both threads, also the moments each waits looking at
+  // the other's flag.
+  state.counters["worker_cpu_s"] = workerCpu;
+  state.counters["cp_cpu_s"] = peerCpu;
   state.counters["worker_s"] = worker;
   state.counters["states_s"] = states;
   state.counters["cp_s"] = peer;

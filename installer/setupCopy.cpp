@@ -13,9 +13,14 @@
 #include "installer/setupPackedData.hpp"
 #include "installer/setupText.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -47,6 +52,63 @@ struct StreamInput final : ISetupFileSystem::IInput
     return stream.GetError() != LSOK ? -1 : int64_t(n);
   }
 };
+
+// How long a side that waits for the other looks at the flag before it sleeps. A small
+// file's copy, or the start of the next file, takes some tens of microseconds: less than
+// putting a thread to sleep and waking it again costs, which would otherwise be paid twice
+// per file. A longer wait ends in the condition's sleep, so a large file costs nothing,
+// and on a machine short of cores a waiting side soon gives its core back.
+constexpr auto SpinTime = std::chrono::microseconds(60);
+
+template <class Ready>
+bool SpinUntil(const Ready &ready)
+{
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  for (uint32_t turn = 1;; ++turn)
+  {
+    if (ready()) return true;
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+    _mm_pause();
+#endif
+    if (turn % 64 == 0 && std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
+
+// Looks at the flag for a moment unless recent looks found nothing in time: a large file
+// or a machine whose cores are all busy (where looking would keep the other thread from
+// a core) then makes the waits sleep at once, for twice as many waits after each miss.
+template <class Ready>
+bool SpinIfWorthIt(CSetupObject::SpinGate &gate, const Ready &ready)
+{
+  if (gate.skip > 0)
+  {
+    --gate.skip;
+    return false;
+  }
+  if (SpinUntil(ready))
+  {
+    gate.backoff = 0;
+    return true;
+  }
+  gate.backoff = gate.backoff == 0 ? 4 : std::min<uint32_t>(gate.backoff * 2, 64);
+  gate.skip = gate.backoff;
+  return false;
+}
+
+// The lock, taken once the other side has let it go: the flag a waiting side looks at is
+// set while the other side still holds the lock, and a lock that would sleep at once costs
+// a sleep and a wake for a hold of a few instructions.
+void LockSoon(std::unique_lock<std::mutex> &hold)
+{
+  for (int turn = 0; turn < 256; ++turn)
+  {
+    if (hold.try_lock()) return;
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+    _mm_pause();
+#endif
+  }
+  hold.lock();
+}
 
 bool EndsWithGz(const WString &name)
 {
@@ -84,13 +146,21 @@ void CSetupObject::StopCopy()
 
 void CSetupObject::WaitForCopy()
 {
-  std::unique_lock<std::mutex> hold(_lock);
+  std::unique_lock<std::mutex> hold(_lock, std::defer_lock);
+  if (SpinIfWorthIt(_waitSpin, [this] { return !_copying; }))
+    LockSoon(hold);
+  else
+    hold.lock();
   _copyDone.wait(hold, [this] { return !_copying; });
 }
 
 bool CSetupObject::WaitForCopy(std::chrono::steady_clock::time_point deadline)
 {
-  std::unique_lock<std::mutex> hold(_lock);
+  std::unique_lock<std::mutex> hold(_lock, std::defer_lock);
+  if (SpinIfWorthIt(_waitSpin, [this] { return !_copying; }))
+    LockSoon(hold);
+  else
+    hold.lock();
   return _copyDone.wait_until(hold, deadline, [this] { return !_copying; });
 }
 
@@ -104,15 +174,19 @@ bool CSetupObject::GetCopyError(WString &text)
 
 void CSetupObject::WorkerLoop()
 {
-  std::unique_lock<std::mutex> hold(_lock);
+  _block.reset(new char[BlockSize]);
   for (;;)
   {
+    std::unique_lock<std::mutex> hold(_lock, std::defer_lock);
+    if (SpinIfWorthIt(_workerSpin, [this] { return _jobReady.load(); }))
+      LockSoon(hold);
+    else
+      hold.lock();
     _wake.wait(hold, [this] { return _jobReady || _quit; });
     if (!_jobReady) return;
     _jobReady = false;
     hold.unlock();
     CopyThread();
-    hold.lock();
   }
 }
 
@@ -249,13 +323,12 @@ void CSetupObject::CopyThread()
 void CSetupObject::CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc)
 {
   ISetupFileSystem &files = SetupFileSystem();
-  std::unique_ptr<char[]> block(new char[BlockSize]);
   for (int32_t attempt = 0; attempt < PlainAttempts; ++attempt)
   {
     std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(source);
     if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
     if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
-    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, block.get())) return;
+    if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, _block.get())) return;
   }
   SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
 }
@@ -381,6 +454,5 @@ void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const W
   else
     stream = std::move(raw);
   StreamInput in{*stream};
-  std::unique_ptr<char[]> block(new char[BlockSize]);
-  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, _block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
 }

@@ -6,7 +6,9 @@
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,36 @@ private:
   uint64_t _size;
 };
 
+// A copy's source: its own descriptor, handed to the gz reader when it holds gzip data.
+class SourceInput final : public SourceFileInput
+{
+public:
+  explicit SourceInput(int file) : _file(file) {}
+  ~SourceInput() override
+  {
+    if (_file >= 0) ::close(_file);
+  }
+
+protected:
+  int64_t ReadFile(void *data, uint32_t size) override
+  {
+    ssize_t got;
+    do got = ::read(_file, data, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+  }
+  gzFile HandToGz() override
+  {
+    if (::lseek(_file, 0, SEEK_SET) != 0) return nullptr;
+    gzFile gz = gzdopen(_file, "rb");
+    if (gz) _file = -1;
+    return gz;
+  }
+
+private:
+  int _file;
+};
+
 class Output final : public ISetupFileSystem::IOutput
 {
 public:
@@ -57,16 +89,17 @@ private:
 class PosixSetupFileSystem final : public ISetupFileSystem
 {
 public:
+  // One look at the name: whether it can be written does not matter here.
   bool FileExists(const WString &path) override
   {
-    uint32_t attributes = Platform::GetFileAttributesOf(WideToUtf8(path).c_str());
-    return attributes != 0xFFFFFFFF && !(attributes & 0x10);
+    struct stat info;
+    return stat(Native(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
   }
 
   bool FolderExists(const WString &path) override
   {
-    uint32_t attributes = Platform::GetFileAttributesOf(WideToUtf8(path).c_str());
-    return attributes != 0xFFFFFFFF && (attributes & 0x10);
+    struct stat info;
+    return stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
 
   bool ReadWholeFile(const WString &path, std::string &bytes, uint64_t maxBytes) override
@@ -128,9 +161,11 @@ public:
 
   std::unique_ptr<IInput> OpenGzInput(const WString &path) override
   {
-    gzFile file = gzopen(Native(path).c_str(), "rb");
-    if (!file) return nullptr;
-    return std::make_unique<GzInput>(file);
+    int file;
+    do file = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    while (file < 0 && errno == EINTR);
+    if (file < 0) return nullptr;
+    return std::make_unique<SourceInput>(file);
   }
 
   std::unique_ptr<IRandomInput> OpenInput(const WString &path) override
@@ -140,11 +175,15 @@ public:
     return std::make_unique<RandomInput>(file);
   }
 
+  // Opened for writing, a folder fails by itself (EISDIR), so no look at what was opened
+  // is needed.
   std::unique_ptr<IOutput> CreateOutput(const WString &path) override
   {
-    Platform::FileHandle file = Platform::OpenFileWrite(WideToUtf8(path).c_str());
-    if (file == Platform::InvalidFile) return nullptr;
-    return std::make_unique<Output>(file);
+    int file;
+    do file = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (file < 0 && errno == EINTR);
+    if (file < 0) return nullptr;
+    return std::make_unique<Output>(Platform::FileHandle(file));
   }
 
   bool MakeWritable(const WString &path) override

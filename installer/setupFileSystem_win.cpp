@@ -40,6 +40,39 @@ private:
   uint64_t _size;
 };
 
+// A copy's source: its own handle while it is read as it is. Gzip data are read through
+// the gz reader on the file opened anew by name, so the handle never has to pass between
+// C runtimes.
+class SourceInput final : public SourceFileInput
+{
+public:
+  SourceInput(HANDLE file, WString path) : _file(file), _path(std::move(path)) {}
+  ~SourceInput() override { Close(); }
+
+protected:
+  int64_t ReadFile(void *data, uint32_t size) override
+  {
+    DWORD got = 0;
+    if (!::ReadFile(_file, data, size, &got, nullptr)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+  }
+  gzFile HandToGz() override
+  {
+    Close();
+    return gzopen_w(W(_path), "rb");
+  }
+
+private:
+  void Close()
+  {
+    if (_file != INVALID_HANDLE_VALUE) CloseHandle(_file);
+    _file = INVALID_HANDLE_VALUE;
+  }
+
+  HANDLE _file;
+  WString _path;
+};
+
 class Output final : public ISetupFileSystem::IOutput
 {
 public:
@@ -150,11 +183,13 @@ public:
 
   bool SetCurrentFolder(const WString &path) override { return SetCurrentDirectoryW(W(path)); }
 
+  // Shared as the C runtime's open shares a file, which the gz reader opened before.
   std::unique_ptr<IInput> OpenGzInput(const WString &path) override
   {
-    gzFile file = gzopen_w(W(path), "rb");
-    if (!file) return nullptr;
-    return std::make_unique<GzInput>(file);
+    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<SourceInput>(file, path);
   }
 
   std::unique_ptr<IRandomInput> OpenInput(const WString &path) override

@@ -7,6 +7,7 @@
 #include "installer/setupString.hpp"
 #include "installer/setupUi.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -214,13 +215,24 @@ public:
   // Guards the copy fields below, shared with the copy worker.
   std::mutex _lock;
   // One worker serves the whole copy: it waits for a file (_jobReady) or the end (_quit),
-  // and tells each file's end through _copyDone.
+  // and tells each file's end through _copyDone. The two flags are written under _lock;
+  // a waiting side may look at them without it for a moment before it sleeps.
   std::thread _thread;
   std::condition_variable _wake;
   std::condition_variable _copyDone;
-  bool _jobReady = false;
+  std::atomic<bool> _jobReady = false;
   bool _quit = false;
-  bool _copying = false;
+  std::atomic<bool> _copying = false;
+  // The worker's one block buffer, made when the worker starts.
+  std::unique_ptr<char[]> _block;
+  // Each side's memory of how its last looks at the other's flag went: a look that found
+  // nothing in time makes the next few waits sleep at once (the waiting thread's own).
+  struct SpinGate
+  {
+    uint32_t skip = 0;
+    uint32_t backoff = 0;
+  };
+  SpinGate _waitSpin, _workerSpin;
   bool _cancel = false;
   int64_t _bytesDone = 0;
   WString _errorText;

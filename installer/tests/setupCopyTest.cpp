@@ -13,10 +13,12 @@
 #include "installer/tests/support/gzipBytes.hpp"
 #include "installer/tests/support/memoryFileSystem.hpp"
 #include "installer/tests/support/setupTestTexts.hpp"
+#include "platform/fileIo.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -227,4 +229,161 @@ TEST(SetupCopyDiskTest, GzipAndPlainFilesAreCopiedOnDisk)
       << WideToUtf8(bad) << " is an error without a CRC line, not a shorter file";
     EXPECT_EQ(ReadFileBytes(native + "/out/bad.bin"), "");
   }
+}
+
+namespace
+{
+// A fresh folder of the real file system for one disk test, in native and Windows form.
+struct DiskFolder
+{
+  std::string native;
+  WString root;
+  explicit DiskFolder(const char *name)
+  {
+    native = TestFolder(name);
+    std::filesystem::remove_all(native);
+    std::filesystem::create_directories(native);
+    root = WithTrailingBackslash(Utf8ToWide(native));
+  }
+};
+} // namespace
+
+// Many small files through the copy states as the copy page ticks them, with and without
+// CRC lines, empty ones, ones of a block and just over it and a gzip one: every target
+// holds the source's bytes (inflated for gzip), under its own name only.
+TEST(SetupCopyDiskTest, SmallFilesThroughTheCopyStatesArriveByteForByte)
+{
+  RecordingAppFrame reports;
+  FakePlatform platform;
+  LoadCopyMessageTexts();
+  DiskFolder disk("setup_copy_states");
+  std::filesystem::create_directories(disk.native + "/src");
+  CSetupObject setup;
+  setup._sourceFolder = disk.root + u"src\\";
+  setup._installFolder = disk.root + u"out";
+  std::vector<std::pair<std::string, std::string>> expected;
+  int64_t total = 0;
+  const size_t special[] = {0, 1, 2, 0x40000, 0x40001, 3 * 0x40000 - 1};
+  for (int i = 0; i < 240; ++i)
+  {
+    const size_t size = i < int(std::size(special)) ? special[i] : size_t(i) * 37 % 3000;
+    std::string bytes(size, '\0');
+    for (size_t k = 0; k < size; ++k) bytes[k] = char((k * 7 + size_t(i)) % 251);
+    const std::string name = std::to_string(i) + (i == 7 ? ".gz" : ".bin");
+    const std::string stored = i == 7 ? GzipMember(bytes) : bytes;
+    WriteWholeFile(disk.native + "/src/" + name, stored);
+    auto item = std::make_unique<CSetupFileItem>();
+    item->_source = Utf8ToWide(name);
+    item->_target = Utf8ToWide((i % 3 == 0 ? "deep\\er\\" : "") + name);
+    item->_hasCrc = i % 2 == 0;
+    item->_expectedCrc = Crc(bytes);
+    setup._fileItems.push_back(std::move(item));
+    expected.emplace_back((i % 3 == 0 ? "deep/er/" : "") + name, bytes);
+    total += int64_t(bytes.size());
+  }
+  setup._state = 10;
+  for (int ticks = 0; setup._state != 12 && ticks < 100000; ++ticks)
+  {
+    setup.Advance();
+    ASSERT_EQ(setup._errorText, u"");
+    ASSERT_NE(setup._state, 100);
+  }
+  setup.Advance();
+  EXPECT_EQ(setup._state, 20);
+  EXPECT_EQ(setup._result, 0);
+  EXPECT_EQ(setup._bytesDone, total);
+  for (const auto &[name, bytes] : expected)
+  {
+    EXPECT_TRUE(ReadFileBytes(disk.native + "/out/" + name) == bytes) << name;
+    EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/" + name + ".setup~")) << name;
+  }
+}
+
+// What fails on disk fails as it does in memory: a missing source before the worker, a
+// target that is a folder or whose temporary name is taken by one, and a CRC mismatch
+// after ten attempts; none leaves a temporary file or touches an old target. A read-only
+// old target is made writable and replaced.
+TEST(SetupCopyDiskTest, FailedCopiesOnDiskLeaveNothingBehind)
+{
+  RecordingAppFrame reports;
+  FakePlatform platform;
+  LoadCopyMessageTexts();
+  DiskFolder disk("setup_copy_failures");
+  WriteWholeFile(disk.native + "/a.txt", "new bytes");
+  CSetupObject setup;
+  setup._sourceFolder = disk.root;
+  auto copy = [&](const WString &source, const std::string &target, bool hasCrc = false, uint32_t crc = 0) {
+    CSetupFileItem item;
+    if (!setup.StartCopy({}, disk.root + Utf8ToWide(target), source, crc, hasCrc, item)) return WString(u"<not started>");
+    setup.WaitForCopy();
+    return setup._errorText;
+  };
+
+  EXPECT_EQ(copy(u"missing.txt", "out/m.txt"), u"<not started>");
+  EXPECT_EQ(setup._result, 1);
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].text.rfind(u"SETUP_STR_ERR_FILE_NOT_FOUND", 0), 0u);
+  EXPECT_NE(platform.shown[0].text.find(disk.root + u"missing.txt"), WString::npos);
+  std::filesystem::create_directories(disk.native + "/source folder");
+  EXPECT_EQ(copy(u"source folder", "out/f.txt"), u"<not started>") << "a folder is no source file";
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/m.txt"));
+
+  std::filesystem::create_directories(disk.native + "/out/taken");
+  WString error = copy(u"a.txt", "out/taken");
+  EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_CREATE_FILE", 0), 0u) << WideToUtf8(error);
+  EXPECT_NE(error.find(disk.root + u"out/taken"), WString::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(disk.native + "/out/taken"));
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/taken.setup~"));
+
+  std::filesystem::create_directories(disk.native + "/out/b.txt.setup~");
+  WriteWholeFile(disk.native + "/out/b.txt", "old b");
+  error = copy(u"a.txt", "out/b.txt");
+  EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_CREATE_FILE", 0), 0u) << WideToUtf8(error);
+  EXPECT_EQ(ReadFileBytes(disk.native + "/out/b.txt"), "old b");
+
+  WriteWholeFile(disk.native + "/out/c.txt", "old c");
+  setup._bytesDone = 50;
+  error = copy(u"a.txt", "out/c.txt", true, Crc("other bytes"));
+  EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_FILE_CRC", 0), 0u) << WideToUtf8(error);
+  EXPECT_EQ(setup._bytesDone, 50) << "every attempt takes its bytes back";
+  EXPECT_EQ(ReadFileBytes(disk.native + "/out/c.txt"), "old c");
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/c.txt.setup~"));
+
+  WriteWholeFile(disk.native + "/out/d.txt", "old d");
+  ASSERT_TRUE(Platform::SetReadOnlyAt((disk.native + "/out/d.txt").c_str(), true));
+  EXPECT_EQ(copy(u"a.txt", "out/d.txt", true, Crc("new bytes")), u"");
+  EXPECT_EQ(ReadFileBytes(disk.native + "/out/d.txt"), "new bytes");
+  EXPECT_EQ(setup._bytesDone, 50 + 9);
+  std::vector<std::string> left;
+  for (const auto &entry : std::filesystem::directory_iterator(disk.native + "/out"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "b.txt.setup~", "c.txt", "d.txt", "taken"}));
+}
+
+// A stop request on disk ends the copy after a block, leaves neither the target nor its
+// temporary file, and the worker serves the next file afterwards.
+TEST(SetupCopyDiskTest, CancelOnDiskLeavesNoTargetAndTheNextFileCopies)
+{
+  RecordingAppFrame reports;
+  FakePlatform platform;
+  LoadCopyMessageTexts();
+  DiskFolder disk("setup_copy_cancel");
+  const size_t big = size_t(32) << 20;
+  WriteWholeFile(disk.native + "/big.bin", std::string(big, 'b'));
+  WriteWholeFile(disk.native + "/small.txt", "small");
+  CSetupObject setup;
+  setup._sourceFolder = disk.root;
+  CSetupFileItem item;
+  ASSERT_TRUE(setup.StartCopy({}, disk.root + u"out\\big.bin", u"big.bin", 0, false, item));
+  setup.StopCopy();
+  EXPECT_EQ(setup._errorText, u"") << "a stop request is not an error";
+  EXPECT_LT(setup._bytesDone, int64_t(big));
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/big.bin"));
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/big.bin.setup~"));
+
+  ASSERT_TRUE(setup.StartCopy({}, disk.root + u"out\\small.txt", u"small.txt", Crc("small"), true, item));
+  setup.WaitForCopy();
+  EXPECT_EQ(setup._errorText, u"");
+  EXPECT_EQ(ReadFileBytes(disk.native + "/out/small.txt"), "small");
 }

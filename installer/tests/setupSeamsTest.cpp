@@ -1,9 +1,11 @@
 // The real seams of the running system: the file system and the portable part of the
 // platform, on both builds.
 #include "installer/setupFileSystem.hpp"
+#include "installer/setupGzRead.hpp"
 #include "installer/setupPlatform.hpp"
 
 #include "base/tests/support/testFiles.hpp"
+#include "installer/tests/support/gzipBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,86 @@ TEST(SetupSeamsTest, FilesAreWrittenReadListedAndRemoved)
   EXPECT_FALSE(files.ListFolder(folder + u"missing", entries));
   EXPECT_TRUE(files.RemoveFile(folder + u"b.txt"));
   EXPECT_FALSE(files.WriteWholeFile(folder + u"missing\\x.txt", "x", 1));
+}
+
+namespace
+{
+// Everything a reader gives with reads of the size, and whether it ended in an error; a
+// read after the end must give the end again.
+std::string ReadAll(ISetupFileSystem::IInput &in, uint32_t size, bool &failed)
+{
+  std::string bytes, block(size, '\0');
+  failed = false;
+  for (int64_t n; (n = in.Read(block.data(), size)) != 0;)
+  {
+    if (n < 0)
+    {
+      failed = true;
+      return bytes;
+    }
+    bytes.append(block.data(), size_t(n));
+  }
+  EXPECT_EQ(in.Read(block.data(), size), 0) << "the end stays the end";
+  return bytes;
+}
+} // namespace
+
+// A copy's source is read as zlib's gz reader reads it: the reader over the file is the
+// oracle, for plain data, gzip data and what lies between, at several read sizes.
+TEST(SetupSeamsTest, SourceFilesReadAsTheGzReaderReadsThem)
+{
+  const std::string native = TestFolder("seams_source");
+  const WString folder = WithTrailingBackslash(Utf8ToWide(native));
+  std::string plain(300000, '\0');
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = char(i * 131 % 253);
+  const std::string member = GzipMember(plain), small = GzipMember("small member");
+  std::string corrupt = member, truncated = member.substr(0, member.size() / 2);
+  corrupt[corrupt.size() / 2] ^= 0x10;
+  std::string checkOff = small;
+  checkOff[checkOff.size() - 8] ^= 1;
+  const std::pair<const char *, std::string> cases[] = {
+    {"empty", ""},
+    {"one magic byte", "\x1F"},
+    {"one byte", "A"},
+    {"the magic alone", "\x1F\x8B"},
+    {"the magic and junk", "\x1F\x8Bjunk that is no header"},
+    {"half the magic", std::string("\x1F\0plain", 7)},
+    {"the second magic byte first", "\x8B\x1F plain"},
+    {"plain", plain},
+    {"one block", plain.substr(0, 0x40000)},
+    {"one block and a byte", plain.substr(0, 0x40001)},
+    {"a member", member},
+    {"two members", member + small},
+    {"a member and garbage", small + "garbage after it"},
+    {"plain then a member", "plain " + small},
+    {"a damaged member", corrupt},
+    {"a cut member", truncated},
+    {"a member whose check fails", checkOff},
+  };
+  ISetupFileSystem &files = SetupFileSystem();
+  int index = 0;
+  for (const auto &[name, bytes] : cases)
+  {
+    const std::string file = native + "/case" + std::to_string(index++) + ".bin";
+    WriteWholeFile(file, bytes);
+    for (uint32_t size : {0x40000u, 65536u, 4096u, 7u, 2u, 1u})
+    {
+      if (size < 4096 && bytes.size() > 1000) continue; // the small reads on the small cases
+
+      gzFile gz = gzopen(file.c_str(), "rb");
+      ASSERT_NE(gz, nullptr) << name;
+      GzInput oracle(gz);
+      bool oracleFailed, failed;
+      const std::string expected = ReadAll(oracle, size, oracleFailed);
+      std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(folder + Utf8ToWide(file.substr(native.size() + 1)));
+      ASSERT_NE(in, nullptr) << name;
+      const std::string got = ReadAll(*in, size, failed);
+      EXPECT_EQ(failed, oracleFailed) << name << ", reads of " << size;
+      EXPECT_TRUE(got == expected) << name << ", reads of " << size << ": " << got.size() << " bytes, the reader's "
+                                   << expected.size();
+    }
+  }
+  EXPECT_EQ(files.OpenGzInput(folder + u"missing.bin"), nullptr);
 }
 
 TEST(SetupSeamsTest, TheCurrentAndTemporaryFoldersExist)
