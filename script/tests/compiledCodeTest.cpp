@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,5 +266,71 @@ TEST(CompiledCode, ChecksAndLocalDeclarationsAreLeftToTheReader)
   state.EvaluateCode(code);
   state.GetContext()->_checking = false;
   EXPECT_EQ(static_cast<const GameDataString *>(code.GetData())->GetCompiled(), nullptr);
+  state.EndContext();
+}
+
+TEST(CompiledCode, TextsWithMoreNamesOrConstantsThanAFormCountsAreLeftToTheReader)
+{
+  struct Case
+  {
+    const char *what;
+    std::string text;
+    bool formed;
+  };
+  // A statement per name or literal: 65535 of them still fit, one more does not.
+  auto statements = [](const char *before, const char *after, int count) {
+    std::string text = "_s = 0; ";
+    for (int i = 0; i < count; ++i) text += std::string(before) + std::to_string(i) + after + "; ";
+    return text + "_s";
+  };
+  const Case cases[] = {
+      {"names that fit", statements("_n", " = 1", 65534), true},
+      {"one name too many", statements("_n", " = 1", 65535), false},
+      {"texts that fit", statements("_s = \"t", "\"", 65535), true},
+      {"one text too many", statements("_s = \"t", "\"", 65536), false},
+  };
+  for (const Case &c : cases)
+  {
+    std::string answers[2];
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      GameVarSpace host;
+      state.BeginContext(&host);
+      state.SetCompiledCode(compiled);
+      GameValue code{RString(c.text.c_str())};
+      answers[compiled] = RunCode(state, c.text.c_str());
+      state.EvaluateCode(code);
+      bool formed = static_cast<const GameDataString *>(code.GetData())->GetCompiled() != nullptr;
+      EXPECT_EQ(formed, compiled && c.formed) << c.what;
+      state.EndContext();
+    }
+    EXPECT_EQ(answers[1], answers[0]) << c.what;
+  }
+}
+
+TEST(CompiledCode, ALoopBodyWithoutLiteralsTakesAtMostFourTimesItsText)
+{
+  // The header, the operations, the names' hashes and texts: what every form pays is
+  // small enough that loop bodies like these keep within four times their text (the
+  // shortest ones pay the header above that).
+  const char *texts[] = {
+      " _s = _s + str (_i mod 10) ",
+      " _d set [_i, (_i * 7) mod 101] ",
+      " _s = _s + (_i mod 97) + floor (_i / 1000) ",
+      " _ct set [_k, (_ct select _k) + 1] ",
+  };
+  GameState state;
+  GameVarSpace host;
+  state.BeginContext(&host);
+  for (const char *text : texts)
+  {
+    GameValue code{RString(text)};
+    state.EvaluateCode(code);
+    state.SetError(EvalOK);
+    const CompiledCode *form = static_cast<const GameDataString *>(code.GetData())->GetCompiled();
+    ASSERT_NE(form, nullptr) << text;
+    EXPECT_LE(form->GetSize(), 4 * std::strlen(text)) << text;
+  }
   state.EndContext();
 }
