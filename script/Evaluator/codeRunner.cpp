@@ -126,6 +126,10 @@ private:
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
   int ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, int32_t sp);
+  // "_v = _v + text", where no one but the variable (and the operand) holds its text:
+  // the text grows in place instead of being copied whole at every pass. Answers whether
+  // it did; the assignment that follows then stores the same value again.
+  bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
 
   GameState &_state;
   const CompiledCode &_code;
@@ -264,6 +268,28 @@ bool CodeRunner::AssignInPlace(const CodeName &name, float number)
   static_cast<GameDataScalar *>(data)->Reset(number);
   found->_readOnly = false;
   if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  return true;
+}
+
+bool CodeRunner::AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp)
+{
+  // The whole expression of the assignment is the sum of two texts.
+  if (sp != 2 || assignOp.Code() != CodeOpAssignEnd || (assignOp.Argument() & 2)) return false;
+  Slot &left = _slots[0];
+  Slot &right = _slots[1];
+  if (KindOf(left) != GameKindString || KindOf(right) != GameKindString || left._data == right._data) return false;
+  if (plus.Dispatch(GameKindString, GameKindString)._core != InlineStringAdd) return false;
+  // The variable assigned holds the left text, and nothing else does but the operand.
+  const CodeName name = _code.GetName(assignOp.Argument() >> 2);
+  if (name._key.Data()[0] != '_' || !_e->_local) return false;
+  const GameVariable *found = _e->_local->Lookup(name._key, name._hash);
+  if (!found || found->_value.GetData() != left._data) return false;
+  if (left._kind == SlotConstant || left._data->GetRefCount() != (left._kind == SlotOwned ? 2 : 1)) return false;
+  const RString &tail = static_cast<const GameDataString *>(right._data)->Value();
+  // Past the longest text the handler reports the error.
+  if (!static_cast<GameDataString *>(left._data)->AppendInPlace(tail.Data(), tail.GetLength(), MaxStringLength))
+    return false;
+  Drop(right);
   return true;
 }
 
@@ -487,6 +513,10 @@ void CodeRunner::Run(GameValue &result)
         if (fused < 0) return Fail(sp);
         ++ip;
         sp -= 2;
+      }
+      else if (AppendInPlace(group, _code.GetOp(ip), sp))
+      {
+        --sp;
       }
       else
       {

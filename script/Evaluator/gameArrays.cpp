@@ -6,6 +6,7 @@
 #include "script/Evaluator/gameState.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -194,12 +195,21 @@ GameValue StringAdd(GameState *state, const GameValue &left, const GameValue &ri
 {
   RString a = left.GetString();
   RString b = right.GetString();
-  if (int64_t(a.GetLength()) + b.GetLength() > MaxStringLength)
+  // Each text measured once, and copied once.
+  int32_t lengthA = a.GetLength();
+  int32_t lengthB = b.GetLength();
+  if (int64_t(lengthA) + lengthB > MaxStringLength)
   {
     state->SetError(EvalForeign, "String too long");
     return GameValue();
   }
-  return GameValue(RString(a, b));
+  RString sum;
+  if (char *to = sum.CreateBuffer(lengthA + lengthB))
+  {
+    std::memcpy(to, a.Data(), size_t(lengthA));
+    std::memcpy(to + lengthA, b.Data(), size_t(lengthB));
+  }
+  return GameValue(sum);
 }
 
 GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &right)

@@ -334,3 +334,69 @@ TEST(CompiledCode, ALoopBodyWithoutLiteralsTakesAtMostFourTimesItsText)
   }
   state.EndContext();
 }
+
+TEST(CompiledCode, ATextAppendedToItsOwnVariableGrowsInPlaceWhereNoOneElseSeesIt)
+{
+  struct Case
+  {
+    const char *what;
+    const char *text;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"built by appends", "_s = \"\"; for \"_i\" from 1 to 40 do { _s = _s + str (_i mod 10) }; _s",
+       "\"1234567890123456789012345678901234567890\""},
+      {"a second variable keeps the old text", "_s = \"ab\"; _t = _s; for \"_i\" from 1 to 3 do { _s = _s + \"x\" }; [_s, _t]",
+       "[\"abxxx\",\"ab\"]"},
+      {"an array keeps the old text", "_s = \"ab\"; _a = [_s]; _s = _s + \"x\"; _s = _s + \"y\"; [_s, _a]",
+       "[\"abxy\",[\"ab\"]]"},
+      {"a text kept before each append", "_s = \"a\"; _k = []; for \"_i\" from 1 to 3 do { _k set [count _k, _s]; _s = _s + \"b\" }; [_s, _k]",
+       "[\"abbb\",[\"a\",\"ab\",\"abb\"]]"},
+      {"the text added to itself", "_s = \"ab\"; _s = _s + _s; _s = _s + _s; _s", "\"abababab\""},
+      {"code with its form", "_c = \"_x = 1\"; call _c; _c = _c + \"; _x + 1\"; [call _c, _c]", "[2,\"_x = 1; _x + 1\"]"},
+      {"the variable of an outer scope", "_s = \"a\"; call { _s = _s + \"b\"; _s = _s + \"c\" }; _s", "\"abc\""},
+      {"a private variable of the same name", "_s = \"a\"; call { private \"_s\"; _s = \"q\"; _s = _s + \"b\" }; _s", "\"a\""},
+      {"an assignment to another variable", "_s = \"a\"; _t = _s + \"b\"; _t = _t + \"c\"; [_s, _t]", "[\"a\",\"abc\"]"},
+      {"more than the sum", "_s = \"a\"; _s = _s + \"b\" + \"c\"; _s = (_s + \"d\"); _s", "\"abcd\""},
+      {"a number added", "_s = \"a\"; _s = _s + 1; _s", "\"a\""},
+  };
+  for (const Case &c : cases)
+  {
+    GameState state;
+    GameVarSpace host;
+    state.BeginContext(&host);
+    std::string answer = RunCode(state, c.text);
+    if (&c == &cases[0])
+    {
+      // The text grew in place: its block has room past its end.
+      GameValue built;
+      ASSERT_TRUE(host.VarGet("_s", built));
+      EXPECT_GT(built.GetString().GetRef()->Size(), built.GetString().GetLength() + 1);
+    }
+    state.EndContext();
+    if (std::string(c.what) == "a number added") EXPECT_NE(answer.substr(answer.find('|')), "|0") << c.what;
+    else EXPECT_EQ(answer, std::string(c.expected) + "|0") << c.what;
+    ExpectSameRuns(c.text, RunOptions(), c.what);
+  }
+}
+
+TEST(CompiledCode, AppendingInPlaceKeepsToTheLimitAndToUnsharedTexts)
+{
+  GameValue value{RString("abc")};
+  auto *text = const_cast<GameDataString *>(static_cast<const GameDataString *>(value.GetData()));
+  EXPECT_FALSE(text->AppendInPlace("defg", 4, 6)) << "past the limit";
+  EXPECT_STREQ(text->Value().Data(), "abc");
+  EXPECT_TRUE(text->AppendInPlace("def", 3, 6));
+  EXPECT_STREQ(text->Value().Data(), "abcdef");
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(text->AppendInPlace("x", 1, 1000));
+  EXPECT_EQ(text->Value().GetLength(), 106);
+  RString shared = text->Value();
+  EXPECT_FALSE(text->AppendInPlace("y", 1, 1000)) << "the block has another holder";
+  EXPECT_EQ(shared.GetLength(), 106);
+  shared = RString();
+  EXPECT_TRUE(text->AppendInPlace("y", 1, 1000));
+  EXPECT_EQ(text->Value().GetLength(), 107);
+  text->SetValue(RString("new"));
+  EXPECT_TRUE(text->AppendInPlace("er", 2, 1000)) << "the length is measured again after a new text";
+  EXPECT_STREQ(text->Value().Data(), "newer");
+}
