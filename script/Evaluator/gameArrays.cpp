@@ -12,6 +12,22 @@
 
 namespace
 {
+// Whether the element equals the value, as GameValue::IsEqualTo answers, without its
+// virtual calls where both are numbers or both texts (the searches of arrays).
+bool SameValue(const GameValue &item, const GameValue &value)
+{
+  const GameData *a = item.GetData();
+  const GameData *b = value.GetData();
+  if (a && b && a->GetKind() == b->GetKind())
+  {
+    if (a->GetKind() == GameKindScalar)
+      return static_cast<const GameDataScalar *>(a)->Value() == static_cast<const GameDataScalar *>(b)->Value();
+    if (a->GetKind() == GameKindString)
+      return static_cast<const GameDataString *>(a)->Value() == static_cast<const GameDataString *>(b)->Value();
+  }
+  return item.IsEqualTo(value);
+}
+
 // An element index from a number: rounded to the nearest integer, halves to the even
 // neighbour. Numbers too large to be an index in memory (and NaN) give -1, so that a
 // huge index can never alias a real element.
@@ -179,7 +195,7 @@ GameValue In(GameState *, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &array = right.GetArray();
   for (int32_t i = 0; i < array.Size(); ++i)
-    if (array[i].IsEqualTo(left)) return GameValue(true);
+    if (SameValue(array[i], left)) return GameValue(true);
   return GameValue(false);
 }
 
@@ -187,7 +203,7 @@ GameValue Find(GameState *, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &array = left.GetArray();
   for (int32_t i = 0; i < array.Size(); ++i)
-    if (array[i].IsEqualTo(right)) return GameValue(float(i));
+    if (SameValue(array[i], right)) return GameValue(float(i));
   return GameValue(-1.0f);
 }
 
@@ -238,7 +254,7 @@ GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue
   for (int32_t i = 0; i < a.Size(); ++i)
   {
     bool removed = false;
-    for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = a[i].IsEqualTo(b[j]);
+    for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = SameValue(a[i], b[j]);
     if (!removed) rest.Add(a[i]);
   }
   return result;
