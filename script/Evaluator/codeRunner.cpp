@@ -31,7 +31,8 @@ class CodeRunner
 {
 public:
   CodeRunner(GameState &state, const CompiledCode &code)
-      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
+        _names(code.GetNameTexts()), _hashes(code.GetNameHashes()), _constants(code.GetConstants())
   {
   }
 
@@ -138,6 +139,12 @@ private:
   Slot *_slots;
   // Slots that borrow a variable's value.
   int32_t _borrowed = 0;
+  // The form's lists, found once per run.
+  const RString *_names;
+  const uint32_t *_hashes;
+  const GameValue *_constants;
+
+  CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
 
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
@@ -280,7 +287,7 @@ bool CodeRunner::AppendInPlace(const GameOperators &plus, const CodeOp &assignOp
   if (KindOf(left) != GameKindString || KindOf(right) != GameKindString || left._data == right._data) return false;
   if (plus.Dispatch(GameKindString, GameKindString)._core != InlineStringAdd) return false;
   // The variable assigned holds the left text, and nothing else does but the operand.
-  const CodeName name = _code.GetName(assignOp.Argument() >> 2);
+  const CodeName name = Name(assignOp.Argument() >> 2);
   if (name._key.Data()[0] != '_' || !_e->_local) return false;
   const GameVariable *found = _e->_local->Lookup(name._key, name._hash);
   if (!found || found->_value.GetData() != left._data) return false;
@@ -362,7 +369,7 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   _e->ClearOperands();
   if (begins.Argument() == CodeStatementAssignment)
   {
-    const CodeName &name = _code.GetName(_code.GetOp(statement + 1).Argument());
+    const CodeName &name = Name(_code.GetOp(statement + 1).Argument());
     if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return true;
     result = GameValue();
   }
@@ -417,7 +424,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpAssignBegin:
     {
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       if (_state.IsReadOnlyLower(name._key, name._hash))
       {
         At(op);
@@ -429,7 +436,7 @@ void CodeRunner::Run(GameValue &result)
     }
 
     case CodeOpConstant:
-      slots[sp++] = Slot{_code.GetConstant(op.Argument()).GetData(), 0, SlotConstant};
+      slots[sp++] = Slot{_constants[op.Argument()].GetData(), 0, SlotConstant};
       break;
 
     case CodeOpNumber:
@@ -438,7 +445,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpLocal:
     {
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
       if (!local)
       {
@@ -461,7 +468,7 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpName:
     {
       // As the reader reads a global name: the local scopes first, then the globals.
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       const GameVariable *found = e->_local ? e->_local->Lookup(name._key, name._hash) : nullptr;
       if (!found) found = _state.FindHere(name._key, name._hash);
       if (found)
@@ -514,7 +521,7 @@ void CodeRunner::Run(GameValue &result)
         ++ip;
         sp -= 2;
       }
-      else if (AppendInPlace(group, _code.GetOp(ip), sp))
+      else if (sp == 2 && KindOf(slots[0]) == GameKindString && AppendInPlace(group, _code.GetOp(ip), sp))
       {
         --sp;
       }
@@ -549,7 +556,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpErrorName:
       At(op);
-      _state.SetError(EvalOper, _code.GetName(op.Argument())._key);
+      _state.SetError(EvalOper, Name(op.Argument())._key);
       return Fail(sp);
 
     case CodeOpExpressionEnd:
@@ -566,7 +573,7 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpAssignEnd:
     {
       uint32_t argument = op.Argument();
-      const CodeName &name = _code.GetName(argument >> 2);
+      const CodeName &name = Name(argument >> 2);
       At(op);
       if (!(argument & 2) && slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number))
       {

@@ -148,6 +148,11 @@ public:
   }
   int32_t GetOpCount() const { return int32_t(_opCount); }
   CodeName GetName(uint32_t index) const { return {Names()[index], Hashes()[index]}; }
+  // The names' texts and hashes and the constants as lists, for a run that reads them at
+  // every step.
+  const RString *GetNameTexts() const { return Names(); }
+  const uint32_t *GetNameHashes() const { return Hashes(); }
+  const GameValue *GetConstants() const { return Constants(); }
   const GameValue &GetConstant(uint32_t index) const { return Constants()[index]; }
   // Whether the word named a global variable when the form was made; only words whose
   // meaning depends on it are asked.
