@@ -6,8 +6,10 @@
 #include "base/Strings/leadingDecimal.hpp"
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptLexing.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
 #include <atomic>
 #include <cmath>
@@ -37,6 +39,13 @@ void CountForm(int64_t form, int64_t text)
     GPeakTextBytes.store(texts, std::memory_order_relaxed);
   }
 }
+
+// The bytes a value block of the size takes: its class's in the value pool.
+size_t ValueBlockSize(size_t size)
+{
+  size_t sizeClass = ValuePool::ClassOf(size);
+  return sizeClass < ValuePool::ClassCount ? ValuePool::ClassSizes[sizeClass] : size;
+}
 } // namespace
 
 CompiledCodeStats GetCompiledCodeStats()
@@ -52,7 +61,7 @@ void ResetCompiledCodePeaks()
 
 CompiledCode::~CompiledCode()
 {
-  for (int32_t i = 0; i < _nameCount; ++i) Names()[i].~CodeName();
+  for (int32_t i = 0; i < _nameCount; ++i) Names()[i].~RString();
   for (int32_t i = 0; i < _constantCount; ++i) Constants()[i].~GameValue();
 }
 
@@ -93,7 +102,7 @@ void CompiledCode::Destroy() const
 bool CompiledCode::WasGlobal(const char *key) const
 {
   for (int32_t i = 0; i < _globalCount; ++i)
-    if (std::strcmp(Names()[Globals()[i]]._key, key) == 0) return true;
+    if (std::strcmp(Names()[Globals()[i]], key) == 0) return true;
   return false;
 }
 
@@ -174,7 +183,12 @@ private:
   bool _wordStart = false;
   // An argument or a count past what a form holds: the text is left to the reader.
   bool _overflow = false;
-  std::vector<CodeName> _names;
+  struct Name
+  {
+    RString _key;
+    uint32_t _hash;
+  };
+  std::vector<Name> _names;
   std::unordered_map<std::string, uint32_t> _nameIndexes;
   std::vector<GameValue> _constants;
   std::unordered_map<std::string, uint32_t> _constantIndexes;
@@ -246,7 +260,7 @@ uint32_t CodeCompiler::NameIndex(const char *key, uint32_t hash)
   auto found = _nameIndexes.find(key);
   if (found != _nameIndexes.end()) return found->second;
   uint32_t index = uint32_t(_names.size());
-  _names.push_back(CodeName{*key ? _state.Intern(key, hash) : RString(), hash});
+  _names.push_back(Name{*key ? _state.Intern(key, hash) : RString(), hash});
   _nameIndexes.emplace(key, index);
   return index;
 }
@@ -589,30 +603,44 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
   if (_overflow) return nullptr;
-  if (status == Go) Emit(CodeOpEnd, 0, _pos);
+  // A list whose last statement ends the text returns there: it needs no end of its own.
+  bool returned = !_ops.empty() && (_ops.back().Code() == CodeOpExpressionEnd || _ops.back().Code() == CodeOpEmptyEnd ||
+                                    _ops.back().Code() == CodeOpAssignEnd) &&
+                  (_ops.back().Argument() & CodeOpAtEnd);
+  if (status == Go && !returned) Emit(CodeOpEnd, 0, _pos);
   if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
 
-  // One block: the form, its operations, names, constants and the names found global.
+  // One block: the form, its operations, the names' hashes, the names found global, the
+  // names and the constants.
+  if (_names.size() > CompiledCode::MaxNames || _constants.size() > CompiledCode::MaxConstants ||
+      _globals.size() > CompiledCode::MaxGlobals)
+    return nullptr;
   bool narrow = text.GetLength() < int32_t(NarrowCodeOp::NarrowLimit);
   for (size_t i = 0; narrow && i < _ops.size(); ++i) narrow = _ops[i].Argument() < NarrowCodeOp::NarrowLimit;
-  size_t size = sizeof(CompiledCode) + CompiledCode::OpBytes(int32_t(_ops.size()), narrow) +
-                _names.size() * sizeof(CodeName) +
-                _constants.size() * sizeof(GameValue) + _globals.size() * sizeof(uint32_t);
-  // The constants' own blocks count to the form too (a value block and a text block
-  // each; the state's shared values and names not: a constant held by the list alone is
+  size_t size = CompiledCode::BlockSize(_ops.size(), narrow, _names.size(), _constants.size(), _globals.size());
+  // The constants' own blocks count to the form too (a value block, and a text's shared
+  // block; the state's shared values and names not: a constant held by the list alone is
   // the form's own).
   size_t owned = size;
   for (const GameValue &value : _constants)
-    if (value.GetData()->GetRefCount() <= 1)
-      owned += 48 + (value.GetType() == GameString ? size_t(value.GetString().GetLength()) + 1 + 2 * sizeof(int32_t) : 0);
-  if (owned > UINT32_MAX) return nullptr;
+  {
+    const GameData *data = value.GetData();
+    if (data->GetRefCount() > 1) continue;
+    if (data->GetKind() == GameKindString)
+      owned += ValueBlockSize(sizeof(GameDataString)) + sizeof(CompactBuffer) + size_t(value.GetString().GetLength()) + 1;
+    else owned += ValueBlockSize(sizeof(GameDataScalar));
+  }
+  if (owned > CompiledCode::MaxSize) return nullptr;
   char *block = static_cast<char *>(std::malloc(size));
   if (!block) return nullptr;
   CompiledCode *code = ::new (block) CompiledCode;
   code->_meaning = _state.GetMeaning();
   code->_text = text;
-  code->_opCount = int32_t(_ops.size());
+  code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
+  code->_nameCount = uint16_t(_names.size());
+  code->_constantCount = uint16_t(_constants.size());
+  code->_globalCount = uint32_t(_globals.size());
   if (narrow)
   {
     auto *ops = reinterpret_cast<NarrowCodeOp *>(code->Ops());
@@ -622,9 +650,12 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   {
     std::memcpy(code->Ops(), _ops.data(), _ops.size() * sizeof(CodeOp));
   }
-  for (const CodeName &name : _names) ::new (&code->Names()[code->_nameCount++]) CodeName(name);
-  for (const GameValue &value : _constants) ::new (&code->Constants()[code->_constantCount++]) GameValue(value);
-  code->_globalCount = int32_t(_globals.size());
+  for (size_t i = 0; i < _names.size(); ++i)
+  {
+    ::new (&code->Names()[i]) RString(_names[i]._key);
+    code->Hashes()[i] = _names[i]._hash;
+  }
+  for (size_t i = 0; i < _constants.size(); ++i) ::new (&code->Constants()[i]) GameValue(_constants[i]);
   if (!_globals.empty()) std::memcpy(code->Globals(), _globals.data(), _globals.size() * sizeof(uint32_t));
   code->_size = uint32_t(owned);
   CountForm(int64_t(owned), int64_t(text.GetLength()));

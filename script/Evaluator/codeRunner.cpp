@@ -31,7 +31,8 @@ class CodeRunner
 {
 public:
   CodeRunner(GameState &state, const CompiledCode &code)
-      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
+        _names(code.GetNameTexts()), _hashes(code.GetNameHashes()), _constants(code.GetConstants())
   {
   }
 
@@ -126,6 +127,10 @@ private:
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
   int ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, int32_t sp);
+  // "_v = _v + text", where no one but the variable (and the operand) holds its text:
+  // the text grows in place instead of being copied whole at every pass. Answers whether
+  // it did; the assignment that follows then stores the same value again.
+  bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
 
   GameState &_state;
   const CompiledCode &_code;
@@ -134,6 +139,12 @@ private:
   Slot *_slots;
   // Slots that borrow a variable's value.
   int32_t _borrowed = 0;
+  // The form's lists, found once per run.
+  const RString *_names;
+  const uint32_t *_hashes;
+  const GameValue *_constants;
+
+  CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
 
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
@@ -267,6 +278,28 @@ bool CodeRunner::AssignInPlace(const CodeName &name, float number)
   return true;
 }
 
+bool CodeRunner::AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp)
+{
+  // The whole expression of the assignment is the sum of two texts.
+  if (sp != 2 || assignOp.Code() != CodeOpAssignEnd || (assignOp.Argument() & 2)) return false;
+  Slot &left = _slots[0];
+  Slot &right = _slots[1];
+  if (KindOf(left) != GameKindString || KindOf(right) != GameKindString || left._data == right._data) return false;
+  if (plus.Dispatch(GameKindString, GameKindString)._core != InlineStringAdd) return false;
+  // The variable assigned holds the left text, and nothing else does but the operand.
+  const CodeName name = Name(assignOp.Argument() >> 2);
+  if (name._key.Data()[0] != '_' || !_e->_local) return false;
+  const GameVariable *found = _e->_local->Lookup(name._key, name._hash);
+  if (!found || found->_value.GetData() != left._data) return false;
+  if (left._kind == SlotConstant || left._data->GetRefCount() != (left._kind == SlotOwned ? 2 : 1)) return false;
+  const RString &tail = static_cast<const GameDataString *>(right._data)->Value();
+  // Past the longest text the handler reports the error.
+  if (!static_cast<GameDataString *>(left._data)->AppendInPlace(tail.Data(), tail.GetLength(), MaxStringLength))
+    return false;
+  Drop(right);
+  return true;
+}
+
 int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, int32_t sp)
 {
   if (sp < 3 || thenOp.Code() != CodeOpBinary || thenOp.WordStart()) return 0;
@@ -336,7 +369,7 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   _e->ClearOperands();
   if (begins.Argument() == CodeStatementAssignment)
   {
-    const CodeName &name = _code.GetName(_code.GetOp(statement + 1).Argument());
+    const CodeName &name = Name(_code.GetOp(statement + 1).Argument());
     if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return true;
     result = GameValue();
   }
@@ -391,7 +424,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpAssignBegin:
     {
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       if (_state.IsReadOnlyLower(name._key, name._hash))
       {
         At(op);
@@ -403,7 +436,7 @@ void CodeRunner::Run(GameValue &result)
     }
 
     case CodeOpConstant:
-      slots[sp++] = Slot{_code.GetConstant(op.Argument()).GetData(), 0, SlotConstant};
+      slots[sp++] = Slot{_constants[op.Argument()].GetData(), 0, SlotConstant};
       break;
 
     case CodeOpNumber:
@@ -412,7 +445,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpLocal:
     {
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
       if (!local)
       {
@@ -435,7 +468,7 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpName:
     {
       // As the reader reads a global name: the local scopes first, then the globals.
-      const CodeName &name = _code.GetName(op.Argument());
+      const CodeName &name = Name(op.Argument());
       const GameVariable *found = e->_local ? e->_local->Lookup(name._key, name._hash) : nullptr;
       if (!found) found = _state.FindHere(name._key, name._hash);
       if (found)
@@ -488,6 +521,10 @@ void CodeRunner::Run(GameValue &result)
         ++ip;
         sp -= 2;
       }
+      else if (sp == 2 && KindOf(slots[0]) == GameKindString && AppendInPlace(group, _code.GetOp(ip), sp))
+      {
+        --sp;
+      }
       else
       {
         if (!ApplyBinary(group, sp)) return Fail(sp);
@@ -519,7 +556,7 @@ void CodeRunner::Run(GameValue &result)
 
     case CodeOpErrorName:
       At(op);
-      _state.SetError(EvalOper, _code.GetName(op.Argument())._key);
+      _state.SetError(EvalOper, Name(op.Argument())._key);
       return Fail(sp);
 
     case CodeOpExpressionEnd:
@@ -536,7 +573,7 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpAssignEnd:
     {
       uint32_t argument = op.Argument();
-      const CodeName &name = _code.GetName(argument >> 2);
+      const CodeName &name = Name(argument >> 2);
       At(op);
       if (!(argument & 2) && slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number))
       {

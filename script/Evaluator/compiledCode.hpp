@@ -112,10 +112,11 @@ struct NarrowCodeOp
 // The mark of the statement ends: the text ends after the statement.
 inline constexpr uint32_t CodeOpAtEnd = 1;
 
-// A name of the form: lower case, with its hash (HashName).
+// A name of the form: lower case, with its hash (HashName). The form keeps the texts and
+// the hashes in two lists (no padding beside each hash); a name is read as the pair.
 struct CodeName
 {
-  RString _key;
+  const RString &_key;
   uint32_t _hash;
 };
 
@@ -145,13 +146,18 @@ public:
     if (_narrow) return reinterpret_cast<const NarrowCodeOp *>(this + 1)[index].Wide();
     return reinterpret_cast<const CodeOp *>(this + 1)[index];
   }
-  int32_t GetOpCount() const { return _opCount; }
-  const CodeName &GetName(uint32_t index) const { return Names()[index]; }
+  int32_t GetOpCount() const { return int32_t(_opCount); }
+  CodeName GetName(uint32_t index) const { return {Names()[index], Hashes()[index]}; }
+  // The names' texts and hashes and the constants as lists, for a run that reads them at
+  // every step.
+  const RString *GetNameTexts() const { return Names(); }
+  const uint32_t *GetNameHashes() const { return Hashes(); }
+  const GameValue *GetConstants() const { return Constants(); }
   const GameValue &GetConstant(uint32_t index) const { return Constants()[index]; }
   // Whether the word named a global variable when the form was made; only words whose
   // meaning depends on it are asked.
   bool WasGlobal(const char *key) const;
-  // The bytes the form takes.
+  // The bytes the form takes, its constants' own blocks included.
   size_t GetSize() const { return _size; }
 
   CompiledCode(const CompiledCode &) = delete;
@@ -164,31 +170,51 @@ private:
   ~CompiledCode();
   void Destroy() const;
 
-  // The parts follow the form in its one block, each right after the one before (every
-  // part but the last a multiple of 8 bytes long): the operations (narrow ones when they
-  // fit), the names, the constants and the names (indexes) that were global variables at
-  // compile time. Only their counts are kept, so that a small form's header stays small.
-  static size_t OpBytes(int32_t count, bool narrow)
+  // The parts follow the form in its one block, each right after the one before: the
+  // operations (narrow ones when they fit), the hashes of the names and the names
+  // (indexes) that were global variables at compile time (all three of 32-bit words),
+  // then, from the next multiple of 8, the names' texts and the constants. Only their
+  // counts are kept, so that a small form's header stays small; a form with more names,
+  // constants or such globals than the counts hold is not made (the reader runs it).
+  static constexpr size_t MaxNames = 0xFFFF;
+  static constexpr size_t MaxConstants = 0xFFFF;
+  static constexpr size_t MaxGlobals = 0xFF;
+  static constexpr size_t MaxSize = 0xFFFFFF;
+  static size_t OpBytes(uint32_t count, bool narrow)
   {
-    return narrow ? (size_t(count) * sizeof(NarrowCodeOp) + 7) / 8 * 8 : size_t(count) * sizeof(CodeOp);
+    return narrow ? size_t(count) * sizeof(NarrowCodeOp) : size_t(count) * sizeof(CodeOp);
   }
   char *Ops() const { return reinterpret_cast<char *>(const_cast<CompiledCode *>(this + 1)); }
-  CodeName *Names() const { return reinterpret_cast<CodeName *>(Ops() + OpBytes(_opCount, _narrow)); }
+  uint32_t *Hashes() const { return reinterpret_cast<uint32_t *>(Ops() + OpBytes(_opCount, _narrow)); }
+  uint32_t *Globals() const { return Hashes() + _nameCount; }
+  RString *Names() const
+  {
+    size_t words = size_t(_nameCount) + _globalCount;
+    return reinterpret_cast<RString *>(Ops() + (OpBytes(_opCount, _narrow) + words * sizeof(uint32_t) + 7) / 8 * 8);
+  }
   GameValue *Constants() const { return reinterpret_cast<GameValue *>(Names() + _nameCount); }
-  uint32_t *Globals() const { return reinterpret_cast<uint32_t *>(Constants() + _constantCount); }
+  // The bytes of the block with the counts given.
+  static size_t BlockSize(size_t ops, bool narrow, size_t names, size_t constants, size_t globals)
+  {
+    size_t words = OpBytes(uint32_t(ops), narrow) + (names + globals) * sizeof(uint32_t);
+    return sizeof(CompiledCode) + (words + 7) / 8 * 8 + names * sizeof(RString) + constants * sizeof(GameValue);
+  }
 
+  // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  int32_t _opCount = 0;
+  uint32_t _opCount : 31 = 0;
+  uint32_t _narrow : 1 = 0;
   uint64_t _meaning = 0;
   RString _text;
-  int32_t _nameCount = 0;
-  int32_t _constantCount = 0;
-  int32_t _globalCount = 0;
-  uint32_t _size = 0;
-  bool _narrow = false;
+  uint16_t _nameCount = 0;
+  uint16_t _constantCount = 0;
+  uint32_t _globalCount : 8 = 0;
+  uint32_t _size : 24 = 0;
 };
-static_assert(sizeof(CompiledCode) % alignof(CodeName) == 0 && sizeof(CodeOp) % alignof(CodeName) == 0 &&
-                  sizeof(CodeName) % alignof(GameValue) == 0 && sizeof(GameValue) % alignof(uint32_t) == 0,
+static_assert(sizeof(void *) != 8 || sizeof(CompiledCode) == 32, "a form's header stays at 32 bytes");
+static_assert(sizeof(CompiledCode) % alignof(RString) == 0 && alignof(CodeOp) == alignof(uint32_t) &&
+                  alignof(NarrowCodeOp) == alignof(uint32_t) && sizeof(RString) == sizeof(GameValue) &&
+                  alignof(RString) >= alignof(GameValue),
               "the parts of a form follow each other without gaps");
 
 // A run of a form on this thread, open for the object's lifetime. A run takes no

@@ -6,11 +6,28 @@
 #include "script/Evaluator/gameState.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
 namespace
 {
+// Whether the element equals the value, as GameValue::IsEqualTo answers, without its
+// virtual calls where both are numbers or both texts (the searches of arrays).
+bool SameValue(const GameValue &item, const GameValue &value)
+{
+  const GameData *a = item.GetData();
+  const GameData *b = value.GetData();
+  if (a && b && a->GetKind() == b->GetKind())
+  {
+    if (a->GetKind() == GameKindScalar)
+      return static_cast<const GameDataScalar *>(a)->Value() == static_cast<const GameDataScalar *>(b)->Value();
+    if (a->GetKind() == GameKindString)
+      return static_cast<const GameDataString *>(a)->Value() == static_cast<const GameDataString *>(b)->Value();
+  }
+  return item.IsEqualTo(value);
+}
+
 // An element index from a number: rounded to the nearest integer, halves to the even
 // neighbour. Numbers too large to be an index in memory (and NaN) give -1, so that a
 // huge index can never alias a real element.
@@ -178,7 +195,7 @@ GameValue In(GameState *, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &array = right.GetArray();
   for (int32_t i = 0; i < array.Size(); ++i)
-    if (array[i].IsEqualTo(left)) return GameValue(true);
+    if (SameValue(array[i], left)) return GameValue(true);
   return GameValue(false);
 }
 
@@ -186,7 +203,7 @@ GameValue Find(GameState *, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &array = left.GetArray();
   for (int32_t i = 0; i < array.Size(); ++i)
-    if (array[i].IsEqualTo(right)) return GameValue(float(i));
+    if (SameValue(array[i], right)) return GameValue(float(i));
   return GameValue(-1.0f);
 }
 
@@ -194,12 +211,21 @@ GameValue StringAdd(GameState *state, const GameValue &left, const GameValue &ri
 {
   RString a = left.GetString();
   RString b = right.GetString();
-  if (int64_t(a.GetLength()) + b.GetLength() > MaxStringLength)
+  // Each text measured once, and copied once.
+  int32_t lengthA = a.GetLength();
+  int32_t lengthB = b.GetLength();
+  if (int64_t(lengthA) + lengthB > MaxStringLength)
   {
     state->SetError(EvalForeign, "String too long");
     return GameValue();
   }
-  return GameValue(RString(a, b));
+  RString sum;
+  if (char *to = sum.CreateBuffer(lengthA + lengthB))
+  {
+    std::memcpy(to, a.Data(), size_t(lengthA));
+    std::memcpy(to + lengthA, b.Data(), size_t(lengthB));
+  }
+  return GameValue(sum);
 }
 
 GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &right)
@@ -228,7 +254,7 @@ GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue
   for (int32_t i = 0; i < a.Size(); ++i)
   {
     bool removed = false;
-    for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = a[i].IsEqualTo(b[j]);
+    for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = SameValue(a[i], b[j]);
     if (!removed) rest.Add(a[i]);
   }
   return result;

@@ -5,6 +5,7 @@
 #include "script/Evaluator/compiledCode.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,8 +112,10 @@ RString GameDataScalar::GetText() const
   return FormatGeneral(double(_value));
 }
 
+static_assert(sizeof(void *) != 8 || sizeof(GameDataString) == 48, "a text value stays a block of 48 bytes");
+
 GameDataString::GameDataString(const GameDataString &source)
-    : GameData(source), _value(source._value), _compiled(source._compiled)
+    : GameData(source), _length(source._length), _value(source._value), _compiled(source._compiled)
 {
   if (_compiled) _compiled->AddRef();
 }
@@ -126,6 +129,33 @@ void GameDataString::SetValue(const RString &value)
 {
   if (value.GetRef() != _value.GetRef()) KeepCompiled(nullptr);
   _value = value;
+  _length = -1;
+}
+
+bool GameDataString::AppendInPlace(const char *text, int32_t length, int32_t limit)
+{
+  CompactBuffer *block = _value.GetRef();
+  if (_compiled || (block && block->GetRefCount() != 1)) return false;
+  if (_length < 0) _length = _value.GetLength();
+  if (int64_t(_length) + length > limit) return false;
+  if (length <= 0) return true;
+  int32_t total = _length + length;
+  if (!block || total >= block->Size())
+  {
+    // Room for half as much again: the text is copied once per growth, not per append.
+    int64_t wanted = int64_t(total) + total / 2;
+    int32_t room = wanted < 0x7FFFFFF0 ? int32_t(wanted) : total;
+    RString grown;
+    char *to = grown.CreateBuffer(room);
+    std::memcpy(to, _value.Data(), size_t(_length));
+    _value = std::move(grown);
+    block = _value.GetRef();
+  }
+  char *to = block->Data();
+  std::memcpy(to + _length, text, size_t(length));
+  to[total] = 0;
+  _length = total;
+  return true;
 }
 
 void GameDataString::KeepCompiled(CompiledCode *code) const

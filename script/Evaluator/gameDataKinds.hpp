@@ -79,6 +79,9 @@ public:
 // with the text.
 class GameDataString final : public GameData
 {
+  // The length of the text while AppendInPlace keeps it (-1: not measured); it fills the
+  // base's tail, so the value stays a block of 48 bytes.
+  int32_t _length = -1;
   RString _value;
   // Not shared between threads: like the contents of every value, it belongs to the
   // thread that runs the script.
@@ -94,6 +97,12 @@ public:
   const RString &Value() const { return _value; }
   // Replaces the text; the compiled form goes with the old one.
   void SetValue(const RString &value);
+  // Adds the text (length bytes, no zero among them) to the end of this one, which no one
+  // else may see change: the caller holds the only handles on the value. The block grows
+  // by half again when it is full, so that a text built by appending to it is copied a
+  // bounded number of times. False, with nothing changed, when the block is shared, a
+  // compiled form is kept with the text, or the sum would be longer than the limit.
+  bool AppendInPlace(const char *text, int32_t length, int32_t limit);
   // The compiled form kept with the text, or null; Keep replaces it (null drops it).
   CompiledCode *GetCompiled() const { return _compiled; }
   void KeepCompiled(CompiledCode *code) const;

@@ -105,6 +105,7 @@ GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
     if (function == And) return InlineAnd;
     if (function == Or) return InlineOr;
   }
+  if (left == GameKindString && right == GameKindString && function == StringAdd) return InlineStringAdd;
   if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
   if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
   return InlineNone;

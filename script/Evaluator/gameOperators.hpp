@@ -249,6 +249,9 @@ enum GameInline : uint8_t
   // follows the other (codeRunner.cpp).
   InlineElse,
   InlineThenElse,
+  // Run by its handler, but "_v = _v + text" grows the variable's text in place when no
+  // one else holds it (codeRunner.cpp).
+  InlineStringAdd,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -266,4 +267,136 @@ TEST(CompiledCode, ChecksAndLocalDeclarationsAreLeftToTheReader)
   state.GetContext()->_checking = false;
   EXPECT_EQ(static_cast<const GameDataString *>(code.GetData())->GetCompiled(), nullptr);
   state.EndContext();
+}
+
+TEST(CompiledCode, TextsWithMoreNamesOrConstantsThanAFormCountsAreLeftToTheReader)
+{
+  struct Case
+  {
+    const char *what;
+    std::string text;
+    bool formed;
+  };
+  // A statement per name or literal: 65535 of them still fit, one more does not.
+  auto statements = [](const char *before, const char *after, int count) {
+    std::string text = "_s = 0; ";
+    for (int i = 0; i < count; ++i) text += std::string(before) + std::to_string(i) + after + "; ";
+    return text + "_s";
+  };
+  const Case cases[] = {
+      {"names that fit", statements("_n", " = 1", 65534), true},
+      {"one name too many", statements("_n", " = 1", 65535), false},
+      {"texts that fit", statements("_s = \"t", "\"", 65535), true},
+      {"one text too many", statements("_s = \"t", "\"", 65536), false},
+  };
+  for (const Case &c : cases)
+  {
+    std::string answers[2];
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      GameVarSpace host;
+      state.BeginContext(&host);
+      state.SetCompiledCode(compiled);
+      GameValue code{RString(c.text.c_str())};
+      answers[compiled] = RunCode(state, c.text.c_str());
+      state.EvaluateCode(code);
+      bool formed = static_cast<const GameDataString *>(code.GetData())->GetCompiled() != nullptr;
+      EXPECT_EQ(formed, compiled && c.formed) << c.what;
+      state.EndContext();
+    }
+    EXPECT_EQ(answers[1], answers[0]) << c.what;
+  }
+}
+
+TEST(CompiledCode, ALoopBodyWithoutLiteralsTakesAtMostFourTimesItsText)
+{
+  // The header, the operations, the names' hashes and texts: what every form pays is
+  // small enough that loop bodies like these keep within four times their text (the
+  // shortest ones pay the header above that).
+  const char *texts[] = {
+      " _s = _s + str (_i mod 10) ",
+      " _d set [_i, (_i * 7) mod 101] ",
+      " _s = _s + (_i mod 97) + floor (_i / 1000) ",
+      " _ct set [_k, (_ct select _k) + 1] ",
+  };
+  GameState state;
+  GameVarSpace host;
+  state.BeginContext(&host);
+  for (const char *text : texts)
+  {
+    GameValue code{RString(text)};
+    state.EvaluateCode(code);
+    state.SetError(EvalOK);
+    const CompiledCode *form = static_cast<const GameDataString *>(code.GetData())->GetCompiled();
+    ASSERT_NE(form, nullptr) << text;
+    EXPECT_LE(form->GetSize(), 4 * std::strlen(text)) << text;
+  }
+  state.EndContext();
+}
+
+TEST(CompiledCode, ATextAppendedToItsOwnVariableGrowsInPlaceWhereNoOneElseSeesIt)
+{
+  struct Case
+  {
+    const char *what;
+    const char *text;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"built by appends", "_s = \"\"; for \"_i\" from 1 to 40 do { _s = _s + str (_i mod 10) }; _s",
+       "\"1234567890123456789012345678901234567890\""},
+      {"a second variable keeps the old text", "_s = \"ab\"; _t = _s; for \"_i\" from 1 to 3 do { _s = _s + \"x\" }; [_s, _t]",
+       "[\"abxxx\",\"ab\"]"},
+      {"an array keeps the old text", "_s = \"ab\"; _a = [_s]; _s = _s + \"x\"; _s = _s + \"y\"; [_s, _a]",
+       "[\"abxy\",[\"ab\"]]"},
+      {"a text kept before each append", "_s = \"a\"; _k = []; for \"_i\" from 1 to 3 do { _k set [count _k, _s]; _s = _s + \"b\" }; [_s, _k]",
+       "[\"abbb\",[\"a\",\"ab\",\"abb\"]]"},
+      {"the text added to itself", "_s = \"ab\"; _s = _s + _s; _s = _s + _s; _s", "\"abababab\""},
+      {"code with its form", "_c = \"_x = 1\"; call _c; _c = _c + \"; _x + 1\"; [call _c, _c]", "[2,\"_x = 1; _x + 1\"]"},
+      {"the variable of an outer scope", "_s = \"a\"; call { _s = _s + \"b\"; _s = _s + \"c\" }; _s", "\"abc\""},
+      {"a private variable of the same name", "_s = \"a\"; call { private \"_s\"; _s = \"q\"; _s = _s + \"b\" }; _s", "\"a\""},
+      {"an assignment to another variable", "_s = \"a\"; _t = _s + \"b\"; _t = _t + \"c\"; [_s, _t]", "[\"a\",\"abc\"]"},
+      {"more than the sum", "_s = \"a\"; _s = _s + \"b\" + \"c\"; _s = (_s + \"d\"); _s", "\"abcd\""},
+      {"a number added", "_s = \"a\"; _s = _s + 1; _s", "\"a\""},
+  };
+  for (const Case &c : cases)
+  {
+    GameState state;
+    GameVarSpace host;
+    state.BeginContext(&host);
+    std::string answer = RunCode(state, c.text);
+    if (&c == &cases[0])
+    {
+      // The text grew in place: its block has room past its end.
+      GameValue built;
+      ASSERT_TRUE(host.VarGet("_s", built));
+      EXPECT_GT(built.GetString().GetRef()->Size(), built.GetString().GetLength() + 1);
+    }
+    state.EndContext();
+    if (std::string(c.what) == "a number added") EXPECT_NE(answer.substr(answer.find('|')), "|0") << c.what;
+    else EXPECT_EQ(answer, std::string(c.expected) + "|0") << c.what;
+    ExpectSameRuns(c.text, RunOptions(), c.what);
+  }
+}
+
+TEST(CompiledCode, AppendingInPlaceKeepsToTheLimitAndToUnsharedTexts)
+{
+  GameValue value{RString("abc")};
+  auto *text = const_cast<GameDataString *>(static_cast<const GameDataString *>(value.GetData()));
+  EXPECT_FALSE(text->AppendInPlace("defg", 4, 6)) << "past the limit";
+  EXPECT_STREQ(text->Value().Data(), "abc");
+  EXPECT_TRUE(text->AppendInPlace("def", 3, 6));
+  EXPECT_STREQ(text->Value().Data(), "abcdef");
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(text->AppendInPlace("x", 1, 1000));
+  EXPECT_EQ(text->Value().GetLength(), 106);
+  RString shared = text->Value();
+  EXPECT_FALSE(text->AppendInPlace("y", 1, 1000)) << "the block has another holder";
+  EXPECT_EQ(shared.GetLength(), 106);
+  shared = RString();
+  EXPECT_TRUE(text->AppendInPlace("y", 1, 1000));
+  EXPECT_EQ(text->Value().GetLength(), 107);
+  text->SetValue(RString("new"));
+  EXPECT_TRUE(text->AppendInPlace("er", 2, 1000)) << "the length is measured again after a new text";
+  EXPECT_STREQ(text->Value().Data(), "newer");
 }

@@ -193,3 +193,23 @@ TEST_F(Builtins, RunawayRecursionThroughCallEndsWithOneStackOverflow)
   EXPECT_EQ(s.state.GetContextIndex(), 1);
   EXPECT_EQ(frame.Texts(RecordingAppFrame::Kind::Warning).size(), 3u) << "shown once, in three warning lines";
 }
+
+TEST_F(Builtins, SearchesOfArraysCompareAsTheValuesThemselvesDo)
+{
+  // "in", "find" and the array "-" take a short way for numbers and texts; the values'
+  // own comparison (GameValue::IsEqualTo) is the oracle, over pairs of every kind.
+  const char *values[] = {"0", "-0", "1", "1.5", "\"a\"", "\"A\"", "\"\"", "\"ab\"", "true", "false", "[]", "[1]"};
+  ScopedState s;
+  for (const char *a : values)
+    for (const char *b : values)
+    {
+      GameValue left = s.Run((std::string("_l = ") + a + "; _l").c_str());
+      GameValue right = s.Run((std::string("_r = ") + b + "; _r").c_str());
+      bool equal = right.IsEqualTo(left);
+      std::string pair = std::string(a) + " and " + b;
+      EXPECT_EQ(s.Run("_l in [_r]").GetBool(), equal) << pair;
+      EXPECT_EQ(s.Run("[_r] find _l").GetScalar(), equal ? 0.0f : -1.0f) << pair;
+      EXPECT_EQ(s.Run("count ([_r] - [_l])").GetScalar(), right.IsEqualTo(left) ? 0.0f : 1.0f) << pair;
+      s.state.SetError(EvalOK);
+    }
+}
