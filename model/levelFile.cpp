@@ -4,6 +4,7 @@
 
 #include "model/binaryStream.hpp"
 #include "model/byteStream.hpp"
+#include "model/faceNameRuns.hpp"
 #include "platform/fileIo.hpp"
 
 #include <algorithm>
@@ -164,50 +165,6 @@ int32_t ObjectData::LoadBinaryBody(std::istream &in)
 }
 
 
-namespace
-{
-// The name references of the faces a reader fills, counted per run of faces that name
-// one text instead of once per face. The name cache holds every block while it lives,
-// so the uncounted holders cannot lose their block; the count reaches each block before
-// any face is released (Flush, or the destructor when something throws).
-class RunReferences
-{
-  CompactBuffer *_block[2] = {};
-  int32_t _count[2] = {};
-
-public:
-  RunReferences() = default;
-  RunReferences(const RunReferences &) = delete;
-  RunReferences &operator=(const RunReferences &) = delete;
-  ~RunReferences() { Flush(); }
-
-  // An empty face field holds the name; field 0 is the texture, 1 the material.
-  void Take(LockedRString &target, const LockedRString &name, int32_t field)
-  {
-    CompactBuffer *block = name.GetRef();
-    if (!block) return;
-    if (block != _block[field])
-    {
-      FlushField(field);
-      _block[field] = block;
-    }
-    ++_count[field];
-    target.ShareUncounted(name);
-  }
-  void Flush()
-  {
-    FlushField(0);
-    FlushField(1);
-  }
-
-private:
-  void FlushField(int32_t field)
-  {
-    if (_count[field] > 0) _block[field]->AddRefs(_count[field]);
-    _count[field] = 0;
-  }
-};
-} // namespace
 
 int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
 {
@@ -267,7 +224,7 @@ int32_t ObjectData::LoadBinaryBody(ByteReader &in, FaceNameCache &names)
 
   // Faces come in runs of one name: a repeat is recognised in place, and the run's
   // references are counted once.
-  RunReferences references;
+  FaceNameRuns references;
   auto readName = [&in, &names, &references](LockedRString &target, int32_t field) {
     size_t used;
     if (const LockedRString *same = names.Repeat(in.Data(), in.Available(), field, used))

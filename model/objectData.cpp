@@ -1,6 +1,7 @@
 #include "model/objectData.hpp"
 
 #include "base/Strings/asciiCase.hpp"
+#include "model/faceNameRuns.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,56 @@ void AnimationPhase::ApplyTo(ObjectData *level)
   }
 }
 
+void CopyFaceRecords(AutoArray<FaceRecord> &target, const AutoArray<FaceRecord> &source)
+{
+  if (target.Size() != 0 || &target == &source)
+  {
+    target = source;
+    return;
+  }
+  // The capacity the array's own copy gives: exactly the count when short.
+  int32_t n = source.Size();
+  if (target.MaxSize() < n) target.Realloc(n);
+  target.Resize(n);
+  // The source's faces hold every block until the runs are counted.
+  FaceNameRuns references;
+  for (int32_t i = 0; i < n; ++i)
+  {
+    FaceRecord &to = target[i];
+    const FaceRecord &from = source[i];
+    references.Take(to.texture, from.texture, 0);
+    references.Take(to.material, from.material, 1);
+    to.n = from.n;
+    for (int32_t k = 0; k < 4; ++k) to.vs[k] = from.vs[k];
+    to.flags = from.flags;
+  }
+}
+
+namespace
+{
+template <LockedRString FaceRecord::*Field>
+void ReleaseNameRuns(FaceRecord *faces, int32_t n)
+{
+  for (int32_t i = 0; i < n;)
+  {
+    CompactBuffer *block = (faces[i].*Field).GetRef();
+    int32_t end = i + 1;
+    while (end < n && (faces[end].*Field).GetRef() == block) ++end;
+    if (block && end - i > 1 && block->ReleaseAbove(2, end - i))
+      for (int32_t k = i; k < end; ++k) (faces[k].*Field).DropUncounted();
+    else
+      for (int32_t k = i; k < end; ++k) (faces[k].*Field).Release();
+    i = end;
+  }
+}
+} // namespace
+
+void ReleaseFaceNames(FaceRecord *faces, int32_t n)
+{
+  ReleaseNameRuns<&FaceRecord::texture>(faces, n);
+  ReleaseNameRuns<&FaceRecord::material>(faces, n);
+}
+
 // Lifetime.
 
 ObjectData::ObjectData() : _selected(this), _hidden(this), _locked(this), _mass(this) { DoConstruct(); }
@@ -79,7 +130,11 @@ ObjectData &ObjectData::operator=(const ObjectData &source)
   return *this;
 }
 
-ObjectData::~ObjectData() { DoDestruct(); }
+ObjectData::~ObjectData()
+{
+  DoDestruct();
+  ReleaseFaceNames(_faces.Data(), _faces.Size());
+}
 
 void ObjectData::DoDestruct()
 {
@@ -113,7 +168,7 @@ void ObjectData::DoConstruct()
 void ObjectData::DoCopy(const ObjectData &source)
 {
   _points = source._points;
-  _faces = source._faces;
+  CopyFaceRecords(_faces, source._faces);
   _normals = source._normals;
   _selected = source._selected;
   _selected.SetOwner(this);

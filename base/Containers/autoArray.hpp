@@ -242,6 +242,14 @@ public:
   void Copy(const Type *source, int32_t n)
   {
     if (_maxN < n) Realloc(n);
+    if constexpr (std::is_trivially_copyable_v<Type>)
+    {
+      // Plain values in one move: the arrays of a mesh copy at the memory's speed. Dying
+      // slots need nothing, since plain values have no destructor to run.
+      if (n > 0) std::memmove(static_cast<void *>(base::_data), static_cast<const void *>(source), size_t(n) * sizeof(Type));
+      base::_n = n;
+      return;
+    }
     int32_t common = std::min(n, base::_n);
     for (int32_t i = 0; i < common; ++i) base::_data[i] = source[i];
     if (n < base::_n)

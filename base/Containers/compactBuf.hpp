@@ -54,6 +54,16 @@ public:
         return true;
     return false;
   }
+  // Drops n references at once, but only while floor (at least 1) or more then remain;
+  // false, with nothing changed, otherwise.
+  bool ReleaseAbove(int32_t floor, int32_t n)
+  {
+    int32_t count = _count.load(std::memory_order_relaxed);
+    while (count - n >= floor)
+      if (_count.compare_exchange_weak(count, count - n, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return true;
+    return false;
+  }
   int32_t GetRefCount() const { return _count.load(std::memory_order_relaxed); }
 
   int32_t Size() const { return _length; }

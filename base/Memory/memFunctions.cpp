@@ -3,6 +3,7 @@
 #include "base/Memory/memFunctions.hpp"
 
 #include "base/Common/serviceObject.hpp"
+#include "base/Memory/largeBlockSlot.hpp"
 #include "platform/pages.hpp"
 
 #include <atomic>
@@ -48,9 +49,12 @@ using SlotLockScope = std::lock_guard<SlotLock>;
 class LargeBlocks
 {
 public:
-  static constexpr size_t MinBytes = size_t(256) << 10;
+  // From 64 KiB: the C heap gives the top of its memory back whenever 128 KiB lie free
+  // there, so a mesh's per-point and per-face arrays of that size (a selection of 1e5
+  // points) would come back on fresh pages after every free.
+  static constexpr size_t MinBytes = size_t(64) << 10;
   static constexpr size_t SlotBytes = size_t(256) << 20;
-  static constexpr int32_t SlotCount = 256;
+  static constexpr int32_t SlotCount = 1024;
   // Freed slots keep their pages up to this total, so that the next large block starts
   // on memory that is already there.
   static constexpr size_t KeptMax = size_t(64) << 20;
@@ -72,8 +76,13 @@ public:
     {
       SlotLockScope lock(_lock);
       if (!Reserve()) return nullptr;
-      if (_freeCount > 0)
-        slot = _free[--_freeCount];
+      if (int32_t pick = ChooseLargeBlockSlot(_committed, _free, _freeCount, PageRound(size)); pick >= 0)
+      {
+        slot = _free[pick];
+        // The others keep their order, so that ties still go to the most recently freed.
+        std::memmove(_free + pick, _free + pick + 1, size_t(_freeCount - pick - 1) * sizeof(int32_t));
+        --_freeCount;
+      }
       else if (_used < SlotCount)
         slot = _used++;
       else

@@ -125,7 +125,12 @@ public:
   BankedRStringT(const RString &text) { Bank_(text.Data()); }
   BankedRStringT(const BankedRStringT &source) : _text(source._text) {}
   BankedRStringT(BankedRStringT &&source) noexcept : _text(std::move(source._text)) {}
-  ~BankedRStringT() { Release(); }
+  // The empty test stays inline: arrays of faces whose names were released in runs die
+  // without a call per name.
+  ~BankedRStringT()
+  {
+    if (_text.GetRef()) Release();
+  }
 
   BankedRStringT &operator=(const BankedRStringT &source)
   {
@@ -177,6 +182,10 @@ public:
   // that fills many holders and adds their references at once (CompactBuffer::AddRefs)
   // while the source still holds the block, before any of them can be released.
   void ShareUncounted(const BankedRStringT &source) { _text.Attach(source._text.GetRef()); }
+  // The reverse: forgets the block without releasing this holder's reference, which the
+  // caller has released along with others (CompactBuffer::ReleaseAbove over a run of
+  // holders), leaving the bank and at least one other owner.
+  void DropUncounted() { _text.Detach(); }
 
   const char *Data() const { return _text.Data(); }
   operator const char *() const { return _text.Data(); }

@@ -158,6 +158,39 @@ TEST(AutoArray, CopyIntoAnEmptyArrayTakesExactlyTheRoomNeeded)
   EXPECT_EQ(Live::count, 5);
 }
 
+// Plain values copy in one move; the result and the capacity are those of the copy one
+// element at a time, whether the array grows, shrinks or keeps its size.
+TEST(AutoArray, PlainValuesCopyAsElementByElement)
+{
+  struct Case
+  {
+    int32_t before, capacity, n;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 0, 300}, {10, 32, 20}, {50, 64, 20}, {20, 32, 200}, {200, 200, 0}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.before << " in " << c.capacity << " take " << c.n);
+    std::vector<UVPair> source(size_t(c.n));
+    for (int32_t i = 0; i < c.n; ++i) source[size_t(i)] = UVPair{float(i), float(-i)};
+    AutoArray<UVPair> array;
+    array.Realloc(c.capacity);
+    array.Resize(c.before);
+    for (int32_t i = 0; i < c.before; ++i) array[i] = UVPair{7, 7};
+    array.Copy(source.data(), c.n);
+    EXPECT_EQ(array.Size(), c.n);
+    EXPECT_EQ(array.MaxSize(), std::max(c.capacity, c.n)) << "a short capacity becomes exactly n";
+    for (int32_t i = 0; i < c.n; ++i) EXPECT_TRUE(array[i].u == float(i) && array[i].v == float(-i)) << i;
+    // Slots that come alive again read as zero, as after any shrink.
+    array.Resize(c.n + 5);
+    for (int32_t i = c.n; i < c.n + 5; ++i) EXPECT_TRUE(array[i].u == 0 && array[i].v == 0) << i;
+    AutoArray<int32_t> ints, copy;
+    for (int32_t i = 0; i < c.n; ++i) ints.Add(i * 3);
+    copy = ints;
+    ASSERT_EQ(copy.Size(), c.n);
+    for (int32_t i = 0; i < c.n; ++i) EXPECT_EQ(copy[i], i * 3);
+  }
+}
+
 TEST(AutoArray, ClearAndCompactGiveStorageBack)
 {
   AutoArray<int> array;

@@ -1,5 +1,7 @@
 #include "base/Memory/memFunctions.hpp"
 
+#include "base/Memory/largeBlockSlot.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,16 +91,17 @@ TEST(MemFunctions, ManyLargeBlocksOnSeveralThreadsKeepTheirBytes)
       for (int round = 0; round < 2; ++round)
       {
         std::vector<unsigned char *> blocks;
-        for (unsigned b = 0; b < 80; ++b)
+        // 4 x 264 blocks alive at once: more than the 1024 slots.
+        for (unsigned b = 0; b < 264; ++b)
         {
-          size_t size = 256 * 1024 + b * 4096;
+          size_t size = 64 * 1024 + b * 1024;
           auto *block = static_cast<unsigned char *>(b % 3 == 0 ? mem->NewTagged(size, 1) : mem->New(size));
           Fill(block, 0, size, t * 101 + b, stride);
           blocks.push_back(block);
         }
-        for (unsigned b = 0; b < 80; ++b)
+        for (unsigned b = 0; b < 264; ++b)
         {
-          size_t size = 256 * 1024 + b * 4096;
+          size_t size = 64 * 1024 + b * 1024;
           if (mem->TryResize(blocks[b], size * 2)) Fill(blocks[b], size, size * 2, t * 101 + b + 1, stride);
           if (!Holds(blocks[b], 0, size, t * 101 + b, stride)) ++failures[t];
           if (b % 3 == 0)
@@ -110,6 +113,40 @@ TEST(MemFunctions, ManyLargeBlocksOnSeveralThreadsKeepTheirBytes)
     });
   for (auto &thread : threads) thread.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+// A new large block takes the free slot whose kept pages fit it best, not merely the last
+// one freed: a model copied after another was freed lands on the pages it left.
+TEST(MemFunctions, LargeBlockTakesTheFreeSlotWhoseKeptPagesFitItBest)
+{
+  constexpr size_t K = 4096;
+  // Slot i keeps committed[i] bytes; freeSlots lists the free ones, the last freed last.
+  const size_t committed[] = {0, 10 * K, 40 * K, 25 * K, 25 * K, 100 * K, 0};
+  struct Case
+  {
+    std::vector<int32_t> freeSlots;
+    size_t need;
+    int32_t expectedSlot;
+    const char *why;
+  };
+  const Case cases[] = {
+    {{1, 2, 3, 5}, 24 * K, 3, "the closest cover, not the last freed"},
+    {{1, 2, 3, 5}, 25 * K, 3, "an exact cover"},
+    {{1, 2, 3, 5}, 26 * K, 2, "the next larger cover"},
+    {{3, 4, 2}, 20 * K, 4, "equal covers: the more recently freed"},
+    {{4, 3, 2}, 20 * K, 3, "equal covers: the more recently freed"},
+    {{1, 3, 2}, 50 * K, 2, "no cover: the most kept pages"},
+    {{0, 6, 1}, 50 * K, 1, "no cover: kept pages before none"},
+    {{0, 6}, 8 * K, 6, "nothing kept anywhere: the last freed"},
+    {{5, 1}, 4 * K, 1, "a small block leaves the big slot alone"},
+  };
+  for (const Case &c : cases)
+  {
+    int32_t pick = ChooseLargeBlockSlot(committed, c.freeSlots.data(), int32_t(c.freeSlots.size()), c.need);
+    ASSERT_GE(pick, 0) << c.why;
+    EXPECT_EQ(c.freeSlots[pick], c.expectedSlot) << c.why;
+  }
+  EXPECT_EQ(ChooseLargeBlockSlot(committed, nullptr, 0, K), -1) << "no free slot";
 }
 
 // The statistics a program's allocator may give; the defaults know nothing of the heap.

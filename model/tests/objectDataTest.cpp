@@ -376,3 +376,112 @@ TEST(ObjectData, AppendingSizesTheNamedSelectionsOfEverySlot)
     EXPECT_EQ(named, 3) << (target == &level ? "level" : target == &copy ? "copy" : "read");
   }
 }
+
+namespace
+{
+// A level whose faces name their texts in long runs, in runs of one face, alternately
+// and not at all, with flags and vertices that differ per face.
+void AddNamedFaces(ObjectData &level, const std::vector<const char *> &textures, const std::vector<const char *> &materials)
+{
+  for (int i = 0; i < 3; ++i) AddPoint(level, float(i), 0, 0);
+  for (size_t f = 0; f < textures.size(); ++f)
+  {
+    int32_t index = level.NewFace();
+    FaceRecord &face = level.Face(index);
+    face.n = int32_t(f % 2) + 3;
+    for (int k = 0; k < 4; ++k) face.vs[k] = FaceVertex{int32_t((f + k) % 3), 0};
+    face.flags = uint32_t(f * 0x101);
+    if (textures[f]) face.texture.SetText(textures[f]);
+    if (materials[f]) face.material.SetText(materials[f]);
+  }
+}
+
+int32_t Count(const char *text)
+{
+  const RString &stored = GRStringBank.Get(text);
+  return RStringBank::IsNull(stored) ? 0 : stored.GetRefCount();
+}
+} // namespace
+
+// A copied level shares its face names a run at a time; the result must be the one the
+// face-by-face copy of the array gives, in every field and in every name's count.
+TEST(ObjectData, ACopyHoldsTheFaceNamesAFaceByFaceCopyWould)
+{
+  const char *a = "copyRuns\\a.paa", *b = "copyRuns\\b.paa", *m = "copyRuns\\m.rvmat";
+  std::vector<const char *> textures, materials;
+  for (int i = 0; i < 40; ++i)
+  {
+    textures.push_back(i < 10 ? a : i < 20 ? (i % 2 ? a : b) : i < 25 ? nullptr : i < 30 ? b : a);
+    materials.push_back(i % 3 == 0 ? nullptr : m);
+  }
+  struct Case
+  {
+    const char *name;
+    int32_t from, to; // the faces of the source level
+  };
+  const Case cases[] = {{"runs, single faces, gaps", 0, 40}, {"one face", 0, 1}, {"no names", 20, 25}, {"no faces", 0, 0}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ObjectData source;
+    AddNamedFaces(source, std::vector<const char *>(textures.begin() + c.from, textures.begin() + c.to),
+                  std::vector<const char *>(materials.begin() + c.from, materials.begin() + c.to));
+    AutoArray<FaceRecord> oracle;
+    for (int32_t f = 0; f < source.NFaces(); ++f) oracle.Add(source.Face(f));
+    int32_t before[3] = {Count(a), Count(b), Count(m)};
+    {
+      ObjectData copy(source);
+      ASSERT_EQ(copy.NFaces(), oracle.Size());
+      for (int32_t f = 0; f < copy.NFaces(); ++f)
+      {
+        const FaceRecord &got = copy.Face(f), &want = oracle[f];
+        EXPECT_EQ(got.texture.GetRef(), want.texture.GetRef()) << "face " << f;
+        EXPECT_EQ(got.material.GetRef(), want.material.GetRef()) << "face " << f;
+        EXPECT_EQ(got.n, want.n);
+        EXPECT_EQ(got.flags, want.flags);
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(got.vs[k].point == want.vs[k].point && got.vs[k].normal == want.vs[k].normal);
+      }
+      // The oracle's faces and the copy's hold one reference each.
+      int32_t faces[3] = {0, 0, 0};
+      for (int32_t f = 0; f < oracle.Size(); ++f)
+      {
+        faces[0] += oracle[f].texture == a;
+        faces[1] += oracle[f].texture == b;
+        faces[2] += oracle[f].material == m;
+      }
+      EXPECT_EQ(Count(a), before[0] + faces[0]) << "the copy's references to a";
+      EXPECT_EQ(Count(b), before[1] + faces[1]) << "the copy's references to b";
+      EXPECT_EQ(Count(m), before[2] + faces[2]) << "the copy's references to m";
+      std::ostringstream x, y;
+      ASSERT_EQ(source.SaveBinary(x, true, false, true), 0);
+      ASSERT_EQ(copy.SaveBinary(y, true, false, true), 0);
+      EXPECT_TRUE(x.str() == y.str()) << "the copy saves the source's bytes";
+    }
+    EXPECT_EQ(Count(a), before[0]) << "the released copy gave back its references to a";
+    EXPECT_EQ(Count(b), before[1]);
+    EXPECT_EQ(Count(m), before[2]);
+  }
+}
+
+// Faces released a run at a time still leave the bank without a text nobody holds: the
+// last holders of a text, whether one face or a run, take it out of the bank.
+TEST(ObjectData, ReleasedFacesTakeTheirLastTextsOutOfTheBank)
+{
+  const char *run = "releaseRuns\\run.paa", *single = "releaseRuns\\single.paa", *kept = "releaseRuns\\kept.paa";
+  LockedRString holder(kept);
+  {
+    ObjectData level;
+    AddNamedFaces(level, {run, run, run, single, kept, kept}, {nullptr, kept, kept, nullptr, nullptr, run});
+    EXPECT_EQ(Count(run), 1 + 4);
+    EXPECT_EQ(Count(kept), 1 + 1 + 4);
+    {
+      ObjectData copy(level);
+      EXPECT_EQ(Count(run), 1 + 8);
+    }
+    EXPECT_EQ(Count(run), 1 + 4) << "a released copy leaves the source's names";
+    EXPECT_EQ(Count(single), 1 + 1);
+  }
+  EXPECT_EQ(Count(run), 0) << "no face holds it any more: out of the bank";
+  EXPECT_EQ(Count(single), 0);
+  EXPECT_EQ(Count(kept), 2) << "the bank and the holder outside the level";
+}
