@@ -185,6 +185,220 @@ double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
   return TM::Shape(level.Point(a), level.Point(b), level.Point(c));
 }
 
+// A box tree over the points of the search, in double precision: the band and extreme
+// point queries below walk it with their own box bounds.
+class PointTree
+{
+  struct Node
+  {
+    double lo[3], hi[3];
+    int32_t begin, end, left = -1, right = -1;
+  };
+  std::vector<Node> _nodes;
+  std::vector<int32_t> _order;
+  const std::vector<std::array<double, 3>> &_pos;
+
+  int32_t Build(int32_t begin, int32_t end)
+  {
+    int32_t index = int32_t(_nodes.size());
+    _nodes.push_back(Node{});
+    Node node;
+    node.begin = begin, node.end = end;
+    for (int a = 0; a < 3; ++a) node.lo[a] = INFINITY, node.hi[a] = -INFINITY;
+    for (int32_t k = begin; k < end; ++k)
+      for (int a = 0; a < 3; ++a)
+        node.lo[a] = std::min(node.lo[a], _pos[_order[k]][a]), node.hi[a] = std::max(node.hi[a], _pos[_order[k]][a]);
+    if (end - begin > 8)
+    {
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+      int32_t mid = begin + (end - begin) / 2;
+      std::nth_element(_order.begin() + begin, _order.begin() + mid, _order.begin() + end,
+                       [&](int32_t x, int32_t y) { return _pos[x][axis] < _pos[y][axis]; });
+      node.left = Build(begin, mid);
+      node.right = Build(mid, end);
+    }
+    _nodes[index] = node;
+    return index;
+  }
+
+public:
+  explicit PointTree(const std::vector<std::array<double, 3>> &pos) : _pos(pos)
+  {
+    _order.resize(pos.size());
+    for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
+    if (!pos.empty()) Build(0, int32_t(pos.size()));
+  }
+
+  // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
+  template <class Prune, class Visit>
+  void Walk(Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[stack[--depth]];
+      if (prune(node.lo, node.hi)) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        continue;
+      }
+      stack[depth++] = node.right;
+      stack[depth++] = node.left;
+    }
+  }
+
+  // A point with the largest w . p.
+  int32_t Extreme(const double (&w)[3]) const
+  {
+    double top = -INFINITY;
+    int32_t best = -1;
+    Walk(
+        [&](const double *lo, const double *hi) {
+          double bound = 0;
+          for (int a = 0; a < 3; ++a) bound += std::max(w[a] * lo[a], w[a] * hi[a]);
+          return bound <= top;
+        },
+        [&](int32_t p) {
+          double along = w[0] * _pos[p][0] + w[1] * _pos[p][1] + w[2] * _pos[p][2];
+          if (along > top) top = along, best = p;
+        });
+    return best;
+  }
+};
+
+double Length(const std::array<double, 3> &a, const std::array<double, 3> &b)
+{
+  double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+// Where hull triangles can lie. The float hull test of (a, b, c) passes only when every
+// point is in front of the computed plane through a within the tolerance plus the
+// rounding of the test: with w the plane's outward unit normal, max over the points of
+// w . (p - a) <= eps. The computed normal leans off the exact one by at most
+// tilt = 8u S / (|N| - 8u S) (u the float unit round-off, S the sum of the products of
+// the legs at each corner, |N| six times the area), so each corner x is within
+// eps + tilt |x - a| of the outermost point along w. The directions are cut into cells
+// (a cube's faces, K x K each); a cell with centre direction c holding w, within a chord
+// r of it, has the outermost point p along c: w . (p - x) <= eps' gives
+// c . (p - x) - r |p - x| <= eps'. A cell's band is the set of points meeting that with
+// eps' = eps + Allowance. Every hull triangle whose corners lean off by at most the
+// allowance has all three corners in the band of the cell of its normal; the search
+// looks only at such triples, and the callers show that the others cannot matter.
+class Bands
+{
+  const std::vector<std::array<double, 3>> &_pos;
+  const PointTree &_tree;
+  std::vector<std::vector<int32_t>> _band;
+  std::vector<std::vector<int32_t>> _cellsOf;
+  double _allowance = 0, _diameter = 0, _unit = 0;
+  bool _enabled = false;
+
+public:
+  static constexpr double U = 5.9604644775390625e-8; // 2^-24
+
+  Bands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree) : _pos(pos), _tree(tree)
+  {
+    size_t count = pos.size();
+    if (count < 4) return;
+    double largest = 0, lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const auto &p : pos)
+    {
+      for (int a = 0; a < 3; ++a)
+      {
+        if (!std::isfinite(p[a]) || std::fabs(p[a]) > 1e15) return;
+        lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+      }
+      largest = std::max(largest, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
+    _diameter = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                          (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    if (!(_diameter > 0)) return;
+    // The test's tolerance (0.001 of the normal's length, the float square and compare
+    // rounding it by a few units) and the rounding of n . q + d at the points' distance
+    // from the origin; double rounding of the band's own sums on top.
+    double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
+    _allowance = std::max(0.001, 64 * U * _diameter * _diameter);
+    double band = test + _allowance;
+    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
+    _cellsOf.resize(count);
+    _band.reserve(size_t(6 * cells * cells));
+    for (int face = 0; face < 6; ++face)
+    {
+      int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
+      double sign = face % 2 ? -1 : 1;
+      auto direction = [&](double s, double t, double (&out)[3]) {
+        out[axis] = sign, out[b] = s, out[c] = t;
+        double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+        for (double &v : out) v /= length;
+      };
+      for (int32_t iu = 0; iu < cells; ++iu)
+        for (int32_t iv = 0; iv < cells; ++iv)
+        {
+          double s0 = -1 + 2.0 * iu / cells, s1 = -1 + 2.0 * (iu + 1) / cells;
+          double t0 = -1 + 2.0 * iv / cells, t1 = -1 + 2.0 * (iv + 1) / cells;
+          double w[3], corner[3];
+          direction((s0 + s1) / 2, (t0 + t1) / 2, w);
+          double chord = 0;
+          for (double s : {s0, s1})
+            for (double t : {t0, t1})
+            {
+              direction(s, t, corner);
+              double x = corner[0] - w[0], y = corner[1] - w[1], z = corner[2] - w[2];
+              chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
+            }
+          chord = chord * (1 + 1e-9) + 1e-12;
+          const auto &top = pos[size_t(tree.Extreme(w))];
+          double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
+          int32_t cell = int32_t(_band.size());
+          std::vector<int32_t> members;
+          tree.Walk(
+              [&](const double *blo, const double *bhi) {
+                double along = 0, far = 0;
+                for (int a = 0; a < 3; ++a)
+                {
+                  along += std::max(w[a] * blo[a], w[a] * bhi[a]);
+                  double span = std::max(std::fabs(top[a] - blo[a]), std::fabs(top[a] - bhi[a]));
+                  far += span * span;
+                }
+                return reach - along - chord * std::sqrt(far) > band;
+              },
+              [&](int32_t p) {
+                const auto &x = pos[size_t(p)];
+                double gap = reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]);
+                if (gap - chord * Length(top, x) <= band) members.push_back(p);
+              });
+          std::sort(members.begin(), members.end());
+          for (int32_t p : members) _cellsOf[size_t(p)].push_back(cell);
+          _band.push_back(std::move(members));
+        }
+    }
+    _enabled = true;
+  }
+
+  bool Enabled() const { return _enabled; }
+  double Allowance() const { return _allowance; }
+  double Diameter() const { return _diameter; }
+  const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
+  const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+
+  // The most that a corner of a triangle with measure (perimeter over area) at most
+  // measure leans off: S <= P^2 / 3, |N| = 6 A >= 6 P / measure, legs from a <= P / 2,
+  // P <= 3 x the diameter.
+  double LeanAtMeasure(double measure) const
+  {
+    double denominator = 6 / (measure * (1 + 1e-5)) - 8 * U * _diameter;
+    if (!(denominator > 0)) return INFINITY;
+    return 12 * U * _diameter * _diameter / denominator;
+  }
+};
+
 // Rules out, for a pair of points (j, k), every third point l at least a tenth of the
 // points' diagonal away from j: when a few extreme points, seen along the line jk,
 // surround it with room to spare, every plane through that line has one of them behind
@@ -340,6 +554,104 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
   return found;
 }
 
+// The first face over the triples whose corners share a band: the same scan in the same
+// order, over fewer triples. A hull triangle outside them leans off by more than the
+// allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
+// below that, nothing outside could have won. Returns 1 with the face, 0 when the
+// caller must scan everything, -1 on a stop request.
+int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
+                         HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
+{
+  size_t count = points.size();
+  std::vector<uint64_t> mask(count, 0);
+  std::vector<int32_t> near;
+  double best = NoMeasure;
+  bool found = false;
+  for (int32_t j = 0; j < int32_t(count); ++j)
+  {
+    if (progress.IsStopRequested()) return -1;
+    const std::vector<int32_t> &cells = bands.CellsOf(j);
+    // Bit b of a point's mask: it is in the band of the b-th cell of j.
+    near.clear();
+    for (size_t b = 0; b < cells.size(); ++b)
+      for (int32_t x : bands.Band(cells[b]))
+      {
+        if (!mask[size_t(x)]) near.push_back(x);
+        mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+      }
+    std::sort(near.begin(), near.end());
+    int32_t pj = points[size_t(j)];
+    for (int32_t k : near)
+    {
+      if (k == j) continue;
+      int32_t pk = points[size_t(k)];
+      uint64_t km = mask[size_t(k)];
+      for (int32_t l : near)
+      {
+        if (l == j || l == k || !(km & mask[size_t(l)])) continue;
+        int32_t pl = points[size_t(l)];
+        double m = Shape(level, pj, pk, pl);
+        if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
+        best = m, found = true;
+        face[0] = pj, face[1] = pk, face[2] = pl;
+      }
+    }
+    for (int32_t x : near) mask[size_t(x)] = 0;
+  }
+  if (!found || !(bands.LeanAtMeasure(best) <= bands.Allowance())) return 0;
+  return 1;
+}
+
+// The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
+// through h): those sharing a band with g and h, and those so close to h that the
+// triangle's normal may lean off by more than the allowance. The corner at h is not flat
+// when the test passes, so sin >= 0.0446 there and |N| >= 0.1338 s r (s = |hg|,
+// r = |hk|); S <= 5 max(s, r)^2. For r >= s the lean at k is at most
+// 40u r^2 / (0.1338 s - 40u r), largest at the diameter; for r <= s the lean at g is at
+// most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. False when
+// the bounds do not hold and every point must be tried.
+bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
+                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
+{
+  constexpr double U = Bands::U;
+  double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
+  if (!(s > 1e-12 * D) || !(s > 1e-15)) return false;
+  double far = 0.1338 * s - 40 * U * D;
+  if (!(far > 0) || 40 * U * D * D / far > A * (1 - 1e-9)) return false;
+  double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
+  if (!(rNear < s)) return false;
+  out.clear();
+  const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
+  for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
+  {
+    if (cg[a] < ch[b]) ++a;
+    else if (ch[b] < cg[a]) ++b;
+    else
+    {
+      for (int32_t x : bands.Band(cg[a]))
+        if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+      ++a, ++b;
+    }
+  }
+  const auto &ph = pos[size_t(h)];
+  tree.Walk(
+      [&](const double *lo, const double *hi) {
+        double gap = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
+          gap += d * d;
+        }
+        return std::sqrt(gap) > rNear;
+      },
+      [&](int32_t p) {
+        if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+      });
+  for (int32_t x : out) marks[size_t(x)] = 0;
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
 int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
   int32_t f = level.NewFace();
@@ -368,6 +680,12 @@ class Front
   std::unordered_map<uint64_t, std::deque<int32_t>> _open;
   std::unordered_set<uint64_t> _closed;
   std::unordered_map<uint64_t, std::vector<int32_t>> _thirdPoints;
+  // The bands narrow the points tried on an edge, when there are bands.
+  const std::vector<std::array<double, 3>> *_pos = nullptr;
+  const PointTree *_tree = nullptr;
+  const Bands *_bands = nullptr;
+  std::vector<int32_t> _localOf, _candidates;
+  std::vector<uint8_t> _marks;
 
   bool IsOpen(int32_t x, int32_t y) const
   {
@@ -379,7 +697,13 @@ class Front
   const std::vector<int32_t> &ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdPoints.try_emplace(PairKey(g, h));
-    if (inserted)
+    if (!inserted) return at->second;
+    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+    {
+      for (int32_t local : _candidates)
+        if (int32_t k = _points[size_t(local)]; _isHullFace(h, g, k)) at->second.push_back(k);
+    }
+    else
       for (int32_t k : _points)
         if (_isHullFace(h, g, k)) at->second.push_back(k);
     return at->second;
@@ -389,6 +713,14 @@ public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
       : _level(level), _points(points), _isHullFace(isHullFace)
   {
+  }
+
+  void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
+  {
+    _pos = &pos, _tree = &tree, _bands = &bands;
+    _localOf.assign(size_t(_level.NPoints()), -1);
+    for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
+    _marks.assign(_points.size(), 0);
   }
 
   void Append(int32_t g, int32_t h)
@@ -483,10 +815,18 @@ void ConvexHull(ObjectData &level)
 
   std::vector<int32_t> points = SelectedPoints(level);
   HullTest isHullFace(level, points);
+  std::vector<std::array<double, 3>> pos;
+  pos.reserve(points.size());
+  for (int32_t p : points) pos.push_back({level.Point(p).x, level.Point(p).y, level.Point(p).z});
+  PointTree tree(pos);
+  Bands bands(pos, tree);
   int32_t first[3] = {-1, -1, -1};
-  if (!FirstFace(level, points, isHullFace, progress, first)) return;
+  int32_t inBands = bands.Enabled() ? FirstFaceInBands(level, points, bands, isHullFace, progress, first) : 0;
+  if (inBands < 0) return;
+  if (inBands == 0 && !FirstFace(level, points, isHullFace, progress, first)) return;
   AddTriangle(level, first[0], first[1], first[2]);
   Front front(level, points, isHullFace);
+  if (bands.Enabled()) front.UseBands(pos, tree, bands);
   front.Append(first[0], first[1]);
   front.Append(first[1], first[2]);
   front.Append(first[2], first[0]);
