@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -253,6 +254,38 @@ public:
     }
   }
 
+  // Walk, the child nearer to p first.
+  template <class Prune, class Visit>
+  void WalkFrom(const std::array<double, 3> &p, Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    auto gap = [&](const Node &node) {
+      double sum = 0;
+      for (int a = 0; a < 3; ++a)
+      {
+        double d = std::max({node.lo[a] - p[a], p[a] - node.hi[a], 0.0});
+        sum += d * d;
+      }
+      return sum;
+    };
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[stack[--depth]];
+      if (prune(node.lo, node.hi)) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        continue;
+      }
+      bool leftFirst = gap(_nodes[node.left]) <= gap(_nodes[node.right]);
+      stack[depth++] = leftFirst ? node.right : node.left;
+      stack[depth++] = leftFirst ? node.left : node.right;
+    }
+  }
+
   // A point with the largest w . p.
   int32_t Extreme(const double (&w)[3]) const
   {
@@ -396,6 +429,169 @@ public:
     double denominator = 6 / (measure * (1 + 1e-5)) - 8 * U * _diameter;
     if (!(denominator > 0)) return INFINITY;
     return 12 * U * _diameter * _diameter / denominator;
+  }
+};
+
+// The search for points between two others, with the box tree. A point deep in the set
+// has a partner pair among points around it: the nearest few points are each tried with
+// the points in a narrow cone opposite them. A point that none of those settle is
+// decided by a bound: with v the direction from the points' middle through it and e(q)
+// the sine of the elevation of q - i above the plane across v, a pair the float test
+// accepts has |d1 + d2| <= 0.045 for its unit directions (cos <= -0.999 within the test's
+// rounding), so e(p) + e(k) >= -0.045 and both are at least -(0.045 + the largest e).
+// Only points that high are paired up. Points with legs the float test treats apart,
+// and points whose largest elevation leaves too many, go to the plain search.
+class FastRuns
+{
+  const ObjectData &_level;
+  const std::vector<int32_t> &_points;
+  std::vector<std::array<double, 3>> _pos;
+  std::unique_ptr<PointTree> _tree;
+  double _middle[3] = {0, 0, 0};
+  bool _enabled = false;
+  std::vector<int32_t> _high;
+
+  static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
+                          double &length)
+  {
+    double x = to[0] - from[0], y = to[1] - from[1], z = to[2] - from[2];
+    length = std::sqrt(x * x + y * y + z * z);
+    return (up[0] * x + up[1] * y + up[2] * z) / length;
+  }
+  // The largest elevation over a box, seen from p: +1 when p is in it.
+  static double ElevationBound(const double (&up)[3], const std::array<double, 3> &p, const double *lo, const double *hi)
+  {
+    double top = 0, nearest = 0, farthest = 0;
+    for (int a = 0; a < 3; ++a)
+    {
+      top += std::max(up[a] * (lo[a] - p[a]), up[a] * (hi[a] - p[a]));
+      double gap = std::max({lo[a] - p[a], p[a] - hi[a], 0.0});
+      double span = std::max(std::fabs(lo[a] - p[a]), std::fabs(hi[a] - p[a]));
+      nearest += gap * gap, farthest += span * span;
+    }
+    if (nearest <= 0) return 1;
+    return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
+  }
+
+public:
+  FastRuns(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points)
+  {
+    if (points.size() < 8) return;
+    _pos.reserve(points.size());
+    for (int32_t p : points)
+    {
+      const Vector3P &v = level.Point(p);
+      for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(v[a]) || std::fabs(v[a]) > 1e8f) return;
+      _pos.push_back({v.x, v.y, v.z});
+      for (int a = 0; a < 3; ++a) _middle[a] += v[a];
+    }
+    for (double &m : _middle) m /= double(points.size());
+    _tree = std::make_unique<PointTree>(_pos);
+    _enabled = true;
+  }
+
+  bool Enabled() const { return _enabled; }
+
+  // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
+  // local index.
+  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    const auto &pi = _pos[size_t(i)];
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto opposite = [&](int32_t p, int32_t q) {
+      return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+    };
+    // The nearest usable points.
+    constexpr int Tried = 8;
+    int32_t nearest[Tried];
+    double distance[Tried];
+    std::fill(nearest, nearest + Tried, -1), std::fill(distance, distance + Tried, INFINITY);
+    _tree->WalkFrom(pi,
+        [&](const double *lo, const double *hi) {
+          double gap = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
+            gap += d * d;
+          }
+          return gap > distance[Tried - 1];
+        },
+        [&](int32_t q) {
+          if (!usable(q)) return;
+          const auto &pq = _pos[size_t(q)];
+          double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
+          if (d >= distance[Tried - 1]) return;
+          int k = Tried - 1;
+          for (; k > 0 && distance[k - 1] > d; --k) distance[k] = distance[k - 1], nearest[k] = nearest[k - 1];
+          distance[k] = d, nearest[k] = q;
+        });
+    if (nearest[0] < 0) return 0;
+    // Legs the float test reads with lost precision.
+    if (distance[0] < 2e-15) return -1;
+    const double coneCos = std::cos(2.6 * 3.14159265358979 / 180);
+    const double coneSin = std::sin(2.6 * 3.14159265358979 / 180);
+    for (int32_t p : nearest)
+    {
+      if (p < 0) break;
+      double axis[3];
+      double length = 0;
+      for (int a = 0; a < 3; ++a) axis[a] = pi[a] - _pos[size_t(p)][a], length += axis[a] * axis[a];
+      length = std::sqrt(length);
+      for (double &v : axis) v /= length;
+      bool found = false;
+      _tree->Walk(
+          [&](const double *lo, const double *hi) {
+            if (found) return true;
+            double c[3], radius = 0, reach = 0, along = 0;
+            for (int a = 0; a < 3; ++a)
+            {
+              c[a] = (lo[a] + hi[a]) / 2 - pi[a];
+              radius += (hi[a] - lo[a]) * (hi[a] - lo[a]) / 4;
+              reach += c[a] * c[a];
+              along += c[a] * axis[a];
+            }
+            // reach sin(angle off the axis - cone angle) bounds the distance to the cone.
+            double across = std::sqrt(std::max(reach - along * along, 0.0));
+            return across * coneCos - along * coneSin > std::sqrt(radius) * (1 + 1e-9) + 1e-12;
+          },
+          [&](int32_t k) {
+            if (found || k == p || !usable(k)) return;
+            double l;
+            double e = Elevation(axis, pi, _pos[size_t(k)], l);
+            if (e >= coneCos - 1e-6 && opposite(p, k)) found = true;
+          });
+      if (found) return 1;
+    }
+    // The bound.
+    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(size > 0)) up[0] = up[1] = 0, up[2] = 1, size = 1;
+    for (double &v : up) v /= size;
+    double highest = -INFINITY;
+    _tree->Walk([&](const double *lo, const double *hi) { return ElevationBound(up, pi, lo, hi) <= highest; },
+                [&](int32_t q) {
+                  if (!usable(q)) return;
+                  double l;
+                  highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+                });
+    if (highest > 0.5) return -1;
+    double floor = -(0.045 + highest) - 1e-9;
+    _high.clear();
+    bool tooMany = false;
+    _tree->Walk([&](const double *lo, const double *hi) { return tooMany || ElevationBound(up, pi, lo, hi) < floor; },
+                [&](int32_t q) {
+                  if (!usable(q)) return;
+                  double l;
+                  if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+                  tooMany = _high.size() > 400;
+                });
+    if (tooMany) return -1;
+    for (size_t a = 0; a < _high.size(); ++a)
+      for (size_t b = a + 1; b < _high.size(); ++b)
+        if (opposite(_high[a], _high[b])) return 1;
+    return 0;
   }
 };
 
@@ -799,15 +995,20 @@ void ConvexHull(ObjectData &level)
     std::vector<int32_t> points = SelectedPoints(level);
     std::vector<uint8_t> gone(size_t(level.NPoints()), 0);
     StraightRuns runs(level);
+    FastRuns fast(level, points);
+    std::vector<uint8_t> goneLocal(points.size(), 0);
     bool stopped = false;
-    for (int32_t i : points)
+    for (size_t local = 0; local < points.size(); ++local)
     {
+      int32_t i = points[local];
       if (progress.IsStopRequested())
       {
         stopped = true;
         break;
       }
-      if (runs.IsBetween(i, points, gone)) gone[i] = 1;
+      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal) : -1;
+      if (between < 0) between = runs.IsBetween(i, points, gone);
+      if (between) gone[i] = 1, goneLocal[local] = 1;
     }
     DeletePoints(level, gone);
     if (stopped) return;
