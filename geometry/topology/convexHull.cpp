@@ -357,7 +357,7 @@ public:
     // rounding it by a few units) and the rounding of n . q + d at the points' distance
     // from the origin; double rounding of the band's own sums on top.
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
-    _allowance = std::max(0.001, 64 * U * _diameter * _diameter);
+    _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
     double band = test + _allowance;
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
     _cellsOf.resize(count);
@@ -416,6 +416,7 @@ public:
   }
 
   bool Enabled() const { return _enabled; }
+  const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
   double Allowance() const { return _allowance; }
   double Diameter() const { return _diameter; }
   const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
@@ -450,6 +451,53 @@ class FastRuns
   double _middle[3] = {0, 0, 0};
   bool _enabled = false;
   std::vector<int32_t> _high;
+  // A grid of about two points a cell for the search of partners.
+  double _origin[3] = {0, 0, 0}, _cell = 1;
+  int32_t _dims[3] = {1, 1, 1};
+  std::vector<int32_t> _cellStart, _cellPoints;
+  std::vector<std::pair<double, int32_t>> _around;
+
+  int32_t CellAt(const std::array<double, 3> &p, int a) const
+  {
+    return std::clamp(int32_t((p[a] - _origin[a]) / _cell), 0, _dims[a] - 1);
+  }
+  int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * _dims[1] + y) * _dims[0] + x; }
+
+  void BuildGrid()
+  {
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const auto &p : _pos)
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    double volume = 1;
+    int32_t flat = 0;
+    for (int a = 0; a < 3; ++a)
+      if (hi[a] - lo[a] > 0) volume *= hi[a] - lo[a];
+      else ++flat;
+    double cells = std::max(1.0, double(_pos.size()) / 2);
+    _cell = flat == 3 ? 1 : std::pow(volume / cells, 1.0 / (3 - flat));
+    for (int a = 0; a < 3; ++a)
+    {
+      _origin[a] = lo[a];
+      _dims[a] = std::clamp(int32_t((hi[a] - lo[a]) / _cell) + 1, 1, 1 << 10);
+    }
+    while (double(_dims[0]) * _dims[1] * _dims[2] > 4.0 * double(_pos.size()) + 8)
+    {
+      _cell *= 1.25;
+      for (int a = 0; a < 3; ++a) _dims[a] = std::clamp(int32_t((hi[a] - lo[a]) / _cell) + 1, 1, 1 << 10);
+    }
+    size_t total = size_t(_dims[0]) * size_t(_dims[1]) * size_t(_dims[2]);
+    _cellStart.assign(total + 1, 0);
+    std::vector<int32_t> cellOf(_pos.size());
+    for (size_t i = 0; i < _pos.size(); ++i)
+    {
+      cellOf[i] = CellIndex(CellAt(_pos[i], 0), CellAt(_pos[i], 1), CellAt(_pos[i], 2));
+      ++_cellStart[size_t(cellOf[i]) + 1];
+    }
+    for (size_t c = 0; c < total; ++c) _cellStart[c + 1] += _cellStart[c];
+    _cellPoints.resize(_pos.size());
+    std::vector<int32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
+  }
 
   static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
                           double &length)
@@ -488,7 +536,10 @@ public:
     }
     for (double &m : _middle) m /= double(points.size());
     _tree = std::make_unique<PointTree>(_pos);
-    _enabled = true;
+    BuildGrid();
+    // Cells far wider than the legs the float test reads with lost precision, so that
+    // any such leg lies in the cells around.
+    _enabled = _cell >= 1e-6;
   }
 
   bool Enabled() const { return _enabled; }
@@ -503,95 +554,109 @@ public:
     auto opposite = [&](int32_t p, int32_t q) {
       return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
     };
-    // The nearest usable points.
-    constexpr int Tried = 8;
-    int32_t nearest[Tried];
-    double distance[Tried];
-    std::fill(nearest, nearest + Tried, -1), std::fill(distance, distance + Tried, INFINITY);
-    _tree->WalkFrom(pi,
-        [&](const double *lo, const double *hi) {
-          double gap = 0;
-          for (int a = 0; a < 3; ++a)
+    // The usable points in the cells around, nearest first: a zero leg has no angle, and
+    // a leg the float test reads with lost precision sends the point to the plain search.
+    int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
+    _around.clear();
+    for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
+      for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
+        for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
+        {
+          int32_t c = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
           {
-            double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
-            gap += d * d;
+            int32_t q = _cellPoints[size_t(k)];
+            if (!usable(q)) continue;
+            const auto &pq = _pos[size_t(q)];
+            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
+            if (d < 2e-15) return -1;
+            _around.push_back({d, q});
           }
-          return gap > distance[Tried - 1];
-        },
-        [&](int32_t q) {
-          if (!usable(q)) return;
-          const auto &pq = _pos[size_t(q)];
-          double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
-          if (d >= distance[Tried - 1]) return;
-          int k = Tried - 1;
-          for (; k > 0 && distance[k - 1] > d; --k) distance[k] = distance[k - 1], nearest[k] = nearest[k - 1];
-          distance[k] = d, nearest[k] = q;
-        });
-    if (nearest[0] < 0) return 0;
-    // Legs the float test reads with lost precision.
-    if (distance[0] < 2e-15) return -1;
-    const double coneCos = std::cos(2.6 * 3.14159265358979 / 180);
-    const double coneSin = std::sin(2.6 * 3.14159265358979 / 180);
-    for (int32_t p : nearest)
+        }
+    size_t tried = std::min<size_t>(_around.size(), 8);
+    std::partial_sort(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
+    // For each, the points in the cells along the ray opposite it.
+    auto rays = [&](size_t from, size_t to) {
+    for (size_t t = from; t < to; ++t)
     {
-      if (p < 0) break;
-      double axis[3];
-      double length = 0;
-      for (int a = 0; a < 3; ++a) axis[a] = pi[a] - _pos[size_t(p)][a], length += axis[a] * axis[a];
-      length = std::sqrt(length);
-      for (double &v : axis) v /= length;
-      bool found = false;
-      _tree->Walk(
-          [&](const double *lo, const double *hi) {
-            if (found) return true;
-            double c[3], radius = 0, reach = 0, along = 0;
-            for (int a = 0; a < 3; ++a)
-            {
-              c[a] = (lo[a] + hi[a]) / 2 - pi[a];
-              radius += (hi[a] - lo[a]) * (hi[a] - lo[a]) / 4;
-              reach += c[a] * c[a];
-              along += c[a] * axis[a];
-            }
-            // reach sin(angle off the axis - cone angle) bounds the distance to the cone.
-            double across = std::sqrt(std::max(reach - along * along, 0.0));
-            return across * coneCos - along * coneSin > std::sqrt(radius) * (1 + 1e-9) + 1e-12;
-          },
-          [&](int32_t k) {
-            if (found || k == p || !usable(k)) return;
-            double l;
-            double e = Elevation(axis, pi, _pos[size_t(k)], l);
-            if (e >= coneCos - 1e-6 && opposite(p, k)) found = true;
-          });
-      if (found) return 1;
+      int32_t p = _around[t].second;
+      double dir[3], at[3];
+      for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
+      int32_t cell[3] = {cx, cy, cz}, step[3];
+      double next[3], delta[3];
+      for (int a = 0; a < 3; ++a)
+      {
+        step[a] = dir[a] > 0 ? 1 : -1;
+        delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
+        double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
+        next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+      }
+      for (int32_t walked = 0; walked < 64; ++walked)
+      {
+        int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+        {
+          int32_t q = _cellPoints[size_t(k)];
+          if (q != p && usable(q) && opposite(p, q)) return true;
+        }
+        int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+        cell[a] += step[a];
+        if (cell[a] < 0 || cell[a] >= _dims[a]) break;
+        next[a] += delta[a];
+      }
     }
-    // The bound.
+    return false;
+    };
+    if (rays(0, tried)) return 1;
+    // The bound, across the direction from the middle, else across the direction from
+    // the points around.
+    auto bound = [&](double (&up)[3]) {
+      double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+      if (!(size > 0)) return -1;
+      for (double &v : up) v /= size;
+      // The points around start the search for the highest with a good floor.
+      double highest = -INFINITY;
+      for (const auto &[d, q] : _around)
+      {
+        double l;
+        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+      }
+      _tree->Walk(
+          [&](const double *lo, const double *hi) { return highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest; },
+          [&](int32_t q) {
+            if (!usable(q)) return;
+            double l;
+            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+          });
+      if (highest > 0.5) return -1;
+      double floor = -(0.045 + highest) - 1e-9;
+      _high.clear();
+      bool tooMany = false;
+      _tree->Walk([&](const double *lo, const double *hi) { return tooMany || ElevationBound(up, pi, lo, hi) < floor; },
+                  [&](int32_t q) {
+                    if (!usable(q)) return;
+                    double l;
+                    if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+                    tooMany = _high.size() > 400;
+                  });
+      if (tooMany) return -1;
+      for (size_t a = 0; a < _high.size(); ++a)
+        for (size_t b = a + 1; b < _high.size(); ++b)
+          if (opposite(_high[a], _high[b])) return 1;
+      return 0;
+    };
     double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
-    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-    if (!(size > 0)) up[0] = up[1] = 0, up[2] = 1, size = 1;
-    for (double &v : up) v /= size;
-    double highest = -INFINITY;
-    _tree->Walk([&](const double *lo, const double *hi) { return ElevationBound(up, pi, lo, hi) <= highest; },
-                [&](int32_t q) {
-                  if (!usable(q)) return;
-                  double l;
-                  highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-                });
-    if (highest > 0.5) return -1;
-    double floor = -(0.045 + highest) - 1e-9;
-    _high.clear();
-    bool tooMany = false;
-    _tree->Walk([&](const double *lo, const double *hi) { return tooMany || ElevationBound(up, pi, lo, hi) < floor; },
-                [&](int32_t q) {
-                  if (!usable(q)) return;
-                  double l;
-                  if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                  tooMany = _high.size() > 400;
-                });
-    if (tooMany) return -1;
-    for (size_t a = 0; a < _high.size(); ++a)
-      for (size_t b = a + 1; b < _high.size(); ++b)
-        if (opposite(_high[a], _high[b])) return 1;
-    return 0;
+    int32_t found = bound(up);
+    if (found >= 0 || _around.empty()) return found;
+    double away[3] = {0, 0, 0};
+    for (const auto &[d, q] : _around)
+      for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
+    found = bound(away);
+    if (found >= 0) return found;
+    // Deep among the points after all: more of them are tried before the plain search.
+    size_t more = std::min<size_t>(_around.size(), 64);
+    std::sort(_around.begin() + ptrdiff_t(tried), _around.end());
+    return rays(tried, more) ? 1 : -1;
   }
 };
 
@@ -782,6 +847,13 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       if (k == j) continue;
       int32_t pk = points[size_t(k)];
       uint64_t km = mask[size_t(k)];
+      // Perimeter over area is at least 4 / |jk| + 2 / h, h the third point's height
+      // over the line jk, at most the diameter.
+      if (found)
+      {
+        double base = Length(bands.Position(j), bands.Position(k));
+        if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+      }
       for (int32_t l : near)
       {
         if (l == j || l == k || !(km & mask[size_t(l)])) continue;
