@@ -554,27 +554,7 @@ public:
     auto opposite = [&](int32_t p, int32_t q) {
       return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
     };
-    // The usable points in the cells around, nearest first: a zero leg has no angle, and
-    // a leg the float test reads with lost precision sends the point to the plain search.
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
-    _around.clear();
-    for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
-      for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
-        for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
-        {
-          int32_t c = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-          {
-            int32_t q = _cellPoints[size_t(k)];
-            if (!usable(q)) continue;
-            const auto &pq = _pos[size_t(q)];
-            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
-            if (d < 2e-15) return -1;
-            _around.push_back({d, q});
-          }
-        }
-    size_t tried = std::min<size_t>(_around.size(), 8);
-    std::partial_sort(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
     // For each, the points in the cells along the ray opposite it.
     auto rays = [&](size_t from, size_t to) {
     for (size_t t = from; t < to; ++t)
@@ -607,6 +587,40 @@ public:
     }
     return false;
     };
+    // First the points in the point's own cell and the six beside it: most points lie
+    // between two others found that way.
+    _around.clear();
+    const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    for (const auto &o : beside)
+    {
+      int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
+      if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
+      int32_t c = CellIndex(x, y, z);
+      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+        if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+    }
+    if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
+    // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
+    // has no angle, and a leg the float test reads with lost precision sends the point to
+    // the plain search.
+    _around.clear();
+    for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
+      for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
+        for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
+        {
+          int32_t c = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+          {
+            int32_t q = _cellPoints[size_t(k)];
+            if (!usable(q)) continue;
+            const auto &pq = _pos[size_t(q)];
+            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
+            if (d < 2e-15) return -1;
+            _around.push_back({d, q});
+          }
+        }
+    size_t tried = std::min<size_t>(_around.size(), 8);
+    if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
     if (rays(0, tried)) return 1;
     // The bound, across the direction from the middle, else across the direction from
     // the points around.
@@ -655,7 +669,7 @@ public:
     if (found >= 0) return found;
     // Deep among the points after all: more of them are tried before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
-    std::sort(_around.begin() + ptrdiff_t(tried), _around.end());
+    if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
     return rays(tried, more) ? 1 : -1;
   }
 };
@@ -826,6 +840,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
   std::vector<int32_t> near;
+  std::vector<double> floor;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -842,21 +857,24 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       }
     std::sort(near.begin(), near.end());
     int32_t pj = points[size_t(j)];
-    for (int32_t k : near)
+    // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
+    // third corner over it, at most the diameter.
+    floor.resize(near.size());
+    for (size_t x = 0; x < near.size(); ++x)
     {
-      if (k == j) continue;
+      double base = Length(bands.Position(j), bands.Position(near[x]));
+      floor[x] = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
+    }
+    for (size_t kx = 0; kx < near.size(); ++kx)
+    {
+      int32_t k = near[kx];
+      if (k == j || floor[kx] > best) continue;
       int32_t pk = points[size_t(k)];
       uint64_t km = mask[size_t(k)];
-      // Perimeter over area is at least 4 / |jk| + 2 / h, h the third point's height
-      // over the line jk, at most the diameter.
-      if (found)
+      for (size_t lx = 0; lx < near.size(); ++lx)
       {
-        double base = Length(bands.Position(j), bands.Position(k));
-        if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
-      }
-      for (int32_t l : near)
-      {
-        if (l == j || l == k || !(km & mask[size_t(l)])) continue;
+        int32_t l = near[lx];
+        if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
         int32_t pl = points[size_t(l)];
         double m = Shape(level, pj, pk, pl);
         if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
