@@ -15,6 +15,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -194,10 +195,20 @@ class PointTree
   {
     double lo[3], hi[3];
     int32_t begin, end, left = -1, right = -1;
+    double reach = INFINITY; // the farthest of its points from the centre, when given
   };
   std::vector<Node> _nodes;
   std::vector<int32_t> _order;
   const std::vector<std::array<double, 3>> &_pos;
+
+  template <class Prune>
+  static bool Pruned(Prune &prune, const Node &node)
+  {
+    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
+      return prune(node.lo, node.hi, node.reach);
+    else
+      return prune(node.lo, node.hi);
+  }
 
   int32_t Build(int32_t begin, int32_t end)
   {
@@ -243,7 +254,7 @@ public:
     while (depth > 0)
     {
       const Node &node = _nodes[stack[--depth]];
-      if (prune(node.lo, node.hi)) continue;
+      if (Pruned(prune, node)) continue;
       if (node.left < 0)
       {
         for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
@@ -251,6 +262,29 @@ public:
       }
       stack[depth++] = node.right;
       stack[depth++] = node.left;
+    }
+  }
+
+  // Sets each node's reach: the farthest of its points from the centre.
+  void SetCentre(const double (&centre)[3])
+  {
+    // Children come after their parent.
+    for (size_t n = _nodes.size(); n-- > 0;)
+    {
+      Node &node = _nodes[n];
+      if (node.left >= 0)
+      {
+        node.reach = std::max(_nodes[size_t(node.left)].reach, _nodes[size_t(node.right)].reach);
+        continue;
+      }
+      node.reach = 0;
+      for (int32_t k = node.begin; k < node.end; ++k)
+      {
+        const auto &p = _pos[size_t(_order[size_t(k)])];
+        double x = p[0] - centre[0], y = p[1] - centre[1], z = p[2] - centre[2];
+        node.reach = std::max(node.reach, std::sqrt(x * x + y * y + z * z));
+      }
+      node.reach = node.reach * (1 + 1e-12) + 1e-300;
     }
   }
 
@@ -274,7 +308,7 @@ public:
     while (depth > 0)
     {
       const Node &node = _nodes[stack[--depth]];
-      if (prune(node.lo, node.hi)) continue;
+      if (Pruned(prune, node)) continue;
       if (node.left < 0)
       {
         for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
@@ -451,6 +485,7 @@ class FastRuns
   double _middle[3] = {0, 0, 0};
   bool _enabled = false;
   std::vector<int32_t> _high;
+  std::vector<std::array<double, 3>> _unit;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
@@ -536,6 +571,7 @@ public:
     }
     for (double &m : _middle) m /= double(points.size());
     _tree = std::make_unique<PointTree>(_pos);
+    _tree->SetCentre(_middle);
     BuildGrid();
     // Cells far wider than the legs the float test reads with lost precision, so that
     // any such leg lies in the cells around.
@@ -571,12 +607,19 @@ public:
         double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
         next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
       }
+      // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
+      // float test decides for those.
+      double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
       for (int32_t walked = 0; walked < 64; ++walked)
       {
         int32_t c = CellIndex(cell[0], cell[1], cell[2]);
         for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
         {
           int32_t q = _cellPoints[size_t(k)];
+          const auto &pq = _pos[size_t(q)];
+          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+          if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
           if (q != p && usable(q) && opposite(p, q)) return true;
         }
         int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
@@ -624,10 +667,27 @@ public:
     if (rays(0, tried)) return 1;
     // The bound, across the direction from the middle, else across the direction from
     // the points around.
-    auto bound = [&](double (&up)[3]) {
+    // Across the direction from the middle m, a point q at distance d from i with
+    // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
+    // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
+    // bound than the box's for points on a round surface.
+    auto bound = [&](double (&up)[3], bool radial) {
       double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
       if (!(size > 0)) return -1;
       for (double &v : up) v /= size;
+      auto boxBound = [&](const double *lo, const double *hi, double reach) {
+        double box = ElevationBound(up, pi, lo, hi);
+        if (!radial) return box;
+        double nearest = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
+          nearest += d * d;
+        }
+        if (nearest <= 0) return box;
+        double d = std::sqrt(nearest);
+        return std::min(box, (reach * reach - size * size - nearest) / (2 * size * d) + 1e-12);
+      };
       // The points around start the search for the highest with a good floor.
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
@@ -636,7 +696,9 @@ public:
         highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
       }
       _tree->Walk(
-          [&](const double *lo, const double *hi) { return highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest; },
+          [&](const double *lo, const double *hi, double reach) {
+            return highest > 0.5 || boxBound(lo, hi, reach) <= highest;
+          },
           [&](int32_t q) {
             if (!usable(q)) return;
             double l;
@@ -646,7 +708,7 @@ public:
       double floor = -(0.045 + highest) - 1e-9;
       _high.clear();
       bool tooMany = false;
-      _tree->Walk([&](const double *lo, const double *hi) { return tooMany || ElevationBound(up, pi, lo, hi) < floor; },
+      _tree->Walk([&](const double *lo, const double *hi, double reach) { return tooMany || boxBound(lo, hi, reach) < floor; },
                   [&](int32_t q) {
                     if (!usable(q)) return;
                     double l;
@@ -654,18 +716,32 @@ public:
                     tooMany = _high.size() > 400;
                   });
       if (tooMany) return -1;
+      // Unit directions in double first: the float test's cosine is within 1e-6 of
+      // theirs, so pairs above -0.9989 cannot pass it.
+      _unit.resize(_high.size());
+      for (size_t a = 0; a < _high.size(); ++a)
+      {
+        const auto &q = _pos[size_t(_high[a])];
+        double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
+      }
       for (size_t a = 0; a < _high.size(); ++a)
         for (size_t b = a + 1; b < _high.size(); ++b)
+        {
+          const auto &x = _unit[a], &y = _unit[b];
+          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
           if (opposite(_high[a], _high[b])) return 1;
+        }
       return 0;
     };
     double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
-    int32_t found = bound(up);
+    int32_t found = bound(up, true);
     if (found >= 0 || _around.empty()) return found;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
-    found = bound(away);
+    found = bound(away, false);
     if (found >= 0) return found;
     // Deep among the points after all: more of them are tried before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
