@@ -1033,15 +1033,26 @@ class Front
   struct Entry
   {
     int32_t g, h;
+    int32_t third; // its list of third points and their measures
+  };
+  struct Third
+  {
+    int32_t k;
+    double measure;
   };
   ObjectData &_level;
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
   std::vector<uint8_t> _alive;
+  size_t _dead = 0;
   std::unordered_map<uint64_t, std::deque<int32_t>> _open;
-  std::unordered_set<uint64_t> _closed;
-  std::unordered_map<uint64_t, std::vector<int32_t>> _thirdPoints;
+  // Per point: the open pairs leaving it (with how many entries hold each) and the
+  // closed ones, for the lookups of every step.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> _openOut;
+  std::vector<std::vector<int32_t>> _closedOut;
+  std::unordered_map<uint64_t, int32_t> _thirdIndex;
+  std::vector<std::vector<Third>> _thirds;
   // The bands narrow the points tried on an edge, when there are bands.
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
@@ -1051,29 +1062,65 @@ class Front
 
   bool IsOpen(int32_t x, int32_t y) const
   {
-    auto found = _open.find(PairKey(x, y));
-    return found != _open.end() && !found->second.empty();
+    for (const auto &[to, count] : _openOut[size_t(x)])
+      if (to == y) return count > 0;
+    return false;
   }
-  bool IsClosed(int32_t x, int32_t y) const { return _closed.count(PairKey(x, y)) != 0; }
-
-  const std::vector<int32_t> &ThirdPoints(int32_t g, int32_t h)
+  bool IsClosed(int32_t x, int32_t y) const
   {
-    auto [at, inserted] = _thirdPoints.try_emplace(PairKey(g, h));
+    const auto &out = _closedOut[size_t(x)];
+    return std::find(out.begin(), out.end(), y) != out.end();
+  }
+  void CountOpen(int32_t x, int32_t y, int32_t by)
+  {
+    for (auto &[to, count] : _openOut[size_t(x)])
+      if (to == y)
+      {
+        count += by;
+        return;
+      }
+    _openOut[size_t(x)].push_back({y, by});
+  }
+
+  int32_t ThirdPoints(int32_t g, int32_t h)
+  {
+    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
     if (!inserted) return at->second;
+    std::vector<Third> &list = _thirds.emplace_back();
+    auto test = [&](int32_t k) {
+      if (_isHullFace(h, g, k)) list.push_back({k, Shape(_level, h, g, k)});
+    };
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
-    {
-      for (int32_t local : _candidates)
-        if (int32_t k = _points[size_t(local)]; _isHullFace(h, g, k)) at->second.push_back(k);
-    }
+      for (int32_t local : _candidates) test(_points[size_t(local)]);
     else
-      for (int32_t k : _points)
-        if (_isHullFace(h, g, k)) at->second.push_back(k);
+      for (int32_t k : _points) test(k);
     return at->second;
+  }
+
+  // Drops the dead entries, keeping the order of the rest, once they are as many.
+  void Compact()
+  {
+    size_t kept = 0;
+    for (size_t e = 0; e < _entries.size(); ++e)
+    {
+      if (!_alive[e]) continue;
+      if (kept != e)
+      {
+        auto &ids = _open[PairKey(_entries[e].g, _entries[e].h)];
+        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(kept);
+        _entries[kept] = _entries[e], _alive[kept] = 1;
+      }
+      ++kept;
+    }
+    _entries.resize(kept);
+    _alive.resize(kept);
+    _dead = 0;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
-      : _level(level), _points(points), _isHullFace(isHullFace)
+      : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
+        _closedOut(size_t(level.NPoints()))
   {
   }
 
@@ -1088,49 +1135,42 @@ public:
   void Append(int32_t g, int32_t h)
   {
     _open[PairKey(g, h)].push_back(int32_t(_entries.size()));
-    _entries.push_back(Entry{g, h});
+    CountOpen(g, h, 1);
+    _entries.push_back(Entry{g, h, -1});
     _alive.push_back(1);
   }
 
   // Adds the best triangle on the front; false when there is none.
   bool Advance()
   {
+    if (_dead > 64 && _dead > _entries.size() / 2) Compact();
     int32_t bestCount = -1;
     double bestMeasure = NoMeasure;
     int32_t best[3] = {-1, -1, -1};
-    size_t kept = 0;
     for (size_t e = 0; e < _entries.size(); ++e)
     {
       if (!_alive[e]) continue;
-      // Dead entries leave the list as the walk passes them, so later walks are shorter.
-      size_t at = kept++;
-      _entries[at] = _entries[e], _alive[at] = 1;
-      if (at != e)
-      {
-        auto &ids = _open[PairKey(_entries[at].g, _entries[at].h)];
-        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(at);
-      }
-      int32_t g = _entries[at].g, h = _entries[at].h;
+      Entry &entry = _entries[e];
+      int32_t g = entry.g, h = entry.h;
       if (IsClosed(h, g))
       {
         DiagLog("Some closed edge is opened.");
         continue;
       }
-      for (int32_t k : ThirdPoints(g, h))
+      if (entry.third < 0) entry.third = ThirdPoints(g, h);
+      for (const Third &third : _thirds[size_t(entry.third)])
       {
+        int32_t k = third.k;
         if (IsClosed(g, k) || IsClosed(k, h)) continue;
         int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
         if (count < bestCount) continue;
-        double m = Shape(_level, h, g, k);
-        if (count > bestCount || m < bestMeasure)
+        if (count > bestCount || third.measure < bestMeasure)
         {
-          bestCount = count, bestMeasure = m;
+          bestCount = count, bestMeasure = third.measure;
           best[0] = h, best[1] = g, best[2] = k;
         }
       }
     }
-    _entries.resize(kept);
-    _alive.resize(kept);
     if (bestCount < 0) return false;
     AddTriangle(_level, best[0], best[1], best[2]);
     for (int32_t k = 0; k < 3; ++k)
@@ -1139,10 +1179,11 @@ public:
       auto found = _open.find(PairKey(y, x));
       if (found != _open.end() && !found->second.empty())
       {
-        _closed.insert(PairKey(x, y));
-        _closed.insert(PairKey(y, x));
-        _alive[found->second.front()] = 0;
+        _closedOut[size_t(x)].push_back(y);
+        _closedOut[size_t(y)].push_back(x);
+        _alive[size_t(found->second.front())] = 0, ++_dead;
         found->second.pop_front();
+        CountOpen(y, x, -1);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
