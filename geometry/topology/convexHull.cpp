@@ -210,37 +210,59 @@ class PointTree
       return prune(node.lo, node.hi);
   }
 
-  int32_t Build(int32_t begin, int32_t end)
+  // Splits at the median of the box's widest side; the box of the whole range is given,
+  // those of the halves come from their points.
+  int32_t Build(int32_t begin, int32_t end, const double (&lo)[3], const double (&hi)[3])
   {
     int32_t index = int32_t(_nodes.size());
     _nodes.push_back(Node{});
     Node node;
     node.begin = begin, node.end = end;
-    for (int a = 0; a < 3; ++a) node.lo[a] = INFINITY, node.hi[a] = -INFINITY;
-    for (int32_t k = begin; k < end; ++k)
-      for (int a = 0; a < 3; ++a)
-        node.lo[a] = std::min(node.lo[a], _pos[_order[k]][a]), node.hi[a] = std::max(node.hi[a], _pos[_order[k]][a]);
+    for (int a = 0; a < 3; ++a) node.lo[a] = lo[a], node.hi[a] = hi[a];
     if (end - begin > 8)
     {
       int axis = 0;
       for (int a = 1; a < 3; ++a)
-        if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+        if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
       int32_t mid = begin + (end - begin) / 2;
       std::nth_element(_order.begin() + begin, _order.begin() + mid, _order.begin() + end,
                        [&](int32_t x, int32_t y) { return _pos[x][axis] < _pos[y][axis]; });
-      node.left = Build(begin, mid);
-      node.right = Build(mid, end);
+      double llo[3], lhi[3], rlo[3], rhi[3];
+      Bounds(begin, mid, llo, lhi);
+      Bounds(mid, end, rlo, rhi);
+      int32_t left = Build(begin, mid, llo, lhi);
+      int32_t right = Build(mid, end, rlo, rhi);
+      node.left = left, node.right = right;
     }
-    _nodes[index] = node;
+    _nodes[size_t(index)] = node;
     return index;
+  }
+  void Bounds(int32_t begin, int32_t end, double (&lo)[3], double (&hi)[3]) const
+  {
+    for (int a = 0; a < 3; ++a) lo[a] = INFINITY, hi[a] = -INFINITY;
+    for (int32_t k = begin; k < end; ++k)
+    {
+      const auto &p = _pos[size_t(_order[size_t(k)])];
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    }
   }
 
 public:
-  explicit PointTree(const std::vector<std::array<double, 3>> &pos) : _pos(pos)
+  // order, when given, lists the points in an order with neighbours close together,
+  // which the splits then read faster.
+  explicit PointTree(const std::vector<std::array<double, 3>> &pos, const std::vector<int32_t> *order = nullptr)
+      : _pos(pos)
   {
-    _order.resize(pos.size());
-    for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
-    if (!pos.empty()) Build(0, int32_t(pos.size()));
+    if (order) _order = *order;
+    else
+    {
+      _order.resize(pos.size());
+      for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
+    }
+    _nodes.reserve(pos.size() / 4 + 1);
+    double lo[3], hi[3];
+    Bounds(0, int32_t(pos.size()), lo, hi);
+    if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
   }
 
   // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
@@ -570,9 +592,9 @@ public:
       for (int a = 0; a < 3; ++a) _middle[a] += v[a];
     }
     for (double &m : _middle) m /= double(points.size());
-    _tree = std::make_unique<PointTree>(_pos);
-    _tree->SetCentre(_middle);
     BuildGrid();
+    _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
+    _tree->SetCentre(_middle);
     // Cells far wider than the legs the float test reads with lost precision, so that
     // any such leg lies in the cells around.
     _enabled = _cell >= 1e-6;
