@@ -765,10 +765,22 @@ public:
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     found = bound(away, false);
     if (found >= 0) return found;
-    // Deep among the points after all: more of them are tried before the plain search.
+    // Deep among the points after all: more of them, out to two cells away, are tried
+    // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
     if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
-    return rays(tried, more) ? 1 : -1;
+    if (rays(tried, more)) return 1;
+    _around.clear();
+    for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
+      for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
+        for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
+        {
+          if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
+          int32_t c = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+            if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+        }
+    return rays(0, std::min<size_t>(_around.size(), 128)) ? 1 : -1;
   }
 };
 
