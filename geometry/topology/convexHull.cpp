@@ -985,6 +985,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       {
         int32_t l = near[lx];
         if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
+        if (found)
+        {
+          double base = Length(bands.Position(k), bands.Position(l));
+          if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+        }
         int32_t pl = points[size_t(l)];
         double m = Shape(level, pj, pk, pl);
         if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
