@@ -1008,17 +1008,21 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // triangle's normal may lean off by more than the allowance. The corner at h is not flat
 // when the test passes, so sin >= 0.0446 there and |N| >= 0.1338 s r (s = |hg|,
 // r = |hk|); S <= 5 max(s, r)^2. For r >= s the lean at k is at most
-// 40u r^2 / (0.1338 s - 40u r), largest at the diameter; for r <= s the lean at g is at
-// most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. False when
-// the bounds do not hold and every point must be tried.
+// 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
+// most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
+// than r_near or farther than where the first bound passes the allowance are tried as
+// they are. False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
   if (!(s > 1e-12 * D) || !(s > 1e-15)) return false;
-  double far = 0.1338 * s - 40 * U * D;
-  if (!(far > 0) || 40 * U * D * D / far > A * (1 - 1e-9)) return false;
+  // Beyond rFar (the root of 40u r^2 + 40u A r = 0.1338 s A) the lean at k may pass the
+  // allowance: such points are tried too.
+  double c = 40 * U, rFar = (-c * A + std::sqrt(c * A * c * A + 4 * c * 0.1338 * s * A)) / (2 * c) * (1 - 1e-6);
+  bool farToo = rFar < D;
+  if (!(rFar > s)) return false;
   double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
   if (!(rNear < s)) return false;
   out.clear();
@@ -1048,6 +1052,20 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       [&](int32_t p) {
         if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
       });
+  if (farToo)
+    tree.Walk(
+        [&](const double *lo, const double *hi) {
+          double reach = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
+            reach += d * d;
+          }
+          return std::sqrt(reach) < rFar;
+        },
+        [&](int32_t p) {
+          if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        });
   for (int32_t x : out) marks[size_t(x)] = 0;
   std::sort(out.begin(), out.end());
   return true;
