@@ -385,12 +385,16 @@ class Bands
   const std::vector<std::array<double, 3>> &_pos;
   const PointTree &_tree;
   std::vector<std::vector<int32_t>> _band;
+  // The same with the first face's allowance, Tight.
+  std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
   std::vector<std::vector<int32_t>> _cellsOf;
   double _allowance = 0, _diameter = 0, _unit = 0;
   bool _enabled = false;
 
 public:
   static constexpr double U = 5.9604644775390625e-8; // 2^-24
+  // The first face's allowance: its measure bound keeps the lean far below this.
+  static constexpr double Tight = 0.001;
 
   Bands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree) : _pos(pos), _tree(tree)
   {
@@ -414,9 +418,10 @@ public:
     // from the origin; double rounding of the band's own sums on top.
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
     _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
-    double band = test + _allowance;
+    double band = test + _allowance, tight = test + Tight;
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
     _cellsOf.resize(count);
+    _tightCellsOf.resize(count);
     _band.reserve(size_t(6 * cells * cells));
     for (int face = 0; face < 6; ++face)
     {
@@ -446,7 +451,7 @@ public:
           const auto &top = pos[size_t(tree.Extreme(w))];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
           int32_t cell = int32_t(_band.size());
-          std::vector<int32_t> members;
+          std::vector<int32_t> members, close;
           tree.Walk(
               [&](const double *blo, const double *bhi) {
                 double along = 0, far = 0;
@@ -461,11 +466,16 @@ public:
               [&](int32_t p) {
                 const auto &x = pos[size_t(p)];
                 double gap = reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]);
-                if (gap - chord * Length(top, x) <= band) members.push_back(p);
+                double slack = gap - chord * Length(top, x);
+                if (slack <= band) members.push_back(p);
+                if (slack <= tight) close.push_back(p);
               });
           std::sort(members.begin(), members.end());
           for (int32_t p : members) _cellsOf[size_t(p)].push_back(cell);
           _band.push_back(std::move(members));
+          std::sort(close.begin(), close.end());
+          for (int32_t p : close) _tightCellsOf[size_t(p)].push_back(cell);
+          _tightBand.push_back(std::move(close));
         }
     }
     _enabled = true;
@@ -476,6 +486,8 @@ public:
   double Allowance() const { return _allowance; }
   double Diameter() const { return _diameter; }
   const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
+  const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
 
   // The most that a corner of a triangle with measure (perimeter over area) at most
@@ -956,11 +968,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
     if (progress.IsStopRequested()) return -1;
-    const std::vector<int32_t> &cells = bands.CellsOf(j);
+    const std::vector<int32_t> &cells = bands.TightCellsOf(j);
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
-      for (int32_t x : bands.Band(cells[b]))
+      for (int32_t x : bands.TightBand(cells[b]))
       {
         if (!mask[size_t(x)]) near.push_back(x);
         mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
@@ -999,7 +1011,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     }
     for (int32_t x : near) mask[size_t(x)] = 0;
   }
-  if (!found || !(bands.LeanAtMeasure(best) <= bands.Allowance())) return 0;
+  if (!found || !(bands.LeanAtMeasure(best) <= Bands::Tight)) return 0;
   return 1;
 }
 
