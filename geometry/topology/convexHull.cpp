@@ -524,6 +524,7 @@ class FastRuns
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
   std::vector<int32_t> _cellStart, _cellPoints;
+  std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
   std::vector<std::pair<double, int32_t>> _around;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
@@ -566,6 +567,8 @@ class FastRuns
     _cellPoints.resize(_pos.size());
     std::vector<int32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
     for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
+    _cellPos.resize(_pos.size());
+    for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
   }
 
   static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
@@ -649,11 +652,11 @@ public:
         int32_t c = CellIndex(cell[0], cell[1], cell[2]);
         for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
         {
-          int32_t q = _cellPoints[size_t(k)];
-          const auto &pq = _pos[size_t(q)];
+          const auto &pq = _cellPos[size_t(k)];
           double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
           double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
           if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
+          int32_t q = _cellPoints[size_t(k)];
           if (q != p && usable(q) && opposite(p, q)) return true;
         }
         int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
