@@ -677,7 +677,8 @@ public:
       if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
       int32_t c = CellIndex(x, y, z);
       for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-        if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+        if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+          _around.push_back({0.0, q});
     }
     if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
     // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
@@ -692,8 +693,8 @@ public:
           for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
           {
             int32_t q = _cellPoints[size_t(k)];
-            if (!usable(q)) continue;
-            const auto &pq = _pos[size_t(q)];
+            const auto &pq = _cellPos[size_t(k)];
+            if (q == i || gone[size_t(q)] || pq == pi) continue;
             double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
             if (d < 2e-15) return -1;
             _around.push_back({d, q});
