@@ -219,7 +219,7 @@ class PointTree
     Node node;
     node.begin = begin, node.end = end;
     for (int a = 0; a < 3; ++a) node.lo[a] = lo[a], node.hi[a] = hi[a];
-    if (end - begin > 8)
+    if (end - begin > 16)
     {
       int axis = 0;
       for (int a = 1; a < 3; ++a)
