@@ -368,3 +368,41 @@ TEST(Oracle, SharpEdgesFromAnglesAndSmoothingGroups)
     for (int32_t f = 0; f < fast.Size(); ++f) ASSERT_EQ(fast[f], literal[f]) << "seed " << seed << " face " << f;
   }
 }
+
+// Points on a sphere (each with its antipode, so their middle is the centre) and, for one
+// of them, two far points almost opposite each other as seen from it: the angle there is
+// 180 degrees less twice a lean just inside or just outside the 0.999 rule. Both far
+// points sit the lean below the plane across the centre's direction, so a search that
+// pairs up only the points high enough above that plane must reach down to exactly
+// that lean (with the mirror pair at the antipode, the middle stays put).
+TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
+{
+  const float leans[] = {1.25f, 1.27f, 1.275f, 1.28f, 1.285f, 1.29f, 1.31f};
+  int32_t between = 0, kept = 0;
+  for (uint32_t seed = 0; seed < 28; ++seed)
+  {
+    std::mt19937 random(seed);
+    PointSet points;
+    for (int32_t i = 0; i < 12; ++i)
+    {
+      Vector3P d = RandomDirection(random);
+      points.push_back(d), points.push_back(-d);
+    }
+    Vector3P up = points[0];
+    Vector3P side = up.CrossProduct(std::fabs(up.x) < 0.6f ? Vector3P(1, 0, 0) : Vector3P(0, 1, 0)).Normalized();
+    float lean = leans[seed % 7] * 3.14159265f / 180, reach = 1.5f;
+    Vector3P p = up + (side * std::cos(lean) - up * std::sin(lean)) * reach;
+    Vector3P k = up + (side * -std::cos(lean) - up * std::sin(lean)) * reach;
+    points.insert(points.end(), {p, k, -p, -k});
+    bool straight = (p - up).CosAngle(k - up) <= -0.999f;
+    (straight ? between : kept) += 1;
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    for (const Vector3P &v : points) Point(level, v.x, v.y, v.z);
+    level.GetSelection()->SelectAll();
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
+  // Both sides of the limit are met.
+  EXPECT_GT(between, 0);
+  EXPECT_GT(kept, 0);
+}

@@ -14,6 +14,8 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -185,6 +187,619 @@ double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
   return TM::Shape(level.Point(a), level.Point(b), level.Point(c));
 }
 
+// A box tree over the points of the search, in double precision: the band and extreme
+// point queries below walk it with their own box bounds.
+class PointTree
+{
+  struct Node
+  {
+    double lo[3], hi[3];
+    int32_t begin, end, left = -1, right = -1;
+    double reach = INFINITY; // the farthest of its points from the centre, when given
+  };
+  std::vector<Node> _nodes;
+  std::vector<int32_t> _order;
+  const std::vector<std::array<double, 3>> &_pos;
+
+  template <class Prune>
+  static bool Pruned(Prune &prune, const Node &node)
+  {
+    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
+      return prune(node.lo, node.hi, node.reach);
+    else
+      return prune(node.lo, node.hi);
+  }
+
+  // Splits at the median of the box's widest side; the box of the whole range is given,
+  // those of the halves come from their points.
+  int32_t Build(int32_t begin, int32_t end, const double (&lo)[3], const double (&hi)[3])
+  {
+    int32_t index = int32_t(_nodes.size());
+    _nodes.push_back(Node{});
+    Node node;
+    node.begin = begin, node.end = end;
+    for (int a = 0; a < 3; ++a) node.lo[a] = lo[a], node.hi[a] = hi[a];
+    if (end - begin > 16)
+    {
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+      int32_t mid = begin + (end - begin) / 2;
+      std::nth_element(_order.begin() + begin, _order.begin() + mid, _order.begin() + end,
+                       [&](int32_t x, int32_t y) { return _pos[x][axis] < _pos[y][axis]; });
+      double llo[3], lhi[3], rlo[3], rhi[3];
+      Bounds(begin, mid, llo, lhi);
+      Bounds(mid, end, rlo, rhi);
+      int32_t left = Build(begin, mid, llo, lhi);
+      int32_t right = Build(mid, end, rlo, rhi);
+      node.left = left, node.right = right;
+    }
+    _nodes[size_t(index)] = node;
+    return index;
+  }
+  void Bounds(int32_t begin, int32_t end, double (&lo)[3], double (&hi)[3]) const
+  {
+    for (int a = 0; a < 3; ++a) lo[a] = INFINITY, hi[a] = -INFINITY;
+    for (int32_t k = begin; k < end; ++k)
+    {
+      const auto &p = _pos[size_t(_order[size_t(k)])];
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    }
+  }
+
+public:
+  // order, when given, lists the points in an order with neighbours close together,
+  // which the splits then read faster.
+  explicit PointTree(const std::vector<std::array<double, 3>> &pos, const std::vector<int32_t> *order = nullptr)
+      : _pos(pos)
+  {
+    if (order) _order = *order;
+    else
+    {
+      _order.resize(pos.size());
+      for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
+    }
+    _nodes.reserve(pos.size() / 4 + 1);
+    double lo[3], hi[3];
+    Bounds(0, int32_t(pos.size()), lo, hi);
+    if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
+  }
+
+  // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
+  template <class Prune, class Visit>
+  void Walk(Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[stack[--depth]];
+      if (Pruned(prune, node)) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        continue;
+      }
+      stack[depth++] = node.right;
+      stack[depth++] = node.left;
+    }
+  }
+
+  // Sets each node's reach: the farthest of its points from the centre.
+  void SetCentre(const double (&centre)[3])
+  {
+    // Children come after their parent.
+    for (size_t n = _nodes.size(); n-- > 0;)
+    {
+      Node &node = _nodes[n];
+      if (node.left >= 0)
+      {
+        node.reach = std::max(_nodes[size_t(node.left)].reach, _nodes[size_t(node.right)].reach);
+        continue;
+      }
+      node.reach = 0;
+      for (int32_t k = node.begin; k < node.end; ++k)
+      {
+        const auto &p = _pos[size_t(_order[size_t(k)])];
+        double x = p[0] - centre[0], y = p[1] - centre[1], z = p[2] - centre[2];
+        node.reach = std::max(node.reach, std::sqrt(x * x + y * y + z * z));
+      }
+      node.reach = node.reach * (1 + 1e-12) + 1e-300;
+    }
+  }
+
+  // Walk, the child nearer to p first.
+  template <class Prune, class Visit>
+  void WalkFrom(const std::array<double, 3> &p, Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    auto gap = [&](const Node &node) {
+      double sum = 0;
+      for (int a = 0; a < 3; ++a)
+      {
+        double d = std::max({node.lo[a] - p[a], p[a] - node.hi[a], 0.0});
+        sum += d * d;
+      }
+      return sum;
+    };
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[stack[--depth]];
+      if (Pruned(prune, node)) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        continue;
+      }
+      bool leftFirst = gap(_nodes[node.left]) <= gap(_nodes[node.right]);
+      stack[depth++] = leftFirst ? node.right : node.left;
+      stack[depth++] = leftFirst ? node.left : node.right;
+    }
+  }
+
+  // A point with the largest w . p.
+  int32_t Extreme(const double (&w)[3]) const
+  {
+    double top = -INFINITY;
+    int32_t best = -1;
+    Walk(
+        [&](const double *lo, const double *hi) {
+          double bound = 0;
+          for (int a = 0; a < 3; ++a) bound += std::max(w[a] * lo[a], w[a] * hi[a]);
+          return bound <= top;
+        },
+        [&](int32_t p) {
+          double along = w[0] * _pos[p][0] + w[1] * _pos[p][1] + w[2] * _pos[p][2];
+          if (along > top) top = along, best = p;
+        });
+    return best;
+  }
+};
+
+double Length(const std::array<double, 3> &a, const std::array<double, 3> &b)
+{
+  double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+// Where hull triangles can lie. The float hull test of (a, b, c) passes only when every
+// point is in front of the computed plane through a within the tolerance plus the
+// rounding of the test: with w the plane's outward unit normal, max over the points of
+// w . (p - a) <= eps. The computed normal leans off the exact one by at most
+// tilt = 8u S / (|N| - 8u S) (u the float unit round-off, S the sum of the products of
+// the legs at each corner, |N| six times the area), so each corner x is within
+// eps + tilt |x - a| of the outermost point along w. The directions are cut into cells
+// (a cube's faces, K x K each); a cell with centre direction c holding w, within a chord
+// r of it, has the outermost point p along c: w . (p - x) <= eps' gives
+// c . (p - x) - r |p - x| <= eps'. A cell's band is the set of points meeting that with
+// eps' = eps + Allowance. Every hull triangle whose corners lean off by at most the
+// allowance has all three corners in the band of the cell of its normal; the search
+// looks only at such triples, and the callers show that the others cannot matter.
+class Bands
+{
+  const std::vector<std::array<double, 3>> &_pos;
+  const PointTree &_tree;
+  std::vector<std::vector<int32_t>> _band;
+  // The same with the first face's allowance, Tight.
+  std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
+  std::vector<std::vector<int32_t>> _cellsOf;
+  double _allowance = 0, _diameter = 0, _unit = 0;
+  bool _enabled = false;
+
+public:
+  static constexpr double U = 5.9604644775390625e-8; // 2^-24
+  // The first face's allowance: its measure bound keeps the lean far below this.
+  static constexpr double Tight = 0.001;
+
+  Bands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree) : _pos(pos), _tree(tree)
+  {
+    size_t count = pos.size();
+    if (count < 4) return;
+    double largest = 0, lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const auto &p : pos)
+    {
+      for (int a = 0; a < 3; ++a)
+      {
+        if (!std::isfinite(p[a]) || std::fabs(p[a]) > 1e15) return;
+        lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+      }
+      largest = std::max(largest, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
+    _diameter = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                          (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    if (!(_diameter > 0)) return;
+    // The test's tolerance (0.001 of the normal's length, the float square and compare
+    // rounding it by a few units) and the rounding of n . q + d at the points' distance
+    // from the origin; double rounding of the band's own sums on top.
+    double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
+    _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
+    double band = test + _allowance, tight = test + Tight;
+    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
+    _cellsOf.resize(count);
+    _tightCellsOf.resize(count);
+    _band.reserve(size_t(6 * cells * cells));
+    for (int face = 0; face < 6; ++face)
+    {
+      int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
+      double sign = face % 2 ? -1 : 1;
+      auto direction = [&](double s, double t, double (&out)[3]) {
+        out[axis] = sign, out[b] = s, out[c] = t;
+        double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+        for (double &v : out) v /= length;
+      };
+      for (int32_t iu = 0; iu < cells; ++iu)
+        for (int32_t iv = 0; iv < cells; ++iv)
+        {
+          double s0 = -1 + 2.0 * iu / cells, s1 = -1 + 2.0 * (iu + 1) / cells;
+          double t0 = -1 + 2.0 * iv / cells, t1 = -1 + 2.0 * (iv + 1) / cells;
+          double w[3], corner[3];
+          direction((s0 + s1) / 2, (t0 + t1) / 2, w);
+          double chord = 0;
+          for (double s : {s0, s1})
+            for (double t : {t0, t1})
+            {
+              direction(s, t, corner);
+              double x = corner[0] - w[0], y = corner[1] - w[1], z = corner[2] - w[2];
+              chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
+            }
+          chord = chord * (1 + 1e-9) + 1e-12;
+          const auto &top = pos[size_t(tree.Extreme(w))];
+          double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
+          int32_t cell = int32_t(_band.size());
+          std::vector<int32_t> members, close;
+          tree.Walk(
+              [&](const double *blo, const double *bhi) {
+                double along = 0, far = 0;
+                for (int a = 0; a < 3; ++a)
+                {
+                  along += std::max(w[a] * blo[a], w[a] * bhi[a]);
+                  double span = std::max(std::fabs(top[a] - blo[a]), std::fabs(top[a] - bhi[a]));
+                  far += span * span;
+                }
+                return reach - along - chord * std::sqrt(far) > band;
+              },
+              [&](int32_t p) {
+                const auto &x = pos[size_t(p)];
+                double gap = reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]);
+                double slack = gap - chord * Length(top, x);
+                if (slack <= band) members.push_back(p);
+                if (slack <= tight) close.push_back(p);
+              });
+          std::sort(members.begin(), members.end());
+          for (int32_t p : members) _cellsOf[size_t(p)].push_back(cell);
+          _band.push_back(std::move(members));
+          std::sort(close.begin(), close.end());
+          for (int32_t p : close) _tightCellsOf[size_t(p)].push_back(cell);
+          _tightBand.push_back(std::move(close));
+        }
+    }
+    _enabled = true;
+  }
+
+  bool Enabled() const { return _enabled; }
+  const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
+  double Allowance() const { return _allowance; }
+  double Diameter() const { return _diameter; }
+  const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
+  const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
+  const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+
+  // The most that a corner of a triangle with measure (perimeter over area) at most
+  // measure leans off: S <= P^2 / 3, |N| = 6 A >= 6 P / measure, legs from a <= P / 2,
+  // P <= 3 x the diameter.
+  double LeanAtMeasure(double measure) const
+  {
+    double denominator = 6 / (measure * (1 + 1e-5)) - 8 * U * _diameter;
+    if (!(denominator > 0)) return INFINITY;
+    return 12 * U * _diameter * _diameter / denominator;
+  }
+};
+
+// The search for points between two others, with the box tree. A point deep in the set
+// has a partner pair among points around it: the nearest few points are each tried with
+// the points in a narrow cone opposite them. A point that none of those settle is
+// decided by a bound: with v the direction from the points' middle through it and e(q)
+// the sine of the elevation of q - i above the plane across v, a pair the float test
+// accepts has |d1 + d2| <= 0.045 for its unit directions (cos <= -0.999 within the test's
+// rounding), so e(p) + e(k) >= -0.045 and both are at least -(0.045 + the largest e).
+// Only points that high are paired up. Points with legs the float test treats apart,
+// and points whose largest elevation leaves too many, go to the plain search.
+class FastRuns
+{
+  const ObjectData &_level;
+  const std::vector<int32_t> &_points;
+  std::vector<std::array<double, 3>> _pos;
+  std::unique_ptr<PointTree> _tree;
+  double _middle[3] = {0, 0, 0};
+  bool _enabled = false;
+  std::vector<int32_t> _high;
+  std::vector<std::array<double, 3>> _unit;
+  // A grid of about two points a cell for the search of partners.
+  double _origin[3] = {0, 0, 0}, _cell = 1;
+  int32_t _dims[3] = {1, 1, 1};
+  std::vector<int32_t> _cellStart, _cellPoints;
+  std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
+  std::vector<std::pair<double, int32_t>> _around;
+
+  int32_t CellAt(const std::array<double, 3> &p, int a) const
+  {
+    return std::clamp(int32_t((p[a] - _origin[a]) / _cell), 0, _dims[a] - 1);
+  }
+  int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * _dims[1] + y) * _dims[0] + x; }
+
+  void BuildGrid()
+  {
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const auto &p : _pos)
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    double volume = 1;
+    int32_t flat = 0;
+    for (int a = 0; a < 3; ++a)
+      if (hi[a] - lo[a] > 0) volume *= hi[a] - lo[a];
+      else ++flat;
+    double cells = std::max(1.0, double(_pos.size()) / 2);
+    _cell = flat == 3 ? 1 : std::pow(volume / cells, 1.0 / (3 - flat));
+    for (int a = 0; a < 3; ++a)
+    {
+      _origin[a] = lo[a];
+      _dims[a] = std::clamp(int32_t((hi[a] - lo[a]) / _cell) + 1, 1, 1 << 10);
+    }
+    while (double(_dims[0]) * _dims[1] * _dims[2] > 4.0 * double(_pos.size()) + 8)
+    {
+      _cell *= 1.25;
+      for (int a = 0; a < 3; ++a) _dims[a] = std::clamp(int32_t((hi[a] - lo[a]) / _cell) + 1, 1, 1 << 10);
+    }
+    size_t total = size_t(_dims[0]) * size_t(_dims[1]) * size_t(_dims[2]);
+    _cellStart.assign(total + 1, 0);
+    std::vector<int32_t> cellOf(_pos.size());
+    for (size_t i = 0; i < _pos.size(); ++i)
+    {
+      cellOf[i] = CellIndex(CellAt(_pos[i], 0), CellAt(_pos[i], 1), CellAt(_pos[i], 2));
+      ++_cellStart[size_t(cellOf[i]) + 1];
+    }
+    for (size_t c = 0; c < total; ++c) _cellStart[c + 1] += _cellStart[c];
+    _cellPoints.resize(_pos.size());
+    std::vector<int32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
+    _cellPos.resize(_pos.size());
+    for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
+  }
+
+  static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
+                          double &length)
+  {
+    double x = to[0] - from[0], y = to[1] - from[1], z = to[2] - from[2];
+    length = std::sqrt(x * x + y * y + z * z);
+    return (up[0] * x + up[1] * y + up[2] * z) / length;
+  }
+  // The largest elevation over a box, seen from p: +1 when p is in it.
+  static double ElevationBound(const double (&up)[3], const std::array<double, 3> &p, const double *lo, const double *hi)
+  {
+    double top = 0, nearest = 0, farthest = 0;
+    for (int a = 0; a < 3; ++a)
+    {
+      top += std::max(up[a] * (lo[a] - p[a]), up[a] * (hi[a] - p[a]));
+      double gap = std::max({lo[a] - p[a], p[a] - hi[a], 0.0});
+      double span = std::max(std::fabs(lo[a] - p[a]), std::fabs(hi[a] - p[a]));
+      nearest += gap * gap, farthest += span * span;
+    }
+    if (nearest <= 0) return 1;
+    return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
+  }
+
+public:
+  FastRuns(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points)
+  {
+    if (points.size() < 8) return;
+    _pos.reserve(points.size());
+    for (int32_t p : points)
+    {
+      const Vector3P &v = level.Point(p);
+      for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(v[a]) || std::fabs(v[a]) > 1e8f) return;
+      _pos.push_back({v.x, v.y, v.z});
+      for (int a = 0; a < 3; ++a) _middle[a] += v[a];
+    }
+    for (double &m : _middle) m /= double(points.size());
+    BuildGrid();
+    _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
+    _tree->SetCentre(_middle);
+    // Cells far wider than the legs the float test reads with lost precision, so that
+    // any such leg lies in the cells around.
+    _enabled = _cell >= 1e-6;
+  }
+
+  bool Enabled() const { return _enabled; }
+
+  // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
+  // local index.
+  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    const auto &pi = _pos[size_t(i)];
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto opposite = [&](int32_t p, int32_t q) {
+      return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+    };
+    int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
+    // For each, the points in the cells along the ray opposite it.
+    auto rays = [&](size_t from, size_t to) {
+    for (size_t t = from; t < to; ++t)
+    {
+      int32_t p = _around[t].second;
+      double dir[3], at[3];
+      for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
+      int32_t cell[3] = {cx, cy, cz}, step[3];
+      double next[3], delta[3];
+      for (int a = 0; a < 3; ++a)
+      {
+        step[a] = dir[a] > 0 ? 1 : -1;
+        delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
+        double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
+        next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+      }
+      // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
+      // float test decides for those.
+      double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+      for (int32_t walked = 0; walked < 64; ++walked)
+      {
+        int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+        {
+          const auto &pq = _cellPos[size_t(k)];
+          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+          if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
+          int32_t q = _cellPoints[size_t(k)];
+          if (q != p && usable(q) && opposite(p, q)) return true;
+        }
+        int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+        cell[a] += step[a];
+        if (cell[a] < 0 || cell[a] >= _dims[a]) break;
+        next[a] += delta[a];
+      }
+    }
+    return false;
+    };
+    // First the points in the point's own cell and the six beside it: most points lie
+    // between two others found that way.
+    _around.clear();
+    const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    for (const auto &o : beside)
+    {
+      int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
+      if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
+      int32_t c = CellIndex(x, y, z);
+      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+        if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+          _around.push_back({0.0, q});
+    }
+    if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
+    // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
+    // has no angle, and a leg the float test reads with lost precision sends the point to
+    // the plain search.
+    _around.clear();
+    for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
+      for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
+        for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
+        {
+          int32_t c = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+          {
+            int32_t q = _cellPoints[size_t(k)];
+            const auto &pq = _cellPos[size_t(k)];
+            if (q == i || gone[size_t(q)] || pq == pi) continue;
+            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
+            if (d < 2e-15) return -1;
+            _around.push_back({d, q});
+          }
+        }
+    size_t tried = std::min<size_t>(_around.size(), 8);
+    if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
+    if (rays(0, tried)) return 1;
+    // The bound, across the direction from the middle, else across the direction from
+    // the points around.
+    // Across the direction from the middle m, a point q at distance d from i with
+    // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
+    // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
+    // bound than the box's for points on a round surface.
+    auto bound = [&](double (&up)[3], bool radial) {
+      double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+      if (!(size > 0)) return -1;
+      for (double &v : up) v /= size;
+      auto boxBound = [&](const double *lo, const double *hi, double reach) {
+        double box = ElevationBound(up, pi, lo, hi);
+        if (!radial) return box;
+        double nearest = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
+          nearest += d * d;
+        }
+        if (nearest <= 0) return box;
+        double d = std::sqrt(nearest);
+        return std::min(box, (reach * reach - size * size - nearest) / (2 * size * d) + 1e-12);
+      };
+      // The points around start the search for the highest with a good floor.
+      double highest = -INFINITY;
+      for (const auto &[d, q] : _around)
+      {
+        double l;
+        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+      }
+      _tree->Walk(
+          [&](const double *lo, const double *hi, double reach) {
+            return highest > 0.5 || boxBound(lo, hi, reach) <= highest;
+          },
+          [&](int32_t q) {
+            if (!usable(q)) return;
+            double l;
+            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+          });
+      if (highest > 0.5) return -1;
+      double floor = -(0.045 + highest) - 1e-9;
+      _high.clear();
+      bool tooMany = false;
+      _tree->Walk([&](const double *lo, const double *hi, double reach) { return tooMany || boxBound(lo, hi, reach) < floor; },
+                  [&](int32_t q) {
+                    if (!usable(q)) return;
+                    double l;
+                    if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+                    tooMany = _high.size() > 400;
+                  });
+      if (tooMany) return -1;
+      // Unit directions in double first: the float test's cosine is within 1e-6 of
+      // theirs, so pairs above -0.9989 cannot pass it.
+      _unit.resize(_high.size());
+      for (size_t a = 0; a < _high.size(); ++a)
+      {
+        const auto &q = _pos[size_t(_high[a])];
+        double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
+      }
+      for (size_t a = 0; a < _high.size(); ++a)
+        for (size_t b = a + 1; b < _high.size(); ++b)
+        {
+          const auto &x = _unit[a], &y = _unit[b];
+          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+          if (opposite(_high[a], _high[b])) return 1;
+        }
+      return 0;
+    };
+    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+    int32_t found = bound(up, true);
+    if (found >= 0 || _around.empty()) return found;
+    double away[3] = {0, 0, 0};
+    for (const auto &[d, q] : _around)
+      for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
+    found = bound(away, false);
+    if (found >= 0) return found;
+    // Deep among the points after all: more of them, out to two cells away, are tried
+    // before the plain search.
+    size_t more = std::min<size_t>(_around.size(), 64);
+    if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
+    if (rays(tried, more)) return 1;
+    _around.clear();
+    for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
+      for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
+        for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
+        {
+          if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
+          int32_t c = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+            if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+        }
+    return rays(0, std::min<size_t>(_around.size(), 128)) ? 1 : -1;
+  }
+};
+
 // Rules out, for a pair of points (j, k), every third point l at least a tenth of the
 // points' diagonal away from j: when a few extreme points, seen along the line jk,
 // surround it with room to spare, every plane through that line has one of them behind
@@ -340,6 +955,138 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
   return found;
 }
 
+// The first face over the triples whose corners share a band: the same scan in the same
+// order, over fewer triples. A hull triangle outside them leans off by more than the
+// allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
+// below that, nothing outside could have won. Returns 1 with the face, 0 when the
+// caller must scan everything, -1 on a stop request.
+int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
+                         HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
+{
+  size_t count = points.size();
+  std::vector<uint64_t> mask(count, 0);
+  std::vector<int32_t> near;
+  std::vector<double> floor;
+  double best = NoMeasure;
+  bool found = false;
+  for (int32_t j = 0; j < int32_t(count); ++j)
+  {
+    if (progress.IsStopRequested()) return -1;
+    const std::vector<int32_t> &cells = bands.TightCellsOf(j);
+    // Bit b of a point's mask: it is in the band of the b-th cell of j.
+    near.clear();
+    for (size_t b = 0; b < cells.size(); ++b)
+      for (int32_t x : bands.TightBand(cells[b]))
+      {
+        if (!mask[size_t(x)]) near.push_back(x);
+        mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+      }
+    std::sort(near.begin(), near.end());
+    int32_t pj = points[size_t(j)];
+    // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
+    // third corner over it, at most the diameter.
+    floor.resize(near.size());
+    for (size_t x = 0; x < near.size(); ++x)
+    {
+      double base = Length(bands.Position(j), bands.Position(near[x]));
+      floor[x] = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
+    }
+    for (size_t kx = 0; kx < near.size(); ++kx)
+    {
+      int32_t k = near[kx];
+      if (k == j || floor[kx] > best) continue;
+      int32_t pk = points[size_t(k)];
+      uint64_t km = mask[size_t(k)];
+      for (size_t lx = 0; lx < near.size(); ++lx)
+      {
+        int32_t l = near[lx];
+        if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
+        if (found)
+        {
+          double base = Length(bands.Position(k), bands.Position(l));
+          if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+        }
+        int32_t pl = points[size_t(l)];
+        double m = Shape(level, pj, pk, pl);
+        if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
+        best = m, found = true;
+        face[0] = pj, face[1] = pk, face[2] = pl;
+      }
+    }
+    for (int32_t x : near) mask[size_t(x)] = 0;
+  }
+  if (!found || !(bands.LeanAtMeasure(best) <= Bands::Tight)) return 0;
+  return 1;
+}
+
+// The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
+// through h): those sharing a band with g and h, and those so close to h that the
+// triangle's normal may lean off by more than the allowance. The corner at h is not flat
+// when the test passes, so sin >= 0.0446 there and |N| >= 0.1338 s r (s = |hg|,
+// r = |hk|); S <= 5 max(s, r)^2. For r >= s the lean at k is at most
+// 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
+// most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
+// than r_near or farther than where the first bound passes the allowance are tried as
+// they are. False when the bounds do not hold and every point must be tried.
+bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
+                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
+{
+  constexpr double U = Bands::U;
+  double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
+  if (!(s > 1e-12 * D) || !(s > 1e-15)) return false;
+  // Beyond rFar (the root of 40u r^2 + 40u A r = 0.1338 s A) the lean at k may pass the
+  // allowance: such points are tried too.
+  double c = 40 * U, rFar = (-c * A + std::sqrt(c * A * c * A + 4 * c * 0.1338 * s * A)) / (2 * c) * (1 - 1e-6);
+  bool farToo = rFar < D;
+  if (!(rFar > s)) return false;
+  double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
+  if (!(rNear < s)) return false;
+  out.clear();
+  const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
+  for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
+  {
+    if (cg[a] < ch[b]) ++a;
+    else if (ch[b] < cg[a]) ++b;
+    else
+    {
+      for (int32_t x : bands.Band(cg[a]))
+        if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+      ++a, ++b;
+    }
+  }
+  const auto &ph = pos[size_t(h)];
+  tree.Walk(
+      [&](const double *lo, const double *hi) {
+        double gap = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
+          gap += d * d;
+        }
+        return std::sqrt(gap) > rNear;
+      },
+      [&](int32_t p) {
+        if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+      });
+  if (farToo)
+    tree.Walk(
+        [&](const double *lo, const double *hi) {
+          double reach = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
+            reach += d * d;
+          }
+          return std::sqrt(reach) < rFar;
+        },
+        [&](int32_t p) {
+          if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        });
+  for (int32_t x : out) marks[size_t(x)] = 0;
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
 int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
   int32_t f = level.NewFace();
@@ -359,84 +1106,144 @@ class Front
   struct Entry
   {
     int32_t g, h;
+    int32_t third; // its list of third points and their measures
+  };
+  struct Third
+  {
+    int32_t k;
+    double measure;
   };
   ObjectData &_level;
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
   std::vector<uint8_t> _alive;
+  size_t _dead = 0;
   std::unordered_map<uint64_t, std::deque<int32_t>> _open;
-  std::unordered_set<uint64_t> _closed;
-  std::unordered_map<uint64_t, std::vector<int32_t>> _thirdPoints;
+  // Per point: the open pairs leaving it (with how many entries hold each) and the
+  // closed ones, for the lookups of every step.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> _openOut;
+  std::vector<std::vector<int32_t>> _closedOut;
+  std::unordered_map<uint64_t, int32_t> _thirdIndex;
+  std::vector<std::vector<Third>> _thirds;
+  // The bands narrow the points tried on an edge, when there are bands.
+  const std::vector<std::array<double, 3>> *_pos = nullptr;
+  const PointTree *_tree = nullptr;
+  const Bands *_bands = nullptr;
+  std::vector<int32_t> _localOf, _candidates;
+  std::vector<uint8_t> _marks;
 
   bool IsOpen(int32_t x, int32_t y) const
   {
-    auto found = _open.find(PairKey(x, y));
-    return found != _open.end() && !found->second.empty();
+    for (const auto &[to, count] : _openOut[size_t(x)])
+      if (to == y) return count > 0;
+    return false;
   }
-  bool IsClosed(int32_t x, int32_t y) const { return _closed.count(PairKey(x, y)) != 0; }
-
-  const std::vector<int32_t> &ThirdPoints(int32_t g, int32_t h)
+  bool IsClosed(int32_t x, int32_t y) const
   {
-    auto [at, inserted] = _thirdPoints.try_emplace(PairKey(g, h));
-    if (inserted)
-      for (int32_t k : _points)
-        if (_isHullFace(h, g, k)) at->second.push_back(k);
+    const auto &out = _closedOut[size_t(x)];
+    return std::find(out.begin(), out.end(), y) != out.end();
+  }
+  void CountOpen(int32_t x, int32_t y, int32_t by)
+  {
+    for (auto &[to, count] : _openOut[size_t(x)])
+      if (to == y)
+      {
+        count += by;
+        return;
+      }
+    _openOut[size_t(x)].push_back({y, by});
+  }
+
+  int32_t ThirdPoints(int32_t g, int32_t h)
+  {
+    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
+    if (!inserted) return at->second;
+    std::vector<Third> &list = _thirds.emplace_back();
+    auto test = [&](int32_t k) {
+      if (_isHullFace(h, g, k)) list.push_back({k, Shape(_level, h, g, k)});
+    };
+    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+      for (int32_t local : _candidates) test(_points[size_t(local)]);
+    else
+      for (int32_t k : _points) test(k);
     return at->second;
+  }
+
+  // Drops the dead entries, keeping the order of the rest, once they are as many.
+  void Compact()
+  {
+    size_t kept = 0;
+    for (size_t e = 0; e < _entries.size(); ++e)
+    {
+      if (!_alive[e]) continue;
+      if (kept != e)
+      {
+        auto &ids = _open[PairKey(_entries[e].g, _entries[e].h)];
+        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(kept);
+        _entries[kept] = _entries[e], _alive[kept] = 1;
+      }
+      ++kept;
+    }
+    _entries.resize(kept);
+    _alive.resize(kept);
+    _dead = 0;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
-      : _level(level), _points(points), _isHullFace(isHullFace)
+      : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
+        _closedOut(size_t(level.NPoints()))
   {
+  }
+
+  void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
+  {
+    _pos = &pos, _tree = &tree, _bands = &bands;
+    _localOf.assign(size_t(_level.NPoints()), -1);
+    for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
+    _marks.assign(_points.size(), 0);
   }
 
   void Append(int32_t g, int32_t h)
   {
     _open[PairKey(g, h)].push_back(int32_t(_entries.size()));
-    _entries.push_back(Entry{g, h});
+    CountOpen(g, h, 1);
+    _entries.push_back(Entry{g, h, -1});
     _alive.push_back(1);
   }
 
   // Adds the best triangle on the front; false when there is none.
   bool Advance()
   {
+    if (_dead > 64 && _dead > _entries.size() / 2) Compact();
     int32_t bestCount = -1;
     double bestMeasure = NoMeasure;
     int32_t best[3] = {-1, -1, -1};
-    size_t kept = 0;
     for (size_t e = 0; e < _entries.size(); ++e)
     {
       if (!_alive[e]) continue;
-      // Dead entries leave the list as the walk passes them, so later walks are shorter.
-      size_t at = kept++;
-      _entries[at] = _entries[e], _alive[at] = 1;
-      if (at != e)
-      {
-        auto &ids = _open[PairKey(_entries[at].g, _entries[at].h)];
-        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(at);
-      }
-      int32_t g = _entries[at].g, h = _entries[at].h;
+      Entry &entry = _entries[e];
+      int32_t g = entry.g, h = entry.h;
       if (IsClosed(h, g))
       {
         DiagLog("Some closed edge is opened.");
         continue;
       }
-      for (int32_t k : ThirdPoints(g, h))
+      if (entry.third < 0) entry.third = ThirdPoints(g, h);
+      for (const Third &third : _thirds[size_t(entry.third)])
       {
+        int32_t k = third.k;
         if (IsClosed(g, k) || IsClosed(k, h)) continue;
         int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
         if (count < bestCount) continue;
-        double m = Shape(_level, h, g, k);
-        if (count > bestCount || m < bestMeasure)
+        if (count > bestCount || third.measure < bestMeasure)
         {
-          bestCount = count, bestMeasure = m;
+          bestCount = count, bestMeasure = third.measure;
           best[0] = h, best[1] = g, best[2] = k;
         }
       }
     }
-    _entries.resize(kept);
-    _alive.resize(kept);
     if (bestCount < 0) return false;
     AddTriangle(_level, best[0], best[1], best[2]);
     for (int32_t k = 0; k < 3; ++k)
@@ -445,10 +1252,11 @@ public:
       auto found = _open.find(PairKey(y, x));
       if (found != _open.end() && !found->second.empty())
       {
-        _closed.insert(PairKey(x, y));
-        _closed.insert(PairKey(y, x));
-        _alive[found->second.front()] = 0;
+        _closedOut[size_t(x)].push_back(y);
+        _closedOut[size_t(y)].push_back(x);
+        _alive[size_t(found->second.front())] = 0, ++_dead;
         found->second.pop_front();
+        CountOpen(y, x, -1);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
@@ -467,15 +1275,20 @@ void ConvexHull(ObjectData &level)
     std::vector<int32_t> points = SelectedPoints(level);
     std::vector<uint8_t> gone(size_t(level.NPoints()), 0);
     StraightRuns runs(level);
+    FastRuns fast(level, points);
+    std::vector<uint8_t> goneLocal(points.size(), 0);
     bool stopped = false;
-    for (int32_t i : points)
+    for (size_t local = 0; local < points.size(); ++local)
     {
+      int32_t i = points[local];
       if (progress.IsStopRequested())
       {
         stopped = true;
         break;
       }
-      if (runs.IsBetween(i, points, gone)) gone[i] = 1;
+      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal) : -1;
+      if (between < 0) between = runs.IsBetween(i, points, gone);
+      if (between) gone[i] = 1, goneLocal[local] = 1;
     }
     DeletePoints(level, gone);
     if (stopped) return;
@@ -483,10 +1296,18 @@ void ConvexHull(ObjectData &level)
 
   std::vector<int32_t> points = SelectedPoints(level);
   HullTest isHullFace(level, points);
+  std::vector<std::array<double, 3>> pos;
+  pos.reserve(points.size());
+  for (int32_t p : points) pos.push_back({level.Point(p).x, level.Point(p).y, level.Point(p).z});
+  PointTree tree(pos);
+  Bands bands(pos, tree);
   int32_t first[3] = {-1, -1, -1};
-  if (!FirstFace(level, points, isHullFace, progress, first)) return;
+  int32_t inBands = bands.Enabled() ? FirstFaceInBands(level, points, bands, isHullFace, progress, first) : 0;
+  if (inBands < 0) return;
+  if (inBands == 0 && !FirstFace(level, points, isHullFace, progress, first)) return;
   AddTriangle(level, first[0], first[1], first[2]);
   Front front(level, points, isHullFace);
+  if (bands.Enabled()) front.UseBands(pos, tree, bands);
   front.Append(first[0], first[1]);
   front.Append(first[1], first[2]);
   front.Append(first[2], first[0]);
