@@ -10,7 +10,10 @@
 // Counters "run_faults" and "copies_faults" give the minor page faults of each side per
 // iteration (memory touched for the first time, which on some virtual machines costs tens
 // of microseconds a page): a side that faults while the other does not is not measured
-// like with like.
+// like with like. Counter "floor": the least any run can reach against the three copies, since
+// it must copy the model twice (into `this`, and into the document's place, which undo and
+// redo replay) and do the normals' arithmetic (a plain loop, every corner its own normal).
+#include "bench/plainNormals.hpp"
 #include "document/handlers/updateObjectCommand.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
@@ -84,7 +87,7 @@ long MinorFaults()
 void RunAgainstThreeCopies(benchmark::State &bench)
 {
   LODObject document = BigModel();
-  double copySeconds = 0, normalSeconds = 0, updateSeconds = 0, threeCopies = 0;
+  double copySeconds = 0, normalSeconds = 0, updateSeconds = 0, threeCopies = 0, plainNormals = 0;
   long runFaults = 0, copiesFaults = 0;
   for (auto _ : bench)
   {
@@ -121,6 +124,9 @@ void RunAgainstThreeCopies(benchmark::State &bench)
     }
     threeCopies += copies;
     bench.SetIterationTime(copies);
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(PlainNormals(*document.Level(0)));
+    plainNormals += Since(start);
   }
   double n = double(bench.iterations());
   bench.counters["copy_ms"] = copySeconds * 1e3 / n;
@@ -128,6 +134,7 @@ void RunAgainstThreeCopies(benchmark::State &bench)
   bench.counters["update_ms"] = updateSeconds * 1e3 / n;
   bench.counters["three_copies_ms"] = threeCopies * 1e3 / n;
   bench.counters["ratio_to_three_copies"] = (copySeconds + normalSeconds + updateSeconds) / threeCopies;
+  bench.counters["floor"] = (threeCopies * 2 / 3 + plainNormals) / threeCopies;
   bench.counters["run_faults"] = double(runFaults) / n;
   bench.counters["copies_faults"] = double(copiesFaults) / n;
 }

@@ -14,6 +14,8 @@
 // the pairs and recalculate the normals.
 #include "tools/simpleCommand.hpp"
 
+#include "bench/plainNormals.hpp"
+
 #include "model/lodObject.hpp"
 
 #include <benchmark/benchmark.h>
@@ -67,28 +69,6 @@ LODObject Grid(int32_t n)
     }
   }
   return pairs.size();
-}
-
-// Four corner normals per quad into an array made for them, each normalised: the
-// arithmetic Sharp Edges' recalculation cannot avoid when every edge is sharp.
-[[gnu::noinline]] size_t PlainNormals(const ObjectData &level)
-{
-  std::vector<Vector3P> normals(size_t(level.NFaces()) * 4);
-  size_t used = 0;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
-  {
-    const FaceRecord &face = level.Face(f);
-    for (int32_t j = 0; j < face.n; ++j)
-    {
-      const Vector3P &c = level.Point(face.vs[j].point).Position();
-      Vector3P toNext = level.Point(face.vs[(j + 1) % face.n].point).Position() - c;
-      Vector3P toPrev = level.Point(face.vs[(j + face.n - 1) % face.n].point).Position() - c;
-      normals[used++] = toNext.CrossProduct(toPrev);
-    }
-  }
-  for (Vector3P &normal : normals) normal.Normalize();
-  benchmark::DoNotOptimize(normals.data());
-  return used;
 }
 
 template <class Work>
