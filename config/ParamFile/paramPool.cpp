@@ -1,8 +1,8 @@
 #include "config/ParamFile/paramPool.hpp"
 
 #include "base/Debugging/diag.hpp"
-#include "base/Memory/fastAlloc.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -10,34 +10,25 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define VX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
 #define VX_POISON(p, n) ((void)(p), (void)(n))
-#define VX_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace
 {
 constexpr size_t Word = sizeof(void *);
-// Large enough that the text pool starts small for small files and takes few heap blocks
-// for large ones.
-constexpr size_t FirstTextBlock = 4096, LastTextBlock = size_t(256) << 10;
+// Chunks start small for files just above the pooling size and double to a size at which
+// the heap calls of a large read no longer count.
+constexpr size_t FirstChunk = size_t(16) << 10, LastChunk = size_t(1) << 20;
 std::atomic<int64_t> GMinSourceSize{int64_t(32) << 10};
+
+size_t RoundUp(size_t n) { return (n + Word - 1) / Word * Word; }
 } // namespace
 
-// A pool of one block size that knows the entry pool it serves.
-class ParamEntryPool::SizePool final : public FastAlloc
+// A heap block the pool lays its blocks and texts into.
+struct ParamEntryPool::Chunk
 {
-public:
-  SizePool(size_t n, ParamEntryPool &owner) : FastAlloc(n, "ParamEntryPool"), owner(owner), block(n) {}
-  ParamEntryPool &owner;
-  size_t block;
-};
-
-// A block of texts; texts too long for a block of their own size get one each.
-struct ParamEntryPool::TextBlock
-{
-  TextBlock *next;
+  Chunk *next;
   size_t size;
 };
 
@@ -46,11 +37,10 @@ ParamEntryPool *ParamEntryPool::Create() { return new ParamEntryPool; }
 ParamEntryPool::~ParamEntryPool()
 {
   DiagAssert(_blocks==0);
-  for (SizePool *sizes : _sizes) delete sizes;
-  while (TextBlock *block = _texts)
+  while (Chunk *chunk = _chunks)
   {
-    _texts = block->next;
-    ::operator delete(block);
+    _chunks = chunk->next;
+    ::operator delete(chunk);
   }
 }
 
@@ -60,95 +50,74 @@ void ParamEntryPool::Detach()
   if (_blocks == 0) delete this;
 }
 
-void *ParamEntryPool::Alloc(size_t n)
+void *ParamEntryPool::Take(size_t n)
 {
-  size_t index = (n + 7) / 8;
-  if (index == 0 || index > MaxBlock / 8) return nullptr;
-  SizePool *&sizes = _sizes[index - 1];
-  if (!sizes) sizes = new SizePool(index * 8, *this);
-  void *p = sizes->Alloc(n);
-  if (!p) return nullptr;
-  VX_UNPOISON(p, sizes->block);
-  ++_blocks;
+  if (n > _left)
+  {
+    _chunkSize = _chunkSize ? std::min(_chunkSize * 2, LastChunk) : FirstChunk;
+    size_t size = std::max(_chunkSize, n);
+    auto *chunk = static_cast<Chunk *>(::operator new(sizeof(Chunk) + size));
+    chunk->size = size;
+    chunk->next = _chunks;
+    _chunks = chunk;
+    _free = reinterpret_cast<char *>(chunk + 1);
+    _left = size;
+  }
+  void *p = _free;
+  _free += n;
+  _left -= n;
   return p;
 }
 
-void ParamEntryPool::FreeBlock(SizePool &sizes, void *p)
+void *ParamEntryPool::Alloc(size_t n)
 {
-  sizes.Free(p);
-  // The pool's free list keeps its link in the first word; the rest is nobody's.
-  if (sizes.block > Word) VX_POISON(static_cast<char *>(p) + Word, sizes.block - Word);
+  auto *block = static_cast<void **>(Take(Word + RoundUp(n)));
+  block[0] = this;
+  ++_blocks;
+  return block + 1;
+}
+
+void ParamEntryPool::Release(void *p, size_t n)
+{
+  // The memory stays until the pool goes; nobody may touch it before.
+  VX_POISON(p, n);
   if (--_blocks == 0 && _detached) delete this;
 }
 
 const char *ParamEntryPool::AddText(const char *text, size_t n)
 {
-  if (n + 1 > _textLeft)
-  {
-    if (_textBlockSize < LastTextBlock) _textBlockSize = _textBlockSize ? _textBlockSize * 2 : FirstTextBlock;
-    size_t size = n + 1 > _textBlockSize / 2 ? n + 1 : _textBlockSize;
-    auto *block = static_cast<TextBlock *>(::operator new(sizeof(TextBlock) + size));
-    block->size = size;
-    char *room = reinterpret_cast<char *>(block + 1);
-    if (size == n + 1 && _texts)
-    {
-      // A long text gets its own block behind the current one: the room left there
-      // stays in use.
-      block->next = _texts->next;
-      _texts->next = block;
-      std::memcpy(room, text, n);
-      room[n] = 0;
-      return room;
-    }
-    block->next = _texts;
-    _texts = block;
-    _textFree = room;
-    _textLeft = size;
-  }
-  char *copy = _textFree;
+  // Rounded, so that the blocks after it stay aligned.
+  auto *copy = static_cast<char *>(Take(RoundUp(n + 1)));
   std::memcpy(copy, text, n);
   copy[n] = 0;
-  _textFree += n + 1;
-  _textLeft -= n + 1;
   return copy;
 }
 
 size_t ParamEntryPool::GetHeapBytes() const
 {
   size_t bytes = sizeof(*this);
-  for (const SizePool *sizes : _sizes)
-    if (sizes) bytes += sizeof(SizePool) + sizes->GetAllocated();
-  for (const TextBlock *block = _texts; block; block = block->next) bytes += sizeof(TextBlock) + block->size;
+  for (const Chunk *chunk = _chunks; chunk; chunk = chunk->next) bytes += sizeof(Chunk) + chunk->size;
   return bytes;
 }
 
 void *ParamEntryPool::NewBlock(size_t n, ParamEntryPool *pool)
 {
-  if (pool)
-    if (void *p = pool->Alloc(n)) return p;
-  // A heap block has a null word before the object, where a pooled block has its chunk.
+  if (pool) return pool->Alloc(n);
+  // A heap block has a null word before the object, where a pooled one names its pool.
   auto *block = static_cast<void **>(::operator new(n + Word));
   block[0] = nullptr;
   return block + 1;
 }
 
-void ParamEntryPool::DeleteBlock(void *p)
+void ParamEntryPool::DeleteBlock(void *p, size_t n)
 {
   if (!p) return;
   void **word = static_cast<void **>(p) - 1;
-  if (!*word) return ::operator delete(word);
-  auto *sizes = static_cast<SizePool *>(FastAlloc::WhichAllocator(p));
-  if (!sizes) DiagFatal("Config entry freed twice or damaged");
-  sizes->owner.FreeBlock(*sizes, p);
+  if (auto *pool = static_cast<ParamEntryPool *>(*word)) return pool->Release(p, n);
+  ::operator delete(word);
 }
 
-ParamEntryPool *ParamEntryPool::PoolOf(const void *object)
-{
-  void *const *word = static_cast<void *const *>(object) - 1;
-  if (!*word) return nullptr;
-  auto *sizes = static_cast<SizePool *>(FastAlloc::WhichAllocator(const_cast<void *>(object)));
-  return sizes ? &sizes->owner : nullptr;
-}
+ParamEntryPool *ParamEntryPool::PoolOf(const void *object) { return static_cast<ParamEntryPool *const *>(object)[-1]; }
 
 bool ParamEntryPool::IsBlockOf(const void *object, const ParamEntryPool *pool)
 {

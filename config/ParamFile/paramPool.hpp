@@ -1,14 +1,18 @@
 #pragma once
-// The memory of what one read of a configuration makes: entries and array elements come
-// from pools of equal blocks (one pool per block size), value texts lie one after another
-// in large blocks. A large file then costs a few large heap blocks instead of one per
-// entry and one per text, and clearing it gives them back together.
+// The memory of what one read of a configuration makes: entries, array elements and value
+// texts are laid one after another into large blocks that their file owns. A large file
+// then costs a few large heap blocks instead of one per entry and one per text, and
+// clearing it gives them back together: a pooled block's delete only counts it, nothing is
+// searched or linked.
+//
+// Only a read takes blocks from the pool, and every read starts with a new one, so a pool
+// never holds more than what one read made; entries added later are heap blocks.
 //
 // Lifetime: the pool lives while its file holds it or any block it gave out is in use.
 // Entries and elements free their blocks through their own delete (the word before each
-// block says whether it came from a pool or from the heap), so an element that somebody
-// still holds after its file was cleared keeps the pool, and with it every pooled text,
-// alive until it goes: nothing pooled can outlive its memory.
+// block names its pool, or is null for a heap block), so an element that somebody still
+// holds after its file was cleared keeps the pool, and with it every pooled text, alive
+// until it goes: nothing pooled can outlive its memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,8 +27,7 @@ public:
   // The creator lets go: the pool goes now when no block is in use, else with the last.
   void Detach();
 
-  // A block of n bytes with the pool's word before it; null when no pool block size fits
-  // (the caller then takes a heap block).
+  // A block of n bytes with the pool's word before it.
   void *Alloc(size_t n);
   // A copy of the first n bytes of the text followed by a zero, kept while the pool
   // lives.
@@ -35,9 +38,9 @@ public:
   size_t GetHeapBytes() const;
 
   // Blocks for the entry kinds: a word before the object is null for a heap block and
-  // leads to the pool's chunk for a pooled one.
+  // names the pool of a pooled one.
   static void *NewBlock(size_t n, ParamEntryPool *pool);
-  static void DeleteBlock(void *p);
+  static void DeleteBlock(void *p, size_t n);
   // Whether the object (its complete object's address) is a block of the pool.
   static bool IsBlockOf(const void *object, const ParamEntryPool *pool);
   // Null for a heap block.
@@ -53,20 +56,17 @@ public:
   static ParamEntryPool *ForSource(int64_t size);
 
 private:
-  class SizePool;
-  struct TextBlock;
+  struct Chunk;
 
   ParamEntryPool() = default;
   ~ParamEntryPool();
-  void FreeBlock(SizePool &sizes, void *p);
+  void *Take(size_t n);
+  void Release(void *p, size_t n);
 
-  // One pool per multiple of 8 bytes up to MaxBlock, made on first use.
-  static constexpr size_t MaxBlock = 256;
-  SizePool *_sizes[MaxBlock / 8] = {};
-  TextBlock *_texts = nullptr;
-  char *_textFree = nullptr;
-  size_t _textLeft = 0;
-  size_t _textBlockSize = 0;
+  Chunk *_chunks = nullptr;
+  char *_free = nullptr;
+  size_t _left = 0;
+  size_t _chunkSize = 0;
   int32_t _blocks = 0;
   bool _detached = false;
 };
@@ -78,6 +78,7 @@ class ParamPooled
 public:
   static void *operator new(size_t n) { return ParamEntryPool::NewBlock(n, nullptr); }
   static void *operator new(size_t n, ParamEntryPool *pool) { return ParamEntryPool::NewBlock(n, pool); }
-  static void operator delete(void *p) { ParamEntryPool::DeleteBlock(p); }
-  static void operator delete(void *p, ParamEntryPool *) { ParamEntryPool::DeleteBlock(p); }
+  static void operator delete(void *p, size_t n) { ParamEntryPool::DeleteBlock(p, n); }
+  // Frees the block of an object whose constructor failed.
+  static void operator delete(void *p, ParamEntryPool *) { ParamEntryPool::DeleteBlock(p, 0); }
 };
