@@ -48,19 +48,6 @@ bool ParamFileContext::TransferRaw(int32_t &value, SerializeBinStream &f)
   return true;
 }
 
-bool ParamFileContext::TransferByte(uint8_t &value, SerializeBinStream &f)
-{
-  if (f.IsSaving())
-  {
-    f.Transfer(value);
-    return true;
-  }
-  int c = _in->Get();
-  if (c < 0) return Damaged(f), false;
-  value = uint8_t(c);
-  return true;
-}
-
 bool ParamFileContext::TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion)
 {
   if (_version < minVersion) return TransferRaw(value, f);

@@ -974,7 +974,18 @@ struct ParamFileContext
   AutoArray<char> _textBuffer;
   bool TransferStringTable(SerializeBinStream &f);
   bool TransferRaw(int32_t &value, SerializeBinStream &f);
-  bool TransferByte(uint8_t &value, SerializeBinStream &f);
+  bool TransferByte(uint8_t &value, SerializeBinStream &f)
+  {
+    if (f.IsSaving())
+    {
+      f.Transfer(value);
+      return true;
+    }
+    int c = _in->Get();
+    if (c < 0) return Damaged(f), false;
+    value = uint8_t(c);
+    return true;
+  }
 };
 
 class ParamFile final : public ParamClass

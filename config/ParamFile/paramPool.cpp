@@ -17,6 +17,7 @@
 namespace
 {
 constexpr size_t Word = sizeof(void *);
+static_assert(sizeof(ParamEntryPool *) == Word);
 // Chunks start small for files just above the pooling size and double to a size at which
 // the heap calls of a large read no longer count.
 constexpr size_t FirstChunk = size_t(16) << 10, LastChunk = size_t(1) << 20;
@@ -50,31 +51,16 @@ void ParamEntryPool::Detach()
   if (_blocks == 0) delete this;
 }
 
-void *ParamEntryPool::Take(size_t n)
+void ParamEntryPool::NewChunk(size_t n)
 {
-  if (n > _left)
-  {
-    _chunkSize = _chunkSize ? std::min(_chunkSize * 2, LastChunk) : FirstChunk;
-    size_t size = std::max(_chunkSize, n);
-    auto *chunk = static_cast<Chunk *>(::operator new(sizeof(Chunk) + size));
-    chunk->size = size;
-    chunk->next = _chunks;
-    _chunks = chunk;
-    _free = reinterpret_cast<char *>(chunk + 1);
-    _left = size;
-  }
-  void *p = _free;
-  _free += n;
-  _left -= n;
-  return p;
-}
-
-void *ParamEntryPool::Alloc(size_t n)
-{
-  auto *block = static_cast<void **>(Take(Word + RoundUp(n)));
-  block[0] = this;
-  ++_blocks;
-  return block + 1;
+  _chunkSize = _chunkSize ? std::min(_chunkSize * 2, LastChunk) : FirstChunk;
+  size_t size = std::max(_chunkSize, n);
+  auto *chunk = static_cast<Chunk *>(::operator new(sizeof(Chunk) + size));
+  chunk->size = size;
+  chunk->next = _chunks;
+  _chunks = chunk;
+  _free = reinterpret_cast<char *>(chunk + 1);
+  _left = size;
 }
 
 void ParamEntryPool::Release(void *p, size_t n)
@@ -100,9 +86,8 @@ size_t ParamEntryPool::GetHeapBytes() const
   return bytes;
 }
 
-void *ParamEntryPool::NewBlock(size_t n, ParamEntryPool *pool)
+void *ParamEntryPool::NewHeapBlock(size_t n)
 {
-  if (pool) return pool->Alloc(n);
   // A heap block has a null word before the object, where a pooled one names its pool.
   auto *block = static_cast<void **>(::operator new(n + Word));
   block[0] = nullptr;

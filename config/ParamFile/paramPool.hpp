@@ -28,7 +28,14 @@ public:
   void Detach();
 
   // A block of n bytes with the pool's word before it.
-  void *Alloc(size_t n);
+  void *Alloc(size_t n)
+  {
+    size_t size = Word + (n + Word - 1) / Word * Word;
+    auto **block = static_cast<void **>(Take(size));
+    block[0] = this;
+    ++_blocks;
+    return block + 1;
+  }
   // A copy of the first n bytes of the text followed by a zero, kept while the pool
   // lives.
   const char *AddText(const char *text, size_t n);
@@ -39,7 +46,7 @@ public:
 
   // Blocks for the entry kinds: a word before the object is null for a heap block and
   // names the pool of a pooled one.
-  static void *NewBlock(size_t n, ParamEntryPool *pool);
+  static void *NewBlock(size_t n, ParamEntryPool *pool) { return pool ? pool->Alloc(n) : NewHeapBlock(n); }
   static void DeleteBlock(void *p, size_t n);
   // Whether the object (its complete object's address) is a block of the pool.
   static bool IsBlockOf(const void *object, const ParamEntryPool *pool);
@@ -60,7 +67,18 @@ private:
 
   ParamEntryPool() = default;
   ~ParamEntryPool();
-  void *Take(size_t n);
+  static constexpr size_t Word = sizeof(void *);
+  static void *NewHeapBlock(size_t n);
+  // n bytes, a multiple of the word size.
+  void *Take(size_t n)
+  {
+    if (n > _left) NewChunk(n);
+    void *p = _free;
+    _free += n;
+    _left -= n;
+    return p;
+  }
+  void NewChunk(size_t n);
   void Release(void *p, size_t n);
 
   Chunk *_chunks = nullptr;
