@@ -106,6 +106,7 @@ struct HeapWatch
     GCount = true;
   }
   ~HeapWatch() { GCount = false; }
+  double KeptMB() const { return double(GLive.load() - before) / (1 << 20); }
   double PeakOverKept() const
   {
     int64_t kept = GLive.load() - before, peak = GPeak.load() - before;
@@ -201,7 +202,7 @@ void BM_ParseTextPeak(benchmark::State &state)
 {
   const std::string &text = Text();
   QuietFrame quiet;
-  double peak = 0;
+  double peak = 0, kept = 0;
   for (auto _ : state)
   {
     ParamFile file;
@@ -209,8 +210,10 @@ void BM_ParseTextPeak(benchmark::State &state)
     HeapWatch watch;
     if (file.ParseStream(in) != 0) state.SkipWithError("parse failed");
     peak = std::max(peak, watch.PeakOverKept());
+    kept = watch.KeptMB();
   }
   state.counters["peak_x_tree"] = peak;
+  state.counters["tree_MB"] = kept;
 }
 BENCHMARK(BM_ParseTextPeak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -234,7 +237,7 @@ void BM_LoadBinarizedPeak(benchmark::State &state)
 {
   const std::string &bytes = Binary();
   QuietFrame quiet;
-  double peak = 0;
+  double peak = 0, kept = 0;
   for (auto _ : state)
   {
     ParamFile file;
@@ -242,8 +245,10 @@ void BM_LoadBinarizedPeak(benchmark::State &state)
     HeapWatch watch;
     if (file.LoadBinStream(in) != 0) state.SkipWithError("load failed");
     peak = std::max(peak, watch.PeakOverKept());
+    kept = watch.KeptMB();
   }
   state.counters["peak_x_tree"] = peak;
+  state.counters["tree_MB"] = kept;
 }
 BENCHMARK(BM_LoadBinarizedPeak)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

@@ -38,6 +38,7 @@ ParamEntryPool *ParamEntryPool::Create() { return new ParamEntryPool; }
 ParamEntryPool::~ParamEntryPool()
 {
   DiagAssert(_blocks==0);
+  delete[] _recent;
   while (Chunk *chunk = _chunks)
   {
     _chunks = chunk->next;
@@ -72,16 +73,22 @@ void ParamEntryPool::Release(void *p, size_t n)
 
 const char *ParamEntryPool::AddText(const char *text, size_t n)
 {
+  if (!_recent) _recent = new RecentText[RecentTexts]();
+  uint32_t hash = uint32_t(n);
+  for (size_t i = 0; i < n; ++i) hash = hash * 33 + static_cast<unsigned char>(text[i]);
+  RecentText &recent = _recent[hash & (RecentTexts - 1)];
+  if (recent.text && recent.length == n && std::memcmp(recent.text, text, n) == 0) return recent.text;
   // Rounded, so that the blocks after it stay aligned.
   auto *copy = static_cast<char *>(Take(RoundUp(n + 1)));
   std::memcpy(copy, text, n);
   copy[n] = 0;
+  recent = {copy, n};
   return copy;
 }
 
 size_t ParamEntryPool::GetHeapBytes() const
 {
-  size_t bytes = sizeof(*this);
+  size_t bytes = sizeof(*this) + (_recent ? RecentTexts * sizeof(RecentText) : 0);
   for (const Chunk *chunk = _chunks; chunk; chunk = chunk->next) bytes += sizeof(Chunk) + chunk->size;
   return bytes;
 }

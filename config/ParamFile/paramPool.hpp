@@ -37,7 +37,8 @@ public:
     return block + 1;
   }
   // A copy of the first n bytes of the text followed by a zero, kept while the pool
-  // lives.
+  // lives. A text equal to one added shortly before is that copy: values of a file often
+  // repeat a text, and pooled texts never change.
   const char *AddText(const char *text, size_t n);
 
   // Blocks of this pool in use, and bytes the pool holds from the heap.
@@ -81,6 +82,13 @@ private:
   void NewChunk(size_t n);
   void Release(void *p, size_t n);
 
+  struct RecentText
+  {
+    const char *text;
+    size_t length;
+  };
+  static constexpr size_t RecentTexts = 1024;
+  RecentText *_recent = nullptr;
   Chunk *_chunks = nullptr;
   char *_free = nullptr;
   size_t _left = 0;

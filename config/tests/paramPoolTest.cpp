@@ -326,3 +326,21 @@ TEST(ParamPoolTest, PooledTextStaysUntilAskedForAsAString)
   EXPECT_STREQ(name->GetValueText(), "other");
   EXPECT_STREQ(first.Data(), "base \"quoted\" text");
 }
+
+TEST(ParamPoolTest, EqualTextsOfAReadShareOneCopyThatNoChangeReaches)
+{
+  RecordingAppFrame frame;
+  PoolingScope always(0);
+  ParamFile file;
+  ASSERT_EQ(ParseText(file, "a=\"same\";\nb=\"same\";\nc[]={\"same\",\"other\"};\n"), 0);
+  auto *a = dynamic_cast<ParamValueText *>((file >> "a").GetPointer());
+  auto *b = dynamic_cast<ParamValueText *>((file >> "b").GetPointer());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->GetValueText(), b->GetValueText()) << "one pooled copy for equal texts";
+  a->SetValue("changed");
+  EXPECT_STREQ(b->GetValueText(), "same");
+  EXPECT_STREQ((file >> "c")->operator[](0).GetValueRaw().Data(), "same");
+  const_cast<IParamArrayValue &>((file >> "c")->operator[](0)).SetValue("element");
+  EXPECT_STREQ(b->GetValueRaw().Data(), "same");
+  EXPECT_STREQ((file >> "c")->operator[](0).GetValueRaw().Data(), "element");
+}
