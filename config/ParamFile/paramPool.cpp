@@ -74,9 +74,13 @@ void ParamEntryPool::Release(void *p, size_t n)
 const char *ParamEntryPool::AddText(const char *text, size_t n)
 {
   if (!_recent) _recent = new RecentText[RecentTexts]();
-  uint32_t hash = uint32_t(n);
-  for (size_t i = 0; i < n; ++i) hash = hash * 33 + static_cast<unsigned char>(text[i]);
-  RecentText &recent = _recent[hash & (RecentTexts - 1)];
+  // The slot comes from the length and the first and last eight bytes: cheap, and a
+  // text that differs only between them merely takes another's slot.
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, text, std::min<size_t>(n, 8));
+  if (n > 8) std::memcpy(&tail, text + n - 8, 8);
+  uint64_t mix = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+  RecentText &recent = _recent[(mix >> 40) & (RecentTexts - 1)];
   if (recent.text && recent.length == n && std::memcmp(recent.text, text, n) == 0) return recent.text;
   // Rounded, so that the blocks after it stay aligned.
   auto *copy = static_cast<char *>(Take(RoundUp(n + 1)));
