@@ -857,7 +857,8 @@ protected:
     int32_t count = 0;
   };
   // Appends a member the parser built; a name already present is reported and dropped.
-  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names);
+  // The hash is that of the member's name with letters folded.
+  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names, uint32_t hash);
   bool RefuseName(const char *name) const;
   // Whether the class may wait in its root's release list: it can be read back.
   bool CanJoinReleaseList() const { return NeedsRestoring() && _sourceOffset >= 0; }

@@ -448,6 +448,12 @@ struct ElementSink
   }
 };
 
+// Most statements begin with a member name: the first letter rules out most keywords.
+bool IsKeyword(const ParamTokenBuffer &word, const char *keyword)
+{
+  return word.Data()[0] == keyword[0] && std::strcmp(word.Data(), keyword) == 0;
+}
+
 // Reads over white space and semicolons and leaves the next character unread.
 void SkipSemicolons(QIStream &in)
 {
@@ -517,7 +523,8 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
   return 0;
 }
 
-void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names)
+void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names,
+                           uint32_t hash)
 {
   const char *name = entry->GetName();
   int32_t count = _entries.Size();
@@ -525,7 +532,6 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, Par
   // The hashes stand for the members only while the parser added each of them.
   if (!_index && names.count == count && count < IndexedClassSize)
   {
-    uint32_t hash = MapClassTraitsNoCase<RString>::CalculateHashValue(name);
     present = false;
     for (int32_t i = 0; i < count && !present; ++i)
       present = names.hashes[i] == hash && CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0;
@@ -553,6 +559,13 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
   ParamNameCache::Scope namesScope;
   ParamNameCache &names = *namesScope;
   ParamEntryPool *pool = ReadPoolOf(file);
+  // The banked name of a word, and its hash with letters folded for AddParsed.
+  uint32_t nameHash = 0;
+  auto named = [&names, &nameHash](const ParamTokenBuffer &text) {
+    const ParamNameCache::Slot &slot = names.Find(text.Data());
+    nameHash = slot.noCaseHash;
+    return slot.name;
+  };
   ParsedNameHashes hashes;
   ParamTokenBuffer word, token;
   for (;;)
@@ -577,7 +590,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
     }
     PutBack(in, c);
     ReadWord(in, word);
-    if (std::strcmp(word.Data(), "delete") == 0)
+    if (IsKeyword(word, "delete"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
@@ -586,23 +599,24 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext().Data(), c);
         return 3;
       }
-      auto *record = MakeNamed<ParamClassDelete>(names.Get(word.Data()), pool);
+      auto *record = MakeNamed<ParamClassDelete>(named(word), pool);
       record->SetParent(this);
-      AddParsed(record, file, in, hashes);
+      AddParsed(record, file, in, hashes, nameHash);
       continue;
     }
-    if (std::strcmp(word.Data(), "class") == 0)
+    if (IsKeyword(word, "class"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
       if (c == ';')
       {
-        auto *decl = MakeNamed<ParamClassDecl>(names.Get(word.Data()), pool);
+        auto *decl = MakeNamed<ParamClassDecl>(named(word), pool);
         decl->SetParent(this);
-        AddParsed(decl, file, in, hashes);
+        AddParsed(decl, file, in, hashes, nameHash);
         continue;
       }
-      auto *cls = MakeNamed<ParamClass>(names.Get(word.Data()), pool);
+      auto *cls = MakeNamed<ParamClass>(named(word), pool);
+      uint32_t clsHash = nameHash;
       cls->SetParent(this);
       if (c == ':')
       {
@@ -646,10 +660,10 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete cls;
         return result;
       }
-      AddParsed(cls, file, in, hashes);
+      AddParsed(cls, file, in, hashes, clsHash);
       continue;
     }
-    if (std::strcmp(word.Data(), "enum") == 0)
+    if (IsKeyword(word, "enum"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
@@ -685,7 +699,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       }
       continue;
     }
-    if (std::strcmp(word.Data(), "__EXEC") == 0)
+    if (IsKeyword(word, "__EXEC"))
     {
       c = SkipSpace(in);
       if (c != '(')
@@ -706,7 +720,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       continue;
     }
     // A member: array or value.
-    BankedRString name = names.Get(word.Data());
+    BankedRString name = named(word);
     c = in.Get();
     if (c == '[')
     {
@@ -735,7 +749,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete array;
         return 3;
       }
-      AddParsed(array, file, in, hashes);
+      AddParsed(array, file, in, hashes, nameHash);
       continue;
     }
     if (c >= 0 && IsSpace(c)) c = SkipSpace(in);
@@ -767,7 +781,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
     }
     EntrySink sink{name, pool};
     TypedValue(token.Data(), quoted, expression, file, sink);
-    AddParsed(sink.made, file, in, hashes);
+    AddParsed(sink.made, file, in, hashes, nameHash);
   }
 }
 
