@@ -33,6 +33,9 @@ void CheckStreamed(const uint8_t *data, size_t size, const std::string *text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static SilentAppFrame silent;
+  // Every read, however small, goes through the pooled store that large files use.
+  static const bool pooled = (ParamEntryPool::SetMinSourceSize(0), true);
+  (void)pooled;
   QIStrStream in(data, QFileSize(size));
   ParamFile file;
   if (file.LoadBinStream(in) != 0)

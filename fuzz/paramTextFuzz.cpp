@@ -9,6 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static SilentAppFrame silent;
+  // Every read, however small, goes through the pooled store that large files use.
+  static const bool pooled = (ParamEntryPool::SetMinSourceSize(0), true);
+  (void)pooled;
   QIStrStream in(data, QFileSize(size));
   ParamFile file;
   if (file.ParseStream(in) != 0) return 0;

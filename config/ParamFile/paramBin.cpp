@@ -4,6 +4,7 @@
 // only as words, nesting only to a fixed depth. A damaged file stops the load with an
 // error; it never loads as a success.
 #include "config/ParamFile/paramFile.hpp"
+#include "config/ParamFile/paramNames.hpp"
 
 #include "base/QStream/fileServer.hpp"
 #include "base/QStream/qfBank.hpp"
@@ -36,18 +37,14 @@ bool ParamFileContext::TransferRaw(int32_t &value, SerializeBinStream &f)
     f.Transfer(value);
     return true;
   }
-  if (_in->Read(&value, 4) != 4) return Damaged(f), false;
-  return true;
-}
-
-bool ParamFileContext::TransferByte(uint8_t &value, SerializeBinStream &f)
-{
-  if (f.IsSaving())
+  QFileSize available;
+  if (const char *p = _in->Peek(available); p && available >= 4)
   {
-    f.Transfer(value);
+    std::memcpy(&value, p, 4);
+    _in->Skip(4);
     return true;
   }
-  if (_in->Read(&value, 1) != 1) return Damaged(f), false;
+  if (_in->Read(&value, 4) != 4) return Damaged(f), false;
   return true;
 }
 
@@ -60,11 +57,63 @@ bool ParamFileContext::TransferInt(int32_t &value, SerializeBinStream &f, int32_
   return Ok(f);
 }
 
+bool ParamFileContext::ReadText(SerializeBinStream &f, const char *&text, size_t &length)
+{
+  // Most texts lie whole in the stream's window: seen there, not copied.
+  QFileSize available;
+  if (const char *p = _in->Peek(available))
+    if (const void *zero = std::memchr(p, 0, size_t(available)))
+    {
+      length = size_t(static_cast<const char *>(zero) - p);
+      text = p;
+      _in->Skip(QFileSize(length + 1));
+      return true;
+    }
+  _textBuffer.Resize(0);
+  for (;;)
+  {
+    int c = _in->Get();
+    if (c == 0) break;
+    if (c < 0)
+    {
+      // The data ends inside the text.
+      f.SetError(LSStructure);
+      return false;
+    }
+    _textBuffer.Add(char(c));
+  }
+  length = size_t(_textBuffer.Size());
+  _textBuffer.Add(0);
+  text = _textBuffer.Data();
+  return true;
+}
+
 bool ParamFileContext::TransferTableString(BankedRString &text, SerializeBinStream &f)
 {
-  if (_version >= 8 || f.IsSaving())
+  if (f.IsSaving())
   {
     f.TransferString(text);
+    return Ok(f);
+  }
+  if (_version >= 8)
+  {
+    const char *view;
+    size_t length;
+    if (!ReadText(f, view, length))
+    {
+      text = BankedRString();
+      return false;
+    }
+    if (!_names)
+    {
+      text = BankedRString(length ? view : nullptr);
+      return Ok(f);
+    }
+    const ParamNameCache::Slot &slot = _names->Find(view);
+    text = slot.name;
+    _nameKnown = true;
+    _nameWord = slot.word;
+    _nameHash = slot.noCaseHash;
     return Ok(f);
   }
   int32_t index = 0;
@@ -139,9 +188,35 @@ bool ParamFileContext::LoadHeader(SerializeBinStream &f)
   return true;
 }
 
+bool ParamFileContext::TransferValueText(ParamValueString &text, bool pooled, SerializeBinStream &f)
+{
+  if (f.IsSaving())
+  {
+    f.Transfer(const_cast<char *>(text.Data()), QFileSize(text.GetLength()) + 1);
+    return Ok(f);
+  }
+  if (_version < 8)
+  {
+    BankedRString stored;
+    bool ok = TransferTableString(stored, f);
+    text.Set(stored.GetRString());
+    return ok;
+  }
+  const char *view;
+  size_t length;
+  if (!ReadText(f, view, length))
+  {
+    text.Set(nullptr);
+    return false;
+  }
+  if (pooled && length) text.SetPooled(_pool->AddText(view, length));
+  else text.Set(view);
+  return Ok(f);
+}
+
 // ---- values and arrays
 
-void ParamRawValue::TransferValue(SerializeBinStream &f) { Context(f).TransferTableString(_value, f); }
+void ParamRawValue::TransferValue(SerializeBinStream &f) { Context(f).TransferValueText(_value, false, f); }
 
 template <class Raw>
 void ParamValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
@@ -153,7 +228,7 @@ void ParamValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
     f.Transfer(kind);
   }
   if (!context.TransferTableString(_name, f)) return;
-  if constexpr (Raw::Text) Raw::TransferValue(f);
+  if constexpr (Raw::Text) context.TransferValueText(this->_value, ParamEntryPool::IsBlockOf(this, context._pool), f);
   else
   {
     int32_t bits;
@@ -171,7 +246,7 @@ void ParamArrayValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
     uint8_t kind = uint8_t(Raw::KindCode);
     f.Transfer(kind);
   }
-  if constexpr (Raw::Text) Raw::TransferValue(f);
+  if constexpr (Raw::Text) context.TransferValueText(this->_value, ParamEntryPool::IsBlockOf(this, context._pool), f);
   else
   {
     int32_t bits;
@@ -210,6 +285,7 @@ bool ParamRawArray::TransferBody(SerializeBinStream &f, ParamFileContext &contex
   }
   if (depth > ParamMaxDepth || count < 0 || QFileSize(count) > context.Remaining()) return context.Damaged(f), false;
   _values.Realloc(count);
+  ParamEntryPool *pool = context._pool;
   for (int32_t i = 0; i < count; ++i)
   {
     uint8_t kind = 0;
@@ -217,19 +293,19 @@ bool ParamRawArray::TransferBody(SerializeBinStream &f, ParamFileContext &contex
     IParamArrayValue *value;
     switch (kind)
     {
-    case 1: value = new ParamArrayValueSpec<ParamRawValueFloat>; break;
-    case 2: value = new ParamArrayValueSpec<ParamRawValueInt>; break;
-    case 4: value = new ParamArrayValueSpec<ParamRawValueExpression>; break;
+    case 1: value = new (pool) ParamArrayValueSpec<ParamRawValueFloat>; break;
+    case 2: value = new (pool) ParamArrayValueSpec<ParamRawValueInt>; break;
+    case 4: value = new (pool) ParamArrayValueSpec<ParamRawValueExpression>; break;
     case 3:
     {
-      auto *nested = new ParamArrayValueArray;
+      auto *nested = new (pool) ParamArrayValueArray;
       Append(nested);
       if (!nested->TransferBody(f, context, depth + 1)) return false;
       continue;
     }
     default:
       if (kind != 0) DiagError("Unknown array value type %d", kind);
-      value = new ParamArrayValueSpec<ParamRawValue>;
+      value = new (pool) ParamArrayValueSpec<ParamRawValue>;
     }
     Append(value);
     value->SerializeBin(f);
@@ -335,15 +411,23 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
   if (version < 7 && !context.TransferTableString(_name, f)) return false;
   SetSource(context._source.GetRef(), false);
   BankedRString baseName;
+  context._nameKnown = false;
   if (version < 6) f.TransferString(baseName);
   else context.TransferTableString(baseName, f);
-  if (!context.Ok(f) || !IsWordName(baseName)) return context.Damaged(f), false;
+  if (!context.Ok(f) || !(context._nameKnown ? context._nameWord : IsWordName(baseName)))
+    return context.Damaged(f), false;
   ResolveBaseName(baseName, position);
   int32_t count = 0;
   if (!context.TransferInt(count, f, 4)) return false;
   // Every member takes at least two bytes.
   if (count < 0 || QFileSize(count) > context.Remaining() / 2) return context.Damaged(f), false;
   _entries.Realloc(count);
+  ParamEntryPool *pool = context._pool;
+  // The names of the first members by their hash with letters folded: the test for a
+  // name already present compares texts only on a hash match (larger classes have an
+  // index).
+  uint32_t hashes[IndexedClassSize];
+  int32_t hashed = 0;
   AutoArray<int32_t, MemAllocLocal<int32_t, 64>> offsets;
   offsets.Resize(count + 1);
   for (int32_t &offset : offsets) offset = -1;
@@ -351,13 +435,14 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
   {
     uint8_t type = 0;
     if (!context.TransferByte(type, f)) return false;
+    context._nameKnown = false;
     ParamEntry *entry = nullptr;
     bool ok = true;
     switch (type)
     {
     case MemberClass:
     {
-      auto *cls = new ParamClass;
+      auto *cls = new (pool) ParamClass;
       cls->SetParent(this);
       entry = cls;
       if (version < 7)
@@ -374,18 +459,18 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
       if (!context.TransferByte(kind, f)) return false;
       switch (kind)
       {
-      case 1: entry = new ParamValueFloat; break;
-      case 2: entry = new ParamValueInt; break;
-      case 4: entry = new ParamValueExpression; break;
+      case 1: entry = new (pool) ParamValueFloat; break;
+      case 2: entry = new (pool) ParamValueInt; break;
+      case 4: entry = new (pool) ParamValueExpression; break;
       default:
         if (kind != 0) DiagError("Unknown value type %d", kind);
-        entry = new ParamValueText;
+        entry = new (pool) ParamValueText;
       }
       entry->SerializeBin(f);
       break;
     }
     case MemberArray:
-      entry = new ParamArray;
+      entry = new (pool) ParamArray;
       entry->SerializeBin(f);
       break;
     case MemberDeclaration:
@@ -393,8 +478,8 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     {
       BankedRString name;
       if (!context.TransferTableString(name, f)) return false;
-      auto *cls = type == MemberDelete ? static_cast<ParamClass *>(new ParamClassDelete(name))
-                                       : static_cast<ParamClass *>(new ParamClassDecl(name));
+      auto *cls = type == MemberDelete ? static_cast<ParamClass *>(new (pool) ParamClassDelete(name))
+                                       : static_cast<ParamClass *>(new (pool) ParamClassDecl(name));
       cls->SetParent(this);
       entry = cls;
       break;
@@ -403,7 +488,23 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     }
     // Names are words (anything else would be written back as different structure), and
     // a class holds each name once, as the text form refuses a second member of a name.
-    if (!ok || !context.Ok(f) || !IsWordName(entry->GetName()) || FindEntryIndex(entry->GetName()) >= 0)
+    bool present = false, word = false;
+    if (ok && context.Ok(f))
+    {
+      const char *name = entry->GetName();
+      bool known = context._nameKnown;
+      word = known ? context._nameWord : IsWordName(name);
+      int32_t members = _entries.Size();
+      if (word && !_index && hashed == members && members < IndexedClassSize)
+      {
+        uint32_t hash = known ? context._nameHash : MapClassTraitsNoCase<RString>::CalculateHashValue(name);
+        for (int32_t k = 0; k < members && !present; ++k)
+          present = hashes[k] == hash && CompareNoCaseAscii(_entries[k]->GetName().Data(), name) == 0;
+        hashes[hashed++] = hash;
+      }
+      else if (word) present = FindEntryIndex(name) >= 0;
+    }
+    if (!ok || !context.Ok(f) || !word || present)
     {
       Discard(entry);
       return context.Damaged(f), false;
@@ -471,6 +572,8 @@ void ParamFile::SerializeBinFile(ParamFileContext &context, SerializeBinStream &
   }
   else if (context.CheckSignature(f) && context.LoadHeader(f))
   {
+    ParamNameCache::Scope names;
+    context._names = &*names;
     if (IParamClassSource *source = context._source.GetRef())
     {
       source->SetLoadContext(context);
@@ -487,6 +590,7 @@ void ParamFile::SerializeBinFile(ParamFileContext &context, SerializeBinStream &
       else f.SeekG(QFileSize(context._endOffset));
     }
     RegisterRelease(context._source.GetRef());
+    context._names = nullptr;
   }
   f.SetContext(nullptr);
 }
@@ -500,7 +604,11 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   ParamFileContext context;
   context._in = &in;
   context._source = new ParamClassOwnerNoUnload("");
+  _pool = ParamEntryPool::ForSource(int64_t(in.GetDataSize()));
+  context._pool = _pool;
+  _reading = true;
   SerializeBinFile(context, f);
+  _reading = false;
   if (f.GetError() == SerializeBinStream::EOK)
   {
     SetFile(this);

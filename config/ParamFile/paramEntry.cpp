@@ -225,7 +225,7 @@ RString ParamRawValue::GetValue() const
 {
   if (std::strncmp(_value.Data(), "$STR", 4) == 0)
     return BankedRString(GLocalizeStringFunctions->Localize(_value.Data() + 1)).GetRString();
-  return _value;
+  return _value.GetRString();
 }
 
 float ParamRawValue::GetFloat() const
@@ -237,6 +237,11 @@ float ParamRawValue::GetFloat() const
   if (Evaluator *evaluator = FileEvaluator(_file)) return evaluator->EvaluateFloat(_value);
   DiagWarning("Cannot evaluate '%s' - no file", _value.Data());
   return 0;
+}
+
+int32_t ParamValueString::GetLength() const
+{
+  return _pooled ? int32_t(std::strlen(_pooled)) : _text.GetLength();
 }
 
 int32_t ParamRawValue::GetInt() const
@@ -260,10 +265,10 @@ void ParamRawValue::SetValue(float value)
   if (!std::isfinite(value))
   {
     DiagError("Setting invalid value %s", FormatBounded("%f", value).Data());
-    _value = BankedRString("0");
+    _value.Set("0");
     return;
   }
-  _value = BankedRString(FloatToStoredText(value));
+  _value.Set(FloatToStoredText(value));
 }
 
 void ParamRawValue::SaveValueText(QOStream &out) const { WriteQuotedText(out, _value); }
@@ -630,6 +635,7 @@ void ParamClass::DeleteMembers()
 {
   for (ParamEntry *entry : _entries) delete entry;
   _entries.Clear();
+  _nameBits = 0;
   delete _index;
   _index = nullptr;
 }
@@ -644,6 +650,7 @@ void ParamClass::DropMembers()
 void ParamClass::AppendMember(ParamEntry *entry)
 {
   int32_t position = _entries.Add(entry);
+  _nameBits |= NameBit(entry->GetName());
   if (_index) _index->Add(entry->GetName(), position);
   else if (_entries.Size() >= IndexedClassSize) BuildIndex();
 }
@@ -719,8 +726,14 @@ void ParamClass::SetFile(ParamFile *file)
 int32_t ParamClass::FindEntryIndex(const char *name) const
 {
   if (_index) return _index->Find(name);
+  if (!(_nameBits & NameBit(name))) return -1;
+  // Most members differ from the name in their first letter: that test comes first.
+  char first = ToLowerAscii(*name);
   for (int32_t i = 0; i < _entries.Size(); ++i)
-    if (CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0) return i;
+  {
+    const char *member = _entries[i]->GetName().Data();
+    if (ToLowerAscii(*member) == first && CompareNoCaseAscii(member, name) == 0) return i;
+  }
   return -1;
 }
 
@@ -997,6 +1010,9 @@ void ParamFile::Clear()
 {
   ReleaseLinks();
   DeleteMembers();
+  // The blocks of the tree are back; elements still held elsewhere keep the pool.
+  if (_pool) std::exchange(_pool, nullptr)->Detach();
+  _reading = false;
   _name = BankedRString();
   delete _evaluator;
   _evaluator = nullptr;

@@ -16,6 +16,7 @@
 #include "base/Strings/bankedRString.hpp"
 #include "base/Strings/rString.hpp"
 #include "base/Types/refCount.hpp"
+#include "config/ParamFile/paramPool.hpp"
 #include <algorithm>
 #include <cstdint>
 
@@ -214,8 +215,9 @@ public:
   ParamEntryPtr operator>>(const char *name) const;
 };
 
-// The common interface of every entry kind. The base answers with kind errors.
-class ParamEntry
+// The common interface of every entry kind. The base answers with kind errors. Entries
+// that a read of a file makes come from the file's pool (paramPool.hpp).
+class ParamEntry : public ParamPooled
 {
 protected:
   BankedRString _name;
@@ -227,6 +229,7 @@ public:
   ParamEntry &operator=(const ParamEntry &) = delete;
 
   const BankedRString &GetName() const { return _name; }
+  // A member keeps the name it was added with: its class's lookups rely on it.
   void SetName(const char *name) { _name = BankedRString(name && *name ? name : nullptr); }
   // Takes a name banked already (an entry made without a name): no bank lookup.
   void SetBankedName(const BankedRString &name) { _name = name; }
@@ -324,7 +327,7 @@ public:
 };
 
 // An element of an array: a scalar or a nested array, shared by reference count.
-class IParamArrayValue : public RefCount
+class IParamArrayValue : public RefCount, public ParamPooled
 {
 public:
   virtual RString GetValue() const = 0;
@@ -373,23 +376,63 @@ inline const BankedRString &ParamAccessName() { return GParamAccessName; }
 // Names that the text form can carry: letters, digits and underscores (possibly empty).
 bool IsWordName(const char *name);
 
+// The text of a text or expression value. A text that a read of the file put into the
+// file's pool stays there (the value is a block of the same pool, so the text lasts as
+// long as the value) until somebody asks for it as a string, which then keeps it; a text
+// set later is a string of its own.
+class ParamValueString
+{
+  mutable RString _text;
+  mutable const char *_pooled = nullptr;
+
+public:
+  const char *Data() const { return _pooled ? _pooled : _text.Data(); }
+  operator const char *() const { return Data(); }
+  int32_t GetLength() const;
+  const RString &GetRString() const
+  {
+    if (_pooled) _text = RString(std::exchange(_pooled, nullptr));
+    return _text;
+  }
+  void Set(const char *text)
+  {
+    _pooled = nullptr;
+    _text = RString(text && *text ? text : nullptr);
+  }
+  void Set(const RString &text)
+  {
+    _pooled = nullptr;
+    _text = text;
+  }
+  // A text of the pool that holds the value.
+  void SetPooled(const char *text)
+  {
+    _text = RString();
+    _pooled = *text ? text : nullptr;
+  }
+  bool IsPooled() const { return _pooled != nullptr; }
+};
+
 // Value kinds: one record each, shared by member values and array elements.
 class ParamRawValue
 {
 protected:
-  BankedRString _value;
+  ParamValueString _value;
   ParamFile *_file = nullptr;
 
 public:
   static constexpr int32_t KindCode = 0;
   static constexpr bool Text = true, Float = false, Int = false, Expression = false;
   RString GetValue() const;
-  RString GetValueRaw() const { return _value; }
+  RString GetValueRaw() const { return _value.GetRString(); }
+  const char *GetValueText() const { return _value.Data(); }
   float GetFloat() const;
   int32_t GetInt() const;
-  void SetValue(const char *value) { _value = BankedRString(value && *value ? value : nullptr); }
+  void SetValue(const char *value) { _value.Set(value); }
+  void SetPooledValue(const char *value) { _value.SetPooled(value); }
+  bool IsValuePooled() const { return _value.IsPooled(); }
   void SetValue(float value);
-  void SetValue(int32_t value) { _value = BankedRString(IntToText(value)); }
+  void SetValue(int32_t value) { _value.Set(IntToText(value)); }
   void SetFile(ParamFile *file) { _file = file; }
   void SaveValueText(QOStream &out) const;
   void TransferValue(SerializeBinStream &f);
@@ -463,8 +506,8 @@ public:
   ParamEntry *CloneValue() const override
   {
     auto *copy = new ParamValueSpec(_name);
-    copy->Raw::SetValue(Raw::GetValueRaw().Data());
-    if constexpr (Raw::Float || Raw::Int) copy->Raw::_value = Raw::_value;
+    if constexpr (Raw::Text) copy->Raw::SetValue(Raw::GetValueText());
+    else copy->Raw::_value = Raw::_value;
     return copy;
   }
   RString GetValue() const override { return Raw::GetValue(); }
@@ -678,6 +721,16 @@ protected:
   uint32_t _sourceSize = 0;
   Ref<ParamClassSoftLinkRecord> _softLink;
   bool _deepBusy = false;
+  // A bit for the first two letters (folded) of each member name that was ever added:
+  // most lookups of a name the class does not hold end on one test instead of a walk
+  // (classes with a name index do not need it).
+  uint64_t _nameBits = 0;
+  static uint64_t NameBit(const char *name)
+  {
+    unsigned first = static_cast<unsigned char>(ToLowerAscii(name[0]));
+    unsigned second = first ? static_cast<unsigned char>(ToLowerAscii(name[1])) : 0;
+    return uint64_t(1) << ((first * 7 + second) & 63);
+  }
 
 public:
   ParamClass() = default;
@@ -804,7 +857,8 @@ protected:
     int32_t count = 0;
   };
   // Appends a member the parser built; a name already present is reported and dropped.
-  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names);
+  // The hash is that of the member's name with letters folded.
+  void AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names, uint32_t hash);
   bool RefuseName(const char *name) const;
   // Whether the class may wait in its root's release list: it can be read back.
   bool CanJoinReleaseList() const { return NeedsRestoring() && _sourceOffset >= 0; }
@@ -894,6 +948,15 @@ struct ParamFileContext
   bool _loadEverything = true;
   int32_t _endOffset = -1;
   QIStream *_in = nullptr; // loads: the stream, to bound counts and offsets by its size
+  // Loads: where entries and value texts go (null: the heap), and the cache that banks
+  // each name of the load once (null: every name is banked on its own).
+  ParamEntryPool *_pool = nullptr;
+  class ParamNameCache *_names = nullptr;
+  // What the cache knew of the last name read through it (loads of version 8): whether
+  // it is a word, and its hash with letters folded.
+  bool _nameKnown = false;
+  bool _nameWord = false;
+  uint32_t _nameHash = 0;
 
   bool CheckSignature(SerializeBinStream &f);
   bool LoadHeader(SerializeBinStream &f);
@@ -903,9 +966,27 @@ struct ParamFileContext
   QFileSize Remaining() const { return _in ? _in->GetDataSize() - std::min(_in->tellg(), _in->GetDataSize()) : 0; }
   bool TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion);
   bool TransferTableString(BankedRString &text, SerializeBinStream &f);
+  // The text of a text or expression value; loaded into the pool when the value is a
+  // block of it.
+  bool TransferValueText(ParamValueString &text, bool pooled, SerializeBinStream &f);
+  // A zero-terminated text of the input, valid until the next read; false (damaged) when
+  // the data ends before its zero.
+  bool ReadText(SerializeBinStream &f, const char *&text, size_t &length);
+  AutoArray<char> _textBuffer;
   bool TransferStringTable(SerializeBinStream &f);
   bool TransferRaw(int32_t &value, SerializeBinStream &f);
-  bool TransferByte(uint8_t &value, SerializeBinStream &f);
+  bool TransferByte(uint8_t &value, SerializeBinStream &f)
+  {
+    if (f.IsSaving())
+    {
+      f.Transfer(value);
+      return true;
+    }
+    int c = _in->Get();
+    if (c < 0) return Damaged(f), false;
+    value = uint8_t(c);
+    return true;
+  }
 };
 
 class ParamFile final : public ParamClass
@@ -919,6 +1000,10 @@ class ParamFile final : public ParamClass
   // can unload.
   class Releaser;
   Releaser *_releaser = nullptr;
+  // Where the entries and value texts of the last read live, null when they are heap
+  // blocks; entries come from it only while a read runs.
+  ParamEntryPool *_pool = nullptr;
+  bool _reading = false;
 
 public:
   ParamFile() = default;
@@ -926,6 +1011,9 @@ public:
   ParamFile *GetRootFile() override { return this; }
   size_t GetOwnSize() const override { return sizeof(*this); }
   Evaluator *GetEvaluator() const { return _evaluator; }
+  // The pool of the read that runs, null outside a read or when it uses the heap.
+  ParamEntryPool *ReadPool() const { return _reading ? _pool : nullptr; }
+  const ParamEntryPool *GetPool() const { return _pool; }
   void CreateEvaluator(intptr_t context);
   void Clear() override;
   void Delete(const char *name) override;

@@ -1,5 +1,6 @@
 // The configuration text language: token readers, the parser and the writer.
 #include "config/ParamFile/paramFile.hpp"
+#include "config/ParamFile/paramNames.hpp"
 
 #include "base/QStream/fileServer.hpp"
 #include "base/QStream/qfBank.hpp"
@@ -381,84 +382,41 @@ void TypedValue(const char *token, bool quoted, bool expression, ParamFile *file
   sink.Text(token);
 }
 
+ParamEntryPool *ReadPoolOf(const ParamFile *file) { return file ? file->ReadPool() : nullptr; }
+
+// Gives a text or expression value made for the read its text: a copy in the read's pool
+// when the value is a block of it, else a string of its own.
+template <class Value>
+void SetReadText(Value *value, const char *text, ParamEntryPool *pool)
+{
+  if (*text && ParamEntryPool::IsBlockOf(value, pool)) value->SetPooledValue(pool->AddText(text, std::strlen(text)));
+  else value->ParamRawValue::SetValue(text);
+}
+
 struct EntrySink
 {
   const BankedRString &name;
+  ParamEntryPool *pool;
   ParamEntry *made = nullptr;
   template <class Value>
   Value *Make()
   {
-    auto *v = new Value;
+    auto *v = new (pool) Value;
     v->SetBankedName(name);
     made = v;
     return v;
   }
-  void Expression(const char *text) { Make<ParamValueExpression>()->ParamRawValue::SetValue(text); }
-  void Text(const char *text) { Make<ParamValueText>()->ParamRawValue::SetValue(text); }
+  void Expression(const char *text) { SetReadText(Make<ParamValueExpression>(), text, pool); }
+  void Text(const char *text) { SetReadText(Make<ParamValueText>(), text, pool); }
   void Int(int32_t value) { Make<ParamValueInt>()->ParamRawValueInt::SetValue(value); }
   void Float(float value) { Make<ParamValueFloat>()->ParamRawValueFloat::SetValue(value); }
 };
 
-// The member names of one parse, banked once each: a direct-mapped cache from a name's
-// text to its banked string, so that the many members that share a name take the
-// shared-string lock once instead of once each. It lives while the outermost class
-// parse of the thread runs.
-class ParsedNames
-{
-  static constexpr uint32_t Slots = 4096;
-  struct Slot
-  {
-    uint32_t hash = 0;
-    BankedRString name;
-  };
-  std::unique_ptr<Slot[]> _slots{new Slot[Slots]};
-  static thread_local ParsedNames *_current;
-
-public:
-  // The cache of the running parse, made by the outermost one.
-  class Scope
-  {
-    std::unique_ptr<ParsedNames> _own;
-    ParsedNames *_names;
-
-  public:
-    Scope() : _names(_current)
-    {
-      if (_names) return;
-      _own.reset(new ParsedNames);
-      _names = _current = _own.get();
-    }
-    ~Scope()
-    {
-      if (_own) _current = nullptr;
-    }
-    Scope(const Scope &) = delete;
-    Scope &operator=(const Scope &) = delete;
-    ParsedNames &operator*() const { return *_names; }
-  };
-
-  // The banked name of the text; an empty text gives the empty name, as an entry made
-  // with it would have.
-  BankedRString Get(const char *text)
-  {
-    if (!*text) return BankedRString();
-    uint32_t hash = MapClassTraits<RString>::CalculateHashValue(text);
-    Slot &slot = _slots[hash & (Slots - 1)];
-    if (slot.hash != hash || !slot.name.GetRef() || std::strcmp(slot.name.Data(), text) != 0)
-    {
-      slot.name = BankedRString(text);
-      slot.hash = hash;
-    }
-    return slot.name;
-  }
-};
-thread_local ParsedNames *ParsedNames::_current = nullptr;
-
 // An entry of the kind made without a name, given the banked one.
 template <class Entry>
-Entry *MakeNamed(const BankedRString &name)
+Entry *MakeNamed(const BankedRString &name, ParamEntryPool *pool)
 {
-  auto *entry = new Entry(nullptr);
+  auto *entry = new (pool) Entry(nullptr);
   entry->SetBankedName(name);
   return entry;
 }
@@ -466,16 +424,35 @@ Entry *MakeNamed(const BankedRString &name)
 struct ElementSink
 {
   ParamRawArray &array;
-  void Expression(const char *text)
+  ParamEntryPool *pool;
+  template <class Raw>
+  void AppendText(const char *text)
   {
-    auto *v = new ParamArrayValueSpec<ParamRawValueExpression>;
-    v->ParamRawValue::SetValue(text);
+    auto *v = new (pool) ParamArrayValueSpec<Raw>;
+    SetReadText(v, text, pool);
     array.Append(v);
   }
-  void Text(const char *text) { array.Append(CreateArrayValue(text)); }
-  void Int(int32_t value) { array.Append(CreateArrayValue(value)); }
-  void Float(float value) { array.Append(CreateArrayValue(value)); }
+  void Expression(const char *text) { AppendText<ParamRawValueExpression>(text); }
+  void Text(const char *text) { AppendText<ParamRawValue>(text); }
+  void Int(int32_t value)
+  {
+    auto *v = new (pool) ParamArrayValueSpec<ParamRawValueInt>;
+    v->ParamRawValueInt::SetValue(value);
+    array.Append(v);
+  }
+  void Float(float value)
+  {
+    auto *v = new (pool) ParamArrayValueSpec<ParamRawValueFloat>;
+    v->ParamRawValueFloat::SetValue(value);
+    array.Append(v);
+  }
 };
+
+// Most statements begin with a member name: the first letter rules out most keywords.
+bool IsKeyword(const ParamTokenBuffer &word, const char *keyword)
+{
+  return word.Data()[0] == keyword[0] && std::strcmp(word.Data(), keyword) == 0;
+}
 
 // Reads over white space and semicolons and leaves the next character unread.
 void SkipSemicolons(QIStream &in)
@@ -505,7 +482,7 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
     if (c == '{')
     {
       PutBack(in, c);
-      Ref<ParamArrayValueArray> nested(new ParamArrayValueArray);
+      Ref<ParamArrayValueArray> nested(new (ReadPoolOf(file)) ParamArrayValueArray);
       if (int32_t result = nested->Parse(in, file, depth + 1)) return result;
       Append(nested.GetRef());
       separator = in.Get();
@@ -527,7 +504,7 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
       bool any = ReadValueToken(in, token, ",;}", quoted);
       separator = in.Get();
       if (separator == ',' || separator == ';' || any || quoted)
-        TypedValue(token.Data(), quoted, expression, file, ElementSink{*this});
+        TypedValue(token.Data(), quoted, expression, file, ElementSink{*this, ReadPoolOf(file)});
     }
     if (separator < 0)
     {
@@ -546,7 +523,8 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
   return 0;
 }
 
-void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names)
+void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, ParsedNameHashes &names,
+                           uint32_t hash)
 {
   const char *name = entry->GetName();
   int32_t count = _entries.Size();
@@ -554,7 +532,6 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, Par
   // The hashes stand for the members only while the parser added each of them.
   if (!_index && names.count == count && count < IndexedClassSize)
   {
-    uint32_t hash = MapClassTraitsNoCase<RString>::CalculateHashValue(name);
     present = false;
     for (int32_t i = 0; i < count && !present; ++i)
       present = names.hashes[i] == hash && CompareNoCaseAscii(_entries[i]->GetName().Data(), name) == 0;
@@ -579,8 +556,16 @@ void ParamClass::AddParsed(ParamEntry *entry, ParamFile *file, QIStream &in, Par
 
 int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
 {
-  ParsedNames::Scope namesScope;
-  ParsedNames &names = *namesScope;
+  ParamNameCache::Scope namesScope;
+  ParamNameCache &names = *namesScope;
+  ParamEntryPool *pool = ReadPoolOf(file);
+  // The banked name of a word, and its hash with letters folded for AddParsed.
+  uint32_t nameHash = 0;
+  auto named = [&names, &nameHash](const ParamTokenBuffer &text) {
+    const ParamNameCache::Slot &slot = names.Find(text.Data());
+    nameHash = slot.noCaseHash;
+    return slot.name;
+  };
   ParsedNameHashes hashes;
   ParamTokenBuffer word, token;
   for (;;)
@@ -605,7 +590,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
     }
     PutBack(in, c);
     ReadWord(in, word);
-    if (std::strcmp(word.Data(), "delete") == 0)
+    if (IsKeyword(word, "delete"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
@@ -614,23 +599,24 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext().Data(), c);
         return 3;
       }
-      auto *record = MakeNamed<ParamClassDelete>(names.Get(word.Data()));
+      auto *record = MakeNamed<ParamClassDelete>(named(word), pool);
       record->SetParent(this);
-      AddParsed(record, file, in, hashes);
+      AddParsed(record, file, in, hashes, nameHash);
       continue;
     }
-    if (std::strcmp(word.Data(), "class") == 0)
+    if (IsKeyword(word, "class"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
       if (c == ';')
       {
-        auto *decl = MakeNamed<ParamClassDecl>(names.Get(word.Data()));
+        auto *decl = MakeNamed<ParamClassDecl>(named(word), pool);
         decl->SetParent(this);
-        AddParsed(decl, file, in, hashes);
+        AddParsed(decl, file, in, hashes, nameHash);
         continue;
       }
-      auto *cls = MakeNamed<ParamClass>(names.Get(word.Data()));
+      auto *cls = MakeNamed<ParamClass>(named(word), pool);
+      uint32_t clsHash = nameHash;
       cls->SetParent(this);
       if (c == ':')
       {
@@ -674,10 +660,10 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete cls;
         return result;
       }
-      AddParsed(cls, file, in, hashes);
+      AddParsed(cls, file, in, hashes, clsHash);
       continue;
     }
-    if (std::strcmp(word.Data(), "enum") == 0)
+    if (IsKeyword(word, "enum"))
     {
       ReadWord(in, word);
       c = SkipSpace(in);
@@ -713,7 +699,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       }
       continue;
     }
-    if (std::strcmp(word.Data(), "__EXEC") == 0)
+    if (IsKeyword(word, "__EXEC"))
     {
       c = SkipSpace(in);
       if (c != '(')
@@ -734,7 +720,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       continue;
     }
     // A member: array or value.
-    BankedRString name = names.Get(word.Data());
+    BankedRString name = named(word);
     c = in.Get();
     if (c == '[')
     {
@@ -750,7 +736,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", GetContext(name).Data(), c);
         return 3;
       }
-      auto *array = MakeNamed<ParamArray>(name);
+      auto *array = MakeNamed<ParamArray>(name, pool);
       if (int32_t result = array->ParamRawArray::Parse(in, file, depth))
       {
         delete array;
@@ -763,7 +749,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         delete array;
         return 3;
       }
-      AddParsed(array, file, in, hashes);
+      AddParsed(array, file, in, hashes, nameHash);
       continue;
     }
     if (c >= 0 && IsSpace(c)) c = SkipSpace(in);
@@ -793,9 +779,9 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       PutBack(in, t);
       ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
     }
-    EntrySink sink{name};
+    EntrySink sink{name, pool};
     TypedValue(token.Data(), quoted, expression, file, sink);
-    AddParsed(sink.made, file, in, hashes);
+    AddParsed(sink.made, file, in, hashes, nameHash);
   }
 }
 
@@ -807,7 +793,10 @@ int32_t ParamFile::ParseStream(QIStream &in, IParamClassSource *source, intptr_t
   Clear();
   CreateEvaluator(evaluatorContext);
   _evaluator->Begin();
+  _pool = ParamEntryPool::ForSource(int64_t(in.GetDataSize()));
+  _reading = true;
   int32_t result = ParamClass::Parse(in, this);
+  _reading = false;
   _evaluator->End();
   SetFile(this);
   Ref<IParamClassSource> use(source ? source : new ParamClassOwnerNoUnload(""));
