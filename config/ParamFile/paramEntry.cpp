@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 ParamEntryAllVisible GParamEntryAllVisible;
 
@@ -239,9 +240,22 @@ float ParamRawValue::GetFloat() const
   return 0;
 }
 
+void ParamValueString::MakeString() const
+{
+  // One lock for every value: a value's string is made once, so waits are rare and short.
+  static std::mutex making;
+  std::lock_guard<std::mutex> hold(making);
+  if (const char *pooled = _pooled.load(std::memory_order_relaxed))
+  {
+    _text = RString(pooled);
+    _pooled.store(nullptr, std::memory_order_release);
+  }
+}
+
 int32_t ParamValueString::GetLength() const
 {
-  return _pooled ? int32_t(std::strlen(_pooled)) : _text.GetLength();
+  const char *pooled = _pooled.load(std::memory_order_acquire);
+  return pooled ? int32_t(std::strlen(pooled)) : _text.GetLength();
 }
 
 int32_t ParamRawValue::GetInt() const

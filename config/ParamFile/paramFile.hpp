@@ -18,6 +18,7 @@
 #include "base/Types/refCount.hpp"
 #include "config/ParamFile/paramPool.hpp"
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 class ParamEntry;
@@ -379,38 +380,51 @@ bool IsWordName(const char *name);
 // The text of a text or expression value. A text that a read of the file put into the
 // file's pool stays there (the value is a block of the same pool, so the text lasts as
 // long as the value) until somebody asks for it as a string, which then keeps it; a text
-// set later is a string of its own.
+// set later is a string of its own. Asking for the string is a read of the value, which
+// threads may do at once: the string is made under a lock and published before the pooled
+// text is let go, so a reader sees one or the other whole.
 class ParamValueString
 {
   mutable RString _text;
-  mutable const char *_pooled = nullptr;
+  mutable std::atomic<const char *> _pooled{nullptr};
+
+  void MakeString() const;
 
 public:
-  const char *Data() const { return _pooled ? _pooled : _text.Data(); }
+  ParamValueString() = default;
+  ParamValueString(const ParamValueString &) = delete;
+  ParamValueString &operator=(const ParamValueString &) = delete;
+
+  const char *Data() const
+  {
+    const char *pooled = _pooled.load(std::memory_order_acquire);
+    return pooled ? pooled : _text.Data();
+  }
   operator const char *() const { return Data(); }
   int32_t GetLength() const;
   const RString &GetRString() const
   {
-    if (_pooled) _text = RString(std::exchange(_pooled, nullptr));
+    if (_pooled.load(std::memory_order_acquire)) MakeString();
     return _text;
   }
+  // Setting a value is a write: the caller has the tree to itself.
   void Set(const char *text)
   {
-    _pooled = nullptr;
+    _pooled.store(nullptr, std::memory_order_relaxed);
     _text = RString(text && *text ? text : nullptr);
   }
   void Set(const RString &text)
   {
-    _pooled = nullptr;
+    _pooled.store(nullptr, std::memory_order_relaxed);
     _text = text;
   }
   // A text of the pool that holds the value.
   void SetPooled(const char *text)
   {
     _text = RString();
-    _pooled = *text ? text : nullptr;
+    _pooled.store(*text ? text : nullptr, std::memory_order_release);
   }
-  bool IsPooled() const { return _pooled != nullptr; }
+  bool IsPooled() const { return _pooled.load(std::memory_order_acquire) != nullptr; }
 };
 
 // Value kinds: one record each, shared by member values and array elements.

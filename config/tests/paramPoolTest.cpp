@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -344,3 +347,35 @@ TEST(ParamPoolTest, EqualTextsOfAReadShareOneCopyThatNoChangeReaches)
   EXPECT_STREQ(b->GetValueRaw().Data(), "same");
   EXPECT_STREQ((file >> "c")->operator[](0).GetValueRaw().Data(), "element");
 }
+
+namespace
+{
+// Threads that only read a tree may read it at once: the first string asked of a pooled
+// text is made once, and every reader sees the whole text before and after.
+TEST(ParamPoolTest, ThreadsReadingOnePooledTextAtOnceSeeItWhole)
+{
+  RecordingAppFrame frame;
+  PoolingScope always(0);
+  for (int round = 0; round < 20; ++round)
+  {
+    ParamFile file;
+    ASSERT_EQ(ParseText(file, PoolSample), 0);
+    ParamEntryPtr name = file >> "Base" >> "name";
+    ASSERT_TRUE(name->IsTextValue());
+    std::atomic<int> ready{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+      readers.emplace_back([&, t] {
+        ++ready;
+        while (ready.load() < 4) std::this_thread::yield();
+        for (int i = 0; i < 50; ++i)
+        {
+          RString text = t % 2 ? name->GetValueRaw() : name->GetValue();
+          if (std::strcmp(text.Data(), "base \"quoted\" text") != 0) ++wrong;
+        }
+      });
+    for (std::thread &reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0) << "round " << round;
+  }
+}
+} // namespace
