@@ -7,13 +7,13 @@
 // beside it in every iteration (thread CPU time, so that a busy machine weighs on both
 // alike), and each load the peak of the heap it used over the heap the finished model
 // holds.
-#include "base/Memory/memFunctions.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 
+#include "bench/heapCounting.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -28,67 +28,12 @@
 #include <string>
 #include <vector>
 
-// Heap accounting: every block of the memory service and of operator new counts while it
-// lives, so that a load's peak can be compared with what the finished model keeps.
 namespace
 {
-std::atomic<int64_t> GLive{0}, GPeak{0};
+// Every block counts from the start: a load's peak is set against what the finished model
+// holds.
+const bool GCountFromStart = (GCount = true, true);
 
-void *Counted(void *p)
-{
-  if (p)
-  {
-    int64_t live = GLive += int64_t(malloc_usable_size(p));
-    int64_t peak = GPeak.load(std::memory_order_relaxed);
-    while (live > peak && !GPeak.compare_exchange_weak(peak, live)) {}
-  }
-  return p;
-}
-void Uncount(void *p)
-{
-  if (p) GLive -= int64_t(malloc_usable_size(p));
-}
-
-class CountingMemFunctions : public MemFunctions
-{
-public:
-  void *New(size_t size) override { return Counted(std::malloc(size)); }
-  void *NewDebug(size_t size, int32_t, int32_t) override { return New(size); }
-  void *NewTagged(size_t size, int32_t) override { return New(size); }
-  void Delete(void *mem) override
-  {
-    Uncount(mem);
-    std::free(mem);
-  }
-  void DeleteDebug(void *mem, int32_t, int32_t) override { Delete(mem); }
-  void DeleteTagged(void *mem, int32_t) override { Delete(mem); }
-  void *Realloc(void *mem, size_t size) override
-  {
-    Uncount(mem);
-    return Counted(std::realloc(mem, size));
-  }
-  void *ReallocDebug(void *mem, size_t size, int32_t, int32_t) override { return Realloc(mem, size); }
-};
-// The blocks the default service gave before this object came (small ones, at start-up)
-// are C heap blocks too, so either object frees them.
-CountingMemFunctions GCounting;
-const bool GCountingInstalled = (GMemFunctions = &GCounting, true);
-} // namespace
-
-void *operator new(size_t size)
-{
-  if (void *p = Counted(std::malloc(size ? size : 1))) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-  Uncount(p);
-  std::free(p);
-}
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
-
-namespace
-{
 double ThreadSeconds()
 {
   timespec t;

@@ -2,95 +2,16 @@
 // the floor of reading the same bytes and counting their lines. Two more runs of each read
 // report its peak heap over the heap the finished tree keeps (peak_x_tree), with the
 // heap counted, which the timed runs leave out.
-#include "base/Memory/memFunctions.hpp"
 #include "config/ParamFile/paramFile.hpp"
+
+#include "bench/heapCounting.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <new>
 #include <string>
-
-// Heap accounting: every block of the memory service and of operator new (aligned ones
-// included, which pools take their chunks from) counts while it lives.
-namespace
-{
-std::atomic<int64_t> GLive{0}, GPeak{0};
-std::atomic<bool> GCount{false};
-
-void *Counted(void *p)
-{
-  if (p && GCount.load(std::memory_order_relaxed))
-  {
-    int64_t live = GLive += int64_t(malloc_usable_size(p));
-    int64_t peak = GPeak.load(std::memory_order_relaxed);
-    while (live > peak && !GPeak.compare_exchange_weak(peak, live)) {}
-  }
-  return p;
-}
-void Uncount(void *p)
-{
-  if (p && GCount.load(std::memory_order_relaxed)) GLive -= int64_t(malloc_usable_size(p));
-}
-
-class CountingMemFunctions : public MemFunctions
-{
-public:
-  void *New(size_t size) override { return Counted(std::malloc(size)); }
-  void *NewDebug(size_t size, int32_t, int32_t) override { return New(size); }
-  void *NewTagged(size_t size, int32_t) override { return New(size); }
-  void Delete(void *mem) override
-  {
-    Uncount(mem);
-    std::free(mem);
-  }
-  void DeleteDebug(void *mem, int32_t, int32_t) override { Delete(mem); }
-  void DeleteTagged(void *mem, int32_t) override { Delete(mem); }
-  void *Realloc(void *mem, size_t size) override
-  {
-    Uncount(mem);
-    return Counted(std::realloc(mem, size));
-  }
-  void *ReallocDebug(void *mem, size_t size, int32_t, int32_t) override { return Realloc(mem, size); }
-};
-CountingMemFunctions GCounting;
-const bool GCountingInstalled = (GMemFunctions = &GCounting, true);
-} // namespace
-
-void *operator new(size_t size)
-{
-  if (void *p = Counted(std::malloc(size ? size : 1))) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](size_t size) { return operator new(size); }
-void *operator new(size_t size, std::align_val_t align)
-{
-  size_t a = size_t(align);
-  if (void *p = Counted(std::aligned_alloc(a, (size + a - 1) / a * a))) return p;
-  throw std::bad_alloc();
-}
-void *operator new(size_t size, std::align_val_t align, const std::nothrow_t &) noexcept
-{
-  size_t a = size_t(align);
-  return Counted(std::aligned_alloc(a, (size + a - 1) / a * a));
-}
-// Every operator new above takes its block from malloc or aligned_alloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void *p) noexcept
-{
-  Uncount(p);
-  std::free(p);
-}
-#pragma GCC diagnostic pop
-void operator delete[](void *p) noexcept { operator delete(p); }
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
-void operator delete[](void *p, size_t) noexcept { operator delete(p); }
-void operator delete(void *p, std::align_val_t) noexcept { operator delete(p); }
-void operator delete(void *p, size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace
 {
