@@ -269,22 +269,7 @@ public:
   template <class Prune, class Visit>
   void Walk(Prune &&prune, Visit &&visit) const
   {
-    if (_nodes.empty()) return;
-    int32_t stack[64];
-    int32_t depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0)
-    {
-      const Node &node = _nodes[stack[--depth]];
-      if (Pruned(prune, node)) continue;
-      if (node.left < 0)
-      {
-        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
-        continue;
-      }
-      stack[depth++] = node.right;
-      stack[depth++] = node.left;
-    }
+    Traverse(prune, visit, [](const Node &, const Node &) { return true; });
   }
 
   // Sets each node's reach: the farthest of its points from the centre.
@@ -314,7 +299,6 @@ public:
   template <class Prune, class Visit>
   void WalkFrom(const std::array<double, 3> &p, Prune &&prune, Visit &&visit) const
   {
-    if (_nodes.empty()) return;
     auto gap = [&](const Node &node) {
       double sum = 0;
       for (int a = 0; a < 3; ++a)
@@ -324,6 +308,15 @@ public:
       }
       return sum;
     };
+    Traverse(prune, visit, [&](const Node &left, const Node &right) { return gap(left) <= gap(right); });
+  }
+
+  // Depth first over the nodes prune keeps, the left child first where leftFirst says so.
+  // The tree splits at medians, so its depth stays far within the stack.
+  template <class Prune, class Visit, class LeftFirst>
+  void Traverse(Prune &prune, Visit &visit, LeftFirst &&leftFirst) const
+  {
+    if (_nodes.empty()) return;
     int32_t stack[64];
     int32_t depth = 0;
     stack[depth++] = 0;
@@ -336,9 +329,9 @@ public:
         for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
         continue;
       }
-      bool leftFirst = gap(_nodes[node.left]) <= gap(_nodes[node.right]);
-      stack[depth++] = leftFirst ? node.right : node.left;
-      stack[depth++] = leftFirst ? node.left : node.right;
+      bool left = leftFirst(_nodes[node.left], _nodes[node.right]);
+      stack[depth++] = left ? node.right : node.left;
+      stack[depth++] = left ? node.left : node.right;
     }
   }
 
