@@ -378,12 +378,19 @@ TEST_F(ScriptDialogWindow, BrowseButtonFillsTheFieldInFrontOfIt)
 
 namespace
 {
-// The focused window of the thread that owns the window.
-HWND FocusOfThread(HWND window)
+// The focused window of the thread that owns the window, once it is the expected one or two
+// seconds have passed: the owner gets its activation back from the display server after a box
+// closes, so the focus returns a moment later on a busy machine.
+HWND FocusOfThread(HWND window, HWND expected)
 {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  for (int i = 0; i < 200; ++i)
+  {
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    if (info.hwndFocus == expected) break;
+    Settle(window, 10);
+  }
   return info.hwndFocus;
 }
 
@@ -440,7 +447,7 @@ TEST_F(ScriptDialogWindow, HandlersShowHideFocusRefillAskAndCloseThroughTheExitH
   EXPECT_STREQ(first, "x");
   SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
   Settle(dialog, 50);
-  EXPECT_EQ(FocusOfThread(dialog), list) << "the focus set by the handler, back after the box";
+  EXPECT_EQ(FocusOfThread(dialog, list), list) << "the focus set by the handler, back after the box";
   // dlgClose: the exit handler keeps the dialog the first time and lets it close the second.
   Click(dialog, 1003);
   EXPECT_TRUE(IsWindowVisible(dialog));
