@@ -149,6 +149,12 @@ public:
   }
   BankedRStringT &operator=(BankedRStringT &&source) noexcept
   {
+    // As in the copy: a holder of nothing gives nothing back to the bank.
+    if (!_text.GetRef())
+    {
+      _text = std::move(source._text);
+      return *this;
+    }
     if (this != &source)
     {
       SharedStringLockScope lock;

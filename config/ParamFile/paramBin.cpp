@@ -228,6 +228,7 @@ void ParamValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
     f.Transfer(kind);
   }
   if (!context.TransferTableString(_name, f)) return;
+  if (!f.IsSaving()) Raw::SetFile(context._file);
   if constexpr (Raw::Text) context.TransferValueText(this->_value, ParamEntryPool::IsBlockOf(this, context._pool), f);
   else
   {
@@ -246,6 +247,7 @@ void ParamArrayValueSpec<Raw>::SerializeBin(SerializeBinStream &f)
     uint8_t kind = uint8_t(Raw::KindCode);
     f.Transfer(kind);
   }
+  else Raw::SetFile(context._file);
   if constexpr (Raw::Text) context.TransferValueText(this->_value, ParamEntryPool::IsBlockOf(this, context._pool), f);
   else
   {
@@ -606,12 +608,12 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   context._source = new ParamClassOwnerNoUnload("");
   _pool = ParamEntryPool::ForSource(int64_t(in.GetDataSize()));
   context._pool = _pool;
+  context._file = this;
   _reading = true;
   SerializeBinFile(context, f);
   _reading = false;
   if (f.GetError() == SerializeBinStream::EOK)
   {
-    SetFile(this);
     if (!_evaluator) CreateEvaluator(evaluatorContext);
     _evaluator->LoadState(f);
     if (in.Fail()) f.SetError(LSStructure);

@@ -94,6 +94,50 @@ size_t DecimalPrefix(const char *text)
   return size_t(p - text);
 }
 
+// The value of a text that DecimalPrefix reads whole, when the double nearest to it comes
+// from one exact operation: at most 15 significant digits (exact in a double) scaled by a
+// power of ten up to 1e22 (exact too), so the one rounding of the product or quotient is
+// the rounding strtod makes. Anything else is left to strtod.
+bool QuickDecimal(const char *text, double &value)
+{
+  static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char *p = text;
+  while (IsSpace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  auto take = [&](char c) {
+    if (digits == 0 && c == '0') return true;
+    if (++digits > 15) return false;
+    mantissa = mantissa * 10 + uint64_t(c - '0');
+    return true;
+  };
+  for (; IsDigit(*p); ++p)
+    if (!take(*p)) return false;
+  if (*p == '.')
+    for (++p; IsDigit(*p); ++p, --scale)
+      if (!take(*p)) return false;
+  if (*p == 'e' || *p == 'E')
+  {
+    ++p;
+    bool down = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    int exponent = 0;
+    for (; IsDigit(*p); ++p)
+      if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
+    scale += down ? -exponent : exponent;
+  }
+  double magnitude;
+  if (mantissa == 0) magnitude = 0.0;
+  else if (scale >= 0 && scale <= 22) magnitude = double(mantissa) * Powers[scale];
+  else if (scale < 0 && scale >= -22) magnitude = double(mantissa) / Powers[-scale];
+  else return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 RString FormatBounded(const char *format, double value)
 {
   char buffer[256];
@@ -176,7 +220,8 @@ bool ScanFloat(const char *text, float &value)
   size_t n = DecimalPrefix(text);
   if (n && !text[n])
   {
-    float v = float(std::strtod(text, nullptr));
+    double exact;
+    float v = float(QuickDecimal(text, exact) ? exact : std::strtod(text, nullptr));
     // A number too large for a float would not survive writing and reading back.
     if (std::isfinite(v))
     {

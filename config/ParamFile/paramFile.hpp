@@ -234,6 +234,7 @@ public:
   void SetName(const char *name) { _name = BankedRString(name && *name ? name : nullptr); }
   // Takes a name banked already (an entry made without a name): no bank lookup.
   void SetBankedName(const BankedRString &name) { _name = name; }
+  void SetBankedName(BankedRString &&name) { _name = std::move(name); }
   // Owning classes' names and this one's, "/" after each, or "." before a member name.
   RString GetContext(const char *member = nullptr) const;
 
@@ -966,6 +967,8 @@ struct ParamFileContext
   // each name of the load once (null: every name is banked on its own).
   ParamEntryPool *_pool = nullptr;
   class ParamNameCache *_names = nullptr;
+  // Loads: the file whose evaluator the values read use (null: set afterwards).
+  ParamFile *_file = nullptr;
   // What the cache knew of the last name read through it (loads of version 8): whether
   // it is a word, and its hash with letters folded.
   bool _nameKnown = false;

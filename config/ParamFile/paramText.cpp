@@ -369,7 +369,7 @@ void TypedValue(const char *token, bool quoted, bool expression, ParamFile *file
   if (expression) return sink.Expression(token);
   if (quoted) return sink.Text(token);
   RString evaluated;
-  if (std::strncmp(token, "__EVAL", 6) == 0)
+  if (token[0] == '_' && std::strncmp(token, "__EVAL", 6) == 0)
   {
     Evaluator *evaluator = file ? file->GetEvaluator() : nullptr;
     evaluated = evaluator ? evaluator->EvaluateString(token + 6) : RString(token + 6);
@@ -393,16 +393,20 @@ void SetReadText(Value *value, const char *text, ParamEntryPool *pool)
   else value->ParamRawValue::SetValue(text);
 }
 
+// Hands its name on to the entry it makes: the member's name is counted once, by its entry.
+// Values learn their file as they are made, so that the read needs no pass for it after.
 struct EntrySink
 {
-  const BankedRString &name;
+  BankedRString &name;
+  ParamFile *file;
   ParamEntryPool *pool;
   ParamEntry *made = nullptr;
   template <class Value>
   Value *Make()
   {
     auto *v = new (pool) Value;
-    v->SetBankedName(name);
+    v->SetBankedName(std::move(name));
+    v->SetFile(file);
     made = v;
     return v;
   }
@@ -414,21 +418,23 @@ struct EntrySink
 
 // An entry of the kind made without a name, given the banked one.
 template <class Entry>
-Entry *MakeNamed(const BankedRString &name, ParamEntryPool *pool)
+Entry *MakeNamed(BankedRString name, ParamEntryPool *pool)
 {
   auto *entry = new (pool) Entry(nullptr);
-  entry->SetBankedName(name);
+  entry->SetBankedName(std::move(name));
   return entry;
 }
 
 struct ElementSink
 {
   ParamRawArray &array;
+  ParamFile *file;
   ParamEntryPool *pool;
   template <class Raw>
   void AppendText(const char *text)
   {
     auto *v = new (pool) ParamArrayValueSpec<Raw>;
+    v->SetFile(file);
     SetReadText(v, text, pool);
     array.Append(v);
   }
@@ -504,7 +510,7 @@ int32_t ParamRawArray::Parse(QIStream &in, ParamFile *file, int32_t depth)
       bool any = ReadValueToken(in, token, ",;}", quoted);
       separator = in.Get();
       if (separator == ',' || separator == ';' || any || quoted)
-        TypedValue(token.Data(), quoted, expression, file, ElementSink{*this, ReadPoolOf(file)});
+        TypedValue(token.Data(), quoted, expression, file, ElementSink{*this, file, ReadPoolOf(file)});
     }
     if (separator < 0)
     {
@@ -736,7 +742,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
         ReportSyntaxError(in, "Config: %s: '%c' encountered instead of '='", GetContext(name).Data(), c);
         return 3;
       }
-      auto *array = MakeNamed<ParamArray>(name, pool);
+      auto *array = MakeNamed<ParamArray>(std::move(name), pool);
       if (int32_t result = array->ParamRawArray::Parse(in, file, depth))
       {
         delete array;
@@ -745,7 +751,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       c = SkipSpace(in);
       if (c != ';')
       {
-        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext(name).Data(), c);
+        ReportSyntaxError(in, "%s: '%c' encountered instead of ';'", GetContext(array->GetName()).Data(), c);
         delete array;
         return 3;
       }
@@ -779,7 +785,7 @@ int32_t ParamClass::Parse(QIStream &in, ParamFile *file, int32_t depth)
       PutBack(in, t);
       ReportSyntaxWarning(in, "'%s': Missing ';' at the end of line", GetContext(name).Data());
     }
-    EntrySink sink{name, pool};
+    EntrySink sink{name, file, pool};
     TypedValue(token.Data(), quoted, expression, file, sink);
     AddParsed(sink.made, file, in, hashes, nameHash);
   }
@@ -798,7 +804,6 @@ int32_t ParamFile::ParseStream(QIStream &in, IParamClassSource *source, intptr_t
   int32_t result = ParamClass::Parse(in, this);
   _reading = false;
   _evaluator->End();
-  SetFile(this);
   Ref<IParamClassSource> use(source ? source : new ParamClassOwnerNoUnload(""));
   if (use->CanUnload())
   {

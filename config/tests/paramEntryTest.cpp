@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include "base/Strings/asciiCase.hpp"
@@ -127,6 +129,39 @@ TEST(ParamEntryTest, TextNumberRules)
   ASSERT_TRUE(ScanFloat("db3x", f));
   EXPECT_EQ(f, 1.4125376f);
   EXPECT_THAT(frame.Texts(Kind::Log), ElementsAre("invalid db value db3x"));
+}
+
+// Decimal texts read as the float nearest to strtod's double, whatever their form: short
+// and long mantissas, leading and trailing zeros, signs, exponents near the exact powers
+// of ten and past them, numbers near the float's limits.
+TEST(ParamEntryTest, DecimalTextsReadAsStrtodReadsThem)
+{
+  std::mt19937 random(7);
+  auto digits = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += char('0' + random() % 10);
+    return text;
+  };
+  std::vector<std::string> texts = {"0", "-0", "+0.0", "0.1", "-0.25", "1e22", "1e23", "9007199254740993",
+                                    "123456789012345", "1234567890123456", "0.000000000000000000000001", "3.4028235e38",
+                                    "3.4028236e38", "1.17549435e-38", "1.4e-45", "7e-46", "1e-400", "  2.5", "5.", ".5",
+                                    "1E+5", "1e-0", "00000000000000000000012.5e0003"};
+  const char *signs[] = {"", "-", "+"};
+  for (int i = 0; i < 200000; ++i)
+  {
+    std::string text = signs[random() % 3] + digits(int(random() % 18));
+    if (random() % 2) text += "." + digits(int(random() % 18));
+    if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+    if (random() % 3 == 0) text += (random() % 2 ? "e-" : "e") + std::to_string(random() % 50);
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts)
+  {
+    float read = 0, expected = float(std::strtod(text.c_str(), nullptr));
+    bool isNumber = ScanFloat(text.c_str(), read);
+    ASSERT_EQ(isNumber, std::isfinite(expected)) << text;
+    if (isNumber) { ASSERT_EQ(std::memcmp(&read, &expected, 4), 0) << text << ": " << read << " for " << expected; }
+  }
 }
 
 TEST(ParamEntryTest, TextReadAsIntegerRoundsFloatsWithLogLine)

@@ -227,6 +227,8 @@ TEST(ParamTextTest, EnumAndExecReachTheEvaluator)
       log->push_back(std::string(name) + "=" + std::to_string(int(value)));
     }
     float EvaluateExpression(const RString &text) override { return float(std::atof(text)); }
+    // Doubled, to tell the file's evaluator from a plain reading of the number.
+    float EvaluateFloat(const char *text) override { return 2 * float(std::atof(text)); }
     void Execute(const char *text) override { log->push_back(std::string("exec ") + text); }
   };
   static std::vector<std::string> log;
@@ -243,10 +245,25 @@ TEST(ParamTextTest, EnumAndExecReachTheEvaluator)
   EvaluatorFunctions *old = GEvaluatorFunctions;
   GEvaluatorFunctions = &service;
   ParamFile file;
-  EXPECT_EQ(ParseText(file, "enum Colors { A, B = 10, C }; __EXEC(x = 1); y=C;"), 0);
+  EXPECT_EQ(ParseText(file, "enum Colors { A, B = 10, C }; __EXEC(x = 1); y=C;\n"
+                            "class K { t=\"4 x\"; e=@5; list[]={\"6 x\",{@7}}; };"),
+            0);
+  ParamFile binarized;
+  EXPECT_EQ(LoadBinFrom(binarized, SaveBinOf(file)), 0);
   GEvaluatorFunctions = old;
   EXPECT_THAT(log, ElementsAre("A=0", "B=10", "C=11", "exec x = 1"));
   EXPECT_STREQ((file >> "y")->GetValue().Data(), "C");
+  // Values read as numbers through the evaluator of the file they were read into, from
+  // either form.
+  for (ParamFile *read : {&file, &binarized})
+  {
+    ParamEntryPtr k = *read >> "K";
+    EXPECT_EQ((k >> "t")->GetFloat(), 8.0f);
+    EXPECT_EQ((k >> "e")->GetFloat(), 10.0f);
+    const ParamEntry &list = *(k >> "list");
+    EXPECT_EQ(list[0].GetFloat(), 12.0f);
+    EXPECT_EQ(list[1].GetItem(0)->GetFloat(), 14.0f);
+  }
 }
 
 // A line mark names the file and the number of the line after it, with the name
