@@ -293,20 +293,48 @@ void ObjectData::Triangulate(bool all)
 
 namespace
 {
-// The selected triangles that hold each point, as (point, face) keys in one sorted array:
-// a face's points change only when it becomes a quad, which is never a candidate again,
-// so the index is built once. Any point value works, even one outside the level.
-struct TrianglesByPoint
+// The selected triangles that hold each point, in face order, one list per point laid end
+// to end: a face's points change only when it becomes a quad, which is never a candidate
+// again, so the lists are built once. The faces are asked for from the highest down, so
+// each list's end only moves down: the faces at or above the asking face are cut off as
+// it passes them. A point outside the level holds no listed face.
+class TrianglesByPoint
 {
-  AutoArray<uint64_t> keys;
+  AutoArray<int32_t> _start, _end, _faces;
 
-  static uint64_t Key(int32_t point, int32_t face) { return uint64_t(uint32_t(point)) << 32 | uint32_t(face); }
-  // The faces below `below` that hold the point, as a range of keys.
-  std::pair<const uint64_t *, const uint64_t *> Below(int32_t point, int32_t below) const
+public:
+  TrianglesByPoint(const ObjectData &level, const Selection &selected)
   {
-    const uint64_t *first = std::lower_bound(keys.Data(), keys.Data() + keys.Size(), Key(point, 0));
-    const uint64_t *last = std::lower_bound(first, keys.Data() + keys.Size(), Key(point, below));
-    return {first, last};
+    int32_t points = level.NPoints(), nFaces = level.NFaces();
+    _start.Resize(points + 1);
+    for (int32_t &start : _start) start = 0;
+    auto eachCorner = [&](auto &&visit) {
+      for (int32_t f = 0; f < nFaces; ++f)
+      {
+        const FaceRecord &face = level.Face(f);
+        if (face.n != 3 || !selected.FaceSelected(f)) continue;
+        // A point the face holds twice is listed once.
+        int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
+        for (int32_t p : {p0, p1 != p0 ? p1 : -1, p2 != p0 && p2 != p1 ? p2 : -1})
+          if (p >= 0 && p < points) visit(p, f);
+      }
+    };
+    eachCorner([&](int32_t p, int32_t) { ++_start[p + 1]; });
+    for (int32_t p = 0; p < points; ++p) _start[p + 1] += _start[p];
+    _end.Resize(points);
+    for (int32_t p = 0; p < points; ++p) _end[p] = _start[p];
+    _faces.Resize(_start[points]);
+    eachCorner([&](int32_t p, int32_t f) { _faces[_end[p]++] = f; });
+  }
+  // The faces below `below` that hold the point, lowest first; `below` never grows
+  // between calls.
+  std::pair<const int32_t *, const int32_t *> Below(int32_t point, int32_t below)
+  {
+    if (point < 0 || point >= _end.Size()) return {nullptr, nullptr};
+    int32_t end = _end[point];
+    while (end > _start[point] && _faces[end - 1] >= below) --end;
+    _end[point] = end;
+    return {_faces.Data() + _start[point], _faces.Data() + end};
   }
 };
 } // namespace
@@ -320,19 +348,7 @@ struct TrianglesByPoint
 void ObjectData::Squarize()
 {
   int32_t nFaces = NFaces();
-  TrianglesByPoint index;
-  index.keys.Reserve(nFaces * 3, nFaces * 3);
-  for (int32_t f = 0; f < nFaces; ++f)
-  {
-    const FaceRecord &face = _faces[f];
-    if (face.n != 3 || !_selected.FaceSelected(f)) continue;
-    // A point the face holds twice is listed once.
-    int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
-    index.keys.Add(TrianglesByPoint::Key(p0, f));
-    if (p1 != p0) index.keys.Add(TrianglesByPoint::Key(p1, f));
-    if (p2 != p0 && p2 != p1) index.keys.Add(TrianglesByPoint::Key(p2, f));
-  }
-  std::sort(index.keys.Data(), index.keys.Data() + index.keys.Size());
+  TrianglesByPoint index(*this, _selected);
 
   AutoArray<bool> gone;
   gone.Resize(nFaces);
@@ -343,18 +359,18 @@ void ObjectData::Squarize()
     if (!_selected.FaceSelected(a) || _faces[a].n != 3) continue;
     // A pair needs the face's points at two of its three corners, so it holds the point
     // of one of any two corners: the two corners with the fewest faces are enough.
-    std::pair<const uint64_t *, const uint64_t *> ranges[3];
+    std::pair<const int32_t *, const int32_t *> ranges[3];
     for (int32_t k = 0; k < 3; ++k) ranges[k] = index.Below(_faces[a].vs[k].point, a);
-    auto length = [](const std::pair<const uint64_t *, const uint64_t *> &r) { return r.second - r.first; };
+    auto length = [](const std::pair<const int32_t *, const int32_t *> &r) { return r.second - r.first; };
     std::sort(ranges, ranges + 3, [&](const auto &x, const auto &y) { return length(x) < length(y); });
-    const uint64_t *first0 = ranges[0].first, *last0 = ranges[0].second;
-    const uint64_t *first1 = ranges[1].first, *last1 = ranges[1].second;
+    const int32_t *first0 = ranges[0].first, *last0 = ranges[0].second;
+    const int32_t *first1 = ranges[1].first, *last1 = ranges[1].second;
     while (last0 != first0 || last1 != first1)
     {
       // The next lower face of the two lists, from the top; a face in both (or two
       // corners on one point) is tried once.
-      int32_t b0 = last0 != first0 ? int32_t(uint32_t(last0[-1])) : -1;
-      int32_t b1 = last1 != first1 ? int32_t(uint32_t(last1[-1])) : -1;
+      int32_t b0 = last0 != first0 ? last0[-1] : -1;
+      int32_t b1 = last1 != first1 ? last1[-1] : -1;
       int32_t b = std::max(b0, b1);
       if (b0 == b) --last0;
       if (b1 == b) --last1;
