@@ -1,5 +1,6 @@
 #include "base/BTree/bTree.hpp"
 #include "base/Common/progressBar.hpp"
+#include "base/Containers/groupedLists.hpp"
 #include "model/faceT.hpp"
 #include "model/pointJoins.hpp"
 
@@ -300,16 +301,15 @@ namespace
 // it passes them. A point outside the level holds no listed face.
 class TrianglesByPoint
 {
-  AutoArray<int32_t> _start, _end, _faces;
+  GroupedLists _lists;
+  std::vector<int32_t> _end;
 
 public:
   TrianglesByPoint(const ObjectData &level, const Selection &selected)
   {
-    int32_t points = level.NPoints(), nFaces = level.NFaces();
-    _start.Resize(points + 1);
-    for (int32_t &start : _start) start = 0;
-    auto eachCorner = [&](auto &&visit) {
-      for (int32_t f = 0; f < nFaces; ++f)
+    int32_t points = level.NPoints();
+    _lists.Build(points, [&](auto &&visit) {
+      for (int32_t f = 0; f < level.NFaces(); ++f)
       {
         const FaceRecord &face = level.Face(f);
         if (face.n != 3 || !selected.FaceSelected(f)) continue;
@@ -318,23 +318,18 @@ public:
         for (int32_t p : {p0, p1 != p0 ? p1 : -1, p2 != p0 && p2 != p1 ? p2 : -1})
           if (p >= 0 && p < points) visit(p, f);
       }
-    };
-    eachCorner([&](int32_t p, int32_t) { ++_start[p + 1]; });
-    for (int32_t p = 0; p < points; ++p) _start[p + 1] += _start[p];
-    _end.Resize(points);
-    for (int32_t p = 0; p < points; ++p) _end[p] = _start[p];
-    _faces.Resize(_start[points]);
-    eachCorner([&](int32_t p, int32_t f) { _faces[_end[p]++] = f; });
+    });
+    _end.assign(_lists.start.begin() + 1, _lists.start.end());
   }
   // The faces below `below` that hold the point, lowest first; `below` never grows
   // between calls.
   std::pair<const int32_t *, const int32_t *> Below(int32_t point, int32_t below)
   {
-    if (point < 0 || point >= _end.Size()) return {nullptr, nullptr};
-    int32_t end = _end[point];
-    while (end > _start[point] && _faces[end - 1] >= below) --end;
-    _end[point] = end;
-    return {_faces.Data() + _start[point], _faces.Data() + end};
+    if (point < 0 || size_t(point) >= _end.size()) return {nullptr, nullptr};
+    int32_t first = _lists.start[size_t(point)], end = _end[size_t(point)];
+    while (end > first && _lists.items[size_t(end - 1)] >= below) --end;
+    _end[size_t(point)] = end;
+    return {_lists.items.data() + first, _lists.items.data() + end};
   }
 };
 } // namespace

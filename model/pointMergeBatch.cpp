@@ -33,12 +33,7 @@ void PointMergeBatch::Start()
         if (uint32_t(face.vs[k].point) < uint32_t(n)) visit(face.vs[k].point, f);
     }
   };
-  _first.assign(size_t(n) + 1, 0);
-  eachCorner([&](int32_t p, int32_t) { ++_first[size_t(p) + 1]; });
-  std::partial_sum(_first.begin(), _first.end(), _first.begin());
-  _faces.resize(size_t(_first[size_t(n)]));
-  std::vector<int32_t> fill(_first.begin(), _first.end() - 1);
-  eachCorner([&](int32_t p, int32_t f) { _faces[size_t(fill[size_t(p)]++)] = f; });
+  _facesOfPoint.Build(n, eachCorner);
   _faceStamp.assign(size_t(nFaces), 0);
   _joinedTree.assign(size_t(n) + 1, 0);
   _stamp = 0;
@@ -172,9 +167,9 @@ int32_t PointMergeBatch::Merge(std::vector<int32_t> points)
       int32_t m = r;
       do
       {
-        for (int32_t i = _first[size_t(m)]; i < _first[size_t(m) + 1]; ++i)
+        for (int32_t i = _facesOfPoint.start[size_t(m)]; i < _facesOfPoint.start[size_t(m) + 1]; ++i)
         {
-          int32_t f = _faces[size_t(i)];
+          int32_t f = _facesOfPoint.items[size_t(i)];
           if (_faceStamp[size_t(f)] == _stamp) continue;
           _faceStamp[size_t(f)] = _stamp;
           if (!KeepsSurface(f)) renumber = true;

@@ -12,6 +12,7 @@
 // found at the first merge), the batch renumbers at once, so that face numbers change
 // where they changed before; a face that loses a corner is changed at once, as it was.
 
+#include "base/Containers/groupedLists.hpp"
 #include "base/Math/math3dP.hpp"
 
 #include <cstdint>
@@ -63,8 +64,8 @@ private:
   std::vector<int32_t> _map;
   // The points joined into one, as a ring through each of them.
   std::vector<int32_t> _ring;
-  // The faces that name each point: those of point p at _faces[_first[p]] up to _first[p + 1].
-  std::vector<int32_t> _first, _faces;
+  // The faces that name each point.
+  GroupedLists _facesOfPoint;
   std::vector<int32_t> _faceStamp;
   // The points joined before the running call, as a Fenwick tree over their numbers.
   std::vector<int32_t> _joinedTree;

@@ -2,6 +2,7 @@
 #include "geometry/topology/sharpEdges.hpp"
 
 #include "base/Common/progressBar.hpp"
+#include "base/Containers/groupedLists.hpp"
 #include "geometry/topology/meshEdges.hpp"
 #include "model/faceT.hpp"
 
@@ -24,31 +25,22 @@ void BuildGraph(const ObjectData &level, CEdges &graph)
 
 // Face f's vertex indices as a compact table: offsets into one array, by point or by
 // normal, for the walks that start at a point or a normal.
-struct Incidence
+GroupedLists Incidence(const ObjectData &level, int32_t size, int32_t FaceVertex::*field)
 {
-  std::vector<int32_t> start, faces;
-
-  Incidence(const ObjectData &level, int32_t size, int32_t FaceVertex::*field)
-  {
-    start.assign(size_t(size) + 1, 0);
-    auto each = [&](auto &&visit) {
-      for (int32_t f = 0; f < level.NFaces(); ++f)
+  GroupedLists faces;
+  faces.Build(size, [&](auto &&visit) {
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+    {
+      const FaceRecord &face = level.Face(f);
+      for (int32_t k = 0; k < VertexCount(face); ++k)
       {
-        const FaceRecord &face = level.Face(f);
-        for (int32_t k = 0; k < VertexCount(face); ++k)
-        {
-          int32_t i = face.vs[k].*field;
-          if (uint32_t(i) < uint32_t(size)) visit(i, f);
-        }
+        int32_t i = face.vs[k].*field;
+        if (uint32_t(i) < uint32_t(size)) visit(i, f);
       }
-    };
-    each([&](int32_t i, int32_t) { ++start[i + 1]; });
-    for (int32_t i = 0; i < size; ++i) start[i + 1] += start[i];
-    faces.resize(size_t(start[size]));
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    each([&](int32_t i, int32_t f) { faces[fill[i]++] = f; });
-  }
-};
+    }
+  });
+  return faces;
+}
 } // namespace
 
 void AutoSharpEdges(ObjectData &level, float angle)
@@ -112,7 +104,8 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
   CEdges sharp;
   level.GetSharpEdges(sharp);
   int32_t nPoints = level.NPoints(), nNormals = level.NNormals();
-  Incidence byPoint(level, nPoints, &FaceVertex::point), byNormal(level, nNormals, &FaceVertex::normal);
+  GroupedLists byPoint = Incidence(level, nPoints, &FaceVertex::point),
+               byNormal = Incidence(level, nNormals, &FaceVertex::normal);
 
   groups.Resize(nFaces);
   for (int32_t f = 0; f < nFaces; ++f) groups[f] = 0;
@@ -183,9 +176,9 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
         admitted.push_back(j);
       };
       for (int32_t p : changedPoints)
-        for (int32_t k = byPoint.start[p]; k < byPoint.start[p + 1]; ++k) consider(byPoint.faces[k]);
+        for (int32_t k = byPoint.start[p]; k < byPoint.start[p + 1]; ++k) consider(byPoint.items[k]);
       for (int32_t m : changedNormals)
-        for (int32_t k = byNormal.start[m]; k < byNormal.start[m + 1]; ++k) consider(byNormal.faces[k]);
+        for (int32_t k = byNormal.start[m]; k < byNormal.start[m + 1]; ++k) consider(byNormal.items[k]);
       if (admitted.empty()) break;
       for (int32_t j : admitted) state[j] = 1;
       members.insert(members.end(), admitted.begin(), admitted.end());
@@ -196,7 +189,7 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
     for (int32_t p : touchedPoints)
       for (int32_t k = byPoint.start[p]; k < byPoint.start[p + 1]; ++k)
       {
-        int32_t f = byPoint.faces[k];
+        int32_t f = byPoint.items[k];
         if (state[f] == 0) taken |= groups[f];
       }
     uint32_t bit = 31;
