@@ -119,22 +119,28 @@ void BM_ParseText(benchmark::State &state)
 }
 BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
 
-void BM_ParseTextPeak(benchmark::State &state)
+// The heap's peak during one read of the bytes, against the tree it keeps.
+template <class Read>
+void ReadPeak(benchmark::State &state, const std::string &bytes, Read read)
 {
-  const std::string &text = Text();
   QuietFrame quiet;
   double peak = 0, kept = 0;
   for (auto _ : state)
   {
     ParamFile file;
-    QIStrStream in(text.data(), QFileSize(text.size()));
+    QIStrStream in(bytes.data(), QFileSize(bytes.size()));
     HeapWatch watch;
-    if (file.ParseStream(in) != 0) state.SkipWithError("parse failed");
+    if (read(file, in) != 0) state.SkipWithError("read failed");
     peak = std::max(peak, watch.PeakOverKept());
     kept = watch.KeptMB();
   }
   state.counters["peak_x_tree"] = peak;
   state.counters["tree_MB"] = kept;
+}
+
+void BM_ParseTextPeak(benchmark::State &state)
+{
+  ReadPeak(state, Text(), [](ParamFile &file, QIStream &in) { return file.ParseStream(in); });
 }
 BENCHMARK(BM_ParseTextPeak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -156,20 +162,7 @@ BENCHMARK(BM_LoadBinarized)->Unit(benchmark::kMillisecond);
 
 void BM_LoadBinarizedPeak(benchmark::State &state)
 {
-  const std::string &bytes = Binary();
-  QuietFrame quiet;
-  double peak = 0, kept = 0;
-  for (auto _ : state)
-  {
-    ParamFile file;
-    QIStrStream in(bytes.data(), QFileSize(bytes.size()));
-    HeapWatch watch;
-    if (file.LoadBinStream(in) != 0) state.SkipWithError("load failed");
-    peak = std::max(peak, watch.PeakOverKept());
-    kept = watch.KeptMB();
-  }
-  state.counters["peak_x_tree"] = peak;
-  state.counters["tree_MB"] = kept;
+  ReadPeak(state, Binary(), [](ParamFile &file, QIStream &in) { return file.LoadBinStream(in); });
 }
 BENCHMARK(BM_LoadBinarizedPeak)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
