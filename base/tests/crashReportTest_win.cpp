@@ -39,7 +39,14 @@ DWORD RunCrasher(const char *mode)
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return 0xFFFFFFFF;
-  WaitForSingleObject(process.hProcess, 120000);
+  // The full-memory dump is about 100 MB under Wine and takes over a minute on a busy
+  // machine; the bound only keeps a hung crasher from outliving its test, so that the next
+  // case does not start beside it.
+  if (WaitForSingleObject(process.hProcess, 420000) == WAIT_TIMEOUT)
+  {
+    TerminateProcess(process.hProcess, 0xFFFFFFFD);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   DWORD code = 0xFFFFFFFE;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);

@@ -1,7 +1,8 @@
 // The editor's crash filter under Wine: a program that faults (in a second thread, while
 // holding the heap's lock, with its heap damaged) ends within a bounded time with the
 // exception code, its log lines and, where the heap is usable, its two dumps. The dumps
-// of even a small process take Wine about a minute to write; only one case writes them.
+// of even a small process take Wine about a minute to write, several on a busy machine, so
+// the bounds only catch a hang; only one case writes them.
 #include "classlib/windowsHeader.hpp"
 
 #include "editorTestSupport.hpp"
@@ -86,7 +87,7 @@ TEST_P(CrashFilterTest, EndsTheProgramInBoundedTimeWithTheCodeAndALogLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CrashFilterTest,
-    ::testing::Values(ProbeCase{"thread", 10000, 240000, true, "]Crash: crash dumps written: "},
+    ::testing::Values(ProbeCase{"thread", 10000, 600000, true, "]Crash: crash dumps written: "},
                       ProbeCase{"heaplock", 2000, 60000, false, "]Crash: the crash dump writer stopped making progress"},
                       ProbeCase{"heap", 2000, 60000, false, "]Crash: "}),
     [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.mode); });
@@ -106,7 +107,7 @@ TEST(ScriptCrashFilterTest, AFaultInAScriptRunWritesItsDumpBesideTheScript)
     std::string probe = Beside("crash_probe.exe");
     std::string command = "\"" + probe + "\" " + mode + " \"" + folder + "\\fault.qzvxs\"";
     DWORD code = 0;
-    ASSERT_TRUE(RunProbe(command, 180000, code)) << "the probe hung after its fault";
+    ASSERT_TRUE(RunProbe(command, 420000, code)) << "the probe hung after its fault";
     EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_TRUE(FileExists(dump));
     ::DeleteFileA(dump.c_str());
