@@ -266,7 +266,8 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   {
     Selection points = *level.GetSelection();
     if (!CreatePolygonFromPoints(level, points, nullptr) && GComInt && GComInt->GetModel() == model)
-      GetMessageBox()->ShowMessage("Tessellation failed. Points are not in aligned to a plane.", IMessageBox::Plain);
+      GetMessageBox()->ShowMessage("Tessellation failed. Points are not in aligned to a plane.",
+                                   IMessageBox::Information);
     break;
   }
   case SortTextures: ::SortFacesByTexture(level); break;

@@ -17,7 +17,9 @@ public:
     // An OK button only.
     Plain,
     // An OK button and the error icon.
-    Failure
+    Failure,
+    // An OK button and the information icon: a note that nothing went wrong in the data.
+    Information
   };
   virtual void ShowMessage(const char *text, Kind kind) = 0;
 

@@ -321,6 +321,14 @@ public:
   void TexelStatistics();
   void WeightAutomation();
   void SelectionStore(int32_t id);
+  // The selection menu (32865-32870, 57642): hide, unhide, lock, unlock, select all,
+  // deselect or invert the active level's selection, each one action named after it.
+  // Other ids do nothing. False when no step was made.
+  bool SelectionOperation(int32_t id);
+  // Center Pin (32874): the pin to the mean of the selected points, else of the points
+  // that are not hidden, else to the origin. The pin is the document's and no step of
+  // the history.
+  void CenterPin();
 
   // The UV-set popup (docUVSets.cpp): Add (33519), Delete Active (33520, nothing for set
   // 0), Change ID (33521, asking until an integer of 0 or more or a cancel) and Activate

@@ -104,6 +104,16 @@
 #define ID_FIND_FLAGS 33430
 #define ID_SELECTION_STORE_FIRST 33830
 #define ID_SELECTION_STORE_LAST 33835
+/* The selection menu's rewrites of the current, hidden and locked selections, and the
+   pin put at the centre of the selection. */
+#define ID_SELECTION_HIDE 32865
+#define ID_SELECTION_UNHIDE 32866
+#define ID_SELECTION_LOCK 32867
+#define ID_SELECTION_UNLOCK 32868
+#define ID_SELECTION_DESELECT 32869
+#define ID_SELECTION_INVERT 32870
+#define ID_EDIT_SELECT_ALL 57642
+#define ID_CENTER_PIN 32874
 /* The shape tools' commands of the document. */
 #define ID_SHAPE_EXTRUDE 33085
 #define ID_SHAPE_SHAPE 33097

@@ -9,6 +9,7 @@
 #include "document/handlers/lodCommands.hpp"
 #include "document/handlers/selectionTools.hpp"
 #include "document/selection/selectionCommands.hpp"
+#include "document/transforms/transformCommands.hpp"
 #include "model/lodObject.hpp"
 
 #include <cstdio>
@@ -26,6 +27,19 @@ constexpr int32_t InvertSelectionId = 10011, MakeSelectionId = 10012, SelectUsin
                   CombineSelectionsId = 10085, SquarizeAllId = 10093, UnselectTrianglesId = 10100,
                   NoPointsFoundId = 320;
 constexpr int32_t StoreFirstId = 33830, StoreLastId = 33835;
+
+// The selection menu's commands: the action's string, the operation and its flag.
+struct SelectionMenuCommand
+{
+  int32_t id, nameId, operation;
+  bool flag;
+};
+constexpr SelectionMenuCommand SelectionMenuCommands[] = {
+  {32865, 10005, CISelOperation::HideOrUnhide, true},    {32866, 10007, CISelOperation::HideOrUnhide, false},
+  {32867, 10006, CISelOperation::LockOrUnlock, true},    {32868, 10008, CISelOperation::LockOrUnlock, false},
+  {57642, 10009, CISelOperation::SelectAllOrNone, true}, {32869, 10010, CISelOperation::SelectAllOrNone, false},
+  {32870, 10011, CISelOperation::Invert, false},
+};
 
 std::string SelectUsing(const char *text)
 {
@@ -58,6 +72,32 @@ void DocumentCore::SimpleCommand(int32_t id)
   RefreshViews();
   if (id == 32939 || id == 32940) UpdateEdges();
   // Delete, Remove and Merge also rebind the UV editor once it exists.
+}
+
+bool DocumentCore::SelectionOperation(int32_t id)
+{
+  for (const SelectionMenuCommand &command : SelectionMenuCommands)
+  {
+    if (command.id != id)
+      continue;
+    // Built as a menu command: a selection change alone does not make the model unsaved.
+    bool ran = RunAction(command.nameId, new CISelOperation(command.operation, command.flag, false));
+    RefreshViews();
+    if (_services.host)
+      _services.host->RefreshUVEditor(this);
+    return ran;
+  }
+  return false;
+}
+
+void DocumentCore::CenterPin()
+{
+  Vector3P center = _lodObject->Active() ? CenterPinPosition(*_lodObject->Active()) : Vector3P(0, 0, 0);
+  _pin[0] = center[0];
+  _pin[1] = center[1];
+  _pin[2] = center[2];
+  _pin[3] = 1;
+  RefreshViews();
 }
 
 void DocumentCore::SelectOneSide()

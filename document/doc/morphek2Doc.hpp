@@ -97,6 +97,9 @@ public:
   void OnTransformSwitch(UINT id);
   void OnSimpleCommand(UINT id);
   void OnSelectionStore(UINT id);
+  // Hide, Unhide, Lock, Unlock, Deselect, Invert Selection (32865-32870) and Select All.
+  void OnSelectionOperation(UINT id);
+  void OnSelectAll();
   void OnExtrude();
   void OnShape();
   void OnActivateUVSet(UINT id);

@@ -58,6 +58,10 @@ void CMorphek2Doc::OnSimpleCommand(UINT id) { SimpleCommand(int32_t(id)); }
 
 void CMorphek2Doc::OnSelectionStore(UINT id) { SelectionStore(int32_t(id)); }
 
+void CMorphek2Doc::OnSelectionOperation(UINT id) { SelectionOperation(int32_t(id)); }
+
+void CMorphek2Doc::OnSelectAll() { SelectionOperation(ID_EDIT_SELECT_ALL); }
+
 void CMorphek2Doc::OnExtrude() { Extrude(false); }
 
 void CMorphek2Doc::OnShape() { Extrude(true); }

@@ -3,7 +3,10 @@
 
 #include "base/Common/tgaBytes.hpp"
 #include "base/Strings/asciiCase.hpp"
+#include "model/faceT.hpp"
+#include "model/objectData.hpp"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -110,4 +113,31 @@ bool DecodeBarSize(const std::vector<uint8_t> &value, int32_t &width, int32_t &h
   width = word(0);
   height = word(4);
   return true;
+}
+
+int32_t AddFaceByPoints(ObjectData &level, int32_t n, ...)
+{
+  // Checked before the face exists: a face record has room for four vertices, and a
+  // vertex on a missing point would break every reader of the level.
+  if (n < 3 || n > 4)
+    return -1;
+  int32_t points[4] = {};
+  va_list args;
+  va_start(args, n);
+  for (int32_t i = 0; i < n; ++i)
+    points[i] = va_arg(args, int32_t);
+  va_end(args);
+  for (int32_t i = 0; i < n; ++i)
+    if (points[i] < 0 || points[i] >= level.NPoints())
+      return -1;
+  int32_t index = level.ReserveFaces(1);
+  FaceT face(&level, index);
+  face.SetN(n);
+  for (int32_t i = 0; i < n; ++i)
+  {
+    face.SetPoint(i, points[i]);
+    face.SetNormal(i, 0);
+    face.SetUV(i, 0, 0);
+  }
+  return index;
 }

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+class ObjectData;
+
+// Appends one face of n vertices to the level: vertex i on the i-th point index given
+// behind n, normal 0, texture coordinates (0, 0), no texture; answers the new face's
+// index. A face holds 3 or 4 vertices on points of the level: any other n, or an index
+// that names no point, adds nothing and answers -1.
+int32_t AddFaceByPoints(ObjectData &level, int32_t n, ...);
+
 // The rest of the path behind the root when the path starts with the whole root (case
 // ignored) at a folder boundary (the root ends with '\' or the path goes on with '\'),
 // else the path unchanged; null gives null.

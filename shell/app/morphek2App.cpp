@@ -419,7 +419,9 @@ bool CMorphek2App::MovesAlongNormals() { return GMainFrame && GMainFrame->_moveB
 
 void CMorphek2App::ShowMessage(const char *text, Kind kind)
 {
-  ShowMessageBox(text, kind == Failure ? MB_OK | MB_ICONERROR : MB_OK);
+  ShowMessageBox(text, kind == Failure       ? MB_OK | MB_ICONERROR
+                       : kind == Information ? MB_OK | MB_ICONINFORMATION
+                                             : MB_OK);
 }
 
 bool CMorphek2App::ChooseMergeNearDistance(ObjectData &level, float &distance)

@@ -1,6 +1,7 @@
 // The editor's log file: the service object that turns every report into a log line.
 #include "shell/app/vxAppFuncts.hpp"
 
+#include "base/Strings/stringRes.hpp"
 #include "platform/crashSupport.hpp"
 #include "platform/debugOutput.hpp"
 #include "platform/thread.hpp"
@@ -111,4 +112,16 @@ int32_t SccTextOutput(const char *text, uint32_t type)
   Platform::WriteStandardOutput(line.data(), line.size());
   DiagLog("%s", line.c_str());
   return 0;
+}
+
+void PrintResourceToStdout(uint32_t id, ...)
+{
+  CString format;
+  format.LoadString(id);
+  CString text;
+  va_list args;
+  va_start(args, id);
+  text.FormatV(format, args);
+  va_end(args);
+  Platform::WriteStandardOutput(text, size_t(text.GetLength()));
 }

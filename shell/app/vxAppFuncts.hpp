@@ -53,3 +53,7 @@ std::string FormatSccTextOutput(const char *text, uint32_t type);
 // Writes that line to the standard output, when the process has one, and to the log
 // (as text, never as a format); answers 0.
 int32_t SccTextOutput(const char *text, uint32_t type);
+
+// The string-table text of the id used as the printf format of the arguments, written to
+// the standard output when the process has one; nothing otherwise.
+void PrintResourceToStdout(uint32_t id, ...);

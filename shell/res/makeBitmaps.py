@@ -61,6 +61,9 @@ def tool_bar(name, buttons):
     pixels = canvas(16 * len(buttons), 15, GREY)
     for i, (letters, colour) in enumerate(buttons):
         left = i * 16
+        if callable(letters):  # a picture of its own instead of letters in a frame
+            letters(lambda x, y, c, left=left: pixels[y].__setitem__(left + x, c))
+            continue
         for x in range(left + 1, left + 15):  # a frame of the button's colour
             pixels[1][x] = pixels[13][x] = colour
         for y in range(1, 14):
@@ -71,8 +74,22 @@ def tool_bar(name, buttons):
 
 
 BLUE, GREEN, RED, BROWN, PURPLE = (0, 0, 160), (0, 128, 0), (176, 0, 0), (128, 96, 0), (128, 0, 128)
+
+
+def wires_in_solid(put):  # a filled square with its wire edges and a diagonal drawn over it
+    for y in range(2, 13):
+        for x in range(2, 14):
+            put(x, y, (96, 160, 224))
+    for k in range(2, 14):
+        put(k, 2, (0, 0, 0)), put(k, 12, (0, 0, 0))
+    for k in range(2, 13):
+        put(2, k, (0, 0, 0)), put(13, k, (0, 0, 0)), put(2 + (k - 2) * 11 // 10, k, (0, 0, 0))
+
+
 tool_bar('mainToolBar.bmp', [('N', BLUE), ('O', BLUE), ('S', BLUE), ('<', BROWN), ('>', BROWN), ('OP', PURPLE)])
-tool_bar('viewToolBar.bmp', [('F', GREEN), ('L', GREEN), ('T', GREEN), ('3D', GREEN), ('4', GREEN)])
+# Cell 5 of the view control bar: Wires In Solid.
+tool_bar('viewToolBar.bmp', [('F', GREEN), ('L', GREEN), ('T', GREEN), ('3D', GREEN), ('4', GREEN),
+                             (wires_in_solid, None)])
 tool_bar('editToolBar.bmp', [('O', BLUE), ('F', BLUE), ('V', BLUE), ('P', BLUE), ('^', RED), ('*', RED),
                               ('L', BROWN), ('US', BROWN), ('MN', BROWN), ('LA', RED)])
 tool_bar('selectionToolBar.bmp', [('C', PURPLE), ('-', PURPLE), ('+', PURPLE), ('X', PURPLE), ('CI', PURPLE),

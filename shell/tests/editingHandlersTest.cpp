@@ -31,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -508,4 +510,207 @@ TEST_F(EditingHandlersTest, TheSoftenDialogKeepsItsValuesAndReadsDecimalCommas)
   });
   EXPECT_EQ(GetSoftenDialog().DoModal(), IDCANCEL);
   EXPECT_EQ(range, "0.25") << "the values come back the next time";
+}
+
+namespace
+{
+// How many points and faces of the level the selection holds.
+std::string Counted(const Selection &sel, const ObjectData &level)
+{
+  int32_t points = 0, faces = 0;
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+    points += sel.PointSelected(i) ? 1 : 0;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+    faces += sel.FaceSelected(f) ? 1 : 0;
+  return std::to_string(points) + "/" + std::to_string(faces);
+}
+} // namespace
+
+TEST_F(EditingHandlersTest, SelectionMenuCommandsAreNamedStepsOfTheHistoryBarUndoneAndRedoneThere)
+{
+  HMENU selection = MainPopup("Se&lection");
+  ASSERT_NE(selection, nullptr);
+  const std::string all = std::to_string(Level().NPoints()) + "/" + std::to_string(Level().NFaces());
+  const std::string none = "0/0";
+  // In the order run: the current, hidden and locked selections after each.
+  struct Step
+  {
+    UINT id;
+    const char *menuText, *action;
+    std::string current, hidden, locked;
+  } steps[] = {
+    {ID_EDIT_SELECT_ALL, "Select &All", "Select All", all, none, none},
+    {ID_SELECTION_LOCK, "&Lock Selection", "LockSelection", all, none, all},
+    {ID_SELECTION_UNLOCK, "Unlock", "Unlock Selection", all, none, none},
+    {ID_SELECTION_INVERT, "&Invert Selection", "Invert Selection", none, none, none},
+    {ID_SELECTION_INVERT, "&Invert Selection", "Invert Selection", all, none, none},
+    {ID_SELECTION_HIDE, "&Hide Selection", "Hide Selection", all, all, none},
+    {ID_SELECTION_UNHIDE, "&Unhide", "Unhide Selection", all, none, none},
+    {ID_SELECTION_DESELECT, "&Deselect", "Deselect", none, none, none},
+  };
+  auto state = [] {
+    return Counted(*Level().GetSelection(), Level()) + " " + Counted(*Level().GetHidden(), Level()) + " " +
+           Counted(*Level().GetLocked(), Level());
+  };
+  CListBox &history = GMainFrame->_bars._history._list;
+  ASSERT_EQ(history.GetCount(), 0);
+  ASSERT_EQ(state(), none + " " + none + " " + none);
+  std::vector<std::string> states{state()};
+
+  // The menu holds every command with its text; none needs a selection, and a locked
+  // interface greys them all.
+  for (const Step &step : steps)
+  {
+    char text[64] = {};
+    ::GetMenuStringA(selection, step.id, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, step.menuText);
+    EXPECT_FALSE(Greyed(selection, step.id)) << step.menuText << " with nothing selected";
+  }
+  GMainFrame->_uiLocked = true;
+  for (const Step &step : steps)
+    EXPECT_TRUE(Greyed(selection, step.id)) << step.menuText << " while a script holds the interface";
+  GMainFrame->_uiLocked = false;
+
+  for (const Step &step : steps)
+  {
+    SCOPED_TRACE(step.action);
+    size_t line = states.size() - 1;
+    _driver.Command(step.id);
+    EXPECT_EQ(state(), step.current + " " + step.hidden + " " + step.locked);
+    EXPECT_EQ(GComInt->GetLastActionName(), step.action);
+    ASSERT_EQ(history.GetCount(), int(line + 1));
+    EXPECT_EQ(std::string(history.GetText(int(line))), step.action);
+    EXPECT_EQ(history.GetCurSel(), int(line));
+    EXPECT_FALSE(Greyed(selection, step.id)) << "a selection does not grey it";
+    states.push_back(state());
+  }
+  EXPECT_FALSE(GDocument->IsModified()) << "selection steps leave the model saved";
+
+  // Undo walks back through every state, Redo forward again; the history keeps its lines
+  // and moves its mark.
+  HMENU edit = MainPopup("&Edit");
+  for (size_t i = states.size() - 1; i > 0; --i)
+  {
+    EXPECT_FALSE(Greyed(edit, ID_EDIT_UNDO));
+    _driver.Key(_view->_hWnd, 'Z', true);
+    EXPECT_EQ(state(), states[i - 1]) << "undo to step " << i - 1;
+    EXPECT_EQ(history.GetCount(), int(states.size() - 1));
+  }
+  EXPECT_TRUE(Greyed(edit, ID_EDIT_UNDO)) << "nothing left to undo";
+  for (size_t i = 1; i < states.size(); ++i)
+  {
+    _driver.Key(_view->_hWnd, 'Y', true);
+    EXPECT_EQ(state(), states[i]) << "redo to step " << i;
+    EXPECT_EQ(history.GetCurSel(), int(i - 1));
+  }
+  EXPECT_TRUE(Greyed(edit, ID_EDIT_REDO)) << "nothing left to redo";
+}
+
+TEST_F(EditingHandlersTest, CenterPinFromTheEditMenuPutsThePinAtTheSelectionWithoutAStep)
+{
+  HMENU edit = MainPopup("&Edit");
+  ASSERT_NE(edit, nullptr);
+  char text[64] = {};
+  ::GetMenuStringA(edit, ID_CENTER_PIN, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Center Pin");
+  EXPECT_FALSE(Greyed(edit, ID_CENTER_PIN)) << "nothing selected: the visible points";
+  GDocument->_pin[0] = GDocument->_pin[1] = GDocument->_pin[2] = 9;
+  GDocument->_pin[3] = 0;
+
+  // One corner of the cube selected: the pin goes there.
+  Selection &sel = *Level().GetSelection();
+  sel.SetPointWeight(0, 255);
+  _driver.Command(ID_CENTER_PIN);
+  Vector3P corner = Level().Point(0).Position();
+  EXPECT_FLOAT_EQ(GDocument->_pin[0], corner[0]);
+  EXPECT_FLOAT_EQ(GDocument->_pin[1], corner[1]);
+  EXPECT_FLOAT_EQ(GDocument->_pin[2], corner[2]);
+  EXPECT_EQ(GDocument->_pin[3], 1.0f);
+
+  // Nothing selected: the centre of the points not hidden.
+  sel.Clear();
+  _driver.Command(ID_CENTER_PIN);
+  Vector3P sum(0, 0, 0);
+  for (int32_t i = 0; i < Level().NPoints(); ++i)
+    sum += Level().Point(i).Position();
+  sum *= 1.0f / float(Level().NPoints());
+  EXPECT_NEAR(GDocument->_pin[0], sum[0], 1e-5f);
+  EXPECT_NEAR(GDocument->_pin[1], sum[1], 1e-5f);
+  EXPECT_NEAR(GDocument->_pin[2], sum[2], 1e-5f);
+  EXPECT_EQ(GComInt->GetStepCount(), 0) << "the pin is no step of the history";
+  EXPECT_EQ(GMainFrame->_bars._history._list.GetCount(), 0);
+  EXPECT_TRUE(Greyed(edit, ID_EDIT_UNDO)) << "nothing to undo";
+  EXPECT_FALSE(GDocument->IsModified());
+}
+
+TEST_F(EditingHandlersTest, WiresInSolidIsOnTheViewControlBarEnabledWithFilledFacesAndShowsItsState)
+{
+  CToolBar &bar = GMainFrame->_viewToolBar;
+  auto enabled = [&] { return bar.SendMessage(TB_ISBUTTONENABLED, ID_VIEW_WIRES_IN_SOLID) != 0; };
+  auto checked = [&] { return bar.SendMessage(TB_ISBUTTONCHECKED, ID_VIEW_WIRES_IN_SOLID) != 0; };
+  ASSERT_GE(bar.SendMessage(TB_COMMANDTOINDEX, ID_VIEW_WIRES_IN_SOLID), 0) << "the button is on the bar";
+  _driver.Pump();
+  EXPECT_FALSE(enabled()) << "without filled faces";
+  _driver.Command(ID_VIEW_SOLID_FILL);
+  EXPECT_TRUE(enabled());
+  EXPECT_FALSE(checked());
+  // The button, pressed as the user presses it.
+  RECT button{};
+  int index = int(bar.SendMessage(TB_COMMANDTOINDEX, ID_VIEW_WIRES_IN_SOLID));
+  bar.SendMessage(TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&button));
+  LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  bar.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  bar.PostMessage(WM_LBUTTONUP, 0, at);
+  _driver.Pump();
+  EXPECT_TRUE(_view->_wiresInSolid);
+  EXPECT_TRUE(checked());
+  RECT shot;
+  ::GetWindowRect(bar._hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_view_bar_wires.bmp"));
+  _driver.Command(ID_VIEW_SOLID_FILL);
+  EXPECT_FALSE(enabled()) << "filled faces off again";
+  EXPECT_TRUE(checked()) << "the view keeps its switch";
+}
+
+TEST_F(EditingHandlersTest, TheSelectionMenuAsTheUserOpensIt)
+{
+  HMENU selection = MainPopup("Se&lection");
+  ASSERT_NE(selection, nullptr);
+  RECT frame;
+  ::GetWindowRect(GMainFrame->_hWnd, &frame);
+  bool shot = false;
+  // The menu's own loop runs the step's timer: the picture once the menu is up, then the
+  // menu closes.
+  WhenUp([&] {
+    HWND menu = ::FindWindowA("#32768", nullptr);
+    if (!menu || !::IsWindowVisible(menu))
+      return false;
+    ::UpdateWindow(menu);
+    RECT area;
+    ::GetWindowRect(menu, &area);
+    area.left = frame.left;
+    area.top = frame.top;
+    shot = SaveScreenShot(area, "shell_selection_menu.bmp");
+    ::EndMenu();
+    return true;
+  });
+  // Should the step never run, the menu is closed with Esc after 20 s instead of hanging.
+  std::atomic<bool> closed{false};
+  std::thread guard([&closed] {
+    for (int i = 0; i < 400 && !closed; ++i)
+      ::Sleep(50);
+    while (!closed)
+    {
+      if (HWND menu = ::FindWindowA("#32768", nullptr))
+        ::PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      ::Sleep(200);
+    }
+  });
+  ::SendMessageA(GMainFrame->_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(selection), 1);
+  ::TrackPopupMenu(selection, TPM_LEFTALIGN | TPM_TOPALIGN, frame.left + 120, frame.top + 60, 0, GMainFrame->_hWnd,
+                   nullptr);
+  closed = true;
+  guard.join();
+  _driver.Pump();
+  EXPECT_TRUE(shot);
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,4 +215,80 @@ TEST_F(MainFrameTest, TheAutosaveTimerWritesTheBackupCopyEveryPeriod)
   GConfig->SetString("0", 1016, false);
   GConfig->SetString("", 1017, false);
   (void)frame;
+}
+
+// The texts the user reads in the menus and messages, as the editor's resources hold
+// them: a row per text, each a menu item's (by its command) or a string's (by its id).
+TEST(EditorTexts, MenusAndStringsHoldTheirTextsAsTheyStand)
+{
+  HMODULE module = ::GetModuleHandleA(nullptr);
+  HMENU menu = ::LoadMenuA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
+  ASSERT_NE(menu, nullptr);
+  struct Row
+  {
+    bool isMenu;
+    UINT id;
+    const char *text;
+  } rows[] = {
+    // The Window menu's bar toggles.
+    {true, 32795, "Four views (F,L,T,3D]"},
+    {true, 59392, "Main T&oolbar"},
+    {true, 32784, "Vie&w Control Bar"},
+    {true, 32834, "Edit Toolbar"},
+    {true, 33157, "S&election Operators"},
+    {true, 33415, "Sou&rce Control"},
+    {true, 59393, "&Status Bar"},
+    {true, 32835, "&Lods"},
+    {true, 32860, "Name&d Selections"},
+    {true, 32877, "&History"},
+    {true, 33040, "&Animations"},
+    {true, 32771, "&Named Properties"},
+    {true, 33067, "&Mass"},
+    {true, 32852, "&Current position"},
+    {true, 33114, "Measuring"},
+    {true, 33087, "Extrude Segments"},
+    {true, 32775, "&Texture Library"},
+    {true, 33286, "Resource L&ibrary"},
+    // The selection commands and the pin.
+    {true, 32865, "&Hide Selection"},
+    {true, 32866, "&Unhide"},
+    {true, 32867, "&Lock Selection"},
+    {true, 32868, "Unlock"},
+    {true, 57642, "Select &All"},
+    {true, 32869, "&Deselect"},
+    {true, 32870, "&Invert Selection"},
+    {true, 32874, "Center Pin"},
+    // Their actions, and the messages that break their lines for a message box.
+    {false, 10005, "Hide Selection"},
+    {false, 10006, "LockSelection"},
+    {false, 10007, "Unhide Selection"},
+    {false, 10008, "Unlock Selection"},
+    {false, 10009, "Select All"},
+    {false, 10010, "Deselect"},
+    {false, 10011, "Invert Selection"},
+    {false, 10027, "Map using speherical coordinates"},
+    {false, 10060, "Half Rate Animation"},
+    {false, 10061, "From Matrices"},
+    {false, 336, "IMPORT FAILED: Parse error in ASF file \"%1\" at:\r\n\r\n>error< %2"},
+    {false, 337, "IMPORT FAILED: Parse error in AMC file \"%1\" at:\r\n\r\n>error< %2"},
+    {false, 471, "You are starting a macro command on unsaved document. It is strongly recomended to save your work "
+                 "before you start the macro.\r\n\r\nDo you REALLY want to continue with UNSAVED document?"},
+    // The view control bar's button: its prompt and tip.
+    {false, 33252, "Wires In Solid\nWires In Solid"},
+  };
+  for (const Row &row : rows)
+  {
+    char text[512] = {};
+    if (row.isMenu)
+    {
+      // The short-cut behind a tab is the key table's, not the text's.
+      ::GetMenuStringA(menu, row.id, text, sizeof text, MF_BYCOMMAND);
+      if (char *tab = std::strchr(text, '\t'))
+        *tab = 0;
+    }
+    else
+      ::LoadStringA(module, row.id, text, sizeof text);
+    EXPECT_STREQ(text, row.text) << (row.isMenu ? "menu item " : "string ") << row.id;
+  }
+  ::DestroyMenu(menu);
 }

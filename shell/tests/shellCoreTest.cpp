@@ -7,6 +7,8 @@
 #include "shell/app/vxAppFuncts.hpp"
 
 #include "base/tests/support/testFiles.hpp"
+#include "model/faceT.hpp"
+#include "model/objectData.hpp"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,47 @@ TEST(TgaFile, HeaderAndFooterBytes)
   EXPECT_EQ(bytes[18 + 2], 3);
   EXPECT_EQ(bytes[18 + 17], 8);
   EXPECT_EQ(bytes.substr(36), std::string("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26));
+}
+
+TEST(ModelHelpers, AddFaceByPointsAppendsOneFaceOnTheGivenPointsAndRefusesWhatNoFaceCanHold)
+{
+  ObjectData level;
+  for (int32_t i = 0; i < 5; ++i)
+    level.NewPoint()->SetPosition(Vector3P(float(i), 0, 0));
+  EXPECT_EQ(AddFaceByPoints(level, 4, 3, 1, 0, 2), 0);
+  EXPECT_EQ(AddFaceByPoints(level, 3, 4, 2, 1), 1);
+  ASSERT_EQ(level.NFaces(), 2);
+  FaceT quad(&level, 0), triangle(&level, 1);
+  EXPECT_EQ(quad.N(), 4);
+  EXPECT_EQ(triangle.N(), 3);
+  const int32_t quadPoints[] = {3, 1, 0, 2}, trianglePoints[] = {4, 2, 1};
+  for (int32_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(quad.GetPoint(i), quadPoints[i]) << i;
+    EXPECT_EQ(quad.GetNormal(i), 0) << i;
+    EXPECT_EQ(quad.GetU(i), 0.0f) << i;
+    EXPECT_EQ(quad.GetV(i), 0.0f) << i;
+  }
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(triangle.GetPoint(i), trianglePoints[i]) << i;
+  EXPECT_TRUE(quad.GetTexture().IsEmpty());
+  // A face record holds four vertices, and each must name a point of the level.
+  EXPECT_EQ(AddFaceByPoints(level, 5, 0, 1, 2, 3, 4), -1) << "five vertices";
+  EXPECT_EQ(AddFaceByPoints(level, 2, 0, 1), -1) << "no face of two vertices";
+  EXPECT_EQ(AddFaceByPoints(level, 3, 0, 1, 5), -1) << "point 5 does not exist";
+  EXPECT_EQ(AddFaceByPoints(level, 3, -1, 1, 2), -1) << "a negative index";
+  EXPECT_EQ(level.NFaces(), 2) << "a refused face adds nothing";
+}
+
+TEST(StandardOutput, AStringTableTextIsFormattedWithItsArgumentsAndWrittenAsItIs)
+{
+  // 10004 is 'Select using "%s"'; the argument is never read as a format.
+  ::testing::internal::CaptureStdout();
+  PrintResourceToStdout(10004, "50% %s");
+  PrintResourceToStdout(240, 8, 6, "???", 1, 2, 3);
+  std::string written = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(written, "Select using \"50% %s\"Points: 8, Faces: 6, Sections: ???, Selected points: 1, "
+                     "Selected faces: 2, Size on disk: 3 KB");
 }
 
 namespace

@@ -1175,3 +1175,89 @@ TEST_F(EditingHandlers, TexelSelectionIsOneStepOfSelectThenPointsFromFaces)
   EXPECT_EQ(interp.GetStepCount(), 1);
   EXPECT_EQ(interp.GetLastActionName(), "Select using \"\"");
 }
+
+// ---------------------------------------------------------------------------------------
+// The selection menu and Center Pin.
+
+TEST_F(EditingHandlers, EachSelectionMenuCommandIsOneNamedUndoableStepThatLeavesTheModelSaved)
+{
+  // The strip's quads (points 0-7, faces 0-2) share no point with the lone triangle, so
+  // hiding them keeps every selected point.
+  const char *strip = "########...|###.";
+  const char *none = "...........|....";
+  struct Case
+  {
+    int32_t id;
+    const char *action;
+    const char *current, *hidden, *locked;                 // before
+    const char *currentAfter, *hiddenAfter, *lockedAfter;  // after
+  } cases[] = {
+    {ID_SELECTION_HIDE, "Hide Selection", strip, none, none, strip, strip, none},
+    {ID_SELECTION_UNHIDE, "Unhide Selection", "##.........|#...", strip, none, "##.........|#...",
+     "..######...|.##.", none},
+    {ID_SELECTION_LOCK, "LockSelection", strip, none, none, strip, none, strip},
+    {ID_SELECTION_UNLOCK, "Unlock Selection", "..##.......|....", none, strip, "..##.......|....", none,
+     "##..####...|###."},
+    {ID_EDIT_SELECT_ALL, "Select All", "#..........|....", none, none, "###########|####", none, none},
+    {ID_SELECTION_DESELECT, "Deselect", strip, none, none, none, none, none},
+    {ID_SELECTION_INVERT, "Invert Selection", strip, none, none, "........###|...#", none, none},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.action);
+    // Undo puts a copy of the level in place: it is looked up afresh each time.
+    ObjectData &level = *Level();
+    SetSel(*level.GetSelection(), std::string(c.current).substr(0, 11), std::string(c.current).substr(12));
+    SetSel(*level.GetHidden(), std::string(c.hidden).substr(0, 11), std::string(c.hidden).substr(12));
+    SetSel(*level.GetLocked(), std::string(c.locked).substr(0, 11), std::string(c.locked).substr(12));
+    document.GetModel()->ClearDirty();
+    interp.Reset(document.GetModel());
+    auto state = [&] {
+      const ObjectData &now = *Level();
+      return SelText(*now.GetSelection(), now) + " " + SelText(*now.GetHidden(), now) + " " +
+             SelText(*now.GetLocked(), now);
+    };
+    std::string before = state();
+    std::string after = std::string(c.currentAfter) + " " + c.hiddenAfter + " " + c.lockedAfter;
+
+    EXPECT_TRUE(document.SelectionOperation(c.id));
+    EXPECT_EQ(state(), after);
+    EXPECT_EQ(interp.GetStepCount(), 1);
+    EXPECT_EQ(interp.GetLastActionName(), c.action);
+    EXPECT_FALSE(document.GetModel()->IsDirty()) << "a selection change alone is nothing to save";
+    ASSERT_EQ(interp.Undo(), 0);
+    EXPECT_EQ(state(), before) << "undone";
+    ASSERT_EQ(interp.Redo(), 0);
+    EXPECT_EQ(state(), after) << "redone";
+  }
+  // An id outside the menu's makes no step.
+  interp.Reset(document.GetModel());
+  EXPECT_FALSE(document.SelectionOperation(ID_SELECT_ONE_SIDE));
+  EXPECT_EQ(interp.GetStepCount(), 0);
+}
+
+TEST_F(EditingHandlers, CenterPinGoesToTheSelectionThenTheVisiblePointsThenTheOriginAndIsNoStep)
+{
+  ObjectData &level = *Level();
+  document._pin[3] = 0;
+  // Points 8, 9, 10 of the triangle: (5, 0), (6, 0), (5, 1).
+  SetSel(*level.GetSelection(), "........###", "");
+  document.CenterPin();
+  EXPECT_NEAR(document._pin[0], 16.0f / 3, 1e-5f);
+  EXPECT_NEAR(document._pin[1], 1.0f / 3, 1e-5f);
+  EXPECT_EQ(document._pin[2], 0.0f);
+  EXPECT_EQ(document._pin[3], 1.0f);
+  // Nothing selected: the points not hidden (the strip's 0-7, mean (1.5, 0.5)).
+  level.GetSelection()->Clear();
+  SetSel(*level.GetHidden(), "........###", "...#");
+  document.CenterPin();
+  EXPECT_NEAR(document._pin[0], 1.5f, 1e-5f);
+  EXPECT_NEAR(document._pin[1], 0.5f, 1e-5f);
+  // Every point hidden: the origin.
+  SetSel(*level.GetHidden(), "###########", "####");
+  document.CenterPin();
+  EXPECT_EQ(document._pin[0], 0.0f);
+  EXPECT_EQ(document._pin[1], 0.0f);
+  EXPECT_EQ(document._pin[2], 0.0f);
+  EXPECT_EQ(interp.GetStepCount(), 0) << "the pin is the document's, no step of the history";
+}
