@@ -2,6 +2,7 @@
 // pictures, material groups and smoothing groups.
 #include "formats/export3ds.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "formats/meshRules.hpp"
 #include "formats/pathText.hpp"
 #include "formats/tgaWriter.hpp"
@@ -280,7 +281,13 @@ std::unique_ptr<C3dsMaster> C3dsExport::Build(const ObjectData &source, const ch
   double scale = double(std::clamp<int64_t>(options.masterScale, 1, 2147483647));
   std::vector<BuiltObject> objects;
   bool divided = false;
-  for (int32_t first = 0;; ++first)
+  // Three steps: the objects (one inner step per face), the materials, the smoothing
+  // groups.
+  ProgressBar<int> progress(3);
+  progress.AdvanceNext(1);
+  progress.SetMessage(TextCreatingObjects);
+  int32_t first = 0;
+  for (ProgressBar<int> faceProgress(nFaces);; ++first)
   {
     while (first < nFaces && exported[size_t(first)]) ++first;
     if (first >= nFaces) break;
@@ -295,6 +302,7 @@ std::unique_ptr<C3dsMaster> C3dsExport::Build(const ObjectData &source, const ch
       faces.resize(faces.size() / 2);
       divided = true;
     }
+    faceProgress.AdvanceNext(int32_t(faces.size()));
     objects.emplace_back();
     BuildObject(level, faces, int32_t(objects.size()), scale, objects.back());
     for (int32_t f : faces) exported[size_t(f)] = 1;
@@ -306,8 +314,10 @@ std::unique_ptr<C3dsMaster> C3dsExport::Build(const ObjectData &source, const ch
 
   // Materials: one per texture whose file is there, with the pictures beside the file.
   std::vector<std::unique_ptr<C3dsChunk>> materials;
+  progress.AdvanceNext(1);
   if (options.createMaterials)
   {
+    progress.SetMessage(TextCreatingMaterials);
     std::set<std::string> names;
     for (int32_t f = 0; f < nFaces; ++f)
       if (*level.Face(f).texture.Data()) names.insert(level.Face(f).texture.Data());
@@ -375,8 +385,10 @@ std::unique_ptr<C3dsMaster> C3dsExport::Build(const ObjectData &source, const ch
     }
   }
 
+  progress.AdvanceNext(1);
   if (options.smoothGroups)
   {
+    progress.SetMessage(TextCreatingSmoothGroups);
     AutoArray<uint32_t> masks;
     FormatsMesh::GetSmoothGroups(level, masks);
     for (BuiltObject &object : objects)

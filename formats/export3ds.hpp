@@ -50,6 +50,11 @@ public:
   // An object holds at most this many faces; a larger one is halved until it fits, so
   // that its vertices (three per face before welding) fit the 16-bit indices.
   static constexpr int32_t MaxObjectFaces = 21666;
+  // The string-table texts of the progress: "Creating 3DS objects.", "Creating 3DS
+  // materials.", "Creating smooth groups.".
+  static constexpr int32_t TextCreatingObjects = 520;
+  static constexpr int32_t TextCreatingMaterials = 521;
+  static constexpr int32_t TextCreatingSmoothGroups = 522;
 
   // Builds the file's tree from the level. path is the output (for the texture names and
   // the folder beside it); textureRoot is the folder the face texture names are relative

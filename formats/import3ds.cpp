@@ -1,6 +1,7 @@
 // Reads a 3D Studio scene, evaluates its nodes and imports them into a model's levels.
 #include "formats/import3ds.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "formats/leRead.hpp"
 #include "formats/meshRules.hpp"
 #include "model/lodObject.hpp"
@@ -293,7 +294,15 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
     Clear();
     return false;
   };
+  // Reading the tree takes the first 60 of 100 steps, the nodes the rest.
+  ProgressBar<int> progress(100);
+  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
+  progress.AdvanceNext(60);
+  progress.SetMessage(TextReading);
   if (!_root.ReadFile(data, size)) return fail("Invalid 3DS file");
+  progress.AdvanceNext(40);
+  progress.SetMessage(TextExamining);
+  if (progress.IsStopRequested()) return fail(std::string());
   _meshData = _root.Find(C3dsMeshData);
   if (!_meshData) return fail("Missing MDATA section");
   // The keyframe data places the objects its nodes name; a file without it (our own
@@ -357,8 +366,11 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
   if (_frameCount > MaxFrames || _frameCount * int64_t(_nodes.size()) > MaxMatrices)
     return fail("Invalid keyframe segment: too many frames.");
 
+  ProgressBar<int> nodeProgress(int32_t(_nodes.size()));
   for (size_t i = 0; i < _nodes.size(); ++i)
   {
+    nodeProgress.AdvanceNext(1);
+    if (nodeProgress.IsStopRequested()) return fail(std::string());
     C3dsNode &node = _nodes[i];
     node.frames.assign(size_t(_frameCount), C3dsMatrix::Identity());
     if (i >= nodeChunks.size()) continue;
@@ -419,12 +431,54 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
     messages.push_back("Frame range is invalid.");
     return false;
   }
+  _stopped = false;
+  // What a stop must take back: the levels made for the import, and each level that was
+  // there as it was before the first node went into it.
+  std::vector<ObjectData *> inserted;
+  std::vector<std::pair<ObjectData *, ObjectData>> before;
+  const int32_t activeBefore = model.ActiveIndex();
+  const size_t messagesBefore = messages.size();
+  auto takeBack = [&] {
+    // The nodes skipped so far are no news once nothing was imported.
+    messages.resize(messagesBefore);
+    for (auto &[level, copy] : before) *level = copy;
+    for (ObjectData *level : inserted)
+      for (int32_t i = 0; i < model.NLevels(); ++i)
+        if (model.Level(i) == level)
+        {
+          model.DeleteLevel(i);
+          break;
+        }
+    model.SetActive(activeBefore);
+    _stopped = true;
+    return false;
+  };
+  ProgressBar<int> progress(int32_t(_nodes.size()) + 1);
+  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
   std::vector<ObjectData *> touched;
   std::vector<PlacedNode> placed;
   for (const C3dsNode &node : _nodes)
   {
+    progress.AdvanceNext(1);
+    if (progress.IsStopRequested()) return takeBack();
     int32_t index = model.FindLevelExact(node.resolution);
-    if (index < 0) index = model.InsertLevel(new ObjectData, node.resolution);
+    if (index >= 0 && node.mesh && std::find(touched.begin(), touched.end(), model.Level(index)) == touched.end())
+    {
+      bool saved = false;
+      for (auto &entry : before) saved = saved || entry.first == model.Level(index);
+      bool made = std::find(inserted.begin(), inserted.end(), model.Level(index)) != inserted.end();
+      if (!saved && !made) before.emplace_back(model.Level(index), *model.Level(index));
+    }
+    if (index < 0)
+    {
+      auto *level = new ObjectData;
+      index = model.InsertLevel(level, node.resolution);
+      // A full stack does not take the level.
+      if (index >= 0)
+        inserted.push_back(level);
+      else
+        delete level;
+    }
     if (index < 0)
     {
       char text[96];
@@ -436,6 +490,7 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
     ObjectData &level = *model.Level(index);
     int32_t first = level.NPoints();
     std::string error = ImportNode(level, node, options, converted);
+    if (_stopped) return takeBack();
     if (!error.empty())
     {
       messages.push_back(std::move(error));
@@ -445,6 +500,7 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
     if (std::find(touched.begin(), touched.end(), &level) == touched.end()) touched.push_back(&level);
   }
   // The phases of each level at once: a node's points take their frames' matrices.
+  progress.AdvanceNext(1);
   for (ObjectData *level : touched) ApplyPhases(*level, placed, options);
   for (ObjectData *level : touched)
   {
@@ -477,7 +533,13 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
     if (!l.InvertAffine(inverse)) inverse = C3dsMatrix::Identity();
   }
 
-  // The node's geometry is built aside and merged into the level in one step.
+  // The node's geometry is built aside and merged into the level in one step; until
+  // then a stop leaves the level as it was. Three steps: points, faces and mapping,
+  // optimizing the faces.
+  const char *name = node.name.c_str();
+  ProgressBar<int> progress(3);
+  progress.AdvanceNext(1);
+  progress.SetMessage(TextOptimizingPoints, name);
   ObjectData part;
   int32_t nVertices = vertexList->Count();
   std::vector<int32_t> vertexMap(static_cast<size_t>(nVertices));
@@ -486,6 +548,11 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
   WeldGrid grid(options.noMerge ? 0 : size_t(nVertices));
   for (int32_t i = 0; i < nVertices; ++i)
   {
+    if (progress.IsStopRequested())
+    {
+      _stopped = true;
+      return std::string();
+    }
     const C3dsPoint &v = vertexList->Item(i);
     float in[3] = {v.x, v.y, v.z}, out[3];
     inverse.Transform(in, out);
@@ -506,6 +573,8 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
 
   // Faces whose corners lie outside the vertex list are left out; faceMap takes a face
   // of the file to its face in the level.
+  progress.AdvanceNext(1);
+  progress.SetMessage(TextBuildingFaces, name);
   int32_t nFaces = faceList->Count();
   std::vector<int32_t> faceMap(size_t(nFaces), -1);
   std::vector<int32_t> fileFace;
@@ -585,6 +654,13 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
   }
 
   // Faces with two corners on one point go; the others stay selected.
+  progress.AdvanceNext(1);
+  progress.SetMessage(TextOptimizingFaces, name);
+  if (progress.IsStopRequested())
+  {
+    _stopped = true;
+    return std::string();
+  }
   Selection degenerate(&part);
   degenerate.Validate();
   bool anyDegenerate = false;
@@ -600,6 +676,11 @@ std::string C3dsScene::ImportNode(ObjectData &level, const C3dsNode &node, const
     selected.Validate();
     for (int32_t f = 0; f < part.NFaces(); ++f) selected.SetFaceFlagRaw(f, 1);
     part.Squarize();
+  }
+  if (progress.IsStopRequested())
+  {
+    _stopped = true;
+    return std::string();
   }
 
   level.Merge(part, node.createSelection ? node.name.c_str() : nullptr);
@@ -619,8 +700,16 @@ void C3dsScene::ApplyPhases(ObjectData &level, const std::vector<PlacedNode> &pl
   conversion.m[9] = s;
   conversion.m[10] = 0;
   int64_t frames = options.lastFrame - options.firstFrame + 1;
+  ProgressBar<int> progress{int32_t(frames)};
+  for (const PlacedNode &p : placed)
+    if (p.level == &level)
+    {
+      progress.SetMessage(TextBuildingAnimations, p.node->name.c_str());
+      break;
+    }
   for (int64_t f = 0; f < frames; ++f)
   {
+    progress.AdvanceNext(1);
     // One phase per frame of the range; new phases continue the times of the last two.
     if (f >= level.NAnimations())
     {

@@ -75,18 +75,31 @@ public:
   // from a file cannot ask for more memory than this.
   static constexpr int64_t MaxFrames = 65536;
   static constexpr int64_t MaxMatrices = int64_t(1) << 21;
+  // The string-table texts of the progress: "Reading 3DS file", "Examining 3DS file" and
+  // the stages of each mesh, "Importing mesh %s. ..." with the node's name.
+  static constexpr int32_t TextReading = 523;
+  static constexpr int32_t TextExamining = 524;
+  static constexpr int32_t TextOptimizingPoints = 525;
+  static constexpr int32_t TextBuildingFaces = 526;
+  static constexpr int32_t TextOptimizingFaces = 527;
+  static constexpr int32_t TextBuildingAnimations = 528;
 
   // Reads the file's tree and evaluates every node: the keyframe nodes in file order, then
   // the mesh objects none of them names. False with the message in error (the scene is
-  // then empty); "No objects in 3DS file." when there is neither.
+  // then empty); "No objects in 3DS file." when there is neither; an empty error when the
+  // user stopped the reading.
   [[nodiscard]] bool Load(const uint8_t *data, size_t size, std::string &error);
   [[nodiscard]] bool LoadFile(const char *path, std::string &error);
 
   // Imports every node into its level of the model. False, with "Frame range is
   // invalid." in messages and nothing changed, when the range is outside the segment;
+  // false, with the model as it was, when the user stopped it (Stopped() tells);
   // otherwise true, with a message for every node that was skipped.
   [[nodiscard]] bool Import(LODObject &model, const Import3dsOptions &options, const I3dsTextureLookup *converted,
                             std::vector<std::string> &messages);
+
+  // The last Import was stopped by the user.
+  bool Stopped() const { return _stopped; }
 
   std::vector<C3dsNode> &Nodes() { return _nodes; }
   uint32_t SegmentFirst() const { return _segFirst; }
@@ -123,6 +136,7 @@ private:
   std::vector<C3dsNode> _nodes;
   uint32_t _segFirst = 0, _segLast = 0;
   int64_t _frameCount = 0;
+  bool _stopped = false;
   // The first material of each name and its texture map's file name.
   std::unordered_map<std::string, std::string> _materialMaps;
 };

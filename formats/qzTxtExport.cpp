@@ -1,6 +1,7 @@
 // Writes a model in the universal text model format.
 #include "formats/qzTxtExport.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "base/Strings/numberText.hpp"
 #include "formats/meshRules.hpp"
 #include "formats/qzTxtCommon.hpp"
@@ -184,9 +185,14 @@ std::string QzTXT::WriteText(int32_t mode, const LODObject &model)
     w.LineEnd();
     w.LineEnd();
   }
+  // The points and faces of every level: each level is a step of its points and faces.
+  int64_t total = 0;
+  for (int32_t i = 0; i < model.NLevels(); ++i) total += int64_t(model.Level(i)->NPoints()) + model.Level(i)->NFaces();
+  ProgressBar<int64_t> progress(total);
   for (int32_t i = 0; i < model.NLevels(); ++i)
   {
     const ObjectData &level = *model.Level(i);
+    progress.AdvanceNext(int64_t(level.NPoints()) + level.NFaces());
     w.Word(KwLod);
     w.Float(model.Resolution(i));
     w.LineEnd();

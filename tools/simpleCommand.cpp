@@ -1,6 +1,7 @@
 // The parameterless mesh operations.
 #include "tools/simpleCommand.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/commands/comIntPorts.hpp"
 #include "geometry/checks/meshChecks.hpp"
@@ -92,13 +93,21 @@ void SmoothEdges(ObjectData &level)
 // the same list as inserting them one by one, in linear time. Each array is counted
 // before it is filled: fresh memory costs a page fault per page touched, so none grows
 // by steps.
-void SharpEdges(ObjectData &level)
+//
+// The progress counts the faces of the first pass, and the user may stop until the edges
+// go into the level: a stopped run changes nothing and answers false.
+bool SharpEdges(ObjectData &level)
 {
   const Selection &sel = *level.GetSelection();
-  int32_t nPoints = level.NPoints();
+  int32_t nPoints = level.NPoints(), nFaces = level.NFaces();
+  ProgressBar<int> progress(nFaces);
+  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
+  bool counting = true;
   auto eachEdge = [&](auto &&visit) {
-    for (int32_t f = 0; f < level.NFaces(); ++f)
+    for (int32_t f = 0; f < nFaces; ++f)
     {
+      if (counting) progress.AdvanceNext(1);
+      if (progress.IsStopRequested()) return false;
       const FaceRecord &face = level.Face(f);
       for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
       {
@@ -106,15 +115,17 @@ void SharpEdges(ObjectData &level)
         if (sel.PointSelected(a) && sel.PointSelected(b)) visit(std::min(a, b), std::max(a, b));
       }
     }
+    return true;
   };
   // Selected points lie inside the level, so the lower point is a safe bucket index.
   // bucket[a] counts a's edges, then (summed) ends a's bucket, then (filled from the end)
   // starts it: a's upper points are upper[bucket[a] .. bucket[a + 1]).
   std::vector<int32_t> bucket(size_t(nPoints) + 1, 0);
-  eachEdge([&](int32_t a, int32_t) { ++bucket[size_t(a)]; });
+  if (!eachEdge([&](int32_t a, int32_t) { ++bucket[size_t(a)]; })) return false;
+  counting = false;
   for (int32_t p = 0; p < nPoints; ++p) bucket[size_t(p) + 1] += bucket[size_t(p)];
   std::vector<int32_t> upper(static_cast<size_t>(bucket[size_t(nPoints)]));
-  eachEdge([&](int32_t a, int32_t b) { upper[size_t(--bucket[size_t(a)])] = b; });
+  if (!eachEdge([&](int32_t a, int32_t b) { upper[size_t(--bucket[size_t(a)])] = b; })) return false;
 
   std::vector<SharpEdge> edges;
   edges.reserve(upper.size());
@@ -127,8 +138,10 @@ void SharpEdges(ObjectData &level)
     for (auto b = first; b != last; ++b)
       if (level.FindSharpEdge(a, *b) < 0) edges.push_back(SharpEdge{a, *b});
   }
+  if (progress.IsStopRequested()) return false;
   if (!edges.empty()) level.AddSharpEdges(edges.data(), int32_t(edges.size()));
   level.RecalcNormals();
+  return true;
 }
 
 void NewFace(ObjectData &level)
@@ -253,7 +266,10 @@ int32_t CISimpleCommand::Execute(LODObject *model)
     break;
   case MergeSelected: ::MergeSelected(level); break;
   case SmoothEdges: ::SmoothEdges(level); break;
-  case SharpEdges: ::SharpEdges(level); break;
+  case SharpEdges:
+    // Stopped by the user: the interpreter takes the action back.
+    if (!::SharpEdges(level)) return Stopped;
+    break;
   case NewFace: ::NewFace(level); break;
   case PinCull: level.PinCull(PinSource() ? PinSource()() : Vector3P(0, 0, 0)); break;
   case TriangulateOtherDiagonal: ::TriangulateOtherDiagonal(level); break;
@@ -275,6 +291,8 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   case HideProxies: level.ShowSelectedProxies(false); break;
   case SortAlphaFaces:
   {
+    ProgressBar<int> progress(1);
+    progress.AdvanceNext(1);
     const Selection &sel = *level.GetSelection();
     Selection faces = sel;
     ::SortAlphaFaces(level, ObjIsFaceAlphaDefault(), sel.NFaces() > 0 ? &faces : nullptr);

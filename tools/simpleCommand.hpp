@@ -14,6 +14,8 @@ class CISimpleCommand : public CICommand
 {
 public:
   static constexpr int32_t TypeId = 17;
+  // The result of an operation the user stopped: the interpreter takes its action back.
+  static constexpr int32_t Stopped = -2;
 
   enum Operation : int32_t
   {

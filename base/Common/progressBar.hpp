@@ -13,6 +13,11 @@ class ProgressBarBase;
 class ProgressBarFunctions
 {
 public:
+  // The two ids of SetMessage that carry no text: -1234 announces a duration in
+  // milliseconds, -10 lets the user stop the operation running now.
+  static constexpr int32_t MessageEstimate = -1234;
+  static constexpr int32_t MessageStopAllowed = -10;
+
   constexpr ProgressBarFunctions() = default;
   // When the installed object is torn down, the default object is in force again.
   virtual ~ProgressBarFunctions();

@@ -6,11 +6,13 @@
 #include "formats/tests/fixture3ds.hpp"
 #include "model/lodObject.hpp"
 #include "model/tests/levelBuilder.hpp"
+#include "base/tests/support/stoppingProgress.hpp"
 #include "base/tests/support/testFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <tuple>
 
 using namespace Fixture3ds;
@@ -331,3 +333,129 @@ TEST(Export3ds, TheMasterScalesOfExportAndImportMultiply)
   }
 }
 } // namespace
+
+namespace
+{
+// Strips of triangles, one part per strip, apart from each other: with separate objects
+// each strip is an object of the file.
+void Strips(ObjectData &level, int32_t strips, int32_t triangles)
+{
+  for (int32_t s = 0; s < strips; ++s)
+  {
+    int32_t first = level.NPoints();
+    for (int32_t i = 0; i < triangles + 2; ++i) AddPoint(level, float(i / 2), float(i % 2), float(10 * s));
+    for (int32_t f = 0; f < triangles; ++f) AddFace(level, {first + f, first + f + 1, first + f + 2});
+  }
+}
+
+std::string StripsFile(int32_t strips, int32_t triangles)
+{
+  ObjectData level;
+  Strips(level, strips, triangles);
+  Export3dsOptions options;
+  options.separateObjects = true;
+  options.createMaterials = false;
+  return Build(level, options)->WriteFile();
+}
+
+std::string ModelState(const LODObject &model)
+{
+  std::ostringstream out(std::ios::binary);
+  LODObject::SaveData(out, true, model, false);
+  return out.str();
+}
+} // namespace
+
+TEST(Export3ds, TheProgressNamesEachStage)
+{
+  ObjectData level;
+  Strips(level, 2, 50);
+  StoppingProgress progress;
+  Build(level);
+  EXPECT_EQ(progress.messages,
+            (std::vector<std::string>{"Creating 3DS objects.", "Creating 3DS materials.", "Creating smooth groups."}));
+  EXPECT_GE(progress.refreshes, 4) << "three stages and the object";
+  EXPECT_FALSE(progress.stopAllowed) << "an export changes no model and has nothing to stop";
+}
+
+TEST(Import3ds, ReadingShowsItsStagesAndAStopLoadsNothing)
+{
+  std::string bytes = StripsFile(3, 40);
+  C3dsScene scene;
+  std::string error;
+  {
+    StoppingProgress progress;
+    ASSERT_TRUE(scene.Load(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), error)) << error;
+    EXPECT_EQ(progress.messages, (std::vector<std::string>{"Reading 3DS file", "Examining 3DS file"}));
+    EXPECT_TRUE(progress.stopAllowed);
+  }
+  StoppingProgress progress(2);
+  EXPECT_FALSE(scene.Load(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), error));
+  EXPECT_TRUE(progress.stopRequested);
+  EXPECT_EQ(error, "") << "a stop is no error to show";
+  EXPECT_TRUE(scene.Nodes().empty());
+}
+
+// A stop at any advance either leaves the model byte for byte as it was, or comes after
+// the last point where the import can stop and gives the whole import.
+TEST(Import3ds, AStopAnywhereLeavesTheModelAsItWasOrImportsEverything)
+{
+  std::string bytes = StripsFile(3, 40);
+  auto startModel = [](LODObject &model) {
+    MakeCube(*model.Active());
+    model.AddLevel(ObjectData(), 1000.0f);
+    model.SetActive(1);
+  };
+  auto load = [&](C3dsScene &scene) {
+    std::string error;
+    ASSERT_TRUE(scene.Load(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), error)) << error;
+    // The first node into the cube's level, the others into a level of their own.
+    scene.Nodes()[1].resolution = 2.0f;
+    scene.Nodes()[2].resolution = 2.0f;
+  };
+
+  LODObject whole;
+  startModel(whole);
+  const std::string before = ModelState(whole);
+  int64_t advances;
+  {
+    C3dsScene scene;
+    load(scene);
+    std::vector<std::string> messages;
+    StoppingProgress progress;
+    ASSERT_TRUE(scene.Import(whole, Import3dsOptions(), nullptr, messages));
+    advances = progress.refreshes;
+    EXPECT_TRUE(progress.stopAllowed);
+    EXPECT_TRUE(progress.Showed("Importing mesh OBJ0001. \nOptimizing points"));
+    EXPECT_TRUE(progress.Showed("Importing mesh OBJ0002.\nBuilding faceset and mapping"));
+    EXPECT_TRUE(progress.Showed("Importing mesh OBJ0003.\nOptimizing faces"));
+    EXPECT_TRUE(progress.Showed("Importing mesh " + scene.Nodes()[0].name + ". \nBuilding animations"));
+  }
+  ASSERT_EQ(whole.NLevels(), 3);
+  const std::string imported = ModelState(whole);
+
+  int32_t stopped = 0;
+  for (int64_t at = 0; at < advances; ++at)
+  {
+    LODObject model;
+    startModel(model);
+    C3dsScene scene;
+    load(scene);
+    std::vector<std::string> messages;
+    StoppingProgress progress(at);
+    bool done = scene.Import(model, Import3dsOptions(), nullptr, messages);
+    ASSERT_TRUE(progress.stopRequested) << at;
+    EXPECT_EQ(done, !scene.Stopped()) << at;
+    if (done)
+    {
+      EXPECT_EQ(ModelState(model), imported) << "stopped too late at " << at;
+      continue;
+    }
+    ++stopped;
+    EXPECT_EQ(ModelState(model), before) << "stopped at " << at;
+    EXPECT_EQ(model.NLevels(), 2);
+    EXPECT_EQ(model.ActiveIndex(), 1);
+    EXPECT_TRUE(messages.empty());
+  }
+  EXPECT_GE(stopped, 6) << "every node's stages can stop it";
+}

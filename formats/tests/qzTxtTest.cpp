@@ -4,6 +4,7 @@
 #include "formats/qzTxtImport.hpp"
 #include "model/lodObject.hpp"
 #include "model/tests/levelBuilder.hpp"
+#include "base/tests/support/stoppingProgress.hpp"
 #include "base/tests/support/testFiles.hpp"
 
 #include <gtest/gtest.h>
@@ -399,3 +400,29 @@ TEST(QzTxtWriter, UnwritablePathGivesZero)
   EXPECT_EQ(QzTXTExport(2, (TempFileName("none") + "\\missing\\x.txt").c_str(), model), 0);
 }
 } // namespace
+
+// The bar counts the points and faces of every level; each level is one step of its own
+// size, so a big level moves the bar more than a small one.
+TEST(QzTxtWriter, TheProgressStepsLevelByLevelByTheirPointsAndFaces)
+{
+  LODObject model(0);
+  MakeCube(*model.Level(0));
+  ObjectData small;
+  AddPoint(small, 0, 0, 0);
+  ASSERT_GE(model.AddLevel(small, 1.0f), 0);
+  struct Seen : StoppingProgress
+  {
+    std::vector<float> fractions;
+    void Refresh() override
+    {
+      StoppingProgress::Refresh();
+      fractions.push_back(GetProgress());
+    }
+  } progress;
+  QzTXT::WriteText(QzTXT::ModeEdgeList, model);
+  // 8 points and 6 faces, then 1 point: the second level starts at 14 of 15.
+  ASSERT_EQ(progress.fractions.size(), 3u);
+  EXPECT_FLOAT_EQ(progress.fractions[0], 0.0f);
+  EXPECT_FLOAT_EQ(progress.fractions[1], 0.0f);
+  EXPECT_FLOAT_EQ(progress.fractions[2], 14.0f / 15.0f);
+}

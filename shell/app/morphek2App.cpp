@@ -323,7 +323,8 @@ bool CMorphek2App::Import3dsFile(const char *path, LODObject &model)
   }
   if (!loaded)
   {
-    ShowMessageBox(error.c_str(), MB_OK | MB_ICONWARNING);
+    // Stopped by the user: nothing to tell.
+    if (!error.empty()) ShowMessageBox(error.c_str(), MB_OK | MB_ICONWARNING);
     return false;
   }
   for (C3dsNode &node : scene.Nodes()) node.createSelection = true;

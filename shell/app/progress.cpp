@@ -31,26 +31,30 @@ void VxProgressBarFunctions::Unlock()
 
 void VxProgressBarFunctions::SetMessage(int32_t id, va_list args)
 {
-  std::lock_guard<std::recursive_mutex> guard(_lock);
-  if (id == MessageEstimate)
   {
-    uint32_t duration = uint32_t(va_arg(args, int));
-    _estimateStart = Now();
-    _estimateEnd = _estimateStart + duration;
-    return;
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    if (id == MessageEstimate)
+    {
+      uint32_t duration = uint32_t(va_arg(args, int));
+      _estimateStart = Now();
+      _estimateEnd = _estimateStart + duration;
+    }
+    else if (id == MessageStopAllowed)
+    {
+      _stopAllowed = true;
+      _stopDepth = ChainLength();
+    }
+    else
+    {
+      CString format;
+      format.LoadString(uint32_t(id));
+      CString text;
+      text.FormatV(format, args);
+      _message = static_cast<const char *>(text);
+      _messageChanged = true;
+    }
   }
-  if (id == MessageStopAllowed)
-  {
-    _stopAllowed = true;
-    _stopDepth = ChainLength();
-    return;
-  }
-  CString format;
-  format.LoadString(uint32_t(id));
-  CString text;
-  text.FormatV(format, args);
-  _message = static_cast<const char *>(text);
-  _messageChanged = true;
+  if (_messageSet) _messageSet(id);
 }
 
 int32_t VxProgressBarFunctions::ChainLength() const

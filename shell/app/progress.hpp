@@ -13,15 +13,13 @@
 #include "base/Common/progressBar.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
 class VxProgressBarFunctions : public ProgressBarFunctions
 {
 public:
-  static constexpr int32_t MessageEstimate = -1234;
-  static constexpr int32_t MessageStopAllowed = -10;
-
   VxProgressBarFunctions() = default;
   ~VxProgressBarFunctions() override;
 
@@ -38,6 +36,9 @@ public:
 
   // The millisecond tick (the system's monotonic clock unless a test sets its own).
   uint32_t (*_tick)() = nullptr;
+  // Called after each SetMessage with its id, outside the lock, on the operation's
+  // thread: tests hold a running operation there while they look at its window.
+  std::function<void(int32_t)> _messageSet;
 
   std::string _message;
   bool _messageChanged = true;

@@ -14,6 +14,7 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
+#include "base/Common/progressBar.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "classlib/menu.hpp"
 
@@ -297,8 +298,11 @@ void CVuzLibTreeToolbar::Expand(HTREEITEM item)
 void CVuzLibTreeToolbar::ListFolder(HTREEITEM item, const std::string &folder, bool wantParent)
 {
   std::vector<LibraryDirEntry> entries = ListLibraryFolder(folder, LibraryAllFilters, wantParent, TextureRoot());
+  // A big folder fills the tree for a while: its entries count on the progress.
+  ProgressBar<int> progress(int32_t(entries.size()));
   for (const LibraryDirEntry &entry : entries)
   {
+    progress.AdvanceNext(1);
     bool folderKind = entry.kind == LibraryParentFolder || entry.kind == LibrarySubfolder;
     const char *text = entry.path.c_str();
     if (entry.kind == LibraryParentFolder)

@@ -16,6 +16,7 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
 
+#include "base/Common/progressBar.hpp"
 #include "base/Strings/asciiCase.hpp"
 #include "classlib/fileDialog.hpp"
 #include "classlib/resources.hpp"
@@ -129,8 +130,10 @@ void CFaceProp::FillList()
   for (int c = 0; c < ColumnCount; ++c) widen(c, Columns[c]);
   const Selection &selection = *_level.GetSelection();
   int row = 0;
+  ProgressBar<int> progress(_level.NFaces());
   for (int32_t i = 0; i < _level.NFaces(); ++i)
   {
+    progress.AdvanceNext(1);
     if (!selection.FaceSelected(i)) continue;
     std::vector<std::string> texts = RowTexts(_level, i);
     if (fresh || row >= _list.GetItemCount())

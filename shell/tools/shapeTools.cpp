@@ -71,4 +71,8 @@ void InstallShapeTools()
   tools.unwrap.run = [](const ObjectData &level, const float pin[3]) -> CICommand * {
     return new CISarvikSkinner(NearestSelectedFace(level, Vector3P(pin[0], pin[1], pin[2])));
   };
+  // Between turns the views draw the island at once (hint 1), the selection showing it.
+  CISarvikSkinner::SetIslandShown([](LODObject *model) {
+    if (GDocument && GDocument->GetModel() == model) GDocument->RefreshViews(nullptr, 1);
+  });
 }

@@ -2,6 +2,7 @@
 // solved three at a time, with the edge line and the averaged normal as fallbacks.
 #include "tools/shape/bevel.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
 
@@ -152,10 +153,14 @@ void BevelLevel(ObjectData &level, float strength)
   eachUse([&](int32_t p, int32_t f) { faces[size_t(fill[size_t(p)]++)] = f; });
 
   std::vector<Vector3P> moved(static_cast<size_t>(nPoints));
+  ProgressBar<int> progress(nPoints);
   for (int32_t i = 0; i < nPoints; ++i)
+  {
+    progress.AdvanceNext(1);
     if (sel.PointSelected(i))
       moved[size_t(i)] = BevelPointPosition(level, i, faces.data() + start[size_t(i)], start[size_t(i) + 1] - start[size_t(i)],
                                             strength);
+  }
   for (int32_t i = 0; i < nPoints; ++i)
     if (sel.PointSelected(i)) level.Point(i).SetPosition(moved[size_t(i)]);
 }

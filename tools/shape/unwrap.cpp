@@ -3,11 +3,14 @@
 // flat set F (faces lying in y = 0 and their points).
 #include "tools/shape/unwrap.hpp"
 
+#include "base/Common/progressBar.hpp"
+#include "document/commands/comInt.hpp"
 #include "model/lodObject.hpp"
 #include "tools/shape/primitive.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 int32_t NearestSelectedFace(const ObjectData &level, const Vector3P &pin)
@@ -73,7 +76,7 @@ namespace
 class Unwrapper
 {
 public:
-  explicit Unwrapper(ObjectData &level) : _level(level)
+  Unwrapper(ObjectData &level, const std::function<void()> &showIsland) : _level(level), _showIsland(showIsland)
   {
     const Selection &sel = *level.GetSelection();
     _nFaces = level.NFaces();
@@ -87,6 +90,8 @@ public:
   void Run(int32_t start)
   {
     if (uint32_t(start) >= uint32_t(_nFaces) || !_gFace[size_t(start)]) return;
+    // A step per face of the group; each turn takes one.
+    ProgressBar<int> progress(int32_t(std::count(_gFace.begin(), _gFace.end(), uint8_t(1))));
     // The first turn takes the start's whole connected part (nothing is flat yet), so a
     // selected piece that no edge joins to it keeps its position.
     GrowIsland(start);
@@ -95,7 +100,9 @@ public:
     while (LowestPick(face, edge))
       do
       {
+        progress.AdvanceNext(1);
         GrowIsland(face);
+        ShowIsland();
         Turn(face, edge);
       } while (DirectionPick(face, edge));
     Selection &sel = *_level.GetSelection();
@@ -105,6 +112,18 @@ public:
   }
 
 private:
+  void ShowIsland()
+  {
+    if (!_showIsland) return;
+    Selection &sel = *_level.GetSelection();
+    sel.Clear();
+    for (size_t i = 0; i < _iPoint.size() && i < size_t(_level.NPoints()); ++i)
+      if (_iPoint[i]) sel.SetWeightRaw(int32_t(i), 255);
+    for (int32_t f = 0; f < _nFaces; ++f)
+      if (_iFace[size_t(f)]) sel.SetFaceFlagRaw(f, 1);
+    _showIsland();
+  }
+
   int32_t PointOf(int32_t f, int32_t j) const
   {
     const FaceRecord &face = _level.Face(f);
@@ -269,19 +288,37 @@ private:
   }
 
   ObjectData &_level;
+  const std::function<void()> &_showIsland;
   int32_t _nFaces = 0;
   std::vector<uint8_t> _gWeight, _gFace, _iPoint, _iFace, _fPoint, _fFace, _tried;
   Vector3P _direction{1, 0, 0};
 };
 } // namespace
 
-void UnwrapLevel(ObjectData &level, int32_t startFace)
+void UnwrapLevel(ObjectData &level, int32_t startFace, const std::function<void()> &showIsland)
 {
-  Unwrapper(level).Run(startFace);
+  Unwrapper(level, showIsland).Run(startFace);
 }
+
+namespace
+{
+std::function<void(LODObject *)> &IslandShown()
+{
+  static std::function<void(LODObject *)> show;
+  return show;
+}
+} // namespace
+
+void CISarvikSkinner::SetIslandShown(std::function<void(LODObject *)> show) { IslandShown() = std::move(show); }
 
 int32_t CISarvikSkinner::Execute(LODObject *model)
 {
-  if (ObjectData *level = model->Active()) UnwrapLevel(*level, _startFace);
+  ObjectData *level = model->Active();
+  if (!level) return 0;
+  // The islands are shown only while the interpreter works on the model (a replay into a
+  // copy shows nothing).
+  std::function<void()> show;
+  if (IslandShown() && GComInt && GComInt->GetModel() == model) show = [model] { IslandShown()(model); };
+  UnwrapLevel(*level, _startFace, show);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "document/commands/command.hpp"
 
 #include <cstdint>
+#include <functional>
 
 class ObjectData;
 
@@ -25,7 +26,10 @@ bool UnfoldTransform(const ObjectData &level, int32_t face, int32_t edge, G3dMat
 // selected face changes nothing. Faces that no flat edge reaches stay where they are.
 // Afterwards the selection holds the unfolded faces with all their points, the seam copies
 // too.
-void UnwrapLevel(ObjectData &level, int32_t startFace);
+//
+// showIsland, when given, is called after each island is grown, with the island made the
+// level's current selection, so that the user sees which part turns next.
+void UnwrapLevel(ObjectData &level, int32_t startFace, const std::function<void()> &showIsland = nullptr);
 
 // Not recordable: it is refused while an action recording runs and saves nothing.
 class CISarvikSkinner : public CICommand
@@ -35,6 +39,10 @@ public:
 
   // 0 in every case.
   int32_t Execute(LODObject *model) override;
+
+  // What shows the island of a model between turns (the editor redraws its views); it
+  // is called only for the model the interpreter works on.
+  static void SetIslandShown(std::function<void(LODObject *)> show);
 
   int32_t GetStartFace() const { return _startFace; }
 

@@ -8,6 +8,8 @@
 #include "document/commands/commandFactory.hpp"
 #include "tools/tests/shapeHistory.hpp"
 
+#include "base/tests/support/stoppingProgress.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -94,6 +96,20 @@ TEST(Bevel, FlatPointsMoveAlongTheirAveragedNormal)
   Vector3P moved = level.Point(centre) - before.Point(centre);
   EXPECT_NEAR(moved.Size(), 0.25f, 1e-6);
   EXPECT_NEAR(std::abs(moved.z), 0.25f, 1e-6);
+}
+
+TEST(Bevel, TheProgressAdvancesOncePerPoint)
+{
+  ObjectData level = Cube(), normalsOnly = Cube();
+  int64_t ofNormals;
+  {
+    StoppingProgress progress;
+    normalsOnly.RecalcNormals();
+    ofNormals = progress.refreshes;
+  }
+  StoppingProgress progress;
+  BevelLevel(level, 0.25f);
+  EXPECT_EQ(progress.refreshes - ofNormals, 1 + level.NPoints()) << "the bar's start, then a step per point";
 }
 
 TEST(Bevel, StrengthZeroKeepsEveryPointAndMinusTwentyMovesAlongNormals)

@@ -9,6 +9,8 @@
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"
 
+#include "base/tests/support/stoppingProgress.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -247,4 +249,33 @@ TEST(Unwrap, AnUprightFirstEdgeStillLaysTheCubeOutFlat)
     const FaceRecord &face = level.Face(f);
     for (int32_t j = 0; j < face.n; ++j) EXPECT_NEAR(level.Point(face.vs[j].point).y, 0, 1e-3) << f;
   }
+}
+
+// Between turns the island is the selection the views show, and each turn is a step of
+// the progress; the end result is the unwrap without the showing.
+TEST(Unwrap, EachTurnShowsItsIslandAsTheSelectionAndAdvancesTheProgress)
+{
+  ObjectData level = SelectedCube(), plain = SelectedCube();
+  int32_t start = NearestSelectedFace(level, Vector3P(0, 0, 0));
+  std::vector<int32_t> islandFaces;
+  StoppingProgress progress;
+  UnwrapLevel(level, start, [&] {
+    const Selection &sel = *level.GetSelection();
+    int32_t faces = 0;
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      if (sel.FaceSelected(f))
+      {
+        ++faces;
+        const FaceRecord &face = level.Face(f);
+        for (int32_t j = 0; j < face.n; ++j) EXPECT_TRUE(sel.PointSelected(face.vs[j].point)) << "the island's points";
+      }
+    islandFaces.push_back(faces);
+  });
+  ASSERT_FALSE(islandFaces.empty());
+  for (int32_t faces : islandFaces) EXPECT_TRUE(faces >= 1 && faces < 6) << faces;
+  EXPECT_EQ(progress.refreshes, 1 + int64_t(islandFaces.size())) << "the bar's start, then a step a turn";
+  UnwrapLevel(plain, start);
+  ASSERT_EQ(level.NPoints(), plain.NPoints());
+  for (int32_t i = 0; i < level.NPoints(); ++i) EXPECT_EQ(level.Point(i).Position(), plain.Point(i).Position()) << i;
+  for (int32_t f = 0; f < 6; ++f) EXPECT_TRUE(level.GetSelection()->FaceSelected(f)) << "the group selected at the end";
 }

@@ -8,6 +8,8 @@
 #include "document/tests/levelFixtures.hpp"
 #include "model/faceT.hpp"
 
+#include "base/tests/support/stoppingProgress.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -213,4 +215,60 @@ TEST_F(SimpleCommandTest, UncrossRepeatsItsFlipOnUndoAndRedo)
   EXPECT_EQ(interp.Undo(), 0);
   EXPECT_EQ(interp.Redo(), 0);
   EXPECT_EQ(ModelBytes(model), after);
+}
+
+// A grid of n x n quads, every point selected: Sharp Edges has work on every face.
+namespace
+{
+void SelectedGrid(ObjectData &level, int32_t n)
+{
+  level = ObjectData();
+  for (int32_t y = 0; y <= n; ++y)
+    for (int32_t x = 0; x <= n; ++x) level.Point(level.ReservePoints(1)).SetPosition(Vector3P(float(x), float(y), 0));
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x)
+    {
+      FaceRecord &face = level.Face(level.NewFace());
+      int32_t p = y * (n + 1) + x;
+      face.n = 4;
+      face.vs[0].point = p, face.vs[1].point = p + 1, face.vs[2].point = p + n + 2, face.vs[3].point = p + n + 1;
+    }
+  level.GetSelection()->Validate();
+  level.GetHidden()->Validate();
+  level.GetLocked()->Validate();
+  level.GetSelection()->SelectAll();
+  level.RecalcNormals();
+}
+} // namespace
+
+TEST_F(SimpleCommandTest, SharpEdgesShowsItsProgressAndAStopLeavesTheLevelAsItWas)
+{
+  SelectedGrid(Level(), 30);
+  interp.Reset(&model);
+  EXPECT_EQ(Run(CISimpleCommand::RecalculateNormals), 0) << "a step to keep";
+  const std::string before = ModelBytes(model);
+  const int32_t steps = interp.GetStepCount();
+  {
+    StoppingProgress progress(400);
+    EXPECT_EQ(Action("Sharp Edges", {new CISimpleCommand(CISimpleCommand::SharpEdges)}), CISimpleCommand::Stopped);
+    EXPECT_TRUE(progress.stopAllowed) << "the user may stop it";
+    EXPECT_TRUE(progress.stopRequested) << "the faces advanced the bar";
+    EXPECT_TRUE(progress.Showed("Operation in progress: \n Sharp Edges"));
+  }
+  EXPECT_EQ(Level().NSharpEdges(), 0);
+  EXPECT_EQ(ModelBytes(model), before) << "a stopped run changes nothing";
+  EXPECT_EQ(interp.GetStepCount(), steps) << "and leaves no step behind";
+
+  StoppingProgress progress;
+  EXPECT_EQ(Action("Sharp Edges", {new CISimpleCommand(CISimpleCommand::SharpEdges)}), 0);
+  EXPECT_EQ(Level().NSharpEdges(), 2 * 30 * 31) << "every edge of the grid once";
+  EXPECT_GE(progress.refreshes, 900) << "one step a face";
+}
+
+TEST_F(SimpleCommandTest, SortAlphaRunsUnderABarOfOneStep)
+{
+  StoppingProgress progress;
+  EXPECT_EQ(Run(CISimpleCommand::SortAlphaFaces), 0);
+  EXPECT_EQ(progress.deepest, 2) << "the sort's own bar subdivides the command's step";
+  EXPECT_FALSE(progress.stopAllowed) << "the order is written as far as it got, so no Stop is offered";
 }

@@ -3,6 +3,7 @@
 
 #include "tools/uv/unwrapWorkList.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
 #include "model/faceT.hpp"
@@ -377,7 +378,12 @@ bool FindNearestSnapPair(const UVViewState &view, UVPoint &s, UVPoint &t)
   SnapTargets targets(std::move(points));
   float best = FLT_MAX;
   bool met = false;
+  // A step per selected record.
+  ProgressBar<int> progress(int32_t(std::count_if(view.records.begin(), view.records.end(),
+                                                  [](const UVFaceRecord &r) { return r.selMask != 0; })));
   for (const UVFaceRecord &a : view.records)
+  {
+    if (a.selMask) progress.AdvanceNext(1);
     for (int32_t i = 0; i < a.n && i < 4; ++i)
     {
       if (!a.IsVertexSelected(i)) continue;
@@ -393,6 +399,7 @@ bool FindNearestSnapPair(const UVViewState &view, UVPoint &s, UVPoint &t)
         met = true;
       }
     }
+  }
   return met;
 }
 

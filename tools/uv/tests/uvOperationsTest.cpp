@@ -8,6 +8,7 @@
 #include "base/Math/g3dMatrix.hpp"
 
 #include "tools/uv/tests/uvFixtures.hpp"
+#include "base/tests/support/stoppingProgress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -360,4 +361,15 @@ TEST(UVOperations, SelectionToUVProjectsThroughTheViewTransform)
   EXPECT_FLOAT_EQ(out[0].uv[0][0], 110.0f / 512 - 0.5f);
   EXPECT_FLOAT_EQ(out[0].uv[0][1], 20.0f / 512);
   EXPECT_EQ(out[1].n, 3);
+}
+
+TEST(UVOperations, SnapCountsTheSelectedRecordsOnItsProgress)
+{
+  UVViewState view;
+  view.SetRecords({Record(0, {{0, 0}, {0.5f, 0}, {0, 0.5f}}, 7), Record(1, {{0.6f, 0}, {0.2f, 0.6f}, {0.7f, 0.7f}}, 0),
+                   Record(2, {{2, 2}, {2.5f, 2}, {2, 2.5f}}, 1), Record(3, {{3, 3}, {3.5f, 3}, {3, 3.5f}}, 0)},
+                  false);
+  StoppingProgress progress;
+  ASSERT_TRUE(SnapToNearPoint(view));
+  EXPECT_EQ(progress.refreshes, 1 + 2) << "the bar's start, then a step per selected record";
 }
