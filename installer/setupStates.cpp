@@ -52,6 +52,9 @@ bool CSetupObject::InstallPath(const WString &relative, WString &full, bool fold
       (joined.size() > inside.size() || folderItself))
     return true;
   DiagWarning("'%s' would leave the install folder", WideToUtf8(relative).c_str());
+  SetupMessageBox(u"\"" + relative + u"\" cannot be installed: it would leave the install folder " + folder +
+                    u" (a name of the installation is relative and holds no \"..\", drive or root).",
+                  SetupMbIconError);
   _result = 3;
   return false;
 }
@@ -185,6 +188,8 @@ int32_t CSetupObject::ShowResult()
   // undone, so the worker and the rollback never meet on one file.
   StopCopy();
   int32_t result = _result;
+  // A run that did not fail no longer needs the files of the installation it replaced.
+  if (result < 1 || result > 3) DropReplaced();
   if (result == -2)
   {
     Message(u"SETUP_STR_RESULT_DIRECTX_ERROR", SetupMbIconExclamation);
@@ -204,6 +209,8 @@ int32_t CSetupObject::ShowResult()
                           : u"SETUP_STR_RESULT_ERROR",
             SetupMbIconExclamation);
     Rollback();
+    RestoreReplaced();
+    RestoreRegistryValues();
     break;
   default:
     SetupUi().ShowResult(*this);
