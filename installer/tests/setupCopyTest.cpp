@@ -171,6 +171,10 @@ TEST_F(SetupCopyTest, PartFilesAreLookedForOnceAndTheirAbsenceIsReported)
   setup._bankEntries = {{u"a.txt", 1, 1}};
   WString error = Copy(u"a.txt", u"C:\\Games\\a.txt", 1);
   EXPECT_EQ(error.rfind(u"SETUP_STR_BIN_FILE_NOT_FOUND", 0), 0u) << WideToUtf8(error);
+  // A program cut short has lost its packed data: the message says so, naming it.
+  EXPECT_NE(error.find(u"The installer's own data is damaged or incomplete: C:\\Setup\\setup.exe does not hold"),
+            WString::npos)
+    << WideToUtf8(error);
 
   CSetupObject second;
   second._sourceFolder = u"C:\\Elsewhere\\";
