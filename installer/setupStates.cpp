@@ -188,8 +188,7 @@ int32_t CSetupObject::ShowResult()
   // undone, so the worker and the rollback never meet on one file.
   StopCopy();
   int32_t result = _result;
-  // A run that did not fail no longer needs the files of the installation it replaced.
-  if (result < 1 || result > 3) DropReplaced();
+  const bool failed = result >= 1 && result <= 3;
   if (result == -2)
   {
     Message(u"SETUP_STR_RESULT_DIRECTX_ERROR", SetupMbIconExclamation);
@@ -217,6 +216,9 @@ int32_t CSetupObject::ShowResult()
     RunFinishActions();
     break;
   }
+  // A run that did not fail no longer needs the files of the installation it replaced,
+  // the finish actions' (desktop shortcuts) among them.
+  if (!failed) DropReplaced();
   if (!_workFolder.empty() && _workFolderCreated) DeleteFolderTree(_workFolder);
   return StateEnd;
 }

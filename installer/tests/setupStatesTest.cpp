@@ -321,6 +321,9 @@ TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersO
   EXPECT_EQ(again._result, 0);
   EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\a.txt")), "file a, second version");
   EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\a.txt.setup-old~")) << "kept only until the run succeeded";
+  EXPECT_TRUE(files.FileExists(u"C:\\Users\\me\\Desktop\\Zephra.lnk")) << "made again by the finish action";
+  EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Desktop\\Zephra.lnk.setup-old~"))
+    << "a shortcut a finish action replaced is not kept either";
   const std::string second = Text(files.Bytes(u"C:\\Games\\Zephra\\uninst.log"));
   for (const char *line : {"D:C:\\Games\\Zephra\r\n", "D:C:\\Games\\Zephra\\maps\\deep\r\n",
                            "D:C:\\Users\\me\\Start Menu\\Programs\\Zephra\r\n"})
