@@ -846,3 +846,102 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".vx2test"));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map\\shell\\open\\command"));
 }
+
+namespace
+{
+// The window's picture as it is on the screen, written as a 24-bit bitmap file.
+bool SaveWindowPicture(HWND window, const std::wstring &path)
+{
+  RECT rect;
+  if (!::GetWindowRect(window, &rect)) return false;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3), imageBytes = rowBytes * DWORD(height);
+  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                           DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char *>(bits), imageBytes);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  WriteBytes(path, bytes);
+  return true;
+}
+
+// The width the caption's text takes in the caption font.
+int CaptionTextWidth(const std::wstring &caption)
+{
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC screen = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(screen, font);
+  SIZE size = {};
+  ::GetTextExtentPoint32W(screen, caption.c_str(), int(caption.size()), &size);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  ::DeleteObject(font);
+  return size.cx;
+}
+} // namespace
+
+TEST_F(SetupEndToEndTest, AFolderOnAMissingDriveIsNamedInABoxWideEnoughForItsCaption)
+{
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
+                                       "A:Zephra Missing Drive\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n"
+                                       "F:game.exe:game.exe\r\n");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  const DWORD used = ::GetLogicalDrives();
+  wchar_t letter = 0;
+  for (wchar_t candidate = L'Y'; candidate >= L'M' && !letter; --candidate)
+    if (!(used & (1u << (candidate - L'A')))) letter = candidate;
+  ASSERT_NE(letter, 0) << "a drive letter no drive has";
+  _install = std::wstring(1, letter) + L":\\Games\\Test";
+
+  std::wstring text, caption;
+  int boxWidth = 0, captionWidth = 0;
+  HWND sheetWindow = nullptr;
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  Drive([&](HWND dialog) {
+    if (Wizard(dialog))
+    {
+      sheetWindow = dialog;
+      return true;
+    }
+    HWND message = ::GetDlgItem(dialog, kMessageText);
+    if (!message || !text.empty()) return false;
+    text = TextOf(message);
+    caption = TextOf(dialog);
+    RECT rect;
+    ::GetWindowRect(dialog, &rect);
+    boxWidth = rect.right - rect.left;
+    captionWidth = CaptionTextWidth(caption);
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    EXPECT_TRUE(SaveWindowPicture(dialog, fs::path(self).parent_path().wstring() + L"\\setup_missing_drive.bmp"));
+    Click(dialog, IDOK);
+    // The folder page stays; the user gives up there.
+    if (sheetWindow) Click(sheetWindow, IDCANCEL);
+    return true;
+  });
+  EXPECT_EQ(text.rfind(L"The drive of the folder \"" + _install + L"\" cannot be read:\n", 0), 0u) << Utf8(text);
+  EXPECT_GT(text.size(), (L"The drive of the folder \"" + _install + L"\" cannot be read:\n").size())
+    << "the system's own text follows";
+  EXPECT_EQ(caption, L"Zephra Missing Drive Setup");
+  // The caption's text, its icon and the close box fit in the box.
+  EXPECT_GT(boxWidth, captionWidth + 2 * ::GetSystemMetrics(SM_CXSIZE)) << Utf8(caption) << " in " << boxWidth;
+  EXPECT_FALSE(Exists(_install));
+}
