@@ -202,6 +202,61 @@ bool CSetupObject::WasCreated(const WString &path)
   return _created.count(Upper(path)) > 0;
 }
 
+bool CSetupObject::KeepReplaced(const WString &path)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  if (!files.FileExists(path) || WasCreated(path)) return true;
+  // A name no file has: an earlier run that never ended may have left one of its own.
+  WString kept;
+  for (int32_t n = 0;; ++n)
+  {
+    kept = path + u".setup-old" + (n ? Utf8ToWide(std::to_string(n)) : WString()) + u"~";
+    if (!files.FileExists(kept) && !files.FolderExists(kept)) break;
+    if (n == 999) return false;
+  }
+  if (!files.MoveReplacing(path, kept)) return false;
+  std::lock_guard<std::mutex> hold(_lock);
+  _replaced.emplace_back(path, kept);
+  return true;
+}
+
+void CSetupObject::RestoreReplaced()
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  std::vector<std::pair<WString, WString>> replaced;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    replaced.swap(_replaced);
+  }
+  for (size_t i = replaced.size(); i-- > 0;)
+  {
+    const auto &[path, kept] = replaced[i];
+    // What this run put there goes, whatever the rollback left of it.
+    if (files.FileExists(path))
+    {
+      files.MakeWritable(path);
+      files.RemoveFile(path);
+    }
+    if (!files.MoveReplacing(kept, path))
+      DiagWarning("'%s' could not be put back; it is kept as '%s'", WideToUtf8(path).c_str(), WideToUtf8(kept).c_str());
+  }
+}
+
+void CSetupObject::DropReplaced()
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  std::vector<std::pair<WString, WString>> replaced;
+  {
+    std::lock_guard<std::mutex> hold(_lock);
+    replaced.swap(_replaced);
+  }
+  for (const auto &entry : replaced)
+  {
+    files.MakeWritable(entry.second);
+    files.RemoveFile(entry.second);
+  }
+}
+
 namespace
 {
 // The worker's messages, localised on the user-interface thread before the worker starts,
@@ -249,7 +304,8 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     _currentName = source;
   }
 
-  // The target's folders, each level recorded in every log whether made now or not.
+  // The target's folders; each level this run made is recorded in every log, so that the
+  // uninstall removes it, while a folder that was there before is never named.
   WString full = target;
   const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
   if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
@@ -261,10 +317,11 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     return false;
   }
   for (const SetupFolderLevel &level : levels)
-  {
-    if (level.created) RecordCreated(level.path);
-    for (const WString &log : logs) AddLogEntry(log, u'D', level.path);
-  }
+    if (level.created)
+    {
+      RecordCreated(level.path);
+      for (const WString &log : logs) AddLogEntry(log, u'D', level.path);
+    }
 
   if (!_thread.joinable())
   {
@@ -308,7 +365,15 @@ void CSetupObject::CopyThread()
     if (!_partsRead) partsFound = ReadPartTable();
   }
   if (!partsFound)
+  {
+    // The program's list says its files lie in packed data that neither the program's own
+    // file (cut short or damaged) nor a part file beside it holds.
     SetCopyError("SETUP_STR_BIN_FILE_NOT_FOUND", _sourceFolder + u"setup01.bin");
+    const WString container = _sourceModule.empty() ? SetupPlatform().GetProgramPath() : _sourceModule;
+    std::lock_guard<std::mutex> hold(_lock);
+    _errorText += u"\n\nThe installer's own data is damaged or incomplete: " + container +
+                  u" does not hold the packed data its file list names.";
+  }
   else if (part < 0)
     CopyPlainFile(source, target, hasCrc, expectedCrc);
   else
@@ -330,7 +395,8 @@ void CSetupObject::CopyPlainFile(const WString &source, const WString &target, b
     if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
     if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, _block.get())) return;
   }
-  SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+  // The source is what is damaged: the target never took its bytes.
+  SetCopyError("SETUP_STR_ERR_FILE_CRC", source);
 }
 
 bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
@@ -383,7 +449,10 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
     _bytesDone -= copied;
     return false;
   }
-  if (!files.MoveReplacing(temporary, target))
+  // A file of an earlier installation is kept aside, not overwritten, until the run has
+  // succeeded; a file that cannot be moved (a running program) is an error that loses
+  // nothing.
+  if (!KeepReplaced(target) || !files.MoveReplacing(temporary, target))
   {
     files.RemoveFile(temporary);
     SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
@@ -406,16 +475,23 @@ void CSetupObject::CopyBankEntry(const WString &source, const WString &target, i
 
   QFBank bank;
   bool opened;
+  // Messages name the file that holds the entry, and the entry in it.
+  WString named = source;
   if (part > 0)
   {
+    WString holder;
     if (!_parts.empty())
     {
-      const WString container = _sourceModule.empty() ? SetupPlatform().GetProgramPath() : _sourceModule;
+      holder = _sourceModule.empty() ? SetupPlatform().GetProgramPath() : _sourceModule;
       SetupPart range = size_t(part) <= _parts.size() ? _parts[size_t(part) - 1] : SetupPart();
-      opened = OpenSetupBank(bank, container, range._start, range._size);
+      opened = OpenSetupBank(bank, holder, range._start, range._size);
     }
     else
-      opened = OpenSetupBank(bank, _dataFolder + Utf8ToWide(Format("setup%02d.bin", int(part)).Data()), 0, 0);
+    {
+      holder = _dataFolder + Utf8ToWide(Format("setup%02d.bin", int(part)).Data());
+      opened = OpenSetupBank(bank, holder, 0, 0);
+    }
+    named = holder + u" (" + Utf8ToWide(name) + u")";
   }
   else
   {
@@ -426,7 +502,7 @@ void CSetupObject::CopyBankEntry(const WString &source, const WString &target, i
     if (opened)
     {
       Ref<IFileBuffer> bytes = new FileBufferFromMemory(data, size);
-      return CopyStream(bytes.GetRef(), source, target, hasCrc, expectedCrc);
+      return CopyStream(bytes.GetRef(), source, source, target, hasCrc, expectedCrc);
     }
   }
   Ref<IFileBuffer> entry;
@@ -439,12 +515,12 @@ void CSetupObject::CopyBankEntry(const WString &source, const WString &target, i
          uint64_t(found.startOffset) + found.length <= bank.GetFileBuffer()->GetSize()))
       entry = bank.Read(name.c_str());
   }
-  if (!entry) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
-  CopyStream(entry.GetRef(), source, target, hasCrc, expectedCrc);
+  if (!entry) return SetCopyError("SETUP_STR_ERR_FILE_READ", named);
+  CopyStream(entry.GetRef(), source, named, target, hasCrc, expectedCrc);
 }
 
-void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc,
-                              uint32_t expectedCrc)
+void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const WString &named, const WString &target,
+                              bool hasCrc, uint32_t expectedCrc)
 {
   auto raw = std::make_unique<QIStreamDataSource>();
   raw->SetSource(bytes);
@@ -454,5 +530,5 @@ void CSetupObject::CopyStream(IFileBuffer *bytes, const WString &source, const W
   else
     stream = std::move(raw);
   StreamInput in{*stream};
-  if (!CopyAttempt(in, source, target, hasCrc, expectedCrc, _block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", target);
+  if (!CopyAttempt(in, named, target, hasCrc, expectedCrc, _block.get())) SetCopyError("SETUP_STR_ERR_FILE_CRC", named);
 }

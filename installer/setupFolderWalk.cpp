@@ -123,11 +123,16 @@ void CSetupObject::ReadCrcList()
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // A line that does not fit the line buffer of the format is not a CRC line.
     if (line.size() > 1022) continue;
-    size_t blank = line.find(' ');
+    // The CRC is the last blank-separated field and the name everything before it, so a
+    // name may hold blanks ("data\maps\First Level.map 1A2B3C4D").
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    size_t blank = line.find_last_of(" \t");
     if (blank == std::string_view::npos) continue;
     std::string_view number = line.substr(blank + 1);
+    std::string_view name = line.substr(0, blank);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (name.empty()) continue;
     size_t i = 0;
-    while (i < number.size() && (number[i] == ' ' || number[i] == '\t')) ++i;
     if (i + 1 < number.size() && number[i] == '0' && (number[i + 1] == 'x' || number[i + 1] == 'X')) i += 2;
     uint64_t crc = 0;
     bool fits = true;
@@ -142,7 +147,7 @@ void CSetupObject::ReadCrcList()
     }
     if (!fits) continue;
     // The names are single-byte text in the system code page.
-    _crcFiles.push_back({SetupPlatform().FromSystemCodePage(line.substr(0, blank)), uint32_t(crc)});
+    _crcFiles.push_back({SetupPlatform().FromSystemCodePage(name), uint32_t(crc)});
   }
 }
 

@@ -32,6 +32,15 @@ void CSetupLogFileItem::AddEntry(char16_t kind, WStringView text)
   if (_index.insert(line).second) _entries.push_back(std::move(line));
 }
 
+void CSetupLogFileItem::PrependEntries(const SetupStringList &lines)
+{
+  if (_index.size() != _entries.size()) _index = std::unordered_set<WString>(_entries.begin(), _entries.end());
+  SetupStringList added;
+  for (const WString &line : lines)
+    if (_index.insert(line).second) added.push_back(line);
+  _entries.insert(_entries.begin(), added.begin(), added.end());
+}
+
 bool RegistryRecord::Parse(WStringView value)
 {
   WStringView parts[4];

@@ -87,6 +87,8 @@ public:
 
   // Appends the line kind:text unless that exact line is already there.
   void AddEntry(char16_t kind, WStringView text);
+  // Puts the lines not there yet before every other line, in their order.
+  void PrependEntries(const SetupStringList &lines);
 
 private:
   // The lines of _entries, so that a log of many files finds a duplicate at once.

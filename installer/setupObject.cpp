@@ -83,6 +83,8 @@ bool CSetupObject::Prepare()
   if (!LoadScript()) return false;
   if (!ParseScript())
   {
+    // The user learns which line is wrong and why, not only that the installation failed.
+    if (!_parseError.empty()) SetupMessageBox(_parseError, SetupMbIconError);
     _result = 3;
     return false;
   }
@@ -149,8 +151,13 @@ bool CSetupObject::LoadScript()
 
 bool CSetupObject::Fail(size_t index, const char *reason)
 {
+  return Fail(index, Utf8ToWide(reason));
+}
+
+bool CSetupObject::Fail(size_t index, const WString &reason)
+{
   int32_t number = index < _scriptLineNumbers.size() ? _scriptLineNumbers[index] : 0;
-  _parseError = Utf8ToWide(Format("setup.dat line %d: %s", number, reason).Data());
+  _parseError = Utf8ToWide(Format("setup.dat line %d: ", number).Data()) + reason;
   DiagWarning("%s", WideToUtf8(_parseError).c_str());
   return false;
 }
@@ -168,6 +175,12 @@ bool CSetupObject::ParseScript()
     if (!ParseLine(i)) return false;
 
   _currentCd = nullptr;
+  // The application's registry changes (product key, file types, firewall, Game Explorer)
+  // go to the logs that were open at the 'A' line. A script that names the application
+  // before it declares a log, or after closing them, would leave those changes out of
+  // every log and behind after the uninstall: they then go to every log.
+  if (_applicationLogs.empty())
+    for (const auto &log : _logFiles) _applicationLogs.push_back(log->_name);
   ReadCrcList();
   ApplyCrcList(0, _fileItems.size());
   SetPictureThresholds();
@@ -195,6 +208,11 @@ bool CSetupObject::ParseLine(size_t index)
     return true;
   };
   auto contained = [&](const WString &path) { return IsContainedRelativePath(path); };
+  // Why a name of the line is refused, naming it.
+  auto outside = [&](const char *what, const WString &path, const char *folder) {
+    return Fail(index, Utf8ToWide(what) + u" \"" + path + u"\" would leave the " + Utf8ToWide(folder) +
+                         u" folder: a name in the script is relative and holds no \"..\", drive or root.");
+  };
 
   switch (letter)
   {
@@ -225,7 +243,8 @@ bool CSetupObject::ParseLine(size_t index)
   {
     if (n < 3) return unknown();
     WString target = Rest(f, 2);
-    if (!contained(f[1]) || !contained(target)) return Fail(index, "the folder would leave its source or install folder");
+    if (!contained(f[1])) return outside("the folder", f[1], "source");
+    if (!contained(target)) return outside("the folder", target, "install");
     const SetupStringList *logs = CharAt(f[0], 1) == u'N' ? nullptr : &_activeLogs;
     if (!_currentCd)
     {
@@ -254,8 +273,8 @@ bool CSetupObject::ParseLine(size_t index)
     auto item = std::make_unique<CSetupFileItem>(letter == u'F' ? &_activeLogs : nullptr);
     item->_source = f[1];
     item->_target = Rest(f, 2);
-    if (!contained(item->_source) || !contained(item->_target))
-      return Fail(index, "the file would leave its source or install folder");
+    if (!contained(item->_source)) return outside("the file", item->_source, "source");
+    if (!contained(item->_target)) return outside("the file", item->_target, "install");
     item->_part = FindBankEntry(f[1]);
     item->_disc = _currentCd;
     _fileItems.push_back(std::move(item));
@@ -293,7 +312,7 @@ bool CSetupObject::ParseLine(size_t index)
   case u'Q':
     if (n < 3) return unknown();
     if (EqualNoCase(f[1], u"runapp") && !contained(Rest(f, 2)))
-      return Fail(index, "the program would leave the install folder");
+      return outside("the program", Rest(f, 2), "install");
     ParseCommandWord(index);
     return true;
   case u'S':
@@ -313,7 +332,7 @@ bool CSetupObject::ParseLine(size_t index)
       item->_target = Rest(f, 2);
     // The name becomes a file name of its own when the link is made (separators turn into
     // blanks), so only the target is a path.
-    if (!contained(item->_target)) return Fail(index, "the shortcut would leave the install folder");
+    if (!contained(item->_target)) return outside("the shortcut's target", item->_target, "install");
     (desktop ? _desktopShortcuts : _startMenuShortcuts).push_back(std::move(item));
     return true;
   }

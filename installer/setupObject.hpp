@@ -149,6 +149,14 @@ public:
   void RunInstallPrograms();
   // Notes a file or folder this run made, so that a rollback may remove it.
   void RecordCreated(const WString &path);
+  // A file of an earlier installation that this run is about to replace is moved aside
+  // (renamed beside itself) and kept until the run has succeeded; true when there is
+  // nothing to keep or it was kept, false when it could not be moved.
+  bool KeepReplaced(const WString &path);
+  // After a rollback: every kept file back under its own name, with its old bytes.
+  void RestoreReplaced();
+  // After a success: the kept files are no longer needed.
+  void DropReplaced();
   // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
   void AddLogEntry(const WString &logName, char16_t kind, WStringView text);
 
@@ -247,6 +255,22 @@ public:
   WString _copyMessages[5];
   // Full paths (upper-cased) of the files and folders this run made.
   std::set<WString> _created;
+  // Registry keys this run made ("M:" or "C:" for the machine's and the classes' root,
+  // then the key upper-cased): a rollback deletes only these.
+  std::set<WString> _createdKeys;
+  // Values this run overwrote, with their old data, in the order written.
+  struct OverwrittenValue
+  {
+    RegistryRoot root;
+    WString key;
+    WString valueName;
+    WString data;
+  };
+  std::vector<OverwrittenValue> _overwrittenValues;
+  // After a rollback: every value this run overwrote gets its old data back.
+  void RestoreRegistryValues();
+  // Files this run replaced, each with the name it is kept under, in the order kept.
+  std::vector<std::pair<WString, WString>> _replaced;
   // Folders (upper-cased) known to exist, so each file's folders are not looked up again.
   std::unordered_set<WString> _knownFolders;
 
@@ -266,6 +290,7 @@ public:
 private:
   bool ParseLine(size_t index);
   bool Fail(size_t index, const char *reason);
+  bool Fail(size_t index, const WString &reason);
   bool ParseInstallFolder(size_t index);
   void ParseCommandWord(size_t index);
   bool ParseLogLine(size_t index);
@@ -284,8 +309,10 @@ private:
   // done, cancelled or failed (with _errorText set).
   bool CopyAttempt(ISetupFileSystem::IInput &in, const WString &source, const WString &target, bool hasCrc,
                    uint32_t expectedCrc, char *block);
-  // Copies what the buffer holds (inflated when the source name ends in ".gz").
-  void CopyStream(IFileBuffer *bytes, const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
+  // Copies what the buffer holds (inflated when the source name ends in ".gz"); messages
+  // name the source as `named` says.
+  void CopyStream(IFileBuffer *bytes, const WString &source, const WString &named, const WString &target, bool hasCrc,
+                  uint32_t expectedCrc);
   bool WasCreated(const WString &path);
   void WorkerLoop();
   // The state machine's states that do more than one thing.
@@ -294,6 +321,9 @@ private:
   // The target below the install folder (or the folder itself, when allowed), or false
   // when it would leave it (_result 3).
   bool InstallPath(const WString &relative, WString &full, bool folderItself = false);
+  // Writes a string value, noting the key when this run makes it.
+  bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value);
+  static WString CreatedKeyName(RegistryRoot root, const WString &key);
   void CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileItem>> &items, const WString &base);
   void RunFinishAction(const SetupFinishAction &action);
 

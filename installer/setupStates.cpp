@@ -52,6 +52,9 @@ bool CSetupObject::InstallPath(const WString &relative, WString &full, bool fold
       (joined.size() > inside.size() || folderItself))
     return true;
   DiagWarning("'%s' would leave the install folder", WideToUtf8(relative).c_str());
+  SetupMessageBox(u"\"" + relative + u"\" cannot be installed: it would leave the install folder " + folder +
+                    u" (a name of the installation is relative and holds no \"..\", drive or root).",
+                  SetupMbIconError);
   _result = 3;
   return false;
 }
@@ -185,6 +188,7 @@ int32_t CSetupObject::ShowResult()
   // undone, so the worker and the rollback never meet on one file.
   StopCopy();
   int32_t result = _result;
+  const bool failed = result >= 1 && result <= 3;
   if (result == -2)
   {
     Message(u"SETUP_STR_RESULT_DIRECTX_ERROR", SetupMbIconExclamation);
@@ -204,12 +208,17 @@ int32_t CSetupObject::ShowResult()
                           : u"SETUP_STR_RESULT_ERROR",
             SetupMbIconExclamation);
     Rollback();
+    RestoreReplaced();
+    RestoreRegistryValues();
     break;
   default:
     SetupUi().ShowResult(*this);
     RunFinishActions();
     break;
   }
+  // A run that did not fail no longer needs the files of the installation it replaced,
+  // the finish actions' (desktop shortcuts) among them.
+  if (!failed) DropReplaced();
   if (!_workFolder.empty() && _workFolderCreated) DeleteFolderTree(_workFolder);
   return StateEnd;
 }

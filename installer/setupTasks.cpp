@@ -64,11 +64,14 @@ bool CSetupObject::CreateFolderPath(const WString &logName, const WString &path,
   }
   std::vector<SetupFolderLevel> levels;
   const bool made = ::CreateFolderPath(full, levels, &_knownFolders);
+  // Only a folder this run made is the installation's: one that was there before (the
+  // Start menu's own, a user's empty folder) is never named for removal.
   for (const SetupFolderLevel &level : levels)
-  {
-    if (level.created) RecordCreated(level.path);
-    if (made) AddLogEntry(logName, u'D', level.path);
-  }
+    if (level.created)
+    {
+      RecordCreated(level.path);
+      if (made) AddLogEntry(logName, u'D', level.path);
+    }
   return made;
 }
 
@@ -163,7 +166,6 @@ void CSetupObject::RegisterFirewallApps()
 
 void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileItem>> &items, const WString &base)
 {
-  ISetupFileSystem &files = SetupFileSystem();
   for (const auto &item : items)
   {
     if (!item) continue;
@@ -176,8 +178,9 @@ void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileI
       if (!CreateFolderPath(log, link, true)) return;
     WString target;
     if (!InstallPath(item->_target, target, true)) return;
-    const bool existed = files.FileExists(link);
-    if (SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments) && !existed) RecordCreated(link);
+    // A link of an earlier installation is kept aside until the run has succeeded.
+    const bool kept = KeepReplaced(link);
+    if (kept && SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments)) RecordCreated(link);
     for (const WString &log : item->_logs) AddLogEntry(log, u'F', link);
   }
 }
@@ -203,23 +206,57 @@ void CSetupObject::CreateDesktopShortcuts()
   CreateShortcuts(_desktopShortcuts, base);
 }
 
-void CSetupObject::WriteRegistryEntries()
+WString CSetupObject::CreatedKeyName(RegistryRoot root, const WString &key)
+{
+  WString name = root == RegistryRoot::LocalMachine ? u"M:" : root == RegistryRoot::ClassesRoot ? u"C:" : u"U:";
+  name += UpperAscii(key);
+  for (char16_t &c : name)
+    if (c == u'/') c = u'\\';
+  while (name.size() > 2 && name.back() == u'\\') name.pop_back();
+  return name;
+}
+
+bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName,
+                                      const WString &value)
 {
   ISetupPlatform &platform = SetupPlatform();
+  uint32_t subkeys = 0;
+  const bool existed = platform.GetRegistrySubkeyCount(root, key, subkeys);
+  WString old;
+  if (existed && platform.ReadRegistryString(root, key, valueName, 32767, old) && old != value)
+    _overwrittenValues.push_back({root, key, valueName, old});
+  if (!platform.WriteRegistryString(root, key, valueName, value)) return false;
+  if (!existed) _createdKeys.insert(CreatedKeyName(root, key));
+  return true;
+}
+
+void CSetupObject::RestoreRegistryValues()
+{
+  ISetupPlatform &platform = SetupPlatform();
+  for (size_t i = _overwrittenValues.size(); i-- > 0;)
+  {
+    const OverwrittenValue &value = _overwrittenValues[i];
+    platform.WriteRegistryString(value.root, value.key, value.valueName, value.data);
+  }
+  _overwrittenValues.clear();
+}
+
+void CSetupObject::WriteRegistryEntries()
+{
   const WString folder = WithTrailingBackslash(_installFolder);
 
   for (const auto &log : _logFiles)
   {
     if (!log) continue;
     const WString key = UninstallKey + log->_productId;
-    if (!platform.WriteRegistryString(RegistryRoot::LocalMachine, key, u"UninstallString",
+    if (!WriteRegistryValue(RegistryRoot::LocalMachine, key, u"UninstallString",
                                       UninstallString(*log, _installFolder)))
       continue;
-    platform.WriteRegistryString(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
+    WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
     for (const WString &name : log->_logs) AddLogEntry(name, u'K', key);
   }
 
-  if (platform.WriteRegistryString(RegistryRoot::LocalMachine, _productKey, u"MAIN",
+  if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN",
                                    RemoveTrailingSeparator(_installFolder)))
     for (const WString &log : _applicationLogs) AddLogEntry(log, u'K', _productKey);
 
@@ -234,9 +271,9 @@ void CSetupObject::WriteRegistryEntries()
     }
     const WString program = folder + field[2];
     const WString command = field[1] + u"\\shell\\open\\command", icon = field[1] + u"\\DefaultIcon";
-    platform.WriteRegistryString(RegistryRoot::ClassesRoot, field[0], WString(), field[1]);
-    platform.WriteRegistryString(RegistryRoot::ClassesRoot, command, WString(), u"\"" + program + u"\" \"%1\"");
-    platform.WriteRegistryString(RegistryRoot::ClassesRoot, icon, WString(), program + u"," + field[3]);
+    WriteRegistryValue(RegistryRoot::ClassesRoot, field[0], WString(), field[1]);
+    WriteRegistryValue(RegistryRoot::ClassesRoot, command, WString(), u"\"" + program + u"\" \"%1\"");
+    WriteRegistryValue(RegistryRoot::ClassesRoot, icon, WString(), program + u"," + field[3]);
     for (const WString &log : _applicationLogs)
     {
       AddLogEntry(log, u'C', field[0]);
@@ -248,7 +285,7 @@ void CSetupObject::WriteRegistryEntries()
   for (const RegistryRecord &record : _registryLines)
   {
     const WString data = record._type == 1 ? ExpandInstallPath(record._data) : record._data;
-    platform.WriteRegistryString(record._root, record._key, record._valueName, data);
+    WriteRegistryValue(record._root, record._key, record._valueName, data);
     for (const auto &log : _logFiles)
       for (const WString &name : log->_logs)
         if (record._root == RegistryRoot::LocalMachine)

@@ -151,6 +151,36 @@ void ExecuteLogLine(char16_t kind, const WString &text)
   }
 }
 
+namespace
+{
+// A run over an earlier installation of the same product replaces its log. The folders
+// that installation made are still the installation's (this run found them there), so
+// the new log names them too, before its own lines: the uninstall, newest line first,
+// reaches them after the files inside them.
+void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  std::string bytes;
+  if (!files.FileExists(path) || !files.ReadWholeFile(path, bytes, CSetupObject::MaxScriptBytes)) return;
+  SetupStringList folders;
+  size_t at = 0;
+  for (bool first = true; at < bytes.size(); first = false)
+  {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string_view line(bytes.data() + at, end - at);
+    at = end + 2;
+    if (first)
+    {
+      if (Utf8ToWide(line) != log._productId) return;
+      continue;
+    }
+    if (line.size() > 2 && (line[0] == 'D' || line[0] == 'd') && line[1] == ':') folders.push_back(Utf8ToWide(line));
+  }
+  log.PrependEntries(folders);
+}
+} // namespace
+
 bool CSetupObject::WriteUninstallLogs()
 {
   const WString folder = WithTrailingBackslash(_installFolder);
@@ -159,10 +189,11 @@ bool CSetupObject::WriteUninstallLogs()
   bool all = true;
   for (const auto &log : _logFiles)
   {
+    const WString path = folder + log->_name;
+    if (!WasCreated(path)) CarryOverFolders(*log, path);
     std::string bytes = WideToUtf8(log->_productId) + "\r\n";
     for (const WString &entry : log->_entries) bytes += WideToUtf8(entry) + "\r\n";
-    const WString path = folder + log->_name;
-    if (!SetupFileSystem().WriteWholeFile(path, bytes.data(), bytes.size()))
+    if (!KeepReplaced(path) || !SetupFileSystem().WriteWholeFile(path, bytes.data(), bytes.size()))
     {
       // The other logs are still written; the installation's result stays what it is.
       SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_CREATE_FILE"), path), SetupMbIconError);
@@ -185,6 +216,20 @@ void CSetupObject::Rollback()
       // or a file whose copy never finished, stays.
       const char16_t kind = ToUpperAscii(entry.empty() ? u'\0' : entry[0]);
       if ((kind == u'F' || kind == u'D') && entry.size() > 2 && !WasCreated(entry.substr(2))) continue;
+      // Keys likewise: a key of an earlier installation or of the system stays.
+      if ((kind == u'K' || kind == u'C') && entry.size() > 2 &&
+          !_createdKeys.count(CreatedKeyName(kind == u'K' ? RegistryRoot::LocalMachine : RegistryRoot::ClassesRoot,
+                                             entry.substr(2))))
+        continue;
+      // A value of the user's own registry: its key goes when this run made it.
+      if (kind == u'U')
+      {
+        const size_t colon = entry.find(u':', 2);
+        const WString key = entry.substr(2, colon == WString::npos ? WString::npos : colon - 2);
+        if (_createdKeys.count(CreatedKeyName(RegistryRoot::CurrentUser, key)))
+          DeleteEmptyKey(RegistryRoot::CurrentUser, key);
+        continue;
+      }
       // The line goes as single-byte text in the system code page; one that has no form
       // there goes as it is, so that a name the code page cannot hold is still undone.
       std::string line;

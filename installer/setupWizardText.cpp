@@ -2,6 +2,7 @@
 #include "installer/setupWizardText.hpp"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 const char SetupSpaceFallbackFormat[] = "Space available: %.2f GB, space required: %.2f GB";
@@ -83,4 +84,47 @@ WString DirectXVersionText(uint32_t version, uint32_t revision, const WString &n
                                : std::to_string(high) + "." + std::to_string(low) + "." + std::to_string(revisionHigh) +
                                    "." + std::to_string(revisionLow);
   return Wide(text.c_str());
+}
+
+WString InstallFolderProblem(WStringView folder)
+{
+  for (size_t i = 0; i < folder.size(); ++i)
+  {
+    const char16_t c = folder[i];
+    if (c == u':')
+    {
+      const char16_t drive = ToUpperAscii(folder[0]);
+      if (i != 1 || drive < u'A' || drive > u'Z')
+        return u"a colon may only follow the drive letter at the start of the folder";
+      // "C:Games" would be taken from wherever drive C's current folder happens to be.
+      if (folder.size() > 2 && folder[2] != u'\\' && folder[2] != u'/')
+        return u"the folder after the drive must begin with a backslash";
+      continue;
+    }
+    if (c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+      return u"it holds a character a Windows folder name cannot hold (< > \" | ? * or a control character)";
+  }
+  return WString();
+}
+
+WString InstallFolderMessage(WStringView folder, WStringView problem)
+{
+  return u"The folder \"" + WString(folder) + u"\" cannot be used: " + WString(problem) + u".";
+}
+
+int32_t CopyPageProgress(int32_t state, int64_t bytesDone, int64_t totalBytes)
+{
+  constexpr int32_t copyShare = 95;
+  // The states after the copy, in their order; the state machine names the next one to run.
+  static const int32_t after[] = {12, 20, 25, 28, 30, 40, 45, 48, 50};
+  constexpr int32_t count = int32_t(std::size(after));
+  if (state <= 11)
+  {
+    if (totalBytes <= 0 || bytesDone <= 0) return 0;
+    const double share = double(bytesDone) * copyShare / double(totalBytes);
+    return share >= copyShare ? copyShare : int32_t(share);
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (state <= after[i]) return copyShare + i * (100 - copyShare) / (count - 1);
+  return 100;
 }

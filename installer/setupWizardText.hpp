@@ -28,3 +28,17 @@ WString FormatSpaceText(std::string_view format, double availableGb, double requ
 // word), "a.b.c.d" for a later version (the high and low words of both), "3" for any
 // other value.
 WString DirectXVersionText(uint32_t version, uint32_t revision, const WString &notFound);
+
+// Why a folder typed on the folder page cannot be an install folder, empty when it can: a
+// colon anywhere but after a drive letter at its start ("C:\Program Files\GameC:\Games"),
+// a drive not followed by a backslash ("C:Games"), or a character no Windows path holds
+// (< > " | ? * and control characters).
+WString InstallFolderProblem(WStringView folder);
+// The folder page's message for such a folder.
+WString InstallFolderMessage(WStringView folder, WStringView problem);
+
+// The copy page's bar from 0 to 100 after a tick that left the state machine in `state`:
+// while copying (states 10 and 11) the copied share of the total over its first 95 steps;
+// then each post-copy state done (12 to 50) moves it further, up to 100 once the uninstall
+// logs are written, so that the tasks after the copy are the bar's last step.
+int32_t CopyPageProgress(int32_t state, int64_t bytesDone, int64_t totalBytes);

@@ -50,15 +50,33 @@ void CSetupWizardDlg::OnNext()
   UpdateWizardButtons(*this);
 }
 
+bool CSetupWizardDlg::AskToStop()
+{
+  // While the question is up the installation stands where it is: no further step runs,
+  // so that Yes stops it there (and rolls back what was done) and No goes on from there.
+  // The file being copied may finish; a rollback takes it back with the rest.
+  const bool held = _copyPage._busy;
+  _copyPage._busy = true;
+  const bool stop = ConfirmCancelSetup(_setup);
+  _copyPage._busy = held;
+  if (stop)
+  {
+    // The copy page ends with the sheet; nothing may finish the installation after Yes.
+    _copyPage.StopTicks();
+    _setup._result = 2;
+  }
+  return stop;
+}
+
 void CSetupWizardDlg::OnCancel()
 {
-  // Only the copy page has something to lose; the copy goes on while the question is up.
-  if (IsEnding() || GetActiveIndex() < GetPageCount() - 1 || ConfirmCancelSetup(_setup)) Default();
+  // Only the copy page has something to lose.
+  if (IsEnding() || GetActiveIndex() < GetPageCount() - 1 || AskToStop()) Default();
 }
 
 LRESULT CSetupWizardDlg::OnSysCommand(WPARAM wParam, LPARAM)
 {
-  if ((wParam & 0xFFF0) == SC_CLOSE && !IsEnding() && !ConfirmCancelSetup(_setup)) return 0;
+  if ((wParam & 0xFFF0) == SC_CLOSE && !IsEnding() && !AskToStop()) return 0;
   return Default();
 }
 

@@ -113,6 +113,9 @@ public:
   // box or the disc prompt it opened) does nothing.
   bool _busy = false;
 
+  // No tick runs any more: the user chose to stop the installation.
+  void StopTicks();
+
 protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange *dx) override;
@@ -143,6 +146,8 @@ protected:
   void OnBack();
   void OnNext();
   void OnCancel();
+  // "Stop installing?" with the installation held while it is asked; true on Yes.
+  bool AskToStop();
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
 };
 

@@ -156,15 +156,25 @@ LRESULT CWizardPageDir::OnWizardNext()
     SetupMessageBox(LocalizeSetupText(u"SETUP_STR_PLEASE_SELECT_DIRECTORY"), SetupMbIconExclamation);
     return -1;
   }
-  _setup->_installFolder = WithTrailingBackslash(FromWide(_folderText));
+  // A folder no Windows path can be (typing after the default text gives
+  // "C:\Program Files\GameC:\Games") is refused here, before anything is made.
+  const WString typed = FromWide(_folderText);
+  const WString problem = InstallFolderProblem(typed);
+  if (!problem.empty())
+  {
+    SetupMessageBox(InstallFolderMessage(typed, problem), SetupMbIconExclamation);
+    return -1;
+  }
+  _setup->_installFolder = WithTrailingBackslash(typed);
   uint64_t available = 0;
   if (!SetupPlatform().GetFreeBytes(_setup->_installFolder, available))
   {
-    // Nothing is known of the drive: the user is told why and picks another folder.
+    // Nothing is known of the drive: the user is told which folder and why, and picks
+    // another. The folder makes the box wide enough for its caption too.
     const WString error = SystemErrorText(::GetLastError());
     _spaceText = WideOf(error);
     UpdateData(FALSE);
-    SetupMessageBox(error, SetupMbIconExclamation);
+    SetupMessageBox(u"The drive of the folder \"" + typed + u"\" cannot be read:\n" + error, SetupMbIconExclamation);
     return -1;
   }
   if (available >= uint64_t(std::max<int64_t>(RequiredInstallBytes(_setup->_totalBytes), 0))) return 0;
@@ -304,7 +314,9 @@ void CWizardPageSetup::Tick()
     GetSheet()->EndDialog(kWizardFinish);
     return;
   }
-  if (setup._state != 11) return;
+  // The copy's progress from its first block on, and the tasks after it as the bar's last
+  // step: a small installation copies all it has within one tick.
+  if (setup._state < 11) return;
   int64_t bytesDone;
   WString source, target;
   {
@@ -313,8 +325,7 @@ void CWizardPageSetup::Tick()
     source = setup._currentSource;
     target = setup._currentTarget;
   }
-  if (setup._totalBytes > 0)
-    _progress.SendMessage(PBM_SETPOS, WPARAM(int(double(bytesDone) * 100.0 / double(setup._totalBytes))));
+  _progress.SendMessage(PBM_SETPOS, WPARAM(CopyPageProgress(setup._state, bytesDone, setup._totalBytes)));
   auto show = [this](int id, const WString &path, std::wstring &last) {
     const std::wstring text(WideOf(path), path.size());
     if (text == last) return;
@@ -338,6 +349,12 @@ void CWizardPageSetup::Tick()
     _picture.MoveWindow(frame.left, frame.top, width, height);
   }
   ++_nextPicture;
+}
+
+void CWizardPageSetup::StopTicks()
+{
+  _busy = true;
+  if (_hWnd) KillTimer(kTimerId);
 }
 
 void CWizardPageSetup::OnDestroy()

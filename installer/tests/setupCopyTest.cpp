@@ -74,8 +74,8 @@ TEST_F(SetupCopyTest, APlainFileIsCopiedWithItsFoldersLogged)
   EXPECT_FALSE(files.FileExists(u"C:\\Games\\Game\\bin\\a.txt.setup~"));
   EXPECT_EQ(setup._bytesDone, 11);
   EXPECT_EQ(setup._logFiles[0]->_entries,
-            (SetupStringList{u"D:C:\\Games", u"D:C:\\Games\\Game", u"D:C:\\Games\\Game\\bin", u"F:C:\\Games\\Game\\bin\\a.txt"}))
-    << "every folder level is logged, also one that was there before";
+            (SetupStringList{u"D:C:\\Games\\Game", u"D:C:\\Games\\Game\\bin", u"F:C:\\Games\\Game\\bin\\a.txt"}))
+    << "the folder levels this run made; C:\\Games was there before and is never named";
 }
 
 TEST_F(SetupCopyTest, AMissingPlainSourceIsReportedBeforeTheWorkerStarts)
@@ -102,7 +102,7 @@ TEST_F(SetupCopyTest, ACrcMismatchIsRetriedTenTimesThenFailsLeavingNothing)
   setup._bytesDone = 100;
   WString error = Copy(u"a.txt", u"C:\\Games\\a.txt", -1, true, Crc("good"));
   EXPECT_EQ(error.rfind(u"SETUP_STR_ERR_FILE_CRC", 0), 0u) << WideToUtf8(error);
-  EXPECT_NE(error.find(u"C:\\Games\\a.txt"), WString::npos);
+  EXPECT_NE(error.find(u"C:\\Setup\\a.txt"), WString::npos) << "the damaged source is named";
   EXPECT_EQ(Opened(u"C:\\Setup\\a.txt"), 10u);
   EXPECT_EQ(setup._bytesDone, 100) << "each failed attempt takes its bytes back";
   EXPECT_EQ(*files.Bytes(u"C:\\Games\\a.txt"), "the old file") << "no half-checked copy under the target's name";
@@ -171,6 +171,10 @@ TEST_F(SetupCopyTest, PartFilesAreLookedForOnceAndTheirAbsenceIsReported)
   setup._bankEntries = {{u"a.txt", 1, 1}};
   WString error = Copy(u"a.txt", u"C:\\Games\\a.txt", 1);
   EXPECT_EQ(error.rfind(u"SETUP_STR_BIN_FILE_NOT_FOUND", 0), 0u) << WideToUtf8(error);
+  // A program cut short has lost its packed data: the message says so, naming it.
+  EXPECT_NE(error.find(u"The installer's own data is damaged or incomplete: C:\\Setup\\setup.exe does not hold"),
+            WString::npos)
+    << WideToUtf8(error);
 
   CSetupObject second;
   second._sourceFolder = u"C:\\Elsewhere\\";
@@ -358,7 +362,10 @@ TEST(SetupCopyDiskTest, FailedCopiesOnDiskLeaveNothingBehind)
   for (const auto &entry : std::filesystem::directory_iterator(disk.native + "/out"))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "b.txt.setup~", "c.txt", "d.txt", "taken"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "b.txt.setup~", "c.txt", "d.txt", "d.txt.setup-old~", "taken"}));
+  EXPECT_EQ(ReadFileBytes(disk.native + "/out/d.txt.setup-old~"), "old d") << "kept until the run succeeds";
+  setup.DropReplaced();
+  EXPECT_FALSE(std::filesystem::exists(disk.native + "/out/d.txt.setup-old~"));
 }
 
 // A stop request on disk ends the copy after a block, leaves neither the target nor its

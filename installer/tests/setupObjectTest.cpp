@@ -190,7 +190,8 @@ TEST_F(SetupObjectTest, AFixtureScriptWithEveryLineKind)
   EXPECT_EQ(log._program, u"uninst.exe");
   EXPECT_EQ(log._productId, u"{PRODUCT-ID}");
   EXPECT_EQ(log._displayName, u"Tolvance: the game");
-  EXPECT_TRUE(setup._applicationLogs.empty()) << "the A line came before the log";
+  EXPECT_EQ(setup._applicationLogs, SetupStringList{u"uninst.log"})
+    << "the A line came before the log: the application's changes go to every log";
   EXPECT_EQ(log._entries, SetupStringList{u"Q:protect"});
   EXPECT_TRUE(setup._activeLogs.empty()) << "U:N closed the log";
 

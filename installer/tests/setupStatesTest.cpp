@@ -2,6 +2,7 @@
 // 0, and the fake wizard's copy page calling Advance tick after tick.
 #include "installer/setupObject.hpp"
 
+#include "base/Debugging/crc32.hpp"
 #include "base/tests/support/bankWriter.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "installer/setupPackedData.hpp"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -20,6 +23,39 @@ class SetupStatesTest : public ::testing::Test, public SetupInstallFixture
 std::string Text(const std::string *bytes)
 {
   return bytes ? *bytes : std::string("<missing>");
+}
+
+// Every folder and file below the roots, each file with its bytes.
+std::map<std::string, std::string> Tree(MemoryFileSystem &files, const std::vector<WString> &roots)
+{
+  std::map<std::string, std::string> tree;
+  std::function<void(const WString &)> walk = [&](const WString &folder) {
+    std::vector<ISetupFileSystem::Entry> entries;
+    if (!files.ListFolder(folder, entries)) return;
+    tree[WideToUtf8(folder) + "\\"] = "<folder>";
+    for (const auto &entry : entries)
+    {
+      const WString path = folder + u"\\" + entry.name;
+      if (entry.folder)
+        walk(path);
+      else
+        tree[WideToUtf8(path)] = Text(files.Bytes(path));
+    }
+  };
+  for (const WString &root : roots) walk(root);
+  return tree;
+}
+
+// The registry as text: every key, and every value with its data.
+std::map<std::string, std::string> Registry(const FakePlatform &platform)
+{
+  std::map<std::string, std::string> registry;
+  for (const auto &[root, key] : platform.registryKeys)
+    registry[std::to_string(int(root)) + ":" + WideToUtf8(key)] = "<key>";
+  for (const auto &[where, data] : platform.registry)
+    registry[std::to_string(int(std::get<0>(where))) + ":" + WideToUtf8(std::get<1>(where)) + ":" +
+             WideToUtf8(std::get<2>(where))] = WideToUtf8(data);
+  return registry;
 }
 } // namespace
 
@@ -204,6 +240,129 @@ TEST_F(SetupStatesTest, CancelDuringACopyStopsTheWorkerAndRollsBack)
   EXPECT_TRUE(files.FolderExists(u"C:\\Temp"));
 }
 
+TEST_F(SetupStatesTest, ASecondRunThatFailsOrIsCancelledLeavesTheFirstInstallationAsItWas)
+{
+  Install();
+  ASSERT_EQ(setup._result, 0);
+  const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
+  const auto tree = Tree(files, roots);
+  const auto registry = Registry(platform);
+  ASSERT_EQ(tree.at("C:\\Games\\Zephra\\a.txt"), "file a");
+  // The second version of every file.
+  files.AddFile(u"C:\\Setup\\data\\a.txt", "file a, second version");
+  files.AddFile(u"C:\\Setup\\data\\b.txt", "file b, second version");
+  files.AddFile(u"C:\\Setup\\GameuxInstallHelper.dll", "helper, second version");
+  files.AddFile(u"C:\\Setup\\maps\\one.map", "map one, second version");
+  files.AddFile(u"C:\\Setup\\maps\\deep\\two.map", "map two, second version");
+
+  const WString running = u"C:\\Games\\Zephra\\maps\\deep\\two.map";
+  struct Way
+  {
+    const char *name;
+    int32_t result;
+    std::function<void(CSetupObject &)> arrange;
+  };
+  const Way ways[] = {
+    {"a file of the installation is held open by the running game", 3,
+     [&](CSetupObject &) { files.Lock(running); }},
+    {"the user cancels once the first file is replaced", 2,
+     [&](CSetupObject &again) {
+       again._tickBudgetMs = 0;
+       ui.cancelWhen = [&](CSetupObject &) {
+         return Text(files.Bytes(u"C:\\Games\\Zephra\\a.txt")) == "file a, second version";
+       };
+     }},
+    {"a post-copy task fails after the registry was written, some values changed", 3,
+     [&](CSetupObject &) {
+       explorer.addResult = int32_t(0x80004005);
+       std::string script = ZephraScript();
+       script.replace(script.find("Zephra Game"), 11, "Zephra Game, second version");
+       files.AddFile(u"C:\\Setup\\setup.dat", script);
+     }},
+  };
+  for (const Way &way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    SetupTexts() = SetupTextState();
+    CSetupObject again;
+    way.arrange(again);
+    for (int32_t steps = 0; again.Advance() && steps < 100000; ++steps)
+    {
+    }
+    EXPECT_EQ(again._result, way.result);
+    EXPECT_EQ(Tree(files, roots), tree) << "every file that was there before, with its old bytes, and nothing more";
+    EXPECT_EQ(Registry(platform), registry) << "every key and value of the first installation";
+    files.Unlock(running);
+    ui.cancelWhen = nullptr;
+    explorer.addResult = 0;
+    files.AddFile(u"C:\\Setup\\setup.dat", ZephraScript());
+  }
+}
+
+TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersOfTheFirst)
+{
+  files.AddFolder(u"C:\\Games");
+  files.AddFolder(u"C:\\Users\\me\\Start Menu\\Programs");
+  Install();
+  ASSERT_EQ(setup._result, 0);
+  const std::string first = Text(files.Bytes(u"C:\\Games\\Zephra\\uninst.log"));
+  EXPECT_EQ(first.find("D:C:\\Games\r\n"), std::string::npos) << "a folder that was there before\n" << first;
+  EXPECT_EQ(first.find("D:C:\\Users\\me\\Start Menu\\Programs\r\n"), std::string::npos) << first;
+  for (const char *line : {"D:C:\\Games\\Zephra\r\n", "D:C:\\Games\\Zephra\\maps\\deep\r\n",
+                           "D:C:\\Users\\me\\Start Menu\\Programs\\Zephra\r\n"})
+    EXPECT_NE(first.find(line), std::string::npos) << line << "a folder the run made\n" << first;
+
+  files.AddFile(u"C:\\Setup\\data\\a.txt", "file a, second version");
+  SetupTexts() = SetupTextState();
+  CSetupObject again;
+  for (int32_t steps = 0; again.Advance() && steps < 100000; ++steps)
+  {
+  }
+  EXPECT_EQ(again._result, 0);
+  EXPECT_EQ(Text(files.Bytes(u"C:\\Games\\Zephra\\a.txt")), "file a, second version");
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\a.txt.setup-old~")) << "kept only until the run succeeded";
+  EXPECT_TRUE(files.FileExists(u"C:\\Users\\me\\Desktop\\Zephra.lnk")) << "made again by the finish action";
+  EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Desktop\\Zephra.lnk.setup-old~"))
+    << "a shortcut a finish action replaced is not kept either";
+  const std::string second = Text(files.Bytes(u"C:\\Games\\Zephra\\uninst.log"));
+  for (const char *line : {"D:C:\\Games\\Zephra\r\n", "D:C:\\Games\\Zephra\\maps\\deep\r\n",
+                           "D:C:\\Users\\me\\Start Menu\\Programs\\Zephra\r\n"})
+    EXPECT_NE(second.find(line), std::string::npos) << line << "the first run's folder\n" << second;
+  EXPECT_EQ(second.find("D:C:\\Games\r\n"), std::string::npos) << second;
+  EXPECT_LT(second.find("D:C:\\Games\\Zephra\r\n"), second.find("F:C:\\Games\\Zephra\\a.txt"))
+    << "the folders before the files, so that the uninstall reaches them last";
+}
+
+TEST_F(SetupStatesTest, TheApplicationsRegistryChangesAreLoggedWhereverTheScriptNamesIt)
+{
+  // The application is named, and its file type declared, before the log.
+  files.AddFile(u"C:\\Setup\\setup.dat", "A:Zephra\r\nQ:filetype:.sav:Zephra.Save:game.exe:1\r\nL:1\r\n"
+                                        "I:N:C:\\Games\\Zephra\r\nR:Software\\Zephra\r\n"
+                                        "U:D:uninst.exe:ZephraGame:Zephra Game\r\nF:data\\a.txt:a.txt\r\n"
+                                        "Q:openal:no\r\nQ:directx:no\r\n");
+  Install();
+  ASSERT_EQ(setup._result, 0);
+  const std::string log = Text(files.Bytes(u"C:\\Games\\Zephra\\uninst.log"));
+  for (const char *line : {"K:Software\\Zephra\r\n", "C:.sav\r\n", "C:Zephra.Save\\shell\\open\\command\r\n",
+                           "C:Zephra.Save\\DefaultIcon\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " missing from\n" << log;
+}
+
+TEST_F(SetupStatesTest, ADamagedFileWhoseNameHoldsABlankIsCaughtAndTheMessageNamesItsSource)
+{
+  const std::string level = "the first level";
+  char crc[16];
+  snprintf(crc, sizeof crc, "%08X", unsigned(Crc32::Of(level.data(), level.size())));
+  files.AddFile(u"C:\\Setup\\maps\\First Level.map", "the first levex");
+  files.AddFile(u"C:\\Setup\\setup.crc", std::string("maps\\First Level.map ") + crc + "\r\n");
+  Install();
+  EXPECT_EQ(setup._result, 3);
+  EXPECT_EQ(Shown(), (std::vector<WString>{u"SETUP_STR_ERR_FILE_CRC: C:\\Setup\\maps\\First Level.map",
+                                           u"SETUP_STR_RESULT_ERROR: %1"}));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\maps\\First Level.map"));
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\a.txt")) << "rolled back";
+}
+
 TEST_F(SetupStatesTest, AWorkFolderThatWasThereBeforeStays)
 {
   files.AddFile(u"C:\\Temp\\Zephra - Installer\\mine.txt", "someone else's");
@@ -291,8 +450,14 @@ TEST_F(SetupStatesTest, ATargetThatLeavesTheInstallFolderIsAnError)
     setup._fileItems.push_back(std::move(item));
     EXPECT_EQ(setup.Step(11), 100) << WideToUtf8(target);
     EXPECT_EQ(setup._result, 3);
+    ASSERT_FALSE(platform.shown.empty());
+    // The message says which name and why.
+    EXPECT_EQ(platform.shown.back().text.rfind(u"\"" + WString(target) + u"\" cannot be installed: it would leave the "
+                                                u"install folder C:\\Games\\Zephra\\", 0),
+              0u)
+      << WideToUtf8(platform.shown.back().text);
   }
-  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(platform.shown.size(), 3u);
 }
 
 TEST_F(SetupStatesTest, ADiscThatIsNotSuppliedEndsTheInstallation)

@@ -92,12 +92,12 @@ TEST_F(SetupTasksTest, AKeyThatCannotBeCreatedIsSkippedWithoutAnEntry)
   EXPECT_TRUE(platform.shown.empty());
 }
 
-TEST_F(SetupTasksTest, AFolderPathRecordsEveryLevel)
+TEST_F(SetupTasksTest, AFolderPathRecordsOnlyTheLevelsItMade)
 {
   files.AddFolder(u"C:\\Program Files");
   ASSERT_TRUE(setup.CreateFolderPath(u"game.log", u"C:\\Program Files\\Zephra\\data\\a.pak", true));
-  EXPECT_EQ(Entries(), (SetupStringList{u"D:C:\\Program Files", u"D:C:\\Program Files\\Zephra",
-                                        u"D:C:\\Program Files\\Zephra\\data"}));
+  EXPECT_EQ(Entries(), (SetupStringList{u"D:C:\\Program Files\\Zephra", u"D:C:\\Program Files\\Zephra\\data"}))
+    << "a folder that was there before is never named for removal";
   EXPECT_TRUE(files.FolderExists(u"C:\\Program Files\\Zephra\\data"));
   EXPECT_FALSE(files.FolderExists(u"C:\\Program Files\\Zephra\\data\\a.pak"));
   files.AddFile(u"C:\\Blocked", "a file");

@@ -131,6 +131,22 @@ TEST_F(SetupWalkTest, MalformedCrcLinesAreSkipped)
   EXPECT_EQ(setup._crcFiles[1]._crc, 0u);
 }
 
+TEST_F(SetupWalkTest, TheCrcIsTheLastFieldAndTheNameEverythingBeforeIt)
+{
+  files.AddFile(u"C:\\Setup\\setup.crc", "data\\maps\\First Level.map 1A2B3C4D\r\n"
+                                           "a.txt 0A\n"
+                                           "two  blanks.txt   0B  \r\n"
+                                           "tab.txt\t0C\r\n");
+  files.AddFile(u"C:\\Setup\\setup.dat", "L:1\r\n");
+  ASSERT_TRUE(setup.Prepare());
+  std::vector<std::pair<WString, uint32_t>> lines;
+  for (const CCrcFile &line : setup._crcFiles) lines.emplace_back(line._name, line._crc);
+  EXPECT_EQ(lines, (std::vector<std::pair<WString, uint32_t>>{{u"data\\maps\\First Level.map", 0x1A2B3C4Du},
+                                                              {u"a.txt", 0x0Au},
+                                                              {u"two  blanks.txt", 0x0Bu},
+                                                              {u"tab.txt", 0x0Cu}}));
+}
+
 TEST_F(SetupWalkTest, PictureThresholdsShareTheTotalByWeight)
 {
   struct Case

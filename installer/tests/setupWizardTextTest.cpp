@@ -71,3 +71,49 @@ TEST(SetupWizardTextTest, ABrowsedFolderGetsTheSubfolderAfterOneSeparator)
   setup._browseSubfolder = u"Zephra";
   EXPECT_EQ(setup.AppendBrowseSubfolder(u"\\\\server\\share"), u"\\\\server\\share\\Zephra");
 }
+
+TEST(SetupWizardTextTest, AFolderNoWindowsPathCanBeIsRefusedWithTheReason)
+{
+  struct Case
+  {
+    const char16_t *folder;
+    bool good;
+  } cases[] = {
+    {u"C:\\Program Files\\Skyward Test", true},
+    {u"C:", true},
+    {u"d:\\Games/Test", true},
+    {u"\\\\server\\share\\Games", true},
+    {u"Games\\Test", true},
+    {u"C:\\Program Files\\Skyward TestC:\\Games\\Test", false},
+    {u"C:Games", false},
+    {u":\\Games", false},
+    {u"1:\\Games", false},
+    {u"C:\\Games\\a?b", false},
+    {u"C:\\Games\\<b>", false},
+    {u"C:\\Games\\a|b", false},
+    {u"C:\\Games\\a*", false},
+    {u"C:\\Games\\\"x\"", false},
+    {u"C:\\Games\\tab\there", false},
+  };
+  for (const Case &c : cases)
+  {
+    const WString problem = InstallFolderProblem(c.folder);
+    EXPECT_EQ(problem.empty(), c.good) << WideToUtf8(c.folder) << ": " << WideToUtf8(problem);
+  }
+  EXPECT_EQ(InstallFolderMessage(u"C:\\A:B", InstallFolderProblem(u"C:\\A:B")),
+            u"The folder \"C:\\A:B\" cannot be used: a colon may only follow the drive letter at the start of the folder.");
+}
+
+TEST(SetupWizardTextTest, TheCopyPagesBarShowsTheCopyThenThePostCopyTasksAsItsLastStep)
+{
+  EXPECT_EQ(CopyPageProgress(10, 0, 1000), 0);
+  EXPECT_EQ(CopyPageProgress(11, 0, 1000), 0);
+  EXPECT_EQ(CopyPageProgress(11, 1, 100), 0);
+  EXPECT_EQ(CopyPageProgress(11, 500, 1000), 47) << "the copy fills the first 95 steps";
+  EXPECT_EQ(CopyPageProgress(11, 5000, 1000), 95) << "never past its share";
+  EXPECT_EQ(CopyPageProgress(11, 10, 0), 0);
+  // A small installation is copied within one tick: the next ticks run the tasks.
+  std::vector<int32_t> after;
+  for (int32_t state : {12, 20, 25, 28, 30, 40, 45, 48, 50, 100}) after.push_back(CopyPageProgress(state, 0, 1000));
+  EXPECT_EQ(after, (std::vector<int32_t>{95, 95, 96, 96, 97, 98, 98, 99, 100, 100}));
+}

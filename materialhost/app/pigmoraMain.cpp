@@ -40,6 +40,40 @@ struct EditorSearch
   const std::string *name;
   bool taken = false;
 };
+std::u16string ToU16(const std::wstring &text) { return std::u16string(text.begin(), text.end()); }
+
+std::string PigmoraFileNameFromCommandLine()
+{
+  const std::u16string line = ToU16(GetCommandLineW());
+  const std::u16string name = PigmoraFileNameWide(CommandTextAfterProgram(line.c_str()).c_str());
+  const ToCodePage toCodePage = [](const std::u16string &text, std::string &out) {
+    out.clear();
+    if (text.empty())
+      return true;
+    const std::wstring wide(text.begin(), text.end());
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
+    if (size <= 0)
+      return false;
+    out.resize(size_t(size));
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
+    return !lossy;
+  };
+  const ShortPathOf shortPathOf = [](const std::u16string &path, std::u16string &shortPath) {
+    const std::wstring wide(path.begin(), path.end());
+    DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0)
+      return false;
+    std::wstring out(size, L'\0');
+    size = GetShortPathNameW(wide.c_str(), out.data(), size);
+    if (size == 0 || size >= out.size())
+      return false;
+    out.resize(size);
+    shortPath = ToU16(out);
+    return true;
+  };
+  return PigmoraPluginFileName(name, toCodePage, shortPathOf);
+}
 } // namespace
 
 BOOL CALLBACK FindEditorNotifier(HWND window, LPARAM search)
@@ -115,7 +149,11 @@ LRESULT CALLBACK HostNotifierWndProc(HWND window, UINT message, WPARAM wParam, L
 int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int showMode)
 {
   GStringRes.SetModule(instance);
-  const std::string name = PigmoraFileName(commandText);
+  // The command line is read in its wide form: its single-byte form has lost every letter
+  // outside the system code page. The plug-in and the peers take single-byte names, so a
+  // name the code page cannot say goes as its short form, which opens the same file.
+  (void)commandText;
+  const std::string name = PigmoraFileNameFromCommandLine();
 
   EditorSearch editors{&name};
   EnumWindows(&FindEditorNotifier, reinterpret_cast<LPARAM>(&editors));

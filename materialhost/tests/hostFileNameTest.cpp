@@ -29,4 +29,45 @@ TEST(PigmoraFileName, FollowsTheQuoteRule)
   for (const NameCase &c : cases)
     EXPECT_EQ(PigmoraFileName(c.commandText), c.name) << (c.commandText ? c.commandText : "(null)");
 }
+
+TEST(PigmoraFileName, TheWideRuleIsTheSameAndTheProgramNameIsSkipped)
+{
+  EXPECT_EQ(PigmoraFileNameWide(u"\"C:\\mats\\\u041c\u0430 b.qvmat\""), u"C:\\mats\\\u041c\u0430 b.qvmat");
+  EXPECT_EQ(PigmoraFileNameWide(u"\"a b.qvmat"), u"a b.qvma");
+  EXPECT_EQ(PigmoraFileNameWide(nullptr), u"");
+  EXPECT_EQ(CommandTextAfterProgram(u"\"C:\\Program Files\\Pigmora.exe\"  \"x y.qvmat\""), u"\"x y.qvmat\"");
+  EXPECT_EQ(CommandTextAfterProgram(u"Pigmora.exe\tx.qvmat"), u"x.qvmat");
+  EXPECT_EQ(CommandTextAfterProgram(u"Pigmora.exe"), u"");
+  EXPECT_EQ(CommandTextAfterProgram(u"\"Pigmora.exe"), u"");
+}
+
+TEST(PigmoraFileName, ANameTheCodePageCannotSayGoesByItsShortForm)
+{
+  // A code page of ASCII only; '?' for the rest.
+  const ToCodePage ascii = [](const std::u16string &text, std::string &out) {
+    out.clear();
+    bool whole = true;
+    for (char16_t c : text)
+    {
+      whole = whole && c < 0x80;
+      out += c < 0x80 ? char(c) : '?';
+    }
+    return whole;
+  };
+  int shortAsked = 0;
+  const ShortPathOf shortPath = [&](const std::u16string &path, std::u16string &out) {
+    ++shortAsked;
+    if (path == u"C:\\Materials\\\u041c\u0430\u0442.qvmat")
+    {
+      out = u"C:\\MATERI~1\\AD5F~1.QVM";
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(PigmoraPluginFileName(u"C:\\Materials\\plain.qvmat", ascii, shortPath), "C:\\Materials\\plain.qvmat");
+  EXPECT_EQ(shortAsked, 0) << "a name the code page says whole is handed on as it is";
+  EXPECT_EQ(PigmoraPluginFileName(u"C:\\Materials\\\u041c\u0430\u0442.qvmat", ascii, shortPath), "C:\\MATERI~1\\AD5F~1.QVM");
+  EXPECT_EQ(PigmoraPluginFileName(u"C:\\New\\\u041c.qvmat", ascii, shortPath), "C:\\New\\?.qvmat")
+    << "without a short form, the code page's own";
+}
 } // namespace

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -229,6 +230,28 @@ std::string UnixPath(const std::wstring &path)
   return text;
 }
 
+// Every folder and file below the folder, each file with its bytes.
+std::map<std::string, std::string> TreeOf(const std::wstring &folder)
+{
+  std::map<std::string, std::string> tree;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error))
+    tree[Utf8(it->path().wstring())] = it->is_directory() ? "<folder>" : ReadBytes(it->path().wstring());
+  return tree;
+}
+
+// A sparse file of that many bytes.
+void MakeLargeFile(const std::wstring &path, int64_t bytes)
+{
+  HANDLE big = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(big, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = bytes;
+  ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
+  ::SetEndOfFile(big);
+  ::CloseHandle(big);
+}
+
 class SetupEndToEndTest : public ::testing::Test
 {
 protected:
@@ -265,11 +288,14 @@ protected:
     if (_driveLetter) DefineUnixDrive(_driveLetter, std::string());
     FirewallStandin::UnregisterFirewallServer();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
-    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel"})
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests");
+    for (const wchar_t *key : {L".vx2test", L"Vorlix2Tests.Map"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain"})
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                        (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
     std::error_code ignored;
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
+    fs::remove_all(fs::path(_programs + L"\\Vorlix2 Again"), ignored);
     fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
     for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
     fs::remove_all(fs::path(_root), ignored);
@@ -391,6 +417,22 @@ protected:
     ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), path.c_str(), FALSE));
     ASSERT_TRUE(AddResources(path, resources)) << "the resources written into " << Utf8(path);
     if (!parts.empty()) WriteBytes(path, BankContainer(ReadBytes(path), parts));
+  }
+
+  // Runs the uninstall program the registry names and waits until it has carried out its log.
+  void Uninstall(const std::wstring &uninstallString)
+  {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION uninstaller = {};
+    std::wstring commandLine = uninstallString;
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, _root.c_str(),
+                                 &startup, &uninstaller));
+    ::WaitForSingleObject(uninstaller.hProcess, 30000);
+    ::CloseHandle(uninstaller.hProcess);
+    ::CloseHandle(uninstaller.hThread);
+    for (int wait = 0; wait < 300 && !Journalled("uninstalled "); ++wait) ::Sleep(100);
+    ASSERT_TRUE(Journalled("uninstalled "));
   }
 
   std::wstring _setupBin, _standins, _root, _source, _journal, _install, _programs, _desktop;
@@ -645,4 +687,261 @@ TEST_F(SetupEndToEndTest, AMissingSecondDiscIsAskedForUntilADriveHoldsIt)
   EXPECT_NE(mappedAt, 0u);
   EXPECT_EQ(ReadBytes(_install + L"\\data\\d.txt"), "from the second disc");
   EXPECT_EQ(ReadBytes(_install + L"\\game.exe"), "the game");
+}
+
+TEST_F(SetupEndToEndTest, StopInstallingHoldsTheInstallationWhileAskedAndNoGoesOnWhereItStood)
+{
+  WriteBytes(_source + L"\\game.exe", "the game");
+  MakeLargeFile(_source + L"\\big.bin", int64_t(256) << 20);
+  const std::string script = "L:268435464\r\n"
+                             "R:Software\\Vorlix2Tests\\Hold\r\n"
+                             "G:Vorlix2 Hold\r\n"
+                             "U:D:uninst.exe:Vorlix2TestsHold:Zephra Hold\r\n"
+                             "A:Zephra Hold\r\n"
+                             "F:game.exe:game.exe\r\n"
+                             "F:big.bin:data\\big.bin\r\n"
+                             "S:Zephra Hold:game.exe\r\n"
+                             "Q:openAL:no\r\n"
+                             "Q:directx:no\r\n";
+  const std::wstring container = _source + L"\\pack.exe";
+  MakeContainer(container, {{L"SETUP.DAT", script}, {L"SETUP.CSV", ReadBytes(TableFile())}}, {});
+
+  bool cancelled = false, answered = false, held = false, resultShown = false;
+  DWORD copiedAt = 0;
+  std::vector<std::string> boxes;
+  std::map<std::string, bool> whileAsked;
+  const std::wstring big = _install + L"\\data\\big.bin", log = _install + L"\\uninst.log";
+  Start(_setupBin + L"\\setup.exe", L"\"" + container + L"\"", _source);
+  const int exitCode = Drive([&](HWND dialog) {
+    if (Wizard(dialog, [&](HWND sheet, HWND page) {
+          if (cancelled || !::GetDlgItem(page, kProgress)) return;
+          if (TextOf(::GetDlgItem(page, kCopyTo)).find(L"big.bin") == std::wstring::npos) return;
+          cancelled = true;
+          Click(sheet, IDCANCEL);
+        }))
+      return true;
+    if (Result(dialog))
+    {
+      resultShown = true;
+      return true;
+    }
+    HWND text = ::GetDlgItem(dialog, kMessageText);
+    if (!text || !::GetDlgItem(dialog, IDNO)) return false;
+    if (answered) return true;
+    if (!held)
+    {
+      held = true;
+      boxes.push_back(Utf8(TextOf(text)));
+    }
+    // The question stays up while the large file is copied whole, and two seconds more:
+    // time enough for every later step of so small an installation, were any to run.
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    const bool whole = ::GetFileAttributesExW(big.c_str(), GetFileExInfoStandard, &data) &&
+                       ((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == uint64_t(256) << 20;
+    if (whole && !copiedAt) copiedAt = ::GetTickCount();
+    if (!copiedAt || ::GetTickCount() - copiedAt < 2000) return true;
+    whileAsked["the log written"] = Exists(log);
+    whileAsked["the product key written"] = KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Hold");
+    whileAsked["the shortcut made"] = Exists(_programs + L"\\Vorlix2 Hold\\Zephra Hold.lnk");
+    answered = true;
+    Click(dialog, IDNO);
+    return true;
+  });
+  fs::remove_all(fs::path(_programs + L"\\Vorlix2 Hold"));
+  EXPECT_EQ(exitCode, 0) << "No goes on to a whole installation";
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Do you really want to cancel the installation of Zephra Hold?"});
+  ASSERT_TRUE(answered) << "the question was asked while the large file was copied";
+  EXPECT_EQ(whileAsked, (std::map<std::string, bool>{
+                          {"the log written", false}, {"the product key written", false}, {"the shortcut made", false}}))
+    << "nothing after the file in progress ran while the question was up";
+  EXPECT_TRUE(resultShown);
+  EXPECT_TRUE(Exists(log));
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Hold", L"MAIN"), _install);
+}
+
+TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUninstallLeavesNothingOfIt)
+{
+  // The user's own empty folder, in which the game is installed.
+  const std::wstring games = _root + L"\\Games";
+  fs::create_directories(fs::path(games));
+  _install = games + L"\\Test";
+  const std::wstring folder = _install + L"\\";
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  auto version = [&](const std::string &v) {
+    WriteBytes(_source + L"\\game.exe", "the game, " + v);
+    WriteBytes(_source + L"\\data\\First Level.map", "the first level, " + v);
+    WriteBytes(_source + L"\\data\\b.txt", "data b, " + v);
+    WriteBytes(_source + L"\\setup.crc", CrcLine("data\\First Level.map", "the first level, " + v));
+  };
+  version("first version");
+  // The application, a registry line and a file type come before the log is declared.
+  const std::string script = "A:Zephra Again\r\n"
+                             "Q:registry:Last:string:hkcu:Software\\Vorlix2Tests\\Again:%(install_path)\r\n"
+                             "Q:filetype:.vx2test:Vorlix2Tests.Map:game.exe:0\r\n"
+                             "L:100\r\n"
+                             "R:Software\\Vorlix2Tests\\Again\r\n"
+                             "G:Vorlix2 Again\r\n"
+                             "U:D:uninst.exe:Vorlix2TestsAgain:Zephra Again\r\n"
+                             "F:uninst.exe:uninst.exe\r\n"
+                             "F:data\\First Level.map:data\\First Level.map\r\n"
+                             "F:data\\b.txt:data\\b.txt\r\n"
+                             "F:game.exe:game.exe\r\n"
+                             "S:Zephra Again:game.exe\r\n"
+                             "Q:openAL:no\r\n"
+                             "Q:directx:no\r\n";
+  WriteBytes(_source + L"\\setup.dat", script);
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  ASSERT_EQ(Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); }), 0);
+  ASSERT_TRUE(_unexpected.empty()) << _unexpected.front();
+  ::CloseHandle(_process.hProcess);
+  ::CloseHandle(_process.hThread);
+  _process = {};
+
+  const std::string log = ReadBytes(folder + L"uninst.log");
+  const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsAgain";
+  for (const std::string &line : std::vector<std::string>{"D:" + Utf8(_install), "K:Software\\Vorlix2Tests\\Again", "C:.vx2test",
+                                  "C:Vorlix2Tests.Map\\shell\\open\\command",
+                                  "U:Software\\Vorlix2Tests\\Again:Last", "K:" + uninstallKey,
+                                  "D:" + Utf8(_programs) + "\\Vorlix2 Again"})
+    EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;
+  for (const std::wstring &before : {games, _root, _programs})
+    EXPECT_EQ(log.find("D:" + Utf8(before) + "\r\n"), std::string::npos) << "a folder that was there before\n" << log;
+
+  // The second version, while the first one's game runs and holds its program.
+  const auto tree = TreeOf(_install);
+  ASSERT_EQ(tree.at(Utf8(folder) + "data\\First Level.map"), "the first level, first version");
+  const std::wstring link = _programs + L"\\Vorlix2 Again\\Zephra Again.lnk";
+  const std::string linkBytes = ReadBytes(link);
+  ASSERT_FALSE(linkBytes.empty());
+  version("second version");
+  HANDLE running = ::CreateFileW((folder + L"game.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  _acted.clear();
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  const int failed = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
+  ::CloseHandle(running);
+  EXPECT_EQ(failed, 3) << "an error";
+  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(folder) + "game.exe cannot be made.",
+                                                   "The installation failed."}));
+  EXPECT_EQ(TreeOf(_install), tree) << "every file of the first installation with its old bytes, and nothing more";
+  EXPECT_EQ(ReadBytes(link), linkBytes);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Again", L"MAIN"), _install);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, std::wstring(uninstallKey.begin(), uninstallKey.end()), L"DisplayName"),
+            L"Zephra Again");
+  EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests\\Again", L"Last"), _install);
+  EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, L".vx2test", nullptr), L"Vorlix2Tests.Map");
+
+  // The uninstall leaves nothing of the game, and the user's own folder.
+  Uninstall(RegistryText(HKEY_LOCAL_MACHINE, std::wstring(uninstallKey.begin(), uninstallKey.end()), L"UninstallString"));
+  EXPECT_FALSE(Exists(_install));
+  EXPECT_TRUE(Exists(games)) << "the user's own folder stays, empty as it was";
+  EXPECT_FALSE(Exists(link));
+  EXPECT_FALSE(Exists(_programs + L"\\Vorlix2 Again"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Again"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(uninstallKey.begin(), uninstallKey.end())));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests\\Again")) << "the value and its key";
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".vx2test"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map\\shell\\open\\command"));
+}
+
+namespace
+{
+// The window's picture as it is on the screen, written as a 24-bit bitmap file.
+bool SaveWindowPicture(HWND window, const std::wstring &path)
+{
+  RECT rect;
+  if (!::GetWindowRect(window, &rect)) return false;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3), imageBytes = rowBytes * DWORD(height);
+  BITMAPFILEHEADER file = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                           DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char *>(bits), imageBytes);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  WriteBytes(path, bytes);
+  return true;
+}
+
+// The width the caption's text takes in the caption font.
+int CaptionTextWidth(const std::wstring &caption)
+{
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC screen = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(screen, font);
+  SIZE size = {};
+  ::GetTextExtentPoint32W(screen, caption.c_str(), int(caption.size()), &size);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  ::DeleteObject(font);
+  return size.cx;
+}
+} // namespace
+
+TEST_F(SetupEndToEndTest, AFolderOnAMissingDriveIsNamedInABoxWideEnoughForItsCaption)
+{
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
+                                       "A:Zephra Missing Drive\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n"
+                                       "F:game.exe:game.exe\r\n");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  const DWORD used = ::GetLogicalDrives();
+  wchar_t letter = 0;
+  for (wchar_t candidate = L'Y'; candidate >= L'M' && !letter; --candidate)
+    if (!(used & (1u << (candidate - L'A')))) letter = candidate;
+  ASSERT_NE(letter, 0) << "a drive letter no drive has";
+  _install = std::wstring(1, letter) + L":\\Games\\Test";
+
+  std::wstring text, caption;
+  int boxWidth = 0, captionWidth = 0;
+  HWND sheetWindow = nullptr;
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  Drive([&](HWND dialog) {
+    if (Wizard(dialog))
+    {
+      sheetWindow = dialog;
+      return true;
+    }
+    HWND message = ::GetDlgItem(dialog, kMessageText);
+    if (!message || !text.empty()) return false;
+    text = TextOf(message);
+    caption = TextOf(dialog);
+    RECT rect;
+    ::GetWindowRect(dialog, &rect);
+    boxWidth = rect.right - rect.left;
+    captionWidth = CaptionTextWidth(caption);
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    EXPECT_TRUE(SaveWindowPicture(dialog, fs::path(self).parent_path().wstring() + L"\\setup_missing_drive.bmp"));
+    Click(dialog, IDOK);
+    // The folder page stays; the user gives up there.
+    if (sheetWindow) Click(sheetWindow, IDCANCEL);
+    return true;
+  });
+  EXPECT_EQ(text.rfind(L"The drive of the folder \"" + _install + L"\" cannot be read:\n", 0), 0u) << Utf8(text);
+  EXPECT_GT(text.size(), (L"The drive of the folder \"" + _install + L"\" cannot be read:\n").size())
+    << "the system's own text follows";
+  EXPECT_EQ(caption, L"Zephra Missing Drive Setup");
+  // The caption's text, its icon and the close box fit in the box.
+  EXPECT_GT(boxWidth, captionWidth + 2 * ::GetSystemMetrics(SM_CXSIZE)) << Utf8(caption) << " in " << boxWidth;
+  EXPECT_FALSE(Exists(_install));
 }

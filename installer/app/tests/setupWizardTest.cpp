@@ -254,7 +254,31 @@ TEST_F(SetupWizardTest, AnUnreadableDriveShowsTheSystemsTextAndKeepsThePage)
   EXPECT_FALSE(system.empty());
   EXPECT_EQ(line, std::wstring(WideOf(system)));
   EXPECT_TRUE(stayed);
-  ASSERT_EQ(platform.BoxTexts(), std::vector<WString>{system});
+  ASSERT_EQ(platform.BoxTexts(), std::vector<WString>{u"The drive of the folder \"" + folder +
+                                                      u"\\Install\" cannot be read:\n" + system})
+    << "the folder named, so that the box is wide enough for its caption";
+}
+
+TEST_F(SetupWizardTest, AFolderWithADriveColonInsideIsRefusedOnThePage)
+{
+  bool stayed = false;
+  ScriptedUser user;
+  WalkTo(user, IDC_DIR_EDIT);
+  user.Do([&] {
+    // Typed after the default text.
+    ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, L"C:\\Program Files\\Skyward TestC:\\Games\\Test");
+    Click(sheet, kNext);
+    stayed = PageHas(sheet, IDC_DIR_EDIT);
+    Click(sheet, IDCANCEL);
+  });
+  const WString before = setup._installFolder;
+  EXPECT_FALSE(RunSetupWizard(setup));
+  EXPECT_TRUE(user.Done());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(platform.BoxTexts(),
+            std::vector<WString>{u"The folder \"C:\\Program Files\\Skyward TestC:\\Games\\Test\" cannot be used: a colon "
+                                 u"may only follow the drive letter at the start of the folder."});
+  EXPECT_EQ(setup._installFolder, before) << "not taken";
 }
 
 TEST_F(SetupWizardTest, ASpaceTextWithAStringConversionShowsTheFallback)
@@ -447,4 +471,63 @@ TEST_F(SetupWizardTest, TheCopyPageShowsPicturesOnConsecutiveTicksAndFinishesThe
     << WideToUtf8(FromWide(target));
   EXPECT_EQ(setup._result, 0);
   EXPECT_EQ(ReadFileBytes(WideToUtf8(setup._installFolder + u"data\\b.bin")), b);
+}
+
+TEST_F(SetupWizardTest, ASmallInstallationShowsItsCopyAtTheFirstTickAndItsTasksAsTheBarsLastStep)
+{
+  // Copied whole within the first tick.
+  const std::string a(200000, 'a'), b(100000, 'b');
+  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"a.bin"), a);
+  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"b.bin"), b);
+  for (const char16_t *name : {u"a.bin", u"b.bin"})
+  {
+    auto item = std::make_unique<CSetupFileItem>();
+    item->_source = name;
+    item->_target = WString(u"data\\") + name;
+    setup._fileItems.push_back(std::move(item));
+  }
+  setup._totalBytes = int64_t(a.size() + b.size());
+  setup._tickBudgetMs = 10000;
+  const WString path = setup._sourceFolder + u"one.bmp";
+  WriteWholeFile(WideToUtf8(path), BitmapBytes(160, 40, 5));
+  auto picture = std::make_unique<CPictureItem>();
+  picture->_path = path;
+  picture->LoadPicture(WString());
+  ASSERT_NE(picture->_bitmap, nullptr);
+  setup._pictures.push_back(std::move(picture));
+
+  std::wstring source, target;
+  void *image = nullptr;
+  int32_t stateAfterFirst = 0;
+  std::vector<int> positions;
+  ScriptedUser user;
+  WalkTo(user, IDC_STP_PROGRESS);
+  user.Do([&] {
+    clock.Advance(100);
+    stateAfterFirst = setup._state;
+    source = ControlText(Page(), IDC_STP_COPY_FROM);
+    target = ControlText(Page(), IDC_STP_COPY_TO);
+    image = reinterpret_cast<void *>(::SendDlgItemMessageW(Page(), IDC_STP_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    positions.push_back(int(::SendDlgItemMessageW(Page(), IDC_STP_PROGRESS, PBM_GETPOS, 0, 0)));
+    EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_copy_small.bmp"));
+  });
+  user.Then([&] {
+    if (setup._state == 50)
+    {
+      positions.push_back(int(::SendDlgItemMessageW(Page(), IDC_STP_PROGRESS, PBM_GETPOS, 0, 0)));
+      EXPECT_TRUE(SaveWindowShot(sheet, "setup_wizard_copy_tasks.bmp"));
+    }
+    clock.Advance(100);
+    return setup._state == 100;
+  });
+  EXPECT_TRUE(RunSetupWizard(setup));
+  EXPECT_TRUE(user.Done());
+  EXPECT_GT(stateAfterFirst, 11) << "the copy was done within the first tick";
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[0], 95) << "the whole copy, at once";
+  EXPECT_EQ(positions[1], 100) << "the tasks after it are the bar's last step";
+  EXPECT_EQ(source, L" " + std::wstring(WideOf(setup._sourceFolder)) + L"b.bin");
+  EXPECT_EQ(target, L" " + std::wstring(WideOf(setup._installFolder)) + L"data\\b.bin");
+  EXPECT_EQ(image, setup._pictures[0]->_bitmap) << "the first picture at the first tick";
+  EXPECT_EQ(setup._result, 0);
 }

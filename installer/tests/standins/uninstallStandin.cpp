@@ -2,7 +2,8 @@
 // from the install folder it starts a copy of itself from the stand-ins' folder, so that
 // its own file can go, and ends; the copy waits for it, then carries out the uninstall log
 // of its name ("uninst.exe" reads "uninst.log" beside it) newest line first through the
-// installer's ExecuteLogLine, and journals "uninstalled <log>".
+// installer's ExecuteLogLine (a 'U' line, a value of the user's registry, it removes
+// itself), and journals "uninstalled <log>".
 #include "installer/tests/standins/standin.hpp"
 
 #include "installer/setupString.hpp"
@@ -16,6 +17,25 @@
 
 namespace
 {
+// A 'U' line: a value of the user's own registry, "key:value name". The value goes, and
+// its key with it once it holds nothing more.
+void RemoveUserValue(const WString &text)
+{
+  const size_t colon = text.find(u':');
+  if (colon == WString::npos) return;
+  const std::wstring key(reinterpret_cast<const wchar_t *>(text.data()), colon);
+  const std::wstring name(reinterpret_cast<const wchar_t *>(text.data()) + colon + 1, text.size() - colon - 1);
+  HKEY opened;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ | KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return;
+  RegDeleteValueW(opened, name.c_str());
+  DWORD subkeys = 1, values = 1;
+  const bool empty = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                     subkeys == 0 && values == 0;
+  RegCloseKey(opened);
+  if (empty) RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+}
+
 void CarryOut(const std::wstring &log)
 {
   std::ostringstream bytes;
@@ -35,7 +55,11 @@ void CarryOut(const std::wstring &log)
   for (size_t i = lines.size(); i > 1; --i)
   {
     const std::string &line = lines[i - 1];
-    if (line.size() > 2 && line[1] == ':') ExecuteLogLine(char16_t(line[0]), Utf8ToWide(line.substr(2)));
+    if (line.size() <= 2 || line[1] != ':') continue;
+    if (line[0] == 'U' || line[0] == 'u')
+      RemoveUserValue(Utf8ToWide(line.substr(2)));
+    else
+      ExecuteLogLine(char16_t(line[0]), Utf8ToWide(line.substr(2)));
   }
   Standin::Journal("uninstalled " + Standin::Utf8(log.c_str()) + " lines=" + std::to_string(lines.size()));
 }

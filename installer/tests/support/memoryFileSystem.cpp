@@ -112,7 +112,7 @@ bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, siz
 {
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
-  if (slash == WString::npos || !FolderExists(key.substr(0, slash))) return false;
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || IsLocked(path)) return false;
   AddFile(path, std::string(static_cast<const char *>(data), size));
   return true;
 }
@@ -121,7 +121,7 @@ bool MemoryFileSystem::RemoveFile(const WString &path)
 {
   WString key = Key(path);
   auto found = _nodes.find(key);
-  if (found == _nodes.end() || found->second.folder) return false;
+  if (found == _nodes.end() || found->second.folder || IsLocked(path)) return false;
   _nodes.erase(found);
   size_t slash = key.rfind(u'\\');
   auto &siblings = _nodes[key.substr(0, slash)].children;
@@ -219,14 +219,15 @@ std::unique_ptr<ISetupFileSystem::IOutput> MemoryFileSystem::CreateOutput(const 
 {
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
-  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key)) return nullptr;
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key) || IsLocked(path))
+    return nullptr;
   return std::make_unique<BytesOutput>(*this, path);
 }
 
 bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
 {
   const std::string *stored = Bytes(from);
-  if (!stored || FolderExists(to)) return false;
+  if (!stored || FolderExists(to) || IsLocked(from) || IsLocked(to)) return false;
   std::string bytes = *stored;
   RemoveFile(from);
   return WriteWholeFile(to, bytes.data(), bytes.size());

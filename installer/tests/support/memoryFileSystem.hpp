@@ -43,6 +43,11 @@ public:
   bool IsReparsePoint(const WString &path) override { return _links.count(Key(path)) > 0; }
   // Marks a file or folder as a link (what a link folder holds stands for its target).
   void MarkLink(const WString &path) { _links.insert(Key(path)); }
+  // Marks a file as held open by another program (a running game): it cannot be written,
+  // removed, renamed or replaced.
+  void Lock(const WString &path) { _locked.insert(Key(path)); }
+  void Unlock(const WString &path) { _locked.erase(Key(path)); }
+  bool IsLocked(const WString &path) const { return _locked.count(Key(path)) > 0; }
 
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
@@ -62,5 +67,6 @@ private:
   std::map<WString, Node> _nodes;
   std::vector<WString> _reads;
   std::set<WString> _links;
+  std::set<WString> _locked;
   ISetupFileSystem *_previous;
 };

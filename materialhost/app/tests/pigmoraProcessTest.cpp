@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,15 @@ struct Program
     startup.cb = sizeof startup;
     started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+  }
+  // Started with a wide command line, as the shell starts a file whose name has letters
+  // outside the system code page.
+  Program(const std::wstring &path, const std::wstring &arguments)
+  {
+    std::wstring command = L"\"" + path + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
   }
   DWORD Wait(DWORD ms = 20000)
   {
@@ -394,3 +404,62 @@ TEST_F(PigmoraProcesses, TheMaterialEditorReachesTheHostsServices)
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 } // namespace
+
+namespace
+{
+// The names the plug-in was asked to open, in order.
+std::vector<std::string> OpenedNames(const std::string &journal)
+{
+  std::vector<std::string> names;
+  for (size_t at = journal.find("open|"); at != std::string::npos; at = journal.find("open|", at + 5))
+    if (at == 0 || journal[at - 1] == '\n')
+      names.push_back(journal.substr(at + 5, journal.find("\r\n", at) - at - 5));
+  return names;
+}
+
+std::string ReadByName(const std::string &name)
+{
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return "<cannot open " + name + ">";
+  char bytes[64] = {};
+  DWORD got = 0;
+  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(file);
+  return std::string(bytes, got);
+}
+} // namespace
+
+TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSameFile)
+{
+  const std::wstring root(_root.begin(), _root.end());
+  const std::wstring program(_program.begin(), _program.end());
+  const std::wstring first = root + L"\\\u041c\u0430\u0442\u0435\u0440\u0438\u0430\u043b one.qvmat";
+  const std::wstring second = root + L"\\\u041c\u0430\u0442\u0435\u0440\u0438\u0430\u043b two.qvmat";
+  for (const auto &[path, text] : {std::pair{first, "the first material"}, std::pair{second, "the second material"}})
+  {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text, DWORD(strlen(text)), &written, nullptr);
+    CloseHandle(file);
+  }
+
+  Program host(program, L"\"" + first + L"\"");
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 1; })) << Journal();
+  const std::string opened = OpenedNames(Journal())[0];
+  EXPECT_EQ(ReadByName(opened), "the first material") << "the plug-in's name opens the file: " << opened;
+  EXPECT_EQ(opened.find('?'), std::string::npos) << opened;
+
+  // A second start hands its file to the running host the same way.
+  EXPECT_EQ(Program(program, L"\"" + second + L"\"").Wait(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 2; })) << Journal();
+  EXPECT_EQ(ReadByName(OpenedNames(Journal())[1]), "the second material") << OpenedNames(Journal())[1];
+
+  HWND window = MaterialWindow(opened);
+  ASSERT_NE(window, nullptr);
+  for (const std::string &name : OpenedNames(Journal()))
+    if (HWND other = FindWindowA(StubWindowClass, name.c_str()))
+      CloseWindow(other);
+  EXPECT_EQ(host.Wait(), 0u);
+}
