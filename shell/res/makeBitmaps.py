@@ -578,28 +578,11 @@ def folder(put, colour):
         put(x, 3, (96, 72, 0))
 
 
-def letter_cell(put, letters, ink, paper):
-    box(put, 1, 1, 14, 14, (64, 64, 64), paper)
-    pixels = canvas(16, 16, None)
-    text(pixels, 8 - 2 * len(letters), 6, letters, ink)
-    for y in range(16):
-        for x in range(16):
-            if pixels[y][x]:
-                put(x, y, pixels[y][x])
-
-
 items = strip(16, 10)
 drawings = [
     lambda put: box(put, 2, 2, 13, 13, (0, 0, 96), (96, 128, 224)),
     lambda put: folder(put, (240, 208, 96)),
-    lambda put: letter_cell(put, 'T', (0, 0, 160), (200, 224, 255)),
-    lambda put: letter_cell(put, 'M', (0, 96, 0), (200, 255, 200)),
-    lambda put: letter_cell(put, 'X', (176, 0, 0), (255, 220, 220)),
-    lambda put: (folder(put, (240, 208, 96)), text_put(put, 6, 6, '^', (0, 0, 0))),
-    lambda put: letter_cell(put, 'P', (96, 0, 96), (255, 230, 255)),
-    lambda put: letter_cell(put, 'O', (64, 64, 64), (230, 230, 230)),
-    lambda put: letter_cell(put, 'S', (0, 96, 96), (210, 250, 250)),
-    lambda put: letter_cell(put, 'Z', (128, 64, 0), (255, 240, 210)),
+    None, None, None, None, None, None, None, None,
 ]
 
 
@@ -613,7 +596,25 @@ def text_put(put, x, y, letters, ink):
 
 
 for index, draw in enumerate(drawings):
-    draw(lambda x, y, colour, i=index: items[y].__setitem__(i * 16 + x, colour))
+    if draw:
+        draw(lambda x, y, colour, i=index: items[y].__setitem__(i * 16 + x, colour))
+# 2 to 9 drawn from shapes: a checkered texture, a shaded material ball, a page struck
+# out, the folder with an arrow up, a landscape, a box, a page with a marked band, a page
+# of code.
+for index, shapes in ((2, picture(rect(1.5, 1.5, 14.5, 14.5, None, DARK),
+                                  *[rect(2 + 3 * i, 2 + 3 * j, 5 + 3 * i, 5 + 3 * j, (40, 80, 200) if (i + j) % 2 else (200, 224, 255))
+                                    for i in range(4) for j in range(4)])),
+                      (3, picture(circle(8, 8, 6.5, (40, 120, 200), INK), circle(6, 6, 2.2, (200, 230, 255)))),
+                      (4, picture(page(3.5, 1.5, 12.5, 14.5), line([(3, 5), (13, 14)], RUST, 2), line([(13, 5), (3, 14)], RUST, 2))),
+                      (5, picture(rect(1.5, 4.5, 14.5, 13.5, FOLDER, (96, 72, 0)), line([(2, 3.5), (6.5, 3.5)], (96, 72, 0)),
+                                  arrow(8, 12.5, 8, 7.5, INK, 1.4, 3.5))),
+                      (6, picture(rect(1.5, 2.5, 14.5, 13.5, (160, 208, 255), DARK), circle(11, 5.5, 1.8, GOLD),
+                                  poly([(2, 13), (6, 7), (9, 10), (11, 8.5), (14, 13)], (40, 150, 40)))),
+                      (7, cube(1.5, 2, 12.5)),
+                      (8, picture(page(3.5, 1.5, 12.5, 14.5), rect(3.5, 6.5, 12.5, 9.5, GOLD, DARK))),
+                      (9, picture(page(3.5, 1.5, 12.5, 14.5), line([(6, 5), (9, 5)], NAVY), line([(7, 8), (11, 8)], NAVY),
+                                  line([(7, 11), (10, 11)], NAVY), line([(6, 12.5), (9, 12.5)], NAVY)))):
+    render(items, index * 16, 0, 16, 16, shapes)
 write_bmp('resLibraryItems.bmp', 160, 16, items)
 
 states = strip(5, 6)
