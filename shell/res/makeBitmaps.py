@@ -339,8 +339,19 @@ def splash(name, ground, accent):
     for x in range(20, width - 20):
         pixels[150][x] = pixels[151][x] = accent
     text(pixels, 60, 60, 'VORLIX2', (255, 255, 255), 10)
-    text(pixels, 128, 172, 'MODEL EDITOR', accent, 3)
+    text(pixels, 40, 172, 'MODEL EDITOR', accent, 3)
+    # a shaded model with its wire edges and points, as the editor shows one
+    apex, a, b, c = (330, 160), (282, 222), (345, 232), (380, 205)
+    render(pixels, 270, 150, 120, 90, [(lambda x, y, s=s: inside(x + 270, y + 150, s), colour) for s, colour in (
+        ([apex, a, b], (200, 220, 255)), ([apex, b, c], (90, 150, 230)))] + [
+        (lambda x, y, p=p, q=q: _segment_distance(x + 270, y + 150, *p, *q) <= 1.2, (255, 255, 255))
+        for p, q in ((apex, a), (apex, b), (apex, c), (a, b), (b, c))] + [
+        (lambda x, y, p=p: math.hypot(x + 270 - p[0], y + 150 - p[1]) <= 3.5, accent) for p in (apex, a, b, c)])
     write_bmp(name, width, height, pixels)
+
+
+def inside(x, y, pts):
+    return _inside_polygon(x, y, pts)
 
 
 splash('splashA.bmp', (24, 40, 96), (255, 200, 64))
