@@ -665,3 +665,37 @@ def rule(put):  # a separator: a sunken line across the cell
 for index, draw in ((8, lambda put: folder(put, (240, 208, 96))), (20, page), (21, rule)):
     draw(lambda x, y, colour, i=index: tree[y].__setitem__(i * 16 + x, colour))
 write_bmp('treeImages.bmp', 16 * 22, 16, tree)
+
+
+# The programs' icons at 32 x 32 and 16 x 16, 32 bits with a mask, drawn from the same
+# shapes on a 16-unit square: the installer's (a box with an arrow going into it).
+def write_program_icon(path, shapes):
+    images = []
+    for size in (32, 16):
+        pixels = canvas(size, size, None)
+        scale = 16 / size
+        render(pixels, 0, 0, size, size, [(lambda x, y, f=f: f(x * scale, y * scale), c) for f, c in shapes])
+        colour, mask = bytearray(), bytearray()
+        for y in range(size - 1, -1, -1):
+            bits = bytearray(((size + 31) // 32) * 4)
+            for x in range(size):
+                p = pixels[y][x]
+                colour += bytes((p[2], p[1], p[0], 255)) if p else bytes(4)
+                if not p:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+        images.append((size, info + colour + mask))
+    head, offset = struct.pack('<HHH', 0, 1, len(images)), 6 + 16 * len(images)
+    for size, image in images:
+        head += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    with open(path, 'wb') as f:
+        f.write(head + b''.join(image for _, image in images))
+
+
+write_program_icon('../../installer/app/res/setup.ico', picture(
+    poly([(1, 7), (8, 9.5), (8, 15.5), (1, 13)], (200, 150, 80), (96, 64, 0)),
+    poly([(8, 9.5), (15, 7), (15, 13), (8, 15.5)], (170, 120, 60), (96, 64, 0)),
+    poly([(1, 7), (8, 4.5), (15, 7), (8, 9.5)], (110, 80, 40), (96, 64, 0)),
+    arrow(8, 0.5, 8, 6.5, (0, 128, 0), 2.2, 5)))
