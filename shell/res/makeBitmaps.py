@@ -137,6 +137,10 @@ def render(pixels, left, top, width, height, shapes):
                     pixels[top + y][left + x] = colour
 
 
+def scaled(shapes, size):  # 16-unit shapes drawn on a square of size pixels
+    return [(lambda x, y, f=f: f(x * 16 / size, y * 16 / size), c) for f, c in shapes]
+
+
 def picture(*parts):  # flattens the shapes of one picture
     return [op for part in parts for op in part]
 
@@ -172,9 +176,9 @@ def magnifier(cx=6.5, cy=6, r=3.8, glass=(200, 232, 255)):
     return picture(line([(cx + 2.8, cy + 2.8), (cx + 6.8, cy + 6.8)], DARK, 2.2), circle(cx, cy, r, glass, INK, 1.3))
 
 
-def padlock(x, y, shut=True):
+def padlock(x, y, shut=True, body=GOLD):
     return picture(arc(x + 3, y + 4, 2.4, 0 if shut else 20, 180, DARK, 1.3),
-                   rect(x, y + 4, x + 6, y + 9, GOLD, (96, 64, 0)), rect(x + 2.6, y + 5.8, x + 3.4, y + 7.4, INK))
+                   rect(x, y + 4, x + 6, y + 9, body, (96, 64, 0)), rect(x + 2.6, y + 5.8, x + 3.4, y + 7.4, INK))
 
 
 def venn(left, right, both, edge=INK):  # two rings and which parts are filled
@@ -517,7 +521,7 @@ for file, letters in CURSORS.values():
     write_cur(file, letters)
 
 
-# The read-only guard's icon (resource 286): a yellow warning triangle with "RO", 32 x 32,
+# The read-only guard's icon (resource 286): a yellow warning triangle with a padlock, 32 x 32,
 # 32 bits and opaque on the dialogs' face colour (as the browse button's icon), which
 # draws the same wherever the icon is shown.
 def write_ico(name, pixels, clear):
@@ -543,28 +547,28 @@ for y in range(2, 30):
     for x in range(16 - half - 1, 16 + half + 1):
         edge = y == 29 or x in (16 - half - 1, 16 + half)
         warning[y][x] = (96, 64, 0) if edge else (250, 210, 0)
-text(warning, 9, 17, 'RO', (0, 0, 0), 2)
+render(warning, 0, 0, 32, 32, scaled(padlock(5.2, 6.2, body=(176, 176, 176)), 32))  # locked: the file may not be written
 write_ico('readOnly.ico', warning, CLEAR)
 
 
 # The gizmo mapping dialog's texture buttons: the texture list's current texture (199, a
-# striped picture with "TL") and the resource library's item (200, stacked books with
-# "RL"), in the read-only icon's form.
-def button_icon(name, letters, stripe):
+# stack of textures) and the resource library's item (200, books on a shelf), in the
+# read-only icon's form.
+def shape_icon(name, shapes):
     icon = canvas(32, 32, CLEAR)
-    for y in range(4, 28):
-        for x in range(4, 28):
-            edge = x in (4, 27) or y in (4, 27)
-            icon[y][x] = (40, 40, 40) if edge else stripe if (y // 4) % 2 else (250, 250, 250)
-    for y in range(9, 23):
-        for x in range(7, 25):
-            icon[y][x] = (255, 255, 255)
-    text(icon, 9, 11, letters, (0, 0, 160), 2)
+    render(icon, 0, 0, 32, 32, scaled(shapes, 32))
     write_ico(name, icon, CLEAR)
 
 
-button_icon('textureList.ico', 'TL', (120, 180, 120))
-button_icon('resourceLibrary.ico', 'RL', (180, 140, 90))
+# the texture list: a stack of textures, the top one checkered
+shape_icon('textureList.ico', picture(rect(5.5, 1.5, 14.5, 10.5, (200, 224, 255), NAVY), rect(3.5, 3.5, 12.5, 12.5, (160, 192, 240), NAVY),
+                                      rect(1.5, 5.5, 10.5, 14.5, WHITE, NAVY),
+                                      *[rect(1.5 + 3 * i, 5.5 + 3 * j, 4.5 + 3 * i, 8.5 + 3 * j, (40, 150, 40))
+                                        for i in range(3) for j in range(3) if (i + j) % 2 == 0]))
+# the resource library: books on a shelf
+shape_icon('resourceLibrary.ico', picture(rect(1.5, 3, 4.5, 13, (176, 40, 40), INK), rect(4.5, 2, 7.5, 13, (40, 80, 176), INK),
+                                          rect(7.5, 4, 10, 13, (40, 140, 60), INK), poly([(10, 13), (12.2, 4.2), (15, 5), (12.8, 13.8)], GOLD, INK),
+                                          rect(0.5, 13, 15.5, 14.5, (128, 72, 0))))
 
 
 # The face properties' colour button (469): four colour squares in a dark frame.
@@ -639,7 +643,10 @@ write_bmp('resLibraryStates.bmp', 30, 16, states)
 # The texture library's thumbnail of a picture it cannot read (bitmap 135).
 unknown = canvas(48, 48, (255, 255, 255))
 box(lambda x, y, colour: unknown[y].__setitem__(x, colour), 0, 0, 47, 47, (128, 128, 128))
-text(unknown, 6, 17, '???', (176, 0, 0), 3)
+render(unknown, 0, 0, 48, 48, scaled(picture(  # a picture struck out: its file cannot be read
+    rect(2.5, 3.5, 13.5, 12.5, (160, 208, 255), DARK), circle(10.5, 6, 1.3, GOLD),
+    poly([(3, 12), (6.5, 7.5), (9, 10), (10.5, 9), (13, 12)], (40, 150, 40)),
+    line([(3, 3), (13, 13)], RUST, 1.4), line([(13, 3), (3, 13)], RUST, 1.4)), 48))
 write_bmp('texUnknown.bmp', 48, 48, unknown)
 
 # The frame's tree pictures (bitmap 429, magenta shows through): 22 cells of 16 x 16, of
@@ -673,8 +680,7 @@ def write_program_icon(path, shapes):
     images = []
     for size in (32, 16):
         pixels = canvas(size, size, None)
-        scale = 16 / size
-        render(pixels, 0, 0, size, size, [(lambda x, y, f=f: f(x * scale, y * scale), c) for f, c in shapes])
+        render(pixels, 0, 0, size, size, scaled(shapes, size))
         colour, mask = bytearray(), bytearray()
         for y in range(size - 1, -1, -1):
             bits = bytearray(((size + 31) // 32) * 4)
