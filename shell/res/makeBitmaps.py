@@ -242,7 +242,11 @@ tool_bar('viewToolBar.bmp', [
     label(5, 2, 'F', LEAF), label(5, 2, 'L', LEAF), label(5, 2, 'T', LEAF), label(1, 2, '3D', LEAF),
     picture(rect(1.5, 1.5, 14.5, 13.5, WHITE, INK), line([(8, 1.5), (8, 13.5)], INK),
             line([(1.5, 7.5), (14.5, 7.5)], INK)),                                             # four views
-    picture(rect(2.5, 2.5, 13.5, 12.5, SKY, INK), line([(2.5, 12.5), (13.5, 2.5)], INK)),      # wires in solid
+    picture(poly([(1.5, 5.5), (10.5, 5.5), (10.5, 13.5), (1.5, 13.5)], SKY), poly([(10.5, 5.5), (14.5, 1.5), (14.5, 9.5), (10.5, 13.5)], (64, 112, 192)),
+            poly([(1.5, 5.5), (5.5, 1.5), (14.5, 1.5), (10.5, 5.5)], WHITE),
+            line([(1.5, 13.5), (1.5, 5.5), (5.5, 1.5), (14.5, 1.5), (14.5, 9.5), (10.5, 13.5), (1.5, 13.5)], INK),
+            line([(1.5, 5.5), (10.5, 5.5), (10.5, 13.5)], INK), line([(10.5, 5.5), (14.5, 1.5)], INK),
+            line([(1.5, 13.5), (10.5, 5.5)], INK), line([(10.5, 13.5), (14.5, 1.5)], INK)),  # wires in solid: a shaded box with its edges
 ])
 tool_bar('editToolBar.bmp', [
     picture(cube(7, 6, 8), pointer(1.5, 1.5, 0.95)),                                          # select objects
