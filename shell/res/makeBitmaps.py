@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-# Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button, light grey
-# 192,192,192 shows through), the status light's strip of four 32 x 32 cells, the two
+# Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button drawn from
+# vector shapes, light grey 192,192,192 shows through), the status light's strip of four 32 x 32 cells, the two
 # pictures of the document-state bar, the side bars' pictures in the shared strip of
 # small images, and the views' cursors (an arrow with the mode's letters). Run it from
 # this folder after changing a picture.
+import math
 import struct
 
 FONT = {  # 3 x 5 letters, rows top to bottom
@@ -57,51 +58,270 @@ def text(pixels, x, y, letters, colour, scale=1):
         x += 4 * scale
 
 
-def tool_bar(name, buttons):
+# The pictures are drawn from vector shapes: each shape tells whether a point of the cell
+# lies inside it, and a pixel takes the shape's colour when at least half of its 4 x 4
+# samples do. Crisp edges keep the transparent colour exact around every picture.
+
+
+def _segment_distance(px, py, x0, y0, x1, y1):
+    dx, dy = x1 - x0, y1 - y0
+    t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - x0 - t * dx, py - y0 - t * dy)
+
+
+def _inside_polygon(px, py, pts):
+    inside = False
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+        if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
+            inside = not inside
+    return inside
+
+
+def line(pts, colour, w=1.0):  # an open polyline
+    segs = list(zip(pts, pts[1:]))
+    return [(lambda x, y: any(_segment_distance(x, y, *a, *b) <= w / 2 for a, b in segs), colour)]
+
+
+def poly(pts, fill=None, edge=None, w=1.0):
+    ops = [(lambda x, y: _inside_polygon(x, y, pts), fill)] if fill else []
+    return ops + (line(pts + pts[:1], edge, w) if edge else [])
+
+
+def rect(x0, y0, x1, y1, fill=None, edge=None, w=1.0):
+    return poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], fill, edge, w)
+
+
+def circle(cx, cy, r, fill=None, edge=None, w=1.0):
+    ops = [(lambda x, y: math.hypot(x - cx, y - cy) <= r, fill)] if fill else []
+    return ops + ([(lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w / 2, edge)] if edge else [])
+
+
+def arc(cx, cy, r, a0, a1, colour, w=1.0, head=False):  # degrees, counter-clockwise on screen
+    n = max(4, int(abs(a1 - a0) / 10))
+    pts = [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+            cy - r * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+    return line(pts, colour, w) + (arrow_head(pts[-2], pts[-1], colour) if head else [])
+
+
+def arrow_head(a, b, colour, size=3.5):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    d = math.hypot(dx, dy) or 1
+    ux, uy = dx / d, dy / d
+    tip = (b[0] + ux * size * 0.6, b[1] + uy * size * 0.6)
+    back = (tip[0] - ux * size, tip[1] - uy * size)
+    return poly([tip, (back[0] - uy * size * 0.7, back[1] + ux * size * 0.7),
+                 (back[0] + uy * size * 0.7, back[1] - ux * size * 0.7)], colour)
+
+
+def arrow(x0, y0, x1, y1, colour, w=1.0, size=3.5):
+    return line([(x0, y0), (x1, y1)], colour, w) + arrow_head((x0, y0), (x1, y1), colour, size)
+
+
+def label(x, y, letters, colour, scale=2):  # letters of the small font, for view names only
+    cells = set()
+    for i, letter in enumerate(letters):
+        for r, bits in enumerate(FONT[letter]):
+            for c, bit in enumerate(bits):
+                if bit == '1':
+                    cells.add((x + (4 * i + c) * scale, y + r * scale))
+    return [(lambda px, py: (int(px) - (int(px) - x) % scale, int(py) - (int(py) - y) % scale) in cells, colour)]
+
+
+def render(pixels, left, top, width, height, shapes):
+    for op in shapes:
+        inside, colour = op
+        for y in range(height):
+            for x in range(width):
+                hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+                if hits >= 8:
+                    pixels[top + y][left + x] = colour
+
+
+def scaled(shapes, size):  # 16-unit shapes drawn on a square of size pixels
+    return [(lambda x, y, f=f: f(x * 16 / size, y * 16 / size), c) for f, c in shapes]
+
+
+def picture(*parts):  # flattens the shapes of one picture
+    return [op for part in parts for op in part]
+
+
+INK, WHITE, DARK = (0, 0, 0), (255, 255, 255), (64, 64, 64)
+NAVY, SKY, LEAF, RUST, GOLD = (0, 0, 160), (96, 160, 224), (0, 128, 0), (176, 0, 0), (230, 180, 0)
+PAPER, FOLDER, STEEL = (255, 255, 255), (240, 208, 96), (128, 128, 128)
+
+
+def page(x0=3.5, y0=1.5, x1=12.5, y1=13.5):  # a sheet with a bent corner
+    return picture(poly([(x0, y0), (x1 - 3, y0), (x1, y0 + 3), (x1, y1), (x0, y1)], PAPER, DARK),
+                   line([(x1 - 3, y0), (x1 - 3, y0 + 3), (x1, y0 + 3)], DARK))
+
+
+def pointer(x=2.5, y=1.5, s=1.0, fill=WHITE):  # the select arrow
+    pts = [(0, 0), (0, 10), (2.5, 7.8), (4.3, 11.5), (5.8, 10.8), (4.2, 7.2), (7.2, 7.2)]
+    return poly([(x + px * s, y + py * s) for px, py in pts], fill, INK)
+
+
+def cube(x, y, s, fill=SKY):  # a small box seen from above the corner
+    f = [(x, y + s / 3), (x + s * 2 / 3, y + s / 3), (x + s * 2 / 3, y + s), (x, y + s)]
+    t = [(x, y + s / 3), (x + s / 3, y), (x + s, y), (x + s * 2 / 3, y + s / 3)]
+    r = [(x + s * 2 / 3, y + s / 3), (x + s, y), (x + s, y + s * 2 / 3), (x + s * 2 / 3, y + s)]
+    return picture(poly(f, fill, NAVY), poly(t, (200, 224, 255), NAVY), poly(r, (64, 112, 192), NAVY))
+
+
+def handles(x0, y0, x1, y1, colour=INK):  # a frame with a handle at each corner
+    return picture(rect(x0, y0, x1, y1, None, colour),
+                   *[rect(x - 1.5, y - 1.5, x + 1.5, y + 1.5, WHITE, colour) for x in (x0, x1) for y in (y0, y1)])
+
+
+def magnifier(cx=6.5, cy=6, r=3.8, glass=(200, 232, 255)):
+    return picture(line([(cx + 2.8, cy + 2.8), (cx + 6.8, cy + 6.8)], DARK, 2.2), circle(cx, cy, r, glass, INK, 1.3))
+
+
+def padlock(x, y, shut=True, body=GOLD):
+    return picture(arc(x + 3, y + 4, 2.4, 0 if shut else 20, 180, DARK, 1.3),
+                   rect(x, y + 4, x + 6, y + 9, body, (96, 64, 0)), rect(x + 2.6, y + 5.8, x + 3.4, y + 7.4, INK))
+
+
+def venn(left, right, both, edge=INK):  # two rings and which parts are filled
+    return picture(circle(5.3, 7.5, 4.2, left), circle(10.7, 7.5, 4.2, right),
+                   [(lambda x, y: math.hypot(x - 5.3, y - 7.5) <= 4.2 and math.hypot(x - 10.7, y - 7.5) <= 4.2, both)]
+                   if both else [], circle(5.3, 7.5, 4.2, None, edge), circle(10.7, 7.5, 4.2, None, edge))
+
+
+def ellipse(cx, cy, rx, ry, fill=None, edge=None, lower=False):  # lower: only the bottom half's edge
+    ops = [(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1, fill)] if fill else []
+    return ops + ([(lambda x, y: abs(math.hypot((x - cx) / rx, (y - cy) / ry) - 1) <= 0.7 / min(rx, ry)
+                    and (y >= cy or not lower), edge)] if edge else [])
+
+
+def database(x, y):  # the source-control store: a drum
+    return picture(rect(x, y + 2, x + 7, y + 10, (200, 200, 200)), ellipse(x + 3.5, y + 10, 3.5, 1.8, (200, 200, 200), DARK, True),
+                   line([(x, y + 2), (x, y + 10)], DARK), line([(x + 7, y + 2), (x + 7, y + 10)], DARK),
+                   ellipse(x + 3.5, y + 2, 3.5, 1.8, (232, 232, 232), DARK))
+
+
+def grid(x0=2.5, y0=2.5, x1=13.5, y1=12.5, colour=(96, 96, 96)):  # the UV square with its mesh
+    mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+    return picture(rect(x0, y0, x1, y1, (232, 240, 255), colour), line([(mx, y0), (mx, y1)], colour),
+                   line([(x0, my), (x1, my)], colour))
+
+
+def dots(pts, colour=RUST, r=1.4):
+    return picture(*[circle(x, y, r, colour) for x, y in pts])
+
+
+def curl(back):  # undo (back) or redo: a bent arrow
+    if back:
+        return picture(arc(8.5, 9, 5, 150, -10, NAVY, 1.8), arrow_head((5.2, 5.6), (3.0, 7.5), NAVY, 5))
+    return picture(arc(7.5, 9, 5, 30, 190, NAVY, 1.8), arrow_head((10.8, 5.6), (13.0, 7.5), NAVY, 5))
+
+
+def gear(cx=8, cy=7.5):
+    teeth = [line([(cx + 3.5 * math.cos(a * math.pi / 4), cy + 3.5 * math.sin(a * math.pi / 4)),
+                   (cx + 6.2 * math.cos(a * math.pi / 4), cy + 6.2 * math.sin(a * math.pi / 4))], DARK, 2.2) for a in range(8)]
+    return picture(*teeth, circle(cx, cy, 4.5, (176, 176, 176), DARK), circle(cx, cy, 1.8, (192, 192, 192), DARK))
+
+
+def tool_bar(name, buttons):  # one picture per button, 16 x 15, in the order of the bar's buttons
     pixels = canvas(16 * len(buttons), 15, GREY)
-    for i, (letters, colour) in enumerate(buttons):
-        left = i * 16
-        if callable(letters):  # a picture of its own instead of letters in a frame
-            letters(lambda x, y, c, left=left: pixels[y].__setitem__(left + x, c))
-            continue
-        for x in range(left + 1, left + 15):  # a frame of the button's colour
-            pixels[1][x] = pixels[13][x] = colour
-        for y in range(1, 14):
-            pixels[y][left + 1] = pixels[y][left + 14] = colour
-        width = 4 * len(letters) - 1
-        text(pixels, left + (16 - width) // 2, 5, letters, (0, 0, 0))
+    for i, shapes in enumerate(buttons):
+        render(pixels, i * 16, 0, 16, 15, shapes)
     write_bmp(name, len(pixels[0]), 15, pixels)
 
 
-BLUE, GREEN, RED, BROWN, PURPLE = (0, 0, 160), (0, 128, 0), (176, 0, 0), (128, 96, 0), (128, 0, 128)
-
-
-def wires_in_solid(put):  # a filled square with its wire edges and a diagonal drawn over it
-    for y in range(2, 13):
-        for x in range(2, 14):
-            put(x, y, (96, 160, 224))
-    for k in range(2, 14):
-        put(k, 2, (0, 0, 0)), put(k, 12, (0, 0, 0))
-    for k in range(2, 13):
-        put(2, k, (0, 0, 0)), put(13, k, (0, 0, 0)), put(2 + (k - 2) * 11 // 10, k, (0, 0, 0))
-
-
-tool_bar('mainToolBar.bmp', [('N', BLUE), ('O', BLUE), ('S', BLUE), ('<', BROWN), ('>', BROWN), ('OP', PURPLE)])
-# Cell 5 of the view control bar: Wires In Solid.
-tool_bar('viewToolBar.bmp', [('F', GREEN), ('L', GREEN), ('T', GREEN), ('3D', GREEN), ('4', GREEN),
-                             (wires_in_solid, None)])
-tool_bar('editToolBar.bmp', [('O', BLUE), ('F', BLUE), ('V', BLUE), ('P', BLUE), ('^', RED), ('*', RED),
-                              ('L', BROWN), ('US', BROWN), ('MN', BROWN), ('LA', RED)])
-tool_bar('selectionToolBar.bmp', [('C', PURPLE), ('-', PURPLE), ('+', PURPLE), ('X', PURPLE), ('CI', PURPLE),
-                                   ('R', PURPLE)])
-tool_bar('sourceToolBar.bmp', [('G', GREEN), ('CI', GREEN), ('U', RED), ('CO', GREEN), ('H', BLUE), ('R', BLUE)])
+tool_bar('mainToolBar.bmp', [
+    page(),                                                                                   # new
+    picture(poly([(1.5, 4.5), (5.5, 4.5), (6.5, 3), (10.5, 3), (10.5, 12.5), (1.5, 12.5)], (200, 160, 48), (96, 72, 0)),
+            poly([(3.5, 7.5), (14.5, 7.5), (11.5, 12.5), (1.5, 12.5)], FOLDER, (96, 72, 0))),  # open
+    picture(rect(2.5, 1.5, 13.5, 13.5, NAVY, INK), rect(4.5, 1.5, 11.5, 6.5, WHITE, INK),
+            rect(5, 9, 11, 13.5, (176, 176, 176)), rect(9, 2.5, 10.5, 5.5, NAVY)),           # save: a disk
+    curl(True),                                                                                # undo
+    curl(False),                                                                               # redo
+    gear(),                                                                                    # options
+])
+tool_bar('viewToolBar.bmp', [
+    label(5, 2, 'F', LEAF), label(5, 2, 'L', LEAF), label(5, 2, 'T', LEAF), label(1, 2, '3D', LEAF),
+    picture(rect(1.5, 1.5, 14.5, 13.5, WHITE, INK), line([(8, 1.5), (8, 13.5)], INK),
+            line([(1.5, 7.5), (14.5, 7.5)], INK)),                                             # four views
+    picture(poly([(1.5, 5.5), (10.5, 5.5), (10.5, 13.5), (1.5, 13.5)], SKY), poly([(10.5, 5.5), (14.5, 1.5), (14.5, 9.5), (10.5, 13.5)], (64, 112, 192)),
+            poly([(1.5, 5.5), (5.5, 1.5), (14.5, 1.5), (10.5, 5.5)], WHITE),
+            line([(1.5, 13.5), (1.5, 5.5), (5.5, 1.5), (14.5, 1.5), (14.5, 9.5), (10.5, 13.5), (1.5, 13.5)], INK),
+            line([(1.5, 5.5), (10.5, 5.5), (10.5, 13.5)], INK), line([(10.5, 5.5), (14.5, 1.5)], INK),
+            line([(1.5, 13.5), (10.5, 5.5)], INK), line([(10.5, 13.5), (14.5, 1.5)], INK)),  # wires in solid: a shaded box with its edges
+])
+tool_bar('editToolBar.bmp', [
+    picture(cube(7, 6, 8), pointer(1.5, 1.5, 0.95)),                                          # select objects
+    picture(poly([(2, 12.5), (8, 2.5), (14, 12.5)], (96, 176, 96), INK)),                     # select faces
+    picture(line([(3, 11), (8, 3), (13, 11)], STEEL), dots([(3, 11), (8, 3), (13, 11)], RUST, 2)),  # select points
+    picture(poly([(8, 1.5), (14, 6), (12, 13), (4, 13), (2, 6)], (96, 176, 96), INK)),        # select polygons
+    picture(arrow(8, 7.5, 14, 7.5, RUST), arrow(8, 7.5, 2, 7.5, RUST), arrow(8, 7.5, 8, 1.5, RUST),
+            arrow(8, 7.5, 8, 13.5, RUST), circle(8, 7.5, 2, WHITE, INK)),                     # move pin
+    picture(line([(13.5, 1.5), (7.5, 8.5)], (128, 72, 0), 2.2), poly([(6, 8), (9, 10), (6, 13.5), (2, 14)], RUST, INK)),  # paint
+    picture(circle(8.5, 6, 5.5, None, INK), [(lambda x, y: ((x - 8.5) / 6) ** 2 + ((y - 6) / 4) ** 2 <= 1, (192, 192, 192))],
+            [(lambda x, y: abs(((x - 8.5) / 6) ** 2 + ((y - 6) / 4) ** 2 - 1) <= 0.18, INK)],
+            line([(5, 9.5), (4, 12), (6, 13.5)], (128, 72, 0), 1.4)),                          # lasso
+    picture(handles(3, 3, 12.5, 12), arrow(5, 10, 11, 4.5, NAVY, 1.2, 3)),                      # uniform scale
+    picture(arc(8, 18, 10, 130, 50, DARK, 1.3), arrow(4, 11.5, 3, 4, RUST, 1.2, 3), arrow(8, 8.5, 8, 1.5, RUST, 1.2, 3),
+            arrow(12, 11.5, 13, 4, RUST, 1.2, 3)),                                             # move by normals
+    picture(arrow(4, 11, 13, 11, RUST, 1.3, 3), arrow(4, 11, 4, 2, LEAF, 1.3, 3), arrow(4, 11, 9.5, 5.5, NAVY, 1.3, 3)),  # local axis
+])
+tool_bar('selectionToolBar.bmp', [
+    picture(rect(1.5, 1.5, 9.5, 9.5, WHITE, NAVY), rect(5.5, 4.5, 13.5, 12.5, (200, 224, 255), NAVY)),  # copy to store
+    picture(rect(1.5, 1.5, 14.5, 13.5, (128, 0, 128)), circle(8, 7.5, 4.3, WHITE, INK)),      # complement
+    venn((160, 96, 200), (160, 96, 200), None),                                                 # union
+    venn(WHITE, WHITE, (160, 96, 200)),                                                         # intersection
+    venn((160, 96, 200), (160, 96, 200), WHITE),                                                # complement of the intersection
+    picture(rect(5.5, 1.5, 13.5, 9.5, (200, 224, 255), NAVY), arrow(9, 6, 3.5, 12.5, RUST, 1.6)),  # recall
+])
+tool_bar('sourceToolBar.bmp', [
+    picture(database(1.5, 1), arrow(12, 1.5, 12, 12.5, LEAF, 1.8)),                              # get latest
+    picture(database(7.5, 1), arrow(1.5, 6.5, 7, 6.5, LEAF, 1.8)),                           # check in
+    picture(database(7.5, 1), arc(5, 8, 3.5, 180, -60, RUST, 1.6, True)),         # undo check-out
+    picture(database(1, 1), arrow(8, 9, 13, 13, RUST, 1.8), padlock(9, 0, False)),             # check out
+    picture(circle(8, 7.5, 6, WHITE, INK, 1.2), line([(8, 3.5), (8, 7.5), (11, 9.5)], INK, 1.2)),  # history: a clock
+    picture(database(1, 1), arrow(8, 9, 13, 13, RUST, 1.8), arc(12, 4.5, 3, 200, -20, NAVY, 1.3, True)),  # redo check-out
+])
 # The UV editor's tool bar beside its resources.
-tool_bar('../uveditor/uvToolBar.bmp', [('+', GREEN), ('-', RED), ('ID', GREEN), ('<', BROWN), ('>', BROWN),
-                                       ('C', BLUE), ('P', BLUE), ('X', RED), ('B', PURPLE), ('M', PURPLE),
-                                       ('S', PURPLE), ('AS', PURPLE), ('H', PURPLE), ('V', PURPLE), ('T', PURPLE),
-                                       ('SU', GREEN), ('UD', GREEN), ('UN', GREEN), ('L', BROWN), ('AC', BROWN),
-                                       ('BL', BROWN), ('GS', BLUE), ('AU', BLUE), ('Z', GREEN), ('FB', GREEN),
-                                       ('FU', GREEN), ('FS', GREEN)])
+tool_bar('../uveditor/uvToolBar.bmp', [
+    picture(grid(1.5, 3.5, 10.5, 13.5), line([(12.5, 1), (12.5, 8)], LEAF, 2), line([(9, 4.5), (16, 4.5)], LEAF, 2)),  # add set
+    picture(grid(1.5, 3.5, 10.5, 13.5), line([(9, 1.5), (15, 7.5)], RUST, 2), line([(15, 1.5), (9, 7.5)], RUST, 2)),  # delete set
+    picture(grid(1.5, 3.5, 10.5, 13.5), line([(11, 3), (11, 9)], NAVY), line([(14, 3), (14, 9)], NAVY),
+            line([(9.5, 4.5), (15.5, 4.5)], NAVY), line([(9.5, 7.5), (15.5, 7.5)], NAVY)),     # change the set's id
+    curl(True), curl(False),                                                                    # undo, redo
+    picture(page(1.5, 1.5, 9.5, 10.5), page(6.5, 4.5, 14.5, 13.5)),                            # copy
+    picture(rect(2.5, 2.5, 11.5, 13.5, (200, 160, 48), (96, 72, 0)), rect(5, 1.5, 9, 3.5, STEEL, INK),
+            page(7.5, 6.5, 14.5, 14)),                                                          # paste
+    picture(line([(3, 3), (13, 12)], RUST, 2.4), line([(13, 3), (3, 12)], RUST, 2.4)),         # delete
+    picture(line([(2, 7.5), (6, 7.5)], STEEL), line([(10, 7.5), (14, 7.5)], STEEL), dots([(6.5, 7.5), (9.5, 7.5)]),
+            arrow(6, 5, 3, 2, NAVY, 1, 2.5), arrow(10, 5, 13, 2, NAVY, 1, 2.5)),                # break
+    picture(line([(2, 3), (8, 7.5)], STEEL), line([(2, 12), (8, 7.5)], STEEL), line([(8, 7.5), (14, 7.5)], STEEL),
+            arrow(3.5, 4, 6.5, 6.3, NAVY, 1, 2.5), arrow(3.5, 11, 6.5, 8.7, NAVY, 1, 2.5), dots([(8.5, 7.5)], RUST, 1.8)),  # merge
+    picture(arc(7, 6, 4.5, 180, 360, RUST, 2.6), rect(1.5, 3, 4, 6, STEEL), rect(10, 3, 12.5, 6, STEEL),
+            dots([(13.5, 13)], NAVY, 1.5)),                                                     # snap: a magnet
+    picture(arc(7, 6, 4.5, 180, 360, RUST, 2.6), rect(1.5, 3, 4, 6, STEEL), rect(10, 3, 12.5, 6, STEEL),
+            label(11, 9, 'A', NAVY, 1)),                                                        # auto snap
+    picture(line([(8, 1), (8, 14)], INK), poly([(6.5, 3), (6.5, 12), (1.5, 12)], SKY, NAVY),
+            poly([(9.5, 3), (9.5, 12), (14.5, 12)], None, NAVY)),                              # mirror across
+    picture(line([(1, 7.5), (15, 7.5)], INK), poly([(3, 6), (12, 6), (12, 1.5)], SKY, NAVY),
+            poly([(3, 9), (12, 9), (12, 13.5)], None, NAVY)),                                  # mirror up and down
+    picture(handles(3, 3, 12.5, 12), arc(8, 7.5, 3, 90, -150, NAVY, 1.2, True)),                # transform
+    picture(cube(1, 1, 7), arrow(7, 8, 10.5, 11, RUST, 1.3, 3), grid(9.5, 8.5, 15.5, 14.5)),    # selection to UV
+    picture(line([(2, 12), (5, 5), (11, 3), (14, 11)], STEEL), rect(2.5, 2.5, 13.5, 12.5, None, NAVY, 1.3)),  # undeform
+    picture(rect(5.5, 1.5, 9.5, 4.5, SKY, NAVY), rect(1.5, 4.5, 5.5, 8.5, SKY, NAVY), rect(5.5, 4.5, 9.5, 8.5, SKY, NAVY),
+            rect(9.5, 4.5, 13.5, 8.5, SKY, NAVY), rect(5.5, 8.5, 9.5, 12.5, SKY, NAVY)),     # unwrap: an unfolded box
+    picture(circle(8, 7.5, 5.5, (255, 240, 96), INK), [(lambda x, y: x > 8 and math.hypot(x - 8, y - 7.5) <= 5.5, (64, 64, 64))]),  # texture lightness
+    picture(*[rect(2 + 3 * i, 2 + 3 * j, 5 + 3 * i, 5 + 3 * j, WHITE if (i + j) % 2 else DARK) for i in range(4) for j in range(4)]),  # alpha checker
+    picture(rect(5.5, 1.5, 14.5, 8.5, (200, 224, 255), NAVY), rect(3.5, 3.5, 12.5, 10.5, (160, 192, 240), NAVY),
+            rect(1.5, 5.5, 10.5, 12.5, SKY, NAVY)),                                            # background level
+    picture(cube(7, 1, 8), arrow(7, 9, 3, 13, RUST, 1.3, 3), pointer(7.5, 5, 0.8)),              # selection from the object
+    picture(cube(7, 1, 8), pointer(1.5, 2.5, 0.9), label(11, 9.5, 'A', NAVY, 1)),               # auto select in the object
+    magnifier(),                                                                               # zoom
+    picture(rect(4.5, 4.5, 11.5, 10.5, (96, 176, 96), LEAF), arrow(4, 4, 1.5, 1.5, INK, 1, 2.5), arrow(12, 4, 14.5, 1.5, INK, 1, 2.5),
+            arrow(4, 11, 1.5, 13.5, INK, 1, 2.5), arrow(12, 11, 14.5, 13.5, INK, 1, 2.5)),   # fit the picture
+    picture(grid(4.5, 4.5, 11.5, 10.5), arrow(4, 4, 1.5, 1.5, INK, 1, 2.5), arrow(12, 4, 14.5, 1.5, INK, 1, 2.5),
+            arrow(4, 11, 1.5, 13.5, INK, 1, 2.5), arrow(12, 11, 14.5, 13.5, INK, 1, 2.5)),   # fit the UVs
+    picture(dots([(6, 6.5), (10, 7), (7.5, 10)], RUST, 1.2), arrow(4, 4, 1.5, 1.5, INK, 1, 2.5), arrow(12, 4, 14.5, 1.5, INK, 1, 2.5),
+            arrow(4, 11, 1.5, 13.5, INK, 1, 2.5), arrow(12, 11, 14.5, 13.5, INK, 1, 2.5)),   # fit the selection
+])
 
 # The status light: idle, update requested, model being written, viewer not connected.
 light = canvas(128, 32, GREY)
@@ -127,8 +347,19 @@ def splash(name, ground, accent):
     for x in range(20, width - 20):
         pixels[150][x] = pixels[151][x] = accent
     text(pixels, 60, 60, 'VORLIX2', (255, 255, 255), 10)
-    text(pixels, 128, 172, 'MODEL EDITOR', accent, 3)
+    text(pixels, 40, 172, 'MODEL EDITOR', accent, 3)
+    # a shaded model with its wire edges and points, as the editor shows one
+    apex, a, b, c = (330, 160), (282, 222), (345, 232), (380, 205)
+    render(pixels, 270, 150, 120, 90, [(lambda x, y, s=s: inside(x + 270, y + 150, s), colour) for s, colour in (
+        ([apex, a, b], (200, 220, 255)), ([apex, b, c], (90, 150, 230)))] + [
+        (lambda x, y, p=p, q=q: _segment_distance(x + 270, y + 150, *p, *q) <= 1.2, (255, 255, 255))
+        for p, q in ((apex, a), (apex, b), (apex, c), (a, b), (b, c))] + [
+        (lambda x, y, p=p: math.hypot(x + 270 - p[0], y + 150 - p[1]) <= 3.5, accent) for p in (apex, a, b, c)])
     write_bmp(name, width, height, pixels)
+
+
+def inside(x, y, pts):
+    return _inside_polygon(x, y, pts)
 
 
 splash('splashA.bmp', (24, 40, 96), (255, 200, 64))
@@ -294,7 +525,7 @@ for file, letters in CURSORS.values():
     write_cur(file, letters)
 
 
-# The read-only guard's icon (resource 286): a yellow warning triangle with "RO", 32 x 32,
+# The read-only guard's icon (resource 286): a yellow warning triangle with a padlock, 32 x 32,
 # 32 bits and opaque on the dialogs' face colour (as the browse button's icon), which
 # draws the same wherever the icon is shown.
 def write_ico(name, pixels, clear):
@@ -320,28 +551,28 @@ for y in range(2, 30):
     for x in range(16 - half - 1, 16 + half + 1):
         edge = y == 29 or x in (16 - half - 1, 16 + half)
         warning[y][x] = (96, 64, 0) if edge else (250, 210, 0)
-text(warning, 9, 17, 'RO', (0, 0, 0), 2)
+render(warning, 0, 0, 32, 32, scaled(padlock(5.2, 6.2, body=(176, 176, 176)), 32))  # locked: the file may not be written
 write_ico('readOnly.ico', warning, CLEAR)
 
 
 # The gizmo mapping dialog's texture buttons: the texture list's current texture (199, a
-# striped picture with "TL") and the resource library's item (200, stacked books with
-# "RL"), in the read-only icon's form.
-def button_icon(name, letters, stripe):
+# stack of textures) and the resource library's item (200, books on a shelf), in the
+# read-only icon's form.
+def shape_icon(name, shapes):
     icon = canvas(32, 32, CLEAR)
-    for y in range(4, 28):
-        for x in range(4, 28):
-            edge = x in (4, 27) or y in (4, 27)
-            icon[y][x] = (40, 40, 40) if edge else stripe if (y // 4) % 2 else (250, 250, 250)
-    for y in range(9, 23):
-        for x in range(7, 25):
-            icon[y][x] = (255, 255, 255)
-    text(icon, 9, 11, letters, (0, 0, 160), 2)
+    render(icon, 0, 0, 32, 32, scaled(shapes, 32))
     write_ico(name, icon, CLEAR)
 
 
-button_icon('textureList.ico', 'TL', (120, 180, 120))
-button_icon('resourceLibrary.ico', 'RL', (180, 140, 90))
+# the texture list: a stack of textures, the top one checkered
+shape_icon('textureList.ico', picture(rect(5.5, 1.5, 14.5, 10.5, (200, 224, 255), NAVY), rect(3.5, 3.5, 12.5, 12.5, (160, 192, 240), NAVY),
+                                      rect(1.5, 5.5, 10.5, 14.5, WHITE, NAVY),
+                                      *[rect(1.5 + 3 * i, 5.5 + 3 * j, 4.5 + 3 * i, 8.5 + 3 * j, (40, 150, 40))
+                                        for i in range(3) for j in range(3) if (i + j) % 2 == 0]))
+# the resource library: books on a shelf
+shape_icon('resourceLibrary.ico', picture(rect(1.5, 3, 4.5, 13, (176, 40, 40), INK), rect(4.5, 2, 7.5, 13, (40, 80, 176), INK),
+                                          rect(7.5, 4, 10, 13, (40, 140, 60), INK), poly([(10, 13), (12.2, 4.2), (15, 5), (12.8, 13.8)], GOLD, INK),
+                                          rect(0.5, 13, 15.5, 14.5, (128, 72, 0))))
 
 
 # The face properties' colour button (469): four colour squares in a dark frame.
@@ -366,28 +597,11 @@ def folder(put, colour):
         put(x, 3, (96, 72, 0))
 
 
-def letter_cell(put, letters, ink, paper):
-    box(put, 1, 1, 14, 14, (64, 64, 64), paper)
-    pixels = canvas(16, 16, None)
-    text(pixels, 8 - 2 * len(letters), 6, letters, ink)
-    for y in range(16):
-        for x in range(16):
-            if pixels[y][x]:
-                put(x, y, pixels[y][x])
-
-
 items = strip(16, 10)
 drawings = [
     lambda put: box(put, 2, 2, 13, 13, (0, 0, 96), (96, 128, 224)),
     lambda put: folder(put, (240, 208, 96)),
-    lambda put: letter_cell(put, 'T', (0, 0, 160), (200, 224, 255)),
-    lambda put: letter_cell(put, 'M', (0, 96, 0), (200, 255, 200)),
-    lambda put: letter_cell(put, 'X', (176, 0, 0), (255, 220, 220)),
-    lambda put: (folder(put, (240, 208, 96)), text_put(put, 6, 6, '^', (0, 0, 0))),
-    lambda put: letter_cell(put, 'P', (96, 0, 96), (255, 230, 255)),
-    lambda put: letter_cell(put, 'O', (64, 64, 64), (230, 230, 230)),
-    lambda put: letter_cell(put, 'S', (0, 96, 96), (210, 250, 250)),
-    lambda put: letter_cell(put, 'Z', (128, 64, 0), (255, 240, 210)),
+    None, None, None, None, None, None, None, None,
 ]
 
 
@@ -401,7 +615,25 @@ def text_put(put, x, y, letters, ink):
 
 
 for index, draw in enumerate(drawings):
-    draw(lambda x, y, colour, i=index: items[y].__setitem__(i * 16 + x, colour))
+    if draw:
+        draw(lambda x, y, colour, i=index: items[y].__setitem__(i * 16 + x, colour))
+# 2 to 9 drawn from shapes: a checkered texture, a shaded material ball, a page struck
+# out, the folder with an arrow up, a landscape, a box, a page with a marked band, a page
+# of code.
+for index, shapes in ((2, picture(rect(1.5, 1.5, 14.5, 14.5, None, DARK),
+                                  *[rect(2 + 3 * i, 2 + 3 * j, 5 + 3 * i, 5 + 3 * j, (40, 80, 200) if (i + j) % 2 else (200, 224, 255))
+                                    for i in range(4) for j in range(4)])),
+                      (3, picture(circle(8, 8, 6.5, (40, 120, 200), INK), circle(6, 6, 2.2, (200, 230, 255)))),
+                      (4, picture(page(3.5, 1.5, 12.5, 14.5), line([(3, 5), (13, 14)], RUST, 2), line([(13, 5), (3, 14)], RUST, 2))),
+                      (5, picture(rect(1.5, 4.5, 14.5, 13.5, FOLDER, (96, 72, 0)), line([(2, 3.5), (6.5, 3.5)], (96, 72, 0)),
+                                  arrow(8, 12.5, 8, 7.5, INK, 1.4, 3.5))),
+                      (6, picture(rect(1.5, 2.5, 14.5, 13.5, (160, 208, 255), DARK), circle(11, 5.5, 1.8, GOLD),
+                                  poly([(2, 13), (6, 7), (9, 10), (11, 8.5), (14, 13)], (40, 150, 40)))),
+                      (7, cube(1.5, 2, 12.5)),
+                      (8, picture(page(3.5, 1.5, 12.5, 14.5), rect(3.5, 6.5, 12.5, 9.5, GOLD, DARK))),
+                      (9, picture(page(3.5, 1.5, 12.5, 14.5), line([(6, 5), (9, 5)], NAVY), line([(7, 8), (11, 8)], NAVY),
+                                  line([(7, 11), (10, 11)], NAVY), line([(6, 12.5), (9, 12.5)], NAVY)))):
+    render(items, index * 16, 0, 16, 16, shapes)
 write_bmp('resLibraryItems.bmp', 160, 16, items)
 
 states = strip(5, 6)
@@ -415,7 +647,10 @@ write_bmp('resLibraryStates.bmp', 30, 16, states)
 # The texture library's thumbnail of a picture it cannot read (bitmap 135).
 unknown = canvas(48, 48, (255, 255, 255))
 box(lambda x, y, colour: unknown[y].__setitem__(x, colour), 0, 0, 47, 47, (128, 128, 128))
-text(unknown, 6, 17, '???', (176, 0, 0), 3)
+render(unknown, 0, 0, 48, 48, scaled(picture(  # a picture struck out: its file cannot be read
+    rect(2.5, 3.5, 13.5, 12.5, (160, 208, 255), DARK), circle(10.5, 6, 1.3, GOLD),
+    poly([(3, 12), (6.5, 7.5), (9, 10), (10.5, 9), (13, 12)], (40, 150, 40)),
+    line([(3, 3), (13, 13)], RUST, 1.4), line([(13, 3), (3, 13)], RUST, 1.4)), 48))
 write_bmp('texUnknown.bmp', 48, 48, unknown)
 
 # The frame's tree pictures (bitmap 429, magenta shows through): 22 cells of 16 x 16, of
@@ -441,3 +676,36 @@ def rule(put):  # a separator: a sunken line across the cell
 for index, draw in ((8, lambda put: folder(put, (240, 208, 96))), (20, page), (21, rule)):
     draw(lambda x, y, colour, i=index: tree[y].__setitem__(i * 16 + x, colour))
 write_bmp('treeImages.bmp', 16 * 22, 16, tree)
+
+
+# The programs' icons at 32 x 32 and 16 x 16, 32 bits with a mask, drawn from the same
+# shapes on a 16-unit square: the installer's (a box with an arrow going into it).
+def write_program_icon(path, shapes):
+    images = []
+    for size in (32, 16):
+        pixels = canvas(size, size, None)
+        render(pixels, 0, 0, size, size, scaled(shapes, size))
+        colour, mask = bytearray(), bytearray()
+        for y in range(size - 1, -1, -1):
+            bits = bytearray(((size + 31) // 32) * 4)
+            for x in range(size):
+                p = pixels[y][x]
+                colour += bytes((p[2], p[1], p[0], 255)) if p else bytes(4)
+                if not p:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+        images.append((size, info + colour + mask))
+    head, offset = struct.pack('<HHH', 0, 1, len(images)), 6 + 16 * len(images)
+    for size, image in images:
+        head += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    with open(path, 'wb') as f:
+        f.write(head + b''.join(image for _, image in images))
+
+
+write_program_icon('../../installer/app/res/setup.ico', picture(
+    poly([(1, 7), (8, 9.5), (8, 15.5), (1, 13)], (200, 150, 80), (96, 64, 0)),
+    poly([(8, 9.5), (15, 7), (15, 13), (8, 15.5)], (170, 120, 60), (96, 64, 0)),
+    poly([(1, 7), (8, 4.5), (15, 7), (8, 9.5)], (110, 80, 40), (96, 64, 0)),
+    arrow(8, 0.5, 8, 6.5, (0, 128, 0), 2.2, 5)))

@@ -1,5 +1,7 @@
 // Resource ids of the program setup: the wizard's pages, the result dialog, the disc
 // prompt and their controls.
+// The program's icon, the one the shell shows for setup.exe.
+#define IDI_SETUP 101
 #define IDD_SETUP_WIZARD_DIR 106
 #define IDD_SETUP_WIZARD_DRX 108
 #define IDD_SETUP_WIZARD_STP 110
