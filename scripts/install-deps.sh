@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages both builds and their tests need. Idempotent: packages
 # already present are left alone, and nothing is fetched when none is missing.
+# fonts-wine carries the faces Wine draws its own captions and controls with (the caption
+# buttons' symbol font among them); without it every caption button shows a letter.
 set -euo pipefail
 
 packages=(
   cmake make g++ clang libclang-rt-14-dev ccache
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 wine xvfb imagemagick x11-utils procps
+  wine64 wine fonts-wine xvfb imagemagick x11-utils procps
   libz-mingw-w64-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
