@@ -10,6 +10,7 @@
 #include "classlib/resources.hpp"
 
 #include <climits>
+#include <string>
 
 VX_MESSAGES(CImport3DSDlg, CDialog,
   Msg::Command(IDC_IMPORT3DS_SET_LOD, &CImport3DSDlg::OnSetLod),
@@ -335,7 +336,11 @@ void C3dsExportDlg::DoDataExchange(CDataExchange *dx)
   DDX_Text(dx, IDC_EXPORT3DS_FOLDER, _folder);
   DDX_Check(dx, IDC_EXPORT3DS_SMOOTH, _smooth);
   DDX_Check(dx, IDC_EXPORT3DS_OPTIMIZE, _optimize);
-  DDX_Text(dx, IDC_EXPORT3DS_SCALE, _scale);
+  // The scale is a whole percentage: shown as its plain digits, never in exponent form.
+  if (!dx->_save)
+    ::SetDlgItemTextA(_hWnd, IDC_EXPORT3DS_SCALE, std::to_string(int64_t(_scale)).c_str());
+  else
+    DDX_Text(dx, IDC_EXPORT3DS_SCALE, _scale);
   DDV_MinMaxFloat(dx, _scale, 1, 2147483647.0);
   DDX_Check(dx, IDC_EXPORT3DS_NON_ALPHA, _nonAlpha);
   DDX_Check(dx, IDC_EXPORT3DS_SPECIAL, _special);

@@ -758,11 +758,13 @@ TEST_F(InterchangeTest, ThreeDsExportOptionsFollowTheirEnablingRulesAndStayForTh
 {
   const std::string path = Path("options.3ds");
   std::vector<bool> first, second;
+  std::vector<std::string> scales;
   auto answer = [&](std::vector<bool> &seen, bool untickMaterials) {
     EditorTests::WhenUp([&, untickMaterials] {
       HWND dialog = ::FindWindowA(nullptr, "Export 3DS Properties");
       if (!dialog)
         return false;
+      scales.push_back(EditorTests::WindowText(::GetDlgItem(dialog, IDC_EXPORT3DS_SCALE)));
       auto enabled = [dialog](int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != 0; };
       seen = {::IsDlgButtonChecked(dialog, IDC_EXPORT3DS_MATERIALS) == BST_CHECKED, enabled(IDC_EXPORT3DS_TEXTURES),
               enabled(IDC_EXPORT3DS_SAME_FOLDER), enabled(IDC_EXPORT3DS_FOLDER), enabled(IDC_EXPORT3DS_SMOOTH)};
@@ -786,6 +788,7 @@ TEST_F(InterchangeTest, ThreeDsExportOptionsFollowTheirEnablingRulesAndStayForTh
   // groups with the optimized vertices; unticking the materials disables the textures.
   EXPECT_EQ(first, (std::vector<bool>{true, true, true, false, true, false, false}));
   EXPECT_EQ(second, (std::vector<bool>{false, false, false, false, true})) << "the same dialog for the run";
+  EXPECT_EQ(scales, (std::vector<std::string>{"1000", "1000"})) << "the master scale as plain digits";
   EXPECT_TRUE(_answers._asked.empty());
   EXPECT_EQ(ReadFileBytes(Native(path)).substr(0, 2), "MM");
 
