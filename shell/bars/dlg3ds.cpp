@@ -203,6 +203,9 @@ BOOL CImport3dsTexConvDlg::OnInitDialog()
   _list.InsertColumn(1, "Target texture", 150);
   _list.InsertColumn(2, "Note", 200);
   _list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // The state pictures are the bars' own: a list view that does not share its image list
+  // destroys it with itself, and the LOD and selection lists would lose every picture.
+  ::SetWindowLongPtrA(_list._hWnd, GWL_STYLE, ::GetWindowLongPtrA(_list._hWnd, GWL_STYLE) | LVS_SHAREIMAGELISTS);
   _list.SetImageList(GBarImages);
   const std::vector<C3dsTexEntry> &entries = _conversion.Entries();
   for (size_t i = 0; i < entries.size(); ++i)
