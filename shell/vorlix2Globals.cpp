@@ -31,6 +31,7 @@
 #include "shell/frame/mainFrame.hpp"
 #include "shell/tools/toolDialogs.hpp"
 #include "shell/script/scriptSccPrompts.hpp"
+#include "shell/script/scriptErrorTexts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
@@ -84,10 +85,16 @@ void InstallEditorTools()
     return GDocument ? Vector3P(GDocument->_pin[0], GDocument->_pin[1], GDocument->_pin[2]) : Vector3P(0, 0, 0);
   });
 }
+// The script interpreter's error keys read as the string table's texts.
+static constinit ScriptErrorTexts GScriptErrorTexts;
+static LocalizeStringFunctions *GScriptTextsBefore = nullptr;
 // With the interpreter, the factory learns the editing commands built so far, so action
-// files that hold them replay, and the document's entries get the editor's tools.
+// files that hold them replay, and the document's entries get the editor's tools; scripts
+// tell their errors in the string table's words.
 static StartupStep GStartupStep21(21,
                                   [] {
+                                    GScriptTextsBefore = GScriptLocalizeStringFunctions;
+                                    GScriptLocalizeStringFunctions = &GScriptErrorTexts;
                                     GComInt = &GTheComInt;
                                     RegisterSelectionCommands();
                                     RegisterTransformCommands();
@@ -95,7 +102,10 @@ static StartupStep GStartupStep21(21,
                                     RegisterToolCommands();
                                     InstallEditorTools();
                                   },
-                                  [] { GComInt = nullptr; });
+                                  [] {
+                                    GComInt = nullptr;
+                                    if (GScriptTextsBefore) GScriptLocalizeStringFunctions = GScriptTextsBefore;
+                                  });
 // 22 to 43: the document's lock, the pens and edge table of the model drawing, the
 // dialogs and texts of the views: not built yet.
 #include "base/Common/startupStep44.inl"

@@ -187,6 +187,21 @@ void ImportAnimationText(IImportSite &site, IImportDialogs &dialogs)
   int32_t result = reader.LoadSkeleton(text.data(), text.size(), &line);
   if (result == CQZANMImport::Ok)
   {
+    // Every frame is read once before anything reaches the model: a file that fails part
+    // way leaves no "Import" step and no change behind.
+    CQZANMImport check;
+    int32_t checkLine = 0;
+    int32_t checked = check.LoadSkeleton(text.data(), text.size(), &checkLine);
+    while (checked == CQZANMImport::Ok)
+      checked = check.LoadFrame(&checkLine);
+    if (checked != CQZANMImport::NoMoreFrames)
+    {
+      result = checked;
+      line = checkLine;
+    }
+  }
+  if (result == CQZANMImport::Ok)
+  {
     AnimationImportOptions options;
     if (!dialogs.AnimationOptions(options, false))
       return;
@@ -276,16 +291,25 @@ void ImportAsfAmc(IImportSite &site, IImportDialogs &dialogs)
   if (!AskOpenFile(site, AmcFilterId, motionPath))
     return;
   ObjectData *level = site.Model().Active();
+  if (!level)
+    return;
+  // The motion goes into the level directly; a motion that fails part way is taken back
+  // whole, so the level, its changed mark and the history stay as they were.
+  ObjectData before(*level);
   bool imported = false;
-  if (level)
   {
     ImportProgress progress;
     imported = hierarchy.ImportMotion(*level, motionPath.c_str(), message);
   }
   if (!imported)
+  {
+    *level = before;
     site.Tell(FormatImportText(GStringRes.Get(AmcFailedId), {motionPath, message}), IImportSite::Warning);
-  // The motion went into the level directly, whole or in part: no step of the history
-  // can be undone over it.
+    site.RefreshViews();
+    site.UpdateBars(0);
+    return;
+  }
+  // No step of the history can be undone over the motion.
   site.RefreshViews();
   site.UpdateBars(0);
   ResetHistory(site);
@@ -330,6 +354,9 @@ void ImportBvh(IImportSite &site, IImportDialogs &dialogs)
   ObjectData *level = site.Model().Active();
   if (!level || !ReadChosenFile(site, BvhFilterId, IImportSite::Ok, path, text))
     return;
+  // The bones and phases go into the level directly; a file that fails part way is taken
+  // back whole, so the level, its changed mark and the history stay as they were.
+  ObjectData before(*level);
   BvhRoad road;
   road.dialogs = &dialogs;
   road.target.level = level;
@@ -346,8 +373,14 @@ void ImportBvh(IImportSite &site, IImportDialogs &dialogs)
   if (road.cancelled)
     return;
   if (result != CBVHImport::Ok)
+  {
+    *level = before;
     site.Tell(FormatImportText(GStringRes.Get(BvhFailedId), {path, CBVHImport::ErrorText(result), Number(line)}),
               IImportSite::Error);
+    site.RefreshViews();
+    site.UpdateBars(0);
+    return;
+  }
   ResetHistory(site);
   level->AutoTime(true);
   site.RefreshViews();

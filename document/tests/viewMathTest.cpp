@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -197,6 +199,69 @@ TEST(ViewCamera, ZoomToPointsCentresTheirBoxAndFitsIt)
   SetSel(*level.GetSelection(), "...", "");
   EXPECT_FALSE(CameraZoomToPoints(unchanged, level, true, Vector3P()));
   EXPECT_EQ(unchanged.zoom, 1) << "only the unusable zoom is reset";
+}
+
+TEST(ViewCamera, ZoomToPointsInPerspectiveLooksAtTheirCentreAndFitsThemAll)
+{
+  LODObject model(0);
+  ObjectData &level = *model.Active();
+  // A box of 4 x 2 x 6 far off to the side, and a camera that saw none of it, inside the
+  // model's range or far away.
+  std::vector<Vector3P> corners;
+  for (int i = 0; i < 8; ++i) corners.emplace_back(30 + 4.0f * (i & 1), -7 + 2.0f * ((i >> 1) & 1), 12 + 6.0f * (i >> 2));
+  BuildLevel(level, {corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], corners[6], corners[7]}, {});
+  for (float before : {0.2f, 20.0f, 5000.0f})
+  {
+    SCOPED_TRACE(before);
+    ViewCamera camera;
+    camera.width = 300;
+    camera.height = 200;
+    camera.distance = before;
+    ASSERT_TRUE(CameraZoomToPoints(camera, level, false, Vector3P()));
+    ViewMatrices m;
+    m.Update(camera);
+    ScreenPoint centre = m.Project(Vector3P(32, -6, 15));
+    EXPECT_NEAR(centre.x, 150, 0.5) << "the box's centre at the client's centre";
+    EXPECT_NEAR(centre.y, 100, 0.5);
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const Vector3P &p : corners)
+    {
+      ScreenPoint s = m.Project(p);
+      ASSERT_TRUE(s.InFront());
+      left = std::min(left, s.x), right = std::max(right, s.x);
+      top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+    }
+    EXPECT_GE(left, 0) << "every point inside the view";
+    EXPECT_LE(right, 300);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 200);
+    EXPECT_GT(std::max(right - left, bottom - top), 60) << "the box fills a good part of the view";
+  }
+
+  ViewCamera unchanged;
+  SetSel(*level.GetSelection(), "........", "");
+  EXPECT_FALSE(CameraZoomToPoints(unchanged, level, true, Vector3P()));
+  EXPECT_EQ(unchanged.distance, ViewCamera().distance) << "no selected point: the camera stays";
+}
+
+TEST(ViewCamera, MovingInStopsInFrontOfWhatThePerspectiveCameraLooksAt)
+{
+  ViewCamera wheel, dolly, step;
+  for (int i = 0; i < 100; ++i)
+  {
+    CameraWheel(wheel, -120);
+    CameraDolly(dolly, -50, false);
+    CameraZoomStep(step, true);
+  }
+  for (const ViewCamera *camera : {&wheel, &dolly, &step})
+  {
+    EXPECT_FLOAT_EQ(camera->distance, CameraMinDistance);
+    ViewMatrices m;
+    m.Update(*camera);
+    EXPECT_TRUE(m.Project(Vector3P(0, 0, 0)).InFront()) << "what it looks at stays in front";
+  }
+  CameraWheel(wheel, 120);
+  EXPECT_FLOAT_EQ(wheel.distance, CameraMinDistance + 1.2f) << "and moves back out at once";
 }
 
 TEST(ViewCamera, LookAtFaceTurnsTheCameraAlongTheNormal)

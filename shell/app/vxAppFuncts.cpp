@@ -73,30 +73,57 @@ void VxAppFuncts::Open(const char *path)
   _logFile = std::fopen(path, "wb");
 }
 
+void VxAppFuncts::SetThreadListener(uint32_t threadId, LineListener listener, void *context)
+{
+  std::lock_guard<std::mutex> guard(_lock);
+  _listenedThread = threadId;
+  _listener = listener;
+  _listenerContext = context;
+}
+
 void VxAppFuncts::Log(const char *format, va_list args)
 {
-  if (!_logFile)
-    return;
-  std::lock_guard<std::mutex> guard(_lock);
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length < 0)
-    return;
-  _text.resize(size_t(length) + 1);
-  std::vsnprintf(_text.data(), _text.size(), format, args);
-  _text.resize(size_t(length));
+  const uint32_t thread = Platform::CurrentThreadId();
+  LineListener listener = nullptr;
+  void *context = nullptr;
+  std::string heard;
+  {
+    std::lock_guard<std::mutex> guard(_lock);
+    bool listened = _listener && thread == _listenedThread;
+    if (!_logFile && !listened)
+      return;
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0)
+      return;
+    _text.resize(size_t(length) + 1);
+    std::vsnprintf(_text.data(), _text.size(), format, args);
+    _text.resize(size_t(length));
 
-  std::time_t now = std::time(nullptr);
-  // Under the lock: localtime's result is shared by the whole process.
-  std::tm local = *std::localtime(&now);
-  std::string prefix = FormatLogPrefix(local, Platform::CurrentThreadId());
-  WriteText(_logFile, prefix.data(), prefix.size());
-  WriteText(_logFile, _text.data(), _text.size());
-  std::fflush(_logFile);
-  std::string debug = _text + "\r\n";
-  Platform::DebugOutput(debug.c_str());
+    if (_logFile)
+    {
+      std::time_t now = std::time(nullptr);
+      // Under the lock: localtime's result is shared by the whole process.
+      std::tm local = *std::localtime(&now);
+      std::string prefix = FormatLogPrefix(local, thread);
+      WriteText(_logFile, prefix.data(), prefix.size());
+      WriteText(_logFile, _text.data(), _text.size());
+      std::fflush(_logFile);
+      std::string debug = _text + "\r\n";
+      Platform::DebugOutput(debug.c_str());
+    }
+    if (listened)
+    {
+      listener = _listener;
+      context = _listenerContext;
+      heard = _text;
+    }
+  }
+  // Outside the lock: the listener may wait (a full pipe) while other threads log.
+  if (listener)
+    listener(context, heard.c_str());
 }
 
 std::string FormatSccTextOutput(const char *text, uint32_t type)

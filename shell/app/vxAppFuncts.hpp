@@ -6,7 +6,7 @@
 // A line is "\n" (written as CR LF, the bytes of a Windows text file), the local time
 // "%H:%M:%S", " - [", the low 16 bits of the writing thread's id as four upper-case
 // hexadecimal digits, "]" and the message as given; the message goes to the debugger
-// output as well. Lines come from any thread; each is formatted and written under the
+// output as well, and to the listener of its thread when one is set. Lines come from any thread; each is formatted and written under the
 // object's lock.
 
 #include "base/Debugging/diag.hpp"
@@ -31,9 +31,19 @@ public:
   bool IsOpen() const { return _logFile != nullptr; }
   const std::string &GetLogPath() const { return _logPath; }
 
+  // While set, each line that the thread of that id writes is also handed to the listener
+  // (the message alone, without time and thread), after the log has it and outside the
+  // log's lock: the worker of a script run shows the user the lines the log gets. A null
+  // listener ends it.
+  using LineListener = void (*)(void *context, const char *line);
+  void SetThreadListener(uint32_t threadId, LineListener listener, void *context);
+
 private:
   void Open(const char *path);
 
+  uint32_t _listenedThread = 0;
+  LineListener _listener = nullptr;
+  void *_listenerContext = nullptr;
   FILE *_logFile = nullptr;
   std::string _logPath;
   std::string _text;

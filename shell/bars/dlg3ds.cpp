@@ -10,6 +10,7 @@
 #include "classlib/resources.hpp"
 
 #include <climits>
+#include <string>
 
 VX_MESSAGES(CImport3DSDlg, CDialog,
   Msg::Command(IDC_IMPORT3DS_SET_LOD, &CImport3DSDlg::OnSetLod),
@@ -202,6 +203,9 @@ BOOL CImport3dsTexConvDlg::OnInitDialog()
   _list.InsertColumn(1, "Target texture", 150);
   _list.InsertColumn(2, "Note", 200);
   _list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // The state pictures are the bars' own: a list view that does not share its image list
+  // destroys it with itself, and the LOD and selection lists would lose every picture.
+  ::SetWindowLongPtrA(_list._hWnd, GWL_STYLE, ::GetWindowLongPtrA(_list._hWnd, GWL_STYLE) | LVS_SHAREIMAGELISTS);
   _list.SetImageList(GBarImages);
   const std::vector<C3dsTexEntry> &entries = _conversion.Entries();
   for (size_t i = 0; i < entries.size(); ++i)
@@ -335,7 +339,11 @@ void C3dsExportDlg::DoDataExchange(CDataExchange *dx)
   DDX_Text(dx, IDC_EXPORT3DS_FOLDER, _folder);
   DDX_Check(dx, IDC_EXPORT3DS_SMOOTH, _smooth);
   DDX_Check(dx, IDC_EXPORT3DS_OPTIMIZE, _optimize);
-  DDX_Text(dx, IDC_EXPORT3DS_SCALE, _scale);
+  // The scale is a whole percentage: shown as its plain digits, never in exponent form.
+  if (!dx->_save)
+    ::SetDlgItemTextA(_hWnd, IDC_EXPORT3DS_SCALE, std::to_string(int64_t(_scale)).c_str());
+  else
+    DDX_Text(dx, IDC_EXPORT3DS_SCALE, _scale);
   DDV_MinMaxFloat(dx, _scale, 1, 2147483647.0);
   DDX_Check(dx, IDC_EXPORT3DS_NON_ALPHA, _nonAlpha);
   DDX_Check(dx, IDC_EXPORT3DS_SPECIAL, _special);

@@ -43,6 +43,8 @@ void CMassBar::Refresh(ObjectData *level)
   {
     for (HWND control : {keep, value, apply})
       ::EnableWindow(control, FALSE);
+    // A value shown here belongs to the level shown last, perhaps of a model closed since.
+    ::SetWindowTextA(value, "");
     return;
   }
   int32_t selected = level->CountSelectedPoints();

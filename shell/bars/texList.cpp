@@ -124,7 +124,17 @@ void CTexList::Rescan()
   FillLibraryCombo();
 }
 
-void CTexList::SetLibraryFolder(const std::string &folder) { RebuildFor(folder.substr(0, 255)); }
+void CTexList::SetLibraryFolder(const std::string &folder)
+{
+  RebuildFor(folder.substr(0, 255));
+  // The folder just chosen is what the user wants to see: unless the name shown is one of
+  // its groups, the list shows its default group at once.
+  if (_folder.EntriesOfGroup(ComboText().c_str()).empty())
+  {
+    SetComboText(DefaultGroup());
+    FillList();
+  }
+}
 
 void CTexList::RebuildFor(const std::string &folder)
 {

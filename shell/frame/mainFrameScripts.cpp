@@ -11,6 +11,7 @@
 #include "platform/fileIo.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/app/options.hpp"
+#include "shell/app/vxAppFuncts.hpp"
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/script/appScriptFunctions.hpp"
 #include "shell/script/dlgRunScript.hpp"
@@ -93,6 +94,19 @@ struct ScriptThreadContext
   bool debugger;
 };
 
+// The lines the run's worker writes to the log reach the script console too, through the
+// standard output that the console reads: its echoes and the errors the interpreter
+// shows, as the log has them, in the order the script wrote them.
+void ToScriptConsole(void *, const char *line)
+{
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!output || output == INVALID_HANDLE_VALUE)
+    return;
+  std::string text = std::string(line) + "\r\n";
+  DWORD written = 0;
+  ::WriteFile(output, text.data(), DWORD(text.size()), &written, nullptr);
+}
+
 DWORD WINAPI ScriptThreadProc(void *parameter)
 {
   auto *context = static_cast<ScriptThreadContext *>(parameter);
@@ -147,6 +161,7 @@ void CMainFrame::RunScriptInProcess(const char *scriptPath, bool optionsMode, HW
     debugger.EndSession(session);
     return;
   }
+  GVxAppFuncts.SetThreadListener(uint32_t(::GetThreadId(thread)), &ToScriptConsole, nullptr);
   DlgRunScript window(this);
   window._thread = thread;
   window._control = &run->Control();
@@ -171,6 +186,10 @@ void CMainFrame::RunScriptInProcess(const char *scriptPath, bool optionsMode, HW
   DWORD exitCode = DWORD(-1);
   ::GetExitCodeThread(thread, &exitCode);
   ::CloseHandle(thread);
+  GVxAppFuncts.SetThreadListener(0, nullptr, nullptr);
+  // A run that failed is shown where it was started: the console holds its error lines.
+  if (run->Control().GetErrorCount() > 0 && _console._hWnd && !_console.IsWindowVisible())
+    ShowControlBar(&_console, TRUE, FALSE);
   if (window._terminated)
   {
     // The ended thread may have held the run's locks and values: they are left as they

@@ -12,6 +12,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <sstream>
 
 ScriptRun::ScriptRun() = default;
 
@@ -69,9 +70,25 @@ int32_t ScriptExitCode(float result, bool isNumber)
   return int32_t(std::nearbyint(result));
 }
 
+bool SameModelContent(const LODObject &a, const LODObject &b)
+{
+  if (a.NLevels() != b.NLevels() || a.ActiveIndex() != b.ActiveIndex()) return false;
+  std::ostringstream first, second;
+  // A model the file cannot hold (a placeholder level) counts as changed.
+  if (LODObject::SaveData(first, true, a, false) < 0 || LODObject::SaveData(second, true, b, false) < 0) return false;
+  return first.str() == second.str();
+}
+
 std::unique_ptr<LODObject> ScriptRun::TakeResult(int32_t exitCode)
 {
   if (!_copy || exitCode < 0 || _control.IsAborted()) return nullptr;
+  // Compared before the normals are recomputed, which alone would change a model whose
+  // stored normals differ from computed ones.
+  if (_settings._document && SameModelContent(*_copy, *_settings._document))
+  {
+    _copy.reset();
+    return nullptr;
+  }
   for (int32_t i = 0; i < _copy->NLevels(); ++i) _copy->Level(i)->RecalcNormals();
   return std::move(_copy);
 }

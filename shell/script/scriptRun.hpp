@@ -8,6 +8,7 @@
 
 #include "script/Evaluator/scriptDebuggerBase.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,20 @@ public:
   void Stop() override {}
   void StopOnWatch(const char *, const GameValue &) override {}
   bool IsAborted() const { return GetRunMode() == ModeAbort; }
+  // An echo is logged once, by the interpreter; the run adds no second line of it.
+  bool OnMessage(GameState *, const char *) override { return true; }
+  // An error the interpreter shows: counted. Its lines reach the log (and from there the
+  // script console) through the interpreter; the run adds no second line of it.
+  bool OnError(GameState *, const char *) override
+  {
+    _errors.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  // The errors shown while the script ran.
+  int32_t GetErrorCount() const { return _errors.load(std::memory_order_relaxed); }
+
+private:
+  std::atomic<int32_t> _errors{0};
 };
 
 struct ScriptRunSettings
@@ -66,8 +81,9 @@ public:
   int32_t Execute();
 
   // After the worker has ended: the copy to put in the document's place, its normals
-  // recomputed; null in options mode, for a negative exit code and for a stopped run (the
-  // copy is deleted then).
+  // recomputed; null in options mode, for a negative exit code, for a stopped run and for
+  // a run that left the model as the document holds it (the copy is deleted then), so
+  // that a run that changed nothing leaves no step and no change mark.
   std::unique_ptr<LODObject> TakeResult(int32_t exitCode);
   // After the worker has ended: the stored values written back.
   void Finish();
@@ -89,6 +105,10 @@ private:
 // The script's result rounded as the worker's exit code: halves to even, nil, not-a-number
 // and what is no number 0, beyond the 32-bit range the nearest end.
 int32_t ScriptExitCode(float result, bool isNumber);
+
+// True when the two models hold the same: the same levels with the same resolutions,
+// as the model file writes them, and the same active level.
+bool SameModelContent(const LODObject &a, const LODObject &b);
 
 // Puts the result in the document's place as one undoable action of that name; false when
 // the interpreter refused it (the model is unchanged then).

@@ -269,11 +269,62 @@ TEST_F(InterchangeTest, AsfAmcShowsTheBonesImportsTheMotionAndAFailingMotionStil
   _answers.AnswerFileDialog(asf.c_str());
   _answers.AnswerDialog(IDD_ASF_IMPORT, IDOK);
   _answers.AnswerFileDialog(bad.c_str());
+  const int32_t imported = Level().NPoints(), phases = Level().NAnimations();
   _driver.Command(ID_FILE_IMPORT_ASF_AMC);
   ASSERT_EQ(_answers._asked.size(), 1u);
   EXPECT_EQ(_answers._asked[0].rfind("IMPORT FAILED: Parse error in AMC file \"" + bad + "\" at:", 0), 0u)
       << _answers._asked[0];
-  EXPECT_EQ(GComInt->GetStepCount(), 0);
+  EXPECT_EQ(GComInt->GetStepCount(), 1) << "the failed motion leaves the history as it was";
+  EXPECT_EQ(Level().NPoints(), imported);
+  EXPECT_EQ(Level().NAnimations(), phases);
+}
+
+TEST_F(InterchangeTest, AFailedImportLeavesNoStepAndTheModelAsItWas)
+{
+  const std::string animation = Fixture("arm.txt"), motion = Fixture("arm.bvh");
+  struct Case
+  {
+    const char *name, *file;
+    std::string bytes;
+    UINT command, dialog;
+    const char *message;
+  };
+  const Case cases[] = {
+      // The skeleton reads, its second frame does not.
+      {"a frame that fails", "broken.txt", animation + "FRAME: 1\nhips: ninety\nEND\n", ID_FILE_IMPORT_ANIMATION,
+       IDD_QZANM_IMPORT, "IMPORT FAILED: Parse error in QZANM file"},
+      // A motion file of another format than the one chosen.
+      {"another format", "arm.bvh", motion, ID_FILE_IMPORT_ANIMATION, IDD_QZANM_IMPORT,
+       "IMPORT FAILED: Parse error in QZANM file"},
+      // The joints are built and the first frame read, the second holds no number.
+      {"a broken frame", "broken.bvh", motion.substr(0, motion.rfind("90 0 0")) + "90 x 0 0 0 0\n", ID_FILE_IMPORT_BVH,
+       IDD_BVH_IMPORT, "IMPORT FAILED: Parse error in BVH file"},
+  };
+  ASSERT_EQ(GComInt->BeginAction("Before"), 0);
+  ASSERT_EQ(GComInt->Execute(new CISaveSelection("kept")), 0);
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(c.file);
+    WriteWholeFile(Native(path), c.bytes);
+    GDocument->GetModel()->ClearDirty();
+    const int32_t steps = GComInt->GetStepCount(), points = Level().NPoints(), phases = Level().NAnimations();
+    _answers._asked.clear();
+    _answers.AnswerFileDialog(path.c_str());
+    _answers.AnswerDialog(c.dialog, IDOK);
+    _driver.Command(c.command);
+    // A file refused before its options are asked leaves their answer unused.
+    for (INT_PTR unused = 0; _answers.TakeDialog(c.dialog, unused);)
+      ;
+    ASSERT_EQ(_answers._asked.size(), 1u);
+    EXPECT_EQ(_answers._asked[0].rfind(c.message, 0), 0u) << _answers._asked[0];
+    EXPECT_EQ(GComInt->GetStepCount(), steps) << "no step of the failed import";
+    EXPECT_EQ(GComInt->GetLastActionName(), "Before");
+    EXPECT_EQ(Level().NPoints(), points);
+    EXPECT_EQ(Level().NAnimations(), phases);
+    EXPECT_FALSE(GDocument->GetModel()->IsDirty()) << "the model is not marked changed";
+  }
+  ShootWindow(GMainFrame->_hWnd, "shell_failed_import.bmp");
 }
 
 TEST_F(InterchangeTest, BvhShowsTheJointsKeepsTheDialogsValuesAndCancelChangesNothing)
@@ -707,11 +758,13 @@ TEST_F(InterchangeTest, ThreeDsExportOptionsFollowTheirEnablingRulesAndStayForTh
 {
   const std::string path = Path("options.3ds");
   std::vector<bool> first, second;
+  std::vector<std::string> scales;
   auto answer = [&](std::vector<bool> &seen, bool untickMaterials) {
     EditorTests::WhenUp([&, untickMaterials] {
       HWND dialog = ::FindWindowA(nullptr, "Export 3DS Properties");
       if (!dialog)
         return false;
+      scales.push_back(EditorTests::WindowText(::GetDlgItem(dialog, IDC_EXPORT3DS_SCALE)));
       auto enabled = [dialog](int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != 0; };
       seen = {::IsDlgButtonChecked(dialog, IDC_EXPORT3DS_MATERIALS) == BST_CHECKED, enabled(IDC_EXPORT3DS_TEXTURES),
               enabled(IDC_EXPORT3DS_SAME_FOLDER), enabled(IDC_EXPORT3DS_FOLDER), enabled(IDC_EXPORT3DS_SMOOTH)};
@@ -735,6 +788,7 @@ TEST_F(InterchangeTest, ThreeDsExportOptionsFollowTheirEnablingRulesAndStayForTh
   // groups with the optimized vertices; unticking the materials disables the textures.
   EXPECT_EQ(first, (std::vector<bool>{true, true, true, false, true, false, false}));
   EXPECT_EQ(second, (std::vector<bool>{false, false, false, false, true})) << "the same dialog for the run";
+  EXPECT_EQ(scales, (std::vector<std::string>{"1000", "1000"})) << "the master scale as plain digits";
   EXPECT_TRUE(_answers._asked.empty());
   EXPECT_EQ(ReadFileBytes(Native(path)).substr(0, 2), "MM");
 

@@ -8,6 +8,7 @@
 #include "model/lodObject.hpp"
 #include "shell/app/options.hpp"
 #include "shell/app/morphek2App.hpp"
+#include "shell/app/vxAppFuncts.hpp"
 #include "shell/res/resource.h"
 #include "shell/res/scriptConsole.h"
 #include "shell/script/dlgRunScript.hpp"
@@ -135,6 +136,40 @@ TEST_F(ScriptRunEditorTest, ANegativeResultOrAPreprocessingErrorLeavesTheHistory
   ASSERT_EQ(_answers._asked.size(), 1u);
   EXPECT_NE(_answers._asked[0].find("Preprocess error: 1 #include file not found"), std::string::npos)
       << _answers._asked[0];
+}
+
+TEST_F(ScriptRunEditorTest, AFailingRunShowsItsErrorInTheConsoleAndLeavesNoStep)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  ASSERT_NE(console._hWnd, nullptr);
+  EXPECT_FALSE(console.IsWindowVisible()) << "hidden at first";
+  GDocument->GetModel()->ClearDirty();
+  int32_t steps = GComInt->GetStepCount();
+  RunScript(Script("loopLimit.qzvxs", "echo \"counting up 7f3a\"; _k = 0; while {true} do {_k = _k + 1}; 1"));
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(GComInt->GetStepCount(), steps) << "a run that changed nothing leaves no step";
+  EXPECT_EQ(CountActions("Run script"), 0);
+  EXPECT_FALSE(GDocument->GetModel()->IsDirty()) << "nor a change mark";
+
+  // The error where the run was started: the console opens with the lines the log got.
+  EXPECT_TRUE(_driver.PumpUntil(
+      [&] { return console.GetText().find("Error Generic error in expression") != std::string::npos; }, 5000))
+      << console.GetText();
+  std::string text = console.GetText();
+  EXPECT_TRUE(console.IsWindowVisible());
+  EXPECT_NE(text.find("Max iteration count exceeded in while loop"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error in expression <"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error position: <"), std::string::npos) << text;
+  EXPECT_EQ(text.find("STR_EVAL_"), std::string::npos) << "texts, not keys: " << text;
+  size_t first = text.find("counting up 7f3a");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("counting up 7f3a", first + 1), std::string::npos) << "the echo once: " << text;
+  std::string log = EditorTests::ReadFile(GVxAppFuncts.GetLogPath());
+  size_t logged = log.find("counting up 7f3a");
+  ASSERT_NE(logged, std::string::npos);
+  EXPECT_EQ(log.find("counting up 7f3a", logged + 1), std::string::npos) << "the echo is one line of the log";
+  ::RedrawWindow(GMainFrame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_TRUE(EditorTests::ShootWindow(GMainFrame->_hWnd, _before + "\\shell_script_error.bmp"));
 }
 
 TEST_F(ScriptRunEditorTest, CancelStopsARunningScriptAndTheModelStaysAsItWas)

@@ -4,7 +4,9 @@
 #include "document/tests/comIntFixture.hpp"
 #include "model/objectData.hpp"
 #include "script/Evaluator/gameState.hpp"
+#include "base/tests/support/recordingAppFrame.hpp"
 #include "shell/script/scriptConfig.hpp"
+#include "shell/script/scriptErrorTexts.hpp"
 #include "shell/script/scriptRun.hpp"
 #include "shell/tests/memoryScriptConfigKey.hpp"
 
@@ -52,12 +54,14 @@ protected:
     std::thread worker([&] { code = run.Execute(); });
     worker.join();
     applied = ApplyScriptResult(interp, run.TakeResult(code), "Run script");
+    errors = run.Control().GetErrorCount();
     run.Finish();
     return code;
   }
 
   std::string errorText;
   bool applied = false;
+  int32_t errors = 0;
 };
 
 TEST_F(ScriptRunTest, AScriptThatAddsALevelIsOneRunScriptActionThatUndoTakesBack)
@@ -108,4 +112,63 @@ TEST(ScriptExitCode, HalvesGoToEvenAndWhatIsNoNumberIsZero)
   EXPECT_EQ(ScriptExitCode(std::nanf(""), true), 0);
   EXPECT_EQ(ScriptExitCode(1e20f, true), INT32_MAX);
   EXPECT_EQ(ScriptExitCode(-1e20f, true), INT32_MIN);
+}
+
+TEST_F(ScriptRunTest, ARunThatChangesNothingOrFailsWithoutAChangeLeavesNoStep)
+{
+  RecordingAppFrame reports;
+  // Lines of the log; the transient message display is no log line.
+  auto logged = [&](const char *part) {
+    int n = 0;
+    for (const RecordingAppFrame::Report &report : reports.Reports())
+      n += report.kind != RecordingAppFrame::Kind::Message && report.text.find(part) != std::string::npos;
+    return n;
+  };
+  // Reads the model, echoes, changes nothing.
+  EXPECT_EQ(Run("echo \"looked at it\"; _n = count this; 1"), 1);
+  EXPECT_FALSE(applied) << "no step for a run that changed nothing";
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(logged("looked at it"), 1) << "an echo is one line of the log";
+  // Runs into the loop limit: the error is counted and shown, nothing is applied.
+  reports.Clear();
+  EXPECT_EQ(Run("_k = 0; while {true} do {_k = _k + 1}; 1"), 0);
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(logged("Error in expression <"), 1);
+  EXPECT_EQ(logged("STR_EVAL_GEN"), 1) << "shown once, not again by the run";
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  EXPECT_EQ(ModelBytes(model), initial);
+  // A change is still one step.
+  Run("addLevel this; 1");
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+}
+
+TEST(ScriptErrorTexts, ErrorKeysReadAsTheStringTablesTextsAndOtherTextsStay)
+{
+  ScriptErrorTexts texts;
+  EXPECT_STREQ(texts.Localize("STR_EVAL_GEN"), "Generic error in expression");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_VAR"), "Undefined variable in expression: %s");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_STACK OVERFLOW"), "Stack overflow");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_TYPEANY"), "Anything");
+  for (const char *same : {"STR_EVAL_OK", "STR_EVAL_ERROR", "STR_EVAL_", "STR_OTHER", "plain text", ""})
+    EXPECT_STREQ(texts.Localize(same), same);
+  // Every code of the interpreter has a text.
+  for (int32_t code = EvalGen; code <= EvalStackOverflow; ++code)
+  {
+    std::string key = std::string("STR_EVAL_") + GetEvalErrorName(code);
+    EXPECT_STRNE(texts.Localize(key.c_str()), key.c_str()) << key;
+  }
+
+  // Installed, a script's error names its cause.
+  RecordingAppFrame reports;
+  LocalizeStringFunctions *before = GScriptLocalizeStringFunctions;
+  GScriptLocalizeStringFunctions = &texts;
+  GameState state;
+  state.Execute("a = 1 / 0");
+  GScriptLocalizeStringFunctions = before;
+  bool named = false;
+  for (const RecordingAppFrame::Report &report : reports.Reports())
+    named |= report.text.find("Error Zero divisor") != std::string::npos;
+  EXPECT_TRUE(named);
 }

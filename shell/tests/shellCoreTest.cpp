@@ -10,6 +10,8 @@
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
 
+#include "platform/thread.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -87,6 +89,39 @@ TEST(LogFile, IsNamedAfterTheProgramAndRewrittenAtEachStart)
   EXPECT_EQ(bytes.substr(19, 11), "warned once");
   EXPECT_EQ(bytes.substr(30, 2), "\r\n");
   EXPECT_EQ(bytes.substr(49), "a message ending in a line feed\r\n");
+}
+
+TEST(LogFile, TheListenedThreadsLinesAlsoReachItsListener)
+{
+  std::string path = TempFileName("listened.log");
+  std::vector<std::string> heard;
+  {
+    VxAppFuncts log(path.c_str());
+    log.SetThreadListener(
+        Platform::CurrentThreadId(),
+        [](void *context, const char *line) { static_cast<std::vector<std::string> *>(context)->push_back(line); },
+        &heard);
+    Log(log, "heard %d", 1);
+    std::thread other([&] { Log(log, "another thread's line"); });
+    other.join();
+    Log(log, "heard %s", "twice");
+    log.SetThreadListener(0, nullptr, nullptr);
+    Log(log, "after the end");
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"heard 1", "heard twice"}));
+  std::string bytes = ReadFileBytes(path);
+  for (const char *line : {"heard 1", "another thread's line", "heard twice", "after the end"})
+    EXPECT_NE(bytes.find(line), std::string::npos) << "the log keeps every line: " << line;
+
+  // Without a log file the listener still hears its thread.
+  VxAppFuncts unopened((TestFolder("log") + "/missing/folder/y.log").c_str());
+  heard.clear();
+  unopened.SetThreadListener(
+      Platform::CurrentThreadId(),
+      [](void *context, const char *line) { static_cast<std::vector<std::string> *>(context)->push_back(line); },
+      &heard);
+  Log(unopened, "no file %d", 3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"no file 3"}));
 }
 
 TEST(LogFile, UnopenableLogWritesNothing)

@@ -11,6 +11,7 @@
 #include "document/commands/comInt.hpp"
 #include "document/doc/editingTools.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "document/drawing/modelDrawing.hpp"
 #include "document/handlers/barCommands.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
@@ -982,4 +983,30 @@ TEST_F(SideBarsTest, EveryBarShowsItsContent)
   RECT shot;
   ::GetWindowRect(GMainFrame->_hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "shell_side_bars.bmp"));
+}
+
+TEST_F(SideBarsTest, TheMassBarShowsTheModelJustOpenedAndNoValueOfTheOneBefore)
+{
+  HWND value = ::GetDlgItem(_bars->_mass._hWnd, IDC_MASS_VALUE);
+  ObjectData geometry(Level());
+  geometry.GetSelection()->SelectAll();
+  geometry.SetSelectionMass(6, false);
+  Model().SetActive(Model().AddLevel(geometry, LODObject::GeometryResolution));
+  ModelChanged();
+  EXPECT_EQ(EditorTests::WindowText(value), "6.000");
+
+  // Another model whose active level is no geometry: the old value goes with its model.
+  const std::string other = WindowsPath(TestFolder("mass_bar") + "\\other.p3d");
+  WriteWholeFile(other, ReadFileBytes(TestDataPath("models/cube.p3d")));
+  _answers.AnswerFileDialog(other.c_str());
+  // The changed model is not saved.
+  _answers.AnswerMessageBox(("Object \"" + std::string(GDocument->_pathname) + "\" is not saved. Save now?").c_str(), IDNO);
+  _answers._asked.clear();
+  _driver.Command(ID_FILE_OPEN);
+  _driver.Pump();
+  ASSERT_NE(std::string(GDocument->_pathname).find("other.p3d"), std::string::npos)
+      << "the other model is open; asked: " << (_answers._asked.empty() ? "" : _answers._asked[0]);
+  ASSERT_FALSE(IsGeometryResolution(Model().Resolution(Model().ActiveIndex())));
+  EXPECT_EQ(EditorTests::WindowText(value), "") << "no value of the model closed";
+  EXPECT_FALSE(::IsWindowEnabled(value));
 }

@@ -15,7 +15,10 @@
 #include "model/objectData.hpp"
 
 #include "shell/app/options.hpp"
+#include "shell/app/morphek2App.hpp"
 #include "shell/bars/dlg3ds.hpp"
+#include "shell/frame/mainFrame.hpp"
+#include "shell/res/sideBars.h"
 #include "shell/res/resource.h"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
@@ -265,6 +268,19 @@ TEST_F(TextureConversionTest, ExportWritesThePicturesAndTheImportConvertsEachMat
     textures.insert(level.Face(f).texture.Data());
   EXPECT_EQ(textures, expected) << "each face the game texture of its material";
   EXPECT_EQ(GComInt->GetStepCount(), 0);
+
+  // The conversion's rows showed the bars' pictures without taking them along when the
+  // dialog closed: the LOD and named-selection lists still draw theirs.
+  EXPECT_GT(::ImageList_GetImageCount(GBarImages), 0) << "the bars' pictures outlive the conversion dialog";
+  for (HWND bar : {GMainFrame->_bars._lods._hWnd, GMainFrame->_bars._selections._hWnd})
+  {
+    HWND list = ::GetDlgItem(bar, bar == GMainFrame->_bars._lods._hWnd ? IDC_LOD_LIST : IDC_SELECTION_LIST);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+              static_cast<HIMAGELIST>(GBarImages));
+  }
+  GDocument->RefreshViews(nullptr, 1);
+  _driver.Pump();
+  EXPECT_TRUE(EditorTests::ShootWindow(GMainFrame->_hWnd, "texture_conversion_lists.bmp"));
 
   // Converted textures are kept: the rows say so, and Cancel goes back to the import
   // dialog, whose Cancel changes nothing.

@@ -110,9 +110,29 @@ TEST_F(TextureLibraryTest, PastedGroupsSurviveARestartThroughTheGroupsFile)
   ASSERT_EQ(Count(), 2) << "the rescan keeps the groups the file gave";
   EXPECT_EQ(Item(0), "argb32.tga");
   Show("*default");
-  ASSERT_EQ(Count(), 2) << "the scan lists every file, the groups file too";
+  ASSERT_EQ(Count(), 1) << "the scan lists the pictures, not the groups file";
   EXPECT_EQ(Item(0), "rgb24.bmp");
-  EXPECT_EQ(Item(1), "textures.tlb");
+}
+
+TEST_F(TextureLibraryTest, AChosenFolderListsItsPicturesAtOnceAndNothingElse)
+{
+  // A folder as a user's own folder often is: pictures among logs, scripts and the like.
+  const std::string mine = WindowsPath(TestFolder("texture_library_mine"));
+  for (const char *other : {"editor.log", "start.sh", "server.pid", "notes.txt"})
+    WriteWholeFile(Platform::NativePath((mine + "\\" + other).c_str()), "not a picture");
+  for (const char *picture : {"rgb24.bmp", "argb32.tga"})
+    WriteWholeFile(Platform::NativePath((mine + "\\" + picture).c_str()),
+                   ReadFileBytes(TestDataPath(std::string("images/") + picture)));
+  Show("walls");
+  EXPECT_EQ(Count(), 0);
+  Bar().SetLibraryFolder(mine);
+  EXPECT_EQ(Bar().ComboText(), "*default");
+  ASSERT_EQ(Count(), 2) << "the list fills as the folder is chosen";
+  EXPECT_EQ(Item(0), "argb32.tga");
+  EXPECT_EQ(Item(1), "rgb24.bmp");
+  GMainFrame->ShowControlBar(&Bar(), TRUE);
+  _driver.Pump();
+  EXPECT_TRUE(EditorTests::ShootWindow(GMainFrame->_hWnd, "texture_library_folder.bmp"));
 }
 
 TEST_F(TextureLibraryTest, CtrlDoubleClickOnUnmappedSelectsTheUntexturedFacesInOneStep)

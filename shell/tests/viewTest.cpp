@@ -171,6 +171,50 @@ TEST_F(ViewTest, TheWheelZoomsTheViewUnderItOnly)
   EXPECT_TRUE(front->_redraw);
 }
 
+TEST_F(ViewTest, ZoomToDrawingFramesTheModelInThe3DViewAndTheWheelStopsInFrontOfIt)
+{
+  CMainFrame &frame = StartInFourViews();
+  CMorphek2View *projected = Pane(1, 1);
+  ASSERT_TRUE(projected->_view.perspective);
+  // Looking at nothing of the model from far away.
+  projected->_view.distance = 3000;
+  projected->_view.target = G3dVector{-400, 250, 0, 1};
+  Focus(projected);
+  _driver.Command(ID_VIEW_ZOOM_DRAWING);
+  _driver.Pump();
+  const ObjectData &level = *GDocument->GetModel()->Active();
+  ViewMatrices m;
+  m.Update(projected->_view);
+  for (int32_t i = 0; i < level.NPoints(); ++i)
+  {
+    ScreenPoint s = m.Project(level.Point(i));
+    EXPECT_TRUE(s.InFront()) << "point " << i;
+    EXPECT_TRUE(s.x >= 0 && s.x <= projected->_view.width && s.y >= 0 && s.y <= projected->_view.height)
+        << "point " << i << " at " << s.x << ", " << s.y;
+  }
+  EXPECT_LT(projected->_view.distance, 100) << "the camera came close to the model";
+  GDocument->GetModel()->Active()->GetSelection()->SelectAll();
+  GDocument->RefreshViews(nullptr, 1);
+  _driver.Pump();
+  projected->UpdateWindow();
+  ASSERT_NE(projected->_backBuffer, nullptr);
+  std::vector<uint32_t> pixels = ReadPixels(projected->_backBuffer, projected->_bufferWidth, projected->_bufferHeight);
+  EXPECT_GT(CountColour(pixels, SelectedWire), 200u) << "the 3D view shows the framed model";
+  GDocument->GetModel()->Active()->GetSelection()->Clear();
+  GDocument->RefreshViews(nullptr, 1);
+  _driver.Pump();
+  ::RedrawWindow(frame._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(frame._hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_zoom_drawing_3d.bmp"));
+
+  // Turning the wheel towards the model for long: the camera stops in front of it.
+  for (int i = 0; i < 200; ++i)
+    projected->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+  EXPECT_FLOAT_EQ(projected->_view.distance, CameraMinDistance);
+}
+
 TEST_F(ViewTest, ZoomInAndTheAxisLockCheckFollowTheFocusedView)
 {
   StartInFourViews();

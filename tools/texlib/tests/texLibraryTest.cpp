@@ -102,12 +102,15 @@ TEST(TexLibraryScan, AFileKeepsTheGroupTheFileGaveAndNewFilesTakeTheDefault)
   EXPECT_STREQ(library.Entries()[1].group, "*default");
 }
 
-TEST(TexLibraryScan, AFolderListsItsFilesAndAMissingFolderNone)
+TEST(TexLibraryScan, AFolderListsItsPicturesAndAMissingFolderNone)
 {
   std::string folder = EmptyFolder();
   WriteWholeFile(FileIn(folder, "only.tga"), "x");
   Platform::CreateFolderAt(JoinLibraryPath(folder, "sub").c_str());
   WriteWholeFile(FileIn(folder, "second.paa"), "x");
+  // What the folder holds beside its pictures is no texture.
+  for (const char *other : {"editor.log", "run.sh", "server.pid", "textures.tlb", "noextension"})
+    WriteWholeFile(FileIn(folder, other), "x");
   TexFolderLibrary library;
   std::vector<int32_t> counts;
   auto progress = [](void *context, int32_t count) { static_cast<std::vector<int32_t> *>(context)->push_back(count); };
@@ -120,6 +123,14 @@ TEST(TexLibraryScan, AFolderListsItsFilesAndAMissingFolderNone)
   EXPECT_STREQ(library.Entries()[0].name, "only.tga");
   EXPECT_EQ(library.ScanFolder(folder + "\\none", "*default"), 0);
   EXPECT_EQ(library.Count(), 0);
+}
+
+TEST(TexLibraryScan, PicturesAreKnownByTheExtensionsOfTheReaders)
+{
+  for (const char *name : {"a.paa", "B.PAC", "c.tga", "d.Bmp", "e.pcx", "f.jpg", "g.jpeg", "h.gif", "dots.in.name.tga"})
+    EXPECT_TRUE(IsLibraryPicture(name)) << name;
+  for (const char *name : {"a.log", "b.sh", "c.pid", "textures.tlb", "tga", "d.tga.bak", "e.", "", "f.tgax"})
+    EXPECT_FALSE(IsLibraryPicture(name)) << name;
 }
 
 TEST(TexLibraryGroups, CutThenPasteMovesTheMarkedEntriesAndCutsALongGroup)
