@@ -194,6 +194,23 @@ int32_t NeighbourMapping(ObjectData &level)
   return -int32_t(result);
 }
 
+// What the editor's progress object reads as "the operation running now may be stopped".
+constexpr int32_t MessageStopAllowed = -10;
+
+// Runs a hull under a bar that offers Stop. A stopped hull would leave a part of a hull
+// behind, so the level gets back what it had: false then.
+bool StoppableHull(ObjectData &level, void (*hull)(ObjectData &))
+{
+  ObjectData before(level);
+  ProgressBar<int> progress(1);
+  progress.SetMessage(MessageStopAllowed);
+  progress.AdvanceNext(1);
+  hull(level);
+  if (!progress.IsStopRequested()) return true;
+  level = before;
+  return false;
+}
+
 template <class Each>
 void ForSelectedFaces(ObjectData &level, Each each)
 {
@@ -243,8 +260,12 @@ int32_t CISimpleCommand::Execute(LODObject *model)
     ::CreateComponents(level, &proxies);
     break;
   }
-  case ComponentConvexHull: ::ComponentConvexHull(level); break;
-  case ConvexHull: ::ConvexHull(level); break;
+  case ComponentConvexHull:
+    if (!StoppableHull(level, ::ComponentConvexHull)) return Stopped;
+    break;
+  case ConvexHull:
+    if (!StoppableHull(level, ::ConvexHull)) return Stopped;
+    break;
   case FindNonConvexities: ::FindNonConvexities(level); break;
   case SelectHalfSpace: ::SelectHalfSpace(level); break;
   case FindNonClosed: ::CheckClosed(level); break;

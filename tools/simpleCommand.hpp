@@ -59,8 +59,12 @@ public:
 
   explicit CISimpleCommand(int32_t operation) : _operation(operation) {}
 
+  // Convex Hull and Component Convex Hull when the user stopped them: the level is as it
+  // was, and the interpreter keeps no step of them.
+  static constexpr int32_t Stopped = -3;
+
   // 0; -1 or -2 when Neighbour Mapping finds too few mapped neighbours (after its
-  // message). A number outside 1 to 36 does nothing.
+  // message); Stopped. A number outside 1 to 36 does nothing.
   int32_t Execute(LODObject *model) override;
   // The operation (32-bit integer).
   void Save(std::ostream &out) const override;

@@ -1261,7 +1261,10 @@ public:
 
 void ConvexHull(ObjectData &level)
 {
-  ProgressBar<int> progress(level.NPoints());
+  // One unit per selected point for the pass over straight runs, then one per triangle
+  // of the front: a hull of n points has at most 2n - 4 of them.
+  int32_t selected = int32_t(SelectedPoints(level).size());
+  ProgressBar<int> progress(3 * std::max(selected, 1));
 
   // Points between two others on a line go first.
   {
@@ -1274,6 +1277,7 @@ void ConvexHull(ObjectData &level)
     for (size_t local = 0; local < points.size(); ++local)
     {
       int32_t i = points[local];
+      progress.AdvanceNext(1);
       if (progress.IsStopRequested())
       {
         stopped = true;
@@ -1305,7 +1309,10 @@ void ConvexHull(ObjectData &level)
   front.Append(first[1], first[2]);
   front.Append(first[2], first[0]);
   while (front.Advance())
+  {
+    progress.AdvanceNext(1);
     if (progress.IsStopRequested()) return;
+  }
 
   std::vector<uint8_t> used(size_t(level.NPoints()), 0), gone(size_t(level.NPoints()), 0);
   for (int32_t f = 0; f < level.NFaces(); ++f)
@@ -1323,12 +1330,19 @@ void ComponentConvexHull(ObjectData &level)
 {
   CreateComponents(level);
   char name[32];
-  for (int32_t a = 1;; ++a)
+  int32_t count = 0;
+  do
+    ComponentName(name, ++count);
+  while (level.GetNamedSelByName(name));
+  ProgressBar<int> progress(count - 1);
+  for (int32_t a = 1; a < count; ++a)
   {
     ComponentName(name, a);
     if (!level.UseNamedSel(name, 0)) break;
+    progress.AdvanceNext(1);
     level.SelectionDeleteFaces();
     ConvexHull(level);
+    if (progress.IsStopRequested()) return;
   }
   CreateComponents(level);
   level.ClearSelection();

@@ -16,11 +16,13 @@ bool IsHullFace(const ObjectData &level, int32_t a, int32_t b, int32_t c);
 // open edges, each step adding the hull triangle on an open edge that closes the most
 // open edges, the most compact among those; then deletes the selected points no face
 // uses and joins pairs of the new triangles into quads. Equal measures go to the first
-// in point order. Runs a progress bar over the point count; a stop request ends the call
-// after the point or face in hand, keeping the triangles made and every point that is
-// left.
+// in point order. Runs a progress bar that moves with each selected point of the first
+// pass and each triangle of the front; a stop request ends the call after the point or
+// face in hand, keeping the triangles made and every point that is left.
 void ConvexHull(ObjectData &level);
 
 // Replaces the faces of every component by the hull of its points. Afterwards the
-// component selections describe the new components and the selection is empty.
+// component selections describe the new components and the selection is empty. Its
+// progress bar moves with each component; a stop request ends the call after the
+// component in hand, leaving the level part-way.
 void ComponentConvexHull(ObjectData &level);

@@ -3,6 +3,7 @@
 #include "tools/simpleCommand.hpp"
 #include "tools/toolCommands.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "document/commands/commandFactory.hpp"
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,7 +54,105 @@ protected:
     return text;
   }
 };
+// A progress display that shows every bar and asks to stop at its stopAt-th redraw (0:
+// never), as the user's Stop button would part-way through a long operation.
+class StoppingProgress final : public ProgressBarFunctions
+{
+public:
+  StoppingProgress() : _previous(SetProgressFunctions(this)) {}
+  ~StoppingProgress() override { SetProgressFunctions(_previous); }
+  bool IsActive() override { return true; }
+  void Refresh() override
+  {
+    if (++refreshes == stopAt) RequestStop();
+  }
+  void SetMessage(int32_t id, va_list) override { stopOffered |= id == -10; }
+
+  int32_t stopAt = 0;
+  int32_t refreshes = 0;
+  bool stopOffered = false;
+
+private:
+  ProgressBarFunctions *_previous;
+};
+
+// A closed sphere of rings x segments points around the centre: quads between rings,
+// triangles at the poles.
+void AddSphere(ObjectData &level, Vector3P centre, int32_t rings, int32_t segments)
+{
+  auto add = [&](float x, float y, float z) {
+    int32_t p = level.ReservePoints(1);
+    level.Point(p).SetPosition(Vector3P(centre.x + x, centre.y + y, centre.z + z));
+    return p;
+  };
+  auto face = [&](std::initializer_list<int32_t> points) {
+    FaceRecord &rec = level.Face(level.NewFace());
+    rec.n = int32_t(points.size());
+    int32_t k = 0;
+    for (int32_t p : points) rec.vs[k++].point = p;
+  };
+  int32_t south = add(0, 0, -1), first = level.NPoints();
+  for (int32_t r = 1; r <= rings; ++r)
+    for (int32_t s = 0; s < segments; ++s)
+    {
+      float lat = 3.14159265f * (float(r) / float(rings + 1) - 0.5f), lon = 6.2831853f * float(s) / float(segments);
+      add(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
+    }
+  int32_t north = add(0, 0, 1);
+  auto at = [&](int32_t r, int32_t s) { return first + (r - 1) * segments + s % segments; };
+  for (int32_t s = 0; s < segments; ++s)
+  {
+    face({south, at(1, s + 1), at(1, s)});
+    for (int32_t r = 1; r < rings; ++r) face({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+    face({north, at(rings, s), at(rings, s + 1)});
+  }
+}
 } // namespace
+
+TEST_F(SimpleCommandTest, AStoppedHullLeavesTheLevelAsItWasAndNoStep)
+{
+  ObjectData &level = Level();
+  while (level.NPoints() > 0) level.DeletePoint(level.NPoints() - 1);
+  AddSphere(level, Vector3P(0, 0, 0), 12, 16);
+  AddSphere(level, Vector3P(5, 0, 0), 12, 16);
+  AddSphere(level, Vector3P(0, 5, 0), 12, 16);
+  level.GetSelection()->Validate();
+  level.GetHidden()->Validate();
+  level.GetLocked()->Validate();
+  level.GetSelection()->SelectAll();
+  interp.Reset(&model);
+  const std::string before = ModelBytes(model);
+
+  for (int32_t op : {CISimpleCommand::ConvexHull, CISimpleCommand::ComponentConvexHull})
+  {
+    SCOPED_TRACE(op);
+    // A run to the end shows its progress, offers Stop and changes the level.
+    int32_t whole = 0;
+    {
+      StoppingProgress progress;
+      EXPECT_EQ(Run(op), 0);
+      EXPECT_TRUE(progress.stopOffered);
+      whole = progress.refreshes;
+    }
+    ASSERT_GT(whole, 20) << "the bar must move while the hull grows";
+    EXPECT_NE(ModelBytes(model), before);
+    EXPECT_EQ(interp.Undo(), 0);
+    ASSERT_EQ(ModelBytes(model), before);
+
+    // Stopped at a quarter, half and near the end: nothing of the part-made hull stays.
+    for (int32_t stopAt : {whole / 4, whole / 2, whole - 2})
+    {
+      SCOPED_TRACE(stopAt);
+      int32_t steps = interp.GetStepCount();
+      StoppingProgress progress;
+      progress.stopAt = stopAt;
+      EXPECT_EQ(Run(op), CISimpleCommand::Stopped);
+      EXPECT_GE(progress.refreshes, stopAt);
+      EXPECT_EQ(ModelBytes(model), before);
+      EXPECT_LE(interp.GetStepCount(), steps + 1);
+    }
+  }
+}
 
 TEST_F(SimpleCommandTest, MergeSelectedMovesThePointsToTheirMeanAndLeavesOneOrNoneAlone)
 {
