@@ -194,16 +194,13 @@ int32_t NeighbourMapping(ObjectData &level)
   return -int32_t(result);
 }
 
-// What the editor's progress object reads as "the operation running now may be stopped".
-constexpr int32_t MessageStopAllowed = -10;
-
 // Runs a hull under a bar that offers Stop. A stopped hull would leave a part of a hull
 // behind, so the level gets back what it had: false then.
 bool StoppableHull(ObjectData &level, void (*hull)(ObjectData &))
 {
   ObjectData before(level);
   ProgressBar<int> progress(1);
-  progress.SetMessage(MessageStopAllowed);
+  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
   progress.AdvanceNext(1);
   hull(level);
   if (!progress.IsStopRequested()) return true;

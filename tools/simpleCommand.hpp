@@ -14,9 +14,6 @@ class CISimpleCommand : public CICommand
 {
 public:
   static constexpr int32_t TypeId = 17;
-  // The result of an operation the user stopped: the interpreter takes its action back.
-  static constexpr int32_t Stopped = -2;
-
   enum Operation : int32_t
   {
     RecalculateNormals = 1,
@@ -59,8 +56,9 @@ public:
 
   explicit CISimpleCommand(int32_t operation) : _operation(operation) {}
 
-  // Convex Hull and Component Convex Hull when the user stopped them: the level is as it
-  // was, and the interpreter keeps no step of them.
+  // An operation the user stopped (Sharp Edges, Convex Hull, Component Convex Hull): the
+  // level is as it was, and the interpreter keeps no step of it. Apart from Neighbour
+  // Mapping's -1 and -2.
   static constexpr int32_t Stopped = -3;
 
   // 0; -1 or -2 when Neighbour Mapping finds too few mapped neighbours (after its
