@@ -269,7 +269,7 @@ TEST_F(SetupStatesTest, ASecondRunThatFailsOrIsCancelledLeavesTheFirstInstallati
      [&](CSetupObject &again) {
        again._tickBudgetMs = 0;
        ui.cancelWhen = [&](CSetupObject &) {
-         return Text(files.Bytes(u"C:\\Games\\Zephra\\a.txt")) == "file a, second version";
+         return files.Contents(u"C:\\Games\\Zephra\\a.txt") == "file a, second version";
        };
      }},
     {"a post-copy task fails after the registry was written, some values changed", 3,

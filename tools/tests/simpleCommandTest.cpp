@@ -54,27 +54,6 @@ protected:
     return text;
   }
 };
-// A progress display that shows every bar and asks to stop at its stopAt-th redraw (0:
-// never), as the user's Stop button would part-way through a long operation.
-class StoppingProgress final : public ProgressBarFunctions
-{
-public:
-  StoppingProgress() : _previous(SetProgressFunctions(this)) {}
-  ~StoppingProgress() override { SetProgressFunctions(_previous); }
-  bool IsActive() override { return true; }
-  void Refresh() override
-  {
-    if (++refreshes == stopAt) RequestStop();
-  }
-  void SetMessage(int32_t id, va_list) override { stopOffered |= id == -10; }
-
-  int32_t stopAt = 0;
-  int32_t refreshes = 0;
-  bool stopOffered = false;
-
-private:
-  ProgressBarFunctions *_previous;
-};
 
 // A closed sphere of rings x segments points around the centre: quads between rings,
 // triangles at the poles.
@@ -131,8 +110,8 @@ TEST_F(SimpleCommandTest, AStoppedHullLeavesTheLevelAsItWasAndNoStep)
     {
       StoppingProgress progress;
       EXPECT_EQ(Run(op), 0);
-      EXPECT_TRUE(progress.stopOffered);
-      whole = progress.refreshes;
+      EXPECT_TRUE(progress.stopAllowed);
+      whole = int32_t(progress.refreshes);
     }
     ASSERT_GT(whole, 20) << "the bar must move while the hull grows";
     EXPECT_NE(ModelBytes(model), before);
@@ -144,8 +123,7 @@ TEST_F(SimpleCommandTest, AStoppedHullLeavesTheLevelAsItWasAndNoStep)
     {
       SCOPED_TRACE(stopAt);
       int32_t steps = interp.GetStepCount();
-      StoppingProgress progress;
-      progress.stopAt = stopAt;
+      StoppingProgress progress(stopAt - 1);
       EXPECT_EQ(Run(op), CISimpleCommand::Stopped);
       EXPECT_GE(progress.refreshes, stopAt);
       EXPECT_EQ(ModelBytes(model), before);

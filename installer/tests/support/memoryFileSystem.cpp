@@ -17,11 +17,13 @@ MemoryFileSystem::~MemoryFileSystem()
 
 WString MemoryFileSystem::Key(const WString &path) const
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   return Normal(path, true);
 }
 
 WString MemoryFileSystem::Normal(const WString &path, bool upper) const
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString full = path;
   for (char16_t &c : full)
     if (c == u'/') c = u'\\';
@@ -62,6 +64,7 @@ WString MemoryFileSystem::Normal(const WString &path, bool upper) const
 // Makes the node of a normalised path and every folder above it, named as written.
 void MemoryFileSystem::Ensure(const WString &normal, bool folder)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = UpperAscii(normal);
   if (_nodes.count(key)) return;
   size_t slash = normal.rfind(u'\\');
@@ -73,34 +76,40 @@ void MemoryFileSystem::Ensure(const WString &normal, bool folder)
 
 void MemoryFileSystem::AddFile(const WString &path, std::string bytes)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   Ensure(Normal(path, false), false);
   _nodes[Key(path)].bytes = std::move(bytes);
 }
 
 void MemoryFileSystem::AddFolder(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   Ensure(Normal(path, false), true);
 }
 
 const std::string *MemoryFileSystem::Bytes(const WString &path) const
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   auto found = _nodes.find(Key(path));
   return found == _nodes.end() || found->second.folder ? nullptr : &found->second.bytes;
 }
 
 bool MemoryFileSystem::FileExists(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   return Bytes(path) != nullptr;
 }
 
 bool MemoryFileSystem::FolderExists(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   auto found = _nodes.find(Key(path));
   return found != _nodes.end() && found->second.folder;
 }
 
 bool MemoryFileSystem::ReadWholeFile(const WString &path, std::string &bytes, uint64_t maxBytes)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   _reads.push_back(path);
   const std::string *stored = Bytes(path);
   if (!stored || stored->size() > maxBytes) return false;
@@ -110,6 +119,7 @@ bool MemoryFileSystem::ReadWholeFile(const WString &path, std::string &bytes, ui
 
 bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, size_t size)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
   if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || IsLocked(path)) return false;
@@ -119,6 +129,7 @@ bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, siz
 
 bool MemoryFileSystem::RemoveFile(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   auto found = _nodes.find(key);
   if (found == _nodes.end() || found->second.folder || IsLocked(path)) return false;
@@ -131,6 +142,7 @@ bool MemoryFileSystem::RemoveFile(const WString &path)
 
 bool MemoryFileSystem::ListFolder(const WString &folder, std::vector<Entry> &entries)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   entries.clear();
   auto found = _nodes.find(Key(folder));
   if (found == _nodes.end() || !found->second.folder) return false;
@@ -144,6 +156,7 @@ bool MemoryFileSystem::ListFolder(const WString &folder, std::vector<Entry> &ent
 
 bool MemoryFileSystem::SetCurrentFolder(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   if (!FolderExists(path)) return false;
   _current = Normal(path, false);
   return true;
@@ -202,6 +215,7 @@ private:
 
 std::unique_ptr<ISetupFileSystem::IInput> MemoryFileSystem::OpenGzInput(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   _reads.push_back(path);
   const std::string *stored = Bytes(path);
   if (!stored) return nullptr;
@@ -210,6 +224,7 @@ std::unique_ptr<ISetupFileSystem::IInput> MemoryFileSystem::OpenGzInput(const WS
 
 std::unique_ptr<ISetupFileSystem::IRandomInput> MemoryFileSystem::OpenInput(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   const std::string *stored = Bytes(path);
   if (!stored) return nullptr;
   return std::make_unique<BytesInput>(*stored);
@@ -217,6 +232,7 @@ std::unique_ptr<ISetupFileSystem::IRandomInput> MemoryFileSystem::OpenInput(cons
 
 std::unique_ptr<ISetupFileSystem::IOutput> MemoryFileSystem::CreateOutput(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
   if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key) || IsLocked(path))
@@ -226,6 +242,7 @@ std::unique_ptr<ISetupFileSystem::IOutput> MemoryFileSystem::CreateOutput(const 
 
 bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   const std::string *stored = Bytes(from);
   if (!stored || FolderExists(to) || IsLocked(from) || IsLocked(to)) return false;
   std::string bytes = *stored;
@@ -235,6 +252,7 @@ bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
 
 bool MemoryFileSystem::CreateFolder(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
   if (FolderExists(key)) return true;
@@ -245,6 +263,7 @@ bool MemoryFileSystem::CreateFolder(const WString &path)
 
 bool MemoryFileSystem::RemoveFolder(const WString &path)
 {
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   auto found = _nodes.find(key);
   if (found == _nodes.end() || !found->second.folder || !found->second.children.empty()) return false;
@@ -254,4 +273,41 @@ bool MemoryFileSystem::RemoveFolder(const WString &path)
   auto &siblings = _nodes[key.substr(0, slash)].children;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
   return true;
+}
+
+std::string MemoryFileSystem::Contents(const WString &path) const
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  const std::string *stored = Bytes(path);
+  return stored ? *stored : std::string();
+}
+
+bool MemoryFileSystem::IsReparsePoint(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  return _links.count(Key(path)) > 0;
+}
+
+void MemoryFileSystem::MarkLink(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _links.insert(Key(path));
+}
+
+void MemoryFileSystem::Lock(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _locked.insert(Key(path));
+}
+
+void MemoryFileSystem::Unlock(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _locked.erase(Key(path));
+}
+
+bool MemoryFileSystem::IsLocked(const WString &path) const
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  return _locked.count(Key(path)) > 0;
 }

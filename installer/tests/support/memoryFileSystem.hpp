@@ -6,6 +6,7 @@
 #include "installer/setupFileSystem.hpp"
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +20,15 @@ public:
 
   void AddFile(const WString &path, std::string bytes);
   void AddFolder(const WString &path);
-  // The bytes of a file, or null.
+  // The bytes of a file, or null: for a test's checks once the copy worker has ended.
   const std::string *Bytes(const WString &path) const;
-  std::vector<WString> Reads() const { return _reads; }
+  // A copy of a file's bytes (empty when there is none), safe while the worker writes.
+  std::string Contents(const WString &path) const;
+  std::vector<WString> Reads() const
+  {
+    std::lock_guard<std::recursive_mutex> hold(_mutex);
+    return _reads;
+  }
 
   bool FileExists(const WString &path) override;
   bool FolderExists(const WString &path) override;
@@ -29,7 +36,11 @@ public:
   bool WriteWholeFile(const WString &path, const void *data, size_t size) override;
   bool RemoveFile(const WString &path) override;
   bool ListFolder(const WString &folder, std::vector<Entry> &entries) override;
-  WString GetCurrentFolder() override { return _current; }
+  WString GetCurrentFolder() override
+  {
+    std::lock_guard<std::recursive_mutex> hold(_mutex);
+    return _current;
+  }
   bool SetCurrentFolder(const WString &path) override;
   // Plain bytes only: the memory file system holds no gzip data.
   std::unique_ptr<IInput> OpenGzInput(const WString &path) override;
@@ -40,14 +51,14 @@ public:
   bool MoveReplacing(const WString &from, const WString &to) override;
   bool CreateFolder(const WString &path) override;
   bool RemoveFolder(const WString &path) override;
-  bool IsReparsePoint(const WString &path) override { return _links.count(Key(path)) > 0; }
+  bool IsReparsePoint(const WString &path) override;
   // Marks a file or folder as a link (what a link folder holds stands for its target).
-  void MarkLink(const WString &path) { _links.insert(Key(path)); }
+  void MarkLink(const WString &path);
   // Marks a file as held open by another program (a running game): it cannot be written,
   // removed, renamed or replaced.
-  void Lock(const WString &path) { _locked.insert(Key(path)); }
-  void Unlock(const WString &path) { _locked.erase(Key(path)); }
-  bool IsLocked(const WString &path) const { return _locked.count(Key(path)) > 0; }
+  void Lock(const WString &path);
+  void Unlock(const WString &path);
+  bool IsLocked(const WString &path) const;
 
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
@@ -69,4 +80,5 @@ private:
   std::set<WString> _links;
   std::set<WString> _locked;
   ISetupFileSystem *_previous;
+  mutable std::recursive_mutex _mutex;
 };
