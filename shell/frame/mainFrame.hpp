@@ -52,6 +52,8 @@ public:
   virtual void Open(DocumentCore *document) = 0;
   // Binds the document again while the window exists.
   virtual void Refresh(DocumentCore *document) = 0;
+  // Destroys the window when it exists (the frame's close, before the document goes).
+  virtual void Destroy() = 0;
 
 protected:
   ~IUVEditorWindow() = default;

@@ -822,6 +822,12 @@ void UVEditorWindow::Refresh(DocumentCore *document)
   if (_window && _window->_hWnd) _window->SetDocument(document);
 }
 
+void UVEditorWindow::Destroy()
+{
+  // The window's own end deletes it and forgets it here.
+  if (_window && _window->_hWnd) _window->DestroyWindow();
+}
+
 UVEditorWindow &GetUVEditorWindow()
 {
   static UVEditorWindow window;
