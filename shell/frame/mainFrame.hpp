@@ -332,6 +332,10 @@ private:
   // The first tick: the first-run question, then the file kept for opening.
   void FinishStartup();
   void UpdateHotKey();
+  // Whether the editor, a window it owns or the viewer's window is in front.
+  bool IsEditorOrViewerInFront();
+  // The one-second tick's viewer step for a change that waits.
+  void SendPendingToViewer();
   void LoadAcceleratorsFromProfile();
   // Saves the arrangement unless minimised, and the placement.
   void SaveArrangement();
