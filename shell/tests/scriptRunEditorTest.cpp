@@ -348,6 +348,70 @@ TEST_F(ScriptRunEditorTest, TheConsoleKeepsWithinItsLimitResendsLinesRefusesEnte
   EXPECT_EQ(available, 0u);
 }
 
+// Lines entered faster than the writers take the input lock: every line arrives, in the
+// order typed, once.
+TEST_F(ScriptRunEditorTest, LinesEnteredFasterThanTheWritersTakeThemAllArriveInOrderOnce)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_NE(input, nullptr);
+  console.SetScriptRunning(true);
+  // This thread holds the lock (Enter only tries it, and gets it again here), so no writer
+  // takes a line before all are entered.
+  ::EnterCriticalSection(&console.InputLock());
+  std::string expected;
+  for (int i = 0; i < 40; ++i)
+  {
+    std::string line = "line " + std::to_string(i);
+    TypeLine(console, line.c_str());
+    expected += line + "\r\n";
+  }
+  ::LeaveCriticalSection(&console.InputLock());
+  std::string got;
+  _driver.PumpUntil([&] {
+    DWORD available = 0;
+    if (::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available)
+    {
+      std::string chunk(available, '\0');
+      DWORD read = 0;
+      ::ReadFile(input, chunk.data(), available, &read, nullptr);
+      got.append(chunk.data(), read);
+    }
+    return got.size() >= expected.size();
+  }, 10000);
+  // Every writer has had its turn once the lock is free again; nothing more may follow.
+  ASSERT_TRUE(_driver.PumpUntil([&] {
+    if (!::TryEnterCriticalSection(&console.InputLock())) return false;
+    ::LeaveCriticalSection(&console.InputLock());
+    return true;
+  }, 5000));
+  DWORD extra = 0;
+  ::PeekNamedPipe(input, nullptr, 0, nullptr, &extra, nullptr);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(extra, 0u) << "no line is sent twice";
+  console.SetScriptRunning(false);
+}
+
+// The source-control walk's lines reach the script console as well as the log, from the
+// user-interface thread and from a script's worker.
+TEST_F(ScriptRunEditorTest, TheEditorsConsoleLinesReachTheScriptConsole)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  theApp.ConsoleWrite("(Get) Error: Proxy file P:\\a.p3d doesn't exist!\r\n");
+  EXPECT_NE(console.GetText().find("(Get) Error: Proxy file P:\\a.p3d doesn't exist!\r\n"), std::string::npos)
+    << console.GetText();
+  HANDLE worker = ::CreateThread(nullptr, 0, [](void *) -> DWORD {
+    theApp.ConsoleWrite("(Get) Error: Proxy file P:\\b.p3d doesn't exist!\r\n");
+    return 0;
+  }, nullptr, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_TRUE(_driver.PumpUntil([&] { return ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; }, 5000));
+  ::CloseHandle(worker);
+  EXPECT_TRUE(_driver.PumpUntil(
+    [&] { return console.GetText().find("P:\\b.p3d doesn't exist!") != std::string::npos; }, 5000))
+    << console.GetText();
+}
+
 TEST_F(ScriptRunEditorTest, TheConsoleIsToggledFromTheMenuAndItsFontIsKept)
 {
   CScriptConsoleBar &console = GMainFrame->_console;
