@@ -462,11 +462,18 @@ void DlgUVEditor::RunCommand(UINT id)
     SetDocument(_document);
     break;
   case ID_UV_COPY:
-    session.Copy();
-    break;
   case ID_UV_CUT:
-    session.Cut();
+  {
+    const char *failure = nullptr;
+    if (id == ID_UV_COPY)
+      session.Copy(&failure);
+    else
+      session.Cut(&failure);
+    // Nothing changed; the user learns which step of the clipboard failed.
+    if (failure)
+      ShowMessageBox(failure, MB_OK | MB_ICONEXCLAMATION, nullptr, _hWnd);
     break;
+  }
   case ID_UV_PASTE:
     session.Paste();
     break;
