@@ -592,6 +592,10 @@ TEST_F(ViewerEditorTest, TheSwitchKeyTakesTheUserToTheViewerAndBack)
   EXPECT_TRUE(_driver.PumpUntil([&] { return ::GetForegroundWindow() == viewer; }, 5000))
     << "the viewer's window is in front";
   EXPECT_EQ(frame._viewerControl._viewer.IsForeground(), Ok);
+  // A picture of the screen with the viewer in front of the editor.
+  _driver.Pump();
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(SaveScreenShot(screen, "switch_key_viewer.bmp"));
   Tick();
   EXPECT_TRUE(frame._hotKeyRegistered) << "the viewer in front keeps the key";
 
