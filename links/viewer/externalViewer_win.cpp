@@ -382,7 +382,7 @@ int32_t ExternalViewer::RunWorkingThread()
   {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
+    wc.lpfnWndProc = ExternalViewerWndProc;
     wc.hInstance = instance;
     wc.lpszClassName = NotifierClass;
     RegisterClassExA(&wc);
@@ -433,7 +433,7 @@ void ExternalViewer::WorkingThread(Shared &shared)
   DiagLog("(ExtViewer) Working thread cleanup");
 }
 
-LRESULT CALLBACK ExternalViewer::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK ExternalViewer::ExternalViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   auto *shared = reinterpret_cast<Shared *>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (shared && message == MsgDoUpdate)

@@ -112,7 +112,7 @@ private:
   // on with a fresh one.
   struct Shared;
 
-  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ExternalViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static DWORD WINAPI StaticWorkingThread(void *shared);
   static void WorkingThread(Shared &shared);
   int32_t FinishInit();
