@@ -18,6 +18,21 @@ uint32_t RegisterClipboardFormatName(const char *name);
 // block cannot be allocated (also for size 0) or the clipboard refuses it.
 bool PutClipboardBlock(uint32_t format, const void *data, size_t size);
 
+// The same, telling where it stopped: the clipboard could not be opened (another program
+// holds it), not emptied, or it refused the block (or the block could not be made).
+enum class ClipboardPut
+{
+  Done,
+  OpenFailed,
+  EmptyFailed,
+  SetFailed
+};
+ClipboardPut PutClipboardBlockStep(uint32_t format, const void *data, size_t size);
+
+// For the callers' tests: the next put of this process stops at the step given, as a
+// clipboard another program holds, or one that refuses, would make it.
+void FailNextClipboardPut(ClipboardPut step);
+
 // Receives the bytes of a block while the clipboard holds it open.
 using ClipboardBlockReader = bool (*)(const void *data, size_t size, void *context);
 

@@ -17,6 +17,7 @@ struct Clipboard
   std::vector<std::string> names;
   uint32_t format = 0;
   std::string block;
+  Platform::ClipboardPut failNext = Platform::ClipboardPut::Done;
 };
 
 // Registered names compare as the system compares them: ASCII letters without case.
@@ -54,14 +55,31 @@ uint32_t Platform::RegisterClipboardFormatName(const char *name)
 
 bool Platform::PutClipboardBlock(uint32_t format, const void *data, size_t size)
 {
+  return PutClipboardBlockStep(format, data, size) == ClipboardPut::Done;
+}
+
+void Platform::FailNextClipboardPut(ClipboardPut step)
+{
   Clipboard &clipboard = TheClipboard();
   std::lock_guard<std::mutex> hold(clipboard.lock);
+  clipboard.failNext = step;
+}
+
+Platform::ClipboardPut Platform::PutClipboardBlockStep(uint32_t format, const void *data, size_t size)
+{
+  Clipboard &clipboard = TheClipboard();
+  std::lock_guard<std::mutex> hold(clipboard.lock);
+  ClipboardPut fail = clipboard.failNext;
+  clipboard.failNext = ClipboardPut::Done;
+  // A clipboard that cannot be opened keeps what it holds.
+  if (fail == ClipboardPut::OpenFailed) return fail;
   clipboard.format = 0;
   clipboard.block.clear();
-  if (size == 0 || format == 0) return false;
+  if (fail != ClipboardPut::Done) return fail;
+  if (size == 0 || format == 0) return ClipboardPut::SetFailed;
   clipboard.block.assign(static_cast<const char *>(data), size);
   clipboard.format = format;
-  return true;
+  return ClipboardPut::Done;
 }
 
 bool Platform::ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, void *context)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include <cstring>
 
 namespace
@@ -20,6 +22,19 @@ uint32_t Platform::RegisterClipboardFormatName(const char *name)
 
 bool Platform::PutClipboardBlock(uint32_t format, const void *data, size_t size)
 {
+  return PutClipboardBlockStep(format, data, size) == ClipboardPut::Done;
+}
+
+namespace
+{
+std::atomic<Platform::ClipboardPut> GFailNextPut{Platform::ClipboardPut::Done};
+} // namespace
+
+void Platform::FailNextClipboardPut(ClipboardPut step) { GFailNextPut = step; }
+
+Platform::ClipboardPut Platform::PutClipboardBlockStep(uint32_t format, const void *data, size_t size)
+{
+  const ClipboardPut fail = GFailNextPut.exchange(ClipboardPut::Done);
   // The clipboard is opened with a window of this thread; a thread without one gets a
   // hidden window for the length of the call.
   HWND window = nullptr;
@@ -29,25 +44,30 @@ bool Platform::PutClipboardBlock(uint32_t format, const void *data, size_t size)
     window = helper = CreateWindowExA(0, "STATIC", "Morphek2@ClipboardHelperWindow", 0, 0, 0, 0, 0, nullptr,
                                       nullptr, GetModuleHandleA(nullptr), nullptr);
 
-  bool handedOver = false;
-  if (OpenClipboard(window))
+  ClipboardPut result = ClipboardPut::OpenFailed;
+  if (fail != ClipboardPut::OpenFailed && OpenClipboard(window))
   {
-    EmptyClipboard();
-    // A block of 0 bytes would be a discarded one, which cannot be locked.
-    if (HGLOBAL block = size ? GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size) : nullptr)
+    result = ClipboardPut::EmptyFailed;
+    if (fail != ClipboardPut::EmptyFailed && EmptyClipboard())
     {
-      if (void *bytes = GlobalLock(block))
+      bool handedOver = false;
+      // A block of 0 bytes would be a discarded one, which cannot be locked.
+      if (HGLOBAL block = size ? GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size) : nullptr)
       {
-        std::memcpy(bytes, data, size);
-        GlobalUnlock(block);
-        handedOver = SetClipboardData(format, block) != nullptr;
+        if (void *bytes = GlobalLock(block))
+        {
+          std::memcpy(bytes, data, size);
+          GlobalUnlock(block);
+          handedOver = fail != ClipboardPut::SetFailed && SetClipboardData(format, block) != nullptr;
+        }
+        if (!handedOver) GlobalFree(block);
       }
-      if (!handedOver) GlobalFree(block);
+      result = handedOver ? ClipboardPut::Done : ClipboardPut::SetFailed;
     }
     CloseClipboard();
   }
   if (helper) DestroyWindow(helper);
-  return handedOver;
+  return result;
 }
 
 bool Platform::ReadClipboardBlock(uint32_t format, ClipboardBlockReader read, void *context)

@@ -19,6 +19,27 @@ inline constexpr const char* DebuggerLibraryName = "Debvane.dll";
 
 class DebuggerLibrary;
 
+// What a session of the debugger library offers a script run: the handle "InitDebugger"
+// gives is the library's object with these operations (slot order fixed, no virtual
+// destructor; the library frees it in "DoneDebugger"). Every call comes on the script's
+// thread while the script waits. An answer is the run mode the script goes on in: 0 run,
+// 1 stop at the next statement, 2 step over, 3 step on in the same text, 4 stop the
+// script, 5 step out; anything else runs on.
+class IDebuggerSession {
+public:
+  // The names to watch, one per index from 0; null past the last.
+  virtual const char* GetWatch(int32_t index) = 0;
+  // The script stopped before a statement at the line (1 the first) of the file.
+  virtual int32_t OnStop(const char* file, int32_t line) = 0;
+  // A watched variable was assigned; its value as the script shows it.
+  virtual int32_t OnWatch(const char* name, const char* value, int32_t line) = 0;
+  // A message or an error of the script.
+  virtual void OnMessage(const char* text) = 0;
+
+protected:
+  ~IDebuggerSession() = default;
+};
+
 struct DebuggerSession {
   void* handle = nullptr;
   DebuggerLibrary* library = nullptr;

@@ -15,6 +15,9 @@
 //   -losewindow       at the first update its window is destroyed and a new one made
 //   -keepatom         atoms are read but not deleted
 //   -slowread=MS      the section mutex is held this long while reading an update
+//   -holdupdate=NAME  an update is held, with no message handled meanwhile (so a window
+//                     call of the link that waits for this program waits too), until the
+//                     named event is set (60 s at most)
 //   -env=o,f,t,s      the environment it starts with (overcast, fog, third, seconds)
 #include "links/viewer/viewerConfig.hpp"
 #include "links/viewer/viewerSection.hpp"
@@ -38,7 +41,7 @@ namespace
 {
 struct Switches
 {
-  std::string log, shot;
+  std::string log, shot, holdEvent;
   bool noPing = false, noAck = false, refuse = false, dieHold = false, loseWindow = false, keepAtom = false;
   DWORD slowIdle = 0, slowRead = 0;
 } G;
@@ -162,6 +165,17 @@ void DescribeModel(const SectionContent &content)
 void TakeUpdate(WPARAM wParam, LPARAM lParam)
 {
   ++GUpdates;
+  if (!G.holdEvent.empty())
+  {
+    Log("holding the update");
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, G.holdEvent.c_str());
+    if (event)
+    {
+      WaitForSingleObject(event, 60000);
+      CloseHandle(event);
+    }
+    Log("update released");
+  }
   HANDLE mutex = HandleOf(wParam), section = HandleOf(lParam);
   DWORD got = WaitForSingleObject(mutex, 10000);
   if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED)
@@ -376,6 +390,7 @@ void ReadSwitches()
     else if (const char *v = value("-shot=")) G.shot = v;
     else if (const char *v = value("-slowidle=")) G.slowIdle = DWORD(std::atoi(v));
     else if (const char *v = value("-slowread=")) G.slowRead = DWORD(std::atoi(v));
+    else if (const char *v = value("-holdupdate=")) G.holdEvent = v;
     else if (const char *v = value("-env="))
       std::sscanf(v, "%f,%f,%f,%d", &GEnv.overcast, &GEnv.fog, &GEnv.third, &GEnv.timeOfDay);
     else if (a == "-noping") G.noPing = true;

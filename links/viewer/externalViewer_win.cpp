@@ -127,13 +127,53 @@ HWND PingWindowsOfProcess(DWORD pid)
 void LogStep(const char *step, void *) { DiagLog("(ExtViewer) Preparing for update - %s", step); }
 } // namespace
 
-ExternalViewer::ExternalViewer() { DiagLog("(ExtViewer) External viewer init"); }
+struct ExternalViewer::Shared
+{
+  std::atomic<int32_t> refs{1};
+  // The link while it waits for an update to be prepared (only then does the working
+  // thread call back into it).
+  std::atomic<ExternalViewer *> owner{nullptr};
+  HANDLE sectionMutex = nullptr;
+  HANDLE section = nullptr;
+  HANDLE viewerProcess = nullptr;
+  HANDLE busyMutex = nullptr;
+  // The notifier window exists (or its thread gave up): set by the working thread.
+  HANDLE threadReady = nullptr;
+  DWORD threadId = 0;
+  HWND notifierWindow = nullptr;
+  HWND viewerWindow = nullptr;
+  uint32_t sectionSize = 0;
+  uint32_t modelBytes = 0;
+  AnswerSlot answers;
+
+  explicit Shared(ExternalViewer *link) : owner(link) {}
+  void AddRef() { refs.fetch_add(1); }
+  void Release()
+  {
+    if (refs.fetch_sub(1) == 1) delete this;
+  }
+  // Closes what is still open: a thread that outlived the clean-up closes its own.
+  ~Shared()
+  {
+    for (HANDLE handle : {section, sectionMutex, viewerProcess, busyMutex, threadReady})
+      if (handle) CloseHandle(handle);
+  }
+};
+
+ExternalViewer::ExternalViewer() : _shared(new Shared(this)) { DiagLog("(ExtViewer) External viewer init"); }
 
 ExternalViewer::~ExternalViewer()
 {
   FinalDetach();
+  _shared->owner = nullptr;
+  _shared->Release();
   DiagLog("(ExtViewer) External viewer done");
 }
+
+HWND ExternalViewer::NotifierWindow() const { return _shared->notifierWindow; }
+uint32_t ExternalViewer::SectionSize() const { return _shared->sectionSize; }
+uint32_t ExternalViewer::ModelBytes() const { return _shared->modelBytes; }
+HANDLE ExternalViewer::SectionHandle() const { return _shared->section; }
 
 bool ExternalViewer::BeforeUpdate(const ObjectData *, ObjectData *) { return true; }
 
@@ -236,8 +276,8 @@ int32_t ExternalViewer::Start()
     if (WaitForSingleObject(process.hThread, 2000) == WAIT_OBJECT_0) return giveUp(NotFound);
     if (GetTickCount64() >= deadline) return giveUp(Timeout);
   }
-  _viewerProcess = process.hProcess;
-  SetPriorityClass(_viewerProcess, BELOW_NORMAL_PRIORITY_CLASS);
+  _shared->viewerProcess = process.hProcess;
+  SetPriorityClass(process.hProcess, BELOW_NORMAL_PRIORITY_CLASS);
   CloseHandle(process.hThread);
   _viewerWindow = window;
   DiagLog("(ExtViewer) Vistrak init succes, finish init.");
@@ -259,8 +299,8 @@ int32_t ExternalViewer::Restart()
   {
     DiagLog("(ExtViewer) Restart requests stop current viewer");
     HANDLE process = nullptr;
-    if (_viewerProcess)
-      DuplicateHandle(GetCurrentProcess(), _viewerProcess, GetCurrentProcess(), &process, 0, FALSE,
+    if (_shared->viewerProcess)
+      DuplicateHandle(GetCurrentProcess(), _shared->viewerProcess, GetCurrentProcess(), &process, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     Stop();
     if (process)
@@ -285,13 +325,13 @@ int32_t ExternalViewer::Attach()
                                TRUE, pid);
   if (!process) return NotFound;
   _viewerWindow = window;
-  _viewerProcess = process;
+  _shared->viewerProcess = process;
   DiagLog("(ExtViewer) Waiting for viewers response.");
   if (WaitForInputIdle(process, AttachIdleMs) != 0)
   {
     DiagLog("(ExtViewer) timeout.");
     CloseHandle(process);
-    _viewerProcess = nullptr;
+    _shared->viewerProcess = nullptr;
     _viewerWindow = nullptr;
     return Timeout;
   }
@@ -326,8 +366,9 @@ int32_t ExternalViewer::FinalDetach()
 
 int32_t ExternalViewer::FinishInit()
 {
+  _shared->viewerWindow = _viewerWindow;
   if (_config && _config->Has(NoWorkingThread)) return Ok;
-  _busyMutex = CreateMutexA(nullptr, FALSE, nullptr);
+  _shared->busyMutex = CreateMutexA(nullptr, FALSE, nullptr);
   return RunWorkingThread();
 }
 
@@ -341,110 +382,129 @@ int32_t ExternalViewer::RunWorkingThread()
   {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
+    wc.lpfnWndProc = ExternalViewerWndProc;
     wc.hInstance = instance;
     wc.lpszClassName = NotifierClass;
     RegisterClassExA(&wc);
   }
-  _threadReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  _thread = CreateThread(nullptr, 0, StaticWorkingThread, this, 0, &_threadId);
+  Shared &shared = *_shared;
+  shared.threadReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // The thread's own reference, let go when it ends.
+  shared.AddRef();
+  _thread = CreateThread(nullptr, 0, StaticWorkingThread, &shared, 0, &shared.threadId);
   if (!_thread)
   {
-    CloseHandle(_threadReady);
-    _threadReady = nullptr;
+    shared.Release();
     return Failed;
   }
-  for (int i = 0; i < 1000 && !PostThreadMessageA(_threadId, MsgThreadStart, 0, 0); ++i) Sleep(10);
+  for (int i = 0; i < 1000 && !PostThreadMessageA(shared.threadId, MsgThreadStart, 0, 0); ++i) Sleep(10);
   // Answers can only arrive once the notifier window exists.
-  WaitForSingleObject(_threadReady, ThreadEndMs);
-  CloseHandle(_threadReady);
-  _threadReady = nullptr;
+  if (shared.threadReady) WaitForSingleObject(shared.threadReady, ThreadEndMs);
   DiagLog("(ExtViewer) RunWorkingThread finished");
-  return _notifierWindow ? Ok : Failed;
+  return shared.notifierWindow ? Ok : Failed;
 }
 
-DWORD WINAPI ExternalViewer::StaticWorkingThread(void *self)
+DWORD WINAPI ExternalViewer::StaticWorkingThread(void *context)
 {
   DiagLog("(ExtViewer) StaticWorkingThread started");
-  static_cast<ExternalViewer *>(self)->WorkingThread();
+  auto *shared = static_cast<Shared *>(context);
+  WorkingThread(*shared);
+  shared->Release();
   return 0;
 }
 
-void ExternalViewer::WorkingThread()
+void ExternalViewer::WorkingThread(Shared &shared)
 {
   MSG msg;
   PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-  _notifierWindow = CreateWindowExA(0, NotifierClass, NotifierTitle(_viewerWindow).c_str(), 0, 0, 0, 0, 0, nullptr,
-                                    nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (_notifierWindow) SetWindowLongPtrA(_notifierWindow, GWLP_USERDATA, LONG_PTR(this));
-  if (_threadReady) SetEvent(_threadReady);
+  HWND window = CreateWindowExA(0, NotifierClass, NotifierTitle(shared.viewerWindow).c_str(), 0, 0, 0, 0, 0,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window) SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(&shared));
+  shared.notifierWindow = window;
+  if (shared.threadReady) SetEvent(shared.threadReady);
   DiagLog("(ExtViewer) Working thread waiting for requests");
-  while (_notifierWindow && GetMessageA(&msg, nullptr, 0, 0) > 0)
+  while (window && GetMessageA(&msg, nullptr, 0, 0) > 0)
   {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  if (_notifierWindow) DestroyWindow(_notifierWindow);
-  _notifierWindow = nullptr;
+  if (window) DestroyWindow(window);
+  shared.notifierWindow = nullptr;
   DiagLog("(ExtViewer) Working thread cleanup");
 }
 
-LRESULT CALLBACK ExternalViewer::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK ExternalViewer::ExternalViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  auto *self = reinterpret_cast<ExternalViewer *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self && message == MsgDoUpdate)
+  auto *shared = reinterpret_cast<Shared *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (shared && message == MsgDoUpdate)
   {
     DiagLog("(ExtViewer) Received update message");
-    return self->DoUpdate(*reinterpret_cast<const LODObject *>(lParam), reinterpret_cast<const char *>(wParam),
-                          InSendMessage());
+    // Only the link's own Update sends this, and it waits for the reply.
+    ExternalViewer *owner = shared->owner;
+    if (!owner) return 0;
+    return owner->DoUpdate(*shared, *reinterpret_cast<const LODObject *>(lParam),
+                           reinterpret_cast<const char *>(wParam), InSendMessage());
   }
-  if (self && message == MsgObjectUpdated)
+  if (shared && message == MsgObjectUpdated)
     DiagLog("(ExtViewer) Viewer notifies, that object is updated");
-  else if (self && IsAnswerId(message))
+  else if (shared && IsAnswerId(message))
   {
     DiagLog("(ExtViewer) Received vistrak message, %u %08X %08X", message, uint32_t(wParam), uint32_t(lParam));
-    self->_answers.Deliver(Answer{message, uint64_t(wParam), uint64_t(lParam), uint32_t(GetMessageTime())});
+    shared->answers.Deliver(Answer{message, uint64_t(wParam), uint64_t(lParam), uint32_t(GetMessageTime())});
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void ExternalViewer::EndWorkingThread()
+bool ExternalViewer::EndWorkingThread()
 {
-  if (!_thread) return;
-  PostThreadMessageA(_threadId, WM_QUIT, 0, 0);
-  if (WaitForSingleObject(_thread, ThreadEndMs) != WAIT_OBJECT_0)
-    DiagLog("(ExtViewer) Working thread did not end in time.");
+  if (!_thread) return true;
+  PostThreadMessageA(_shared->threadId, WM_QUIT, 0, 0);
+  bool ended = WaitForSingleObject(_thread, ThreadEndMs) == WAIT_OBJECT_0;
   CloseHandle(_thread);
   _thread = nullptr;
+  if (!ended)
+  {
+    // Its section, mutexes and process handle stay open for it; it closes them as it ends.
+    DiagLog("(ExtViewer) Working thread did not end in time, it releases its objects itself.");
+    _shared->owner = nullptr;
+    _shared->Release();
+    _shared = new Shared(this);
+  }
+  return ended;
 }
 
 void ExternalViewer::Cleanup()
 {
   DiagLog("(ExtViewer) Starting cleanup.");
   EndWorkingThread();
+  // No working thread uses the shared part from here on.
+  Shared &shared = *_shared;
   DiagLog("(ExtViewer) Waiting for release memory.");
   bool held = false;
-  if (_sectionMutex)
+  if (shared.sectionMutex)
   {
-    held = TakeMutex(_sectionMutex, SectionLockMs) == WAIT_OBJECT_0;
+    held = TakeMutex(shared.sectionMutex, SectionLockMs) == WAIT_OBJECT_0;
     if (!held) DiagLog("(ExtViewer) Shared memory still locked, released anyway.");
   }
   DiagLog("(ExtViewer) Releasing objects and memory.");
-  if (_section) CloseHandle(_section);
-  _section = nullptr;
-  _sectionSize = 0;
-  if (_sectionMutex)
+  if (shared.section) CloseHandle(shared.section);
+  shared.section = nullptr;
+  shared.sectionSize = 0;
+  if (shared.sectionMutex)
   {
-    if (held) ReleaseMutex(_sectionMutex);
-    CloseHandle(_sectionMutex);
+    if (held) ReleaseMutex(shared.sectionMutex);
+    CloseHandle(shared.sectionMutex);
   }
-  _sectionMutex = nullptr;
-  if (_viewerProcess) CloseHandle(_viewerProcess);
-  _viewerProcess = nullptr;
-  if (_busyMutex) CloseHandle(_busyMutex);
-  _busyMutex = nullptr;
+  shared.sectionMutex = nullptr;
+  if (shared.viewerProcess) CloseHandle(shared.viewerProcess);
+  shared.viewerProcess = nullptr;
+  if (shared.busyMutex) CloseHandle(shared.busyMutex);
+  shared.busyMutex = nullptr;
+  if (shared.threadReady) CloseHandle(shared.threadReady);
+  shared.threadReady = nullptr;
+  shared.viewerWindow = nullptr;
+  shared.notifierWindow = nullptr;
   _viewerWindow = nullptr;
-  _notifierWindow = nullptr;
   DiagLog("(ExtViewer) Finish cleanup.");
 }
 
@@ -475,21 +535,21 @@ int32_t ExternalViewer::CheckWindow()
     if (attempt_ >= 3) return NotFound;                                                                                \
   }
 
-int32_t ExternalViewer::WaitForAnswer(uint32_t timeoutMs, UINT message, Answer *answer)
+int32_t ExternalViewer::WaitForAnswer(Shared &shared, uint32_t timeoutMs, UINT message, Answer *answer)
 {
   DiagLog("(ExtViewer) Waiting for message %u thread %lu, message thread %lu", message, GetCurrentThreadId(),
-          _threadId);
-  if (_thread && GetCurrentThreadId() == _threadId)
+          shared.threadId);
+  if (GetCurrentThreadId() == shared.threadId)
   {
     // On the working thread the answer arrives through its own queue.
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!_answers.TryTake(answer))
+    while (!shared.answers.TryTake(answer))
     {
       ULONGLONG now = GetTickCount64();
       if (now >= deadline ||
           MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT) == WAIT_TIMEOUT)
       {
-        _answers.Disarm();
+        shared.answers.Disarm();
         return Timeout;
       }
       MSG msg;
@@ -498,7 +558,7 @@ int32_t ExternalViewer::WaitForAnswer(uint32_t timeoutMs, UINT message, Answer *
         if (msg.message == WM_QUIT)
         {
           PostQuitMessage(int(msg.wParam));
-          _answers.Disarm();
+          shared.answers.Disarm();
           return Failed;
         }
         TranslateMessage(&msg);
@@ -506,7 +566,7 @@ int32_t ExternalViewer::WaitForAnswer(uint32_t timeoutMs, UINT message, Answer *
       }
     }
   }
-  else if (_answers.Wait(timeoutMs, answer) != Ok)
+  else if (shared.answers.Wait(timeoutMs, answer) != Ok)
     return Timeout;
   DiagLog("(ExtViewer) Message arrived %u", message);
   return Ok;
@@ -514,13 +574,13 @@ int32_t ExternalViewer::WaitForAnswer(uint32_t timeoutMs, UINT message, Answer *
 
 int32_t ExternalViewer::Ask(UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs, Answer *answer)
 {
-  _answers.Arm(message);
+  _shared->answers.Arm(message);
   if (!PostMessageA(_viewerWindow, message, wParam, lParam))
   {
-    _answers.Disarm();
+    _shared->answers.Disarm();
     return Failed;
   }
-  return WaitForAnswer(timeoutMs, message, answer);
+  return WaitForAnswer(*_shared, timeoutMs, message, answer);
 }
 
 int32_t ExternalViewer::WaitAtomTaken(ATOM atom)
@@ -565,11 +625,11 @@ int32_t ExternalViewer::CheckBusy()
   VIEWER_CHECK_WINDOW();
   // Without a working thread every update runs on the caller's thread: never busy.
   if (_config && _config->Has(NoWorkingThread) && !_thread) return Ok;
-  if (!_busyMutex) return Failed;
-  DWORD r = WaitForSingleObject(_busyMutex, 0);
+  if (!_shared->busyMutex) return Failed;
+  DWORD r = WaitForSingleObject(_shared->busyMutex, 0);
   if (r == WAIT_TIMEOUT) return Busy;
   if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) return Failed;
-  ReleaseMutex(_busyMutex);
+  ReleaseMutex(_shared->busyMutex);
   return Ok;
 }
 
@@ -598,7 +658,7 @@ int32_t ExternalViewer::QueryFloatPair(float &a, float &b)
 {
   VIEWER_CHECK_WINDOW();
   Answer answer;
-  int32_t r = Ask(MsgFloatPair, WPARAM(FloatPairQuery), LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  int32_t r = Ask(MsgFloatPair, WPARAM(FloatPairQuery), LPARAM(Bits(_shared->notifierWindow)), AnswerTimeoutMs, &answer);
   if (r != Ok) return r;
   a = std::bit_cast<float>(uint32_t(answer.wParam));
   b = std::bit_cast<float>(uint32_t(answer.lParam));
@@ -609,14 +669,14 @@ int32_t ExternalViewer::Redraw()
 {
   DiagLog("(ExtViewer) RedrawViewer");
   VIEWER_CHECK_WINDOW();
-  return Ask(MsgRedraw, 0, LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, nullptr);
+  return Ask(MsgRedraw, 0, LPARAM(Bits(_shared->notifierWindow)), AnswerTimeoutMs, nullptr);
 }
 
 int32_t ExternalViewer::QueryValue(int32_t value, int32_t *result)
 {
   VIEWER_CHECK_WINDOW();
   Answer answer;
-  int32_t r = Ask(MsgQueryValue, WPARAM(uint32_t(value)), LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  int32_t r = Ask(MsgQueryValue, WPARAM(uint32_t(value)), LPARAM(Bits(_shared->notifierWindow)), AnswerTimeoutMs, &answer);
   if (r != Ok) return r;
   if (result) *result = int32_t(uint32_t(answer.lParam));
   return Ok;
@@ -626,20 +686,27 @@ int32_t ExternalViewer::QueryInfo(int32_t &a, int32_t &b)
 {
   VIEWER_CHECK_WINDOW();
   Answer answer;
-  int32_t r = Ask(MsgPing, 0, LPARAM(Bits(_notifierWindow)), AnswerTimeoutMs, &answer);
+  int32_t r = Ask(MsgPing, 0, LPARAM(Bits(_shared->notifierWindow)), AnswerTimeoutMs, &answer);
   if (r != Ok) return r;
   a = int32_t(uint32_t(answer.wParam));
   b = int32_t(uint32_t(answer.lParam));
   return Ok;
 }
 
-HANDLE ExternalViewer::DuplicateToViewer(HANDLE handle, bool inherit)
+namespace
+{
+HANDLE DuplicateInto(HANDLE process, HANDLE handle, bool inherit)
 {
   HANDLE out = nullptr;
-  if (!_viewerProcess ||
-      !DuplicateHandle(GetCurrentProcess(), handle, _viewerProcess, &out, 0, inherit, DUPLICATE_SAME_ACCESS))
+  if (!process || !DuplicateHandle(GetCurrentProcess(), handle, process, &out, 0, inherit, DUPLICATE_SAME_ACCESS))
     return nullptr;
   return out;
+}
+} // namespace
+
+HANDLE ExternalViewer::DuplicateToViewer(HANDLE handle, bool inherit)
+{
+  return DuplicateInto(_shared->viewerProcess, handle, inherit);
 }
 
 int32_t ExternalViewer::SendNamedData(const char *name, const void *data, uint32_t length)
@@ -659,18 +726,18 @@ int32_t ExternalViewer::SendNamedData(const char *name, const void *data, uint32
     CloseHandle(section);
     return Failed;
   }
-  _answers.Arm(MsgNamedData);
+  _shared->answers.Arm(MsgNamedData);
   PostMessageA(_viewerWindow, MsgNamedData, WPARAM(Bits(viewerMutex)), LPARAM(Bits(viewerSection)));
   if (void *view = MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, size))
   {
-    PackNamedData(static_cast<uint8_t *>(view), Bits(_notifierWindow), data, length, key);
+    PackNamedData(static_cast<uint8_t *>(view), Bits(_shared->notifierWindow), data, length, key);
     UnmapViewOfFile(view);
   }
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   CloseHandle(section);
   Answer answer;
-  if (WaitForAnswer(AnswerTimeoutMs, MsgNamedData, &answer) != Ok) return Timeout;
+  if (WaitForAnswer(*_shared, AnswerTimeoutMs, MsgNamedData, &answer) != Ok) return Timeout;
   return answer.wParam == 0 ? Failed : Ok;
 }
 
@@ -779,14 +846,14 @@ int32_t ExternalViewer::SetAnimController(const char *name, float value, float *
   return result;
 }
 
-void ExternalViewer::Progress(WPARAM state, bool send)
+void ExternalViewer::Progress(const ExternalViewerConfig *config, WPARAM state, bool send)
 {
-  if (!_config || !_config->progressWindow) return;
-  HWND window = static_cast<HWND>(_config->progressWindow);
+  if (!config || !config->progressWindow) return;
+  HWND window = static_cast<HWND>(config->progressWindow);
   if (send)
-    SendNotifyMessageA(window, _config->progressMessage, state, 0);
+    SendNotifyMessageA(window, config->progressMessage, state, 0);
   else
-    PostMessageA(window, _config->progressMessage, state, 0);
+    PostMessageA(window, config->progressMessage, state, 0);
 }
 
 int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_t timeoutMs)
@@ -799,16 +866,17 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
   }
   for (int attempt = 0; attempt < 3; ++attempt)
   {
-    if (!_busyMutex || !_notifierWindow) return NotConnected;
-    DWORD r = TakeMutex(_busyMutex, timeoutMs);
+    Shared &shared = *_shared;
+    if (!shared.busyMutex || !shared.notifierWindow) return NotConnected;
+    DWORD r = TakeMutex(shared.busyMutex, timeoutMs);
     if (r == WAIT_TIMEOUT) return Busy;
     if (r != WAIT_OBJECT_0) return Failed;
-    ReleaseMutex(_busyMutex);
+    ReleaseMutex(shared.busyMutex);
     DiagLog("(ExtViewer) Requesting working thread for update.");
-    Progress(1, true);
+    Progress(_config, 1, true);
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(_notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL, UpdateSendMs,
-                             &answer))
+    if (!SendMessageTimeoutA(shared.notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL,
+                             UpdateSendMs, &answer))
       return Timeout;
     if (answer == 1) return Ok;
     if (answer >= 0x100) return int32_t(answer - 0x100);
@@ -818,11 +886,11 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
   return NotFound;
 }
 
-LRESULT ExternalViewer::DoUpdate(const LODObject &source, const char *text, bool replyEarly)
+LRESULT ExternalViewer::DoUpdate(Shared &shared, const LODObject &source, const char *text, bool replyEarly)
 {
-  if (!IsWindow(_viewerWindow)) return 0;
+  if (!IsWindow(shared.viewerWindow)) return 0;
   DiagLog("(ExtViewer) Waiting for buffer release");
-  if (TakeMutex(_busyMutex, BusyLockMs) != WAIT_OBJECT_0)
+  if (TakeMutex(shared.busyMutex, BusyLockMs) != WAIT_OBJECT_0)
   {
     DiagLog("(ExtViewer) Buffer was not released in time.");
     return 0x100 + Busy;
@@ -834,21 +902,23 @@ LRESULT ExternalViewer::DoUpdate(const LODObject &source, const char *text, bool
   LODObject copy(0.0f);
   PrepareModel(config, source, copy, LogStep);
   BeforeUpdate(source.Active(), copy.Active());
-  int32_t locked = LockSection();
+  int32_t locked = LockSection(shared);
   if (locked != Ok)
   {
-    ReleaseMutex(_busyMutex);
+    ReleaseMutex(shared.busyMutex);
     return 0x100 + locked;
   }
+  // From the reply on, the link may be stopped or gone: only the shared part and the
+  // copies above are used.
   if (replyEarly) ReplyMessage(1);
-  Progress(2, false);
-  WriteSharedSection(copy, body.c_str());
-  ReleaseMutex(_busyMutex);
+  Progress(&config, 2, false);
+  WriteSharedSection(shared, config, copy, body.c_str());
+  ReleaseMutex(shared.busyMutex);
   DiagLog("(ExtViewer) Update complette");
   if (config.progressWindow)
   {
-    if (_viewerProcess) WaitForInputIdle(_viewerProcess, 10000);
-    Progress(0, false);
+    if (shared.viewerProcess) WaitForInputIdle(shared.viewerProcess, 10000);
+    Progress(&config, 0, false);
   }
   return 1;
 }
@@ -856,35 +926,35 @@ LRESULT ExternalViewer::DoUpdate(const LODObject &source, const char *text, bool
 int32_t ExternalViewer::UpdateHere(const LODObject &source, const char *text)
 {
   DiagLog("(ExtViewer) Starting update without working thread");
-  Progress(1, true);
+  Progress(_config, 1, true);
   std::string body = text && !_config->Has(NoModelText) ? text : "";
   LODObject copy(0.0f);
   PrepareModel(*_config, source, copy, LogStep);
   BeforeUpdate(source.Active(), copy.Active());
-  int32_t r = LockSection();
+  int32_t r = LockSection(*_shared);
   if (r == Ok)
   {
-    Progress(2, false);
-    r = WriteSharedSection(copy, body.c_str());
+    Progress(_config, 2, false);
+    r = WriteSharedSection(*_shared, *_config, copy, body.c_str());
   }
-  Progress(0, false);
+  Progress(_config, 0, false);
   return r;
 }
 
-int32_t ExternalViewer::LockSection()
+int32_t ExternalViewer::LockSection(Shared &shared)
 {
-  if (!_section)
+  if (!shared.section)
   {
     DiagLog("(ExtViewer) Shared memory first init");
     SECURITY_ATTRIBUTES sa = Inheritable();
-    _section = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, SectionFirstSize, nullptr);
-    if (!_section) return Failed;
-    _sectionSize = SectionFirstSize;
-    _sectionMutex = CreateMutexA(&sa, FALSE, nullptr);
-    if (!_sectionMutex) return Failed;
+    shared.section = CreateFileMappingA(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, SectionFirstSize, nullptr);
+    if (!shared.section) return Failed;
+    shared.sectionSize = SectionFirstSize;
+    shared.sectionMutex = CreateMutexA(&sa, FALSE, nullptr);
+    if (!shared.sectionMutex) return Failed;
   }
   DiagLog("(ExtViewer) Requesting shared memory lock");
-  DWORD r = TakeMutex(_sectionMutex, SectionLockMs);
+  DWORD r = TakeMutex(shared.sectionMutex, SectionLockMs);
   if (r == WAIT_TIMEOUT)
   {
     DiagLog("(ExtViewer) Shared memory lock timeout.");
@@ -925,39 +995,39 @@ struct SectionMaker
 };
 } // namespace
 
-int32_t ExternalViewer::WriteSharedSection(const LODObject &copy, const char *text)
+int32_t ExternalViewer::WriteSharedSection(Shared &shared, const ExternalViewerConfig &config, const LODObject &copy,
+                                           const char *text)
 {
   DiagLog("(ExtViewer) Saving object for update");
-  SectionMaker maker{&_section, _sectionSize};
+  SectionMaker maker{&shared.section, shared.sectionSize};
   uint32_t n = 0;
-  uint32_t size = WriteGrowing(_sectionSize, SectionMaker::Map, &maker, copy, text, n);
+  uint32_t size = WriteGrowing(shared.sectionSize, SectionMaker::Map, &maker, copy, text, n);
   if (!size)
   {
     if (maker.view) UnmapViewOfFile(maker.view);
-    ReleaseMutex(_sectionMutex);
+    ReleaseMutex(shared.sectionMutex);
     return Failed;
   }
-  _sectionSize = size;
-  _modelBytes = n;
+  shared.sectionSize = size;
+  shared.modelBytes = n;
   DiagLog("(ExtViewer) Trying save object, memory used %d", int(n));
   DiagLog("(ExtViewer) Preparing handles");
-  WriteHeader(static_cast<uint8_t *>(maker.view), Bits(_notifierWindow), _config ? _config->lodBias : 0.0f,
-              CurrentPhaseTime(copy));
+  WriteHeader(static_cast<uint8_t *>(maker.view), Bits(shared.notifierWindow), config.lodBias, CurrentPhaseTime(copy));
   UnmapViewOfFile(maker.view);
-  HANDLE viewerSection = DuplicateToViewer(_section, true);
-  HANDLE viewerMutex = DuplicateToViewer(_sectionMutex, true);
+  HANDLE viewerSection = DuplicateInto(shared.viewerProcess, shared.section, true);
+  HANDLE viewerMutex = DuplicateInto(shared.viewerProcess, shared.sectionMutex, true);
   DiagLog("(ExtViewer) Sending update");
-  _answers.Arm(MsgUpdate);
-  PostMessageA(_viewerWindow, MsgUpdate, WPARAM(Bits(viewerMutex)), LPARAM(Bits(viewerSection)));
-  ReleaseMutex(_sectionMutex);
+  shared.answers.Arm(MsgUpdate);
+  PostMessageA(shared.viewerWindow, MsgUpdate, WPARAM(Bits(viewerMutex)), LPARAM(Bits(viewerSection)));
+  ReleaseMutex(shared.sectionMutex);
   // Without a notifier window nobody could receive the acknowledgement.
-  if (_notifierWindow) WaitForAnswer(UpdateAckMs, MsgUpdate, nullptr);
-  else _answers.Disarm();
+  if (shared.notifierWindow) WaitForAnswer(shared, UpdateAckMs, MsgUpdate, nullptr);
+  else shared.answers.Disarm();
   DiagLog("(ExtViewer) Update finish");
-  if (_config && _config->Has(BringToTop))
+  if (config.Has(BringToTop))
   {
-    SetWindowPos(_viewerWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(_viewerWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shared.viewerWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shared.viewerWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   return Ok;
 }

@@ -97,51 +97,54 @@ public:
   static bool PingWindow(HWND candidate);
 
   HWND ViewerWindow() const { return _viewerWindow; }
-  HWND NotifierWindow() const { return _notifierWindow; }
-  uint32_t SectionSize() const { return _sectionSize; }
-  uint32_t ModelBytes() const { return _modelBytes; }
+  HWND NotifierWindow() const;
+  uint32_t SectionSize() const;
+  uint32_t ModelBytes() const;
+  // The section of the present connection (null before the first update).
+  HANDLE SectionHandle() const;
+  // The working thread of the present connection, null when none runs.
+  HANDLE ThreadHandle() const { return _thread; }
 
 private:
-  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static DWORD WINAPI StaticWorkingThread(void *self);
-  void WorkingThread();
+  // What the working thread uses, owned by the link and by the thread together: the last
+  // to let go closes the handles. A thread that outlives the bounded wait for its end (a
+  // slow viewer can hold an update longer) keeps everything it touches, and the link goes
+  // on with a fresh one.
+  struct Shared;
+
+  static LRESULT CALLBACK ExternalViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static DWORD WINAPI StaticWorkingThread(void *shared);
+  static void WorkingThread(Shared &shared);
   int32_t FinishInit();
   int32_t RunWorkingThread();
   int32_t Reconnect();
   void Cleanup();
-  // Asks the working thread to end and waits for it, 10 s at most (logged).
-  void EndWorkingThread();
+  // Asks the working thread to end and waits for it, 10 s at most. A thread still running
+  // then is left its shared part (logged) and the link takes a fresh one: false.
+  bool EndWorkingThread();
   // 0 when the viewer window is there; 3 without one; a lost window reconnects: its
   // non-zero result, or -1 when the operation is to run again.
   int32_t CheckWindow();
   // Posts to the viewer and waits for the answer of the same id.
   int32_t Ask(UINT message, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs, Viewer::Answer *answer);
-  int32_t WaitForAnswer(uint32_t timeoutMs, UINT message, Viewer::Answer *answer);
+  static int32_t WaitForAnswer(Shared &shared, uint32_t timeoutMs, UINT message, Viewer::Answer *answer);
   int32_t WaitAtomTaken(ATOM atom);
   int32_t ExchangeEnvironment(uint8_t *record, uint32_t direction);
   // Runs on the working thread: 1 done, 0 the viewer window is gone, 0x100 + a result code
-  // when the update could not be written.
-  LRESULT DoUpdate(const LODObject &source, const char *text, bool replyEarly);
+  // when the update could not be written. Once it has replied (replyEarly) it touches only
+  // the shared part and its own copies: the caller may end the link meanwhile.
+  LRESULT DoUpdate(Shared &shared, const LODObject &source, const char *text, bool replyEarly);
   // Flag 0x80: prepares and writes on the caller's thread; a result code.
   int32_t UpdateHere(const LODObject &source, const char *text);
   // The section mutex taken and the section ready: 0, or 2 / 7 / 8.
-  int32_t LockSection();
-  int32_t WriteSharedSection(const LODObject &copy, const char *text);
-  void Progress(WPARAM state, bool send);
+  static int32_t LockSection(Shared &shared);
+  static int32_t WriteSharedSection(Shared &shared, const ExternalViewerConfig &config, const LODObject &copy,
+                                    const char *text);
+  static void Progress(const ExternalViewerConfig *config, WPARAM state, bool send);
   HANDLE DuplicateToViewer(HANDLE handle, bool inherit);
 
-  HANDLE _sectionMutex = nullptr;
-  HANDLE _section = nullptr;
-  HANDLE _viewerProcess = nullptr;
+  Shared *_shared;
   HANDLE _thread = nullptr;
-  DWORD _threadId = 0;
-  HWND _notifierWindow = nullptr;
   HWND _viewerWindow = nullptr;
-  HANDLE _busyMutex = nullptr;
-  uint32_t _sectionSize = 0;
-  uint32_t _modelBytes = 0;
-  Viewer::AnswerSlot _answers;
   ExternalViewerConfig *_config = nullptr;
-  // The notifier window exists (or its thread gave up): set by the working thread.
-  HANDLE _threadReady = nullptr;
 };

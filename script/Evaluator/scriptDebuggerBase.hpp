@@ -61,6 +61,15 @@ public:
   // The run window sets the mode from its own thread; it takes effect at the next
   // statement.
   void SetRunMode(int32_t mode) { _runMode.store(mode, std::memory_order_relaxed); }
+  // The mode a debugger chose, unless the script is being stopped meanwhile (the run
+  // window's Cancel wins); false then.
+  bool SetRunModeUnlessAborted(int32_t mode)
+  {
+    int32_t current = _runMode.load(std::memory_order_relaxed);
+    while (current != ModeAbort)
+      if (_runMode.compare_exchange_weak(current, mode, std::memory_order_relaxed)) return true;
+    return false;
+  }
   int32_t GetRunMode() const { return _runMode.load(std::memory_order_relaxed); }
   // The position a stepping mode compares with; set before choosing the mode.
   void SetRememberedPosition(int32_t contextIndex, const char *text, int32_t offset);

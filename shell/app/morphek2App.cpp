@@ -33,6 +33,8 @@
 #include "links/scc/sccOption.hpp"
 #include "base/Strings/stringRes.hpp"
 
+#include <cstring>
+
 CConfig *GConfig = nullptr;
 
 namespace
@@ -200,8 +202,13 @@ void CMorphek2App::PumpMessages()
 
 void CMorphek2App::ShowError(const char *text) { ShowMessageBox(text, MB_OK | MB_ICONERROR); }
 
-// No script console exists in this editor yet: the line goes to the log.
-void CMorphek2App::ConsoleWrite(const char *text) { DiagLog("%s", text); }
+// The line goes to the log and, while the frame has it, to the script console.
+void CMorphek2App::ConsoleWrite(const char *text)
+{
+  DiagLog("%s", text);
+  if (text && GMainFrame && GMainFrame->_console._hWnd)
+    GMainFrame->_console.WriteOutput(text, std::strlen(text));
+}
 
 int CMorphek2App::ExitInstance()
 {

@@ -97,19 +97,23 @@ void CTexList::ScanWithProgress()
   ::ShowWindow(progress, SW_SHOW);
   ::SendMessageA(progress, PBM_SETRANGE32, 0, 512);
   ::SendMessageA(progress, PBM_SETPOS, 0, 0);
-  _folder.ScanFolder(_folderPath, DefaultGroup(), &CTexList::OnScanProgress, progress);
+  _folder.ScanFolder(_folderPath, DefaultGroup(), &CTexList::OnScanProgress, this);
   ::EnableWindow(_hWnd, TRUE);
   ::ShowWindow(list, SW_SHOW);
   ::ShowWindow(progress, SW_HIDE);
   _scanning = false;
 }
 
-void CTexList::OnScanProgress(void *progress, int32_t count)
+void CTexList::OnScanProgress(void *self, int32_t count)
 {
-  ::SendMessageA(static_cast<HWND>(progress), PBM_SETPOS, WPARAM(count & 0x1FF), 0);
+  auto &bar = *static_cast<CTexList *>(self);
+  // A stopped scan lists the rest of the folder without handling a message more: the close
+  // that stopped it is waiting in the queue and must not run before the scan is out.
+  if (!bar._scanning) return;
+  ::SendMessageA(::GetDlgItem(bar._hWnd, IDC_TEXLIB_PROGRESS), PBM_SETPOS, WPARAM(count & 0x1FF), 0);
   CWinApp *app = GetApp();
   MSG message;
-  while (app && ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE))
+  while (bar._scanning && app && ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE))
   {
     // The quit request stays queued for the loop that owns it.
     if (message.message == WM_QUIT) return;

@@ -32,6 +32,10 @@ public:
   void LoadObjectTextures(bool clear, bool delayed);
   // Reads and clears the flag that a thumbnail was skipped (the frame's tick redraws).
   bool TakeThumbnailSkipped();
+  // Whether a folder scan runs (it pumps messages); StopScan ends its pumping at once, so
+  // that nothing handled behind the scan can destroy the bar under it.
+  bool IsScanning() const { return _scanning; }
+  void StopScan() { _scanning = false; }
 
   void SetLibraryFolder(const std::string &folder);
   const std::string &GetLibraryFolder() const { return _folderPath; }
@@ -72,7 +76,7 @@ private:
   // Reads the folder's files with the progress bar in place of the list; waiting messages
   // are handled after each file, so the bar is disabled meanwhile.
   void ScanWithProgress();
-  static void OnScanProgress(void *progress, int32_t count);
+  static void OnScanProgress(void *self, int32_t count);
   int ItemHeight() const;
 
   TexFolderLibrary _folder;

@@ -3,6 +3,7 @@
 // Before the Windows headers, whose macros clash with names of the maths library.
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
+#include "base/Common/progressBar.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 
@@ -273,20 +274,34 @@ void CMainFrame::OnClose()
   // 1. An operation in progress holds the actions.
   if (GComInt && GComInt->IsLocked(true))
     return;
+  // 2. The texture library's scan pumps messages: closing under it would destroy the bars
+  // it writes into. The scan stops handling messages at once and the close comes again.
+  if (_bars._textures._hWnd && _bars._textures.IsScanning())
+  {
+    _bars._textures.StopScan();
+    PostMessage(WM_CLOSE);
+    return;
+  }
   // 3. Every plug-in may keep the editor open; the first that does ends the asking.
   EnableWindow(FALSE);
   bool mayClose = theApp._plugins.ForEach([](IPluginGeneralPluginSide &plugin) { return plugin.Shutdown(); });
   EnableWindow(TRUE);
   if (!mayClose)
     return;
-  // 4, 5. The document's question (Yes saves, No drops, Cancel keeps the editor).
+  // 4. The UV editor goes before the document may.
   EnableWindow(FALSE);
+  if (GUVEditorWindow)
+    GUVEditorWindow->Destroy();
+  // 5. The document's question (Yes saves, No drops, Cancel keeps the editor).
   CDocument *document = GetActiveDocument();
   if (document && !document->CanCloseFrame(this))
   {
     EnableWindow(TRUE);
     return;
   }
+  // 6.
+  if (!::IsIconic(_hWnd))
+    SaveBarState(BarStateSection);
   // 7. The plug-ins learn that the editor is finishing.
   theApp._plugins.ForEach([](IPluginGeneralPluginSide &plugin) {
     plugin.Finish();
@@ -294,8 +309,12 @@ void CMainFrame::OnClose()
   });
   // A recording still running keeps what it recorded.
   FinishRecording();
-  // 6, 8.
-  SaveArrangement();
+  // 8.
+  SaveMainFramePlacement(*this);
+  // 9. The rest of the close shows as "Exiting..." while it takes long.
+  ProgressBar<int> exiting(1);
+  exiting.SetMessage(324); // "Exiting..."
+  exiting.AdvanceNext(1);
   // 10.
   UnregisterHotKey(HotKeyId);
   _hotKeyRegistered = false;

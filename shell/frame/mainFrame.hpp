@@ -52,6 +52,8 @@ public:
   virtual void Open(DocumentCore *document) = 0;
   // Binds the document again while the window exists.
   virtual void Refresh(DocumentCore *document) = 0;
+  // Destroys the window when it exists (the frame's close, before the document goes).
+  virtual void Destroy() = 0;
 
 protected:
   ~IUVEditorWindow() = default;
@@ -330,6 +332,10 @@ private:
   // The first tick: the first-run question, then the file kept for opening.
   void FinishStartup();
   void UpdateHotKey();
+  // Whether the editor, a window it owns or the viewer's window is in front.
+  bool IsEditorOrViewerInFront();
+  // The one-second tick's viewer step for a change that waits.
+  void SendPendingToViewer();
   void LoadAcceleratorsFromProfile();
   // Saves the arrangement unless minimised, and the placement.
   void SaveArrangement();

@@ -42,9 +42,15 @@ void CMainFrame::OnTimer(UINT_PTR id)
   UpdateHotKey();
   if (id == TickTimer && GetActiveDocument())
   {
-    // 4. The idle text is replaced by the document's status.
-    if (std::string(GetMessageText()) == "Ready")
+    // 4. The idle text, or a change waiting for the viewer, gives way to the document's
+    // status; the change goes to the viewer once the link is free.
+    bool pending = GDocument && GDocument->IsViewerUpdatePending();
+    if (pending || std::string(GetMessageText()) == "Ready")
       RewriteStatusText();
+    if (GDocument)
+      GDocument->_services.viewer = &_viewerControl.Port();
+    if (pending)
+      SendPendingToViewer();
     // 5. Commands that changed textures, materials or levels ask for new lists.
     if (GComInt && GComInt->IsTextureListsStale())
     {
@@ -53,18 +59,11 @@ void CMainFrame::OnTimer(UINT_PTR id)
       RewriteStatusText();
       SendMessage(MsgRebuildTextureLists);
     }
-    // 6. A pending change goes to the viewer while one is connected.
-    if (GDocument)
-    {
-      GDocument->_services.viewer = &_viewerControl.Port();
-      if (GDocument->IsViewerUpdatePending() && _viewerControl.IsConnected())
-        GDocument->UpdateViewer();
-    }
-    // 7.
-    UpdateDocumentState();
-    // A thumbnail skipped while input waited is drawn now.
+    // 6. A thumbnail skipped while input waited is drawn now.
     if (_bars._textures._hWnd && _bars._textures.TakeThumbnailSkipped())
       ::InvalidateRect(_bars._textures._hWnd, nullptr, FALSE);
+    // 7.
+    UpdateDocumentState();
   }
   // 8. The autosave timer: the document's backup copy.
   if (_autoSaveTimer && id == _autoSaveTimer && GDocument)
@@ -116,11 +115,46 @@ void CMainFrame::FinishStartup()
   }
 }
 
+void CMainFrame::SendPendingToViewer()
+{
+  switch (_viewerControl._viewer.CheckBusy())
+  {
+  case Viewer::Ok:
+  {
+    GDocument->UpdateViewer();
+    // A path the document took for itself (a save under a new name by a tool) reaches the
+    // title and the recent files.
+    const char *own = GDocument->_pathname;
+    if (*own && std::strcmp(own, static_cast<const char *>(GDocument->GetPathName())) != 0)
+      GDocument->SetPathName(own, true);
+    break;
+  }
+  case Viewer::NotConnected:
+    // Nobody to send to: the light says so and the change is not kept waiting.
+    SetStatusLight(3);
+    GDocument->_viewerUpdatePending = false;
+    break;
+  default:
+    // Busy: the next tick tries again.
+    break;
+  }
+}
+
+bool CMainFrame::IsEditorOrViewerInFront()
+{
+  // The viewer's own window counts: the key switches back from it.
+  if (_viewerControl._viewer.ViewerWindow() && _viewerControl._viewer.IsForeground() == Viewer::Ok)
+    return true;
+  HWND front = ::GetForegroundWindow();
+  if (!front)
+    return false;
+  HWND owner = ::GetWindow(front, GW_OWNER);
+  return front == _hWnd || (owner ? owner == _hWnd : ::GetParent(front) == _hWnd);
+}
+
 void CMainFrame::UpdateHotKey()
 {
-  HWND front = ::GetForegroundWindow();
-  HWND owner = front ? ::GetWindow(front, GW_OWNER) : nullptr;
-  bool inFront = front && (front == _hWnd || (owner ? owner == _hWnd : ::GetParent(front) == _hWnd));
+  bool inFront = IsEditorOrViewerInFront();
   if (inFront && !_hotKeyRegistered)
     _hotKeyRegistered = RegisterHotKey(HotKeyId, 0, VK_OEM_3) != FALSE;
   else if (!inFront && _hotKeyRegistered)
@@ -132,8 +166,14 @@ void CMainFrame::UpdateHotKey()
 
 void CMainFrame::OnHotKey(UINT id, UINT, UINT)
 {
-  if (id == UINT(HotKeyId))
-    SetForegroundWindow();
+  if (id != UINT(HotKeyId))
+    return;
+  // The key switches between the editor and the viewer.
+  bool viewerInFront =
+      _viewerControl._viewer.ViewerWindow() && _viewerControl._viewer.IsForeground() == Viewer::Ok;
+  SetForegroundWindow();
+  if (!viewerInFront)
+    _viewerControl._viewer.BringToFront();
 }
 
 void CMainFrame::RestartAutoSaveTimer()

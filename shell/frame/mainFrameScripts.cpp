@@ -148,6 +148,9 @@ void CMainFrame::RunScriptInProcess(const char *scriptPath, bool optionsMode, HW
     return;
   }
 
+  // The debugger sees where the script stops and what its watched variables get.
+  run->Control().AttachDebugger(static_cast<IDebuggerSession *>(session.handle), scriptPath);
+
   // 6. The scripts' source-control commands work on the editor's project and confirm
   // once per run.
   GScriptScc().HandOver(theApp.GetSccProject());

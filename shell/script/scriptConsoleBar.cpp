@@ -178,6 +178,23 @@ DWORD WINAPI CScriptConsoleBar::ReaderThread(void *parameter)
   }
 }
 
+void CScriptConsoleBar::WriteOutput(const char *text, size_t length)
+{
+  if (!_hWnd || !length)
+    return;
+  if (::GetWindowThreadProcessId(_hWnd, nullptr) == ::GetCurrentThreadId())
+  {
+    AppendText(text, length);
+    return;
+  }
+  // The copy is the bar's to release, as a posted copy of the reader's is.
+  char *copy = new char[length + 1];
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+  if (!::PostMessageA(_hWnd, MsgAppendOutput, WPARAM(length) | PostedCopy, reinterpret_cast<LPARAM>(copy)))
+    delete[] copy;
+}
+
 LRESULT CScriptConsoleBar::OnAppendOutput(WPARAM length, LPARAM text)
 {
   const char *chars = reinterpret_cast<const char *>(text);
@@ -252,9 +269,12 @@ bool CScriptConsoleBar::SendInput()
   }
   from = from < text.size() ? from : text.size();
   to = to < text.size() ? to : text.size();
-  _input = from < to ? text.substr(from, to - from) : std::string();
-  if (_input.empty() || _input.back() != '\n')
-    _input += "\r\n";
+  std::string line = from < to ? text.substr(from, to - from) : std::string();
+  if (line.empty() || line.back() != '\n')
+    line += "\r\n";
+  // Lines not yet taken by a writer stay ahead of this one: a second Enter before the first
+  // writer runs neither drops the first line nor sends the second twice.
+  _input += line;
   AppendText("\r\n", 2);
   // The writer takes the lock once this thread lets it go, and holds it while it writes.
   if (HANDLE writer = ::CreateThread(nullptr, 0, WriterThread, this, 0, nullptr))
@@ -267,9 +287,12 @@ DWORD WINAPI CScriptConsoleBar::WriterThread(void *parameter)
 {
   auto *bar = static_cast<CScriptConsoleBar *>(parameter);
   ::EnterCriticalSection(&bar->_inputLock);
+  // Everything waiting goes, in the order typed; a later writer finds it sent already.
+  std::string pending;
+  pending.swap(bar->_input);
   DWORD written = 0;
-  if (bar->_inputWrite)
-    ::WriteFile(bar->_inputWrite, bar->_input.data(), DWORD(bar->_input.size()), &written, nullptr);
+  if (bar->_inputWrite && !pending.empty())
+    ::WriteFile(bar->_inputWrite, pending.data(), DWORD(pending.size()), &written, nullptr);
   ::LeaveCriticalSection(&bar->_inputLock);
   return 0;
 }

@@ -65,6 +65,9 @@ public:
   // Appends text as output would be: the oldest lines go first when the text would pass
   // the limit; the caret moves to the end and the input mark after the text.
   void AppendText(const char *text, size_t length);
+  // Output of the editor's own work, from any thread: appended at once on the bar's thread,
+  // else handed over as the reader hands over a script's output.
+  void WriteOutput(const char *text, size_t length);
   // Enter: sends the selection, the caret's line before the input mark, or what was
   // typed after it; false when the input pipe is busy (the user is told).
   bool SendInput();
@@ -88,6 +91,7 @@ private:
   HFONT _font = nullptr;
   LOGFONTA _logFont = {};
   CRITICAL_SECTION _inputLock;
+  // Typed lines no writer has taken yet, oldest first.
   std::string _input;
   size_t _inputMark = 0;
   bool _running = false;

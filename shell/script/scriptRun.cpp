@@ -14,6 +14,54 @@
 #include <cmath>
 #include <sstream>
 
+void ScriptRunControl::AttachDebugger(IDebuggerSession *session, const std::string &file)
+{
+  _session = session;
+  _file = file;
+  if (!session) return;
+  // A debugger that lists names without end is not asked for ever.
+  for (int32_t i = 0; i < 1024; ++i)
+  {
+    const char *name = session->GetWatch(i);
+    if (!name) break;
+    if (*name) AddWatch(name);
+  }
+}
+
+void ScriptRunControl::GoOn(int32_t answer)
+{
+  if (answer < ModeRun || answer > ModeStepOut) answer = ModeRun;
+  // A stepping mode compares with where the script stopped.
+  if (answer == ModeStepOver || answer == ModeStepWithin || answer == ModeStepOut) RememberRecordedPosition();
+  SetRunModeUnlessAborted(answer);
+}
+
+void ScriptRunControl::Stop()
+{
+  if (!_session) return;
+  GoOn(_session->OnStop(_file.c_str(), GetLine()));
+}
+
+void ScriptRunControl::StopOnWatch(const char *name, const GameValue &value)
+{
+  if (!_session) return;
+  RString text = value.GetText();
+  GoOn(_session->OnWatch(name ? name : "", text.Data() ? text.Data() : "", GetLine()));
+}
+
+bool ScriptRunControl::OnMessage(GameState *, const char *text)
+{
+  if (_session && text) _session->OnMessage(text);
+  return true;
+}
+
+bool ScriptRunControl::OnError(GameState *, const char *message)
+{
+  _errors.fetch_add(1, std::memory_order_relaxed);
+  if (_session && message) _session->OnMessage(message);
+  return true;
+}
+
 ScriptRun::ScriptRun() = default;
 
 ScriptRun::~ScriptRun()

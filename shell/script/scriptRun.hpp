@@ -8,6 +8,8 @@
 
 #include "script/Evaluator/scriptDebuggerBase.hpp"
 
+#include "links/loaders/debuggerLibrary.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,27 +23,34 @@ class LODObjectRef;
 class VxScriptClass;
 
 // The run's control: the run window sets its mode (4 stops the script at its next
-// statement, 1 breaks into a debugger), the interpreter reads it between statements.
+// statement, 1 breaks into the debugger), the interpreter reads it between statements, and
+// the debugger's session is shown where the script stops and what a watched variable gets.
 class ScriptRunControl final : public ScriptDebuggerBase
 {
 public:
-  // Without a debugger to show the position, a break goes on running.
-  void Stop() override {}
-  void StopOnWatch(const char *, const GameValue &) override {}
+  // Binds the run to the debugger's session (null: none) for the script file: the names it
+  // watches are watched from now on.
+  void AttachDebugger(IDebuggerSession *session, const std::string &file);
+  bool HasDebugger() const { return _session != nullptr; }
+  // Without a debugger a break goes on running; with one, the session shows the line and
+  // answers how the script goes on (a Cancel meanwhile still stops it).
+  void Stop() override;
+  void StopOnWatch(const char *name, const GameValue &value) override;
+  // An echo is logged once, by the interpreter; the run adds no second line of it, and
+  // hands it to the debugger.
+  bool OnMessage(GameState *state, const char *text) override;
+  // An error the interpreter shows: counted and handed to the debugger. Its lines reach the
+  // log (and from there the script console) through the interpreter.
+  bool OnError(GameState *state, const char *message) override;
   bool IsAborted() const { return GetRunMode() == ModeAbort; }
-  // An echo is logged once, by the interpreter; the run adds no second line of it.
-  bool OnMessage(GameState *, const char *) override { return true; }
-  // An error the interpreter shows: counted. Its lines reach the log (and from there the
-  // script console) through the interpreter; the run adds no second line of it.
-  bool OnError(GameState *, const char *) override
-  {
-    _errors.fetch_add(1, std::memory_order_relaxed);
-    return true;
-  }
   // The errors shown while the script ran.
   int32_t GetErrorCount() const { return _errors.load(std::memory_order_relaxed); }
 
 private:
+  void GoOn(int32_t answer);
+
+  IDebuggerSession *_session = nullptr;
+  std::string _file;
   std::atomic<int32_t> _errors{0};
 };
 

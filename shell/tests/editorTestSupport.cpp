@@ -185,3 +185,13 @@ DWORD EditorTests::RunWhilePumping(TestDriver &driver, std::string command)
   ::CloseHandle(process.hProcess);
   return code;
 }
+
+bool EditorTests::HeapIsWhole()
+{
+  std::vector<void *> blocks;
+  for (int i = 0; i < 2000; ++i)
+    blocks.push_back(::HeapAlloc(::GetProcessHeap(), 0, size_t(16 + i % 300)));
+  for (void *block : blocks)
+    ::HeapFree(::GetProcessHeap(), 0, block);
+  return ::HeapValidate(::GetProcessHeap(), 0, nullptr) != FALSE;
+}

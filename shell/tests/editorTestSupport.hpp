@@ -56,4 +56,7 @@ void ClickButton(HWND dialog, int id);
 // Marks the key (a virtual key code) down or up in the thread's keyboard state, as the
 // handlers that ask for a key's state see it.
 void SetKey(int key, bool down);
+// The process heap walked and its blocks reused many times over: a damaged free list faults
+// or fails the check here rather than at some later exit.
+bool HeapIsWhole();
 } // namespace EditorTests

@@ -3,11 +3,18 @@
 // switch key held while the editor is in front, the file kept for the first tick, and
 // the bar arrangement kept across starts (Shift held keeps the first-start arrangement).
 #include "base/tests/support/testFiles.hpp"
+#include "document/commands/comInt.hpp"
+#include "document/doc/morphek2Doc.hpp"
+#include "document/testing/testCommand.hpp"
+#include "platform/fileIo.hpp"
 #include "shell/app/config.hpp"
+#include "shell/app/options.hpp"
+#include "shell/app/progress.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/tests/editorFixture.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
+#include "shell/uveditor/dlgUVEditor.hpp"
 
 #include "classlib/docTemplate.hpp"
 #include "classlib/document.hpp"
@@ -291,4 +298,102 @@ TEST(EditorTexts, MenusAndStringsHoldTheirTextsAsTheyStand)
     EXPECT_STREQ(text, row.text) << (row.isMenu ? "menu item " : "string ") << row.id;
   }
   ::DestroyMenu(menu);
+}
+
+namespace
+{
+// A texture folder of thousands of small pictures, made once per run of the program.
+std::string ManyPicturesFolder()
+{
+  static std::string folder;
+  if (!folder.empty())
+    return folder;
+  folder = WindowsPath(TestFolder("close_during_scan"));
+  std::string picture = ReadFileBytes(TestDataPath("images/argb32.tga"));
+  for (int i = 0; i < 2500; ++i)
+    WriteWholeFile(Platform::NativePath((folder + "\\pic" + std::to_string(i) + ".tga").c_str()), picture);
+  return folder;
+}
+
+void SetTextureFolderOption(const std::string &folder)
+{
+  std::string value = folder + "\\";
+  ::RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(AppKey) + "\\CCONFIG").c_str(), OptionName(1002), REG_SZ,
+                    value.c_str(), DWORD(value.size() + 1));
+}
+} // namespace
+
+// The texture library scans its folder at every start and pumps messages meanwhile: a close
+// that arrives during the scan stops it and closes once the scan is out, so nothing writes
+// into the destroyed frame and bars.
+TEST_F(MainFrameTest, ACloseDuringTheTextureScanWaitsForTheScanAndLeavesTheHeapWhole)
+{
+  std::string folder = ManyPicturesFolder();
+  for (int round = 0; round < 3; ++round)
+  {
+    SetTextureFolderOption(folder);
+    // At start: the close is queued behind the frame's own rescan command, so it reaches
+    // the frame from inside the scan's message pump.
+    ASSERT_TRUE(_driver.Start()) << round;
+    GMainFrame->PostMessage(WM_CLOSE);
+    _driver.Pump();
+    EXPECT_EQ(theApp._mainWnd, nullptr) << round;
+    _driver.Stop();
+    EXPECT_TRUE(EditorTests::HeapIsWhole()) << round;
+
+    // Up and running: a rescan that meets a close comes back to a whole frame, with the
+    // folder listed, and the close follows.
+    CMainFrame &frame = Start();
+    HWND window = frame._hWnd, bar = frame._bars._textures._hWnd;
+    frame.PostMessage(WM_CLOSE);
+    frame._bars._textures.Rescan();
+    ASSERT_TRUE(::IsWindow(window)) << "the frame was destroyed under the scan, round " << round;
+    EXPECT_TRUE(::IsWindow(bar)) << round;
+    EXPECT_FALSE(frame._bars._textures.IsScanning());
+    EXPECT_EQ(frame._bars._textures.FolderLibrary().Count(), 2500) << "the stopped scan lists the whole folder";
+    _driver.Pump();
+    EXPECT_EQ(theApp._mainWnd, nullptr) << "the close came again after the scan, round " << round;
+    _driver.Stop();
+    EXPECT_TRUE(EditorTests::HeapIsWhole()) << round;
+  }
+}
+
+// The UV editor goes before the save question; the rest of the close shows "Exiting...".
+TEST_F(MainFrameTest, CloseDestroysTheUVEditorFirstAndShowsExiting)
+{
+  StartOnCube();
+  ASSERT_NE(GDocument, nullptr);
+  std::string question = "Object \"" + std::string(GDocument->GetPathName()) + "\" is not saved. Save now?";
+  auto uvWindow = [] {
+    DlgUVEditor *window = GetUVEditorWindow().Window();
+    return window ? window->_hWnd : HWND(nullptr);
+  };
+  _driver.Command(ID_TOOLS_UV_EDITOR);
+  HWND uv = uvWindow();
+  ASSERT_TRUE(::IsWindow(uv));
+  ASSERT_EQ(GComInt->BeginAction("Move"), 0);
+  ASSERT_EQ(GComInt->Execute(new CITestCommand(CITestCommand::MovePoints, 0, {1, 0, 0})), 0);
+
+  // Cancel keeps the editor, but the UV editor has gone already.
+  _answers.AnswerMessageBox(question.c_str(), IDCANCEL);
+  GMainFrame->PostMessage(WM_CLOSE);
+  _driver.Pump();
+  ASSERT_NE(theApp._mainWnd, nullptr) << "Cancel keeps the editor";
+  EXPECT_FALSE(::IsWindow(uv));
+  EXPECT_EQ(uvWindow(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_hWnd));
+
+  // Opened again and closed for real.
+  _driver.Command(ID_TOOLS_UV_EDITOR);
+  uv = uvWindow();
+  ASSERT_TRUE(::IsWindow(uv));
+  GVxProgress._message.clear();
+  _answers.AnswerMessageBox(question.c_str(), IDNO);
+  GMainFrame->PostMessage(WM_CLOSE);
+  _driver.Pump();
+  EXPECT_EQ(theApp._mainWnd, nullptr);
+  EXPECT_FALSE(::IsWindow(uv));
+  EXPECT_EQ(GVxProgress._message, "Exiting...");
+  _driver.Stop();
+  EXPECT_TRUE(EditorTests::HeapIsWhole());
 }

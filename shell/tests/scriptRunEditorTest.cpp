@@ -12,6 +12,7 @@
 #include "shell/res/resource.h"
 #include "shell/res/scriptConsole.h"
 #include "shell/script/dlgRunScript.hpp"
+#include "shell/script/scriptRun.hpp"
 #include "shell/script/scriptConsoleBar.hpp"
 #include "shell/script/scriptConfigKey_win.hpp"
 #include "shell/tests/editorFixture.hpp"
@@ -383,6 +384,70 @@ TEST_F(ScriptRunEditorTest, TheConsoleKeepsWithinItsLimitResendsLinesRefusesEnte
   EXPECT_EQ(available, 0u);
 }
 
+// Lines entered faster than the writers take the input lock: every line arrives, in the
+// order typed, once.
+TEST_F(ScriptRunEditorTest, LinesEnteredFasterThanTheWritersTakeThemAllArriveInOrderOnce)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_NE(input, nullptr);
+  console.SetScriptRunning(true);
+  // This thread holds the lock (Enter only tries it, and gets it again here), so no writer
+  // takes a line before all are entered.
+  ::EnterCriticalSection(&console.InputLock());
+  std::string expected;
+  for (int i = 0; i < 40; ++i)
+  {
+    std::string line = "line " + std::to_string(i);
+    TypeLine(console, line.c_str());
+    expected += line + "\r\n";
+  }
+  ::LeaveCriticalSection(&console.InputLock());
+  std::string got;
+  _driver.PumpUntil([&] {
+    DWORD available = 0;
+    if (::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available)
+    {
+      std::string chunk(available, '\0');
+      DWORD read = 0;
+      ::ReadFile(input, chunk.data(), available, &read, nullptr);
+      got.append(chunk.data(), read);
+    }
+    return got.size() >= expected.size();
+  }, 10000);
+  // Every writer has had its turn once the lock is free again; nothing more may follow.
+  ASSERT_TRUE(_driver.PumpUntil([&] {
+    if (!::TryEnterCriticalSection(&console.InputLock())) return false;
+    ::LeaveCriticalSection(&console.InputLock());
+    return true;
+  }, 5000));
+  DWORD extra = 0;
+  ::PeekNamedPipe(input, nullptr, 0, nullptr, &extra, nullptr);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(extra, 0u) << "no line is sent twice";
+  console.SetScriptRunning(false);
+}
+
+// The source-control walk's lines reach the script console as well as the log, from the
+// user-interface thread and from a script's worker.
+TEST_F(ScriptRunEditorTest, TheEditorsConsoleLinesReachTheScriptConsole)
+{
+  CScriptConsoleBar &console = GMainFrame->_console;
+  theApp.ConsoleWrite("(Get) Error: Proxy file P:\\a.p3d doesn't exist!\r\n");
+  EXPECT_NE(console.GetText().find("(Get) Error: Proxy file P:\\a.p3d doesn't exist!\r\n"), std::string::npos)
+    << console.GetText();
+  HANDLE worker = ::CreateThread(nullptr, 0, [](void *) -> DWORD {
+    theApp.ConsoleWrite("(Get) Error: Proxy file P:\\b.p3d doesn't exist!\r\n");
+    return 0;
+  }, nullptr, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_TRUE(_driver.PumpUntil([&] { return ::WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; }, 5000));
+  ::CloseHandle(worker);
+  EXPECT_TRUE(_driver.PumpUntil(
+    [&] { return console.GetText().find("P:\\b.p3d doesn't exist!") != std::string::npos; }, 5000))
+    << console.GetText();
+}
+
 TEST_F(ScriptRunEditorTest, TheConsoleIsToggledFromTheMenuAndItsFontIsKept)
 {
   CScriptConsoleBar &console = GMainFrame->_console;
@@ -527,6 +592,117 @@ TEST_F(ScriptRunEditorTest, WithTheScriptDebuggerDebugIsOfferedAndCancelOffersIt
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(RunWindow(), nullptr);
   EXPECT_EQ(Levels(), levels);
+}
+
+namespace
+{
+// The stand-in debugger as the library of the runs (option 1001 names its folder), with
+// its log and its settings for the test's length.
+class DebuggerStandIn
+{
+public:
+  DebuggerStandIn(const std::string &folder, std::vector<std::pair<const char *, std::string>> settings)
+  {
+    const char *stubs = std::getenv("VX_STUB_DLL_DIR");
+    EXPECT_NE(stubs, nullptr) << "VX_STUB_DLL_DIR names the stand-ins' folder";
+    std::string dlls = folder + "\\debugger";
+    ::CreateDirectoryA(dlls.c_str(), nullptr);
+    ::CopyFileA((std::string(stubs ? stubs : "") + "\\debvane-stub.dll").c_str(), (dlls + "\\Debvane.dll").c_str(),
+                FALSE);
+    GOptions->SetString(dlls.c_str(), 1001, false);
+    _log = folder + "\\debvane.log";
+    ::DeleteFileA(_log.c_str());
+    settings.emplace_back("VX_DEBVANE_LOG", _log);
+    for (auto &[name, value] : settings)
+    {
+      ::SetEnvironmentVariableA(name, value.c_str());
+      _names.push_back(name);
+    }
+  }
+  ~DebuggerStandIn()
+  {
+    for (const char *name : _names) ::SetEnvironmentVariableA(name, nullptr);
+  }
+  std::string Log() const { return EditorTests::ReadFile(_log); }
+
+private:
+  std::string _log;
+  std::vector<const char *> _names;
+};
+} // namespace
+
+// "Debug" while the script waits for input: the debugger is shown the line of the next
+// statement, then the assignment to a variable it watches (named in another case), and the
+// run goes on to its end.
+TEST_F(ScriptRunEditorTest, TheDebuggerStopsTheScriptAtItsLineAndSeesAWatchedVariable)
+{
+  DebuggerStandIn debugger(_folder, {{"VX_DEBVANE_WATCH", "_Count"}});
+  CScriptConsoleBar &console = GMainFrame->_console;
+  int32_t levels = Levels();
+  std::string script = Script("stepped.qzvxs", "_l = getLine openStandardIO;\n_count = 5;\naddLevel this;\n1");
+  int ticks = 0;
+  bool pressed = false, typed = false;
+  RunScript(script, [&](HWND window) {
+    if (!window || typed || ++ticks < 3) return;
+    if (!pressed)
+    {
+      ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+      pressed = true;
+      return;
+    }
+    TypeLine(console, "go on");
+    typed = true;
+  });
+  ASSERT_TRUE(typed);
+  std::string log = debugger.Log();
+  EXPECT_NE(log.find("stop|" + script + "|2\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("watch|_count|5|2\r\n"), std::string::npos) << log;
+  EXPECT_LT(log.find("stop|"), log.find("watch|")) << log;
+  EXPECT_EQ(Levels(), levels + 1) << "the run went on to its end and was applied";
+}
+
+// Cancel while the debugger holds the script at a line: the debugger's answer to run on
+// does not undo the Cancel, so the run ends and nothing is applied.
+TEST_F(ScriptRunEditorTest, CancelWhileTheDebuggerHoldsTheScriptStillEndsTheRun)
+{
+  std::string hold = "vx_debvane_hold_" + std::to_string(::GetCurrentProcessId());
+  HANDLE stopped = ::CreateEventA(nullptr, TRUE, FALSE, (hold + ".stopped").c_str());
+  HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, (hold + ".go").c_str());
+  ASSERT_TRUE(stopped && go);
+  DebuggerStandIn debugger(_folder, {{"VX_DEBVANE_HOLD", hold}});
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  struct Release
+  {
+    ScriptRunControl *control;
+    HANDLE go;
+  } release{nullptr, go};
+  HANDLE helper = nullptr;
+  _answers._asked.clear();
+  RunScript(Script("held.qzvxs", "halt;\n_a = 1;\naddLevel this;\n1"), [&](HWND window) {
+    if (!window || helper || ::WaitForSingleObject(stopped, 0) != WAIT_OBJECT_0) return;
+    auto *dialog = static_cast<DlgRunScript *>(CWnd::FromHandlePermanent(window));
+    ASSERT_NE(dialog, nullptr);
+    release.control = dialog->_control;
+    // The debugger lets the script go on only once Cancel has asked it to stop.
+    helper = ::CreateThread(nullptr, 0, [](void *p) -> DWORD {
+      auto *r = static_cast<Release *>(p);
+      for (int i = 0; i < 3000 && r->control->GetRunMode() != ScriptDebuggerBase::ModeAbort; ++i) ::Sleep(10);
+      ::SetEvent(r->go);
+      return 0;
+    }, &release, 0, nullptr);
+    ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_NE(helper, nullptr) << "the debugger stopped the script after halt";
+  ::WaitForSingleObject(helper, 30000);
+  ::CloseHandle(helper);
+  EXPECT_NE(debugger.Log().find("stop|"), std::string::npos);
+  EXPECT_TRUE(_answers._asked.empty()) << "the script ended within Cancel's wait";
+  EXPECT_EQ(RunWindow(), nullptr);
+  EXPECT_EQ(Levels(), levels);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  ::CloseHandle(stopped);
+  ::CloseHandle(go);
 }
 
 TEST_F(ScriptRunEditorTest, UnlockConsoleShowsTheConsoleAndAFloatingConsoleAloneTakesInput)

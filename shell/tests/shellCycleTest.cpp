@@ -23,17 +23,7 @@
 
 namespace
 {
-// The heap is walked and its blocks reused many times over: a damaged free list faults
-// or fails the check here rather than at some later exit.
-bool HeapIsWhole()
-{
-  std::vector<void *> blocks;
-  for (int i = 0; i < 2000; ++i)
-    blocks.push_back(::HeapAlloc(::GetProcessHeap(), 0, size_t(16 + i % 300)));
-  for (void *block : blocks)
-    ::HeapFree(::GetProcessHeap(), 0, block);
-  return ::HeapValidate(::GetProcessHeap(), 0, nullptr) != FALSE;
-}
+using EditorTests::HeapIsWhole;
 
 // A class-library thread that makes a window with an owner and a temporary wrapper, as
 // the busy watchdog does, and ends.

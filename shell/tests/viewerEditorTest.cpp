@@ -574,3 +574,47 @@ TEST_F(ViewerEditorTest, AScriptsAnimationControllerReachesTheViewerAndFailsWith
   call(none);
   EXPECT_NE(none.code, 0) << "no viewer: the script function throws [\"ExternalViewerError\", code]";
 }
+
+// The switch key: from the editor to the viewer's window and back, and held while either is
+// in front.
+TEST_F(ViewerEditorTest, TheSwitchKeyTakesTheUserToTheViewerAndBack)
+{
+  CMainFrame &frame = StartWithStub("");
+  HWND viewer = frame._viewerControl._viewer.ViewerWindow();
+  ASSERT_NE(viewer, nullptr);
+  ::SetForegroundWindow(frame._hWnd);
+  Tick();
+  ASSERT_EQ(::GetForegroundWindow(), frame._hWnd);
+  EXPECT_TRUE(frame._hotKeyRegistered);
+
+  // The key while the editor is in front brings the viewer up.
+  frame.SendMessage(WM_HOTKEY, CMainFrame::HotKeyId, MAKELPARAM(0, VK_OEM_3));
+  EXPECT_TRUE(_driver.PumpUntil([&] { return ::GetForegroundWindow() == viewer; }, 5000))
+    << "the viewer's window is in front";
+  EXPECT_EQ(frame._viewerControl._viewer.IsForeground(), Ok);
+  // A picture of the screen with the viewer in front of the editor.
+  _driver.Pump();
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(SaveScreenShot(screen, "switch_key_viewer.bmp"));
+  Tick();
+  EXPECT_TRUE(frame._hotKeyRegistered) << "the viewer in front keeps the key";
+
+  // Pressed again (in the viewer), it goes back to the editor.
+  frame.SendMessage(WM_HOTKEY, CMainFrame::HotKeyId, MAKELPARAM(0, VK_OEM_3));
+  EXPECT_TRUE(_driver.PumpUntil([&] { return ::GetForegroundWindow() == frame._hWnd; }, 5000))
+    << "the editor is in front again";
+  EXPECT_NE(frame._viewerControl._viewer.IsForeground(), Ok);
+}
+
+// A change that waits while no viewer is connected lights 3 and is not kept waiting.
+TEST_F(ViewerEditorTest, AWaitingChangeWithoutAViewerLightsThreeAndIsDropped)
+{
+  SetOption(1010, "1");
+  CMainFrame &frame = StartAndTick();
+  ASSERT_FALSE(frame._viewerControl.IsConnected());
+  frame._splitter._statusLight.SetState(0);
+  GDocument->RequestViewerUpdate();
+  Tick();
+  EXPECT_EQ(frame._splitter._statusLight.GetState(), 3);
+  EXPECT_FALSE(GDocument->IsViewerUpdatePending());
+}

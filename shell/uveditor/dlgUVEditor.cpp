@@ -462,11 +462,18 @@ void DlgUVEditor::RunCommand(UINT id)
     SetDocument(_document);
     break;
   case ID_UV_COPY:
-    session.Copy();
-    break;
   case ID_UV_CUT:
-    session.Cut();
+  {
+    const char *failure = nullptr;
+    if (id == ID_UV_COPY)
+      session.Copy(&failure);
+    else
+      session.Cut(&failure);
+    // Nothing changed; the user learns which step of the clipboard failed.
+    if (failure)
+      ShowMessageBox(failure, MB_OK | MB_ICONEXCLAMATION, nullptr, _hWnd);
     break;
+  }
   case ID_UV_PASTE:
     session.Paste();
     break;
@@ -820,6 +827,12 @@ void UVEditorWindow::Open(DocumentCore *document)
 void UVEditorWindow::Refresh(DocumentCore *document)
 {
   if (_window && _window->_hWnd) _window->SetDocument(document);
+}
+
+void UVEditorWindow::Destroy()
+{
+  // The window's own end deletes it and forgets it here.
+  if (_window && _window->_hWnd) _window->DestroyWindow();
 }
 
 UVEditorWindow &GetUVEditorWindow()

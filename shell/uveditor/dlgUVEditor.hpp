@@ -139,6 +139,7 @@ class UVEditorWindow final : public IUVEditorWindow
 public:
   void Open(DocumentCore *document) override;
   void Refresh(DocumentCore *document) override;
+  void Destroy() override;
   // The window of this opening, null while none is open.
   DlgUVEditor *Window() const { return _window; }
   void Forget(DlgUVEditor *window)

@@ -9,10 +9,21 @@ uint32_t UVClipboardFormat()
   return format;
 }
 
-bool CopyUVRecords(const UVRecords &records)
+Platform::ClipboardPut CopyUVRecords(const UVRecords &records)
 {
   std::vector<uint8_t> block = MakeUVClipboardBlock(records);
-  return Platform::PutClipboardBlock(UVClipboardFormat(), block.data(), block.size());
+  return Platform::PutClipboardBlockStep(UVClipboardFormat(), block.data(), block.size());
+}
+
+const char *UVCopyFailureText(Platform::ClipboardPut step)
+{
+  switch (step)
+  {
+  case Platform::ClipboardPut::OpenFailed: return "OpenClipboard failed";
+  case Platform::ClipboardPut::EmptyFailed: return "EmptyClipboard failed";
+  case Platform::ClipboardPut::SetFailed: return "SetClipboardData failed";
+  default: return nullptr;
+  }
 }
 
 bool UVPasteAvailable() { return Platform::ClipboardHasFormat(UVClipboardFormat()); }

@@ -8,8 +8,13 @@
 
 // The format's id, registered on first use.
 uint32_t UVClipboardFormat();
-// Puts the records with a non-zero mask on the clipboard; false when it refused the block.
-bool CopyUVRecords(const UVRecords &records);
+#include "platform/clipboard.hpp"
+
+// Puts the records with a non-zero mask on the clipboard: where it stopped.
+Platform::ClipboardPut CopyUVRecords(const UVRecords &records);
+// The message of a failed step ("OpenClipboard failed", "EmptyClipboard failed",
+// "SetClipboardData failed"); null for Done.
+const char *UVCopyFailureText(Platform::ClipboardPut step);
 // Whether the clipboard offers the format (Paste's enabling).
 bool UVPasteAvailable();
 // The clipboard's records that can land on a level of faceCount faces (ReadUVClipboardBlock's

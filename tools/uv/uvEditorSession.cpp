@@ -101,15 +101,18 @@ void UVEditorSession::Delete()
   _view.Break();
 }
 
-bool UVEditorSession::Copy()
+bool UVEditorSession::Copy(const char **failure)
 {
+  if (failure) *failure = nullptr;
   if (!SomeVertexSelected()) return false;
-  return CopyUVRecords(_view.records);
+  Platform::ClipboardPut step = CopyUVRecords(_view.records);
+  if (failure) *failure = UVCopyFailureText(step);
+  return step == Platform::ClipboardPut::Done;
 }
 
-void UVEditorSession::Cut()
+void UVEditorSession::Cut(const char **failure)
 {
-  if (Copy()) Delete();
+  if (Copy(failure)) Delete();
 }
 
 void UVEditorSession::Paste()

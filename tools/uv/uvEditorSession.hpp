@@ -54,9 +54,11 @@ public:
   void Align(int32_t variant);
   void SnapToNearPoint();
   void Delete();
-  // False when the clipboard refused the block.
-  bool Copy();
-  void Cut();
+  // False when nothing is selected or the clipboard failed; then failure, when given, is
+  // the failed step's message (null when nothing was selected).
+  bool Copy(const char **failure = nullptr);
+  // Copy, then Delete only when the copy succeeded.
+  void Cut(const char **failure = nullptr);
   void Paste();
   void SelectionToUV(const G3dMatrix &viewTransform);
   void GetSelectionFromObject();

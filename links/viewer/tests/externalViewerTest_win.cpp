@@ -425,3 +425,45 @@ TEST_F(ExternalViewerTest, AModelLengthPastTheSectionIsRefusedAndTheNextUpdateAr
   EXPECT_TRUE(WaitForText(log, "level 0 res=0 points=8 faces=6")) << ReadText(log);
 }
 } // namespace
+
+// An update the viewer holds longer than the clean-up waits for the working thread: the
+// clean-up returns, the link may even be deleted, and the thread still finds its section,
+// mutexes and shared part open until it ends by itself.
+TEST_F(ExternalViewerTest, AThreadThatOutlivesTheCleanUpsWaitKeepsWhatItUses)
+{
+  std::string eventName = "vx_viewer_hold_" + std::to_string(GetCurrentProcessId());
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(release, nullptr);
+  Command("-holdupdate=" + eventName);
+  ExternalViewerConfig heldConfig = config;
+  // Bringing the viewer to the top after the update waits for the held viewer.
+  heldConfig.displayFlags |= BringToTop | StartNewInstance;
+  auto *held = new ExternalViewer;
+  held->SetConfig(&heldConfig);
+  ASSERT_EQ(held->Start(), Ok);
+  LODObject model = Cube();
+  ASSERT_EQ(held->Update(model, "held", 5000), Ok);
+  ASSERT_TRUE(WaitForText(log, "holding the update", 15000)) << ReadText(log);
+  HANDLE section = held->SectionHandle();
+  ASSERT_NE(section, nullptr);
+  HANDLE thread = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), held->ThreadHandle(), GetCurrentProcess(), &thread, SYNCHRONIZE,
+                              FALSE, 0));
+
+  // The viewer is still held: the clean-up's bounded wait ends with the thread running.
+  EXPECT_EQ(held->Stop(), Ok);
+  ASSERT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT) << "the held viewer keeps the working thread busy";
+  DWORD flags = 0;
+  EXPECT_TRUE(GetHandleInformation(section, &flags)) << "the section was closed under the running thread";
+  EXPECT_EQ(held->SectionHandle(), nullptr) << "the link goes on without the thread's objects";
+  delete held;
+
+  // Released, the viewer takes the update and the thread ends by itself, touching nothing
+  // of the deleted link.
+  SetEvent(release);
+  EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(WaitForText(log, "update released"));
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+  CloseHandle(thread);
+  CloseHandle(release);
+}

@@ -368,6 +368,42 @@ TEST_F(UVEditorAppTest, CopiesInOneSetPastesInTheOtherAndUnwrapsAfterDelete)
   EXPECT_NEAR(LevelUV(1, 0, 2).u - LevelUV(1, 0, 0).u, 0.25f, 1e-4f);
 }
 
+// A clipboard held by another window cannot be opened: Copy says so; the other two steps'
+// failures are told by their own messages, and Cut then keeps the faces.
+TEST_F(UVEditorAppTest, CopyTellsWhichStepOfTheClipboardFailed)
+{
+  DlgUVEditor &w = Open();
+  ASSERT_NE(w._hWnd, nullptr);
+  Send(w, ID_UV_SELECT_ALL);
+  size_t shown = w.View().State().records.size();
+  HWND holder = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(::OpenClipboard(holder));
+  _answers._asked.clear();
+  Send(w, ID_UV_COPY);
+  ::CloseClipboard();
+  ::DestroyWindow(holder);
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0], "OpenClipboard failed");
+
+  const std::pair<Platform::ClipboardPut, const char *> cases[] = {
+    {Platform::ClipboardPut::EmptyFailed, "EmptyClipboard failed"},
+    {Platform::ClipboardPut::SetFailed, "SetClipboardData failed"},
+  };
+  for (const auto &[step, text] : cases)
+  {
+    _answers._asked.clear();
+    Platform::FailNextClipboardPut(step);
+    Send(w, ID_UV_CUT);
+    ASSERT_EQ(_answers._asked.size(), 1u) << text;
+    EXPECT_EQ(_answers._asked[0], text);
+    EXPECT_EQ(w.View().State().records.size(), shown) << "a failed Cut deletes nothing";
+  }
+  _answers._asked.clear();
+  Send(w, ID_UV_COPY);
+  EXPECT_TRUE(_answers._asked.empty());
+  EXPECT_TRUE(UVPasteAvailable());
+}
+
 TEST_F(UVEditorAppTest, CtrlAddsAFilterNameAndTheLayoutIsExported)
 {
   DlgUVEditor &w = Open();

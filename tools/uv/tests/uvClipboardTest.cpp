@@ -11,7 +11,7 @@
 TEST(UVClipboard, CopyThenPasteOnASmallerLevel)
 {
   UVRecords records = {UVSquare(0, 0, 0, 1, 15), UVSquare(1, 1, 0, 1, 0), UVSquare(2, 2, 0, 1, 6), UVSquare(7, 3, 0, 1, 15)};
-  ASSERT_TRUE(CopyUVRecords(records));
+  ASSERT_EQ(CopyUVRecords(records), Platform::ClipboardPut::Done);
   EXPECT_TRUE(UVPasteAvailable());
   UVRecords pasted;
   ASSERT_TRUE(PasteUVRecords(5, pasted));

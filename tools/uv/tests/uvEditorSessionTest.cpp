@@ -83,6 +83,35 @@ TEST_F(UVEditorSessionTest, VertexEditsStoreEachTouchedRecordOnce)
   EXPECT_EQ(interp.GetStepCount(), 1);
 }
 
+// A clipboard that cannot be opened, emptied or written: Copy says which step failed and
+// Cut deletes nothing.
+TEST_F(UVEditorSessionTest, ClipboardFailuresNameTheirStepAndCutKeepsTheFaces)
+{
+  const std::pair<Platform::ClipboardPut, const char *> cases[] = {
+    {Platform::ClipboardPut::OpenFailed, "OpenClipboard failed"},
+    {Platform::ClipboardPut::EmptyFailed, "EmptyClipboard failed"},
+    {Platform::ClipboardPut::SetFailed, "SetClipboardData failed"},
+  };
+  view.records[2].selMask = 15;
+  size_t loaded = view.records.size();
+  for (const auto &[step, text] : cases)
+  {
+    const char *failure = nullptr;
+    Platform::FailNextClipboardPut(step);
+    EXPECT_FALSE(session.Copy(&failure)) << text;
+    ASSERT_NE(failure, nullptr) << text;
+    EXPECT_STREQ(failure, text);
+    Platform::FailNextClipboardPut(step);
+    session.Cut(&failure);
+    EXPECT_STREQ(failure, text);
+    EXPECT_EQ(view.records.size(), loaded) << "a failed Cut deletes nothing: " << text;
+    EXPECT_EQ(interp.GetStepCount(), 0) << text;
+  }
+  const char *failure = "untouched";
+  EXPECT_TRUE(session.Copy(&failure));
+  EXPECT_EQ(failure, nullptr);
+}
+
 TEST_F(UVEditorSessionTest, CopyOnOneLevelPasteOnAnother)
 {
   view.records[2].selMask = 15;
