@@ -326,8 +326,8 @@ void MoveMouseTo(POINT at)
 
 // Each button tells what it does: its tip (the tip part of its command's string, else the
 // command's menu text without "&" and short-cut) and its prompt in the status bar while
-// the mouse is over it; so does the document-state bar.
-TEST_F(FrameWindowTest, ButtonsAndTheDocumentStateBarShowTheirTipsAndPrompts)
+// the mouse is over it.
+TEST_F(FrameWindowTest, ButtonsShowTheirTipsAndPrompts)
 {
   CMainFrame &frame = StartInFourViews();
   ::SetForegroundWindow(frame._hWnd);
@@ -340,7 +340,6 @@ TEST_F(FrameWindowTest, ButtonsAndTheDocumentStateBarShowTheirTipsAndPrompts)
     ::ClientToScreen(bar._hWnd, &centre);
     return centre;
   };
-  RECT saved = BarScreenRect(::GetDlgItem(frame._documentState._hWnd, IDC_DOC_SAVED));
   struct Case
   {
     const char *what;
@@ -353,7 +352,6 @@ TEST_F(FrameWindowTest, ButtonsAndTheDocumentStateBarShowTheirTipsAndPrompts)
     // Greyed while nothing is selected: the tip only (a greyed button is never hot).
     {"local axis (its string)", buttonCentre(frame._editToolBar, ID_FRAME_LOCAL_AXIS_POPUP), "Local axis", nullptr},
   };
-  (void)saved;
   RECT away = BarScreenRect(frame._splitter.GetPane(0, 0)->_hWnd);
   POINT rest = {(away.left + away.right) / 2, (away.top + away.bottom) / 2};
   bool shot = false;
