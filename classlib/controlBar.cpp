@@ -86,6 +86,34 @@ CString CControlBar::GetCommandPrompt(UINT id, bool tip)
   return CString(std::string(all, newline).c_str());
 }
 
+CString CControlBar::MenuCommandText(HMENU menu, UINT id)
+{
+  char text[256] = {};
+  if (!menu || !id || ::GetMenuStringA(menu, id, text, int(sizeof text), MF_BYCOMMAND) <= 0)
+    return CString();
+  std::string plain;
+  for (const char *at = text; *at && *at != '\t'; ++at)
+  {
+    // "&&" stands for one "&"; a single one marks the access key.
+    if (*at == '&')
+    {
+      if (at[1] != '&')
+        continue;
+      ++at;
+    }
+    plain += *at;
+  }
+  return CString(plain.c_str());
+}
+
+CString CControlBar::GetElementText(UINT id, bool tip) const
+{
+  CString part = GetCommandPrompt(id, tip);
+  if (!part.IsEmpty())
+    return part;
+  return _frame && _frame->_hWnd ? MenuCommandText(_frame->GetMenu(), id) : CString();
+}
+
 HWND CControlBar::AddControlTips()
 {
   if (_tips || !_hWnd || !(_barStyle & (kBarTooltips | kBarFlyBy)))
@@ -98,6 +126,12 @@ HWND CControlBar::AddControlTips()
   // The texts are asked for when a tip shows, so string changes need no new tools.
   for (HWND child = ::GetWindow(_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
   {
+    // A picture or label lets the mouse through to the bar unless it notifies; then its
+    // tip would never show. Only those with a text of their own are made to notify.
+    char className[16] = {};
+    ::GetClassNameA(child, className, int(sizeof className));
+    if (lstrcmpiA(className, "Static") == 0 && !GetElementText(UINT(::GetDlgCtrlID(child)), true).IsEmpty())
+      ::SetWindowLongPtrA(child, GWL_STYLE, ::GetWindowLongPtrA(child, GWL_STYLE) | SS_NOTIFY);
     TOOLINFOA tool = {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -120,7 +154,7 @@ bool CControlBar::OnTipNotify(NMHDR *header, LRESULT *result)
   {
   case TTN_GETDISPINFOA:
   {
-    _tipText = (_barStyle & kBarTooltips) ? GetCommandPrompt(id, true) : CString();
+    _tipText = (_barStyle & kBarTooltips) ? GetElementText(id, true) : CString();
     auto *info = reinterpret_cast<NMTTDISPINFOA *>(header);
     info->lpszText = const_cast<char *>(static_cast<const char *>(_tipText));
     return true;
@@ -128,7 +162,7 @@ bool CControlBar::OnTipNotify(NMHDR *header, LRESULT *result)
   case TTN_GETDISPINFOW:
   {
     auto *info = reinterpret_cast<NMTTDISPINFOW *>(header);
-    CString tip = (_barStyle & kBarTooltips) ? GetCommandPrompt(id, true) : CString();
+    CString tip = (_barStyle & kBarTooltips) ? GetElementText(id, true) : CString();
     ::MultiByteToWideChar(CP_ACP, 0, tip, -1, info->szText, int(sizeof info->szText / sizeof info->szText[0]));
     info->lpszText = info->szText;
     return true;
@@ -136,17 +170,17 @@ bool CControlBar::OnTipNotify(NMHDR *header, LRESULT *result)
   case TTN_SHOW:
     if ((_barStyle & kBarFlyBy) && _frame)
     {
-      CString prompt = GetCommandPrompt(id, false);
+      CString prompt = GetElementText(id, false);
       if (!prompt.IsEmpty())
       {
-        _frame->SetMessageText(prompt);
+        _frame->ShowPrompt(prompt);
         _flyByShown = true;
       }
     }
     return true;
   case TTN_POP:
     if (_flyByShown && _frame)
-      _frame->SetMessageText(kIdsIdleMessage);
+      _frame->EndPrompt();
     _flyByShown = false;
     return true;
   default:

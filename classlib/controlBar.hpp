@@ -103,6 +103,13 @@ public:
   // The prompt (fly-by, before the line break) or tip (after it) part of the string of a
   // command or control id; empty when it has none.
   static CString GetCommandPrompt(UINT id, bool tip);
+  // The bar's text of an element: the part of the id's string as above; where the string
+  // has no such part, the text of the frame's menu item of that id, without its "&"
+  // marks and its short-cut.
+  CString GetElementText(UINT id, bool tip) const;
+  // The text of the menu's item of that command, searched through its submenus, without
+  // "&" marks and short-cut; empty when the menu has no such item.
+  static CString MenuCommandText(HMENU menu, UINT id);
   // Gives each child control of the bar a tool tip and a fly-by prompt from the string of
   // its id, as the bar's styles ask (dialog bars do it on idle). The tip window, or null.
   HWND AddControlTips();

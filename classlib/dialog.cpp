@@ -2,8 +2,52 @@
 // on deactivation and the anchored layout of resizable dialogs.
 #include "classlib/dialog.hpp"
 
+#include <algorithm>
+
 #include "classlib/dataExchange.hpp"
 #include "classlib/testSeams.hpp"
+#include "classlib/thread.hpp"
+
+namespace
+{
+// The window a modal dialog belongs to: the top-level window of the parent given, else
+// the active window of the thread, else the thread's main window; disabled windows and
+// hidden ones do not own a dialog.
+HWND ModalOwner(HWND parent)
+{
+  HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : ::GetActiveWindow();
+  if (!owner || !::IsWindowVisible(owner))
+  {
+    CWinThread *thread = CWinThread::GetCurrent();
+    HWND main = thread && thread->_mainWnd ? thread->_mainWnd->_hWnd : nullptr;
+    if (main && ::IsWindowVisible(main))
+      owner = main;
+  }
+  return owner;
+}
+
+// Centres the dialog over its owner (over the screen's work area without a visible one),
+// kept on the work area of the owner's monitor.
+void CentreOverOwner(HWND dialog)
+{
+  RECT window;
+  ::GetWindowRect(dialog, &window);
+  HWND owner = ::GetWindow(dialog, GW_OWNER);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoA(::MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT area = monitor.rcWork;
+  RECT over = area;
+  if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner))
+    ::GetWindowRect(owner, &over);
+  int width = window.right - window.left, height = window.bottom - window.top;
+  int x = over.left + ((over.right - over.left) - width) / 2;
+  int y = over.top + ((over.bottom - over.top) - height) / 2;
+  x = std::max(int(area.left), std::min(x, int(area.right) - width));
+  y = std::max(int(area.top), std::min(y, int(area.bottom) - height));
+  ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+} // namespace
 
 VX_MESSAGES(CDialog, CWnd, MessageEntry{})
 
@@ -24,7 +68,7 @@ INT_PTR CDialog::DoModal()
     if (!GScriptedAnswers->_showUnscriptedDialogs)
       return 0;
   }
-  HWND parent = _parent ? _parent->_hWnd : ::GetActiveWindow();
+  HWND parent = ModalOwner(_parent ? _parent->_hWnd : nullptr);
   _modal = true;
   _ending = false;
   INT_PTR result = RunDialog(_memoryTemplate ? nullptr : MAKEINTRESOURCEA(_templateId), _memoryTemplate, parent, true);
@@ -161,8 +205,12 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *resu
   {
   case WM_INITDIALOG:
   {
+    // A modal dialog opens over the window it belongs to, unless the caller placed it;
+    // OnInitDialog may still place it elsewhere.
     if (_hasPosition)
       ::SetWindowPos(_hWnd, nullptr, _position.x, _position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else if (_modal && !(::GetWindowLongPtrA(_hWnd, GWL_STYLE) & WS_CHILD))
+      CentreOverOwner(_hWnd);
     RECT client;
     ::GetClientRect(_hWnd, &client);
     _startClient = {client.right, client.bottom};

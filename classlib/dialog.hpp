@@ -3,6 +3,10 @@
 // any value, e.g. 1263) or modeless (Create, then DestroyWindow or OnCancel), from a
 // template of the resources or one built in memory (DialogTemplate).
 //
+// A modal dialog belongs to the top-level window of its parent (without one, to the
+// active window or the program's main window) and opens centred over it, unless the
+// caller placed it (SetInitialPosition).
+//
 // A derived dialog sets its controls in OnInitDialog (after the base, which fills them
 // from its members through DoDataExchange), reads them back in OnOK (UpdateData), and
 // binds its controls' notifications through its message map. A caller may place the

@@ -11,6 +11,20 @@ namespace
 constexpr DockSide kSides[4] = {DockSide::Top, DockSide::Bottom, DockSide::Left, DockSide::Right};
 // How far into the client area a drag still docks to an empty side.
 constexpr int kDropBand = 16;
+
+// Puts a bar at its place in the frame's client area. A bar that moves is painted anew at
+// its place: the system would copy its old picture, which is gone when the frame's surface
+// was made again (a maximized or larger frame), leaving the bar blank.
+void PlaceBar(HWND bar, int x, int y, int cx, int cy)
+{
+  RECT now;
+  ::GetWindowRect(bar, &now);
+  ::MapWindowPoints(nullptr, ::GetParent(bar), reinterpret_cast<POINT *>(&now), 2);
+  if (now.left == x && now.top == y && now.right - now.left == cx && now.bottom - now.top == cy)
+    return;
+  ::SetWindowPos(bar, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
 } // namespace
 
 CDockSite::~CDockSite()
@@ -264,6 +278,25 @@ void CDockSite::LayOutSide(DockSide which, RECT &client)
   {
     std::vector<Placed> &bars = placed[r];
     auto extent = [horizontal](const Placed &p) { return int(horizontal ? p.size.cx : p.size.cy); };
+    // Bars that do not fit the row together share its length by their sizes, so that none
+    // ends outside the frame; each keeps a little of its own.
+    int needed = 0;
+    for (const Placed &p : bars)
+      needed += extent(p);
+    if (needed > length && length > 0)
+    {
+      int smallest = std::max(1, std::min(24, length / int(bars.size())));
+      int left = length;
+      for (size_t i = 0; i < bars.size(); ++i)
+      {
+        int share = int((long long)(extent(bars[i])) * length / needed);
+        // What the later bars need at least stays for them.
+        share = std::clamp(share, smallest, std::max(smallest, left - smallest * int(bars.size() - i - 1)));
+        (horizontal ? bars[i].size.cx : bars[i].size.cy) = share;
+        bars[i].at = length - left;
+        left -= share;
+      }
+    }
     // Pushed on by the bar before, pulled back from the row's end, never before the
     // row's start or over the bar before.
     int cursor = 0;
@@ -284,9 +317,9 @@ void CDockSite::LayOutSide(DockSide which, RECT &client)
       p.at = std::max(p.at, cursor);
       cursor = p.at + extent(p);
       if (horizontal)
-        ::MoveWindow(p.bar->_hWnd, origin + p.at, across, p.size.cx, p.size.cy, TRUE);
+        PlaceBar(p.bar->_hWnd, origin + p.at, across, p.size.cx, p.size.cy);
       else
-        ::MoveWindow(p.bar->_hWnd, across, origin + p.at, p.size.cx, p.size.cy, TRUE);
+        PlaceBar(p.bar->_hWnd, across, origin + p.at, p.size.cx, p.size.cy);
     }
     RECT &rect = area.rows[r].rect;
     if (horizontal)
@@ -321,22 +354,22 @@ void CDockSite::RecalcLayout(RECT &client)
     int width = client.right - client.left, height = client.bottom - client.top;
     if (align & kBarAlignBottom)
     {
-      ::MoveWindow(bar->_hWnd, client.left, client.bottom - size.cy, width, size.cy, TRUE);
+      PlaceBar(bar->_hWnd, client.left, client.bottom - size.cy, width, size.cy);
       client.bottom -= size.cy;
     }
     else if (horizontal)
     {
-      ::MoveWindow(bar->_hWnd, client.left, client.top, width, size.cy, TRUE);
+      PlaceBar(bar->_hWnd, client.left, client.top, width, size.cy);
       client.top += size.cy;
     }
     else if (align & kBarAlignLeft)
     {
-      ::MoveWindow(bar->_hWnd, client.left, client.top, size.cx, height, TRUE);
+      PlaceBar(bar->_hWnd, client.left, client.top, size.cx, height);
       client.left += size.cx;
     }
     else
     {
-      ::MoveWindow(bar->_hWnd, client.right - size.cx, client.top, size.cx, height, TRUE);
+      PlaceBar(bar->_hWnd, client.right - size.cx, client.top, size.cx, height);
       client.right -= size.cx;
     }
   }

@@ -52,7 +52,9 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd *parent, CCreateCon
                                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
                                              LoadIconResource(resourceId));
   HMENU menu = LoadMenuResource(resourceId);
-  if (!CreateEx(0, windowClass, _frameTitle, style, _createRect, parent, 0, context))
+  // The frame's background is never painted over its bars and views: an area a bar
+  // leaves is painted by what takes it.
+  if (!CreateEx(0, windowClass, _frameTitle, style | WS_CLIPCHILDREN, _createRect, parent, 0, context))
   {
     if (menu)
       ::DestroyMenu(menu);
@@ -207,7 +209,18 @@ void CFrameWnd::RecalcLayout()
     bottom -= rect.bottom - rect.top;
   }
   if (HWND pane = ::GetDlgItem(_hWnd, int(kIdPaneFirst)))
-    ::MoveWindow(pane, left, top, width, std::max(0, bottom - top), TRUE);
+  {
+    RECT now;
+    ::GetWindowRect(pane, &now);
+    ::MapWindowPoints(nullptr, _hWnd, reinterpret_cast<POINT *>(&now), 2);
+    int height = std::max(0, bottom - top);
+    // A client that moves or changes its size is painted anew, its views with it.
+    if (now.left != left || now.top != top || now.right - now.left != width || now.bottom - now.top != height)
+    {
+      ::SetWindowPos(pane, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+      ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+  }
 }
 
 void CFrameWnd::DockControlBar(CControlBar *bar, DockSide side)
@@ -237,6 +250,8 @@ void CFrameWnd::ShowControlBar(CControlBar *bar, BOOL show, BOOL delay)
     _layoutPending = true;
   else
     RecalcLayout();
+  // What the bar covered or uncovered is painted anew, wherever the layout moved it.
+  ::RedrawWindow(_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 BOOL CFrameWnd::SaveBarState(const char *section) const
@@ -294,6 +309,20 @@ void CFrameWnd::SetMessageText(UINT stringId)
   if (text.IsEmpty() && stringId == kIdsIdleMessage)
     text = "Ready";
   SetMessageText(text);
+}
+
+void CFrameWnd::ShowPrompt(const char *prompt)
+{
+  SetMessageText(prompt);
+  _promptShown = true;
+}
+
+void CFrameWnd::EndPrompt()
+{
+  if (!_promptShown)
+    return;
+  _promptShown = false;
+  SetMessageText(kIdsIdleMessage);
 }
 
 CString CFrameWnd::GetMessageText() const

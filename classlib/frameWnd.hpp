@@ -72,6 +72,11 @@ public:
   void SetMessageText(const char *text);
   void SetMessageText(UINT stringId);
   CString GetMessageText() const;
+  // The fly-by prompt of a bar's element under the mouse: shown in the message pane, which
+  // the idle update leaves alone until the prompt ends and the idle message returns.
+  void ShowPrompt(const char *prompt);
+  void EndPrompt();
+  bool IsPromptShown() const { return _promptShown; }
 
   // Bars that are updated on idle: plain tool-bar controls by button against the frame's
   // routing; dialog bars by control against the bar's own OnCmdMsg (which may route on to
@@ -132,4 +137,5 @@ private:
   CString _messageText;
   CDockSite _dockSite;
   bool _layoutPending = false;
+  bool _promptShown = false;
 };

@@ -123,6 +123,7 @@ BOOL CSplitterWnd::AddLine(bool row, int before)
     context._currentDoc = document;
   count = 2;
   (row ? _rowHeight : _columnWidth) = before;
+  (row ? _rowShare : _columnShare) = double(before) / double(length);
   for (int other = 0; other < others; ++other)
   {
     int r = row ? 1 : other, c = row ? other : 1;
@@ -173,7 +174,14 @@ void CSplitterWnd::RecalcLayout()
   GetClientRect(&client);
   RECT inside = InsideRect();
   int width = inside.right - inside.left, height = inside.bottom - inside.top;
-  // Row 0 and column 0 keep their size while the other keeps at least the minimum.
+  // A splitter of another size gives row 0 and column 0 their shares of it again; the
+  // other row and column keep at least the minimum.
+  if (_rows == 2 && height != _laidOut.cy && height > 0)
+    _rowHeight = int(_rowShare * height + 0.5);
+  if (_columns == 2 && width != _laidOut.cx && width > 0)
+    _columnWidth = int(_columnShare * width + 0.5);
+  if (width > 0 && height > 0)
+    _laidOut = {width, height};
   if (_rows == 2)
     _rowHeight = std::max(0, std::min(_rowHeight, height - kBarSize - int(_minPane.cy)));
   if (_columns == 2)
@@ -256,7 +264,20 @@ void CSplitterWnd::OnMouseMove(UINT, POINT point)
   if (_tracking == Hit::ColumnBar || _tracking == Hit::BothBars)
     _columnWidth = std::max(0, int(point.x - inside.left));
   if (_tracking != Hit::RowBox && _tracking != Hit::ColumnBox)
+  {
+    KeepShares();
     RecalcLayout();
+  }
+}
+
+void CSplitterWnd::KeepShares()
+{
+  RECT inside = InsideRect();
+  int width = inside.right - inside.left, height = inside.bottom - inside.top;
+  if (height > 0)
+    _rowShare = double(_rowHeight) / double(height);
+  if (width > 0)
+    _columnShare = double(_columnWidth) / double(width);
 }
 
 void CSplitterWnd::OnLButtonUp(UINT, POINT point)

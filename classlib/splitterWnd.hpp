@@ -76,6 +76,14 @@ private:
   int _rows = 1, _columns = 1;
   int _rowHeight = 0;   // height of row 0 while there are two
   int _columnWidth = 0; // width of column 0 while there are two
+  // The share of the panes' height (width) that row 0 (column 0) takes, as the user last
+  // set it: a larger or smaller splitter keeps it, so a maximized and restored frame
+  // shows its views as before.
+  double _rowShare = 0.5;
+  double _columnShare = 0.5;
+  SIZE _laidOut = {0, 0};  // the inside size of the last layout
+  // Takes the current sizes of row 0 and column 0 as the shares to keep.
+  void KeepShares();
   Hit _tracking = Hit::None;
 
   RECT InsideRect() const;  // the client without the scroll-bar strips

@@ -158,7 +158,11 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd *target, bool)
     // The message pane goes to the update handler of id 0, if any; an indicator nobody
     // updates stays as it is.
     if (ui._messagePane)
-      target->OnCmdMsg(kIdSeparator, CmdCode::UpdateUI, &ui, nullptr);
+    {
+      // A fly-by prompt keeps the pane while the mouse is over its element.
+      if (!target->IsPromptShown())
+        target->OnCmdMsg(kIdSeparator, CmdCode::UpdateUI, &ui, nullptr);
+    }
     else
       ui.DoUpdate(target, false);
   }

@@ -274,7 +274,7 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
   {
     auto *info = reinterpret_cast<NMTBGETINFOTIPA *>(lParam);
     if ((GetBarStyle() & kBarTooltips) && info->pszText && info->cchTextMax > 0)
-      lstrcpynA(info->pszText, GetCommandPrompt(UINT(info->iItem), true), info->cchTextMax);
+      lstrcpynA(info->pszText, GetElementText(UINT(info->iItem), true), info->cchTextMax);
     *result = 0;
     return TRUE;
   }
@@ -282,7 +282,7 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
   {
     auto *info = reinterpret_cast<NMTBGETINFOTIPW *>(lParam);
     if ((GetBarStyle() & kBarTooltips) && info->pszText && info->cchTextMax > 0)
-      ::MultiByteToWideChar(CP_ACP, 0, GetCommandPrompt(UINT(info->iItem), true), -1, info->pszText,
+      ::MultiByteToWideChar(CP_ACP, 0, GetElementText(UINT(info->iItem), true), -1, info->pszText,
                             info->cchTextMax);
     *result = 0;
     return TRUE;
@@ -293,11 +293,11 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
     CFrameWnd *frame = GetDockingFrame();
     if ((GetBarStyle() & kBarFlyBy) && frame)
     {
-      CString prompt = (hot->dwFlags & HICF_LEAVING) ? CString() : GetCommandPrompt(UINT(hot->idNew), false);
+      CString prompt = (hot->dwFlags & HICF_LEAVING) ? CString() : GetElementText(UINT(hot->idNew), false);
       if (prompt.IsEmpty())
-        frame->SetMessageText(kIdsIdleMessage);
+        frame->EndPrompt();
       else
-        frame->SetMessageText(prompt);
+        frame->ShowPrompt(prompt);
     }
     *result = 0;
     return TRUE;

@@ -319,9 +319,26 @@ TEST_F(ControlBarTest, StatusBarShowsTheMessageAndTheLockIndicators)
   hot.idNew = int(kIdFileOpen);
   frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
   EXPECT_STREQ(frame.GetMessageText(), "Open a text");
+  // The idle update of the message pane leaves the prompt while the mouse is on the button.
+  GSample.paneText = "Points: 8, Faces: 6";
+  frame.PostMessage(WM_NULL);
+  _driver.Pump();
+  EXPECT_STREQ(frame.GetMessageText(), "Open a text") << "the prompt stays while its button is hot";
   hot.dwFlags = HICF_LEAVING;
   frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
   EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  frame.PostMessage(WM_NULL);
+  _driver.Pump();
+  EXPECT_STREQ(frame.GetMessageText(), "Points: 8, Faces: 6") << "the pane's own text is back";
+  GSample.paneText.clear();
+  // A command without a string has its menu text as tip and prompt, without "&" marks
+  // and short-cut.
+  EXPECT_STREQ(CControlBar::MenuCommandText(frame.GetMenu(), 57604), "Save As...");
+  EXPECT_STREQ(CControlBar::MenuCommandText(frame.GetMenu(), 57607), "Print...");
+  EXPECT_STREQ(CControlBar::MenuCommandText(frame.GetMenu(), 12345), "") << "no such item";
+  EXPECT_STREQ(frame._toolBar.GetElementText(57604, true), "Save As...");
+  EXPECT_STREQ(frame._toolBar.GetElementText(57604, false), "Save As...");
+  EXPECT_STREQ(frame._toolBar.GetElementText(kIdFileOpen, true), "Open") << "a string's part comes first";
 }
 
 TEST_F(ControlBarTest, DialogBarControlsShowTipsAndFlyByPrompts)

@@ -229,6 +229,34 @@ TEST_F(DocumentTest, SplittingToTwoByTwoMakesFourViewsThatDrawAndRoutingReachesT
   RECT moved;
   Pane(0, 0)->GetWindowRect(&moved);
   EXPECT_EQ(moved.bottom - moved.top, 60);
+  // A frame made larger gives each row and column its share of the new room; made as
+  // small as before, the panes are as they were.
+  {
+    RECT frameRect, inside, before01;
+    Frame().GetWindowRect(&frameRect);
+    splitter.GetClientRect(&inside);
+    Pane(0, 1)->GetWindowRect(&before01);
+    int width = frameRect.right - frameRect.left, height = frameRect.bottom - frameRect.top;
+    ::SetWindowPos(Frame()._hWnd, nullptr, 0, 0, width + 300, height + 200, SWP_NOMOVE | SWP_NOZORDER);
+    _driver.Pump();
+    RECT larger, largerInside;
+    Pane(0, 0)->GetWindowRect(&larger);
+    splitter.GetClientRect(&largerInside);
+    double share = 60.0 / double(inside.bottom - ::GetSystemMetrics(SM_CYHSCROLL));
+    double largerShare =
+        double(larger.bottom - larger.top) / double(largerInside.bottom - ::GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_NEAR(largerShare, share, 0.01) << "row 0 keeps its share of a taller splitter";
+    RECT wider;
+    Pane(0, 1)->GetWindowRect(&wider);
+    EXPECT_GT(wider.right - wider.left, before01.right - before01.left) << "column 1 grows too";
+    ::SetWindowPos(Frame()._hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    _driver.Pump();
+    RECT back, back01;
+    Pane(0, 0)->GetWindowRect(&back);
+    Pane(0, 1)->GetWindowRect(&back01);
+    EXPECT_EQ(back.bottom - back.top, 60);
+    EXPECT_EQ(back01.right - back01.left, before01.right - before01.left);
+  }
   splitter.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 60 + CSplitterWnd::kBarSize / 2));
   splitter.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 3));
   splitter.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 3));

@@ -12,6 +12,7 @@
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/frameChecks.hpp"
 #include "shell/frame/frameLayout.hpp"
+#include "shell/script/dlgRunScript.hpp"
 #include "shell/res/resource.h"
 
 #include "classlib/cmdUI.hpp"
@@ -268,9 +269,12 @@ void CMainFrame::OnClose()
     return;
   }
   // A script runs behind its window, which leaves the frame enabled for the console: the
-  // run ends first.
-  if (_uiLocked)
+  // run ends first, and its window says so.
+  if (_uiLocked || DlgRunScript::Running())
+  {
+    DlgRunScript::AnswerCloseRequest();
     return;
+  }
   // 1. An operation in progress holds the actions.
   if (GComInt && GComInt->IsLocked(true))
     return;

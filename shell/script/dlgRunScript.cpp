@@ -17,6 +17,8 @@ enum : UINT
 
 VX_MESSAGES(DlgRunScript, CDialog,
   Msg::Timer(&DlgRunScript::OnTimer),
+  Msg::Activate(&DlgRunScript::OnActivate),
+  Msg::Message(DlgRunScript::MsgRaise, &DlgRunScript::OnRaise),
   Msg::Command(DlgRunScript::UnlockConsoleId, &DlgRunScript::OnUnlockConsole),
   Msg::Destroy(&DlgRunScript::OnDestroy))
 
@@ -29,11 +31,35 @@ BOOL CALLBACK EnableChild(HWND window, LPARAM)
 }
 } // namespace
 
+DlgRunScript *DlgRunScript::_running = nullptr;
+
 DlgRunScript::DlgRunScript(CWnd *parent) : CDialog(TemplateId, parent) {}
+
+bool DlgRunScript::AnswerCloseRequest()
+{
+  DlgRunScript *window = _running;
+  if (!window || !window->_hWnd)
+    return false;
+  // One question at a time: a second close while it is up only shows it again.
+  window->SetForegroundWindow();
+  if (window->_asking)
+    return true;
+  window->_asking = true;
+  int answer = ShowMessageBox(CloseWhileRunningText, MB_YESNO | MB_ICONQUESTION, nullptr, window->_hWnd);
+  // The run may have ended while the question was up.
+  if (_running == window)
+  {
+    window->_asking = false;
+    if (answer == IDYES)
+      window->OnCancel();
+  }
+  return true;
+}
 
 BOOL DlgRunScript::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  _running = this;
   if (_console)
     LockForConsole();
   else
@@ -129,8 +155,26 @@ void DlgRunScript::OnUnlockConsole()
   LockForConsole();
 }
 
+void DlgRunScript::OnActivate(UINT state, CWnd *, BOOL)
+{
+  Default();
+  // Posted: the frame is still being brought to the top.
+  if (state == WA_INACTIVE)
+    PostMessage(MsgRaise);
+}
+
+LRESULT DlgRunScript::OnRaise(WPARAM, LPARAM)
+{
+  HWND owner = ::GetWindow(_hWnd, GW_OWNER);
+  if (owner && ::GetForegroundWindow() == owner)
+    ::SetWindowPos(_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return 0;
+}
+
 void DlgRunScript::OnDestroy()
 {
+  if (_running == this)
+    _running = nullptr;
   UnlockForConsole();
   Default();
 }

@@ -6,7 +6,9 @@
 // which the run's state is left alone (it may be held by the ended thread).
 // While it is up only the script console takes input in the main window: the frame is
 // enabled again, and everything in it but the console is disabled (a floating console's
-// window is enabled alone); "Unlock console" shows the console and locks again.
+// window is enabled alone); "Unlock console" shows the console and locks again. The window
+// belongs to the frame and stays above it; a close of the frame meanwhile is answered by
+// the window (the script must end first; Cancel is offered).
 
 #include "classlib/dialog.hpp"
 
@@ -36,7 +38,23 @@ public:
   // After DoModal: the worker was ended by force.
   bool _terminated = false;
 
+  // The window of the run in progress, or null.
+  static DlgRunScript *Running() { return _running; }
+  // A close of the main window asked for while a script runs: the run window comes to
+  // the front and says that the script must end first, offering to stop it. False when
+  // no script runs.
+  static bool AnswerCloseRequest();
+  // The text of that question.
+  static constexpr const char *CloseWhileRunningText =
+      "A script is running. The editor can be closed only after the script has ended.\r\n\r\n"
+      "Stop the script now?";
+
   void OnTimer(UINT_PTR id);
+  // The frame taking the activation (a click on it: it stays enabled for the console)
+  // would cover the window; it goes back above the frame.
+  void OnActivate(UINT state, CWnd *other, BOOL minimized);
+  LRESULT OnRaise(WPARAM, LPARAM);
+  static constexpr UINT MsgRaise = WM_APP + 0x2A;
   void OnUnlockConsole();
   void OnDestroy();
 
@@ -53,4 +71,6 @@ private:
   // The window whose children the last lock disabled.
   HWND _lockedParent = nullptr;
   bool _started = false;
+  bool _asking = false;
+  static DlgRunScript *_running;
 };

@@ -279,6 +279,82 @@ TEST_F(ScriptRunEditorTest, TheConsoleShowsTheScriptsOutputAndALineTypedThereIsI
   EXPECT_TRUE(::IsWindowEnabled(GMainFrame->_splitter._hWnd));
 }
 
+// The run window belongs to the frame, opens centred over it and stays above it when the
+// frame is clicked; a close of the frame meanwhile is answered by the run window, whose
+// Yes stops the script (the editor stays, the model as it was).
+TEST_F(ScriptRunEditorTest, TheRunWindowStaysAboveTheFrameAndAnswersACloseOfTheFrame)
+{
+  HWND frame = GMainFrame->_hWnd;
+  ::SetWindowPos(frame, nullptr, 60, 40, 900, 700, SWP_NOZORDER);
+  _driver.Pump();
+  int32_t levels = Levels();
+  int32_t steps = GComInt->GetStepCount();
+  _answers.AnswerMessageBox(DlgRunScript::CloseWhileRunningText, IDNO);
+  _answers.AnswerMessageBox(DlgRunScript::CloseWhileRunningText, IDYES);
+  int ticks = 0, stage = 0;
+  POINT click = {};
+  RunScript(Script("endlessToo.qzvxs", "addLevel this; while {true} do {_k = 0; while {_k < 9000} do {_k = _k + 1}}; 1"),
+            [&](HWND window) {
+              if (!window || stage > 4 || ++ticks < 3) return;
+              RECT run, owner;
+              ::GetWindowRect(window, &run);
+              ::GetWindowRect(frame, &owner);
+              if (stage == 0)
+              {
+                EXPECT_EQ(::GetWindow(window, GW_OWNER), frame) << "the frame owns the run window";
+                EXPECT_NEAR((run.left + run.right) / 2, (owner.left + owner.right) / 2, 2) << "centred across";
+                EXPECT_NEAR((run.top + run.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << "centred down";
+                // A click on the frame's status bar, away from the run window.
+                RECT status;
+                ::GetWindowRect(GMainFrame->_statusBar._hWnd, &status);
+                click = {status.left + 40, (status.top + status.bottom) / 2};
+                ::SetCursorPos(click.x, click.y);
+                INPUT inputs[2] = {};
+                inputs[0].type = inputs[1].type = INPUT_MOUSE;
+                inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+                inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                ::SendInput(2, inputs, sizeof(INPUT));
+                stage = 1;
+                return;
+              }
+              if (stage == 1)
+              {
+                // The run window is above the frame in the order of the windows, and what
+                // the screen shows at its centre is the run window.
+                bool above = false;
+                for (HWND w = ::GetWindow(frame, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV))
+                  above = above || w == window;
+                EXPECT_TRUE(above) << "the run window stays above the frame after a click on it";
+                POINT centre = {(run.left + run.right) / 2, (run.top + run.bottom) / 2};
+                EXPECT_EQ(::GetAncestor(::WindowFromPoint(centre), GA_ROOT), window);
+                EditorTests::ShootWindow(frame, _before + "\\shell_run_window_above.bmp");
+                stage = 2;
+                return;
+              }
+              if (stage == 2)
+              {
+                // The close box (or Alt+F4): answered, No keeps the run going.
+                ::SendMessageA(frame, WM_CLOSE, 0, 0);
+                EXPECT_NE(RunWindowAsked(_answers, "can be closed only after the script has ended"), "");
+                EXPECT_TRUE(::IsWindow(window)) << "No keeps the script running";
+                stage = 3;
+                return;
+              }
+              if (stage == 3)
+              {
+                ::SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+                stage = 4;
+              }
+            });
+  EXPECT_EQ(stage, 4);
+  EXPECT_EQ(_answers.GetPendingCount(), 0u) << "both closes were answered";
+  EXPECT_EQ(RunWindow(), nullptr) << "Yes stopped the script";
+  ASSERT_NE(GMainFrame, nullptr) << "the editor stays";
+  EXPECT_TRUE(::IsWindow(frame));
+  EXPECT_EQ(Levels(), levels);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+}
+
 TEST_F(ScriptRunEditorTest, CancelOnAScriptWaitingForInputAsksAndNoKeepsTheWindowUntilALineEndsTheRun)
 {
   CScriptConsoleBar &console = GMainFrame->_console;
