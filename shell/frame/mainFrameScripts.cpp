@@ -18,6 +18,7 @@
 #include "shell/script/scriptConfigKey_win.hpp"
 #include "shell/script/scriptCrashFilter_win.hpp"
 #include "shell/script/scriptRun.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Services/scriptScc.hpp"
 
 #include "base/Strings/stringRes.hpp"
@@ -96,7 +97,12 @@ struct ScriptThreadContext
 DWORD WINAPI ScriptThreadProc(void *parameter)
 {
   auto *context = static_cast<ScriptThreadContext *>(parameter);
-  ScriptCrashGuard guard(context->scriptPath, context->debugger);
+  // The attached debugger learns of a fault through its error notification.
+  ScriptCrashGuard::Notice notice = [](void *run, const char *text) {
+    GameState &state = static_cast<ScriptRun *>(run)->State();
+    if (IScriptDebugger *debugger = state.GetDebugger()) debugger->OnError(&state, text);
+  };
+  ScriptCrashGuard guard(context->scriptPath, context->debugger ? notice : nullptr, context->run);
   return DWORD(context->run->Execute());
 }
 } // namespace
