@@ -21,6 +21,7 @@
 #include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Services/scriptScc.hpp"
 
+#include "base/Memory/fastAlloc.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "classlib/commonDialogs.hpp"
 #include "classlib/resources.hpp"
@@ -193,9 +194,10 @@ void CMainFrame::RunScriptInProcess(const char *scriptPath, bool optionsMode, HW
     if (GDocument) GDocument->RefreshAll();
   }
 
-  // 10.
+  // 10. What the run's values left in the pools goes back to the heap.
   run->Finish();
   delete run;
+  FastCAlloc::CleanUpAll();
   if (GDocument) GDocument->UpdateSccState();
   debugger.EndSession(session);
 }
