@@ -54,6 +54,27 @@ function(vx_add_test name)
   endif()
 endfunction()
 
+# vx_add_output_test(NAME EXPECT regex COMMAND program args...)
+# A test of a program judged by what it writes on standard output alone (a regular
+# expression over the whole of it); the Wine runner's notices on standard error do not
+# count. A PROGRAM that is a target of the tree runs through the cross-compiling emulator.
+function(vx_add_output_test name)
+  cmake_parse_arguments(T "" "EXPECT;TIMEOUT" "COMMAND" ${ARGN})
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    set(program ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DVX_EXPECT=${T_EXPECT}"
+           -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/checkOutput.cmake -- ${program} ${T_COMMAND})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(VX_WINDOWS)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()
+
 # Every test file parses GoogleTest's headers and instantiates its templates again;
 # compiled in batches of up to 16, a program's files share that work (about 40 % of their
 # CPU time). The batch files name their sources relative to the source tree, found through

@@ -99,6 +99,38 @@ std::string SearchFileOnPath(const char *name, const char *searchPath);
 // The folder for temporary files in the Windows form, ending with a backslash.
 std::string GetTempFolder();
 
+// The shell's folders of the user and of every user.
+enum class SpecialFolder
+{
+  Documents,
+  ProgramFiles,
+  RoamingAppData,
+  LocalAppData,
+  CommonAppData,
+  CommonDocuments,
+  StartMenu
+};
+// The folder in the Windows form, without a trailing backslash; the empty text when the
+// system has none. Linux answers the places its desktops use for the same purposes
+// (under $HOME, $XDG_CONFIG_HOME and $XDG_DATA_HOME, and /opt, /var/lib, /usr/share/doc).
+std::string GetSpecialFolder(SpecialFolder folder);
+
+// What the status of a file tells: the size, the times as seconds since 1970-01-01 00:00
+// UTC, and the mode in the Windows bits (0x4000 folder, 0x8000 file, 0x100 readable,
+// 0x80 writable, 0x40 executable).
+struct FileStatus
+{
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t accessed = 0;
+  int64_t created = 0;
+  uint32_t mode = 0;
+};
+inline constexpr uint32_t StatusFolder = 0x4000;
+inline constexpr uint32_t StatusFile = 0x8000;
+// False when the file or folder cannot be examined.
+bool GetFileStatus(const char *name, FileStatus *status);
+
 // Maps size bytes of an open file from offset into memory, read-only. The view points
 // at the byte at offset; `mapping` and `base` are what UnmapFileRange needs. False when
 // the range cannot be mapped.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -366,6 +367,72 @@ std::string Platform::GetTempFolder()
     if (c == '/') c = '\\';
   if (text.back() != '\\') text += '\\';
   return text;
+}
+
+namespace
+{
+// A Linux path in the Windows form: the root is the drive C:.
+std::string WindowsFormOf(std::string path)
+{
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string text = "C:";
+  if (path != "/") text += path;
+  for (char &c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+// An absolute folder from the environment, else the fallback below the home folder.
+std::string FolderFromEnvironment(const char *variable, const char *belowHome)
+{
+  const char *value = variable ? std::getenv(variable) : nullptr;
+  if (value && *value == '/') return value;
+  const char *home = std::getenv("HOME");
+  if (!home || *home != '/') return {};
+  std::string path = home;
+  if (belowHome && *belowHome) path += std::string("/") + belowHome;
+  return path;
+}
+} // namespace
+
+std::string Platform::GetSpecialFolder(SpecialFolder folder)
+{
+  std::string path;
+  switch (folder)
+  {
+  case SpecialFolder::Documents: path = FolderFromEnvironment(nullptr, "Documents"); break;
+  case SpecialFolder::ProgramFiles: path = "/opt"; break;
+  case SpecialFolder::RoamingAppData: path = FolderFromEnvironment("XDG_CONFIG_HOME", ".config"); break;
+  case SpecialFolder::LocalAppData: path = FolderFromEnvironment("XDG_DATA_HOME", ".local/share"); break;
+  case SpecialFolder::CommonAppData: path = "/var/lib"; break;
+  case SpecialFolder::CommonDocuments: path = "/usr/share/doc"; break;
+  case SpecialFolder::StartMenu:
+    path = FolderFromEnvironment("XDG_DATA_HOME", ".local/share");
+    if (!path.empty()) path += "/applications";
+    break;
+  }
+  return path.empty() ? path : WindowsFormOf(path);
+}
+
+bool Platform::GetFileStatus(const char *name, FileStatus *status)
+{
+  struct stat info;
+  if (::stat(NativePath(name).c_str(), &info) != 0)
+  {
+    Fail();
+    return false;
+  }
+  status->size = uint64_t(info.st_size);
+  status->modified = int64_t(info.st_mtime);
+  status->accessed = int64_t(info.st_atime);
+  // Linux keeps no creation time here; the last change of the file's status stands in.
+  status->created = int64_t(info.st_ctime);
+  uint32_t mode = S_ISDIR(info.st_mode) ? StatusFolder : S_ISREG(info.st_mode) ? StatusFile : 0;
+  if (::access(NativePath(name).c_str(), R_OK) == 0) mode |= 0x100;
+  if (::access(NativePath(name).c_str(), W_OK) == 0) mode |= 0x80;
+  if (S_ISDIR(info.st_mode) || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) mode |= 0x40;
+  status->mode = mode;
+  return true;
 }
 
 std::string Platform::SearchFileOnPath(const char *name, const char *searchPath)

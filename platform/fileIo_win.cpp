@@ -4,6 +4,8 @@
 #include <cstring>
 #include <io.h>
 #include <windows.h>
+#include <shlobj.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -209,6 +211,38 @@ std::string Platform::GetTempFolder()
   length = GetTempPathA(length, text.data());
   text.resize(length);
   return text;
+}
+
+std::string Platform::GetSpecialFolder(SpecialFolder folder)
+{
+  int id = CSIDL_PERSONAL;
+  switch (folder)
+  {
+  case SpecialFolder::Documents: id = CSIDL_PERSONAL; break;
+  case SpecialFolder::ProgramFiles: id = CSIDL_PROGRAM_FILES; break;
+  case SpecialFolder::RoamingAppData: id = CSIDL_APPDATA; break;
+  case SpecialFolder::LocalAppData: id = CSIDL_LOCAL_APPDATA; break;
+  case SpecialFolder::CommonAppData: id = CSIDL_COMMON_APPDATA; break;
+  case SpecialFolder::CommonDocuments: id = CSIDL_COMMON_DOCUMENTS; break;
+  case SpecialFolder::StartMenu: id = CSIDL_STARTMENU; break;
+  }
+  char buffer[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(GetForegroundWindow(), buffer, id, FALSE)) return {};
+  std::string text = buffer;
+  if (text.size() > 3 && text.back() == '\\') text.pop_back();
+  return text;
+}
+
+bool Platform::GetFileStatus(const char *name, FileStatus *status)
+{
+  struct _stat64 info;
+  if (_stat64(name, &info) != 0) return false;
+  status->size = uint64_t(info.st_size);
+  status->modified = int64_t(info.st_mtime);
+  status->accessed = int64_t(info.st_atime);
+  status->created = int64_t(info.st_ctime);
+  status->mode = uint32_t(info.st_mode) & (StatusFolder | StatusFile | 0x1C0u);
+  return true;
 }
 
 std::string Platform::SearchFileOnPath(const char *name, const char *searchPath)

@@ -143,6 +143,9 @@ case "$action" in
     # is tried up to three times, after a pause; a fault of the program's own repeats in
     # every run.
     #
+    # This runner's own notices go to standard error, so that a test that judges the
+    # program's standard output sees only what the program wrote.
+    #
     # The program runs in a session of its own and writes to a file that is shown as it
     # grows. When it ends, what it started and left behind is ended too: a process of
     # Wine's that hangs after its own exit was reported would otherwise keep the output
@@ -159,7 +162,7 @@ case "$action" in
         sleep 0.2
       done
       if [ -n "$left" ]; then
-        echo "wine-env: ending what $1 left running: $left"
+        echo "wine-env: ending what $1 left running: $left" >&2
         pkill -KILL -s "$session" || true
       fi
       session=
@@ -179,9 +182,9 @@ case "$action" in
       end_session "$1"
       [ "$attempt" -eq 3 ] && break
       if [ ! -s "$out" ] && [ "$attempt" -eq 1 ]; then
-        echo "wine-env: $1 ended with code $rc before writing anything; running it again"
+        echo "wine-env: $1 ended with code $rc before writing anything; running it again" >&2
       elif [ "$rc" -ne 0 ] && grep -q '^X Error of failed request' "$out"; then
-        echo "wine-env: $1 was ended by an error of Wine's display connection; running it again"
+        echo "wine-env: $1 was ended by an error of Wine's display connection; running it again" >&2
         sleep 5
       else
         break

@@ -1,7 +1,8 @@
 // The globals unit of Vorlix2: the process-wide objects of every library the editor
 // links, built before WinMain in the order of their start-up steps and destroyed after
-// it in the reverse order (see base/Common/startupStep.hpp). Steps of subsystems the
-// editor does not link yet are named where they belong.
+// it in the reverse order (see base/Common/startupStep.hpp). A step whose object is plain
+// data, or belongs to an object made later (a view, a bar), is named where it belongs
+// with the place its object has.
 // The headers of the libraries' step files first: the Windows headers define names
 // they use as macros.
 #include "config/ParamArchive/paramArchive.hpp"
@@ -30,19 +31,25 @@
 #include "shell/app/vxAppFuncts.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/tools/toolDialogs.hpp"
+#include "shell/tools/spaceWarpDlg.hpp"
+#include "shell/tools/weightAutoDlg.hpp"
+#include "shell/view/morphek2View.hpp"
 #include "shell/script/scriptSccPrompts.hpp"
 #include "shell/script/scriptErrorTexts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are
 // plain data of the base library. 7 (the script engine's not-found variable) is made on
-// first use. 8 (the pens of the selection weights): the views' pens are not built yet.
-// 9, 10: plain data of the base library.
+// first use. 8: the 16 pens of the selection weights are constant descriptions
+// (DrawPens::Weight); the drawing canvas makes each system pen when it first draws with
+// it. 9, 10: plain data of the base library.
 #include "config/PreprocC/startupStep11.inl"
 // 12: the transient message window, a dialog object with an empty text.
 CMessageWnd GMessageWnd;
 static StartupStep GStartupStep12(12);
-// 13 (the pens of the random object colours): the views' colours are not built yet.
+// 13: the pens of the per-object random colours belong to each document's colour-group
+// palette (document/drawing/colourGroups.hpp), seeded when the document is made; the
+// canvas makes the system pens on first use, as for step 8.
 
 // 14: the application object, with no explicit name.
 CMorphek2App theApp;
@@ -106,11 +113,26 @@ static StartupStep GStartupStep21(21,
                                     GComInt = nullptr;
                                     if (GScriptTextsBefore) GScriptLocalizeStringFunctions = GScriptTextsBefore;
                                   });
-// 22 to 43: the document's lock, the pens and edge table of the model drawing, the
-// dialogs and texts of the views: not built yet.
+// 22: the document is made, used and destroyed on the user-interface thread only, so its
+// destruction takes no lock. 23 to 35: the pens and the brush of the model drawing are
+// constant descriptions (DrawPens in document/drawing/modelDrawing.hpp), made into system
+// pens on first use. 36: the edge table of the drawing belongs to each view's drawing
+// (ModelDrawing::_drawnEdges), made with the view.
+// 37: the space-warp dialog, kept for the program's run so that it shows its last values.
+CSpaceWarpDlg GSpaceWarpDlg;
+static StartupStep GStartupStep37(37);
+// 38 to 42: the views' texts, pens and brush are members and constant descriptions of
+// each view, made with it.
+// 43: the folder the view's texture-name picker offers, empty until its first use.
+std::string GTexturePickerFolder;
+static StartupStep GStartupStep43(43);
 #include "base/Common/startupStep44.inl"
-// 45 to 51: plain data of the base library, and texts of the texture library and the
-// weight dialog (not built yet).
+// 45: plain data of the base library. 46: the texture library's text is a member of its
+// bar, made with the main frame.
+// 47 to 49: the texts the weight-automation dialog keeps for the program's run.
+CWeightAutoDlg::Remembered CWeightAutoDlg::GRemembered;
+static StartupStep GStartupStep47(47);
+// 50, 51: plain data of the base library.
 #include "base/Common/startupStep52.inl"
 #include "base/Common/startupSteps54to56.inl"
 // 57 to 66: the script engine's tables are registered on each run's state; plain data.

@@ -630,6 +630,42 @@ bool Pathname::FileExistsText(const char *text)
   return Platform::TestFileAccess(text, 0);
 }
 
+bool Pathname::TestAccessText(const char *text, int mode)
+{
+  return text && Platform::TestFileAccess(text, mode);
+}
+
+bool Pathname::Stat64Text(const char *text, Platform::FileStatus &status)
+{
+  return text && *text && Platform::GetFileStatus(text, &status);
+}
+
+bool Pathname::Stat64i32Text(const char *text, Platform::FileStatus &status)
+{
+  Platform::FileStatus read;
+  if (!Stat64Text(text, read) || read.size > 0xFFFFFFFFu) return false;
+  status = read;
+  return true;
+}
+
+bool Pathname::Stat64(Platform::FileStatus &status) const
+{
+  return Stat64Text(_path, status);
+}
+
+bool Pathname::Stat64i32(Platform::FileStatus &status) const
+{
+  return Stat64i32Text(_path, status);
+}
+
+bool Pathname::SetSpecialFolder(Platform::SpecialFolder folder)
+{
+  std::string text = Platform::GetSpecialFolder(folder);
+  if (text.empty()) return false;
+  SetDirectory(text.c_str());
+  return true;
+}
+
 bool Pathname::CreateFolder(void *)
 {
   if (!_path) return true;

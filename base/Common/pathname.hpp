@@ -2,6 +2,12 @@
 
 #include <cstddef>
 
+namespace Platform
+{
+enum class SpecialFolder;
+struct FileStatus;
+} // namespace Platform
+
 // A Windows file path held as its directory (ending with a backslash, or empty, or a
 // drive alone), its file title and its extension (with its dot), each replaceable on its
 // own, with the full path kept ready as one text. One heap block holds the full path and
@@ -76,7 +82,18 @@ public:
   static const char *GetFileNamePart(const char *text);
 
   bool TestAccess(int mode) const;
+  static bool TestAccessText(const char *text, int mode);
   static bool FileExistsText(const char *text);
+  // The status of the file or folder (its size, times and kind); false when it cannot be
+  // examined. The ...i32 forms are for callers that keep the size in 32 bits: they fail
+  // on a file of 4 GB or more rather than give a wrong size.
+  bool Stat64(Platform::FileStatus &status) const;
+  bool Stat64i32(Platform::FileStatus &status) const;
+  static bool Stat64Text(const char *text, Platform::FileStatus &status);
+  static bool Stat64i32Text(const char *text, Platform::FileStatus &status);
+  // The directory becomes one of the shell's folders (the file name stays); false,
+  // changing nothing, when the system has no such folder.
+  bool SetSpecialFolder(Platform::SpecialFolder folder);
   // Creates every missing folder of the directory; on failure removes again those it
   // created.
   bool CreateFolder(void *securityAttributes = nullptr);

@@ -67,6 +67,34 @@ public:
   G3dMatrixStack &Record() { return _stack; }
 };
 
+// What a vertex collection describes: four groups of three values (position, normal,
+// colour and texture coordinates of a vertex layout), the vertex data and one further
+// value (the vertex count).
+struct G3dVertexDescription
+{
+  float groups[4][3] = {};
+  const void *vertices = nullptr;
+  int32_t count = 0;
+};
+
+// A collection of vertices for the driver, built from a description; nothing in the
+// editor draws through one.
+class CGVertexCol : public CG3DObject
+{
+  G3dVertexDescription _description;
+  // The layout code of a described collection.
+  int32_t _layout = 8;
+
+public:
+  explicit CGVertexCol(const G3dVertexDescription &source) : _description(source) {}
+  // The description of another collection, with a reference count of its own.
+  explicit CGVertexCol(const CGVertexCol &source) : CG3DObject(), _description(source._description) {}
+  ~CGVertexCol() override = default;
+
+  const G3dVertexDescription &GetDescription() const { return _description; }
+  int32_t GetLayout() const { return _layout; }
+};
+
 // The renderer driver's depth-range query: code 9 asks for the lower bound, 10 for the
 // upper one. The editor never loads the driver library, so the query holds its stand-in.
 using G3dQueryFunction = int32_t (*)(int32_t code);

@@ -142,3 +142,32 @@ TEST(CGCamera2, StacksCarryTheTransformsAndTheirInverses)
   g3dMatrixInvert(model, inverse);
   ExpectNear(*camera.InverseStack().GetCombined(), inverse, 0, "inverse after");
 }
+
+TEST(CGVertexCol, CopiesItsDescriptionAndCountsItsOwnReferences)
+{
+  float vertices[6] = {1, 2, 3, 4, 5, 6};
+  G3dVertexDescription description;
+  for (int g = 0; g < 4; ++g)
+    for (int v = 0; v < 3; ++v) description.groups[g][v] = float(10 * g + v);
+  description.vertices = vertices;
+  description.count = 2;
+
+  CGVertexCol *collection = new CGVertexCol(description);
+  description.groups[2][1] = -1;
+  description.count = 99;
+  EXPECT_EQ(collection->GetDescription().groups[2][1], 21.0f) << "the description is copied, not referred to";
+  EXPECT_EQ(collection->GetDescription().groups[3][2], 32.0f);
+  EXPECT_EQ(collection->GetDescription().vertices, vertices);
+  EXPECT_EQ(collection->GetDescription().count, 2);
+  EXPECT_EQ(collection->GetLayout(), 8);
+
+  collection->AddRef();
+  CGVertexCol *copy = new CGVertexCol(*collection);
+  EXPECT_EQ(copy->GetRefCount(), 1) << "a copy starts with its creator's reference only";
+  EXPECT_EQ(copy->GetDescription().groups[2][1], 21.0f);
+  EXPECT_EQ(copy->GetLayout(), 8);
+  copy->Release();
+  collection->Release();
+  EXPECT_EQ(collection->GetRefCount(), 1);
+  collection->Release();
+}

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -361,4 +363,125 @@ TEST(Pathname, RemoveFolderLeavesLinksAndOddNamesAlone)
     EXPECT_TRUE(Platform::IsLinkAt((base + "\\inside\\link").c_str()));
   }
   std::filesystem::remove_all(Platform::NativePath(base.c_str()), error);
+}
+
+TEST(Pathname, StatusTellsSizeKindAndTimeAndRefusesWhatItCannotExamine)
+{
+  std::string folder = TempFileName("status");
+  ASSERT_TRUE(Pathname::CreateFolderText((folder + "\\").c_str()));
+  std::string file = folder + "\\five.bin";
+  WriteWholeFile(Platform::NativePath(file.c_str()), "12345");
+
+  Platform::FileStatus status;
+  Pathname path(file.c_str());
+  ASSERT_TRUE(path.Stat64(status));
+  EXPECT_EQ(status.size, 5u);
+  EXPECT_EQ(status.mode & (Platform::StatusFile | Platform::StatusFolder), Platform::StatusFile);
+  EXPECT_NE(status.mode & 0x100u, 0u) << "a file we wrote is readable";
+  uint64_t written = 0;
+  Platform::FileHandle handle = Platform::OpenFileRead(file.c_str());
+  ASSERT_NE(handle, Platform::InvalidFile);
+  ASSERT_TRUE(Platform::GetFileWriteTime(handle, &written));
+  Platform::CloseFile(handle);
+  EXPECT_EQ(uint64_t(status.modified), written) << "the status's time is the file's last write";
+
+  Platform::FileStatus ofFolder;
+  ASSERT_TRUE(Pathname::Stat64Text(folder.c_str(), ofFolder));
+  EXPECT_EQ(ofFolder.mode & (Platform::StatusFile | Platform::StatusFolder), Platform::StatusFolder);
+  EXPECT_TRUE(Pathname::TestAccessText(file.c_str(), 6));
+  EXPECT_FALSE(Pathname::TestAccessText((folder + "\\none").c_str(), 0));
+
+  Platform::FileStatus untouched;
+  untouched.size = 77;
+  EXPECT_FALSE(Pathname::Stat64Text((folder + "\\none").c_str(), untouched));
+  EXPECT_FALSE(Pathname().Stat64(untouched)) << "an empty path names no file";
+  EXPECT_FALSE(Pathname::Stat64Text(nullptr, untouched));
+
+  // A 32-bit size fits up to 4 GB - 1; a larger file is refused, not given a cut size.
+  Platform::FileStatus small;
+  ASSERT_TRUE(path.Stat64i32(small));
+  EXPECT_EQ(small.size, 5u);
+  std::string large = folder + "\\large.bin";
+  WriteWholeFile(Platform::NativePath(large.c_str()), "");
+  std::error_code error;
+  std::filesystem::resize_file(Platform::NativePath(large.c_str()), 0x100000001ull, error);
+  if (!error)
+  {
+    Platform::FileStatus big;
+    ASSERT_TRUE(Pathname::Stat64Text(large.c_str(), big));
+    EXPECT_EQ(big.size, 0x100000001ull);
+    untouched.size = 77;
+    EXPECT_FALSE(Pathname::Stat64i32Text(large.c_str(), untouched));
+    EXPECT_EQ(untouched.size, 77u) << "a refused status leaves the caller's record alone";
+  }
+  std::filesystem::remove_all(Platform::NativePath(folder.c_str()), error);
+}
+
+TEST(Pathname, SpecialFoldersBecomeTheDirectoryAndKeepTheName)
+{
+  using Platform::SpecialFolder;
+  struct Case
+  {
+    SpecialFolder folder;
+    const char *name;
+  } cases[] = {
+      {SpecialFolder::Documents, "documents"},           {SpecialFolder::ProgramFiles, "program files"},
+      {SpecialFolder::RoamingAppData, "roaming data"},   {SpecialFolder::LocalAppData, "local data"},
+      {SpecialFolder::CommonAppData, "common data"},     {SpecialFolder::CommonDocuments, "common documents"},
+      {SpecialFolder::StartMenu, "start menu"},
+  };
+  bool onLinux = Platform::NativePath("a\\b") == "a/b";
+  // putenv keeps the text itself: these live to the end of the program.
+  static std::string homeSetting, configSetting;
+  const char *oldHome = std::getenv("HOME");
+  const char *oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const char *oldData = std::getenv("XDG_DATA_HOME");
+  static std::string keptHome, keptConfig, keptData;
+  keptHome = oldHome ? std::string("HOME=") + oldHome : "HOME";
+  keptConfig = oldConfig ? std::string("XDG_CONFIG_HOME=") + oldConfig : "XDG_CONFIG_HOME";
+  keptData = oldData ? std::string("XDG_DATA_HOME=") + oldData : "XDG_DATA_HOME";
+  std::string home;
+  if (onLinux)
+  {
+    // Fixed places, so the table below can say what each folder is.
+    std::string native = TempFileName("home");
+    homeSetting = "HOME=" + native;
+    putenv(homeSetting.data());
+    putenv(const_cast<char *>("XDG_CONFIG_HOME"));
+    putenv(const_cast<char *>("XDG_DATA_HOME"));
+    home = "C:" + native;
+    for (char &c : home)
+      if (c == '/') c = '\\';
+  }
+  std::vector<std::string> seen;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Pathname path("C:\\x\\model.p3d");
+    ASSERT_TRUE(path.SetSpecialFolder(c.folder));
+    std::string directory = path.GetDirectory();
+    EXPECT_EQ(directory, Platform::GetSpecialFolder(c.folder) + "\\");
+    EXPECT_TRUE(path.HasDrive());
+    EXPECT_STREQ(path.GetFiletitle(), "model");
+    EXPECT_STREQ(path.GetExtension(), ".p3d");
+    for (const std::string &other : seen) EXPECT_NE(directory, other) << "each folder is a place of its own";
+    seen.push_back(directory);
+  }
+  if (onLinux)
+  {
+    std::string expected[] = {home + "\\Documents\\", "C:\\opt\\", home + "\\.config\\", home + "\\.local\\share\\",
+                              "C:\\var\\lib\\", "C:\\usr\\share\\doc\\", home + "\\.local\\share\\applications\\"};
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << cases[i].name;
+    configSetting = "XDG_CONFIG_HOME=/cfg";
+    putenv(configSetting.data());
+    EXPECT_EQ(Platform::GetSpecialFolder(SpecialFolder::RoamingAppData), "C:\\cfg");
+    // Without a home folder the user's folders do not exist: nothing changes.
+    putenv(const_cast<char *>("HOME"));
+    Pathname path("C:\\x\\model.p3d");
+    EXPECT_FALSE(path.SetSpecialFolder(SpecialFolder::Documents));
+    EXPECT_STREQ(path.GetFullPath(), "C:\\x\\model.p3d");
+    putenv(keptHome.data());
+    putenv(keptConfig.data());
+    putenv(keptData.data());
+  }
 }

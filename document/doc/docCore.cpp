@@ -258,6 +258,10 @@ bool DocumentCore::ReadModelFile(const char *path)
   if (result < 0 || loaded.NLevels() == 0)
     return false;
   _lodObject->Swap(loaded);
+  // The levels read are the user's to keep; the user learns that the rest is missing
+  // before saving over the file.
+  if (result > 0)
+    Tell(IDS_DOC_LOAD_CUT, nullptr, nullptr, IDocumentUi::Information);
   return true;
 }
 

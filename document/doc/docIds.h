@@ -229,6 +229,7 @@
 #define IDS_PROXY_NOT_FOUND 456
 #define IDS_UVSET_ACTIVATE 461
 #define IDS_DOC_BINARIZED 1455
+#define IDS_DOC_LOAD_CUT 1456
 
 /* The proxy name dialog: its template, the name's combo box, the proxy id's edit and the
    Browse button. */

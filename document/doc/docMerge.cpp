@@ -67,11 +67,15 @@ void DocumentCore::MergeFile(bool asSelection)
                                   chosen))
     return;
   auto source = std::make_unique<LODObject>(0.0f);
-  if (LODObject::Load(*source, chosen.c_str()) != 0 || source->NLevels() == 0)
+  int32_t loaded = LODObject::Load(*source, chosen.c_str());
+  if (loaded < 0 || source->NLevels() == 0)
   {
     Tell(IDS_DOC_LOAD_ERROR, nullptr, nullptr, IDocumentUi::Error);
     return;
   }
+  // A file read in part merges the levels read, as File Open takes them.
+  if (loaded > 0)
+    Tell(IDS_DOC_LOAD_CUT, nullptr, nullptr, IDocumentUi::Information);
   bool createLevels = false;
   std::string name;
   if (asSelection)

@@ -1,4 +1,4 @@
-// Retessellation of flat polygons, double polygons and mapping into the unit square.
+// Retessellation of flat polygons and mapping into the unit square.
 #include "geometry/polygon/retessellate.hpp"
 
 #include "geometry/polygon/planarPolygon.hpp"
@@ -275,46 +275,6 @@ void SimplifyPolygons(ObjectData &level)
   Selection left(*level.GetNamedSelByName(RemovedPointsName));
   left &= *level.GetSelection();
   if (left.NPoints() > 0) level.SelectionDelete(&left);
-}
-
-void FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectData &level)
-{
-  std::vector<MeshPolygon> polygons;
-  ForEachPolygon(level, FaceFlags(startFaces ? *startFaces : *level.GetSelection(), level), nullptr,
-                 [&](const int32_t *outline, int32_t length, const std::vector<int32_t> &faces) {
-                   polygons.emplace_back();
-                   PolygonFromOutlineCorners(polygons.back(), outline, length, faces, level);
-                 });
-
-  // Polygons are compared only with those of as many corners, each with its points
-  // sorted once, so that "every point of a is in b" is a search.
-  std::vector<std::vector<int32_t>> sorted(polygons.size());
-  std::vector<size_t> bySize(polygons.size());
-  for (size_t a = 0; a < polygons.size(); ++a)
-  {
-    sorted[a].assign(polygons[a].points.begin(), polygons[a].points.end());
-    std::sort(sorted[a].begin(), sorted[a].end());
-    bySize[a] = a;
-  }
-  std::stable_sort(bySize.begin(), bySize.end(), [&](size_t x, size_t y) { return sorted[x].size() < sorted[y].size(); });
-  std::vector<uint8_t> doubled(polygons.size(), 0);
-  for (size_t x = 0; x < bySize.size(); ++x)
-    for (size_t y = x + 1; y < bySize.size() && sorted[bySize[y]].size() == sorted[bySize[x]].size(); ++y)
-    {
-      size_t a = std::min(bySize[x], bySize[y]), b = std::max(bySize[x], bySize[y]);
-      bool all = true;
-      for (int32_t p : sorted[a])
-        if (!std::binary_search(sorted[b].begin(), sorted[b].end(), p))
-        {
-          all = false;
-          break;
-        }
-      if (all) doubled[a] = doubled[b] = 1;
-    }
-  target.Clear();
-  for (size_t a = 0; a < polygons.size(); ++a)
-    if (doubled[a])
-      for (int32_t f : polygons[a].faces) target.SetFaceFlag(f, 1);
 }
 
 void UVInto01(ObjectData &level)

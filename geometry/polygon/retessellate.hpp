@@ -1,6 +1,6 @@
 // Whole-level polygon tools over the flat polygons of the planar search: re-triangulating
-// them over as few points as they need, finding polygons that cover the same points
-// twice, and moving face mappings into the unit square.
+// them over as few points as they need and moving face mappings into the unit square
+// (the double polygons are in doublePolygons.hpp).
 #pragma once
 
 #include "model/objectData.hpp"
@@ -19,11 +19,6 @@ void RetessellateAroundPoints(ObjectData &level, const Selection &keep, const Se
 // named selections "temp_RetesellatePolygons_faces" and
 // "temp_RetesellatePolygons_points" stay in the level with the removed faces and points.
 void SimplifyPolygons(ObjectData &level);
-
-// Clears target and flags in it the faces of every flat polygon (grown from the faces of
-// startFaces, the current selection when null) whose corner points another such polygon
-// has too.
-void FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectData &level);
 
 // Moves each selected face's mapping by whole units so that its smallest u and v lie in
 // [0, 1); a face already there, or one with a coordinate that is not finite, stays.

@@ -1,3 +1,4 @@
+#include "geometry/polygon/doublePolygons.hpp"
 #include "geometry/polygon/planarPolygon.hpp"
 #include "geometry/polygon/retessellate.hpp"
 #include "geometry/tests/meshFixtures.hpp"

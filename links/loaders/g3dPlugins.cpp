@@ -48,7 +48,7 @@ G3dPluginChain::~G3dPluginChain() {
     }
 }
 
-int32_t G3dPluginChain::LoadPlugin(const char* path) {
+int32_t G3dPluginChain::LoadG3dPlugin(const char* path) {
   void* module = OutsideLibrary::Load(path);
   if (!module) return G3dPluginRefused;
   auto entry = OutsideLibrary::FindAs<G3dInitPluginFn>(module, "g3dInitPlugin");
@@ -69,7 +69,7 @@ int32_t G3dPluginChain::LoadPlugin(const char* path) {
   return 0;
 }
 
-int32_t G3dPluginChain::InitPlugins(IG3dStatusReport* report) {
+int32_t G3dPluginChain::InitG3dPlugins(IG3dStatusReport* report) {
   if (_services.size != sizeof(G3dServiceTable)) std::memset(_services.renderer, 0, sizeof _services.renderer);
   _services.size = sizeof(G3dServiceTable);
   _services.entryTable = _entryTable;
@@ -115,6 +115,6 @@ void G3dPluginChain::FreePending() {
 void LoadImagePlugins(const char* dllFolder) {
   std::string folder = dllFolder ? dllFolder : "";
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  for (const char* name : ImagePluginNames) GG3dPlugins.LoadPlugin((folder + name).c_str());
-  GG3dPlugins.InitPlugins(nullptr);
+  for (const char* name : ImagePluginNames) GG3dPlugins.LoadG3dPlugin((folder + name).c_str());
+  GG3dPlugins.InitG3dPlugins(nullptr);
 }

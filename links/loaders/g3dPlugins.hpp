@@ -75,10 +75,10 @@ public:
   // 0 on success: the record goes to the head of the pending list. 0xFF when the library
   // lacks "g3dInitPlugin" (the library then stays loaded); another result of the entry
   // frees record and library and is returned; a library that does not load gives 0xFF.
-  int32_t LoadPlugin(const char* path);
+  int32_t LoadG3dPlugin(const char* path);
   // Initialises the pending plug-ins in list order; a zero status makes a plug-in active.
   // With a report, statuses go to it; 0xFF when it stopped the initialisation.
-  int32_t InitPlugins(IG3dStatusReport* report);
+  int32_t InitG3dPlugins(IG3dStatusReport* report);
   // Every active plug-in's shutdown (when it has one), the record back to pending; the
   // table's size is cleared and the loader chain is as it was before the plug-ins.
   void ShutdownPlugins();
@@ -89,7 +89,7 @@ public:
   const G3dPluginRecord* Pending() const { return _pending; }
   const G3dPluginRecord* Active() const { return _active; }
   void SetEntryTable(void* const* table) { _entryTable = table; }
-  // The "g3dInitPlugin" LoadPlugin last found (null before the first).
+  // The "g3dInitPlugin" LoadG3dPlugin last found (null before the first).
   G3dInitPluginFn LastInitPlugin() const { return _lastInitPlugin; }
 
 private:

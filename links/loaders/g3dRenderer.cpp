@@ -192,7 +192,7 @@ int32_t G3dRenderer::Start(const int32_t values[5]) {
   _driver.SetInitPluginSlot(reinterpret_cast<void*>(_plugins.LastInitPlugin()));
   _plugins.SetEntryTable(_driver.Table());
   StatusReport report(*this);
-  if (_plugins.InitPlugins(&report) != 0) {
+  if (_plugins.InitG3dPlugins(&report) != 0) {
     Shutdown();
     return G3dPluginRefused;
   }

@@ -67,10 +67,12 @@ GameValue DeleteLevel(GameState *state, const GameValue &left, const GameValue &
 {
   LODObjectRef &holder = LodOf(left).Holder();
   int32_t index = IndexOf(right);
-  // The only level is never deleted: nothing is cleared for it.
-  if (!InLevels(holder.Object(), index) || holder.Object().NLevels() < 2) return GameValue(false);
+  if (!InLevels(holder.Object(), index)) return GameValue(false);
+  // The locals go first, also for the only level, which the model keeps: a script that
+  // deletes a level never finds it again through a local, whichever way it went.
   ClearLocalsNaming(state, LevelLink(&holder, index));
-  return GameValue(holder.DeleteLevel(index));
+  holder.DeleteLevel(index);
+  return GameValue(true);
 }
 
 GameValue FindLevel(GameState *, const GameValue &left, const GameValue &right)

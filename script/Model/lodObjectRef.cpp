@@ -95,7 +95,8 @@ int32_t LODObjectRef::Load(const char *path)
 {
   LODObject loaded;
   int32_t result = LODObject::Load(loaded, path);
-  if (result != 0) return result;
+  // A file read in part still gives the levels read; only a failed load keeps the old.
+  if (result < 0) return result;
   _object->Swap(loaded);
   LevelsReplaced();
   return result;

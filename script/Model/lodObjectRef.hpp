@@ -67,8 +67,9 @@ public:
   // The content becomes a deep copy of the source; nothing happens when the source is
   // this holder's own object.
   void Assign(const LODObject &source);
-  // Reads the model file (LODObject::Load: 0 whole, 1 in part, -1 failed). Only a model
-  // read whole replaces the content; otherwise the object stays as it was.
+  // Reads the model file (LODObject::Load: 0 whole, 1 in part, -1 failed). The levels
+  // of a model read whole or in part replace the content; after a failed load the object
+  // stays as it was.
   int32_t Load(const char *path);
   bool Merge(const LODObject &other, bool createMissing, const char *name, bool copyNearest);
 };

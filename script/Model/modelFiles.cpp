@@ -31,7 +31,10 @@ GameValue LoadP3D(GameState *, const GameValue &left, const GameValue &right)
 {
   GdLODObject &lod = LodOf(left);
   Pathname path(right.GetString());
-  if (lod.Holder().Load(path) != 0) return GameValue(false);
+  int32_t loaded = lod.Holder().Load(path);
+  // A file read in part: the object holds the levels read, and the answer false with the
+  // file name unchanged tells the script that saving would not give the file back.
+  if (loaded != 0) return GameValue(false);
   lod.SetFileName(path);
   return GameValue(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Double polygons: flat polygons (grown with the polygon tools' tests) over the same
-// corner points, such as the two sides of a plate, found among a selection's faces and
-// selected or deleted, optionally only where both polygons' textures contain a pattern.
+// Double polygons (geometry/polygon/doublePolygons.hpp) found among a selection's faces
+// and selected or deleted, optionally only where both polygons' textures contain a
+// pattern.
 
 class ObjectData;
 class Selection;
@@ -10,9 +10,6 @@ class Selection;
 // whose texture names both contain the pattern (case-sensitive; null or empty: every
 // pair). The selection ends with face flags only.
 void SelectDoublePolygons(Selection &selection, const char *pattern);
-// The same comparing every polygon with every later one, as the tool always did;
-// SelectDoublePolygons must give the same selection.
-void SelectDoublePolygonsPairwise(Selection &selection, const char *pattern);
 
 // Deletes the faces of the double polygons among the faces of the level's current
 // selection; the points stay.

@@ -115,11 +115,15 @@ GameValue SSRename(GameState *state, const GameValue &left, const GameValue &rig
 
 GameValue SSHistory(GameState *, const GameValue &argument)
 {
-  SccFunctions &project = *GScriptScc().GetProject("");
+  ScriptScc &scc = GScriptScc();
+  SccFunctions &project = *scc.GetProject("");
+  // Without source control no history is shown: as every query, it answers false.
+  if (scc.IsNone(&project)) return GameValue(false);
   Names names(argument);
   int32_t code = names.list ? project.HistoryFiles(names.pointers.data(), names.Count())
                             : project.History(names.pointers[0]);
-  // The provider's 0 is success here as everywhere.
+  // The provider's 0 is success here as for every other operation; a failed history
+  // answers false, as every provider failure does.
   return GameValue(code == 0);
 }
 

@@ -65,11 +65,10 @@ SccFunctions *ScriptScc::GetProject(const std::string &start)
 
 void ScriptScc::Refuse(const std::string &operation, const std::string &argument)
 {
-  // A refused operation answers true (scripts go on as though it ran), so the line is
-  // what tells the user that nothing was done.
-  std::string line = "(SourceSafe) " + operation + " " + argument + " (refused)";
-  _prompts->PutConsoleLine(line + "\r\n");
-  DiagLog("%s", line.c_str());
+  // A refused operation does nothing and answers true (scripts go on as though it ran).
+  // The console shows only the operations that run; the log keeps the refusals, where a
+  // user who wonders why nothing happened finds them.
+  DiagLog("(SourceSafe) %s %s (refused)", operation.c_str(), argument.c_str());
 }
 
 bool ScriptScc::Gate(const std::string &operation, const std::string &argument, uint32_t bits, int32_t rank,

@@ -100,14 +100,15 @@ TEST_F(LodObjects, AssignmentCopiesTheWholeModelAndLeavesItselfAlone)
   EXPECT_EQ(Error(), EvalOK);
 }
 
-TEST_F(LodObjects, DeleteLevelClearsTheLocalsThatHoldItButNeverTheOnlyLevel)
+TEST_F(LodObjects, DeleteLevelClearsTheLocalsThatHoldItAndKeepsTheOnlyLevel)
 {
   BindStack("lod");
   EXPECT_EQ(Text("_l = lod getObject 1; _k = lod getObject 0; _r = lod deleteLevel 1; [_r, isNil \"_l\", isNil \"_k\", "
                  "count lod]"),
             "[true,true,false,2]");
   EXPECT_EQ(Text("_o = newLODObject; _l = _o getObject 0; [_o deleteLevel 0, isNil \"_l\", count _o, _o deleteLevel 5]"),
-            "[false,false,1,false]");
+            "[true,true,1,false]")
+      << "the only level stays, the answer is true and its locals are cleared";
 }
 
 // Values that name a level kept where deleteLevel does not look, or whose level went with

@@ -79,6 +79,22 @@ TEST_F(ModelFiles, AFailedLoadLeavesTheModelAndItsName)
   EXPECT_EQ(Error(), EvalOK);
 }
 
+TEST_F(ModelFiles, AFileCutInsideALevelGivesTheLevelsReadAndAnswersFalse)
+{
+  Run("lod = newLODObject; lod setResolution 7");
+  std::string before = Text("nameOf lod");
+  std::string cut = TestDataPath("models/cubeCut.p3d");
+  LODObject part;
+  ASSERT_EQ(LODObject::Load(part, cut.c_str()), 1) << "the load tells the cut";
+  state.VarSet("cut", GameValue(cut.c_str()));
+  EXPECT_EQ(Text("lod loadP3D cut"), "false") << "a model read in part would not save back as the file";
+  EXPECT_EQ(Text("count lod"), "2") << "the levels read are the script's";
+  Run("whole = newLODObject; whole loadP3D cube");
+  EXPECT_EQ(Text("getResolutions lod"), Text("getResolutions whole"));
+  EXPECT_EQ(Text("nameOf lod"), before) << "saving must not write the part over the file";
+  EXPECT_EQ(Error(), EvalOK);
+}
+
 TEST_F(ModelFiles, ACopyIsSavedOnlyOnceItHasAName)
 {
   Run("lod = newLODObject; lod loadP3D cube; c = copyLODObject lod");

@@ -234,7 +234,7 @@ TEST_F(SccCommands, TheGateFollowsMaskLevelAndRank)
     EXPECT_EQ(Run(c.command), "true|0") << c.command << " answers true whether it runs or not";
     EXPECT_EQ(prompts.questions.size(), c.asks ? 1u : 0u) << c.command << " mask " << c.mask << " level " << c.level;
     EXPECT_EQ(journal.size(), c.runs ? 1u : 0u) << c.command;
-    EXPECT_EQ(prompts.console.find("(refused)") != std::string::npos, !c.runs) << c.command << ": " << prompts.console;
+    EXPECT_EQ(prompts.console.find("(refused)"), std::string::npos) << c.command << ": a refusal is quiet on the console";
   }
 }
 
@@ -264,13 +264,12 @@ TEST_F(SccCommands, CancelInTheSettingsDisablesEveryCommandForTheRun)
   EXPECT_EQ(Run("SSBrowse \"x\""), "\"\"|0");
   EXPECT_EQ(prompts.settingsShown, 1);
   EXPECT_TRUE(journal.empty());
-  EXPECT_EQ(prompts.console, "(SourceSafe) CheckOut \"a.p3d\" (refused)\r\n"
-                             "(SourceSafe) CheckIn [\"a\",\"b\"] (refused)\r\n"
-                             "(SourceSafe) UndoCheckOut \"a\" (refused)\r\n");
+  EXPECT_EQ(Run("SSHistory \"a\""), "false|0") << "no history without source control";
+  EXPECT_EQ(prompts.console, "") << "refused operations do nothing, also on the console";
   int32_t logged = 0;
   for (const RecordingAppFrame::Report &r : reports.Reports())
     logged += r.text.find("(refused)") != std::string::npos;
-  EXPECT_EQ(logged, 3) << "each refusal is in the log too";
+  EXPECT_EQ(logged, 3) << "each refusal is in the log";
 
   // The next run starts again.
   GScriptScc().HandOver(&editorProject);

@@ -19,8 +19,10 @@
 #include "shell/script/scriptConfigKey_win.hpp"
 #include "shell/script/scriptCrashFilter_win.hpp"
 #include "shell/script/scriptRun.hpp"
+#include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Services/scriptScc.hpp"
 
+#include "base/Memory/fastAlloc.hpp"
 #include "base/Strings/stringRes.hpp"
 #include "classlib/commonDialogs.hpp"
 #include "classlib/resources.hpp"
@@ -110,7 +112,12 @@ void ToScriptConsole(void *, const char *line)
 DWORD WINAPI ScriptThreadProc(void *parameter)
 {
   auto *context = static_cast<ScriptThreadContext *>(parameter);
-  ScriptCrashGuard guard(context->scriptPath, context->debugger);
+  // The attached debugger learns of a fault through its error notification.
+  ScriptCrashGuard::Notice notice = [](void *run, const char *text) {
+    GameState &state = static_cast<ScriptRun *>(run)->State();
+    if (IScriptDebugger *debugger = state.GetDebugger()) debugger->OnError(&state, text);
+  };
+  ScriptCrashGuard guard(context->scriptPath, context->debugger ? notice : nullptr, context->run);
   return DWORD(context->run->Execute());
 }
 } // namespace
@@ -209,9 +216,10 @@ void CMainFrame::RunScriptInProcess(const char *scriptPath, bool optionsMode, HW
     if (GDocument) GDocument->RefreshAll();
   }
 
-  // 10.
+  // 10. What the run's values left in the pools goes back to the heap.
   run->Finish();
   delete run;
+  FastCAlloc::CleanUpAll();
   if (GDocument) GDocument->UpdateSccState();
   debugger.EndSession(session);
 }

@@ -10,11 +10,12 @@ namespace
 using MiniDumpWriter = BOOL(WINAPI *)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                       PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 
-// Process-wide for the run: the dump's path, the writer and the filter to hand on to.
+// Process-wide for the run: the dump's path, the writer and the attached debugger's
+// notice.
 char GDumpPath[MAX_PATH + 32] = {};
 MiniDumpWriter GWriter = nullptr;
-LPTOP_LEVEL_EXCEPTION_FILTER GPrevious = nullptr;
-bool GDebuggerAttached = false;
+ScriptCrashGuard::Notice GNotice = nullptr;
+void *GNoticeContext = nullptr;
 
 // The debug-help library from the system folder only, never by its bare name, which
 // would search the current folder first.
@@ -41,14 +42,19 @@ LONG WINAPI ScriptMiniDumpFilter(EXCEPTION_POINTERS *exception)
     if (GWriter)
     {
       MINIDUMP_EXCEPTION_INFORMATION information = {::GetCurrentThreadId(), exception, FALSE};
-      GWriter(::GetCurrentProcess(), ::GetCurrentProcessId(), file, MiniDumpNormal, &information, nullptr, nullptr);
+      GWriter(::GetCurrentProcess(), ::GetCurrentProcessId(), file, MiniDumpWithFullMemory, &information, nullptr,
+              nullptr);
     }
     ::CloseHandle(file);
   }
-  // A debugger session cannot go on past the fault: the process ends, not as a success.
-  if (GDebuggerAttached)
+  // The attached debugger shows the fault; its session cannot go on past it, so the
+  // process ends, with the fault's code: a crash never ends as a success.
+  if (GNotice)
+  {
+    GNotice(GNoticeContext, ScriptCrashGuard::NoticeText);
     ::ExitProcess(exception && exception->ExceptionRecord ? UINT(exception->ExceptionRecord->ExceptionCode) : 1u);
-  return GPrevious ? GPrevious(exception) : EXCEPTION_CONTINUE_SEARCH;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 } // namespace
 
@@ -58,7 +64,7 @@ std::string ScriptCrashGuard::DumpPath(const std::string &scriptPath)
   return (slash == std::string::npos ? std::string() : scriptPath.substr(0, slash + 1)) + DumpName;
 }
 
-ScriptCrashGuard::ScriptCrashGuard(const std::string &scriptPath, bool debuggerAttached)
+ScriptCrashGuard::ScriptCrashGuard(const std::string &scriptPath, Notice debuggerNotice, void *context)
 {
   GWriter = FindWriter();
   std::string dump = DumpPath(scriptPath);
@@ -66,13 +72,14 @@ ScriptCrashGuard::ScriptCrashGuard(const std::string &scriptPath, bool debuggerA
   GDumpPath[0] = 0;
   if (dump.size() < sizeof GDumpPath)
     std::memcpy(GDumpPath, dump.c_str(), dump.size() + 1);
-  GDebuggerAttached = debuggerAttached;
+  GNotice = debuggerNotice;
+  GNoticeContext = context;
   _previous = ::SetUnhandledExceptionFilter(ScriptMiniDumpFilter);
-  GPrevious = _previous;
 }
 
 ScriptCrashGuard::~ScriptCrashGuard()
 {
   ::SetUnhandledExceptionFilter(_previous);
-  GPrevious = nullptr;
+  GNotice = nullptr;
+  GNoticeContext = nullptr;
 }

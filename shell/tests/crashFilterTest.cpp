@@ -92,25 +92,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"heap", 2000, 60000, false, "]Crash: "}),
     [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.mode); });
 
-// A fault in a script run writes "vxScript.mdmp" beside the script, then the filter that
-// was in force before decides (here none: the process ends with the fault's code); with a
-// script debugger attached the process ends at once, never with code 0.
+// A fault in a script run writes "vxScript.mdmp" beside the script, a dump of the whole
+// memory, then the system's handling ends the process with the fault's code; with a
+// script debugger attached the debugger is told and the process ends at once, never with
+// code 0.
 TEST(ScriptCrashFilterTest, AFaultInAScriptRunWritesItsDumpBesideTheScript)
 {
   for (const char *mode : {"script", "scriptdebug"})
   {
     SCOPED_TRACE(mode);
+    bool debugger = std::string(mode) == "scriptdebug";
     std::string folder = Beside("") + "script crash";
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    std::string dump = folder + "\\vxScript.mdmp";
+    std::string dump = folder + "\\vxScript.mdmp", notice = folder + "\\notice.txt";
     ::DeleteFileA(dump.c_str());
+    ::DeleteFileA(notice.c_str());
     std::string probe = Beside("crash_probe.exe");
     std::string command = "\"" + probe + "\" " + mode + " \"" + folder + "\\fault.qzvxs\"";
     DWORD code = 0;
     ASSERT_TRUE(RunProbe(command, 420000, code)) << "the probe hung after its fault";
     EXPECT_EQ(code, DWORD(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_TRUE(FileExists(dump));
+    // A dump of the whole memory holds the probe's code and data: far more than the
+    // threads and stacks alone.
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(::GetFileAttributesExA(dump.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow | (uint64_t(data.nFileSizeHigh) << 32), 1000000u) << "a full-memory dump";
+    std::string told;
+    if (std::FILE *file = std::fopen(notice.c_str(), "rb"))
+    {
+      char text[128] = {};
+      told.assign(text, std::fread(text, 1, sizeof text - 1, file));
+      std::fclose(file);
+    }
+    EXPECT_EQ(told, debugger ? "Internal Error: Unhanded Exception" : "") << "only an attached debugger is told";
     ::DeleteFileA(dump.c_str());
+    ::DeleteFileA(notice.c_str());
   }
 }
 } // namespace

@@ -6,15 +6,18 @@
 // holds the process heap's lock, so the dump writer cannot allocate), heap (the process
 // heap damaged, then used).
 //   crash_probe script|scriptdebug SCRIPT
-// A fault while a script run's filter is in force (without or with a script debugger);
-// the editor's own filter is not installed.
+// A fault while a script run's filter is in force (without or with a script debugger,
+// which is told through "notice.txt" beside the script); the editor's own filter is not
+// installed.
 #include "shell/app/crashFilter_win.hpp"
 #include "shell/script/scriptCrashFilter_win.hpp"
 
 #include "classlib/windowsHeader.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -52,7 +55,19 @@ int main(int argc, char **argv)
     return 2;
   if (std::strncmp(argv[1], "script", 6) == 0)
   {
-    ScriptCrashGuard guard(argv[2], std::strcmp(argv[1], "scriptdebug") == 0);
+    // The debugger's notice goes to "notice.txt" beside the script.
+    static std::string notice;
+    notice = argv[2];
+    notice.resize(notice.find_last_of('\\') + 1);
+    notice += "notice.txt";
+    ScriptCrashGuard::Notice write = [](void *path, const char *text) {
+      if (std::FILE *file = std::fopen(static_cast<const char *>(path), "wb"))
+      {
+        std::fputs(text, file);
+        std::fclose(file);
+      }
+    };
+    ScriptCrashGuard guard(argv[2], std::strcmp(argv[1], "scriptdebug") == 0 ? write : nullptr, notice.data());
     Fault();
     return 3;
   }

@@ -140,6 +140,25 @@ TEST_F(EditingHandlersTest, MergeWithYesAddsTheLevelsInOneStepAndAnUnreadableFil
   EXPECT_EQ(GComInt->GetStepCount(), 3);
 }
 
+TEST_F(EditingHandlersTest, MergeOfAFileReadInPartMergesTheLevelsReadAndSaysTheFileWasCut)
+{
+  const char *cutText = "The file could be read only in part: its levels after a damaged one, or beyond the 32nd, "
+                        "are missing. The levels read are loaded.";
+  std::string cut = WindowsPath(TestDataPath("models/cubeCut.p3d"));
+  int32_t points = Level().NPoints(), levels = GDocument->GetModel()->NLevels();
+  size_t asked = _answers._asked.size();
+  _answers.AnswerFileDialog(cut.c_str());
+  _answers.AnswerMessageBox(cutText, IDOK);
+  _answers.AnswerMessageBox("Create new LODs?", IDNO);
+  _driver.Command(ID_EDIT_MERGE);
+  ASSERT_EQ(_answers._asked.size(), asked + 2);
+  EXPECT_EQ(_answers._asked[asked], cutText) << "the user learns that the file was cut";
+  EXPECT_EQ(GDocument->GetModel()->NLevels(), levels) << "the cube's levels meet their own";
+  EXPECT_EQ(Level().NPoints(), 2 * points) << "the levels read are merged";
+  EXPECT_EQ(GComInt->GetStepCount(), 1);
+  EXPECT_EQ(GComInt->GetLastActionName(), "Paste");
+}
+
 TEST_F(EditingHandlersTest, CopyAddsNoStepPasteGoesIntoAnotherLevelAndIsGreyedForText)
 {
   HMENU edit = MainPopup("&Edit");

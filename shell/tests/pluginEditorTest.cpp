@@ -361,12 +361,12 @@ TEST_F(PluginEditorTest, PreviewObjectsOfTheBridgeAndSelectingFacesByMaterial)
   bridge.FreePreviewModel(box);
   ObjectData &level = *GDocument->GetModel()->Active();
   level.ClearSelection();
-  services.SelectFacesByMaterial("STONE.QVMAT", true);
+  services.SelectFacesByTexture("STONE.QVMAT", true);
   EXPECT_EQ(level.CountSelectedFaces(), 0) << "refresh only selects nothing";
-  services.SelectFacesByMaterial("STONE.QVMAT", false);
+  services.SelectFacesByTexture("STONE.QVMAT", false);
   EXPECT_EQ(level.CountSelectedFaces(), level.NFaces());
   EXPECT_EQ(level.CountSelectedPoints(), level.NPoints()) << "the points follow the faces";
-  services.SelectFacesByMaterial("other.qvmat", false);
+  services.SelectFacesByTexture("other.qvmat", false);
   EXPECT_EQ(level.CountSelectedFaces(), 0);
 }
 

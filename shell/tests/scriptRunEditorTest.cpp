@@ -2,6 +2,7 @@
 // script" action, a negative result or a preprocessing error leaves the history alone, and
 // Cancel stops a running script without touching the model. The script console shows
 // their output and takes their input; Edit Script opens a script in the script editor.
+#include "base/Memory/fastAlloc.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/doc/morphek2Doc.hpp"
@@ -120,6 +121,18 @@ TEST_F(ScriptRunEditorTest, AScriptThatAddsALevelIsOneRunScriptActionThatUndoRes
     EXPECT_EQ(Levels(), levels);
   }
   EXPECT_EQ(RunWindow(), nullptr);
+}
+
+TEST_F(ScriptRunEditorTest, AfterARunTheFreeChunksOfThePoolsGoBackToTheHeap)
+{
+  FastCAlloc pool(48, "script run test pool");
+  void *block = pool.Alloc(48);
+  ASSERT_NE(block, nullptr);
+  pool.Free(block);
+  ASSERT_EQ(pool.GetChunkCount(), 1) << "a freed chunk stays in the pool until it is cleaned up";
+  RunScript(Script("plain.qzvxs", "1"));
+  EXPECT_EQ(pool.GetChunkCount(), 0) << "the run released the free chunks of every pool";
+  EXPECT_EQ(pool.GetAllocated(), 0u);
 }
 
 TEST_F(ScriptRunEditorTest, ANegativeResultOrAPreprocessingErrorLeavesTheHistoryAlone)

@@ -17,6 +17,7 @@
 #include "shell/bars/fileDialogEx.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
+#include "shell/tools/spaceWarpDlg.hpp"
 
 #include "base/Common/startupStep.hpp"
 #include "classlib/docTemplate.hpp"
@@ -110,9 +111,11 @@ TEST(EditorGlobals, AreBuiltInTheirStepsBeforeTheProgramRuns)
   ASSERT_FALSE(steps.empty());
   for (size_t i = 1; i < steps.size(); ++i)
     EXPECT_LT(steps[i - 1], steps[i]);
-  for (int32_t step : {14, 15, 18, 20, 21, 52, 88})
+  for (int32_t step : {12, 14, 15, 16, 18, 20, 21, 37, 43, 44, 47, 52, 88})
     EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
   EXPECT_TRUE(GVxAppFuncts.IsOpen());
+  // The dialog of step 37 is the one the command shows.
+  EXPECT_EQ(&GetSpaceWarpDialog(), &GSpaceWarpDlg);
 }
 
 TEST_F(EditorTest, StartsAndStopsWithItsLogBesideItAndItsRegistryKeys)

@@ -120,6 +120,6 @@ void CSpaceWarpDlg::OnOK()
 
 CSpaceWarpDlg &GetSpaceWarpDialog()
 {
-  static CSpaceWarpDlg dialog;
-  return dialog;
+  // Built among the editor's start-up steps (shell/vorlix2Globals.cpp).
+  return GSpaceWarpDlg;
 }

@@ -37,5 +37,6 @@ private:
   bool _filling = false;
 };
 
-// The one dialog of the program's run.
+// The one dialog of the program's run, which keeps its last values.
+extern CSpaceWarpDlg GSpaceWarpDlg;
 CSpaceWarpDlg &GetSpaceWarpDialog();

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-CWeightAutoDlg::Remembered CWeightAutoDlg::GRemembered;
+// CWeightAutoDlg::GRemembered is built among the start-up steps (shell/vorlix2Globals.cpp).
 
 CWeightAutoDlg::CWeightAutoDlg(LODObject &model, CWnd *parent) : CDialog(TemplateId, parent), _model(model) {}
 

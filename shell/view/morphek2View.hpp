@@ -30,9 +30,13 @@ class CMorphek2Doc;
 
 // A texture name chosen from a source: 1178 the file dialog (its folder and filter kept
 // between calls; a file inside the texture folder named relative to it), 1180 the
-// resource library (until it exists: the current name), 1181 the active view's current
-// background image (the current name when it has none). Cancel gives the current name.
+// resource library's selected item (none selected: the current name), 1181 the active
+// view's current background image (the current name when it has none). Cancel gives the
+// current name.
 std::string PickTextureName(const char *current, int32_t source);
+// The folder the file dialog of PickTextureName offers: the last one chosen from, or the
+// texture folder at first. Built among the start-up steps (shell/vorlix2Globals.cpp).
+extern std::string GTexturePickerFolder;
 // A texture name joined to the texture folder (option 1002), unless it names a drive.
 std::string TexturePath(const std::string &name);
 

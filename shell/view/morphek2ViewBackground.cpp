@@ -622,7 +622,7 @@ std::string PickTextureName(const char *current, int32_t source)
   if (source != SourceBrowse)
     return name;
   // The folder and the filter of the last choice are offered again.
-  static std::string lastFolder;
+  std::string &lastFolder = GTexturePickerFolder;
   static DWORD lastFilter = 1;
   if (lastFolder.empty())
     lastFolder = OptionText(OptTextureFolder);

@@ -282,6 +282,16 @@ TEST_F(DocumentRoads, FailedLoadLeavesAnEmptyModelWithoutQuestions)
   }
 }
 
+TEST_F(DocumentRoads, AFileReadInPartOpensWithTheLevelsReadAndSaysTheFileWasCut)
+{
+  std::string cut = folder + "/cut.p3d";
+  std::filesystem::copy_file(TestDataPath("models/cubeCut.p3d"), cut);
+  ASSERT_TRUE(document.LoadModel(cut.c_str()));
+  EXPECT_EQ(document.GetModel()->NLevels(), 2) << "the two levels before the cut";
+  EXPECT_EQ(ui.told, std::vector<int32_t>{IDS_DOC_LOAD_CUT});
+  EXPECT_TRUE(document.GetModel()->IsDirty()) << "saving it over the file is a choice of the user's";
+}
+
 TEST_F(DocumentRoads, SaveRenamesTheOldFileToTheBackupWhileWritingAndRemovesItAfter)
 {
   WriteHouse(1);

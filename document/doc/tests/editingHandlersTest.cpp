@@ -597,6 +597,18 @@ TEST_F(MergeFiles, AnUnreadableFileSaysSoAndAddsNoStep)
   EXPECT_EQ(interp.GetStepCount(), 0) << "cancelled";
 }
 
+TEST_F(MergeFiles, AFileReadInPartMergesTheLevelsReadAndSaysTheFileWasCut)
+{
+  std::filesystem::copy_file(TestDataPath("models/cubeCut.p3d"), path, std::filesystem::copy_options::overwrite_existing);
+  int32_t faces = Level()->NFaces();
+  ui.answers = {IDocumentUi::No};
+  document.MergeFile(false);
+  EXPECT_EQ(ui.told, std::vector<int32_t>{IDS_DOC_LOAD_CUT});
+  EXPECT_EQ(ui.asked, std::vector<int32_t>{349}) << "the merge goes on with the levels read";
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_GT(Level()->NFaces(), faces);
+}
+
 TEST_F(MergeFiles, MergeAsSelectionNamesThePartAfterTheFileOnceEach)
 {
   document.MergeFile(true);

@@ -106,9 +106,9 @@ TEST_F(G3dPlugins, RecordsAndTheTableCarryTheirRealSizesInThePluginsFieldOrder) 
   EXPECT_EQ(offsetof(G3dServiceTable, renderer), 4u);
   EXPECT_EQ(offsetof(G3dServiceTable, entryTable), 24u) << "size and five renderer values first";
   EXPECT_EQ(offsetof(G3dServiceTable, loaderChain), sizeof(G3dServiceTable) - sizeof(void*)) << "appended last";
-  ASSERT_EQ(chain.LoadPlugin("C:\\dll\\rasjpg.dll"), 0);
+  ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 0);
   EXPECT_EQ(GScript.log[0], "entryA C:\\dll\\rasjpg.dll " + std::to_string(sizeof(G3dPluginRecord)));
-  EXPECT_EQ(chain.InitPlugins(nullptr), 0);
+  EXPECT_EQ(chain.InitG3dPlugins(nullptr), 0);
   ASSERT_NE(GScript.table, nullptr);
   EXPECT_EQ(GScript.table->size, sizeof(G3dServiceTable));
   EXPECT_EQ(GScript.table->renderer[0], 0u) << "no renderer started";
@@ -118,17 +118,17 @@ TEST_F(G3dPlugins, RecordsAndTheTableCarryTheirRealSizesInThePluginsFieldOrder) 
 }
 
 TEST_F(G3dPlugins, LoadingRefusesWhatIsNotAPluginAndKeepsTheRestPendingNewestFirst) {
-  EXPECT_EQ(chain.LoadPlugin("rasjpg.dll"), G3dPluginRefused) << "a relative path is never loaded";
-  EXPECT_EQ(chain.LoadPlugin("C:\\dll\\missing.dll"), G3dPluginRefused);
-  EXPECT_EQ(chain.LoadPlugin("C:\\dll\\other.dll"), G3dPluginRefused);
+  EXPECT_EQ(chain.LoadG3dPlugin("rasjpg.dll"), G3dPluginRefused) << "a relative path is never loaded";
+  EXPECT_EQ(chain.LoadG3dPlugin("C:\\dll\\missing.dll"), G3dPluginRefused);
+  EXPECT_EQ(chain.LoadG3dPlugin("C:\\dll\\other.dll"), G3dPluginRefused);
   EXPECT_EQ(libraries.libraries[3]->loads - libraries.libraries[3]->releases, 1)
     << "a library without g3dInitPlugin stays loaded";
   GScript.accept = 7;
-  EXPECT_EQ(chain.LoadPlugin("C:\\dll\\rasjpg.dll"), 7) << "the entry's refusal is returned";
+  EXPECT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 7) << "the entry's refusal is returned";
   EXPECT_EQ(libraries.libraries[0]->releases, 1) << "and the library freed";
   GScript.accept = 0;
-  EXPECT_EQ(chain.LoadPlugin("C:\\dll\\rasjpg.dll"), 0);
-  EXPECT_EQ(chain.LoadPlugin("C:\\dll\\rasgif.dll"), 0);
+  EXPECT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 0);
+  EXPECT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasgif.dll"), 0);
   ASSERT_NE(chain.Pending(), nullptr);
   EXPECT_STREQ(chain.Pending()->path, "C:\\dll\\rasgif.dll") << "at the head of the pending list";
   EXPECT_STREQ(chain.Pending()->next->path, "C:\\dll\\rasjpg.dll");
@@ -157,21 +157,21 @@ TEST_F(G3dPlugins, AnInitialisedPluginReadsItsFormatInFrontOfTheChainUntilItShut
 }
 
 TEST_F(G3dPlugins, StatusesAreReportedOnlyWhenAskedAndAFailedOneStaysPending) {
-  ASSERT_EQ(chain.LoadPlugin("C:\\dll\\rasjpg.dll"), 0);
-  ASSERT_EQ(chain.LoadPlugin("C:\\dll\\rasgif.dll"), 0);
+  ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 0);
+  ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasgif.dll"), 0);
   GScript.statuses = {12, 0}; // rasgif (head) unknown, rasjpg ready
   Reports reports;
-  EXPECT_EQ(chain.InitPlugins(&reports), 0);
+  EXPECT_EQ(chain.InitG3dPlugins(&reports), 0);
   EXPECT_EQ(reports.heard, (std::vector<std::string>{"C:\\dll\\rasgif.dll=12", "C:\\dll\\rasjpg.dll=0"}));
   EXPECT_STREQ(chain.Pending()->path, "C:\\dll\\rasgif.dll");
   EXPECT_STREQ(chain.Active()->path, "C:\\dll\\rasjpg.dll");
   GScript.statuses = {254};
   reports.heard.clear();
-  EXPECT_EQ(chain.InitPlugins(&reports), G3dPluginRefused) << "254 stops the initialisation";
+  EXPECT_EQ(chain.InitG3dPlugins(&reports), G3dPluginRefused) << "254 stops the initialisation";
   GScript.statuses = {253};
-  EXPECT_EQ(chain.InitPlugins(&reports), G3dPluginRefused) << "so does 253, and the process lives on";
+  EXPECT_EQ(chain.InitG3dPlugins(&reports), G3dPluginRefused) << "so does 253, and the process lives on";
   GScript.statuses = {9};
-  EXPECT_EQ(chain.InitPlugins(nullptr), 0) << "unreported at start-up";
+  EXPECT_EQ(chain.InitG3dPlugins(nullptr), 0) << "unreported at start-up";
 }
 
 TEST(G3dStatus, ClassesOfStatus) {

@@ -210,8 +210,8 @@ TEST_F(G3dRendererTest, PluginStatusesShowTheirBoxesAndOnlyStopTheRenderer) {
     renderer.Unload(0);
     ASSERT_EQ(renderer.LoadDriver("C:\\dll\\g3d.dll"), 0);
     // Loaded in reverse, so the pending list holds rasgif first.
-    ASSERT_EQ(chain.LoadPlugin("C:\\dll\\rasjpg.dll"), 0);
-    ASSERT_EQ(chain.LoadPlugin("C:\\dll\\rasgif.dll"), 0);
+    ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 0);
+    ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasgif.dll"), 0);
     GDriver = Driver{};
     GInitialised.clear();
     GPluginStatus = {{"C:\\dll\\rasgif.dll", c.status}};

@@ -1,0 +1,25 @@
+# cmake -DVX_EXPECT=REGEX -P checkOutput.cmake -- PROGRAM [ARGS...]
+# Runs PROGRAM and passes when what it wrote on standard output matches REGEX. Standard
+# error is shown but not judged: the Wine runner writes its own notices there (a program
+# it had to start again), and they are no part of the program's answer.
+set(command)
+set(take OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(take)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+if(NOT command)
+  message(FATAL_ERROR "checkOutput: no program after --")
+endif()
+execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT err STREQUAL "")
+  message("standard error:\n${err}")
+endif()
+if(NOT out MATCHES "${VX_EXPECT}")
+  message(FATAL_ERROR "the program (exit ${rc}) wrote on standard output:\n${out}\nexpected a match of:\n${VX_EXPECT}")
+endif()
+message(STATUS "output as expected: ${out}")
