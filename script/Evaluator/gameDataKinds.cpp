@@ -268,6 +268,14 @@ RString GameDataArray::GetText() const
   path.Push({this, 0});
   std::string text = "[";
   const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
+  // The text grows by doubling only up to just past the limit, never to twice the limit;
+  // a piece is taken only up to there.
+  auto grow = [&](size_t more) {
+    size_t wanted = std::min(text.size() + more, limit + 1);
+    // Room for the marks of three bytes at most ("...", a comma, a bracket) after it.
+    if (wanted + 3 > text.capacity()) text.reserve(std::min(std::max(wanted + 3, 2 * text.capacity()), limit + 4));
+    return wanted - std::min(wanted, text.size());
+  };
   uint32_t steps = 0;
   while (!path.IsEmpty())
   {
@@ -279,6 +287,7 @@ RString GameDataArray::GetText() const
       text.resize(std::min(text.size(), limit));
       break;
     }
+    grow(3);
     Frame &frame = path.Top();
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
@@ -292,7 +301,9 @@ RString GameDataArray::GetText() const
     const GameDataArray *inner = AsArray(item);
     if (!inner)
     {
-      text += item.GetText().Data();
+      RString piece = item.GetText();
+      size_t length = size_t(piece.GetLength());
+      text.append(piece.Data(), grow(length));
     }
     else if (path.Find(inner))
     {
