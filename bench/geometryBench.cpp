@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -276,6 +277,88 @@ void GetSmoothGroupsLiteral(benchmark::State &state)
   Run(state, GroupedSphere(int32_t(state.range(0))), [&](ObjectData &l) { Literal::GetSmoothGroups(l, groups); });
 }
 BENCHMARK(GetSmoothGroupsLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Faces that share points: a fan of n triangles around one pole (a cylinder's cap), at
+// 1e3, 1e4 and 1e5 faces, and n quads stacked on the same four points (every second one
+// turned over), at 1e3 and 1e4: there each quad neighbours every quad turned the other
+// way, so the face graph itself holds n^2 / 2 entries. The counter "exponent" is the
+// slope of log time over log n (1 for linear growth, 2 for the square).
+ObjectData SharedPointLevel(int32_t n, bool fan)
+{
+  ObjectData level;
+  if (fan)
+  {
+    int32_t pole = AddPoint(level, 0, 0, 0);
+    for (int32_t k = 0; k < n; ++k)
+    {
+      float a = 6.2831853f * float(k) / float(n);
+      AddPoint(level, std::cos(a), std::sin(a), 0);
+    }
+    for (int32_t k = 0; k < n; ++k) AddFace(level, {pole, 1 + k, 1 + (k + 1) % n});
+    return level;
+  }
+  for (int32_t k = 0; k < 4; ++k) AddPoint(level, float(k % 2), float(k / 2), 0);
+  for (int32_t k = 0; k < n; ++k)
+  {
+    if (k % 2)
+      AddFace(level, {3, 2, 1, 0});
+    else
+      AddFace(level, {0, 1, 2, 3});
+  }
+  return level;
+}
+
+void SharedPointGrowth(benchmark::State &state, const std::function<void(ObjectData &)> &tool)
+{
+  bool fan = state.range(0) == 0;
+  std::vector<double> logN, logT;
+  for (auto _ : state)
+  {
+    logN.clear(), logT.clear();
+    for (int32_t n = 1000; n <= (fan ? 100000 : 10000); n *= 10)
+    {
+      ObjectData level = SharedPointLevel(n, fan);
+      double least = 1e300;
+      for (int run = 0; run < 3; ++run)
+      {
+        ObjectData copy(level);
+        auto start = std::chrono::steady_clock::now();
+        tool(copy);
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      logN.push_back(std::log(double(n)));
+      logT.push_back(std::log(std::max(least, 1e-9)));
+      state.counters["ms_" + std::to_string(n)] = least * 1e3;
+    }
+  }
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < logN.size(); ++i) mx += logN[i], my += logT[i];
+  mx /= double(logN.size()), my /= double(logT.size());
+  double sxy = 0, sxx = 0;
+  for (size_t i = 0; i < logN.size(); ++i) sxy += (logN[i] - mx) * (logT[i] - my), sxx += (logN[i] - mx) * (logN[i] - mx);
+  state.counters["exponent"] = sxy / sxx;
+  state.SetLabel(fan ? "fan around one pole" : "quads on four points");
+}
+
+void SmoothGroupsOnSharedPoints(benchmark::State &state)
+{
+  AutoArray<uint32_t> groups;
+  SharedPointGrowth(state, [&](ObjectData &l) { GetSmoothGroups(l, groups); });
+}
+BENCHMARK(SmoothGroupsOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+void NormalsOnSharedPoints(benchmark::State &state)
+{
+  SharedPointGrowth(state, [](ObjectData &l) { l.RecalcNormals(); });
+}
+BENCHMARK(NormalsOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+void SharpEdgesOnSharedPoints(benchmark::State &state)
+{
+  SharedPointGrowth(state, [](ObjectData &l) {
+    l.GetSelection()->SelectAll();
+    AutoSharpEdges(l, 0.5f);
+  });
+}
+BENCHMARK(SharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void SmoothGroupsToSharpEdgesBench(benchmark::State &state)
 {

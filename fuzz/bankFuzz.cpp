@@ -31,12 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   QFBank bank;
   if (!bank.OpenBuffer("fuzz.pbo", file.GetRef()) || !bank.Load()) return 0;
   std::vector<RString> names;
-  bank.ForEachEntry([&](const BankFileEntry &entry) { names.push_back(entry.name); });
+  std::vector<uint32_t> storedSizes;
+  bank.ForEachEntry([&](const BankFileEntry &entry) {
+    names.push_back(entry.name);
+    storedSizes.push_back(entry.compressedMagic == BankStored ? entry.length : UINT32_MAX);
+  });
   char chunk[512];
-  for (const RString &name : names)
+  for (size_t i = 0; i < names.size(); ++i)
   {
+    const RString &name = names[i];
     Ref<IFileBuffer> buffer = bank.Read(name);
     if (!buffer) continue;
+    // A stored entry reads whole or not at all: a cut bank never passes for a whole one.
+    if (storedSizes[i] != UINT32_MAX && buffer->GetSize() != storedSizes[i]) __builtin_trap();
     QIStreamDataSource in;
     in.SetSource(buffer.GetRef());
     while (in.Read(chunk, sizeof(chunk)) == sizeof(chunk)) {}

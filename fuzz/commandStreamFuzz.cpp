@@ -11,6 +11,7 @@
 #include "document/handlers/editingCommands.hpp"
 #include "document/testing/testCommand.hpp"
 #include "model/faceT.hpp"
+#include "platform/pages.hpp"
 #include "tools/toolCommands.hpp"
 
 #include <cstdlib>
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static SilentMessageBox silent;
   SetMessageBox(&silent);
+  // A primitive of millions of faces is refused as on a machine with little free memory.
+  Platform::SetAvailableMemoryCeiling(uint64_t(256) << 20);
   RegisterTestCommand();
   RegisterEditingCommands();
   RegisterToolCommands();

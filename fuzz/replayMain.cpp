@@ -13,6 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
+// The replay holds the targets to the memory a fuzzing run allows them (scripts/fuzz.sh):
+// an input that makes a reader take more than that is a finding here too, not a slow
+// pass. Read by AddressSanitizer at start-up; without it the function is never called.
+extern "C" const char *__asan_default_options()
+{
+  return "hard_rss_limit_mb=3072";
+}
+
 int main(int argc, char **argv)
 {
   if (argc < 3)

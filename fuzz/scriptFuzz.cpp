@@ -32,6 +32,9 @@ public:
 // The tables a script can reach besides the engine's own.
 void RegisterTables(GameState &state)
 {
+  // What the values may hold is kept small: a script that would take more ends with the
+  // engine's error long before the replay's memory limit.
+  state.SetValueBudget(int64_t(32) << 20);
   RegisterModelTables(state, ModelFileAccess::Refused);
   RegisterMatrixTables(state);
   RegisterModelImportTables(state, ModelFileAccess::Refused);

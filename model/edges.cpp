@@ -62,6 +62,14 @@ void CEdges::SetEdge(int32_t i, int32_t k)
   _layers[_layerCount - 1][i] = k;
 }
 
+void CEdges::AppendEdge(int32_t i, int32_t k, int32_t count)
+{
+  if (uint32_t(i) >= uint32_t(_size)) return;
+  if (count >= _layerCount && !AddLayer()) return;
+  _layers[count][i] = k;
+  if (count + 1 < _layerCount) _layers[count + 1][i] = -1;
+}
+
 bool CEdges::IsEdge(int32_t k, int32_t i) const
 {
   if (uint32_t(i) >= uint32_t(_size)) return false;

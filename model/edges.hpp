@@ -25,6 +25,9 @@ public:
   // Empties every list; the deeper layers keep stale entries the lists never reach.
   void Clear();
   void SetEdge(int32_t i, int32_t k);
+  // SetEdge for a k known not to be in the list of i, which holds count entries: no
+  // search of the list.
+  void AppendEdge(int32_t i, int32_t k, int32_t count);
   // True when k is in the list of i.
   bool IsEdge(int32_t k, int32_t i) const;
   // Entry j of the list of i, -1 past its end.

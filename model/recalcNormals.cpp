@@ -67,23 +67,44 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
 
   graph.SetVertices(nFaces);
   bool anySharp = sharp.LayerCount() > 0;
+  // The neighbours of face j are appended once each: the list of j is empty before its
+  // turn, so a face seen again (over a second shared edge) is known by its stamp instead
+  // of a search of the list, which around a busy edge holds thousands of faces.
+  std::vector<int32_t> addedFor;
   for (int32_t j = 0; j < nFaces; ++j)
   {
     const FaceRecord &face = _faces[j];
+    int32_t count = 0;
     for (int32_t k = 0; k < face.n; ++k)
     {
       int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
       // A sharp edge joins no faces: its neighbours need not be looked for.
       if (uint32_t(c) >= uint32_t(nPoints) || (anySharp && (sharp.IsEdge(d, c) || sharp.IsEdge(c, d)))) continue;
-      if (!listed) list();
-      for (int32_t i = start[size_t(c)]; i < start[size_t(c) + 1]; ++i)
+      if (!listed)
       {
-        int32_t a = int32_t(facesOfPoint[size_t(i)] / 4), at = int32_t(facesOfPoint[size_t(i)] % 4);
+        list();
+        addedFor.assign(size_t(nFaces), -1);
+      }
+      auto add = [&](int32_t a) {
+        if (addedFor[size_t(a)] == j) return;
+        addedFor[size_t(a)] = j;
+        graph.AppendEdge(j, a, count++);
+      };
+      // The faces that run the edge from d to c hold both points: the shorter of the two
+      // lists finds them, in face order either way. Around a pole every face holds the
+      // pole, and only two hold each rim point.
+      bool byD = uint32_t(d) < uint32_t(nPoints) && start[size_t(d) + 1] - start[size_t(d)] < start[size_t(c) + 1] - start[size_t(c)];
+      int32_t p = byD ? d : c;
+      for (int32_t i = start[size_t(p)]; i < start[size_t(p) + 1]; ++i)
+      {
+        int32_t a = int32_t(facesOfPoint[size_t(i)] / 4);
         if (a == j) continue;
         const FaceRecord &other = _faces[a];
+        int32_t at = byD ? FirstSlotOf(other, c) : int32_t(facesOfPoint[size_t(i)] % 4);
+        if (at == other.n) continue;
         int32_t b = other.vs[at > 0 ? at - 1 : other.n - 1].point;
         // The other face runs the edge from d to c, against this one, and it is smooth.
-        if (b == d) graph.SetEdge(j, a);
+        if (b == d) add(a);
       }
     }
   }

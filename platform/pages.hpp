@@ -19,4 +19,11 @@ void DecommitPages(void *at, size_t bytes);
 // serve blocks below that from the heap rather than from mappings of their own, which are
 // given back on free: memory the system hands out again is faulted in page by page.
 void KeepFreedHeapMemory(size_t bytes);
+// The memory the system can hand out now without taking it from other programs (free
+// physical memory and what its caches would give back), in bytes.
+// Never more than the ceiling, when one is set.
+unsigned long long AvailableMemory();
+// A ceiling on AvailableMemory for this process (0: none), so that tests and fuzz targets
+// see the program refuse what would not fit into a small machine.
+void SetAvailableMemoryCeiling(unsigned long long bytes);
 } // namespace Platform

@@ -1,10 +1,14 @@
 // Reserved address space over anonymous mappings.
 #include "platform/pages.hpp"
 
+#include <atomic>
+
 #include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 size_t Platform::PageGranularity()
@@ -35,4 +39,38 @@ void Platform::KeepFreedHeapMemory(size_t bytes)
   size_t served = std::min(bytes / 2, size_t(32) << 20);
   mallopt(M_TRIM_THRESHOLD, int(std::min(bytes, size_t(1) << 30)));
   mallopt(M_MMAP_THRESHOLD, int(served));
+}
+
+namespace
+{
+std::atomic<unsigned long long> GMemoryCeiling{0};
+
+unsigned long long SystemAvailableMemory()
+{
+  // The kernel's own estimate, caches that can be dropped included; free pages alone
+  // where it is missing.
+  if (FILE *info = std::fopen("/proc/meminfo", "r"))
+  {
+    char line[256];
+    unsigned long long kib = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info))
+      found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+    std::fclose(info);
+    if (found) return kib * 1024;
+  }
+  long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? (unsigned long long)pages * (unsigned long long)size : 0;
+}
+} // namespace
+
+unsigned long long Platform::AvailableMemory()
+{
+  unsigned long long available = SystemAvailableMemory(), ceiling = GMemoryCeiling.load(std::memory_order_relaxed);
+  return ceiling && (available == 0 || available > ceiling) ? ceiling : available;
+}
+
+void Platform::SetAvailableMemoryCeiling(unsigned long long bytes)
+{
+  GMemoryCeiling.store(bytes, std::memory_order_relaxed);
 }

@@ -1,6 +1,8 @@
 // Reserved address space through the virtual memory calls.
 #include "platform/pages.hpp"
 
+#include <atomic>
+
 #include <windows.h>
 
 size_t Platform::PageGranularity()
@@ -29,4 +31,30 @@ void Platform::KeepFreedHeapMemory(size_t)
 {
   // The process heap keeps or gives back freed memory by thresholds of the program's
   // header; there is nothing to ask at run time.
+}
+
+namespace
+{
+std::atomic<unsigned long long> GMemoryCeiling{0};
+
+unsigned long long SystemAvailableMemory()
+{
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  // Physical memory not in use (standby pages included), and never more than the
+  // process can still address.
+  return status.ullAvailPhys < status.ullAvailVirtual ? status.ullAvailPhys : status.ullAvailVirtual;
+}
+} // namespace
+
+unsigned long long Platform::AvailableMemory()
+{
+  unsigned long long available = SystemAvailableMemory(), ceiling = GMemoryCeiling.load(std::memory_order_relaxed);
+  return ceiling && (available == 0 || available > ceiling) ? ceiling : available;
+}
+
+void Platform::SetAvailableMemoryCeiling(unsigned long long bytes)
+{
+  GMemoryCeiling.store(bytes, std::memory_order_relaxed);
 }

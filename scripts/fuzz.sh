@@ -17,7 +17,9 @@ mkdir -p "$scratch/run"
 cp "$corpus"/* "$scratch/run/" 2>/dev/null || true
 # The target's input cap (fuzz/CMakeLists.txt, MAX_LEN) fits whole files of its format.
 max_len=$(cat "$dir/fuzz/$name.max_len")
-(cd "$scratch" && "$dir/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" run)
+# The memory limit of the replay (fuzz/replayMain.cpp): a reader that takes more is a finding.
+limits=(-rss_limit_mb=3072)
+(cd "$scratch" && "$dir/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" "${limits[@]}" run)
 # The merge adds to the committed corpus only the inputs that reach a new edge (not a new
 # hit count), and never drops one: an input that once failed stays in the replay.
 (cd "$scratch" && "$dir/fuzz/$name" -max_len="$max_len" -use_counters=0 -merge=1 "$corpus" run)

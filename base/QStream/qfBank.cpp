@@ -29,6 +29,8 @@ struct BankHeader
 {
   char name[MaxHeaderName + 1];
   uint32_t method, unpacked, reserved, time, length;
+  // False when the data ended inside the header: the list was cut before its terminator.
+  bool whole;
 };
 
 uint32_t ReadU32(QIStream &in)
@@ -48,6 +50,7 @@ bool ReadHeader(QIStream &in, BankHeader &header)
     {
       header.name[0] = 0;
       header.method = header.unpacked = header.reserved = header.time = header.length = 0;
+      header.whole = false;
       return false;
     }
     if (c == 0) break;
@@ -56,6 +59,7 @@ bool ReadHeader(QIStream &in, BankHeader &header)
   }
   header.name[n] = 0;
   for (char *c = header.name; *c; ++c) *c = ToLowerAscii(*c);
+  header.whole = in.Rest() >= 20;
   header.method = ReadU32(in);
   header.unpacked = ReadU32(in);
   header.reserved = ReadU32(in);
@@ -319,6 +323,7 @@ bool QFBank::ReadHeaderList(QIStream &in, uint64_t &offset)
     endedWithVersion = ReadHeader(in, header);
     uint64_t here = offset;
     offset += header.length;
+    if (!header.whole) _headersCut = true;
     if (header.name[0] == 0) break;
     for (char *c = header.name; *c; ++c)
       if (*c == '/') *c = '\\';
@@ -344,6 +349,7 @@ bool QFBank::Load()
   if (_error) return false;
   if (_loaded) return true;
   _files.Clear();
+  _headersCut = false;
   if (!OpenFile()) return false;
 
   QIStreamDataSource in;
@@ -532,6 +538,11 @@ bool QFBank::ReadRaw(QFileSize offset, QFileSize size, char *destination, const 
 
 Ref<FileBufferMemory> QFBank::Unpack(const BankFileEntry &entry, const char *name)
 {
+  if (uint64_t(entry.startOffset) + entry.length > _fileBuffer->GetSize())
+  {
+    DiagUserError("Data file read error (%s, %s).", name, _openName.Data());
+    return {};
+  }
   std::unique_ptr<char[]> raw(PackedDataFits(entry) ? new (std::nothrow) char[entry.length + 1] : nullptr);
   if (!raw || !ReadRaw(entry.startOffset, entry.length, raw.get(), name)) return {};
   Ref<FileBufferMemory> memory = new FileBufferMemory(entry.uncompressedSize);
@@ -568,11 +579,24 @@ Ref<IFileBuffer> QFBank::Read(const char *name, QFileSize start, QFileSize size)
     }
   }
 
+  // Where the header list itself was cut, no entry's data are known to be in the file.
+  if (_headersCut)
+  {
+    DiagUserError("Data file read error (%s, %s).", name, _openName.Data());
+    return {};
+  }
   Ref<IFileBuffer> unpacked;
   switch (entry.compressedMagic)
   {
   case BankStored:
   {
+    // A window that ran past the end of a cut bank would read short or empty as if the
+    // entry were whole: an entry whose bytes are not all in the file is damaged.
+    if (uint64_t(entry.startOffset) + entry.length > _fileBuffer->GetSize())
+    {
+      DiagUserError("Data file read error (%s, %s).", name, _openName.Data());
+      return {};
+    }
     start = std::min(start, entry.length);
     QFileSize at = QFileSize(std::min<uint64_t>(uint64_t(entry.startOffset) + start, 0xFFFFFFFFu));
     return new FileBufferSub(_fileBuffer.GetRef(), at, std::min(entry.length - start, size));

@@ -82,6 +82,8 @@ class QFBank
   Ref<IFileBuffer> _fileBuffer;
   bool _loaded = false;
   bool _error = true;
+  // The header list ran into the end of the file before its terminator.
+  bool _headersCut = false;
 
 public:
   QFBank() = default;

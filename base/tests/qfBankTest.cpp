@@ -8,6 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <vector>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Kind = RecordingAppFrame::Kind;
@@ -72,6 +76,75 @@ TEST(QFBank, StoredEntriesAndTheirNames)
   EXPECT_EQ(ReadAll(b.GetRef()), PatternBytes(20000).substr(10, 5));
   EXPECT_FALSE(bank.Read("missing"));
   EXPECT_TRUE(frame.Texts(Kind::UserError).empty());
+}
+
+// Every bank kind the tests make, cut at a quarter, a half, three quarters and all but
+// its last byte: each entry still listed either reads whole and right or fails with a
+// message; none reads short as if it were whole.
+TEST(QFBank, CutBanksNeverReadAnEntryShort)
+{
+  std::vector<BankWriter> fixtures(3);
+  fixtures[0].Add("a.txt", "first");
+  fixtures[0].Add("b.bin", PatternBytes(20000));
+  fixtures[0].Add("c.txt", "last entry");
+  fixtures[1].properties = {{"prefix", "cut\\here"}, {"product", "test"}};
+  fixtures[1].Add("one", PatternBytes(700));
+  fixtures[1].Add("two", std::string(3000, 'q'));
+  std::string big = PatternBytes(5000) + std::string(4000, 'z');
+  fixtures[2].Add("stored", PatternBytes(1200));
+  fixtures[2].Add("packed", Lzss(big), BankCompressed, QFileSize(big.size()));
+  fixtures[2].Add("tail", "x");
+  for (size_t f = 0; f < fixtures.size(); ++f)
+  {
+    std::map<std::string, std::string> plain;
+    for (const BankWriter::Entry &e : fixtures[f].entries)
+    {
+      std::string name = e.name;
+      for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      plain[name] = e.method == BankCompressed ? big : e.data;
+    }
+    const std::string whole = fixtures[f].Bytes();
+    for (int percent : {25, 50, 75, 99, 100})
+    {
+      SCOPED_TRACE("fixture " + std::to_string(f) + " cut to " + std::to_string(percent) + " %");
+      size_t length = percent == 99 ? whole.size() - 1 : whole.size() * size_t(percent) / 100;
+      std::string base = TempFileName("cut");
+      WriteWholeFile(base + ".pbo", whole.substr(0, length));
+      RecordingAppFrame frame;
+      int failed = 0;
+      {
+        QFBank bank;
+        ASSERT_TRUE(bank.Open(base.c_str()));
+        if (bank.Load())
+        {
+          std::vector<RString> names;
+          bank.ForEachEntry([&](const BankFileEntry &entry) { names.push_back(entry.name); });
+          for (const RString &name : names)
+          {
+            Ref<IFileBuffer> buffer = bank.Read(name);
+            if (!buffer)
+            {
+              ++failed;
+              continue;
+            }
+            ASSERT_TRUE(plain.count(name.Data())) << name.Data();
+            EXPECT_EQ(ReadAll(buffer.GetRef()), plain[name.Data()]) << name.Data() << " reads whole or not at all";
+          }
+        }
+      }
+      if (percent == 100)
+      {
+        EXPECT_EQ(failed, 0) << "a whole bank reads every entry";
+        EXPECT_TRUE(frame.Texts(Kind::UserError).empty());
+      }
+      else
+      {
+        EXPECT_GT(failed, 0) << "the last entry's bytes are cut";
+        EXPECT_THAT(frame.Texts(Kind::UserError), testing::Contains(HasSubstr("Data file read error")));
+      }
+      FileRemove((base + ".pbo").c_str());
+    }
+  }
 }
 
 TEST(QFBank, VersionBlockGivesThePrefixAndProperties)

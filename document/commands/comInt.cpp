@@ -214,7 +214,7 @@ int32_t CComInt::Execute(CICommand *command)
   }
 
   int64_t started = _clock->TickMs();
-  int32_t result = command->Execute(_model);
+  int32_t result = command->ExecuteGuarded(_model);
   if (_clock->TickMs() - started > SlowCommandMs) _slowCommandSeen = true;
   if (result != 0)
   {

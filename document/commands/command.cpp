@@ -6,6 +6,7 @@
 
 #include <cxxabi.h>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
 
 CICommand::~CICommand()
@@ -20,6 +21,22 @@ CICommand::~CICommand()
     rest->_next = nullptr;
     delete rest;
     rest = after;
+  }
+}
+
+int32_t CICommand::ExecuteGuarded(LODObject *model)
+{
+  // Memory that runs out inside a command ends that command, not the program: the
+  // interpreter gives the model back as it was before the command.
+  try
+  {
+    return Execute(model);
+  }
+  catch (const std::bad_alloc &)
+  {
+    GetMessageBox()->ShowMessage("Not enough memory to finish the command; the model is left as it was.",
+                                 IMessageBox::Plain);
+    return -1;
   }
 }
 
@@ -40,7 +57,7 @@ int32_t CICommand::RunChain(CICommand *first, LODObject *model, int32_t markersT
     else
     {
       if (last) *last = command;
-      int32_t result = command->Execute(model);
+      int32_t result = command->ExecuteGuarded(model);
       if (result != 0) return result;
     }
     command = command->_next;

@@ -40,6 +40,9 @@ public:
   // Changes the model: 0 for success, any other value is an error code. The model may be
   // left partly changed on error: the interpreter then restores it.
   virtual int32_t Execute(LODObject *model);
+  // Execute, with memory that runs out inside it shown as a message and answered as an
+  // error (the interpreter then restores the model).
+  int32_t ExecuteGuarded(LODObject *model);
   // Returns the next command and clears the link, so that this command no longer owns it.
   virtual CICommand *DetachNext();
   virtual bool IsActionMarker() const { return false; }

@@ -2,6 +2,8 @@
 // the lock, the change notice and the journal.
 #include "document/tests/comIntFixture.hpp"
 
+#include <new>
+
 namespace
 {
 TEST_F(ComIntTest, ResetStartsAnEmptyHistoryAndSaysSo)
@@ -140,6 +142,29 @@ TEST_F(ComIntTest, AFailingCommandRollsBackItsActionAndLeavesTheStepBefore)
   EXPECT_EQ(interp.GetStepCount(), 2);
   ASSERT_EQ(interp.Undo(), 0);
   EXPECT_EQ(ModelBytes(model), afterKept);
+}
+
+// A command whose memory runs out half way: it has changed the model already.
+class OutOfMemoryCommand final : public CICommand
+{
+public:
+  int32_t Execute(LODObject *model) override
+  {
+    model->Active()->ReservePoints(5);
+    throw std::bad_alloc();
+  }
+};
+
+TEST_F(ComIntTest, MemoryThatRunsOutInACommandEndsItWithAMessageAndKeepsTheModel)
+{
+  ASSERT_EQ(Action("Kept", {AddPoint(1)}), 0);
+  std::string afterKept = ModelBytes(model);
+  RecordingMessageBox messages;
+  EXPECT_NE(Action("Too big", {AddPoint(2), new OutOfMemoryCommand}), 0);
+  EXPECT_EQ(ModelBytes(model), afterKept);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].text.find("Not enough memory"), std::string::npos);
+  ASSERT_EQ(Action("Later", {AddPoint(3)}), 0) << "the interpreter goes on";
 }
 
 TEST_F(ComIntTest, AFailingCommandOutsideAnyActionIsDroppedAlone)

@@ -369,6 +369,29 @@ TEST(Oracle, SharpEdgesFromAnglesAndSmoothingGroups)
   }
 }
 
+// Many faces on few points: stacked, turned over, with sharp edges between some of the
+// points and some faces flat, so that groups are small and every point is shared by
+// dozens of faces. The groups are those of the plain transcription.
+TEST(Oracle, SmoothGroupsOfManyFacesOnFewPoints)
+{
+  for (uint32_t seed = 0; seed < 150; ++seed)
+  {
+    std::mt19937 random(seed);
+    ObjectData level;
+    int32_t points = 4 + int32_t(seed % 5);
+    RandomLevel(level, random, points, 20 + int32_t(seed % 70), 3);
+    std::uniform_int_distribution<int32_t> point(0, points - 1), count(0, 9);
+    for (int32_t k = count(random) % 4; k > 0; --k) level.AddSharpEdge(point(random), point(random));
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      if (count(random) == 0) level.Face(f).flags |= FaceNormalFlat;
+    AutoArray<uint32_t> fast, literal;
+    Compare(level, [&](ObjectData &l) { GetSmoothGroups(l, fast); }, [&](ObjectData &l) { Literal::GetSmoothGroups(l, literal); },
+            seed);
+    ASSERT_EQ(fast.Size(), literal.Size());
+    for (int32_t f = 0; f < fast.Size(); ++f) ASSERT_EQ(fast[f], literal[f]) << "seed " << seed << " face " << f;
+  }
+}
+
 // Points on a sphere (each with its antipode, so their middle is the centre) and, for one
 // of them, two far points almost opposite each other as seen from it: the angle there is
 // 180 degrees less twice a lean just inside or just outside the 0.999 rule. Both far

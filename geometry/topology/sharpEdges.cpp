@@ -98,6 +98,13 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
   // crosses no sharp edge between two points of level 1. A pass can change only the
   // faces around the points and normals that the spread just changed, so each pass
   // looks at those alone, and each group clears only what it touched.
+  //
+  // Many faces may share a point (a fan around a pole, faces stacked on the same
+  // points): a group must not look at every face around each of its points, or a level
+  // of many small groups on few points costs the square of its faces. Only a face with a
+  // marked normal can join, so a changed point is answered by the faces listed under it
+  // when one of their normals was marked; and the groups already given around a point
+  // are kept as one mask per point.
   int32_t nFaces = level.NFaces();
   ProgressBar<int> progress(nFaces);
   level.RecalcNormals();
@@ -112,6 +119,15 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
   std::vector<uint8_t> pointLevel(size_t(nPoints), 0), normalMark(size_t(nNormals), 0), state(size_t(nFaces), 0);
   std::vector<int32_t> seen(size_t(nFaces), -1);
   std::vector<int32_t> touchedPoints, touchedNormals, members, newest, older, changedPoints, changedNormals, admitted;
+  // The bits of the faces around each point; the faces with a marked normal around each
+  // point (for this group), and the points that have such a list.
+  std::vector<uint32_t> bitsAround(size_t(nPoints), 0);
+  std::vector<std::vector<int32_t>> markedAround(static_cast<size_t>(nPoints));
+  std::vector<int32_t> listedPoints;
+  // Points where a member already had bits of an earlier group: there the mask would
+  // count the member's own bits, so the faces are looked at one by one.
+  std::vector<uint8_t> scanPoint(size_t(nPoints), 0);
+  std::vector<int32_t> scanPoints;
   int32_t pass = 0, shown = 0;
   auto levelOf = [&](int32_t p) { return uint32_t(p) < uint32_t(nPoints) ? pointLevel[p] : 0; };
 
@@ -175,8 +191,22 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
         }
         admitted.push_back(j);
       };
+      for (int32_t m : changedNormals)
+        for (int32_t k = byNormal.start[m]; k < byNormal.start[m + 1]; ++k)
+        {
+          int32_t j = byNormal.items[k];
+          if (state[j] != 0) continue;
+          const FaceRecord &face = level.Face(j);
+          for (int32_t c = 0; c < VertexCount(face); ++c)
+          {
+            int32_t p = face.vs[c].point;
+            if (uint32_t(p) >= uint32_t(nPoints)) continue;
+            if (markedAround[p].empty()) listedPoints.push_back(p);
+            markedAround[p].push_back(j);
+          }
+        }
       for (int32_t p : changedPoints)
-        for (int32_t k = byPoint.start[p]; k < byPoint.start[p + 1]; ++k) consider(byPoint.items[k]);
+        for (int32_t j : markedAround[p]) consider(j);
       for (int32_t m : changedNormals)
         for (int32_t k = byNormal.start[m]; k < byNormal.start[m + 1]; ++k) consider(byNormal.items[k]);
       if (admitted.empty()) break;
@@ -185,13 +215,30 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
       newest = admitted;
     }
 
+    for (int32_t f : members)
+    {
+      if (groups[f] == 0) continue;
+      const FaceRecord &face = level.Face(f);
+      for (int32_t k = 0; k < VertexCount(face); ++k)
+      {
+        int32_t p = face.vs[k].point;
+        if (uint32_t(p) < uint32_t(nPoints) && !scanPoint[p]) scanPoint[p] = 1, scanPoints.push_back(p);
+      }
+    }
     uint32_t taken = 0;
     for (int32_t p : touchedPoints)
+    {
+      if (!scanPoint[p])
+      {
+        taken |= bitsAround[p];
+        continue;
+      }
       for (int32_t k = byPoint.start[p]; k < byPoint.start[p + 1]; ++k)
       {
         int32_t f = byPoint.items[k];
         if (state[f] == 0) taken |= groups[f];
       }
+    }
     uint32_t bit = 31;
     for (uint32_t b = 0; b < 32; ++b)
       if (!(taken & (1u << b)))
@@ -199,12 +246,23 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
         bit = b;
         break;
       }
-    for (int32_t f : members) groups[f] |= 1u << bit;
+    for (int32_t f : members)
+    {
+      groups[f] |= 1u << bit;
+      const FaceRecord &face = level.Face(f);
+      for (int32_t k = 0; k < VertexCount(face); ++k)
+      {
+        int32_t p = face.vs[k].point;
+        if (uint32_t(p) < uint32_t(nPoints)) bitsAround[p] |= 1u << bit;
+      }
+    }
 
     for (int32_t p : touchedPoints) pointLevel[p] = 0;
     for (int32_t m : touchedNormals) normalMark[m] = 0;
     for (int32_t f : members) state[f] = 0;
-    touchedPoints.clear(), touchedNormals.clear();
+    for (int32_t p : listedPoints) markedAround[p].clear();
+    for (int32_t p : scanPoints) scanPoint[p] = 0;
+    touchedPoints.clear(), touchedNormals.clear(), listedPoints.clear(), scanPoints.clear();
   }
 }
 

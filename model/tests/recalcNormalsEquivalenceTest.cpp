@@ -273,6 +273,41 @@ TEST(RecalcNormalsEquivalence, TheFaceGraphListsTheFormerNeighboursInOrder)
   }
 }
 
+// Many faces on few points, both ways round, some with a corner twice: every edge is
+// shared by dozens of faces, so the neighbours come from long lists of one point.
+TEST(RecalcNormalsEquivalence, FacesCrowdedOnFewPointsListTheFormerNeighboursInOrder)
+{
+  std::mt19937 random(89);
+  for (int round = 0; round < 150; ++round)
+  {
+    ObjectData level;
+    int32_t points = 3 + int32_t(random() % 4);
+    for (int32_t i = 0; i < points; ++i) AddPoint(level, float(random() % 3), float(random() % 3), float(random() % 2), 0);
+    for (int32_t f = 0, n = 10 + int32_t(random() % 80); f < n; ++f)
+    {
+      int32_t a = int32_t(random() % uint32_t(points)), b = int32_t(random() % uint32_t(points)),
+              c = int32_t(random() % uint32_t(points)), d = int32_t(random() % uint32_t(points));
+      if (random() % 2)
+        AddFace(level, {a, b, c});
+      else
+        AddFace(level, {a, b, c, d});
+    }
+    if (random() % 2) level.AddSharpEdge(0, 1);
+    CEdges sharp;
+    level.GetSharpEdges(sharp);
+    for (ObjectData::FaceFilter filter : {IsSmoothFace, EvenFaces})
+    {
+      CEdges ours, former;
+      level.BuildFaceGraph(ours, sharp, filter);
+      FormerFaceGraph(level, former, sharp, filter);
+      ExpectSameGraph(ours, former, level.NFaces(), round);
+    }
+    Normals before = FormerNormals(level);
+    level.RecalcNormals();
+    ASSERT_EQ(level.NNormals(), int32_t(before.normals.size())) << "round " << round;
+  }
+}
+
 TEST(RecalcNormalsEquivalence, IndicesAndNormalBytesMatchTheFormerAlgorithm)
 {
   std::mt19937 random(4646);

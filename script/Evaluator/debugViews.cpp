@@ -42,6 +42,8 @@ void GameDataDebugView::GetTypeName(char *buffer, int32_t length) const
 
 void GameDataDebugView::GetValueText(char *buffer, int32_t length) const
 {
+  // The view shows length - 1 characters: no more of the text is made.
+  ValueTextLimit limit(std::max(length, 1));
   CopyDebugText(Data()->GetText(), buffer, length);
 }
 

@@ -3,8 +3,10 @@
 #include "base/Debugging/diag.hpp"
 #include "script/Evaluator/codeScope.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -68,6 +70,34 @@ bool HoldsArray(const GameValue &value, const GameData *array)
     for (int32_t i = 0; i < elements.Size(); ++i) pending.push_back(elements[i].GetData());
   }
   return false;
+}
+
+// Sets the count of the array to count: its new slots count against the values' budget
+// first, and they come alive in steps between which the run's Cancel is heard. False
+// when the budget (with the error set) or the Cancel ends the run.
+bool GrowArray(GameState *state, const GameValue &arrayValue, int32_t count)
+{
+  GameArrayType &array = arrayValue.GetData()->GetArray();
+  auto *counted = dynamic_cast<GameDataArray *>(arrayValue.GetData());
+  if (count > array.Size())
+  {
+    int64_t more = int64_t(count - std::max(array.MaxSize(), array.Size())) * int64_t(sizeof(GameValue));
+    if (more > 0 && !state->ValuesFit(more)) return false;
+    if (array.MaxSize() < count) array.Realloc(count);
+    if (counted) counted->CountSlots();
+    constexpr int32_t Step = 1 << 16;
+    for (int32_t n = array.Size(); n < count;)
+    {
+      n = std::min(count, n + Step);
+      array.Resize(n);
+      // The next statement's check ends the run.
+      if (n < count && state->AbortRequested()) return false;
+    }
+    return true;
+  }
+  array.Resize(count);
+  if (counted) counted->CountSlots();
+  return true;
 }
 
 // A new empty array of the state's array type.
@@ -143,7 +173,7 @@ GameValue Set(GameState *state, const GameValue &left, const GameValue &right)
   // The value is taken before the array grows: it may be an element of the array.
   GameValue value = pair[1];
   GameArrayType &array = left.GetData()->GetArray();
-  if (array.Size() <= index) array.Resize(int32_t(index + 1));
+  if (array.Size() <= index && !GrowArray(state, left, int32_t(index + 1))) return GameValue();
   if (HoldsArray(value, left.GetData()))
   {
     DiagError("%s(%d) : %s", __FILE__, __LINE__, "Recursive array");
@@ -168,7 +198,7 @@ GameValue Resize(GameState *state, const GameValue &left, const GameValue &right
     state->SetError(EvalBadVar);
     return GameValue();
   }
-  left.GetData()->GetArray().Resize(int32_t(count));
+  GrowArray(state, left, int32_t(count));
   return GameValue();
 }
 
@@ -219,6 +249,7 @@ GameValue StringAdd(GameState *state, const GameValue &left, const GameValue &ri
     state->SetError(EvalForeign, "String too long");
     return GameValue();
   }
+  if (!state->ValuesFit(int64_t(lengthA) + lengthB + 1)) return GameValue();
   RString sum;
   if (char *to = sum.CreateBuffer(lengthA + lengthB))
   {
@@ -237,11 +268,13 @@ GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &rig
     state->SetError(EvalDivZero);
     return GameValue();
   }
+  if (!state->ValuesFit(int64_t(a.Size() + b.Size()) * int64_t(sizeof(GameValue)))) return GameValue();
   GameValue result = NewArray(state);
   GameArrayType &sum = result.GetArray();
   sum.Realloc(a.Size() + b.Size());
   for (int32_t i = 0; i < a.Size(); ++i) sum.Add(a[i]);
   for (int32_t i = 0; i < b.Size(); ++i) sum.Add(b[i]);
+  if (auto *counted = dynamic_cast<GameDataArray *>(result.GetData())) counted->CountSlots();
   return result;
 }
 
@@ -253,6 +286,8 @@ GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue
   GameArrayType &rest = result.GetArray();
   for (int32_t i = 0; i < a.Size(); ++i)
   {
+    // Each element is compared with all of the other array: long arrays take a while.
+    if ((i & 1023) == 1023 && state->AbortRequested()) return GameValue();
     bool removed = false;
     for (int32_t j = 0; j < b.Size() && !removed; ++j) removed = SameValue(a[i], b[j]);
     if (!removed) rest.Add(a[i]);

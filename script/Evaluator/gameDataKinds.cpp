@@ -3,7 +3,9 @@
 
 #include "base/Strings/numberText.hpp"
 #include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,11 +31,12 @@ const GameDataArray *AsArray(const GameValue &value)
 
 // The arrays a walk is inside, from the outermost inwards, each with what the walk keeps
 // for it. An array found again on its own path contains itself. Short paths are searched
-// by a scan; past a few dozen levels an index keeps the search constant.
+// by a scan (a walk of arrays that share their halves goes up and down the same few dozen
+// levels millions of times); past that an index keeps the search constant.
 template <class Frame>
 class ArrayPath
 {
-  static constexpr size_t ScanLimit = 32;
+  static constexpr size_t ScanLimit = 64;
   std::vector<Frame> _frames;
   std::unordered_map<const GameDataArray *, size_t> _index;
 
@@ -114,20 +117,38 @@ RString GameDataScalar::GetText() const
 
 static_assert(sizeof(void *) != 8 || sizeof(GameDataString) == 48, "a text value stays a block of 48 bytes");
 
+namespace
+{
+// The bytes a text's block holds, counted for each value that holds the text.
+int64_t TextBytes(const RString &text)
+{
+  const CompactBuffer *block = text.GetRef();
+  return block ? block->Size() : 0;
+}
+} // namespace
+
+GameDataString::GameDataString(const RString &value) : GameData(GameKindString), _value(value)
+{
+  ValueMemory::Charge(TextBytes(_value));
+}
+
 GameDataString::GameDataString(const GameDataString &source)
     : GameData(source), _length(source._length), _value(source._value), _compiled(source._compiled)
 {
+  ValueMemory::Charge(TextBytes(_value));
   if (_compiled) _compiled->AddRef();
 }
 
 GameDataString::~GameDataString()
 {
+  ValueMemory::Charge(-TextBytes(_value));
   if (_compiled) _compiled->Release();
 }
 
 void GameDataString::SetValue(const RString &value)
 {
   if (value.GetRef() != _value.GetRef()) KeepCompiled(nullptr);
+  ValueMemory::Charge(TextBytes(value) - TextBytes(_value));
   _value = value;
   _length = -1;
 }
@@ -145,6 +166,9 @@ bool GameDataString::AppendInPlace(const char *text, int32_t length, int32_t lim
     // Room for half as much again: the text is copied once per growth, not per append.
     int64_t wanted = int64_t(total) + total / 2;
     int32_t room = wanted < 0x7FFFFFF0 ? int32_t(wanted) : total;
+    // Past the values' budget the plain sum reports the error.
+    if (!ValueMemory::Fits(int64_t(room) + 1)) return false;
+    ValueMemory::Charge(int64_t(room) + 1 - TextBytes(_value));
     RString grown;
     char *to = grown.CreateBuffer(room);
     std::memcpy(to, _value.Data(), size_t(_length));
@@ -168,6 +192,15 @@ void GameDataString::KeepCompiled(CompiledCode *code) const
 
 RString GameDataString::GetText() const
 {
+  int64_t limit = ValueTextLimit::Current();
+  if (int64_t(_value.GetLength()) + 2 > limit)
+  {
+    ValueTextLimit::MarkCut();
+    std::string text = "\"";
+    text.append(_value.Data(), size_t(std::max<int64_t>(limit - 1, 0)));
+    text.resize(size_t(std::max<int64_t>(limit, 0)));
+    return RString(text.data(), int32_t(text.size()));
+  }
   std::string text;
   text.reserve(size_t(_value.GetLength()) + 2);
   text += '"';
@@ -188,8 +221,16 @@ bool IsLeaf(const GameValue &value)
 }
 } // namespace
 
+void GameDataArray::CountSlots()
+{
+  int32_t slots = _value.MaxSize();
+  ValueMemory::Charge(int64_t(slots - _countedSlots) * int64_t(sizeof(GameValue)));
+  _countedSlots = slots;
+}
+
 GameDataArray::~GameDataArray()
 {
+  ValueMemory::Charge(-int64_t(_countedSlots) * int64_t(sizeof(GameValue)));
   // An array of leaves, the common case, nests nothing: its elements go at once.
   bool leaves = true;
   for (const GameValue &item : _value)
@@ -226,8 +267,27 @@ RString GameDataArray::GetText() const
   ArrayPath<Frame> path;
   path.Push({this, 0});
   std::string text = "[";
+  const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
+  // The text grows by doubling only up to just past the limit, never to twice the limit;
+  // a piece is taken only up to there.
+  auto grow = [&](size_t more) {
+    size_t wanted = std::min(text.size() + more, limit + 1);
+    // Room for the marks of three bytes at most ("...", a comma, a bracket) after it.
+    if (wanted + 3 > text.capacity()) text.reserve(std::min(std::max(wanted + 3, 2 * text.capacity()), limit + 4));
+    return wanted - std::min(wanted, text.size());
+  };
+  uint32_t steps = 0;
   while (!path.IsEmpty())
   {
+    if (text.size() > limit || ((++steps & 0xFFFF) == 0 && ValueTextLimit::StopRequested()))
+    {
+      // Shared sub-arrays make texts that double with each level: stop at the limit (or
+      // when the run is stopped).
+      ValueTextLimit::MarkCut();
+      text.resize(std::min(text.size(), limit));
+      break;
+    }
+    grow(3);
     Frame &frame = path.Top();
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
@@ -241,7 +301,9 @@ RString GameDataArray::GetText() const
     const GameDataArray *inner = AsArray(item);
     if (!inner)
     {
-      text += item.GetText().Data();
+      RString piece = item.GetText();
+      size_t length = size_t(piece.GetLength());
+      text.append(piece.Data(), grow(length));
     }
     else if (path.Find(inner))
     {
@@ -255,7 +317,12 @@ RString GameDataArray::GetText() const
     }
   }
   --GTextWalks;
-  return RString(text.c_str());
+  if (text.size() > limit)
+  {
+    ValueTextLimit::MarkCut();
+    text.resize(limit);
+  }
+  return RString(text.data(), int32_t(text.size()));
 }
 
 GameData *GameDataArray::Clone() const
@@ -277,6 +344,7 @@ GameData *GameDataArray::Clone() const
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
     {
+      frame.copy->CountSlots();
       path.Pop();
       continue;
     }

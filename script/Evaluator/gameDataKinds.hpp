@@ -89,7 +89,7 @@ class GameDataString final : public GameData
 
 public:
   GameDataString() : GameData(GameKindString) {}
-  explicit GameDataString(const RString &value) : GameData(GameKindString), _value(value) {}
+  explicit GameDataString(const RString &value);
   GameDataString(const GameDataString &source);
   ~GameDataString() override;
   GameDataString &operator=(const GameDataString &) = delete;
@@ -123,11 +123,16 @@ class GameDataArray final : public GameData
 {
   GameArrayType _value;
   bool _readOnly = false;
+  // The slots counted as held by the values (ValueMemory) when last counted.
+  int32_t _countedSlots = 0;
 
 public:
   GameDataArray() : GameData(GameKindArray) {}
   // Shares the elements of the source.
-  explicit GameDataArray(const GameArrayType &value) : GameData(GameKindArray), _value(value) {}
+  explicit GameDataArray(const GameArrayType &value) : GameData(GameKindArray), _value(value) { CountSlots(); }
+  // Counts the array's slots as held by the values again, after the operations that grow
+  // it (the count of an array changed elsewhere catches up at the next one).
+  void CountSlots();
   // Nested arrays are released without recursion, however deep they are.
   ~GameDataArray() override;
 

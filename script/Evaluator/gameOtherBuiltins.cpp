@@ -145,9 +145,25 @@ GameValue TypeName(GameState *state, const GameValue &argument)
   return GameValue(state->GetTypeNameRaw(argument.GetType()));
 }
 
-GameValue Str(GameState *, const GameValue &argument)
+GameValue Str(GameState *state, const GameValue &argument)
 {
-  return GameValue(argument.GetText());
+  // The text is made no longer than the values may still hold.
+  int64_t room = ValueMemory::Room();
+  bool byBudget = room <= MaxStringLength;
+  RString text;
+  {
+    ValueTextLimit limit(byBudget ? room : MaxStringLength, state);
+    text = argument.GetText();
+    // Stopped by the run window: the next statement ends the run.
+    if (state->AbortRequested()) return GameValue();
+    if (limit.Cut())
+    {
+      state->SetError(EvalForeign, byBudget ? ValueMemory::BudgetError : "String too long");
+      return GameValue();
+    }
+  }
+  if (!state->ValuesFit(int64_t(text.GetLength()) + 1)) return GameValue();
+  return GameValue(text);
 }
 
 GameValue IsNil(GameState *state, const GameValue &argument)

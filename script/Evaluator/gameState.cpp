@@ -4,6 +4,7 @@
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Evaluator/scriptDebuggerBase.hpp"
 
 #include <atomic>
 #include <cstring>
@@ -325,6 +326,19 @@ int32_t GameState::FindScopeByName(const char *name) const
     if (local && local->GetScopeName() == name) return i;
   }
   return -1;
+}
+
+bool GameState::ValuesFit(int64_t bytes)
+{
+  if (ValueMemory::Fits(bytes)) return true;
+  SetError(EvalForeign, ValueMemory::BudgetError);
+  return false;
+}
+
+bool GameState::AbortRequested() const
+{
+  auto *control = dynamic_cast<const ScriptDebuggerBase *>(_debugger);
+  return control && control->GetRunMode() == ScriptDebuggerBase::ModeAbort;
 }
 
 GameValue GameState::Evaluate(const char *text)

@@ -309,6 +309,15 @@ public:
   RString GetTypeNameRaw(GameType type) const;
   // The limit on the passes of a while loop.
   virtual int32_t GetMaxWhileIterations() const { return 10000; }
+  // The most, in bytes, that the values may hold while this state runs (ValueMemory);
+  // an operation that would pass it ends the run with an error.
+  int64_t GetValueBudget() const { return _pool.GetBudget(); }
+  void SetValueBudget(int64_t bytes) { _pool.SetBudget(bytes); }
+  // Whether the values may hold bytes more; when not, sets the error that ends the run.
+  bool ValuesFit(int64_t bytes);
+  // Whether the run was asked to stop (the run window's Cancel): checked inside the long
+  // loops of single operations, which never reach the next statement's check.
+  bool AbortRequested() const;
   // One line in the program's log, the text taken as data.
   virtual void ShowMessage(const char *text) const;
 

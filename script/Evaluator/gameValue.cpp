@@ -1,6 +1,10 @@
 // The value handle: construction, accessors with their defaults, equality and deep copy.
 #include "script/Evaluator/gameValue.hpp"
 
+#include "script/Evaluator/gameState.hpp"
+
+#include <algorithm>
+
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "platform/perThread.hpp"
 #include "script/Evaluator/valuePool.hpp"
@@ -88,6 +92,48 @@ const GameArrayType &GameValue::GetArray() const
 GameArrayType &GameValue::GetArray()
 {
   return _data ? _data->GetArray() : ThreadEmptyArray();
+}
+
+namespace
+{
+thread_local int64_t GValueTextLimit = int64_t(1) << 28;
+thread_local bool GValueTextCut = false;
+thread_local const GameState *GValueTextState = nullptr;
+} // namespace
+
+ValueTextLimit::ValueTextLimit(int64_t limit, const GameState *state)
+    : _outerLimit(GValueTextLimit), _outerCut(GValueTextCut), _outerState(GValueTextState)
+{
+  GValueTextLimit = std::min(limit, _outerLimit);
+  GValueTextCut = false;
+  if (state) GValueTextState = state;
+}
+
+ValueTextLimit::~ValueTextLimit()
+{
+  GValueTextLimit = _outerLimit;
+  GValueTextCut = _outerCut || GValueTextCut;
+  GValueTextState = _outerState;
+}
+
+bool ValueTextLimit::StopRequested()
+{
+  return GValueTextState && GValueTextState->AbortRequested();
+}
+
+bool ValueTextLimit::Cut() const
+{
+  return GValueTextCut;
+}
+
+int64_t ValueTextLimit::Current()
+{
+  return GValueTextLimit;
+}
+
+void ValueTextLimit::MarkCut()
+{
+  GValueTextCut = true;
 }
 
 RString GameValue::GetText() const

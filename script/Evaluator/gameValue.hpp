@@ -32,6 +32,7 @@ inline constexpr GameType GameAny = 0xE0FFFFFF;
 // be a value.
 inline constexpr GameType GameAnyButNothing = 0xE0FFFFEF;
 
+class GameState;
 class GameValue;
 class ParamArchive;
 using GameArrayType = AutoArray<GameValue>;
@@ -232,7 +233,7 @@ public:
   const GameArrayType &GetArray() const;
   GameArrayType &GetArray();
   bool IsReadOnly() const { return _data ? _data->IsReadOnly() : false; }
-  // "<null>" for an empty handle.
+  // "<null>" for an empty handle. Cut at the thread's text limit (see ValueTextLimit).
   RString GetText() const;
   // The type name, one blank, then the text; "<null>" for an empty handle.
   RString GetDebugText() const;
@@ -257,3 +258,32 @@ public:
 
 // The nil that stands for a missing value of the given types.
 GameData *CreateNil(GameType type);
+
+// The text of one value never grows past a limit: the longest text a script may hold
+// (256 MiB), or a shorter one a caller sets for this thread while the scope lives. Arrays
+// that share sub-arrays double their text with every level, so without it a few bytes of
+// script could ask for gigabytes. A text longer than the limit is cut there, and the
+// scope that asked tells it was cut.
+class ValueTextLimit
+{
+public:
+  // With a state, a text that takes long stops (as cut) when the state's run is asked to
+  // stop (the run window's Cancel).
+  explicit ValueTextLimit(int64_t limit, const GameState *state = nullptr);
+  ~ValueTextLimit();
+  ValueTextLimit(const ValueTextLimit &) = delete;
+  ValueTextLimit &operator=(const ValueTextLimit &) = delete;
+  // Whether a text made while this scope lived was cut at the limit.
+  bool Cut() const;
+
+  // For the value kinds that make texts: the limit now, and the note that one was cut.
+  static int64_t Current();
+  static void MarkCut();
+  // Whether the run that asked for the text was asked to stop; for the long walks.
+  static bool StopRequested();
+
+private:
+  int64_t _outerLimit;
+  bool _outerCut;
+  const GameState *_outerState;
+};

@@ -6,6 +6,32 @@
 #include <cstddef>
 #include <cstdint>
 
+// What the script values of the process hold: their blocks, the bytes of their texts and
+// the slots of their arrays. While a state runs, its values may hold at most its pool's
+// budget: the operations that make large texts and arrays ask first, and a script that
+// would pass the budget ends with an error instead of taking the memory the editor needs
+// to keep the user's model. Counted for the whole process, since values made on one
+// thread may be released on another.
+namespace ValueMemory
+{
+// Leaves a 64-bit editor room for its models on the machines it runs on.
+inline constexpr int64_t DefaultBudget = int64_t(1) << 30;
+// The error text of a script whose values would pass the budget.
+inline constexpr const char *BudgetError = "Not enough memory for the script's values";
+void Charge(int64_t bytes);
+int64_t Held();
+// Whether the values may hold bytes more under the budget of the state running on this
+// thread (the default budget when none runs).
+bool Fits(int64_t bytes);
+// The bytes the values may still take under that budget (0 when it is passed).
+int64_t Room();
+} // namespace ValueMemory
+
+// Blocks for values: of the class size (so that a block freed under any pool fits every
+// value of its class), from the current pool when one runs.
+void *AllocateValueBlock(size_t size);
+void FreeValueBlock(void *block, size_t size);
+
 class ValuePool
 {
 public:
@@ -52,6 +78,10 @@ public:
   // The pool of the state running on this thread, or null when none runs.
   static ValuePool *Current();
 
+  // The most the values may hold while this pool's state runs (ValueMemory).
+  int64_t GetBudget() const { return _budget; }
+  void SetBudget(int64_t bytes) { _budget = bytes; }
+
   // Makes the pool current on this thread for its lifetime (an entry point of the state);
   // the previous one is current again afterwards.
   class Use
@@ -72,9 +102,5 @@ private:
   };
   Block *_free[ClassCount] = {};
   int32_t _count[ClassCount] = {};
+  int64_t _budget = ValueMemory::DefaultBudget;
 };
-
-// Blocks for values: of the class size (so that a block freed under any pool fits every
-// value of its class), from the current pool when one runs.
-void *AllocateValueBlock(size_t size);
-void FreeValueBlock(void *block, size_t size);

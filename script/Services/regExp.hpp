@@ -192,13 +192,19 @@ enum RegExpMatchFlags : uint32_t
 // Matches programs against sources. The walk keeps its choice points on a stack of its
 // own, never on the native stack, under a budget of steps (nodes walked, choices taken
 // back, positions tried) and of stack entries; running out of either fails the match
-// with RegExpTooComplex. One matcher is reused from match to match, so that its stacks
-// keep their room.
+// with RegExpTooComplex. Past a base of LinearBase steps a match may also take only
+// StepsPerByte steps for each byte of the source it has looked at: a pattern that matches
+// in time linear in the text stays far below that, while one that backtracks over the
+// same bytes again and again (a*a*a*b) is stopped after tens of milliseconds instead of
+// spending the whole budget on a few hundred bytes. One matcher is reused from match to
+// match, so that its stacks keep their room.
 class RegExpMatcher
 {
 public:
   static constexpr int64_t DefaultStepBudget = int64_t(1) << 25;
   static constexpr int64_t DefaultStackBudget = int64_t(1) << 22;
+  static constexpr int64_t LinearBase = int64_t(1) << 20;
+  static constexpr int64_t StepsPerByte = 64;
 
   // True when the program matches at or after the start index; the captures then hold
   // the match (capture 0 the whole of it). False when it does not match, or on an error
@@ -212,6 +218,8 @@ public:
   int64_t GetStart(int32_t capture) const { return _captures[capture]; }
   int64_t GetEnd(int32_t capture) const { return _captures[RegExpProgram::MaxCaptures + capture]; }
   int64_t GetLength() const { return _captures[RegExpProgram::MaxCaptures] - _captures[0]; }
+  // The steps the last match took.
+  int64_t GetSteps() const { return _steps; }
 
   void SetBudget(int64_t steps, int64_t stackEntries)
   {

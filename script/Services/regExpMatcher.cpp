@@ -30,7 +30,11 @@ bool RegExpMatcher::Fail(int32_t error)
 bool RegExpMatcher::Spend()
 {
   if (++_steps <= _stepBudget) [[likely]]
-    return true;
+  {
+    // Looked at now and then: the bytes looked at only grow.
+    if ((_steps & 0xFFF) != 0 || _steps <= LinearBase + StepsPerByte * _source->GetLooked()) [[likely]]
+      return true;
+  }
   return Fail(RegExpTooComplex);
 }
 

@@ -234,6 +234,29 @@ TEST(RegExp, AnExponentialPatternRunsOutOfItsBudget)
   EXPECT_EQ(matcher.GetError(), RegExpTooComplex);
 }
 
+// Repetitions that share their bytes backtrack over them again and again: cubic in the
+// text. The match gives up after a bounded number of steps per byte looked at instead of
+// spending the whole budget; a linear pattern over far more bytes still matches.
+TEST(RegExp, BacktrackingOverAFewBytesIsStoppedEarly)
+{
+  std::string text(300, 'a');
+  text += "cb";
+  for (uint32_t flags : {0u, uint32_t(RegExpAnchored)})
+  {
+    Ref<RegExpProgram> program = RegExpProgram::Compile("a*a*a*b");
+    RegExpTextSource source(text.data(), int64_t(text.size()));
+    RegExpMatcher matcher;
+    EXPECT_FALSE(matcher.Match(program.GetRef(), 0, &source, flags));
+    EXPECT_EQ(matcher.GetError(), RegExpTooComplex);
+    EXPECT_LE(matcher.GetSteps(), RegExpMatcher::LinearBase + RegExpMatcher::StepsPerByte * 302 + 0x1000)
+        << "stopped at the linear allowance, not at the whole budget";
+  }
+  std::string pairs;
+  for (int i = 0; i < 200000; ++i) pairs += "ab";
+  EXPECT_EQ(MatchText("^(ab)*$", pairs), "0,400000");
+  EXPECT_EQ(MatchText("a*a*a*b", std::string(300, 'a') + "b"), "0,301") << "a match found early is found";
+}
+
 TEST(RegExp, TheCacheGivesTheProgramAFreshCompilationGives)
 {
   const char *patterns[] = {"[-+]?[0-9]*[.]?[0-9]+([Ee][-+]?[0-9]+)?", "^[^\\r\\n]*", "a**", "x|y", ""};

@@ -5,6 +5,8 @@
 #include "base/tests/support/testFiles.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Evaluator/scriptDebuggerBase.hpp"
+#include "script/Evaluator/valuePool.hpp"
 #include "script/tests/scriptTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -212,4 +214,93 @@ TEST_F(Builtins, SearchesOfArraysCompareAsTheValuesThemselvesDo)
       EXPECT_EQ(s.Run("count ([_r] - [_l])").GetScalar(), right.IsEqualTo(left) ? 0.0f : 1.0f) << pair;
       s.state.SetError(EvalOK);
     }
+}
+
+namespace
+{
+// Arrays whose two halves are one array: 41 levels write a text of 2^41 elements.
+const char *SharedHalves = "_a = [1]; for \"_i\" from 0 to 40 do {_a = [_a, _a]}";
+constexpr int64_t SmallBudget = int64_t(64) << 20;
+} // namespace
+
+TEST_F(Builtins, TheTextOfSharedArraysStopsAtTheLimit)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  ScopedState s;
+  s.state.SetValueBudget(int64_t(4) << 20);
+  s.Run(SharedHalves);
+  ASSERT_EQ(s.state.GetLastError(), EvalOK);
+  s.Run("_t = str _a");
+  EXPECT_EQ(s.state.GetLastError(), EvalForeign);
+  EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << "the text would pass what the values may hold";
+  s.state.SetError(EvalOK);
+  EXPECT_TRUE(s.Run("isNil \"_t\"").GetBool());
+
+  // The debugger's view makes no more of the text than it shows.
+  GameValue shared = s.Run("_a");
+  char shown[16];
+  shared.GetData()->GetValueText(shown, sizeof shown);
+  EXPECT_STREQ(shown, "[[[[[[[[[[[[[[[");
+  {
+    ValueTextLimit limit(100);
+    EXPECT_EQ(shared.GetText().GetLength(), 100);
+    EXPECT_TRUE(limit.Cut());
+  }
+  ValueTextLimit whole(1000);
+  EXPECT_STREQ(s.Run("[1,[2,\"x\"]]").GetText(), "[1,[2,\"x\"]]");
+  EXPECT_FALSE(whole.Cut());
+}
+
+TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  const int64_t before = ValueMemory::Held();
+  const char *scripts[] = {
+      "_s = \"x\"; while {true} do {_s = _s + _s}",
+      "_s = \"x\"; for \"_i\" from 1 to 23 do {_s = _s + _s}; _a = []; for \"_i\" from 0 to 9 do {_a set [_i, _s + str _i]}",
+      "_a = []; _a set [16777215, 0]",
+      "_a = []; _a resize 16777216",
+      "_a = []; _a resize 4000000; _b = _a + _a + _a",
+  };
+  for (const char *script : scripts)
+  {
+    {
+      ScopedState s;
+      s.state.SetValueBudget(SmallBudget);
+      frame.Clear();
+      s.Run(script);
+      // Inside a loop the error is shown in the loop's context and ends the run there.
+      EXPECT_TRUE(Contains(frame.Texts(RecordingAppFrame::Kind::Warning), ValueMemory::BudgetError)) << script;
+      EXPECT_LE(ValueMemory::Held() - before, SmallBudget) << script;
+    }
+    EXPECT_EQ(ValueMemory::Held(), before) << "what the values held is given back with them: " << script;
+  }
+  ScopedState s;
+  s.Run("_a = []; _a resize 4000000; _b = _a + _a + _a");
+  EXPECT_EQ(s.state.GetLastError(), EvalOK) << "the default budget holds what the tests above may not";
+}
+
+namespace
+{
+// The run window's control: Cancel pressed while a single statement runs.
+class CancelledRun final : public ScriptDebuggerBase
+{
+public:
+  bool OnStatement(GameState *) override { return true; }
+  void Stop() override {}
+  void StopOnWatch(const char *, const GameValue &) override {}
+};
+} // namespace
+
+TEST_F(Builtins, CancelEndsALongSingleStatement)
+{
+  ScopedState s;
+  CancelledRun control;
+  control.SetRunMode(ScriptDebuggerBase::ModeAbort);
+  s.state.SetDebugger(&control);
+  s.Run("_a = []; _a set [16777215, 0]");
+  s.Run("_b = [1]; for \"_i\" from 0 to 40 do {_b = [_b, _b]}; _t = str _b");
+  s.state.SetDebugger(nullptr);
+  EXPECT_LT(s.Run("count _a").GetScalar(), 1000000.0f) << "the array stopped growing at the Cancel";
+  EXPECT_TRUE(s.Run("isNil \"_t\"").GetBool()) << "the text stopped at the Cancel";
 }

@@ -6,9 +6,13 @@
 
 #include "model/binaryStream.hpp"
 #include "model/objectData.hpp"
+#include "platform/pages.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -321,8 +325,72 @@ void BuildSphere(ObjectData &level, const PrimitiveParams &p, const G3dMatrix &m
 }
 } // namespace
 
-void CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform)
+void PrimitiveParams::Counts(int64_t &points, int64_t &faces) const
 {
+  // The generators' own counts, in 64 bits.
+  int64_t x = std::max(segmentsX, 1u), y = std::max(segmentsY, 1u), z = std::max(segmentsZ, 1u);
+  auto circleFaces = [&](int64_t n) -> int64_t { return centre ? n : n < 3 ? 0 : (n - 2) / 2 + n % 2; };
+  points = faces = 0;
+  switch (kind)
+  {
+  case PrimitivePlane: points = (x + 1) * (y + 1), faces = x * y; break;
+  case PrimitiveCircle: points = x + (centre ? 1 : 0), faces = circleFaces(x); break;
+  case PrimitiveCylinder:
+    points = 2 * (x + (centre ? 1 : 0)) + x * (z - 1), faces = 2 * circleFaces(x) + x * z;
+    break;
+  case PrimitiveBox:
+    points = 2 * (x + 1) * (y + 1) + (2 * x + 2 * y) * (z - 1), faces = 2 * x * y + (2 * x + 2 * y) * z;
+    break;
+  case PrimitiveSphere:
+  {
+    int64_t h = y / 2;
+    points = h == 0 ? 1 : 2 + x * (h - 1), faces = x * h;
+    break;
+  }
+  default: break;
+  }
+}
+
+bool PrimitiveFits(const ObjectData &level, const PrimitiveParams &params, uint64_t availableBytes, std::string &why)
+{
+  int64_t points, faces;
+  params.Counts(points, faces);
+  // What one point and one face hold in the level's arrays: the records, a weight and a
+  // flag in each selection, four pairs in each UV set. Arrays grow by steps and the
+  // action's undo keeps a copy of the level, so twice that must be at hand.
+  const int64_t selections = 4;
+  const int64_t perPoint = int64_t(sizeof(PointRecord)) + selections * 4;
+  const int64_t perFace = int64_t(sizeof(FaceRecord)) + selections * 4 + int64_t(level.NUVSets()) * 4 * int64_t(sizeof(UVPair));
+  const int64_t needed = 2 * (points * perPoint + faces * perFace);
+  char text[256];
+  if (points > int64_t(INT32_MAX) - level.NPoints() || faces > int64_t(INT32_MAX) - level.NFaces())
+  {
+    std::snprintf(text, sizeof text, "The primitive's %lld points and %lld faces are more than a level can hold.",
+                  (long long)points, (long long)faces);
+    why = text;
+    return false;
+  }
+  if (uint64_t(needed) > availableBytes)
+  {
+    std::snprintf(text, sizeof text,
+                  "The primitive's %lld points and %lld faces need about %lld MB; only %lld MB of memory are free.",
+                  (long long)points, (long long)faces, (long long)(needed >> 20), (long long)(availableBytes >> 20));
+    why = text;
+    return false;
+  }
+  return true;
+}
+
+bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform, std::string *why)
+{
+  std::string reason;
+  // A system that cannot tell its free memory refuses only what no level can number.
+  unsigned long long available = Platform::AvailableMemory();
+  if (!PrimitiveFits(level, params, available ? available : UINT64_MAX, reason))
+  {
+    if (why) *why = reason;
+    return false;
+  }
   PrimitiveParams p = params;
   p.segmentsX = std::max(p.segmentsX, 1u);
   p.segmentsY = std::max(p.segmentsY, 1u);
@@ -349,4 +417,5 @@ void CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3d
   sel.Clear();
   for (int32_t i = points; i < level.NPoints(); ++i) sel.SetWeightRaw(i, 255);
   for (int32_t i = faces; i < level.NFaces(); ++i) sel.SetFaceFlagRaw(i, 1);
+  return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class ObjectData;
 
@@ -57,7 +58,17 @@ struct PrimitiveParams
   // or the radius is not finite: counts and sizes from a file are never trusted to build
   // a mesh of any size. Align and centre are reset to 0 either way.
   bool LoadParams(std::istream &in);
+  // The points and faces the primitive adds (a segment count of 0 builds as 1; a kind
+  // that builds nothing adds none). Each axis is capped, their product is not: a box of
+  // 1000 segments on every axis has six million faces.
+  void Counts(int64_t &points, int64_t &faces) const;
 };
+
+// Whether the level can take the primitive: false, with the reason in `why`, when its
+// points or faces would pass what a level can number, or when the new points and faces
+// would need more than availableBytes (the memory at hand). Asked before anything is
+// allocated, so that a refused primitive leaves the level as it was.
+bool PrimitiveFits(const ObjectData &level, const PrimitiveParams &params, uint64_t availableBytes, std::string &why);
 
 // The placement of a primitive made in a view: the inverse of world x translation by the
 // pin x rotation by the azimuth about Z x rotation by the elevation about X, so that the
@@ -74,5 +85,8 @@ Vector3P TransformPrimitivePoint(const G3dMatrix &m, const Vector3P &p);
 // by half the sizes, and moved by half size Z along the target y when aligned. The new
 // points (weight 255) and faces become the whole current selection. Faces have no
 // texture, material or flags and normal index 0; planes, cylinder and box sides and
-// spheres get UVs in the active UV set. A segment count of 0 builds as 1.
-void CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform);
+// spheres get UVs in the active UV set. A segment count of 0 builds as 1. False, with the
+// level unchanged and the reason in `why` when given, for a primitive that does not fit
+// (PrimitiveFits with the memory the system has free).
+bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform,
+                     std::string *why = nullptr);

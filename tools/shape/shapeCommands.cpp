@@ -2,6 +2,7 @@
 // graded weights.
 #include "tools/shape/shapeCommands.hpp"
 
+#include "document/commands/comIntPorts.hpp"
 #include "document/commands/commandFactory.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
@@ -12,12 +13,18 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 int32_t CICreatePrim::Execute(LODObject *model)
 {
-  if (ObjectData *level = model->Active()) CreatePrimitive(*level, _params, _placement);
-  return 0;
+  ObjectData *level = model->Active();
+  if (!level) return 0;
+  // A primitive too large for the memory at hand is refused before it allocates.
+  std::string why;
+  if (CreatePrimitive(*level, _params, _placement, &why)) return 0;
+  GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
+  return -1;
 }
 
 void CICreatePrim::Save(std::ostream &out) const

@@ -6,6 +6,7 @@
 #include "document/commands/commandFactory.hpp"
 #include "tools/tests/shapeHistory.hpp"
 #include "document/tests/levelFixtures.hpp"
+#include "platform/pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +387,61 @@ TEST_F(CreatePrimHistory, AlignedPrimitiveReplaysCentred)
   std::unique_ptr<CICommand> back(CICreatePrim::CreateFromStream(in));
   ASSERT_TRUE(back);
   EXPECT_EQ(static_cast<CICreatePrim &>(*back).GetParams().align, PrimitiveCentreToPin);
+}
+
+TEST(Primitive, CountsAreWhatTheGeneratorsBuild)
+{
+  std::mt19937 random(7);
+  const int32_t kinds[] = {PrimitivePlane, PrimitiveCircle, PrimitiveCylinder, PrimitiveBox, PrimitiveSphere, 5};
+  for (int round = 0; round < 200; ++round)
+  {
+    PrimitiveParams p = Params(kinds[round % 6], random() % 12, random() % 12, random() % 12);
+    p.centre = int32_t(random() % 2);
+    int64_t points, faces;
+    p.Counts(points, faces);
+    Built built(p);
+    EXPECT_EQ(points, built.level.NPoints()) << round;
+    EXPECT_EQ(faces, built.level.NFaces()) << round;
+  }
+  PrimitiveParams box = Params(PrimitiveBox, 1000, 1000, 1000);
+  int64_t points, faces;
+  box.Counts(points, faces);
+  EXPECT_EQ(faces, 6000000);
+}
+
+// Each axis stays within its 1000 segments while their product asks for millions of
+// faces: what does not fit into the memory at hand is refused before anything is made.
+TEST(Primitive, APrimitiveTooLargeForTheMemoryAtHandIsRefused)
+{
+  ObjectData level;
+  level.AddUVSet(0);
+  level.ReservePoints(3);
+  std::string why;
+  EXPECT_FALSE(PrimitiveFits(level, Params(PrimitiveBox, 1000, 1000, 1000), uint64_t(512) << 20, why));
+  EXPECT_NE(why.find("6000000 faces"), std::string::npos) << why;
+  EXPECT_TRUE(PrimitiveFits(level, Params(PrimitiveBox, 1000, 1000, 1000), uint64_t(64) << 30, why));
+  EXPECT_TRUE(PrimitiveFits(level, Params(PrimitivePlane, 100, 100), uint64_t(512) << 20, why));
+
+  Platform::SetAvailableMemoryCeiling(uint64_t(256) << 20);
+  why.clear();
+  EXPECT_FALSE(CreatePrimitive(level, Params(PrimitiveBox, 1000, 1000, 1000), Identity(), &why));
+  EXPECT_EQ(level.NPoints(), 3) << "nothing added";
+  EXPECT_EQ(level.NFaces(), 0);
+  EXPECT_FALSE(why.empty());
+  EXPECT_TRUE(CreatePrimitive(level, Params(PrimitiveBox, 10, 10, 10), Identity()));
+  Platform::SetAvailableMemoryCeiling(0);
+}
+
+TEST_F(CreatePrimHistory, AReplayedRecordTooLargeForTheMemoryEndsWithAMessage)
+{
+  RecordingMessageBox box;
+  std::string before = ModelBytes(model);
+  Platform::SetAvailableMemoryCeiling(uint64_t(256) << 20);
+  EXPECT_NE(Action("Create Primitive", {new CICreatePrim(Params(PrimitiveBox, 1000, 1000, 1000), Identity())}), 0);
+  Platform::SetAvailableMemoryCeiling(0);
+  EXPECT_EQ(ModelBytes(model), before) << "the model is as it was";
+  ASSERT_EQ(box.messages.size(), 1u);
+  EXPECT_NE(box.messages[0].text.find("6000000 faces"), std::string::npos) << box.messages[0].text;
 }
 
 TEST_F(CreatePrimHistory, ADamagedRecordBuildsNoCommand)
