@@ -12,6 +12,7 @@
 #include "script/ObjectTools/polygonCleanup.hpp"
 #include "script/ObjectTools/proxyGroups.hpp"
 #include "script/ObjectTools/shadowLevel.hpp"
+#include "script/tests/pairwiseDoublePolygons.hpp"
 #include "script/tests/plainProxyGraph.hpp"
 
 #include <benchmark/benchmark.h>
