@@ -233,7 +233,7 @@ TEST_F(ImportRoads, OneFrameAnimationTextLoadsTheRestAndOnePhaseThenResetsTheHis
   EXPECT_EQ(site.bars, std::vector<int32_t>{0});
 }
 
-TEST_F(ImportRoads, ABrokenAnimationTextNamesFileReasonAndLine)
+TEST_F(ImportRoads, ABrokenAnimationTextNamesFileReasonAndLineAndChangesNothing)
 {
   std::string path = File("bad.txt", Arm + "FRAME: 0\nnobody: 1\nEND\n");
   site.files = {path};
@@ -242,8 +242,8 @@ TEST_F(ImportRoads, ABrokenAnimationTextNamesFileReasonAndLine)
   EXPECT_EQ(site.messages[0].rfind("IMPORT FAILED: Parse error in QZANM file \"" + path + "\" \n\n", 0), 0u)
       << site.messages[0];
   EXPECT_NE(site.messages[0].find(" at line: 12"), std::string::npos) << site.messages[0];
-  EXPECT_EQ(site.interp.GetStepCount(), 2) << "the merge and the rest phase stay undoable";
-  EXPECT_EQ(site.interp.Undo(), 0);
+  // Every frame is read before the model is touched: a broken file adds no step.
+  EXPECT_EQ(site.interp.GetStepCount(), 1);
   EXPECT_EQ(ModelBytes(site.model), before);
 }
 
@@ -271,14 +271,14 @@ TEST_F(ImportRoads, ABrokenObjChangesNothingAndSaysWhere)
   EXPECT_EQ(site.interp.GetStepCount(), 1);
 }
 
-TEST_F(ImportRoads, AFailingAmcAfterAGoodAsfStillResetsTheHistory)
+TEST_F(ImportRoads, AFailingAmcAfterAGoodAsfLeavesTheModelAndTheHistory)
 {
   site.files = {File("arm.asf", Skeleton), File("bad.amc", ":FULLY-SPECIFIED\n1\nnobody 1 2 3\n")};
   ImportAsfAmc(site, site);
   ASSERT_EQ(site.messages.size(), 1u);
   EXPECT_EQ(site.messages[0].rfind("IMPORT FAILED: Parse error in AMC file \"", 0), 0u) << site.messages[0];
-  EXPECT_EQ(site.interp.GetStepCount(), 0);
-  EXPECT_EQ(site.interp.GetBaseSnapshot() != nullptr, true);
+  EXPECT_EQ(site.interp.GetStepCount(), 1) << "the step before the import stays undoable";
+  EXPECT_EQ(ModelBytes(site.model), before);
 }
 
 TEST_F(ImportRoads, AGoodAsfAmcImportsTheMotionAndABadAsfStopsBeforeTheMotion)
