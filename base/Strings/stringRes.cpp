@@ -47,14 +47,20 @@ const char *CStringRes::Get(int id)
   return key.text;
 }
 
-CString FormatResourceString(uint32_t id, ...)
+CString FormatResourceStringV(uint32_t id, va_list args)
 {
   CString format;
   format.LoadString(id);
   CString text;
+  text.FormatV(format, args);
+  return text;
+}
+
+CString FormatResourceString(uint32_t id, ...)
+{
   va_list args;
   va_start(args, id);
-  text.FormatV(format, args);
+  CString text = FormatResourceStringV(id, args);
   va_end(args);
   return text;
 }

@@ -3,6 +3,7 @@
 #include "base/BTree/bTree.hpp"
 #include "base/Strings/cString.hpp"
 
+#include <cstdarg>
 #include <cstdint>
 
 // A source of resources addressed by an id.
@@ -52,3 +53,4 @@ extern constinit CStringRes GStringRes;
 // The string-table text of the id, loaded afresh, used as the printf format of the
 // arguments.
 CString FormatResourceString(uint32_t id, ...);
+CString FormatResourceStringV(uint32_t id, va_list args);

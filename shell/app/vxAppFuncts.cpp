@@ -143,12 +143,9 @@ int32_t SccTextOutput(const char *text, uint32_t type)
 
 void PrintResourceToStdout(uint32_t id, ...)
 {
-  CString format;
-  format.LoadString(id);
-  CString text;
   va_list args;
   va_start(args, id);
-  text.FormatV(format, args);
+  CString text = FormatResourceStringV(id, args);
   va_end(args);
   Platform::WriteStandardOutput(text, size_t(text.GetLength()));
 }

@@ -66,6 +66,20 @@ protected:
     });
   }
   HWND Page() const { return CurrentPage(sheet); }
+  // Two plain files to copy into "data\", a.bin and b.bin, and the bytes of both.
+  void AddTwoFiles(const std::string &a, const std::string &b)
+  {
+    WriteWholeFile(WideToUtf8(setup._sourceFolder + u"a.bin"), a);
+    WriteWholeFile(WideToUtf8(setup._sourceFolder + u"b.bin"), b);
+    for (const char16_t *name : {u"a.bin", u"b.bin"})
+    {
+      auto item = std::make_unique<CSetupFileItem>();
+      item->_source = name;
+      item->_target = WString(u"data\\") + name;
+      setup._fileItems.push_back(std::move(item));
+    }
+    setup._totalBytes = int64_t(a.size() + b.size());
+  }
 
   WString folder;
   HWND sheet = nullptr;
@@ -407,16 +421,7 @@ TEST_F(SetupWizardTest, TheDirectXPageShowsTheVersionAndItsBox)
 TEST_F(SetupWizardTest, TheCopyPageShowsPicturesOnConsecutiveTicksAndFinishesTheWizard)
 {
   const std::string a(300000, 'a'), b(200000, 'b');
-  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"a.bin"), a);
-  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"b.bin"), b);
-  for (const char16_t *name : {u"a.bin", u"b.bin"})
-  {
-    auto item = std::make_unique<CSetupFileItem>();
-    item->_source = name;
-    item->_target = WString(u"data\\") + name;
-    setup._fileItems.push_back(std::move(item));
-  }
-  setup._totalBytes = int64_t(a.size() + b.size());
+  AddTwoFiles(a, b);
   // One step of the state machine per tick.
   setup._tickBudgetMs = 0;
   for (uint32_t i = 0; i < 2; ++i)
@@ -477,16 +482,7 @@ TEST_F(SetupWizardTest, ASmallInstallationShowsItsCopyAtTheFirstTickAndItsTasksA
 {
   // Copied whole within the first tick.
   const std::string a(200000, 'a'), b(100000, 'b');
-  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"a.bin"), a);
-  WriteWholeFile(WideToUtf8(setup._sourceFolder + u"b.bin"), b);
-  for (const char16_t *name : {u"a.bin", u"b.bin"})
-  {
-    auto item = std::make_unique<CSetupFileItem>();
-    item->_source = name;
-    item->_target = WString(u"data\\") + name;
-    setup._fileItems.push_back(std::move(item));
-  }
-  setup._totalBytes = int64_t(a.size() + b.size());
+  AddTwoFiles(a, b);
   setup._tickBudgetMs = 10000;
   const WString path = setup._sourceFolder + u"one.bmp";
   WriteWholeFile(WideToUtf8(path), BitmapBytes(160, 40, 5));
