@@ -131,11 +131,11 @@ private:
 };
 
 G3dRenderer::~G3dRenderer() {
-  if (_started) Shutdown();
+  if (_started) ShutdownG3d();
 }
 
-int32_t G3dRenderer::LoadDriver(const char* path) {
-  if (_started) Shutdown();
+int32_t G3dRenderer::LoadG3dDriver(const char* path) {
+  if (_started) ShutdownG3d();
   return _driver.Load(path);
 }
 
@@ -165,8 +165,8 @@ bool G3dRenderer::Report(const char* path, int32_t status) {
   return action == G3dStatusAction::Unknown;
 }
 
-int32_t G3dRenderer::Start(const int32_t values[5]) {
-  if (_started) Shutdown();
+int32_t G3dRenderer::StartG3dDriver(const int32_t values[5]) {
+  if (_started) ShutdownG3d();
   // A driver without its start cannot be started: the missing-entry stub reports it, and
   // its answer 0 must not read as a started renderer.
   if (!_driver.IsBound(G3dSlotInitHardware)) {
@@ -181,7 +181,7 @@ int32_t G3dRenderer::Start(const int32_t values[5]) {
   if (ready && _driver.IsBound(G3dSlotInitTexManager))
     ready = _driver.Entry<int32_t (*)()>(G3dSlotInitTexManager)() == 0;
   if (!ready) {
-    Shutdown();
+    ShutdownG3d();
     return G3dPluginRefused;
   }
   _draw.Reset();
@@ -193,13 +193,13 @@ int32_t G3dRenderer::Start(const int32_t values[5]) {
   _plugins.SetEntryTable(_driver.Table());
   StatusReport report(*this);
   if (_plugins.InitG3dPlugins(&report) != 0) {
-    Shutdown();
+    ShutdownG3d();
     return G3dPluginRefused;
   }
   return 0;
 }
 
-void G3dRenderer::Shutdown() {
+void G3dRenderer::ShutdownG3d() {
   _plugins.ShutdownPlugins();
   _plugins.SetEntryTable(nullptr);
   bool hadTextures = _textures.IsReady();
@@ -209,8 +209,8 @@ void G3dRenderer::Shutdown() {
   _started = false;
 }
 
-void G3dRenderer::Unload(int32_t value) {
-  if (_started) Shutdown();
+void G3dRenderer::UnloadG3dDriver(int32_t value) {
+  if (_started) ShutdownG3d();
   _driver.Unload(value);
   _plugins.FreePending();
 }

@@ -98,22 +98,22 @@ public:
   void SetMessages(IG3dMessages* messages) { _messages = messages; }
 
   // The driver's names bound (0), or 255 when the library does not load.
-  int32_t LoadDriver(const char* path);
+  int32_t LoadG3dDriver(const char* path);
   // "g3dInitHardware3D_" with the values (its non-zero result is returned; 0xFF when the
   // driver lacks it, or when no driver is loaded); the texture
   // manager and the default drawing context (a failure of the texture table shuts everything down: 0xFF); the values in the plug-ins' table (the
   // fourth is 16); the pending plug-ins initialised with status boxes. 0xFF when a status
   // stopped the initialisation: the renderer is then shut down again, the program goes on.
-  int32_t Start(const int32_t values[5]);
+  int32_t StartG3dDriver(const int32_t values[5]);
   // The active plug-ins back to pending, the texture manager ended, "g3dCloseHardware3D_".
-  void Shutdown();
+  void ShutdownG3d();
   // "g3dUnload" with the value, the library freed, the pending plug-ins freed.
-  void Unload(int32_t value);
+  void UnloadG3dDriver(int32_t value);
   bool IsStarted() const { return _started; }
 
   const G3dDriver& Driver() const { return _driver; }
   G3dTextureManager& Textures() { return _textures; }
-  // Its default context is set up by Start.
+  // Its default context is set up by StartG3dDriver.
   G3dDraw2D& Draw2D() { return _draw; }
   // "g3dQuerySettingInt", 0 without a driver.
   int32_t Setting(int32_t id) const;

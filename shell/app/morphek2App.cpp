@@ -239,7 +239,7 @@ int CMorphek2App::ExitInstance()
   _plugins.Unload();
   // A started renderer stops and its driver goes; the image loader plug-ins leave the
   // readers' chain and are freed.
-  GG3dRenderer.Unload(0);
+  GG3dRenderer.UnloadG3dDriver(0);
   GG3dRenderer.SetMessages(nullptr);
   GG3dPlugins.ShutdownPlugins();
   GG3dPlugins.FreePending();

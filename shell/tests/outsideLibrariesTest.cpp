@@ -128,14 +128,14 @@ TEST_F(OutsideLibrariesTest, APluginStatusWhileTheRendererStartsIsShownInABoxAnd
     ::SetEnvironmentVariableA("VX_RASSTUB_STATUS", c.status);
     Start();
     ASSERT_TRUE(IsPending("rasgif.dll")) << "its status at step 9 left it pending";
-    ASSERT_EQ(GG3dRenderer.LoadDriver((StubFolder() + "\\g3d-stub.dll").c_str()), 0);
+    ASSERT_EQ(GG3dRenderer.LoadG3dDriver((StubFolder() + "\\g3d-stub.dll").c_str()), 0);
     const int32_t values[5] = {640, 480, 32, 0, 1};
     int32_t result = -1;
     std::string text;
     bool shot = false;
     // The box is the user's: shown, read, pictured and closed by its button.
     GScriptedAnswers = nullptr;
-    bool driven = EditorTests::DriveDialog([&] { result = GG3dRenderer.Start(values); }, theApp._appName,
+    bool driven = EditorTests::DriveDialog([&] { result = GG3dRenderer.StartG3dDriver(values); }, theApp._appName,
                                            {[&](HWND box) {
                                              char name[16] = {};
                                              ::GetClassNameA(box, name, sizeof name);

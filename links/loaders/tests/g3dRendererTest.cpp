@@ -140,16 +140,16 @@ protected:
     for (const char* name : {"C:\\dll\\rasjpg.dll", "C:\\dll\\rasgif.dll"})
       libraries.Add(name).entries = {{"g3dInitPlugin", Entry(&PluginEntry)}};
     renderer.SetMessages(&boxes);
-    ASSERT_EQ(renderer.LoadDriver("C:\\dll\\g3d.dll"), 0);
+    ASSERT_EQ(renderer.LoadG3dDriver("C:\\dll\\g3d.dll"), 0);
   }
   void TearDown() override {
-    renderer.Unload(0);
+    renderer.UnloadG3dDriver(0);
     EXPECT_EQ(libraries.Loaded(), 0) << "driver and plug-ins freed";
     GChain = nullptr;
   }
   int32_t Start() {
     const int32_t values[5] = {640, 480, 32, 99, 1};
-    return renderer.Start(values);
+    return renderer.StartG3dDriver(values);
   }
 };
 
@@ -165,9 +165,9 @@ std::string Unipic(int32_t width, int32_t height) {
 } // namespace
 
 TEST_F(G3dRendererTest, ADriverThatDoesNotLoadOrStartLeavesNothingStarted) {
-  EXPECT_EQ(renderer.LoadDriver("C:\\dll\\none.dll"), 255);
-  EXPECT_EQ(renderer.LoadDriver("g3d.dll"), 255) << "full paths only";
-  ASSERT_EQ(renderer.LoadDriver("C:\\dll\\g3d.dll"), 0);
+  EXPECT_EQ(renderer.LoadG3dDriver("C:\\dll\\none.dll"), 255);
+  EXPECT_EQ(renderer.LoadG3dDriver("g3d.dll"), 255) << "full paths only";
+  ASSERT_EQ(renderer.LoadG3dDriver("C:\\dll\\g3d.dll"), 0);
   GDriver = Driver{};
   GDriver.initResult = 5;
   EXPECT_EQ(Start(), 5) << "the driver's own result";
@@ -176,10 +176,10 @@ TEST_F(G3dRendererTest, ADriverThatDoesNotLoadOrStartLeavesNothingStarted) {
 
   GDriver = Driver{};
   GDriver.texManagerResult = 1;
-  renderer.Unload(0);
+  renderer.UnloadG3dDriver(0);
   EXPECT_EQ(Start(), 0xFF) << "no driver: the stub's 0 is no start";
   EXPECT_FALSE(renderer.IsStarted());
-  ASSERT_EQ(renderer.LoadDriver("C:\\dll\\g3d.dll"), 0);
+  ASSERT_EQ(renderer.LoadG3dDriver("C:\\dll\\g3d.dll"), 0);
   GDriver.calls.clear();
   EXPECT_EQ(Start(), 0xFF) << "a texture manager that fails shuts everything down";
   EXPECT_FALSE(renderer.IsStarted());
@@ -207,8 +207,8 @@ TEST_F(G3dRendererTest, PluginStatusesShowTheirBoxesAndOnlyStopTheRenderer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    renderer.Unload(0);
-    ASSERT_EQ(renderer.LoadDriver("C:\\dll\\g3d.dll"), 0);
+    renderer.UnloadG3dDriver(0);
+    ASSERT_EQ(renderer.LoadG3dDriver("C:\\dll\\g3d.dll"), 0);
     // Loaded in reverse, so the pending list holds rasgif first.
     ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasjpg.dll"), 0);
     ASSERT_EQ(chain.LoadG3dPlugin("C:\\dll\\rasgif.dll"), 0);
@@ -228,7 +228,7 @@ TEST_F(G3dRendererTest, PluginStatusesShowTheirBoxesAndOnlyStopTheRenderer) {
     for (const G3dPluginRecord* r = chain.Active(); r; r = r->next) gifActive |= std::string(r->path).find("rasgif") != std::string::npos;
     EXPECT_EQ(gifActive, c.status == 0) << "a non-zero status leaves the plug-in pending";
     if (c.started) {
-      renderer.Shutdown();
+      renderer.ShutdownG3d();
       EXPECT_EQ(chain.Active(), nullptr) << "shutdown puts every plug-in back to pending";
     }
   }
@@ -256,7 +256,7 @@ TEST_F(G3dRendererTest, TexturesAreRegisteredOnceByNameAndUnregisteredWhenCleare
   EXPECT_EQ(GDriver.textures.count(a), 0u) << "removed and unregistered";
   textures.SetTexturePath("");
   EXPECT_EQ(textures.TexturePath(), "");
-  renderer.Shutdown();
+  renderer.ShutdownG3d();
   EXPECT_TRUE(GDriver.textures.empty()) << "ending the manager unregisters what is entered";
   EXPECT_EQ(textures.Count(), 0u);
 }

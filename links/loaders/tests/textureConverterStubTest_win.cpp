@@ -144,9 +144,9 @@ TEST(G3dDriverStub, TheRendererLayerStartsTheStandInRegistersTexturesDrawsAndSto
   G3dPluginChain plugins;
   {
     G3dRenderer renderer(plugins);
-    ASSERT_EQ(renderer.LoadDriver((StubFolder() + "\\g3d-stub.dll").c_str()), 0);
+    ASSERT_EQ(renderer.LoadG3dDriver((StubFolder() + "\\g3d-stub.dll").c_str()), 0);
     const int32_t values[5] = {640, 480, 32, 0, 1};
-    ASSERT_EQ(renderer.Start(values), 0);
+    ASSERT_EQ(renderer.StartG3dDriver(values), 0);
     EXPECT_EQ(plugins.Services().renderer[3], 16u);
     EXPECT_EQ(plugins.Services().entryTable, renderer.Driver().Table()) << "the plug-ins reach the driver's table";
     renderer.Textures().SetTexturePath(TestDataPath("images").c_str());
@@ -156,8 +156,8 @@ TEST(G3dDriverStub, TheRendererLayerStartsTheStandInRegistersTexturesDrawsAndSto
     G3dContext2D c = draw.NewContext();
     EXPECT_EQ(c.clipRight, 640) << "the stand-in's screen";
     draw.Blit(c, id, 10, 10);
-    renderer.Shutdown();
-    renderer.Unload(3);
+    renderer.ShutdownG3d();
+    renderer.UnloadG3dDriver(3);
   }
   ::SetEnvironmentVariableA("VX_G3DSTUB_LOG", nullptr);
   std::string lines = ReadFileBytes(log);
