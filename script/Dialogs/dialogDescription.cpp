@@ -17,7 +17,7 @@ constexpr int32_t FirstControlId = 1000;
 constexpr int32_t MaxControlId = 0xFFFE;
 constexpr int32_t MaxItems = 0xFFFF;
 
-struct LayoutBlock
+struct DialogLayoutBlock
 {
   int64_t _left = 5;
   int64_t _right = 0;
@@ -35,8 +35,8 @@ class DescriptionReader
   int64_t _y = 5;
   int64_t _mx = 1;
   int64_t _my = 1;
-  LayoutBlock _block;
-  AutoArray<LayoutBlock> _saved;
+  DialogLayoutBlock _block;
+  AutoArray<DialogLayoutBlock> _saved;
   int32_t _nextId = FirstControlId;
   // The item count right after the last button-like control; -1 for none.
   int32_t _groupMarker = -1;
@@ -62,7 +62,7 @@ private:
   // Writes a control at the cursor and advances it. The id is 0xFFFF for none, or
   // TakeId for the next id, which then gets a record bound to the name.
   static constexpr int32_t TakeId = -2;
-  bool WriteControl(const GameArrayType &item, uint32_t style, uint16_t classAtom, const char *className,
+  bool WriteDialogItem(const GameArrayType &item, uint32_t style, uint16_t classAtom, const char *className,
                     const char *text, int32_t id, const RString &name, bool comboHeight = false);
   // Group bits for a button-like control, and the marker after it.
   uint32_t GroupStyle() const { return _groupMarker == _template.GetItemCount() ? 0 : GroupBits; }
@@ -106,7 +106,7 @@ bool DescriptionReader::Read(const GameArrayType &description)
   return true;
 }
 
-bool DescriptionReader::WriteControl(const GameArrayType &item, uint32_t style, uint16_t classAtom,
+bool DescriptionReader::WriteDialogItem(const GameArrayType &item, uint32_t style, uint16_t classAtom,
                                      const char *className, const char *text, int32_t id, const RString &name,
                                      bool comboHeight)
 {
@@ -178,12 +178,12 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
   if (is("label", 5))
   {
     uint32_t style = AlignStyles[DialogNumber(item[4]) & 7] | WsGroup;
-    return WriteControl(item, style, DialogClassStatic, nullptr, TextOf(item[3]), 0xFFFF, RString());
+    return WriteDialogItem(item, style, DialogClassStatic, nullptr, TextOf(item[3]), 0xFFFF, RString());
   }
   if (is("dynlabel", 5))
   {
     uint32_t style = AlignStyles[DialogNumber(item[4]) & 7] | WsGroup;
-    return WriteControl(item, style, DialogClassStatic, nullptr, VariableDisplayText(_state, variable(3)), TakeId,
+    return WriteDialogItem(item, style, DialogClassStatic, nullptr, VariableDisplayText(_state, variable(3)), TakeId,
                         variable(3));
   }
   if (is("padding", 3) || is("margin", 3))
@@ -226,11 +226,11 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
     return true;
   }
   if (is("textline", 5))
-    return WriteControl(item, 0x00830180 | EditFlags(DialogNumber(item[4])), DialogClassEdit, nullptr,
+    return WriteDialogItem(item, 0x00830180 | EditFlags(DialogNumber(item[4])), DialogClassEdit, nullptr,
                         VariableDisplayText(_state, variable(3)), TakeId,
                         variable(3));
   if (is("textarea", 5))
-    return WriteControl(item, 0x00A31144 | EditFlags(DialogNumber(item[4])), DialogClassEdit, nullptr,
+    return WriteDialogItem(item, 0x00A31144 | EditFlags(DialogNumber(item[4])), DialogClassEdit, nullptr,
                         VariableDisplayText(_state, variable(3)), TakeId,
                         variable(3));
   if (is("button", 4))
@@ -238,7 +238,7 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
     RString caption = item[3].GetString();
     RString name = n >= 5 ? item[4].GetString() : caption;
     uint32_t style = 0x2F00 | GroupStyle();
-    if (!WriteControl(item, style, DialogClassButton, nullptr, caption, TakeId, RString("#", name))) return false;
+    if (!WriteDialogItem(item, style, DialogClassButton, nullptr, caption, TakeId, RString("#", name))) return false;
     ButtonWritten();
     return true;
   }
@@ -246,7 +246,7 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
   {
     bool ok = kind[0] == 'o';
     uint32_t style = (ok ? 0x2F01 : 0x2F00) | GroupStyle();
-    if (!WriteControl(item, style, DialogClassButton, nullptr, ok ? "OK" : "Cancel", ok ? 1 : 2, RString()))
+    if (!WriteDialogItem(item, style, DialogClassButton, nullptr, ok ? "OK" : "Cancel", ok ? 1 : 2, RString()))
       return false;
     ButtonWritten();
     return true;
@@ -255,37 +255,37 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
   {
     int32_t id = std::clamp(DialogNumber(item[3]), 0, 0xFFFF);
     uint32_t style = 0x2F01 | GroupStyle();
-    if (!WriteControl(item, style, DialogClassButton, nullptr, TextOf(item[4]), id, RString())) return false;
+    if (!WriteDialogItem(item, style, DialogClassButton, nullptr, TextOf(item[4]), id, RString())) return false;
     ButtonWritten();
     return true;
   }
   if (is("browse-button", 4))
   {
-    if (!WriteControl(item, 0x32F00, DialogClassButton, nullptr, "Browse", TakeId, RString("#browse"))) return false;
+    if (!WriteDialogItem(item, 0x32F00, DialogClassButton, nullptr, "Browse", TakeId, RString("#browse"))) return false;
     ButtonWritten();
     return true;
   }
   if (is("check-box", 5) || is("radio-button", 6))
   {
     uint32_t style = (kind[0] == 'c' ? 0x2D03 : 0x2D09) | GroupStyle();
-    if (!WriteControl(item, style, DialogClassButton, nullptr, TextOf(item[3]), TakeId, variable(4))) return false;
+    if (!WriteDialogItem(item, style, DialogClassButton, nullptr, TextOf(item[3]), TakeId, variable(4))) return false;
     ButtonWritten();
     return true;
   }
   if (is("select", 5))
-    return WriteControl(item, 0x00A30403, DialogClassComboBox, nullptr, "", TakeId, variable(3), true);
+    return WriteDialogItem(item, 0x00A30403, DialogClassComboBox, nullptr, "", TakeId, variable(3), true);
   if (is("combo-edit", 5))
-    return WriteControl(item, 0x00A30442, DialogClassComboBox, nullptr, VariableDisplayText(_state, variable(3)),
+    return WriteDialogItem(item, 0x00A30442, DialogClassComboBox, nullptr, VariableDisplayText(_state, variable(3)),
                         TakeId, variable(3), true);
   if (is("listbox", 5) || is("multi-listbox", 5) || is("extended-listbox", 5))
   {
     uint32_t style = 0x00B30181 | (kind[0] == 'm' ? 0x8 : kind[0] == 'e' ? 0x800 : 0);
-    return WriteControl(item, style, DialogClassListBox, nullptr, "", TakeId, variable(3));
+    return WriteDialogItem(item, style, DialogClassListBox, nullptr, "", TakeId, variable(3));
   }
   if (is("begin-subframe", 4))
   {
     int64_t width = DialogNumber(item[1]);
-    if (!WriteControl(item, 0x20107, DialogClassButton, nullptr, TextOf(item[3]), 0xFFFF, RString())) return false;
+    if (!WriteDialogItem(item, 0x20107, DialogClassButton, nullptr, TextOf(item[3]), 0xFFFF, RString())) return false;
     _saved.Add(_block);
     _block._returnX = _x;
     _block._returnY = _y;
@@ -305,8 +305,8 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
     return true;
   }
   if (is("vtrackbar", 8) || is("htrackbar", 8))
-    return WriteControl(item, kind[0] == 'v' ? 0x2 : WsGroup, 0, "msctls_trackbar32", "", TakeId, variable(3));
-  if (is("mclist", 5)) return WriteControl(item, 0x00838009, 0, "SysListView32", "", TakeId, variable(3));
+    return WriteDialogItem(item, kind[0] == 'v' ? 0x2 : WsGroup, 0, "msctls_trackbar32", "", TakeId, variable(3));
+  if (is("mclist", 5)) return WriteDialogItem(item, 0x00838009, 0, "SysListView32", "", TakeId, variable(3));
   if (n >= 2 && kind[0] == 'o' && kind[1] == 'n') return ReadEvent(kindText, item);
   if (is("init", 2))
   {
@@ -323,7 +323,7 @@ bool DescriptionReader::ReadItem(const GameArrayType &item)
   {
     int32_t flags = n >= 5 ? DialogNumber(item[4]) : 0;
     uint32_t style = ((flags & 1) ? 0x1 : 0) | ((flags & 2) ? 0x4 : 0);
-    return WriteControl(item, style, 0, "msctls_progress32", "", TakeId, variable(3));
+    return WriteDialogItem(item, style, 0, "msctls_progress32", "", TakeId, variable(3));
   }
   if (is("group-separator", 1)) _groupMarker = -1;
   return true;
