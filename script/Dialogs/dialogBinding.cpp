@@ -147,6 +147,13 @@ bool IsPasswordField(const ScriptDialogControl &control)
   return (KindIs(control, "textline") || KindIs(control, "textarea")) && (DialogNumber(Element(control, 4)) & 8);
 }
 
+// A number typed with a decimal comma reads as one with a point.
+void DecimalCommaToPoint(std::string &text)
+{
+  for (char &c : text)
+    if (c == ',') c = '.';
+}
+
 // The value a text stores, by the text rule.
 GameValue TextValue(GameState *state, const ScriptDialogControl &control, const RString &text,
                     const GameValue &current)
@@ -166,8 +173,7 @@ GameValue TextValue(GameState *state, const ScriptDialogControl &control, const 
   if (current.GetType() == GameScalar && !current.IsNil())
   {
     std::string number = text.Data();
-    for (char &c : number)
-      if (c == ',') c = '.';
+    DecimalCommaToPoint(number);
     const char *end = nullptr;
     double read = LeadingDecimal(number.c_str(), &end);
     if (end != number.c_str()) return GameValue(float(read));

@@ -286,9 +286,33 @@ int CALLBACK BrowseFolderCallback(HWND window, UINT message, LPARAM lParam, LPAR
   return 0;
 }
 
+// The folder browser, owned by the dialog, starting at the buffer's text; the chosen path
+// replaces it. False when cancelled or when the choice has no file-system path.
+bool ChooseDialogFolder(HWND dialog, const char *title, std::string &buffer)
+{
+  BROWSEINFOA info{};
+  info.hwndOwner = dialog;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS;
+  info.lpfn = BrowseFolderCallback;
+  info.lParam = LPARAM(buffer.c_str());
+  // The new-style browser needs a single-threaded apartment, which a script's own
+  // thread does not enter by itself.
+  HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+  if (SUCCEEDED(apartment)) CoUninitialize();
+  if (!chosen) return false;
+  char path[MAX_PATH] = "";
+  bool named = SHGetPathFromIDListA(chosen, path);
+  CoTaskMemFree(chosen);
+  if (!named) return false;
+  buffer = path;
+  return true;
+}
+
 // The browse button's click: true when handled (the button's own "onclick" then does not
 // run).
-bool Browse(HWND dialog, ScriptDialogState &state, const ScriptDialogControl &button)
+bool BrowseForDialogControl(HWND dialog, ScriptDialogState &state, const ScriptDialogControl &button)
 {
   const GameArrayType &item = button._descriptor;
   std::string filter = item.Size() > 3 && item[3].GetType() == GameString ? item[3].GetString().Data() : "";
@@ -305,23 +329,7 @@ bool Browse(HWND dialog, ScriptDialogState &state, const ScriptDialogControl &bu
   GetDlgItemTextA(dialog, fieldId, buffer.data(), 65535);
   if (folders)
   {
-    BROWSEINFOA info{};
-    info.hwndOwner = dialog;
-    info.lpszTitle = title;
-    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS;
-    info.lpfn = BrowseFolderCallback;
-    info.lParam = LPARAM(buffer.c_str());
-    // The new-style browser needs a single-threaded apartment, which a script's own
-    // thread does not enter by itself.
-    HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (SUCCEEDED(apartment)) CoUninitialize();
-    if (!chosen) return false;
-    char path[MAX_PATH] = "";
-    bool named = SHGetPathFromIDListA(chosen, path);
-    CoTaskMemFree(chosen);
-    if (!named) return false;
-    buffer = path;
+    if (!ChooseDialogFolder(dialog, title, buffer)) return false;
   }
   else
   {
@@ -369,7 +377,7 @@ void OnCommand(HWND dialog, ScriptDialogState &state, int32_t id, UINT code, HWN
     if (code == BN_CLICKED)
     {
       const ScriptDialogControl *record = state.FindControl(id);
-      if (record && std::strcmp(record->_name, "#browse") == 0 && Browse(dialog, state, *record)) return;
+      if (record && std::strcmp(record->_name, "#browse") == 0 && BrowseForDialogControl(dialog, state, *record)) return;
       Fire(dialog, id, DialogEventClick);
     }
     else if (code == BN_DOUBLECLICKED) Fire(dialog, id, DialogEventDblClick);
@@ -409,7 +417,7 @@ void OnNotify(HWND dialog, const NMHDR &header)
   }
 }
 
-BOOL OnInitDialog(HWND dialog, ScriptDialogState &state)
+BOOL InitScriptDialog(HWND dialog, ScriptDialogState &state)
 {
   SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(&state));
   char text[32];
@@ -451,7 +459,7 @@ VOID CALLBACK ScriptDialogTimerProc(HWND dialog, UINT, UINT_PTR timer, DWORD tim
 
 INT_PTR CALLBACK ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_INITDIALOG) return OnInitDialog(dialog, *reinterpret_cast<ScriptDialogState *>(lParam));
+  if (message == WM_INITDIALOG) return InitScriptDialog(dialog, *reinterpret_cast<ScriptDialogState *>(lParam));
   ScriptDialogState *state = ScriptDialogOf(dialog);
   if (!state) return FALSE;
   switch (message)
