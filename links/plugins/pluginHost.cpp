@@ -67,13 +67,13 @@ void PluginSet::Clear() {
   _plugins.clear();
 }
 
-IVuzPluginSide* PluginSet::MaterialEditor() const {
+IVuzPluginSide* PluginSet::GetPluginMaterialEditor() const {
   for (const auto& side : _plugins)
     if (IVuzPluginSide* editor = side->Plugin() ? side->Plugin()->GetMaterialEditor(0) : nullptr) return editor;
   return nullptr;
 }
 
-void PluginSet::CollectPopupItems(int32_t menuKind, void* menu, void* window) {
+void PluginSet::CollectPluginPopupItems(int32_t menuKind, void* menu, void* window) {
   _popup.clear();
   for (const auto& side : _plugins)
     if (side->Plugin()) side->Plugin()->OnPopupMenu(menuKind, menu, window);
@@ -81,9 +81,9 @@ void PluginSet::CollectPopupItems(int32_t menuKind, void* menu, void* window) {
 
 namespace {
 // The update object of one menu item.
-class MenuItemUpdate final : public IPluginMenuCommandUpdate {
+class PopupMenuUpdate final : public IPluginMenuCommandUpdate {
 public:
-  MenuItemUpdate(IPluginMenus& menus, void* menu, uint32_t id) : _menus(menus), _menu(menu), _id(id) {}
+  PopupMenuUpdate(IPluginMenus& menus, void* menu, uint32_t id) : _menus(menus), _menu(menu), _id(id) {}
   void Enable(bool enable) override { _menus.Enable(_menu, _id, enable); }
   void SetCheck(bool check) override { _menus.Check(_menu, _id, check); }
 
@@ -94,17 +94,17 @@ private:
 };
 } // namespace
 
-bool PluginSet::AppendPopupItem(IPluginMenus& menus, void* menu, const char* text, IPluginMenuCommand* command) {
+bool PluginSet::AppendPluginPopupItem(IPluginMenus& menus, void* menu, const char* text, IPluginMenuCommand* command) {
   if (!command) return false;
   uint32_t id = FirstPluginPopupId + uint32_t(_popup.size());
   menus.Append(menu, id, text);
   _popup.emplace_back(command);
-  MenuItemUpdate update(menus, menu, id);
+  PopupMenuUpdate update(menus, menu, id);
   command->Update(&update);
   return true;
 }
 
-bool PluginSet::RunPopupCommand(uint32_t id) {
+bool PluginSet::RunPluginPopupCommand(uint32_t id) {
   std::vector<PluginCommandRef> popup;
   popup.swap(_popup);
   if (id < FirstPluginPopupId || id - FirstPluginPopupId >= popup.size()) return false;

@@ -89,16 +89,16 @@ public:
 
   const std::vector<std::unique_ptr<PluginGeneralAppSide>>& Plugins() const { return _plugins; }
   // The first plug-in's material editor, in load order; null when none has one.
-  IVuzPluginSide* MaterialEditor() const;
+  IVuzPluginSide* GetPluginMaterialEditor() const;
 
   // The context-menu protocol of a bar: empty the item list, then every plug-in's
   // OnPopupMenu.
-  void CollectPopupItems(int32_t menuKind, void* menu, void* window);
+  void CollectPluginPopupItems(int32_t menuKind, void* menu, void* window);
   // A text item (or a separator without text) with id 100 + the list's length; the
   // command's Update greys or checks it at once. False without a command.
-  bool AppendPopupItem(IPluginMenus& menus, void* menu, const char* text, IPluginMenuCommand* command);
+  bool AppendPluginPopupItem(IPluginMenus& menus, void* menu, const char* text, IPluginMenuCommand* command);
   // Runs the command of an id 100 .. 100 + length - 1; the list is emptied in every case.
-  bool RunPopupCommand(uint32_t id);
+  bool RunPluginPopupCommand(uint32_t id);
   size_t PopupItemCount() const { return _popup.size(); }
 
 private:

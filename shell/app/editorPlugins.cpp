@@ -95,7 +95,7 @@ bool EditorPluginServices::AddMenuCommandTo(void *menu, const char *text, IPlugi
 
 bool EditorPluginServices::AddPopupMenuCommand(void *menu, const char *text, IPluginMenuCommand *command)
 {
-  return theApp._plugins.AppendPopupItem(menu, text, command);
+  return theApp._plugins.AppendPluginPopupItem(menu, text, command);
 }
 
 void EditorPluginServices::SelectFacesByTexture(const char *name, bool refreshOnly)
@@ -204,7 +204,7 @@ EditorPlugins::EditorPlugins() = default;
 
 EditorPlugins::~EditorPlugins() { Unload(); }
 
-void EditorPlugins::Load(const char *folder)
+void EditorPlugins::LoadGeneralPlugins(const char *folder)
 {
   Unload();
   _set.LoadFolder(folder, &_services);
@@ -255,14 +255,14 @@ IPluginMenus &EditorPlugins::Menus()
   return menus;
 }
 
-void EditorPlugins::CollectPopupItems(int32_t menuKind, void *menu, void *window)
+void EditorPlugins::CollectPluginPopupItems(int32_t menuKind, void *menu, void *window)
 {
-  _set.CollectPopupItems(menuKind, menu, window);
+  _set.CollectPluginPopupItems(menuKind, menu, window);
 }
 
-bool EditorPlugins::AppendPopupItem(void *menu, const char *text, IPluginMenuCommand *command)
+bool EditorPlugins::AppendPluginPopupItem(void *menu, const char *text, IPluginMenuCommand *command)
 {
-  return menu && _set.AppendPopupItem(Menus(), menu, text, command);
+  return menu && _set.AppendPluginPopupItem(Menus(), menu, text, command);
 }
 
-bool EditorPlugins::RunPopupCommand(uint32_t id) { return _set.RunPopupCommand(id); }
+bool EditorPlugins::RunPluginPopupCommand(uint32_t id) { return _set.RunPluginPopupCommand(id); }

@@ -80,13 +80,13 @@ public:
   ~EditorPlugins();
 
   // Every "*.dll" of the folder (step 13); the document learns the ones kept.
-  void Load(const char *folder);
+  void LoadGeneralPlugins(const char *folder);
   // Each plug-in's Release, then its library is freed.
   void Unload();
 
   const PluginSet &Set() const { return _set; }
   IPluginGeneralAppSide &Services() { return _services; }
-  IVuzPluginSide *MaterialEditor() const { return _set.MaterialEditor(); }
+  IVuzPluginSide *GetPluginMaterialEditor() const { return _set.GetPluginMaterialEditor(); }
   std::vector<IDocumentPlugin *> DocumentPlugins() const;
   // Calls the function on every plug-in in load order until it answers false; false then.
   template <class Call> bool ForEach(Call call) const
@@ -100,11 +100,11 @@ public:
   // The menus of the platform, for the frame's commands and the popup items.
   static IPluginMenus &Menus();
   // A bar's context menu (a menu handle): the plug-ins' items from id 100 on.
-  void CollectPopupItems(int32_t menuKind, void *menu, void *window);
-  bool AppendPopupItem(void *menu, const char *text, IPluginMenuCommand *command);
+  void CollectPluginPopupItems(int32_t menuKind, void *menu, void *window);
+  bool AppendPluginPopupItem(void *menu, const char *text, IPluginMenuCommand *command);
   // The chosen id (0: none) runs a plug-in's item when it is one (true); the items are
   // forgotten in every case.
-  bool RunPopupCommand(uint32_t id);
+  bool RunPluginPopupCommand(uint32_t id);
 
 private:
   class DocumentAdapter;

@@ -125,7 +125,7 @@ BOOL CMorphek2App::InitInstance()
   CCommandLineInfo commandLine;
   ParseCommandLine(commandLine);
   // 13. The general plug-ins of the DLL folder; the frame asks them for a material editor.
-  _plugins.Load(GConfig->GetString(OptDllFolder));
+  _plugins.LoadGeneralPlugins(GConfig->GetString(OptDllFolder));
   // 14. The main frame and view, and the file or a new document.
   if (!ProcessShellCommand(commandLine))
     return FALSE;

@@ -119,12 +119,12 @@ int32_t RunBarCommand(CICommand *command)
 
 void CSideBar::AddPluginItems(CMenu &menu, int32_t pluginMenuKind)
 {
-  theApp._plugins.CollectPopupItems(pluginMenuKind, menu.GetSafeHmenu(), _hWnd);
+  theApp._plugins.CollectPluginPopupItems(pluginMenuKind, menu.GetSafeHmenu(), _hWnd);
 }
 
 void CSideBar::RunMenuChoice(UINT id)
 {
-  if (!theApp._plugins.RunPopupCommand(id) && id != 0)
+  if (!theApp._plugins.RunPluginPopupCommand(id) && id != 0)
     SendMessage(WM_COMMAND, id, 0);
 }
 

@@ -77,7 +77,7 @@ CMainFrame::CMainFrame()
   GMainFrame = this;
   // The material editor of the first plug-in that has one; without it the bridge stays
   // unused and material requests are refused.
-  _pigmora.Bind(theApp._plugins.MaterialEditor());
+  _pigmora.Bind(theApp._plugins.GetPluginMaterialEditor());
   if (_pigmora.Editor())
   {
     _materialEditor = &_pigmora;

@@ -125,19 +125,19 @@ TEST_F(PluginHost, TheFirstMaterialEditorInLoadOrderWins) {
     const char* GetCreatedMaterial() override { return ""; }
     void BeforeViewerUpdate(const ObjectData*, ObjectData*) override {}
   } a, b;
-  EXPECT_EQ(set.MaterialEditor(), nullptr);
+  EXPECT_EQ(set.GetPluginMaterialEditor(), nullptr);
   for (const char* path : {"C:\\plugins\\first.dll", "C:\\plugins\\second.dll"}) {
     auto side = std::make_unique<PluginGeneralAppSide>(nullptr);
     ASSERT_TRUE(side->Load(path));
     set.Add(std::move(side));
   }
-  EXPECT_EQ(set.MaterialEditor(), nullptr);
+  EXPECT_EQ(set.GetPluginMaterialEditor(), nullptr);
   GSecond.editor = &b;
-  EXPECT_EQ(set.MaterialEditor(), &b);
+  EXPECT_EQ(set.GetPluginMaterialEditor(), &b);
   GFirst.editor = &a;
-  EXPECT_EQ(set.MaterialEditor(), &a);
+  EXPECT_EQ(set.GetPluginMaterialEditor(), &a);
   GFirst.editor = GSecond.editor = nullptr;
-  set.CollectPopupItems(PopupLodList, nullptr, nullptr);
+  set.CollectPluginPopupItems(PopupLodList, nullptr, nullptr);
   EXPECT_EQ(GLog, (std::vector<std::string>{"first popup 1", "second popup 1"}));
   set.Clear();
   EXPECT_EQ(libraries.Loaded(), 0);
@@ -149,21 +149,21 @@ TEST_F(PluginHost, PopupItemsTakeIds100UpAndTheChosenOneRuns) {
   Command separator("separator"), one("one"), two("two");
   two.enable = false;
   two.check = true;
-  set.CollectPopupItems(PopupNamedSelections, nullptr, nullptr);
-  EXPECT_TRUE(set.AppendPopupItem(menus, nullptr, nullptr, &separator));
-  EXPECT_TRUE(set.AppendPopupItem(menus, nullptr, "One", &one));
-  EXPECT_TRUE(set.AppendPopupItem(menus, nullptr, "Two", &two));
-  EXPECT_FALSE(set.AppendPopupItem(menus, nullptr, "None", nullptr));
+  set.CollectPluginPopupItems(PopupNamedSelections, nullptr, nullptr);
+  EXPECT_TRUE(set.AppendPluginPopupItem(menus, nullptr, nullptr, &separator));
+  EXPECT_TRUE(set.AppendPluginPopupItem(menus, nullptr, "One", &one));
+  EXPECT_TRUE(set.AppendPluginPopupItem(menus, nullptr, "Two", &two));
+  EXPECT_FALSE(set.AppendPluginPopupItem(menus, nullptr, "None", nullptr));
   EXPECT_EQ(menus.items, (std::vector<std::string>{"sep", "100 on", "101:One", "101 on", "102:Two", "102 grey",
                                                    "102 checked"}));
   EXPECT_EQ(two.refs, 2) << "the list holds a reference";
-  EXPECT_TRUE(set.RunPopupCommand(102));
+  EXPECT_TRUE(set.RunPluginPopupCommand(102));
   EXPECT_EQ(GLog, std::vector<std::string>{"execute two"});
   EXPECT_EQ(set.PopupItemCount(), 0u);
   EXPECT_EQ(two.refs, 1) << "emptied, references released";
-  set.AppendPopupItem(menus, nullptr, "One", &one);
-  EXPECT_FALSE(set.RunPopupCommand(5000)) << "a bar's own command runs nothing of the plug-ins";
-  EXPECT_FALSE(set.RunPopupCommand(99));
+  set.AppendPluginPopupItem(menus, nullptr, "One", &one);
+  EXPECT_FALSE(set.RunPluginPopupCommand(5000)) << "a bar's own command runs nothing of the plug-ins";
+  EXPECT_FALSE(set.RunPluginPopupCommand(99));
   EXPECT_EQ(set.PopupItemCount(), 0u) << "and still empties the list";
   EXPECT_EQ(one.refs, 1);
 }
