@@ -204,6 +204,9 @@ public:
   void OpenOptions();
   // The plug-ins' command range: runs or updates the entry of the id; false outside it.
   bool RoutePluginCommand(UINT id, CmdCode code, void *extra);
+  // The entry of the id runs, or greys and checks its menu item; false outside the table.
+  bool OnPluginCommand(UINT id);
+  bool OnUpdatePluginCommand(CCmdUI *ui);
 
   // The side bars (mainFrameBars.cpp). Refills them from the document's model: 0 all, 1
   // all but the level list, 2 the mass bar only.

@@ -81,9 +81,16 @@ bool CMainFrame::RoutePluginCommand(UINT id, CmdCode code, void *extra)
   if (!PluginCommandTable::InRange(id))
     return false;
   if (code == CmdCode::Command)
-    return _pluginCommands.Execute(id);
+    return OnPluginCommand(id);
   if (code != CmdCode::UpdateUI || !extra)
     return false;
-  CmdUpdate update(*static_cast<CCmdUI *>(extra));
-  return _pluginCommands.Update(id, &update);
+  return OnUpdatePluginCommand(static_cast<CCmdUI *>(extra));
+}
+
+bool CMainFrame::OnPluginCommand(UINT id) { return _pluginCommands.Execute(id); }
+
+bool CMainFrame::OnUpdatePluginCommand(CCmdUI *ui)
+{
+  CmdUpdate update(*ui);
+  return _pluginCommands.Update(ui->_id, &update);
 }
