@@ -37,6 +37,7 @@ class C3DC;
 struct DrawRect;
 class ModelDrawing;
 class Selection;
+struct TransformParams;
 class Vector3P;
 struct SccWalkContext;
 enum class RetopologyKind : int32_t;
@@ -300,6 +301,9 @@ public:
   // only finds no selected point in one level), then with "Gizmo" the gizmo moves by the
   // transform built after the points moved (the old one kept as the previous one).
   void TransformPoints(int32_t id);
+  // The gizmo multiplied by the transform built for the active level as it is now; the old
+  // gizmo becomes the previous one.
+  void TransformGizmo(const TransformParams &params);
   void ToggleRecording();
   void UseRecordedTransform();
   void SaveRecordedTransform();

@@ -118,14 +118,17 @@ void DocumentCore::TransformPoints(int32_t id)
   if (params.HasWork(*level))
     RunAction(TransformPointsId, new CITransformPoints(params));
   if (gizmo)
-  {
-    std::memcpy(_framePrevious, _frame, sizeof _framePrevious);
-    G3dMatrix m, moved;
-    params.BuildMatrix(*_lodObject->Active(), m);
-    g3dMatrixMultiply(AsMatrix(_framePrevious), m, moved);
-    Store(moved, _frame);
-  }
+    TransformGizmo(params);
   RefreshViews();
+}
+
+void DocumentCore::TransformGizmo(const TransformParams &params)
+{
+  std::memcpy(_framePrevious, _frame, sizeof _framePrevious);
+  G3dMatrix m, moved;
+  params.MakeMatrix(*_lodObject->Active(), m);
+  g3dMatrixMultiply(AsMatrix(_framePrevious), m, moved);
+  Store(moved, _frame);
 }
 
 void DocumentCore::ToggleRecording()

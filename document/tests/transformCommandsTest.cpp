@@ -121,7 +121,7 @@ TEST(TransformParams, AllLevelsAndAllAnimationsScaleAboutTheOrigin)
   p.x = p.y = p.z = 3;
   p.allLods = true;
   p.allAnimations = true;
-  p.Apply(model);
+  p.BuildTransform(model);
   EXPECT_THAT(model.Level(0)->Point(1).Position(), Near(6, 0, 0));
   EXPECT_THAT(model.Level(1)->Point(0).Position(), Near(3, 3, 3));
   const ObjectData &level = *model.Level(0);
@@ -146,7 +146,7 @@ TEST(TransformParams, SelectedOnlyWithNothingSelectedHasNoWorkAndNoNaNCentre)
   EXPECT_TRUE(p.HasWork(*model.Active()));
   G3dMatrix m;
   p.allLods = false;
-  p.BuildMatrix(*model.Active(), m);
+  p.MakeMatrix(*model.Active(), m);
   for (float v : m.m) EXPECT_TRUE(std::isfinite(v));
 }
 

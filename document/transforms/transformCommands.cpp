@@ -75,7 +75,7 @@ bool TransformParams::LoadParams(std::istream &in)
   return true;
 }
 
-void TransformParams::BuildMatrix(const ObjectData &active, G3dMatrix &out) const
+void TransformParams::MakeMatrix(const ObjectData &active, G3dMatrix &out) const
 {
   g3dMatrixIdentity(out);
   if (commandId == TransformMove)
@@ -129,12 +129,12 @@ void ApplyToLevel(ObjectData &level, const G3dMatrix &m, bool selectedOnly, bool
 }
 } // namespace
 
-void TransformParams::Apply(LODObject &model) const
+void TransformParams::BuildTransform(LODObject &model) const
 {
   ObjectData *active = model.Active();
   if (!active) return;
   G3dMatrix m;
-  BuildMatrix(*active, m);
+  MakeMatrix(*active, m);
   if (!allLods)
   {
     ApplyToLevel(*active, m, selectedOnly, allAnimations);
@@ -150,7 +150,7 @@ bool TransformParams::HasWork(const ObjectData &active) const
 
 int32_t CITransformPoints::Execute(LODObject *model)
 {
-  _params.Apply(*model);
+  _params.BuildTransform(*model);
   return 0;
 }
 

@@ -45,11 +45,11 @@ struct TransformParams
   // relativeToPin, else the origin when all animations or all levels are set, else the
   // mean of the active level's points (its selected points with selectedOnly; the origin
   // when there are none). Any other command id gives the identity.
-  void BuildMatrix(const ObjectData &active, G3dMatrix &out) const;
+  void MakeMatrix(const ObjectData &active, G3dMatrix &out) const;
   // Moves every point of the active level (or of every level) fully to its transformed
   // position (the selected ones with selectedOnly), and with allAnimations the same
   // points in every phase timed at -0.00001 or later.
-  void Apply(LODObject &model) const;
+  void BuildTransform(LODObject &model) const;
   // False when the dialog's OK would do nothing: selected points only, one level, and no
   // point selected.
   bool HasWork(const ObjectData &active) const;

@@ -140,7 +140,7 @@ void CTransformDlg::Preview()
   if (!read) return;
   ++_previews;
   G3dMatrix m;
-  params.BuildMatrix(*level, m);
+  params.MakeMatrix(*level, m);
   // The current points only, not the phases; the selection as the command would take it.
   bool selectedOnly = params.selectedOnly && !params.allLods;
   std::vector<Vector3P> kept(size_t(level->NPoints()));
