@@ -121,6 +121,9 @@ TEST(TransformParams, AllLevelsAndAllAnimationsScaleAboutTheOrigin)
   p.x = p.y = p.z = 3;
   p.allLods = true;
   p.allAnimations = true;
+  // Selected only is left out with all levels: the unselected points move as well.
+  p.selectedOnly = true;
+  model.Active()->GetSelection()->SetPointSelected(0, true);
   p.BuildTransform(model);
   EXPECT_THAT(model.Level(0)->Point(1).Position(), Near(6, 0, 0));
   EXPECT_THAT(model.Level(1)->Point(0).Position(), Near(3, 3, 3));

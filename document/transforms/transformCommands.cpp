@@ -140,7 +140,9 @@ void TransformParams::BuildTransform(LODObject &model) const
     ApplyToLevel(*active, m, selectedOnly, allAnimations);
     return;
   }
-  for (int32_t i = 0; i < model.NLevels(); ++i) ApplyToLevel(*model.Level(i), m, selectedOnly, allAnimations);
+  // The levels' selections differ, so every point of every level moves, as the preview
+  // shows it.
+  for (int32_t i = 0; i < model.NLevels(); ++i) ApplyToLevel(*model.Level(i), m, false, allAnimations);
 }
 
 bool TransformParams::HasWork(const ObjectData &active) const
