@@ -89,6 +89,15 @@ std::vector<std::string> FindMissingTextures(const LODObject &model, const std::
 namespace
 {
 constexpr int32_t MissingTexturesTitleId = 369, NoMissingTexturesId = 370;
+
+// The names as one text, a line each, in the console window.
+void ShowMissingTextures(IDocumentHost &host, const std::vector<std::string> &missing)
+{
+  std::string text;
+  for (const std::string &name : missing)
+    text += name + "\r\n";
+  host.ShowConsoleText(GStringRes.Get(MissingTexturesTitleId), text.c_str());
+}
 } // namespace
 
 void DocumentCore::CheckTextures()
@@ -100,8 +109,5 @@ void DocumentCore::CheckTextures()
     Tell(NoMissingTexturesId, nullptr, nullptr, IDocumentUi::Information);
     return;
   }
-  std::string text;
-  for (const std::string &name : missing)
-    text += name + "\r\n";
-  _services.host->ShowConsoleText(GStringRes.Get(MissingTexturesTitleId), text.c_str());
+  ShowMissingTextures(*_services.host, missing);
 }

@@ -69,7 +69,7 @@ void InstallShapeTools()
   tools.bevel.run = RunBevelDialog;
   tools.flattenPoints.run = RunFlattenDialog;
   tools.unwrap.run = [](const ObjectData &level, const float pin[3]) -> CICommand * {
-    return new CISarvikSkinner(NearestSelectedFace(level, Vector3P(pin[0], pin[1], pin[2])));
+    return new CISarvikSkinner(FindNearestFaceGroup(level, Vector3P(pin[0], pin[1], pin[2])));
   };
   // Between turns the views draw the island at once (hint 1), the selection showing it.
   CISarvikSkinner::SetIslandShown([](LODObject *model) {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-int32_t NearestSelectedFace(const ObjectData &level, const Vector3P &pin)
+int32_t FindNearestFaceGroup(const ObjectData &level, const Vector3P &pin)
 {
   const Selection &sel = *level.GetSelection();
   int32_t best = -1;

@@ -14,7 +14,7 @@ class ObjectData;
 
 // The selected face whose centre (the mean of its points) is nearest the pin, by squared
 // distance, the first of equals; -1 when no face is selected.
-int32_t NearestSelectedFace(const ObjectData &level, const Vector3P &pin);
+int32_t FindNearestFaceGroup(const ObjectData &level, const Vector3P &pin);
 
 // The transform that turns a face about its edge k (vertex k to k + 1) into the plane
 // y = 0, its normal to -y, keeping the edge's first point's x and z. An edge along the y

@@ -148,7 +148,7 @@ TEST(Unwrap, CubeBecomesOneConnectedFlatNetWithSeams)
 {
   ObjectData level = SelectedCube();
   ObjectData before(level);
-  int32_t start = NearestSelectedFace(level, Vector3P(0, 0, 0));
+  int32_t start = FindNearestFaceGroup(level, Vector3P(0, 0, 0));
   ASSERT_GE(start, 0);
   UnwrapLevel(level, start);
   ASSERT_EQ(level.NFaces(), 6);
@@ -193,7 +193,7 @@ TEST(Unwrap, WithoutASelectedFaceNothingChanges)
 {
   ObjectData level = SelectedCube();
   for (int32_t f = 0; f < level.NFaces(); ++f) level.GetSelection()->SetFaceFlagRaw(f, 0);
-  EXPECT_EQ(NearestSelectedFace(level, Vector3P(0, 0, 0)), -1);
+  EXPECT_EQ(FindNearestFaceGroup(level, Vector3P(0, 0, 0)), -1);
   ObjectData before(level);
   LODObject model{0};
   model.LODObjectEmpty();
@@ -227,8 +227,8 @@ TEST(Unwrap, NearestFaceToThePinFirstOfEquals)
   ObjectData level;
   StripLevel(level);
   level.GetSelection()->SelectAll();
-  EXPECT_EQ(NearestSelectedFace(level, Vector3P(2.6f, 0.5f, 0)), 2);
-  EXPECT_EQ(NearestSelectedFace(level, Vector3P(1, 0.5f, 0)), 0) << "faces 0 and 1 are as near";
+  EXPECT_EQ(FindNearestFaceGroup(level, Vector3P(2.6f, 0.5f, 0)), 2);
+  EXPECT_EQ(FindNearestFaceGroup(level, Vector3P(1, 0.5f, 0)), 0) << "faces 0 and 1 are as near";
 }
 } // namespace
 // A start face whose first edge stands upright (along y) has no edge direction in the
@@ -241,7 +241,7 @@ TEST(Unwrap, AnUprightFirstEdgeStillLaysTheCubeOutFlat)
              {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}});
   level.GetSelection()->SelectAll();
   ObjectData before(level);
-  UnwrapLevel(level, NearestSelectedFace(level, Vector3P(0, 0, 0)));
+  UnwrapLevel(level, FindNearestFaceGroup(level, Vector3P(0, 0, 0)));
   EXPECT_GT(level.NPoints(), 8) << "the net is cut along seams";
   for (int32_t f = 0; f < 6; ++f)
   {
@@ -256,7 +256,7 @@ TEST(Unwrap, AnUprightFirstEdgeStillLaysTheCubeOutFlat)
 TEST(Unwrap, EachTurnShowsItsIslandAsTheSelectionAndAdvancesTheProgress)
 {
   ObjectData level = SelectedCube(), plain = SelectedCube();
-  int32_t start = NearestSelectedFace(level, Vector3P(0, 0, 0));
+  int32_t start = FindNearestFaceGroup(level, Vector3P(0, 0, 0));
   std::vector<int32_t> islandFaces;
   StoppingProgress progress;
   UnwrapLevel(level, start, [&] {
