@@ -321,11 +321,20 @@ void CVuzLibTreeToolbar::ListFolder(HTREEITEM item, const std::string &folder, b
   }
 }
 
+void CVuzLibTreeToolbar::RefreshForLevel()
+{
+  if (_hWnd) RefreshLists(_roots[RootLevel], nullptr);
+}
+
+void CVuzLibTreeToolbar::RefreshForObject()
+{
+  if (_hWnd) RefreshLists(_roots[RootModel], nullptr);
+}
+
 void CVuzLibTreeToolbar::RefreshForModel()
 {
-  if (!_hWnd) return;
-  RefreshLists(_roots[RootLevel], nullptr);
-  RefreshLists(_roots[RootModel], nullptr);
+  RefreshForLevel();
+  RefreshForObject();
 }
 
 void CVuzLibTreeToolbar::RefreshLists(HTREEITEM root, HTREEITEM expanding)

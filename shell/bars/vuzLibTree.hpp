@@ -41,6 +41,9 @@ public:
   // Refresh the lists under "Current LOD" and "Current Model" that are expanded, from the
   // document's active level and model as they are now (no level is kept for later: it
   // could be gone by then).
+  void RefreshForLevel();
+  void RefreshForObject();
+  // Both of them.
   void RefreshForModel();
   // The path of the selected item, "" when it has none.
   std::string GetSelectedPath() const;

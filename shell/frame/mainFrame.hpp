@@ -211,6 +211,10 @@ public:
   // The side bars (mainFrameBars.cpp). Refills them from the document's model: 0 all, 1
   // all but the level list, 2 the mass bar only.
   void UpdateBars(int32_t which);
+  // The texture list from the active level's faces (at once, or a second later when
+  // delayed) and the resource library's model and level lists; newRoot first moves the
+  // library's model folder to the document's.
+  void UpdateTextureBars(bool delayed, bool newRoot);
   // A new model: the animation locks and the normalize groups are forgotten.
   void ResetBars();
   // The animation list's lock weights of the active level, one per phase (none when it

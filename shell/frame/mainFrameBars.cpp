@@ -73,14 +73,20 @@ void CMainFrame::UpdateBars(int32_t which)
   }
   // A model loaded or made lists its textures at once; after edits the list follows a
   // second later.
-  if (_bars._textures._hWnd)
-    _bars._textures.LoadObjectTextures(true, which > 0);
-  if (which <= 0)
-    _bars._resources.SetRootFolder(static_cast<const char *>(GDocument->GetPathName()));
-  _bars._resources.RefreshForModel();
+  UpdateTextureBars(which > 0, which <= 0);
   bool geometry = IsGeometryResolution(model->Resolution(model->ActiveIndex()));
   if (_bars._mass._hWnd)
     _bars._mass.Refresh(geometry ? model->Active() : nullptr);
+}
+
+void CMainFrame::UpdateTextureBars(bool delayed, bool newRoot)
+{
+  if (_bars._textures._hWnd)
+    _bars._textures.LoadObjectTextures(true, delayed);
+  if (newRoot)
+    _bars._resources.SetRootFolder(static_cast<const char *>(GDocument->GetPathName()));
+  _bars._resources.RefreshForObject();
+  _bars._resources.RefreshForLevel();
 }
 
 void CMainFrame::ResetBars()
