@@ -56,7 +56,7 @@ GameValue RunOperation(GameState *state, const Operation &op, const GameValue &a
   if (!scc.Gate(op.name, TextOf(argument), op.bits, op.rank, Owner(state)))
     return GameValue(true);
   std::string comment = op.comment ? scc.TakeComment() : std::string();
-  SccFunctions &project = *scc.GetProject("");
+  SccFunctions &project = *scc.ScriptSccGetProject("");
   Names names(argument);
   int32_t code = names.list ? op.list(project, names.pointers.data(), names.Count(), comment.c_str())
                             : op.single(project, names.pointers[0], comment.c_str());
@@ -110,13 +110,13 @@ GameValue SSRename(GameState *state, const GameValue &left, const GameValue &rig
   ScriptScc &scc = GScriptScc();
   if (!scc.Gate("Rename", TextOf(left) + " " + TextOf(right), ScriptScc::CheckInBit, 1, Owner(state)))
     return GameValue(true);
-  return GameValue(scc.GetProject("")->Rename(left.GetString().Data(), right.GetString().Data()));
+  return GameValue(scc.ScriptSccGetProject("")->Rename(left.GetString().Data(), right.GetString().Data()));
 }
 
 GameValue SSHistory(GameState *, const GameValue &argument)
 {
   ScriptScc &scc = GScriptScc();
-  SccFunctions &project = *scc.GetProject("");
+  SccFunctions &project = *scc.ScriptSccGetProject("");
   // Without source control no history is shown: as every query, it answers false.
   if (scc.IsNone(&project)) return GameValue(false);
   Names names(argument);
@@ -135,15 +135,15 @@ GameValue SSComment(GameState *, const GameValue &argument)
 
 GameValue SSIsControled(GameState *, const GameValue &argument)
 {
-  return GameValue(GScriptScc().GetProject("")->IsControlled(argument.GetString().Data()));
+  return GameValue(GScriptScc().ScriptSccGetProject("")->IsControlled(argument.GetString().Data()));
 }
 GameValue SSIsCheckedOut(GameState *, const GameValue &argument)
 {
-  return GameValue(GScriptScc().GetProject("")->IsCheckedOut(argument.GetString().Data()));
+  return GameValue(GScriptScc().ScriptSccGetProject("")->IsCheckedOut(argument.GetString().Data()));
 }
 GameValue SSIsDeleted(GameState *, const GameValue &argument)
 {
-  return GameValue(GScriptScc().GetProject("")->IsDeleted(argument.GetString().Data()));
+  return GameValue(GScriptScc().ScriptSccGetProject("")->IsDeleted(argument.GetString().Data()));
 }
 
 GameValue SSBrowse(GameState *, const GameValue &argument)
@@ -184,7 +184,7 @@ GameValue SSTestROSave(GameState *state, const GameValue &argument)
 
 GameValue SSGetProjectFolder(GameState *)
 {
-  const char *local = GScriptScc().GetProject("")->GetLocalPath();
+  const char *local = GScriptScc().ScriptSccGetProject("")->GetLocalPath();
   return GameValue(local ? local : "");
 }
 GameValue SSIsActive(GameState *) { return GameValue(GScriptScc().IsActive()); }

@@ -35,7 +35,7 @@ void ScriptScc::Reset()
   _comment.clear();
 }
 
-SccFunctions *ScriptScc::GetProject(const std::string &start)
+SccFunctions *ScriptScc::ScriptSccGetProject(const std::string &start)
 {
   if (!_bound)
   {
@@ -76,7 +76,7 @@ bool ScriptScc::Gate(const std::string &operation, const std::string &argument, 
 {
   for (;;)
   {
-    SccFunctions *project = GetProject("");
+    SccFunctions *project = ScriptSccGetProject("");
     if (project == &_none || (_mask & bits) != bits)
     {
       Refuse(operation, argument);
@@ -113,7 +113,7 @@ std::string ScriptScc::TakeComment()
 std::string ScriptScc::Browse(const std::string &start)
 {
   bool hadProject = _bound != nullptr;
-  SccFunctions *project = GetProject(start);
+  SccFunctions *project = ScriptSccGetProject(start);
   if (project == &_none)
     return {};
   if (!hadProject)
@@ -137,7 +137,7 @@ ScriptScc::LoginResult ScriptScc::Login(const std::string *texts, int32_t count)
     return LoginResult::False;
   if (count == 0)
   {
-    GetProject("");
+    ScriptSccGetProject("");
     return LoginResult::True;
   }
   if (count != 3 && count != 4)
@@ -173,7 +173,7 @@ SccFunctions *ScriptScc::GuardProject(const std::string &)
 {
   if (!(_mask & CheckOutBit))
     return nullptr;
-  SccFunctions *project = GetProject("");
+  SccFunctions *project = ScriptSccGetProject("");
   // Asking may have cancelled source control or disabled check-outs.
   return project == &_none || !(_mask & CheckOutBit) ? nullptr : project;
 }

@@ -83,7 +83,7 @@ public:
 
   // The bound project, made and picked when none is bound, after the settings dialog
   // once per run: the no-source-control object when none can be used.
-  SccFunctions *GetProject(const std::string &start);
+  SccFunctions *ScriptSccGetProject(const std::string &start);
   // True when the operation may run; a refusal writes its line to the log only.
   bool Gate(const std::string &operation, const std::string &argument, uint32_t bits, int32_t rank,
             const std::string &owner);
