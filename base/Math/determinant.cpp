@@ -47,7 +47,7 @@ struct Expansion
     stats->usedColumns |= low;
   }
 
-  void Minor(MinorState<W> &state)
+  void DeterminantMinor(MinorState<W> &state)
   {
     int32_t r = state.row;
     const float *row = matrix + int64_t(r) * n;
@@ -74,7 +74,7 @@ struct Expansion
         else
         {
           MinorState<W> sub = state;
-          Minor(sub);
+          DeterminantMinor(sub);
           Count(sub);
           memo.Insert(sub);
           minor = sub.value;
@@ -94,7 +94,7 @@ double Expand(const float *matrix, int32_t n, DeterminantStats *stats)
 {
   Expansion<W> expansion{matrix, n, {}, stats};
   MinorState<W> whole;
-  expansion.Minor(whole);
+  expansion.DeterminantMinor(whole);
   return whole.value;
 }
 } // namespace
