@@ -557,7 +557,7 @@ bool CASFHierarchy::ImportMotionText(ObjectData &level, const char *data, size_t
     if (!bone.import || bone.length == 0) continue;
     level.SaveNamedSel(bone.name.c_str());
     int32_t firstPoint = level.NPoints(), firstFace = level.NFaces();
-    Motion::CreateAsfBoneMesh(level, Vector3P(bone.direction[0], bone.direction[1], bone.direction[2]),
+    Motion::CreateASFBoneMesh(level, Vector3P(bone.direction[0], bone.direction[1], bone.direction[2]),
                               _scale * bone.length);
     if (NamedSelection *sel = level.GetNamedSelByName(bone.name.c_str()))
     {

@@ -94,7 +94,7 @@ void CreateBoneMesh(ObjectData &level, const Vector3P &d, float a)
   AddFace(level, p, {0, 4, 2, 3}, 0);
 }
 
-void CreateAsfBoneMesh(ObjectData &level, const Vector3P &v, float a)
+void CreateASFBoneMesh(ObjectData &level, const Vector3P &v, float a)
 {
   Vector3P o = v.CrossProduct(Vector3P(1, 0, 0));
   if (o.SquareSize() <= MinSquareSizeP) o = v.CrossProduct(Vector3P(0, 1, 0));

@@ -47,7 +47,7 @@ inline G3dMatrix operator*(const G3dMatrix &a, const G3dMatrix &b)
 void CreateBoneMesh(ObjectData &level, const Vector3P &d, float a);
 // The skeleton-format pyramid: the same shape with its own face order, the cross direction
 // taken from v x X (from v x Y when v lies along X, where the first vanishes).
-void CreateAsfBoneMesh(ObjectData &level, const Vector3P &v, float a);
+void CreateASFBoneMesh(ObjectData &level, const Vector3P &v, float a);
 // The primitive of a joint or marker box: one segment per axis, the edge length on every
 // axis, centred (CreatePrimitive under the identity puts it on the origin).
 PrimitiveParams JointBox(float edge);
