@@ -83,20 +83,22 @@ int32_t CQZANMImport::FindBone(const std::string &name) const
   return -1;
 }
 
+int32_t CQZANMImport::CountLinesTo() const { return Motion::LineAt(_data, _size, _pos); }
+
 int32_t CQZANMImport::LoadSkeleton(const char *data, size_t size, int32_t *line)
 {
   _data = data;
   _size = size;
   _pos = 0;
   int32_t result = ReadSkeleton();
-  if (line) *line = result ? Motion::LineAt(_data, _size, _pos) : 0;
+  if (line) *line = result ? CountLinesTo() : 0;
   return result;
 }
 
 int32_t CQZANMImport::LoadFrame(int32_t *line)
 {
   int32_t result = ReadFrame();
-  if (line) *line = result && result != NoMoreFrames ? Motion::LineAt(_data, _size, _pos) : 0;
+  if (line) *line = result && result != NoMoreFrames ? CountLinesTo() : 0;
   return result;
 }
 

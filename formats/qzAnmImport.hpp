@@ -111,6 +111,8 @@ private:
   int32_t ReadFrame();
   int32_t ReadChannelValues(QZANMBone &bone);
   int32_t FindBone(const std::string &name) const;
+  // The line of the reading position, from 1.
+  int32_t CountLinesTo() const;
 };
 
 // What the options dialog gives (the profile's defaults).
