@@ -36,23 +36,26 @@ ProxyWorkflow DocumentWorkflow()
   flow.simpleCommand = GetEditingTools().simpleCommand.run;
   return flow;
 }
+// The proxy's file asked for, proposed below the document's folder, then the move.
+bool MoveSelectionToProxyAskFile(const char *documentPath, LODObject &model, bool allLevels, const char *selection,
+                                 const float *pin)
+{
+  CDlgInputFile dialog;
+  dialog._caption = "Enter name of proxy";
+  dialog._filter = "Operation Dravenfield (*.p3d)|*.p3d||";
+  dialog._text = ProposeProxyPath(documentPath, selection).c_str();
+  dialog._saveMode = true;
+  // Cancel moves nothing, which is no failure to report.
+  if (dialog.DoModal() != IDOK) return true;
+  Vector3P centre = pin ? Vector3P(pin[0], pin[1], pin[2]) : Vector3P();
+  return DocumentWorkflow().MoveSelectionToProxy(model, allLevels, selection, dialog._text, pin ? &centre : nullptr);
+}
 } // namespace
 
 void InstallProxyWorkflows()
 {
   IEditingTools &tools = GetEditingTools();
-  tools.moveSelectionToProxy.run = [](const char *documentPath, LODObject &model, bool allLevels,
-                                      const char *selection, const float *pin) {
-    CDlgInputFile dialog;
-    dialog._caption = "Enter name of proxy";
-    dialog._filter = "Operation Dravenfield (*.p3d)|*.p3d||";
-    dialog._text = ProposeProxyPath(documentPath, selection).c_str();
-    dialog._saveMode = true;
-    // Cancel moves nothing, which is no failure to report.
-    if (dialog.DoModal() != IDOK) return true;
-    Vector3P centre = pin ? Vector3P(pin[0], pin[1], pin[2]) : Vector3P();
-    return DocumentWorkflow().MoveSelectionToProxy(model, allLevels, selection, dialog._text, pin ? &centre : nullptr);
-  };
+  tools.moveSelectionToProxy.run = MoveSelectionToProxyAskFile;
   tools.extractProxy.run = [](const char *selection, ObjectData &, float resolution) {
     return GDocument && DocumentWorkflow().ExtractProxy(selection, *GDocument->GetModel(), resolution);
   };
