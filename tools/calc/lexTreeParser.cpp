@@ -52,8 +52,10 @@ class CLexTree::Parser
 public:
   Parser(const char *text, CLexTree &tree) : _lex(text), _tree(tree) {}
 
-  // The whole text's tree, or null.
-  GeneralOp *Parse();
+  // The tree of the text up to the end token (TokEnd: the whole text), or null. The
+  // expressions nested in it are parsed up to their own end tokens in the same loop, one
+  // frame each, so deep nesting needs no deep call stack.
+  GeneralOp *ParseUntil(int32_t end);
   int32_t Position() const { return _lex.Position(); }
 
 private:
@@ -266,10 +268,10 @@ GeneralOp *CLexTree::Parser::MakeOperand(int32_t token, bool &unary)
   }
 }
 
-GeneralOp *CLexTree::Parser::Parse()
+GeneralOp *CLexTree::Parser::ParseUntil(int32_t end)
 {
   _lex.Next();
-  if (!Begin(TokEnd, 0, Top)) return nullptr;
+  if (!Begin(end, 0, Top)) return nullptr;
   for (;;)
   {
     Frame &frame = *_frames.back();
@@ -336,7 +338,7 @@ bool CLexTree::Compile(const char *text, int32_t *position)
   _arena.Reset();
   _spines.clear();
   Parser parser(text ? text : "", *this);
-  GeneralOp *root = parser.Parse();
+  GeneralOp *root = parser.ParseUntil(TokEnd);
   if (position) *position = parser.Position();
   if (!root) return false;
   // Folding: the constant parts become numbers, a constant program one number.
