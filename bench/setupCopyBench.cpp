@@ -224,7 +224,7 @@ void BM_Gzip(benchmark::State &state)
   for (auto _ : state)
   {
     CSetupObject setup;
-    setup._sourceFolder = WithTrailingBackslash(Wide(data.folder.string()));
+    setup._sourceFolder = AddTrailingBackslash(Wide(data.folder.string()));
     setup._dataFolder = setup._sourceFolder;
     setup._bankEntriesLoaded = true;
     setup._bankEntries = {{u"data.gz", 0, 1}};
@@ -252,7 +252,7 @@ void BM_PlainFile(benchmark::State &state)
   for (auto _ : state)
   {
     CSetupObject setup;
-    setup._sourceFolder = WithTrailingBackslash(Wide(data.folder.string()));
+    setup._sourceFolder = AddTrailingBackslash(Wide(data.folder.string()));
     Settle();
     auto start = Clock::now();
     CopyOne(setup, u"plain.bin", Wide(target.string()), -1, hasCrc, data.plainCrc);
@@ -300,8 +300,8 @@ void BM_SmallFiles(benchmark::State &state)
   Fixture &data = Data();
   data.MakeSmall();
   const fs::path out = data.folder / "small_out";
-  const WString source = WithTrailingBackslash(Wide(data.smallFolder));
-  const WString target = WithTrailingBackslash(Wide(out.string()));
+  const WString source = AddTrailingBackslash(Wide(data.smallFolder));
+  const WString target = AddTrailingBackslash(Wide(out.string()));
   double worker = 1e30, states = 1e30, peer = 1e30, workerCpu = 1e30, peerCpu = 1e30;
   for (auto _ : state)
   {

@@ -278,11 +278,11 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
                              uint32_t expectedCrc, bool hasCrc, const CSetupFileItem &item)
 {
   if (IsCopying()) return false;
-  WString from = _currentCd ? _cdRoot + WithTrailingBackslash(_currentCd->_folder) + source : _sourceFolder + source;
+  WString from = _currentCd ? _cdRoot + AddTrailingBackslash(_currentCd->_folder) + source : _sourceFolder + source;
   if (_currentCd && _currentCd->_folder.empty()) from = _cdRoot + source;
   if (item._part == -1)
   {
-    WString extracted = _workFolder.empty() ? WString() : WithTrailingBackslash(_workFolder) + source;
+    WString extracted = _workFolder.empty() ? WString() : AddTrailingBackslash(_workFolder) + source;
     if (!extracted.empty() && SetupFileSystem().FileExists(extracted))
       from = extracted;
     else if (!SetupFileExists(from, true, &_result))
@@ -308,7 +308,7 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
   // uninstall removes it, while a folder that was there before is never named.
   WString full = target;
   const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
-  if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
+  if (!absolute) full = AddTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
   size_t slash = full.find_last_of(u"\\/");
   std::vector<SetupFolderLevel> levels;
   if (slash != WString::npos && !::CreateFolderPath(full.substr(0, slash), levels, &_knownFolders))

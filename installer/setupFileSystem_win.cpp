@@ -160,7 +160,7 @@ public:
   bool ListFolder(const WString &folder, std::vector<Entry> &entries) override
   {
     entries.clear();
-    WString pattern = WithTrailingBackslash(folder) + u"*.*";
+    WString pattern = AddTrailingBackslash(folder) + u"*.*";
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(W(pattern), &found);
     if (search == INVALID_HANDLE_VALUE) return false;

@@ -14,7 +14,7 @@ WString Join(const WString &folder, WStringView name)
 {
   while (!name.empty() && (name.front() == u'\\' || name.front() == u'/')) name.remove_prefix(1);
   if (folder.empty()) return WString(name);
-  return WithTrailingBackslash(folder) + WString(name);
+  return AddTrailingBackslash(folder) + WString(name);
 }
 
 struct DiskWalk

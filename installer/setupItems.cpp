@@ -17,7 +17,7 @@ void CPictureItem::LoadPicture(const WString &workFolder)
   {
     size_t slash = _path.find_last_of(u"\\/");
     WString name = slash == WString::npos ? _path : _path.substr(slash + 1);
-    _bitmap = SetupPlatform().LoadBitmapFile(WithTrailingBackslash(workFolder) + name);
+    _bitmap = SetupPlatform().LoadBitmapFile(AddTrailingBackslash(workFolder) + name);
   }
   if (!_bitmap) _bitmap = SetupPlatform().LoadBitmapFile(_path);
 }

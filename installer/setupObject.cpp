@@ -77,7 +77,7 @@ bool CSetupObject::Prepare()
   SetupTexts().languageSuffix = Utf8ToWide(LanguageFromLangId(SetupPlatform().GetUserDefaultLanguageId()).suffix);
   WString current = SetupFileSystem().GetCurrentFolder();
   if (current.size() > MaxPathChars) current.resize(MaxPathChars);
-  _sourceFolder = WithTrailingBackslash(current);
+  _sourceFolder = AddTrailingBackslash(current);
   _dataFolder = _sourceFolder;
   _scriptPath = _sourceFolder + u"setup.dat";
   if (!LoadScript()) return false;
@@ -356,7 +356,7 @@ bool CSetupObject::ParseInstallFolder(size_t index)
   if (!key.empty() && !valueName.empty() &&
       platform.ReadRegistryString(RegistryRoot::LocalMachine, key, valueName, MaxPathChars, value))
   {
-    _installFolder = RemoveTrailingSeparator(WithTrailingBackslash(value) + subfolder);
+    _installFolder = RemoveTrailingSeparator(AddTrailingBackslash(value) + subfolder);
     return true;
   }
 

@@ -170,7 +170,7 @@ WString MakeTempWorkFolder(WStringView name)
   WString folder(name);
   for (char16_t &c : folder)
     if (c < 0x20 || WStringView(u"\\/:*?\"<>|").find(c) != WStringView::npos) c = u' ';
-  return WithTrailingBackslash(temp) + folder + u" - Installer";
+  return AddTrailingBackslash(temp) + folder + u" - Installer";
 }
 
 bool CreateFolderPath(const WString &folder, std::vector<SetupFolderLevel> &made, std::unordered_set<WString> *known)
@@ -224,7 +224,7 @@ bool DeleteFolderTree(const WString &folder)
   ISetupFileSystem &files = SetupFileSystem();
   std::vector<ISetupFileSystem::Entry> entries;
   files.ListFolder(folder, entries);
-  const WString base = WithTrailingBackslash(folder);
+  const WString base = AddTrailingBackslash(folder);
   for (const ISetupFileSystem::Entry &entry : entries)
   {
     const WString path = base + entry.name;
@@ -288,7 +288,7 @@ bool ExtractBank(const void *data, size_t size, const WString &folder)
       done = false;
       continue;
     }
-    WString path = WithTrailingBackslash(folder) + wide;
+    WString path = AddTrailingBackslash(folder) + wide;
     Ref<IFileBuffer> bytes = bank.Read(name.c_str());
     if (!bytes || !CreateFolderPath(FolderOf(path), made))
     {
@@ -317,7 +317,7 @@ bool FindCdDrive(const CCdRom &disc, bool testVolumeLabel, WString &root)
   {
     WString label;
     bool labelMatches = platform.GetVolumeLabel(drive, label) && EqualNoCase(label, disc._volumeLabel);
-    if ((labelMatches || !testVolumeLabel) && SetupFileSystem().FileExists(WithTrailingBackslash(drive) + disc._checkFile))
+    if ((labelMatches || !testVolumeLabel) && SetupFileSystem().FileExists(AddTrailingBackslash(drive) + disc._checkFile))
     {
       root = drive;
       return true;
@@ -384,7 +384,7 @@ std::string CSetupObject::ReadDataText(const WString &name, bool report)
   std::string bytes;
   ISetupFileSystem &files = SetupFileSystem();
   if (!_workFolder.empty() && IsContainedRelativePath(name) &&
-      files.ReadWholeFile(WithTrailingBackslash(_workFolder) + name, bytes, MaxScriptBytes))
+      files.ReadWholeFile(AddTrailingBackslash(_workFolder) + name, bytes, MaxScriptBytes))
     return bytes;
   if (files.ReadWholeFile(name, bytes, MaxScriptBytes)) return bytes;
   if (report) ReportMissingFile(name, &_result);
@@ -402,9 +402,9 @@ bool CSetupObject::ReadPartTable()
   if (std::none_of(_bankEntries.begin(), _bankEntries.end(), [](const SetupBankEntry &e) { return e._part > 0; })) return true;
   const WString first = PartFileName(1);
   for (const WString &folder : {_sourceFolder, FolderOf(container)})
-    if (!folder.empty() && SetupFileSystem().FileExists(WithTrailingBackslash(folder) + first))
+    if (!folder.empty() && SetupFileSystem().FileExists(AddTrailingBackslash(folder) + first))
     {
-      _dataFolder = WithTrailingBackslash(folder);
+      _dataFolder = AddTrailingBackslash(folder);
       return true;
     }
   return false;

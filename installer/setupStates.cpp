@@ -45,7 +45,7 @@ WString NormalPath(WStringView path)
 
 bool CSetupObject::InstallPath(const WString &relative, WString &full, bool folderItself)
 {
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
   full = folder + relative;
   const WString inside = NormalPath(folder), joined = NormalPath(full);
   if (IsContainedRelativePath(relative) && joined.compare(0, inside.size(), inside) == 0 &&
@@ -156,7 +156,7 @@ int32_t CSetupObject::CopyNextItem()
 
   if (item->_folder)
   {
-    const WString base = _currentCd ? WithTrailingBackslash(_cdRoot) + _currentCd->_folder : _sourceFolder;
+    const WString base = _currentCd ? AddTrailingBackslash(_cdRoot) + _currentCd->_folder : _sourceFolder;
     size_t position = 0;
     if (!WalkFolder(&item->_logs, base, item->_source, item->_target, item->_disc, position))
     {
@@ -234,8 +234,8 @@ void CSetupObject::RunFinishAction(const SetupFinishAction &action)
   ISetupPlatform &platform = SetupPlatform();
   ISetupFileSystem &files = SetupFileSystem();
   const char16_t base = ToUpperAscii(action.base);
-  const WString folder = base == u'D' ? WithTrailingBackslash(_installFolder)
-                         : base == u'S' ? WithTrailingBackslash(_sourceFolder)
+  const WString folder = base == u'D' ? AddTrailingBackslash(_installFolder)
+                         : base == u'S' ? AddTrailingBackslash(_sourceFolder)
                                         : WString();
   WString full = folder + action.path;
   if (base != u'A' && full.find(u"%L") != WString::npos)

@@ -209,7 +209,7 @@ WString RemoveTrailingSeparator(WStringView path)
   return WString(path);
 }
 
-WString WithTrailingBackslash(WStringView path)
+WString AddTrailingBackslash(WStringView path)
 {
   WString out(path);
   if (!out.empty() && out.back() != u'\\' && out.back() != u'/') out += u'\\';

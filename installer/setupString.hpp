@@ -37,7 +37,7 @@ WString RemoveGzExtension(WStringView name);
 // Takes a final '\' or '/' off texts of 4 characters or more, so a drive root keeps it.
 WString RemoveTrailingSeparator(WStringView path);
 // Adds a backslash unless the text is empty or already ends with '\' or '/'.
-WString WithTrailingBackslash(WStringView path);
+WString AddTrailingBackslash(WStringView path);
 
 // A name that stays inside the folder it is joined to: relative (no drive, no leading
 // '\' or '/', no "\\" server prefix), and none of its components is "..". Empty names

@@ -46,7 +46,7 @@ std::vector<WString> CutFields(WStringView value, size_t count)
 WString UninstallString(const CSetupLogFileItem &log, const WString &installFolder)
 {
   if (!log._inInstallFolder) return log._program;
-  WString text = WithTrailingBackslash(installFolder) + log._program;
+  WString text = AddTrailingBackslash(installFolder) + log._program;
   if (text.find(u' ') != WString::npos && text.find(u'"') == WString::npos) text = u"\"" + text + u"\"";
   return text;
 }
@@ -56,7 +56,7 @@ bool CSetupObject::CreateFolderPath(const WString &logName, const WString &path,
 {
   WString full = path;
   const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
-  if (!absolute) full = WithTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
+  if (!absolute) full = AddTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
   if (strip)
   {
     size_t slash = full.find_last_of(u"\\/");
@@ -111,12 +111,12 @@ WString CSetupObject::ExpandInstallPath(WStringView text) const
 void CSetupObject::InstallDirectX()
 {
   ISetupPlatform &platform = SetupPlatform();
-  const WString folder = WithTrailingBackslash(_sourceFolder) + u"DirectX";
+  const WString folder = AddTrailingBackslash(_sourceFolder) + u"DirectX";
   ExtractNamedBank(u"DIRECTX_INSTALLER");
   const std::string root = SystemText(folder);
   void *window = SetupUi().GetMainWindow();
   int32_t result = 0;
-  bool loaded = !_workFolder.empty() && platform.RunDirectXSetup(WithTrailingBackslash(_workFolder) + u"DirectX\\dsetup.dll",
+  bool loaded = !_workFolder.empty() && platform.RunDirectXSetup(AddTrailingBackslash(_workFolder) + u"DirectX\\dsetup.dll",
                                                                  window, root, DirectXSetupFlags, result);
   if (!loaded) loaded = platform.RunDirectXSetup(folder + u"\\dsetup.dll", window, root, DirectXSetupFlags, result);
   if (!loaded || result < 0)
@@ -128,10 +128,10 @@ void CSetupObject::InstallDirectX()
 void CSetupObject::InstallOpenAL()
 {
   ExtractEmbeddedData();
-  const WString extracted = _workFolder.empty() ? WString() : WithTrailingBackslash(_workFolder) + u"OpenALwEAX.exe";
+  const WString extracted = _workFolder.empty() ? WString() : AddTrailingBackslash(_workFolder) + u"OpenALwEAX.exe";
   const WString program = !extracted.empty() && SetupFileSystem().FileExists(extracted)
                             ? extracted
-                            : WithTrailingBackslash(_sourceFolder) + u"OpenALwEAX.exe";
+                            : AddTrailingBackslash(_sourceFolder) + u"OpenALwEAX.exe";
   uint32_t exitCode = 0;
   // The path is quoted: the work folder's name always holds blanks.
   const SetupProcessStart start =
@@ -153,7 +153,7 @@ void CSetupObject::InstallOpenAL()
 
 void CSetupObject::RegisterFirewallApps()
 {
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
   for (const WString &value : _firewallApps)
   {
     size_t colon = value.find(u':');
@@ -173,7 +173,7 @@ void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileI
     WString name = item->_source;
     for (char16_t &c : name)
       if (c == u':' || c == u'\\' || c == u'/') c = u' ';
-    const WString link = WithTrailingBackslash(base) + name + u".lnk";
+    const WString link = AddTrailingBackslash(base) + name + u".lnk";
     for (const WString &log : item->_logs)
       if (!CreateFolderPath(log, link, true)) return;
     WString target;
@@ -196,7 +196,7 @@ void CSetupObject::CreateStartMenuShortcuts()
     _result = 3;
     return;
   }
-  CreateShortcuts(_startMenuShortcuts, WithTrailingBackslash(base) + _programGroup);
+  CreateShortcuts(_startMenuShortcuts, AddTrailingBackslash(base) + _programGroup);
 }
 
 void CSetupObject::CreateDesktopShortcuts()
@@ -243,7 +243,7 @@ void CSetupObject::RestoreRegistryValues()
 
 void CSetupObject::WriteRegistryEntries()
 {
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
 
   for (const auto &log : _logFiles)
   {
@@ -298,7 +298,7 @@ void CSetupObject::WriteRegistryEntries()
 void CSetupObject::RegisterGameExplorer()
 {
   if (_gameDefinition.empty()) return;
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
   const WString library = folder + u"GameuxInstallHelper.dll";
   std::unique_ptr<ISetupGameExplorerHelper> helper = SetupGameExplorer().LoadHelper(library);
   if (!helper)
@@ -336,7 +336,7 @@ void CSetupObject::RegisterGameExplorer()
 void CSetupObject::RunInstallPrograms()
 {
   ISetupFileSystem &files = SetupFileSystem();
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
   SetupUi().ShowMainWindow(false);
   for (const WString &name : _runApps)
   {

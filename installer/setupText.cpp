@@ -150,7 +150,7 @@ bool LoadSetupLocalisation(const WString &sourceModule)
   if (!FindSetupResource(sourceModule, u"SETUP.CSV", data, size)) return false;
   WString temp;
   if (!SetupPlatform().GetTempFolder(temp)) return false;
-  WString copy = WithTrailingBackslash(temp) + u"__localizeSetup.csv";
+  WString copy = AddTrailingBackslash(temp) + u"__localizeSetup.csv";
   if (!files.WriteWholeFile(copy, data, size)) return false;
   LoadStringtable("global", WideToUtf8(copy).c_str(), 0, true);
   files.RemoveFile(copy);

@@ -183,7 +183,7 @@ void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
 
 bool CSetupObject::WriteUninstallLogs()
 {
-  const WString folder = WithTrailingBackslash(_installFolder);
+  const WString folder = AddTrailingBackslash(_installFolder);
   for (const auto &log : _logFiles)
     for (const WString &name : log->_logs) AddLogEntry(name, u'F', folder + log->_name);
   bool all = true;

@@ -165,7 +165,7 @@ LRESULT CWizardPageDir::OnWizardNext()
     SetupMessageBox(InstallFolderMessage(typed, problem), SetupMbIconExclamation);
     return -1;
   }
-  _setup->_installFolder = WithTrailingBackslash(typed);
+  _setup->_installFolder = AddTrailingBackslash(typed);
   uint64_t available = 0;
   if (!SetupPlatform().GetFreeBytes(_setup->_installFolder, available))
   {

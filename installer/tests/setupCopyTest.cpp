@@ -217,9 +217,9 @@ TEST(SetupCopyDiskTest, GzipAndPlainFilesAreCopiedOnDisk)
   WriteWholeFile(native + "/truncated.gz", GzipMember(first).substr(0, 1000));
 
   CSetupObject setup;
-  setup._sourceFolder = WithTrailingBackslash(root);
+  setup._sourceFolder = AddTrailingBackslash(root);
   CSetupFileItem item;
-  const WString target = WithTrailingBackslash(root) + u"out\\deep\\file.bin";
+  const WString target = AddTrailingBackslash(root) + u"out\\deep\\file.bin";
   ASSERT_TRUE(setup.StartCopy({}, target, u"source.gz", Crc(first + second), true, item));
   setup.WaitForCopy();
   EXPECT_EQ(setup._errorText, u"");
@@ -227,7 +227,7 @@ TEST(SetupCopyDiskTest, GzipAndPlainFilesAreCopiedOnDisk)
 
   for (const char16_t *bad : {u"corrupt.gz", u"truncated.gz"})
   {
-    ASSERT_TRUE(setup.StartCopy({}, WithTrailingBackslash(root) + u"out\\bad.bin", bad, 0, false, item));
+    ASSERT_TRUE(setup.StartCopy({}, AddTrailingBackslash(root) + u"out\\bad.bin", bad, 0, false, item));
     setup.WaitForCopy();
     EXPECT_EQ(setup._errorText.rfind(u"SETUP_STR_ERR_FILE_READ", 0), 0u)
       << WideToUtf8(bad) << " is an error without a CRC line, not a shorter file";
@@ -247,7 +247,7 @@ struct DiskFolder
     native = TestFolder(name);
     std::filesystem::remove_all(native);
     std::filesystem::create_directories(native);
-    root = WithTrailingBackslash(Utf8ToWide(native));
+    root = AddTrailingBackslash(Utf8ToWide(native));
   }
 };
 } // namespace

@@ -16,7 +16,7 @@ namespace
 {
 WString Folder()
 {
-  return WithTrailingBackslash(Utf8ToWide(TestFolder("seams")));
+  return AddTrailingBackslash(Utf8ToWide(TestFolder("seams")));
 }
 } // namespace
 
@@ -86,7 +86,7 @@ std::string ReadAll(ISetupFileSystem::IInput &in, uint32_t size, bool &failed)
 TEST(SetupSeamsTest, SourceFilesReadAsTheGzReaderReadsThem)
 {
   const std::string native = TestFolder("seams_source");
-  const WString folder = WithTrailingBackslash(Utf8ToWide(native));
+  const WString folder = AddTrailingBackslash(Utf8ToWide(native));
   std::string plain(300000, '\0');
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = char(i * 131 % 253);
   const std::string member = GzipMember(plain), small = GzipMember("small member");

@@ -84,8 +84,8 @@ TEST(SetupStringTest, NameAndPathRules)
   EXPECT_EQ(RemoveGzExtension(u"a.gzip"), u"a.gzip");
   EXPECT_EQ(RemoveTrailingSeparator(u"C:\\"), u"C:\\");
   EXPECT_EQ(RemoveTrailingSeparator(u"C:\\a\\"), u"C:\\a");
-  EXPECT_EQ(WithTrailingBackslash(u"C:\\a"), u"C:\\a\\");
-  EXPECT_EQ(WithTrailingBackslash(u""), u"");
+  EXPECT_EQ(AddTrailingBackslash(u"C:\\a"), u"C:\\a\\");
+  EXPECT_EQ(AddTrailingBackslash(u""), u"");
   EXPECT_EQ(ParseLeadingFloat(u" 2.5x"), 2.5);
   EXPECT_EQ(ParseLeadingFloat(u"nan"), 0.0);
   EXPECT_EQ(ParseLeadingFloat(u"0x10"), 0.0);

@@ -137,7 +137,7 @@ TEST(SetupRollbackDiskTest, ACopiedTreeIsRemovedAgain)
   ClearStringtables();
   const std::filesystem::path current = std::filesystem::current_path();
   const std::string native = TestFolder("setup_rollback");
-  const WString root = WithTrailingBackslash(Utf8ToWide(native));
+  const WString root = AddTrailingBackslash(Utf8ToWide(native));
   WriteWholeFile(native + "/one.txt", "one");
   WriteWholeFile(native + "/two.txt", "two");
   std::filesystem::create_directories(native + "/install");

@@ -34,7 +34,7 @@ WString MemoryFileSystem::Normal(const WString &path, bool upper) const
     if (!full.empty() && full[0] == u'\\')
       full = _current.substr(0, 2) + full;
     else
-      full = WithTrailingBackslash(_current) + full;
+      full = AddTrailingBackslash(_current) + full;
   }
   std::vector<WString> parts;
   size_t start = 0;
