@@ -880,7 +880,7 @@ protected:
   // Leaves and joins the release list of the root the source names.
   void LeaveReleaseList();
   void JoinReleaseList();
-  bool PreloadMember(int32_t index, int32_t depth);
+  bool CheckBaseLoaded(int32_t index, int32_t depth);
   bool MembersReadable(const ParamClass &cls, bool bases, int32_t depth) const;
   void LockLoadDeepOnce();
   void RestoreSiblingBases(int32_t index) const;

@@ -491,7 +491,7 @@ void ParamClass::UnloadMembers()
 
 // ---- loading what a member needs
 
-bool ParamClass::PreloadMember(int32_t index, int32_t depth)
+bool ParamClass::CheckBaseLoaded(int32_t index, int32_t depth)
 {
   const ParamClassPlaceholder *placeholder = _entries[index]->GetPlaceholderInterface();
   if (!placeholder) return true;
@@ -504,7 +504,7 @@ bool ParamClass::PreloadMember(int32_t index, int32_t depth)
   if (!baseName.IsEmpty())
   {
     int32_t base = FindEntryIndex(baseName);
-    if (base >= 0 && base != index && !PreloadMember(base, depth + 1)) return false;
+    if (base >= 0 && base != index && !CheckBaseLoaded(base, depth + 1)) return false;
   }
   RestoreEntry(index);
   return true;
@@ -533,7 +533,7 @@ bool ParamClass::CheckEntryUpToDate(const char *name, bool bases)
   if (!_source) return true;
   int32_t index = FindEntryIndex(name);
   if (index < 0) DiagFatal("Base class requested not found");
-  if (index < 0 || !PreloadMember(index, 0)) return false;
+  if (index < 0 || !CheckBaseLoaded(index, 0)) return false;
   ParamEntryPtr found = FindEntry(name);
   if (!found) return true;
   const ParamClass *cls = static_cast<const ParamEntry *>(found.GetPointer())->GetClassInterface();
