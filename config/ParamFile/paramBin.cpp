@@ -48,7 +48,7 @@ bool ParamFileContext::TransferRaw(int32_t &value, SerializeBinStream &f)
   return true;
 }
 
-bool ParamFileContext::TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion)
+bool ParamFileContext::TransferVersionedInt(int32_t &value, SerializeBinStream &f, int32_t minVersion)
 {
   if (_version < minVersion) return TransferRaw(value, f);
   uint32_t v = uint32_t(value);
@@ -117,7 +117,7 @@ bool ParamFileContext::TransferTableString(BankedRString &text, SerializeBinStre
     return Ok(f);
   }
   int32_t index = 0;
-  if (!TransferInt(index, f, 3)) return false;
+  if (!TransferVersionedInt(index, f, 3)) return false;
   if (index < 0 || index > _strings.Size()) return Damaged(f), false;
   if (index < _strings.Size())
   {
@@ -279,7 +279,7 @@ void ParamArrayValueArray::SerializeBin(SerializeBinStream &f)
 bool ParamRawArray::TransferBody(SerializeBinStream &f, ParamFileContext &context, int32_t depth)
 {
   int32_t count = Count();
-  if (!context.TransferInt(count, f, 4)) return false;
+  if (!context.TransferVersionedInt(count, f, 4)) return false;
   if (f.IsSaving())
   {
     for (Ref<IParamArrayValue> &value : _values) value->SerializeBin(f);
@@ -377,7 +377,7 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     BankedRString baseName = _base ? _base->GetName() : BankedRString();
     context.TransferTableString(baseName, f);
     int32_t count = _entries.Size();
-    context.TransferInt(count, f, 4);
+    context.TransferVersionedInt(count, f, 4);
     AutoArray<QFileSize> reserved;
     for (ParamEntry *entry : _entries)
     {
@@ -420,7 +420,7 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
     return context.Damaged(f), false;
   ResolveBaseName(baseName, position);
   int32_t count = 0;
-  if (!context.TransferInt(count, f, 4)) return false;
+  if (!context.TransferVersionedInt(count, f, 4)) return false;
   // Every member takes at least two bytes.
   if (count < 0 || QFileSize(count) > context.Remaining() / 2) return context.Damaged(f), false;
   _entries.Realloc(count);

@@ -981,7 +981,7 @@ struct ParamFileContext
   void Damaged(SerializeBinStream &f) const { f.SetError(LSStructure); }
   bool Ok(SerializeBinStream &f) const;
   QFileSize Remaining() const { return _in ? _in->GetDataSize() - std::min(_in->tellg(), _in->GetDataSize()) : 0; }
-  bool TransferInt(int32_t &value, SerializeBinStream &f, int32_t minVersion);
+  bool TransferVersionedInt(int32_t &value, SerializeBinStream &f, int32_t minVersion);
   bool TransferTableString(BankedRString &text, SerializeBinStream &f);
   // The text of a text or expression value; loaded into the pool when the value is a
   // block of it.
