@@ -41,7 +41,7 @@
 // 5, 6: the default application service object and the release-on-demand registry are
 // plain data of the base library. 7 (the script engine's not-found variable) is made on
 // first use. 8: the 16 pens of the selection weights are constant descriptions
-// (DrawPens::Weight); the drawing canvas makes each system pen when it first draws with
+// (DrawPens::GetWeightPen); the drawing canvas makes each system pen when it first draws with
 // it. 9, 10: plain data of the base library.
 #include "config/PreprocC/startupStep11.inl"
 // 12: the transient message window, a dialog object with an empty text.

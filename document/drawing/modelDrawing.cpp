@@ -13,7 +13,7 @@
 
 namespace DrawPens
 {
-const CanvasPen &Weight(float w)
+const CanvasPen &GetWeightPen(float w)
 {
   static const auto pens = [] {
     std::array<CanvasPen, 16> p{};
@@ -346,7 +346,7 @@ void ModelDrawing::DrawWireframe(C3DC &dc, ObjectData &level, bool geometry, flo
         size = 1 + int32_t(10 * mass / (maxMass + 1));
       }
       bool isLocked = locked.PointSelected(i);
-      c.SelectPen(isLocked ? DrawPens::Green : DrawPens::Weight(w / 255.0f));
+      c.SelectPen(isLocked ? DrawPens::Green : DrawPens::GetWeightPen(w / 255.0f));
       const Vector3P &at = level.Point(i).Position();
       Vector3P p = isLocked || !_freeHandPreview ? at : PreviewPointPosition(i, at, 1);
       c.DrawPoint3D(MarkerRect, size, &p);
@@ -426,7 +426,7 @@ void ModelDrawing::DrawShaded(C3DC &dc, ObjectData &level, float drawResolution,
       uint8_t w = sel.PointWeight(i);
       if (w == 0) continue;
       bool isLocked = locked.PointSelected(i);
-      dc.SelectPen(isLocked ? DrawPens::Green : DrawPens::Weight(w / 255.0f));
+      dc.SelectPen(isLocked ? DrawPens::Green : DrawPens::GetWeightPen(w / 255.0f));
       const Vector3P &at = level.Point(i).Position();
       Vector3P p = isLocked || !_freeHandPreview ? at : PreviewPointPosition(i, at, 1);
       dc.DrawPoint3D(MarkerRect, 3, &p);

@@ -34,7 +34,7 @@ constexpr CanvasBrush NullBrush{CanvasBrush::Null, 0};
 constexpr CanvasBrush AutomapBrush{CanvasBrush::DiagonalCross, CanvasRgb(255, 128, 0)};
 // One of 16 pens from blue to red for a weight 0..1: pen k in red 16k and blue 255 - 16k,
 // chosen by round(w * 15).
-const CanvasPen &Weight(float w);
+const CanvasPen &GetWeightPen(float w);
 } // namespace DrawPens
 
 // Whether a resolution marks the geometry level (strictly between 1e12 and 1e14).

@@ -150,7 +150,7 @@ TEST_F(ModelDrawingTest, PointsGetPlusMarkersAndTheSelectionWeightMarkers)
   auto rects = canvas.Of(CanvasOp::Rect);
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[0].points[0].x, 7) << "size 3";
-  EXPECT_EQ(rects[0].pen, DrawPens::Weight(1.0f));
+  EXPECT_EQ(rects[0].pen, DrawPens::GetWeightPen(1.0f));
   EXPECT_EQ(rects[0].pen.colour, CanvasRgb(240, 0, 15)) << "the strongest weight is the reddest pen";
   EXPECT_EQ(rects[1].pen, DrawPens::Green) << "a locked point";
   size_t plusLines = 0;
@@ -422,9 +422,9 @@ TEST(ColourGroupPaletteTest, SetColorGroupRewritesOnlyTheGroupBitsOfSelectedFace
 
 TEST(WeightPenTest, SixteenPensRunFromBlueToRed)
 {
-  EXPECT_EQ(DrawPens::Weight(0).colour, CanvasRgb(0, 0, 255));
-  EXPECT_EQ(DrawPens::Weight(1).colour, CanvasRgb(240, 0, 15));
-  EXPECT_EQ(DrawPens::Weight(0.5f).colour, CanvasRgb(128, 0, 127)) << "round(7.5) is pen 8";
-  EXPECT_EQ(DrawPens::Weight(2).colour, CanvasRgb(240, 0, 15)) << "at most the last pen";
+  EXPECT_EQ(DrawPens::GetWeightPen(0).colour, CanvasRgb(0, 0, 255));
+  EXPECT_EQ(DrawPens::GetWeightPen(1).colour, CanvasRgb(240, 0, 15));
+  EXPECT_EQ(DrawPens::GetWeightPen(0.5f).colour, CanvasRgb(128, 0, 127)) << "round(7.5) is pen 8";
+  EXPECT_EQ(DrawPens::GetWeightPen(2).colour, CanvasRgb(240, 0, 15)) << "at most the last pen";
 }
 } // namespace
