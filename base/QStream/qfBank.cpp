@@ -90,7 +90,7 @@ struct BankEncryptionEntry
   RString name;
   BankEncryptionFactory factory;
 };
-AutoArray<BankEncryptionEntry> &Encryptions()
+AutoArray<BankEncryptionEntry> &BankEncryptionRegistry()
 {
   static AutoArray<BankEncryptionEntry> registry;
   return registry;
@@ -175,7 +175,7 @@ bool IsSafeBankPath(const char *path)
 
 void RegisterBankEncryption(const char *name, BankEncryptionFactory factory)
 {
-  AutoArray<BankEncryptionEntry> &registry = Encryptions();
+  AutoArray<BankEncryptionEntry> &registry = BankEncryptionRegistry();
   for (const BankEncryptionEntry &entry : registry)
     if (entry.name.EqualNoCase(name))
     {
@@ -187,7 +187,7 @@ void RegisterBankEncryption(const char *name, BankEncryptionFactory factory)
 
 Ref<IBankEncryption> CreateBankEncryption(const char *name)
 {
-  for (const BankEncryptionEntry &entry : Encryptions())
+  for (const BankEncryptionEntry &entry : BankEncryptionRegistry())
     if (entry.name.EqualNoCase(name)) return entry.factory(nullptr);
   DiagError("Unknown encryption %s", name);
   return {};
