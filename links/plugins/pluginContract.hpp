@@ -77,13 +77,13 @@ public:
   virtual bool AddMenuCommand(int32_t position, const char* text, IPluginMenuCommand* command) = 0; // 9
   virtual bool AddMenuCommandTo(void* menu, const char* text, IPluginMenuCommand* command) = 0;  // 10
   virtual bool AddPopupMenuCommand(void* menu, const char* text, IPluginMenuCommand* command) = 0; // 11
-  virtual void SelectFacesByTexture(const char* name, bool refreshOnly) = 0;                  // 12
+  virtual void SelectFacesByMaterial(const char* name, bool refreshOnly) = 0;                  // 12
   virtual int32_t CheckReadOnly(const char* path, int32_t flags, void* window) = 0;            // 13
   virtual LODObject* GetLODObject() = 0;                                                       // 14
   virtual ObjectData* GetActiveObjectData() = 0;                                               // 15
   virtual bool SetLODObject(const LODObject* model) = 0;                                       // 16
   virtual bool SetActiveObjectData(const ObjectData* level) = 0;                               // 17
-  virtual bool SetSelection(const ObjectData* object, const Selection* selection) = 0;     // 18
+  virtual bool ReplaceSelection(const ObjectData* object, const Selection* selection) = 0;     // 18
   virtual bool BeginAction(const char* name) = 0;                                              // 19
   virtual bool IsFullEditor() = 0;                                                             // 20
   virtual const char* GetConfigString(int32_t id) = 0;                                         // 21

@@ -92,7 +92,7 @@ bool CVuzApp::IsViewerConnected()
 
 void CVuzApp::ShowOptions() { NotSupported(); }
 
-void CVuzApp::SelectFacesByTexture(const char *, bool) { NotSupported(); }
+void CVuzApp::SelectFacesByMaterial(const char *, bool) { NotSupported(); }
 
 int32_t CVuzApp::CheckReadOnly(const char *path, int32_t flags, void *window)
 {

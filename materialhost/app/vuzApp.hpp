@@ -58,7 +58,7 @@ public:
   bool AddMenuCommand(int32_t, const char *, IPluginMenuCommand *) override { return false; }
   bool AddMenuCommandTo(void *, const char *, IPluginMenuCommand *) override { return false; }
   bool AddPopupMenuCommand(void *, const char *, IPluginMenuCommand *) override { return false; }
-  void SelectFacesByTexture(const char *name, bool refreshOnly) override;
+  void SelectFacesByMaterial(const char *name, bool refreshOnly) override;
   // The window becomes the owner of the host's boxes; the guard made for this call offers
   // the check-out through the host's source control.
   int32_t CheckReadOnly(const char *path, int32_t flags, void *window) override;
@@ -66,7 +66,7 @@ public:
   ObjectData *GetActiveObjectData() override { return nullptr; }
   bool SetLODObject(const LODObject *) override { return false; }
   bool SetActiveObjectData(const ObjectData *) override { return false; }
-  bool SetSelection(const ObjectData *, const Selection *) override { return false; }
+  bool ReplaceSelection(const ObjectData *, const Selection *) override { return false; }
   bool BeginAction(const char *) override { return false; }
   bool IsFullEditor() override { return false; }
   const char *GetConfigString(int32_t) override { return ""; }

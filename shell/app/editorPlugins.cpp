@@ -98,7 +98,7 @@ bool EditorPluginServices::AddPopupMenuCommand(void *menu, const char *text, IPl
   return theApp._plugins.AppendPluginPopupItem(menu, text, command);
 }
 
-void EditorPluginServices::SelectFacesByTexture(const char *name, bool refreshOnly)
+void EditorPluginServices::SelectFacesByMaterial(const char *name, bool refreshOnly)
 {
   LODObject *model = DocumentModel();
   ObjectData *level = model ? model->Active() : nullptr;
@@ -153,7 +153,7 @@ bool EditorPluginServices::SetActiveObjectData(const ObjectData *level)
   return PutPluginModel(std::move(made));
 }
 
-bool EditorPluginServices::SetSelection(const ObjectData *object, const Selection *selection)
+bool EditorPluginServices::ReplaceSelection(const ObjectData *object, const Selection *selection)
 {
   LODObject *current = DocumentModel();
   if (!current || !current->Active())

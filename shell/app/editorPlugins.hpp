@@ -7,7 +7,7 @@
 // one goes to the frame's bridge (shell/frame/pigmoraPlugin.hpp).
 //
 // A plug-in changes the model through SetLODObject, SetActiveObjectData and
-// SetSelection after BeginAction. The history rebuilds the model by running its
+// ReplaceSelection after BeginAction. The history rebuilds the model by running its
 // commands again, so each change is kept as a command holding the model it made
 // (CIPluginModel) next to the empty CIFakeEmpty that BeginAction runs: undo goes back to
 // before the change in one step, and redo and later undos keep it.
@@ -57,7 +57,7 @@ public:
   // Every face of the active level whose material is the name (ASCII case ignored) is
   // selected, every other one not, and the points follow; refresh only changes nothing.
   // The views are refreshed in both cases.
-  void SelectFacesByTexture(const char *name, bool refreshOnly) override;
+  void SelectFacesByMaterial(const char *name, bool refreshOnly) override;
   int32_t CheckReadOnly(const char *path, int32_t flags, void *window) override;
   LODObject *GetLODObject() override;
   ObjectData *GetActiveObjectData() override;
@@ -65,7 +65,7 @@ public:
   // model or the interpreter refuses (the model is then unchanged).
   bool SetLODObject(const LODObject *model) override;
   bool SetActiveObjectData(const ObjectData *level) override;
-  bool SetSelection(const ObjectData *object, const Selection *selection) override;
+  bool ReplaceSelection(const ObjectData *object, const Selection *selection) override;
   // Opens the action under the name (taken as plain text) and runs a CIFakeEmpty in it.
   bool BeginAction(const char *name) override;
   bool IsFullEditor() override { return true; }

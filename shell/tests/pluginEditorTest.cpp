@@ -361,12 +361,12 @@ TEST_F(PluginEditorTest, PreviewObjectsOfTheBridgeAndSelectingFacesByMaterial)
   bridge.FreePreviewModel(box);
   ObjectData &level = *GDocument->GetModel()->Active();
   level.ClearSelection();
-  services.SelectFacesByTexture("STONE.QVMAT", true);
+  services.SelectFacesByMaterial("STONE.QVMAT", true);
   EXPECT_EQ(level.CountSelectedFaces(), 0) << "refresh only selects nothing";
-  services.SelectFacesByTexture("STONE.QVMAT", false);
+  services.SelectFacesByMaterial("STONE.QVMAT", false);
   EXPECT_EQ(level.CountSelectedFaces(), level.NFaces());
   EXPECT_EQ(level.CountSelectedPoints(), level.NPoints()) << "the points follow the faces";
-  services.SelectFacesByTexture("other.qvmat", false);
+  services.SelectFacesByMaterial("other.qvmat", false);
   EXPECT_EQ(level.CountSelectedFaces(), 0);
 }
 
