@@ -295,9 +295,9 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
     {
       CString prompt = (hot->dwFlags & HICF_LEAVING) ? CString() : GetElementText(UINT(hot->idNew), false);
       if (prompt.IsEmpty())
-        frame->EndPrompt();
+        frame->EndPrompt(this);
       else
-        frame->ShowPrompt(prompt);
+        frame->ShowPrompt(prompt, this);
     }
     *result = 0;
     return TRUE;

@@ -358,6 +358,14 @@ TEST_F(ControlBarTest, DialogBarControlsShowTipsAndFlyByPrompts)
   NMHDR show = {tips, UINT_PTR(button), UINT(TTN_SHOW)};
   frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&show));
   EXPECT_STREQ(frame.GetMessageText(), "Count a click of the bar");
+  // The mouse went on from a tool-bar button to the bar's control, and the tool bar hears
+  // of it leaving only now: the control's prompt stays until the control's own tip goes.
+  NMTBHOTITEM hot = {};
+  hot.hdr = {frame._toolBar, kIdToolBar, UINT(TBN_HOTITEMCHANGE)};
+  hot.idOld = int(kIdFileOpen);
+  hot.dwFlags = HICF_MOUSE | HICF_LEAVING;
+  frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
+  EXPECT_STREQ(frame.GetMessageText(), "Count a click of the bar") << "another bar's leaving ends no prompt of this one";
   NMHDR pop = {tips, UINT_PTR(button), UINT(TTN_POP)};
   frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&pop));
   EXPECT_STREQ(frame.GetMessageText(), "Ready");
