@@ -3,7 +3,7 @@
 // none outside the client area or left unpainted; tool tips and prompts of the buttons;
 // dialogs over the frame; the running-script window above the frame. Leaves pictures
 // beside the test program: shell_frame_maximized.bmp, shell_frame_restored.bmp,
-// shell_frame_all_bars.bmp, shell_frame_tool_tip.bmp.
+// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp.
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -168,6 +168,11 @@ protected:
     }
     RECT splitter = BarScreenRect(frame._splitter._hWnd);
     EXPECT_EQ(Text(splitter), Text(free)) << "the views take what the bars leave";
+    // However many bars are shown, the views keep room to work in: a quarter of the client
+    // area's width and height, or 240 pixels where that is less.
+    int width = client.right - client.left, height = client.bottom - client.top;
+    EXPECT_GE(splitter.right - splitter.left, std::min(width / 4, 240)) << "views " << Text(splitter);
+    EXPECT_GE(splitter.bottom - splitter.top, std::min(height / 4, 240)) << "views " << Text(splitter);
     for (const auto &[id, rect] : taken)
       EXPECT_FALSE(Overlap(rect, splitter)) << "bar " << id << " over the views";
     long area = 0;
@@ -255,8 +260,9 @@ TEST_F(FrameWindowTest, BarsAndViewsFollowMaximizeRestoreAndResize)
   for (size_t i = 0; i < normal.size(); ++i)
     EXPECT_EQ(Text(restored[i]), Text(normal[i])) << "pane " << i << " has its size from before the maximize again";
 
-  // Dragged larger at the corner, then smaller.
-  for (SIZE size : {SIZE{1270, 1010}, SIZE{1200, 900}})
+  // Dragged larger at the corner, then smaller: from 1100 x 860 on, the side columns no
+  // longer fit beside the views at their own widths and give up some of it.
+  for (SIZE size : {SIZE{1270, 1010}, SIZE{1200, 900}, SIZE{1100, 860}, SIZE{900, 700}})
   {
     ::SetWindowPos(frame._hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     _driver.Pump();
@@ -264,6 +270,10 @@ TEST_F(FrameWindowTest, BarsAndViewsFollowMaximizeRestoreAndResize)
     ExpectTiled(frame, stage);
     ExpectPaintedAsARepaint(frame, stage);
   }
+  ::SetWindowPos(frame._hWnd, nullptr, 0, 0, 1100, 860, SWP_NOMOVE | SWP_NOZORDER);
+  _driver.Pump();
+  ExpectTiled(frame, "1100 x 860 again");
+  EditorTests::ShootWindow(frame._hWnd, "shell_frame_crowded.bmp");
 }
 
 TEST_F(FrameWindowTest, ShowingOrHidingABarLaysTheFrameOutAndRepaintsWhatItUncovered)
