@@ -270,9 +270,17 @@ TEST_F(FrameWindowTest, BarsAndViewsFollowMaximizeRestoreAndResize)
     ExpectTiled(frame, stage);
     ExpectPaintedAsARepaint(frame, stage);
   }
+  // At 1100 x 860 the user turns every bar off and on again in the Window menu.
   ::SetWindowPos(frame._hWnd, nullptr, 0, 0, 1100, 860, SWP_NOMOVE | SWP_NOZORDER);
   _driver.Pump();
   ExpectTiled(frame, "1100 x 860 again");
+  for (bool shown : {false, true})
+    for (UINT id : AllBars)
+      if (CControlBar *bar = frame.GetControlBar(id); bar && bar->IsVisible() != shown)
+        _driver.Command(id);
+  _driver.Pump();
+  ExpectTiled(frame, "1100 x 860, every bar on from the Window menu");
+  ExpectPaintedAsARepaint(frame, "1100 x 860, every bar on from the Window menu");
   EditorTests::ShootWindow(frame._hWnd, "shell_frame_crowded.bmp");
 }
 
