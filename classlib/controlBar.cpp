@@ -173,14 +173,14 @@ bool CControlBar::OnTipNotify(NMHDR *header, LRESULT *result)
       CString prompt = GetElementText(id, false);
       if (!prompt.IsEmpty())
       {
-        _frame->ShowPrompt(prompt);
+        _frame->ShowPrompt(prompt, this);
         _flyByShown = true;
       }
     }
     return true;
   case TTN_POP:
     if (_flyByShown && _frame)
-      _frame->EndPrompt();
+      _frame->EndPrompt(this);
     _flyByShown = false;
     return true;
   default:

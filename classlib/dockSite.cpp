@@ -5,12 +5,16 @@
 #include "classlib/frameWnd.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
 constexpr DockSide kSides[4] = {DockSide::Top, DockSide::Bottom, DockSide::Left, DockSide::Right};
 // How far into the client area a drag still docks to an empty side.
 constexpr int kDropBand = 16;
+// However many bars are docked, the views between the sides keep a quarter of the frame's
+// client length across them, or this many pixels where that is less.
+constexpr int kViewRoom = 240;
 
 // Puts a bar at its place in the frame's client area. A bar that moves is painted anew at
 // its place: the system would copy its old picture, which is gone when the frame's surface
@@ -239,7 +243,26 @@ void CDockSite::Show(CControlBar *bar, bool show)
       mini->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
-void CDockSite::LayOutSide(DockSide which, RECT &client)
+int CDockSite::SideThickness(DockSide which) const
+{
+  bool horizontal = IsHorizontalSide(which);
+  DWORD mode = horizontal ? kLayoutHorz | kLayoutHorzDock : kLayoutVertDock;
+  int total = 0;
+  for (const Row &row : _side[int(which)].rows)
+  {
+    int thickness = 0;
+    for (const Docked &docked : row.bars)
+      if (docked.bar->IsVisible())
+      {
+        SIZE size = docked.bar->CalcDynamicLayout(-1, mode);
+        thickness = std::max(thickness, int(horizontal ? size.cy : size.cx));
+      }
+    total += thickness;
+  }
+  return total;
+}
+
+void CDockSite::LayOutSide(DockSide which, RECT &client, int limit)
 {
   Side &area = _side[int(which)];
   bool horizontal = IsHorizontalSide(which);
@@ -265,6 +288,23 @@ void CDockSite::LayOutSide(DockSide which, RECT &client)
       thickness[r] = std::max(thickness[r], int(horizontal ? size.cy : size.cx));
     }
     total += thickness[r];
+  }
+  // Rows that together are thicker than the side may be share what it may take by their
+  // thickness, and their bars are cut to their row's share.
+  if (total > limit)
+  {
+    int room = std::max(0, limit);
+    long long rest = total;
+    for (size_t r = 0; r < area.rows.size(); ++r)
+    {
+      int share = rest > 0 ? int((long long)(thickness[r]) * room / rest) : 0;
+      rest -= thickness[r];
+      room -= share;
+      thickness[r] = share;
+      for (Placed &p : placed[r])
+        (horizontal ? p.size.cy : p.size.cx) = std::min(int(horizontal ? p.size.cy : p.size.cx), share);
+    }
+    total = std::max(0, limit);
   }
   // Rows run from the frame's edge inwards on the top and left sides, and end at the
   // edge on the bottom and right sides.
@@ -373,9 +413,23 @@ void CDockSite::RecalcLayout(RECT &client)
       client.right -= size.cx;
     }
   }
-  // The top and bottom sides span the frame; the left and right ones the rest.
-  for (DockSide side : kSides)
-    LayOutSide(side, client);
+  // The top and bottom sides span the frame; the left and right ones the rest. Two
+  // opposite sides whose bars would leave the views less than their room give up room in
+  // proportion to what each takes, so that their bars never meet or cross.
+  for (auto [first, second] : {std::pair{DockSide::Top, DockSide::Bottom}, std::pair{DockSide::Left, DockSide::Right}})
+  {
+    int length = IsHorizontalSide(first) ? client.bottom - client.top : client.right - client.left;
+    int room = std::max(0, length - std::min(length / 4, kViewRoom));
+    int one = SideThickness(first), other = SideThickness(second);
+    int oneLimit = one, otherLimit = other;
+    if (one + other > room)
+    {
+      oneLimit = int((long long)(one) * room / (one + other));
+      otherLimit = room - oneLimit;
+    }
+    LayOutSide(first, client, oneLimit);
+    LayOutSide(second, client, otherLimit);
+  }
 }
 
 DockSide CDockSite::HitTestDrop(CControlBar *bar, POINT screen, const RECT &dragged, RECT *dockRect) const

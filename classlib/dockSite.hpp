@@ -12,7 +12,10 @@
 // right sides) falls in, at the rectangle's left (top); beyond the rows it starts a new
 // row there. A zero-width rectangle below or beside a bar therefore places a bar under or
 // next to it. Bars that never docked lie along their alignment edge outside the sides
-// (the status bar at the bottom).
+// (the status bar at the bottom). However many bars are docked, the views between two
+// opposite sides keep a quarter of the client length across them (at most 240 pixels):
+// sides that would take more share the rest by their thickness, and each side's rows
+// share its part the same way, their bars cut to fit.
 
 #include "classlib/windowsHeader.hpp"
 #include "classlib/controlBar.hpp"
@@ -92,7 +95,10 @@ private:
   DockSide ChooseSide(const CControlBar *bar, DockSide side) const;
   void Detach(CControlBar *bar);
   void InsertInto(CControlBar *bar, DockSide side, int row, bool newRow, int pos);
-  void LayOutSide(DockSide side, RECT &client);
+  // The room the side's visible rows take at their bars' own sizes.
+  int SideThickness(DockSide side) const;
+  // Lays out the side's rows in at most limit pixels across the side.
+  void LayOutSide(DockSide side, RECT &client, int limit);
   CMiniDockFrameWnd *MiniFrameOf(const CControlBar *bar) const;
   void ToFrameClient(RECT &rect) const;
 

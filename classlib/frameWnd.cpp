@@ -311,17 +311,19 @@ void CFrameWnd::SetMessageText(UINT stringId)
   SetMessageText(text);
 }
 
-void CFrameWnd::ShowPrompt(const char *prompt)
+void CFrameWnd::ShowPrompt(const char *prompt, const CWnd *owner)
 {
   SetMessageText(prompt);
   _promptShown = true;
+  _promptOwner = owner;
 }
 
-void CFrameWnd::EndPrompt()
+void CFrameWnd::EndPrompt(const CWnd *owner)
 {
-  if (!_promptShown)
+  if (!_promptShown || (owner && _promptOwner && owner != _promptOwner))
     return;
   _promptShown = false;
+  _promptOwner = nullptr;
   SetMessageText(kIdsIdleMessage);
 }
 

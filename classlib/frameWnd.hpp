@@ -73,9 +73,12 @@ public:
   void SetMessageText(UINT stringId);
   CString GetMessageText() const;
   // The fly-by prompt of a bar's element under the mouse: shown in the message pane, which
-  // the idle update leaves alone until the prompt ends and the idle message returns.
-  void ShowPrompt(const char *prompt);
-  void EndPrompt();
+  // the idle update leaves alone until the prompt ends and the idle message returns. The
+  // prompt belongs to the bar that showed it: the mouse leaving one bar is often told
+  // after it entered the next, and must not end the next bar's prompt. EndPrompt with no
+  // owner ends whichever prompt is shown.
+  void ShowPrompt(const char *prompt, const CWnd *owner = nullptr);
+  void EndPrompt(const CWnd *owner = nullptr);
   bool IsPromptShown() const { return _promptShown; }
 
   // Bars that are updated on idle: plain tool-bar controls by button against the frame's
@@ -138,4 +141,5 @@ private:
   CDockSite _dockSite;
   bool _layoutPending = false;
   bool _promptShown = false;
+  const CWnd *_promptOwner = nullptr;
 };

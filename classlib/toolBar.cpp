@@ -295,9 +295,9 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
     {
       CString prompt = (hot->dwFlags & HICF_LEAVING) ? CString() : GetElementText(UINT(hot->idNew), false);
       if (prompt.IsEmpty())
-        frame->EndPrompt();
+        frame->EndPrompt(this);
       else
-        frame->ShowPrompt(prompt);
+        frame->ShowPrompt(prompt, this);
     }
     *result = 0;
     return TRUE;
@@ -305,4 +305,39 @@ BOOL CToolBar::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT *resul
   default:
     return FALSE;
   }
+}
+
+BOOL CToolBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
+{
+  // The control does not make a greyed button hot everywhere, so such a button's prompt
+  // comes and goes with its tip, which the control's tip window tells the bar about; the
+  // control then handles the notice as ever.
+  CFrameWnd *frame = GetDockingFrame();
+  if (message == WM_NOTIFY && lParam && frame && (GetBarStyle() & kBarFlyBy))
+  {
+    const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+    HWND tips = reinterpret_cast<HWND>(SendMessage(TB_GETTOOLTIPS));
+    UINT id = UINT(header->idFrom);
+    int index = int(SendMessage(TB_COMMANDTOINDEX, id));
+    if (tips && header->hwndFrom == tips && index >= 0)
+    {
+      if (header->code == TTN_SHOW && !SendMessage(TB_ISBUTTONENABLED, id))
+      {
+        CString prompt = GetElementText(id, false);
+        if (!prompt.IsEmpty())
+        {
+          frame->ShowPrompt(prompt, this);
+          _greyedPrompt = true;
+        }
+      }
+      // A hot button's prompt stays until the mouse leaves it.
+      else if (header->code == TTN_POP && _greyedPrompt)
+      {
+        _greyedPrompt = false;
+        if (int(SendMessage(TB_GETHOTITEM)) != index)
+          frame->EndPrompt(this);
+      }
+    }
+  }
+  return CControlBar::OnWndMsg(message, wParam, lParam, result);
 }

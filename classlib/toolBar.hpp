@@ -41,6 +41,7 @@ public:
   SIZE CalcDynamicLayout(int length, DWORD mode) override;
   void OnUpdateCmdUI(CFrameWnd *target, bool disableIfNoHandler) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) override;
 
 protected:
   bool IsDragPoint(POINT client) override;
@@ -51,4 +52,5 @@ private:
   SIZE LayOutButtons(int columns);
   HIMAGELIST _images = nullptr;
   int _columns = -1;  // the breaking in force
+  bool _greyedPrompt = false;  // the prompt shown is a greyed button's, with its tip
 };

@@ -327,6 +327,17 @@ TEST_F(ControlBarTest, StatusBarShowsTheMessageAndTheLockIndicators)
   hot.dwFlags = HICF_LEAVING;
   frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
   EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  // A greyed button, which the control need not make hot, has its prompt with its tip.
+  frame._toolBar.SendMessage(TB_ENABLEBUTTON, kIdFileOpen, FALSE);
+  HWND buttonTips = reinterpret_cast<HWND>(frame._toolBar.SendMessage(TB_GETTOOLTIPS));
+  ASSERT_NE(buttonTips, nullptr);
+  NMHDR tipShown = {buttonTips, UINT_PTR(kIdFileOpen), UINT(TTN_SHOW)};
+  frame._toolBar.SendMessage(WM_NOTIFY, 0, LPARAM(&tipShown));
+  EXPECT_STREQ(frame.GetMessageText(), "Open a text") << "a greyed button explains itself";
+  NMHDR tipGone = {buttonTips, UINT_PTR(kIdFileOpen), UINT(TTN_POP)};
+  frame._toolBar.SendMessage(WM_NOTIFY, 0, LPARAM(&tipGone));
+  EXPECT_STREQ(frame.GetMessageText(), "Ready");
+  frame._toolBar.SendMessage(TB_ENABLEBUTTON, kIdFileOpen, TRUE);
   frame.PostMessage(WM_NULL);
   _driver.Pump();
   EXPECT_STREQ(frame.GetMessageText(), "Points: 8, Faces: 6") << "the pane's own text is back";
@@ -358,6 +369,14 @@ TEST_F(ControlBarTest, DialogBarControlsShowTipsAndFlyByPrompts)
   NMHDR show = {tips, UINT_PTR(button), UINT(TTN_SHOW)};
   frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&show));
   EXPECT_STREQ(frame.GetMessageText(), "Count a click of the bar");
+  // The mouse went on from a tool-bar button to the bar's control, and the tool bar hears
+  // of it leaving only now: the control's prompt stays until the control's own tip goes.
+  NMTBHOTITEM hot = {};
+  hot.hdr = {frame._toolBar, kIdToolBar, UINT(TBN_HOTITEMCHANGE)};
+  hot.idOld = int(kIdFileOpen);
+  hot.dwFlags = HICF_MOUSE | HICF_LEAVING;
+  frame.SendMessage(WM_NOTIFY, kIdToolBar, LPARAM(&hot));
+  EXPECT_STREQ(frame.GetMessageText(), "Count a click of the bar") << "another bar's leaving ends no prompt of this one";
   NMHDR pop = {tips, UINT_PTR(button), UINT(TTN_POP)};
   frame._bar.SendMessage(WM_NOTIFY, 0, LPARAM(&pop));
   EXPECT_STREQ(frame.GetMessageText(), "Ready");

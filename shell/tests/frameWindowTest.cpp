@@ -3,7 +3,9 @@
 // none outside the client area or left unpainted; tool tips and prompts of the buttons;
 // dialogs over the frame; the running-script window above the frame. Leaves pictures
 // beside the test program: shell_frame_maximized.bmp, shell_frame_restored.bmp,
-// shell_frame_all_bars.bmp, shell_frame_tool_tip.bmp.
+// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp.
+#include "document/doc/morphek2Doc.hpp"
+#include "model/lodObject.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
@@ -166,6 +168,11 @@ protected:
     }
     RECT splitter = BarScreenRect(frame._splitter._hWnd);
     EXPECT_EQ(Text(splitter), Text(free)) << "the views take what the bars leave";
+    // However many bars are shown, the views keep room to work in: a quarter of the client
+    // area's width and height, or 240 pixels where that is less.
+    int width = client.right - client.left, height = client.bottom - client.top;
+    EXPECT_GE(splitter.right - splitter.left, std::min(width / 4, 240)) << "views " << Text(splitter);
+    EXPECT_GE(splitter.bottom - splitter.top, std::min(height / 4, 240)) << "views " << Text(splitter);
     for (const auto &[id, rect] : taken)
       EXPECT_FALSE(Overlap(rect, splitter)) << "bar " << id << " over the views";
     long area = 0;
@@ -253,8 +260,9 @@ TEST_F(FrameWindowTest, BarsAndViewsFollowMaximizeRestoreAndResize)
   for (size_t i = 0; i < normal.size(); ++i)
     EXPECT_EQ(Text(restored[i]), Text(normal[i])) << "pane " << i << " has its size from before the maximize again";
 
-  // Dragged larger at the corner, then smaller.
-  for (SIZE size : {SIZE{1270, 1010}, SIZE{1200, 900}})
+  // Dragged larger at the corner, then smaller: from 1100 x 860 on, the side columns no
+  // longer fit beside the views at their own widths and give up some of it.
+  for (SIZE size : {SIZE{1270, 1010}, SIZE{1200, 900}, SIZE{1100, 860}, SIZE{900, 700}})
   {
     ::SetWindowPos(frame._hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     _driver.Pump();
@@ -262,6 +270,18 @@ TEST_F(FrameWindowTest, BarsAndViewsFollowMaximizeRestoreAndResize)
     ExpectTiled(frame, stage);
     ExpectPaintedAsARepaint(frame, stage);
   }
+  // At 1100 x 860 the user turns every bar off and on again in the Window menu.
+  ::SetWindowPos(frame._hWnd, nullptr, 0, 0, 1100, 860, SWP_NOMOVE | SWP_NOZORDER);
+  _driver.Pump();
+  ExpectTiled(frame, "1100 x 860 again");
+  for (bool shown : {false, true})
+    for (UINT id : AllBars)
+      if (CControlBar *bar = frame.GetControlBar(id); bar && bar->IsVisible() != shown)
+        _driver.Command(id);
+  _driver.Pump();
+  ExpectTiled(frame, "1100 x 860, every bar on from the Window menu");
+  ExpectPaintedAsARepaint(frame, "1100 x 860, every bar on from the Window menu");
+  EditorTests::ShootWindow(frame._hWnd, "shell_frame_crowded.bmp");
 }
 
 TEST_F(FrameWindowTest, ShowingOrHidingABarLaysTheFrameOutAndRepaintsWhatItUncovered)
@@ -340,6 +360,15 @@ TEST_F(FrameWindowTest, ButtonsShowTheirTipsAndPrompts)
     ::ClientToScreen(bar._hWnd, &centre);
     return centre;
   };
+  // The one-second tick has put the document-state bar at the right end of the resized frame.
+  _clock.Advance(1000);
+  _driver.Pump();
+  // The picture of the document-state bar that is shown.
+  auto stateCentre = [&frame](UINT id) {
+    RECT item = BarScreenRect(::GetDlgItem(frame._documentState._hWnd, id));
+    return POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  };
+  ASSERT_TRUE(::IsWindowVisible(::GetDlgItem(frame._documentState._hWnd, IDC_DOC_SAVED)));
   struct Case
   {
     const char *what;
@@ -349,14 +378,17 @@ TEST_F(FrameWindowTest, ButtonsShowTheirTipsAndPrompts)
   } cases[] = {
     {"Undo (its menu text)", buttonCentre(frame._mainToolBar, ID_EDIT_UNDO), "Undo", "Undo"},
     {"Front (its menu text)", buttonCentre(frame._viewToolBar, ID_VIEW_FRONT), "Front", "Front"},
-    // Greyed while nothing is selected: the tip only (a greyed button is never hot).
-    {"local axis (its string)", buttonCentre(frame._editToolBar, ID_FRAME_LOCAL_AXIS_POPUP), "Local axis", nullptr},
+    {"local axis (its string)", buttonCentre(frame._editToolBar, ID_FRAME_LOCAL_AXIS_POPUP), "Local axis",
+     "Show or edit the local axis of the selection"},
+    // Greyed while there is nothing to redo: it still explains itself.
+    {"Redo (greyed)", buttonCentre(frame._mainToolBar, ID_EDIT_REDO), "Redo", "Redo"},
+    {"document state (its string)", stateCentre(IDC_DOC_SAVED), "Model saved", "The model has no unsaved changes"},
   };
+  ASSERT_FALSE(frame._mainToolBar.SendMessage(TB_ISBUTTONENABLED, ID_EDIT_REDO)) << "greyed";
   RECT away = BarScreenRect(frame._splitter.GetPane(0, 0)->_hWnd);
   POINT rest = {(away.left + away.right) / 2, (away.top + away.bottom) / 2};
   bool shot = false;
-  for (const Case &c : cases)
-  {
+  auto hover = [&](const Case &c) {
     SCOPED_TRACE(c.what);
     MoveMouseTo(rest);
     EXPECT_TRUE(_driver.PumpUntil([] { return ShownTip().empty(); }, 8000)) << "no tip away from the bars";
@@ -372,9 +404,19 @@ TEST_F(FrameWindowTest, ButtonsShowTheirTipsAndPrompts)
     }
     if (!shot)
       shot = EditorTests::ShootWindow(frame._hWnd, "shell_frame_tool_tip.bmp");
-  }
+  };
+  for (const Case &c : cases)
+    hover(c);
+  // A changed model: the tick shows the other picture, which explains itself too.
+  GDocument->GetModel()->SetDirty();
+  _clock.Advance(1000);
+  _driver.Pump();
+  ASSERT_TRUE(::IsWindowVisible(::GetDlgItem(frame._documentState._hWnd, IDC_DOC_CHANGED)));
+  const Case changed = {"document state, changed", stateCentre(IDC_DOC_CHANGED), "Model changed",
+                        "The model has changes that are not saved"};
+  hover(changed);
   MoveMouseTo(rest);
-  EXPECT_TRUE(_driver.PumpUntil([&] { return std::string(frame.GetMessageText()) != cases[1].prompt; }, 8000))
+  EXPECT_TRUE(_driver.PumpUntil([&] { return std::string(frame.GetMessageText()) != changed.prompt; }, 8000))
       << "the prompt goes with the mouse";
 }
 
