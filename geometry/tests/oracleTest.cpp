@@ -1,6 +1,8 @@
 // The fast forms of the topology tools against the plain transcriptions, on random
 // levels: points on a coarse grid (coincident, collinear and coplanar points are
 // common), faces of two to four points, random selections, and closed solids with holes.
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "geometry/tests/hullShapes.hpp"
 #include "geometry/tests/literalTopology.hpp"
 #include "geometry/tests/meshFixtures.hpp"
 #include "geometry/topology/closeTopology.hpp"
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 
 using namespace MeshFixtures;
@@ -428,4 +433,74 @@ TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
   // Both sides of the limit are met.
   EXPECT_GT(between, 0);
   EXPECT_GT(kept, 0);
+}
+
+// Hulls of point sets shaped like models (the benchmark's sets) at about a thousand
+// points, too many for the plain transcription: each must keep exactly the faces and
+// points it had when the fast forms were last checked against it at the larger sizes.
+TEST(Oracle, ConvexHullOfModelShapedSetsKeepsItsResult)
+{
+  const std::map<std::string, uint64_t> digests{{"sphere", 257661163426796ull},
+                                                {"cylinder", 27477846835168ull},
+                                                {"box", 108961997792155ull},
+                                                {"torus", 203443466196117ull},
+                                                {"heightField", 90481754534698ull}};
+  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+  {
+    ObjectData level;
+    HullShapes::Fill(level, shape.make(1000));
+    ConvexHull(level);
+    EXPECT_EQ(HullShapes::Digest(level), digests.at(shape.name)) << shape.name;
+  }
+}
+
+// A step that meets an open edge whose opposite is already closed is written to the log
+// once for the whole hull, with how many times it was met: the count the plain
+// transcription's lines, one per meeting, add up to.
+TEST(Oracle, ConvexHullLogsClosedEdgesOpenedOnceWithTheirCount)
+{
+  const std::string text = "Some closed edge is opened.";
+  auto meetings = [&](const std::vector<std::string> &lines, bool counted) {
+    int64_t total = 0;
+    for (const std::string &line : lines)
+    {
+      if (line.compare(0, text.size(), text) != 0) continue;
+      if (!counted) ++total;
+      else
+      {
+        long long count = 0;
+        EXPECT_EQ(std::sscanf(line.c_str() + text.size(), " (%lld times)", &count), 1) << line;
+        total += count;
+      }
+    }
+    return total;
+  };
+  int32_t setsMeeting = 0;
+  for (uint32_t seed = 0; seed < 120; ++seed)
+  {
+    std::mt19937 random(seed);
+    PointSet points = seed % 2 ? Duplicated(random, 6 + int32_t(seed % 10)) : Coplanar(random, 5 + int32_t(seed % 10));
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    for (const Vector3P &p : points) Point(level, p.x, p.y, p.z);
+    level.GetSelection()->SelectAll();
+    ObjectData fast(level), literal(level);
+    std::vector<std::string> fastLines, literalLines;
+    {
+      RecordingAppFrame frame;
+      ConvexHull(fast);
+      fastLines = frame.Texts(RecordingAppFrame::Kind::Log);
+    }
+    {
+      RecordingAppFrame frame;
+      Literal::ConvexHull(literal);
+      literalLines = frame.Texts(RecordingAppFrame::Kind::Log);
+    }
+    int64_t expected = meetings(literalLines, false);
+    EXPECT_EQ(meetings(fastLines, true), expected) << "seed " << seed;
+    auto isMeeting = [&](const std::string &line) { return line.compare(0, text.size(), text) == 0; };
+    EXPECT_LE(std::count_if(fastLines.begin(), fastLines.end(), isMeeting), 1) << "seed " << seed;
+    setsMeeting += expected > 0;
+  }
+  EXPECT_GT(setsMeeting, 0);
 }

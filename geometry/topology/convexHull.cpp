@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
+#include <queue>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -1090,35 +1090,71 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
   return f;
 }
 
-// The advancing front. Open entries keep their list order by number (removal keeps the
-// order of the rest, additions go to the end); a lookup finds the first entry of a value.
-// The hull triangles on an edge do not change while the front moves, so each edge's are
-// found once.
+// The advancing front. Open entries are numbered in list order: an addition takes the
+// next number, a removal leaves the others as they are, and a lookup finds the entry of
+// a value with the lowest number. The hull triangles on an edge do not change while the
+// front moves, so each edge's are found once.
+//
+// A step takes the best triangle over all entries, as a scan of the entries in list
+// order and of each entry's triangles in point order would: the highest count, then the
+// smallest measure, then the first met. Each entry keeps its own best, and a heap orders
+// the entries by count, measure and number, which gives the scan's choice. A triangle
+// changes only the open and closed pairs among its corners, and an entry's choice reads
+// only pairs at its own two ends, so after a step only the entries at the new triangle's
+// corners choose again. A measure that is not a number breaks that order (the scan keeps
+// it only where it comes first in its count), so once one is met every step scans.
 class Front
 {
   struct Entry
   {
     int32_t g, h;
-    int32_t third; // its list of third points and their measures
+    int32_t third = -1;     // its list of third points and their measures
+    int32_t nextSame = -1;  // the next open entry of the same value
+    uint32_t version = 0;   // of its choice in the heap
+    uint32_t chosenAt = 0;  // the step it last chose in
+    bool alive = true;
+    bool skipped = false;   // its opposite pair is closed
   };
   struct Third
   {
     int32_t k;
     double measure;
   };
+  struct Choice
+  {
+    int32_t count;
+    double measure;
+    int32_t entry, k;
+    uint32_t version;
+  };
+  // Orders the heap so that its top is the choice the scan makes.
+  struct Worse
+  {
+    bool operator()(const Choice &a, const Choice &b) const
+    {
+      if (a.count != b.count) return a.count < b.count;
+      if (a.measure != b.measure) return a.measure > b.measure;
+      return a.entry > b.entry;
+    }
+  };
   ObjectData &_level;
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
-  std::vector<uint8_t> _alive;
-  size_t _dead = 0;
-  std::unordered_map<uint64_t, std::deque<int32_t>> _open;
-  // Per point: the open pairs leaving it (with how many entries hold each) and the
-  // closed ones, for the lookups of every step.
+  // Per value, the open entry with the lowest number; the others follow by nextSame.
+  std::unordered_map<uint64_t, int32_t> _open;
+  // Per point: the open pairs leaving it (with how many entries hold each), the closed
+  // ones, and the entries that end at it (dead ones dropped as they are met).
   std::vector<std::vector<std::pair<int32_t, int32_t>>> _openOut;
   std::vector<std::vector<int32_t>> _closedOut;
+  std::vector<std::vector<int32_t>> _atPoint;
   std::unordered_map<uint64_t, int32_t> _thirdIndex;
   std::vector<std::vector<Third>> _thirds;
+  std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
+  uint32_t _step = 0;
+  int64_t _skipped = 0;      // living entries whose opposite pair is closed
+  int64_t _closedOpened = 0; // those summed over the steps
+  bool _scan = false;
   // The bands narrow the points tried on an edge, when there are bands.
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
@@ -1154,7 +1190,10 @@ class Front
     if (!inserted) return at->second;
     std::vector<Third> &list = _thirds.emplace_back();
     auto test = [&](int32_t k) {
-      if (_isHullFace(h, g, k)) list.push_back({k, Shape(_level, h, g, k)});
+      if (!_isHullFace(h, g, k)) return;
+      double measure = Shape(_level, h, g, k);
+      if (std::isnan(measure)) _scan = true;
+      list.push_back({k, measure});
     };
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
       for (int32_t local : _candidates) test(_points[size_t(local)]);
@@ -1163,31 +1202,94 @@ class Front
     return at->second;
   }
 
-  // Drops the dead entries, keeping the order of the rest, once they are as many.
-  void Compact()
+  // The scan over the entry's triangles, on from the choice so far: a higher count
+  // wins, an equal count only with a strictly smaller measure.
+  void Scan(int32_t id, Choice &best) const
   {
-    size_t kept = 0;
-    for (size_t e = 0; e < _entries.size(); ++e)
+    const Entry &entry = _entries[size_t(id)];
+    int32_t g = entry.g, h = entry.h;
+    for (const Third &third : _thirds[size_t(entry.third)])
     {
-      if (!_alive[e]) continue;
-      if (kept != e)
-      {
-        auto &ids = _open[PairKey(_entries[e].g, _entries[e].h)];
-        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(kept);
-        _entries[kept] = _entries[e], _alive[kept] = 1;
-      }
-      ++kept;
+      int32_t k = third.k;
+      if (IsClosed(g, k) || IsClosed(k, h)) continue;
+      int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
+      if (count < best.count) continue;
+      if (count > best.count || third.measure < best.measure)
+        best.count = count, best.measure = third.measure, best.entry = id, best.k = k;
     }
-    _entries.resize(kept);
-    _alive.resize(kept);
-    _dead = 0;
+  }
+
+  // The entry's best triangle as things are now, into the heap; its earlier ones there
+  // are out of date.
+  void Choose(int32_t id)
+  {
+    Entry &entry = _entries[size_t(id)];
+    if (!entry.alive || entry.chosenAt == _step) return;
+    entry.chosenAt = _step;
+    ++entry.version;
+    bool skipped = IsClosed(entry.h, entry.g);
+    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped;
+    if (skipped || _scan) return;
+    if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+    if (_scan) return;
+    Choice best{-1, NoMeasure, id, -1, entry.version};
+    Scan(id, best);
+    if (best.count >= 0) _heap.push(best);
+  }
+
+  // The entries at the corners choose again.
+  void ChooseAt(const int32_t (&corners)[3])
+  {
+    ++_step;
+    for (int32_t p : corners)
+    {
+      std::vector<int32_t> &at = _atPoint[size_t(p)];
+      size_t kept = 0;
+      for (int32_t id : at)
+        if (_entries[size_t(id)].alive) at[kept++] = id;
+      at.resize(kept);
+      // Choose may add to the heap but not to this list.
+      for (size_t a = 0; a < kept; ++a) Choose(at[a]);
+    }
+  }
+
+  void Append(int32_t g, int32_t h)
+  {
+    int32_t id = int32_t(_entries.size());
+    Entry &entry = _entries.emplace_back();
+    entry.g = g, entry.h = h;
+    auto [first, inserted] = _open.try_emplace(PairKey(g, h), id);
+    if (!inserted)
+    {
+      int32_t last = first->second;
+      while (_entries[size_t(last)].nextSame >= 0) last = _entries[size_t(last)].nextSame;
+      _entries[size_t(last)].nextSame = id;
+    }
+    CountOpen(g, h, 1);
+    _atPoint[size_t(g)].push_back(id);
+    _atPoint[size_t(h)].push_back(id);
+  }
+
+  // Removes the first open entry of the value (x, y); false when there is none.
+  bool RemoveFirst(int32_t x, int32_t y)
+  {
+    auto found = _open.find(PairKey(x, y));
+    if (found == _open.end()) return false;
+    Entry &entry = _entries[size_t(found->second)];
+    entry.alive = false;
+    if (entry.skipped) --_skipped, entry.skipped = false;
+    if (entry.nextSame >= 0) found->second = entry.nextSame;
+    else _open.erase(found);
+    CountOpen(x, y, -1);
+    return true;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
       : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
-        _closedOut(size_t(level.NPoints()))
+        _closedOut(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
+    _entries.reserve(points.size() * 2);
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
@@ -1198,62 +1300,63 @@ public:
     _marks.assign(_points.size(), 0);
   }
 
-  void Append(int32_t g, int32_t h)
+  // The first face's edges, in its order, open the front.
+  void Start(const int32_t (&face)[3])
   {
-    _open[PairKey(g, h)].push_back(int32_t(_entries.size()));
-    CountOpen(g, h, 1);
-    _entries.push_back(Entry{g, h, -1});
-    _alive.push_back(1);
+    for (int32_t k = 0; k < 3; ++k) Append(face[k], face[(k + 1) % 3]);
+    ChooseAt(face);
   }
+
+  // How many times a step met an open entry whose opposite pair was already closed.
+  int64_t ClosedOpened() const { return _closedOpened; }
 
   // Adds the best triangle on the front; false when there is none.
   bool Advance()
   {
-    if (_dead > 64 && _dead > _entries.size() / 2) Compact();
-    int32_t bestCount = -1;
-    double bestMeasure = NoMeasure;
-    int32_t best[3] = {-1, -1, -1};
-    for (size_t e = 0; e < _entries.size(); ++e)
-    {
-      if (!_alive[e]) continue;
-      Entry &entry = _entries[e];
-      int32_t g = entry.g, h = entry.h;
-      if (IsClosed(h, g))
+    Choice best{-1, NoMeasure, -1, -1, 0};
+    if (_scan)
+      for (size_t e = 0; e < _entries.size(); ++e)
       {
-        DiagLog("Some closed edge is opened.");
-        continue;
-      }
-      if (entry.third < 0) entry.third = ThirdPoints(g, h);
-      for (const Third &third : _thirds[size_t(entry.third)])
-      {
-        int32_t k = third.k;
-        if (IsClosed(g, k) || IsClosed(k, h)) continue;
-        int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
-        if (count < bestCount) continue;
-        if (count > bestCount || third.measure < bestMeasure)
+        Entry &entry = _entries[e];
+        if (!entry.alive) continue;
+        if (IsClosed(entry.h, entry.g))
         {
-          bestCount = count, bestMeasure = third.measure;
-          best[0] = h, best[1] = g, best[2] = k;
+          ++_closedOpened;
+          continue;
+        }
+        if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+        Scan(int32_t(e), best);
+      }
+    else
+    {
+      _closedOpened += _skipped;
+      for (; !_heap.empty(); _heap.pop())
+      {
+        const Choice &top = _heap.top();
+        const Entry &entry = _entries[size_t(top.entry)];
+        if (entry.alive && entry.version == top.version)
+        {
+          best = top;
+          break;
         }
       }
     }
-    if (bestCount < 0) return false;
-    AddTriangle(_level, best[0], best[1], best[2]);
+    if (best.count < 0) return false;
+    const Entry &chosen = _entries[size_t(best.entry)];
+    int32_t face[3] = {chosen.h, chosen.g, best.k};
+    AddTriangle(_level, face[0], face[1], face[2]);
     for (int32_t k = 0; k < 3; ++k)
     {
-      int32_t x = best[k], y = best[(k + 1) % 3];
-      auto found = _open.find(PairKey(y, x));
-      if (found != _open.end() && !found->second.empty())
+      int32_t x = face[k], y = face[(k + 1) % 3];
+      if (RemoveFirst(y, x))
       {
         _closedOut[size_t(x)].push_back(y);
         _closedOut[size_t(y)].push_back(x);
-        _alive[size_t(found->second.front())] = 0, ++_dead;
-        found->second.pop_front();
-        CountOpen(y, x, -1);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
     }
+    ChooseAt(face);
     return true;
   }
 };
@@ -1305,14 +1408,17 @@ void ConvexHull(ObjectData &level)
   AddTriangle(level, first[0], first[1], first[2]);
   Front front(level, points, isHullFace);
   if (bands.Enabled()) front.UseBands(pos, tree, bands);
-  front.Append(first[0], first[1]);
-  front.Append(first[1], first[2]);
-  front.Append(first[2], first[0]);
-  while (front.Advance())
+  front.Start(first);
+  bool stopped = false;
+  while (!stopped && front.Advance())
   {
     progress.AdvanceNext(1);
-    if (progress.IsStopRequested()) return;
+    stopped = progress.IsStopRequested();
   }
+  // Once for the hull, not once for every step that met one.
+  if (front.ClosedOpened() > 0)
+    DiagLog("Some closed edge is opened. (%lld times)", static_cast<long long>(front.ClosedOpened()));
+  if (stopped) return;
 
   std::vector<uint8_t> used(size_t(level.NPoints()), 0), gone(size_t(level.NPoints()), 0);
   for (int32_t f = 0; f < level.NFaces(); ++f)
