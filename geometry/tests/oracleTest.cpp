@@ -504,3 +504,51 @@ TEST(Oracle, ConvexHullLogsClosedEdgesOpenedOnceWithTheirCount)
   }
   EXPECT_GT(setsMeeting, 0);
 }
+
+// The model-shaped sets at the sizes the plain transcription can take, in their own
+// order and shuffled.
+TEST(Oracle, ConvexHullOfModelShapedSets)
+{
+  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+    for (int32_t count : {30, 60})
+      for (uint32_t seed = 0; seed < 3; ++seed)
+      {
+        PointSet points = shape.make(count);
+        std::mt19937 random(seed);
+        if (seed) std::shuffle(points.begin(), points.end(), random);
+        ObjectData level;
+        HullShapes::Fill(level, points);
+        SCOPED_TRACE(::testing::Message() << shape.name << " " << points.size());
+        Compare(level, ConvexHull, Literal::ConvexHull, seed);
+      }
+}
+
+// The eight corners of a box and one point in the plane of a side, off the side's
+// diagonals: no two of the others have it between them, and every triangle of it with
+// two corners of that side lies in the side's plane, so it passes the hull test; the
+// hull keeps it wherever such a triangle is the most compact choice. A subdivided box
+// keeps a few points of its sides for the same reason: a side point whose partners on
+// one side went before it is left off every line through two remaining points.
+TEST(Oracle, APointInTheSidePlaneOfABoxIsAHullCornerWhereItIsTheCompactChoice)
+{
+  // Near an edge of the side its triangles with that edge's corners are more compact
+  // than half the side, near the middle they are not.
+  const std::pair<Vector3P, int32_t> inSide[] = {
+      {{0, 1, -0.8f}, 9}, {{0.3f, 1, 0.1f}, 8}, {{0.9f, 1, -0.2f}, 9}, {{-0.5f, 1, 0.05f}, 8}};
+  for (const auto &[extra, kept] : inSide)
+    for (bool first : {false, true})
+    {
+      PointSet points;
+      if (first) points.push_back(extra);
+      for (int32_t c = 0; c < 8; ++c) points.emplace_back(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+      if (!first) points.push_back(extra);
+      ObjectData level;
+      HullShapes::Fill(level, points);
+      ObjectData literal(level);
+      Literal::ConvexHull(literal);
+      ConvexHull(level);
+      SCOPED_TRACE(::testing::Message() << extra.x << " " << extra.y << " " << extra.z << (first ? " first" : " last"));
+      ExpectSameLevel(level, literal);
+      EXPECT_EQ(level.NPoints(), kept);
+    }
+}
