@@ -959,7 +959,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
   std::vector<int32_t> near;
-  std::vector<double> floor;
+  std::vector<double> floor, distance;
+  std::vector<size_t> worth;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -979,18 +980,25 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter.
     floor.resize(near.size());
+    distance.resize(near.size());
     for (size_t x = 0; x < near.size(); ++x)
     {
       double base = Length(bands.Position(j), bands.Position(near[x]));
+      distance[x] = base;
       floor[x] = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
     }
-    for (size_t kx = 0; kx < near.size(); ++kx)
+    // Only the points whose floor is within the best so far can be a corner: the best
+    // only falls, so the list stays a superset of those worth trying, in their order.
+    worth.clear();
+    for (size_t x = 0; x < near.size(); ++x)
+      if (!(floor[x] > best) && near[x] != j) worth.push_back(x);
+    for (size_t kx : worth)
     {
       int32_t k = near[kx];
-      if (k == j || floor[kx] > best) continue;
+      if (floor[kx] > best) continue;
       int32_t pk = points[size_t(k)];
       uint64_t km = mask[size_t(k)];
-      for (size_t lx = 0; lx < near.size(); ++lx)
+      for (size_t lx : worth)
       {
         int32_t l = near[lx];
         if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
@@ -998,6 +1006,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         {
           double base = Length(bands.Position(k), bands.Position(l));
           if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+          // Twice the area is at most the product of any two sides, and the float area
+          // exceeds the true one by a few units of P times the diameter at most.
+          double a = distance[kx], b = distance[lx], perimeter = a + b + base;
+          double product = std::min({a * b, b * base, base * a});
+          if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
         }
         int32_t pl = points[size_t(l)];
         double m = Shape(level, pj, pk, pl);
