@@ -452,6 +452,18 @@ TEST(Oracle, ConvexHullOfModelShapedSetsKeepsItsResult)
     ConvexHull(level);
     EXPECT_EQ(HullShapes::Digest(level), digests.at(shape.name)) << shape.name;
   }
+  // Ten times the points where the hull takes a few hundred milliseconds here: the sides
+  // in the order of a grid, where the points before a point are mostly gone.
+  const std::map<std::string, uint64_t> larger{
+      {"cylinder", 275671059927296ull}, {"box", 263186440134937ull}, {"heightField", 131004804621616ull}};
+  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+  {
+    if (!larger.count(shape.name)) continue;
+    ObjectData level;
+    HullShapes::Fill(level, shape.make(10000));
+    ConvexHull(level);
+    EXPECT_EQ(HullShapes::Digest(level), larger.at(shape.name)) << shape.name;
+  }
 }
 
 // A step that meets an open edge whose opposite is already closed is written to the log

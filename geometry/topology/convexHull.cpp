@@ -610,9 +610,64 @@ public:
 
   bool Enabled() const { return _enabled; }
 
+  // Beyond this many kept points the search below costs more than it saves.
+  static constexpr size_t KeptTried = 512;
+
+  // 1 when some point kept before i and a point still there lie on either side of it,
+  // -1 when none such was found. Where the points go in the order of a grid, the points
+  // before a point are gone but for the few kept, and its partners are a kept point and
+  // one on the ray opposite it: each kept point's ray is searched through the tree, box
+  // by box, with the cone of the test's angle (2.7 degrees with its rounding).
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  {
+    const auto &pi = _pos[size_t(i)];
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
+    for (int32_t s : kept)
+    {
+      if (s == i || gone[size_t(s)]) continue;
+      const auto &ps = _pos[size_t(s)];
+      double u[3] = {pi[0] - ps[0], pi[1] - ps[1], pi[2] - ps[2]}; // along the ray
+      double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+      if (!(length > 0)) continue;
+      for (double &c : u) c /= length;
+      bool found = false;
+      _tree->Walk(
+          [&](const double *lo, const double *hi) {
+            if (found) return true;
+            double v[3], square = 0, radius = 0;
+            for (int a = 0; a < 3; ++a)
+            {
+              v[a] = (lo[a] + hi[a]) / 2 - pi[a];
+              square += v[a] * v[a];
+              radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+            }
+            double d = std::sqrt(square);
+            radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12;
+            if (!(d > radius)) return false;
+            // The box lies within angle t of its centre's direction (sin t = r / d); it
+            // is out of the cone when the ray is more than t + slack away.
+            double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
+            double along = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / d;
+            return along < cosT * cosSlack - sinT * sinSlack;
+          },
+          [&](int32_t q) {
+            if (found || q == i || q == s || gone[size_t(q)]) return;
+            const auto &pq = _pos[size_t(q)];
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (!(square > 0)) return;
+            if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
+            found = Opposite(_level.Point(_points[size_t(s)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+          });
+      if (found) return 1;
+    }
+    return -1;
+  }
+
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
-  // local index.
-  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone)
+  // local index; kept lists the points before i that were kept, by local index.
+  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     const auto &pi = _pos[size_t(i)];
     const Vector3P &vi = _level.Point(_points[size_t(i)]);
@@ -674,6 +729,7 @@ public:
           _around.push_back({0.0, q});
     }
     if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
+    if (kept.size() <= KeptTried && KeptPartner(i, gone, kept) == 1) return 1;
     // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
     // has no angle, and a leg the float test reads with lost precision sends the point to
     // the plain search.
@@ -1389,6 +1445,7 @@ void ConvexHull(ObjectData &level)
     StraightRuns runs(level);
     FastRuns fast(level, points);
     std::vector<uint8_t> goneLocal(points.size(), 0);
+    std::vector<int32_t> kept;
     bool stopped = false;
     for (size_t local = 0; local < points.size(); ++local)
     {
@@ -1399,9 +1456,10 @@ void ConvexHull(ObjectData &level)
         stopped = true;
         break;
       }
-      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal) : -1;
+      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal, kept) : -1;
       if (between < 0) between = runs.IsBetween(i, points, gone);
       if (between) gone[i] = 1, goneLocal[local] = 1;
+      else kept.push_back(int32_t(local));
     }
     DeletePoints(level, gone);
     if (stopped) return;
