@@ -412,7 +412,9 @@ public:
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
     _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
     double band = test + _allowance, tight = test + Tight;
-    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
+    // Narrower bands on large sets: on a round surface a band holds the points of a cap,
+    // and the searches go over pairs of its points.
+    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cellsOf.resize(count);
     _tightCellsOf.resize(count);
     _band.reserve(size_t(6 * cells * cells));
