@@ -23,6 +23,16 @@
 using MeshEdges::PairKey;
 namespace TM = TriangleMeasures;
 
+double ElevationWithinReach(double size, double reach, double nearest)
+{
+  // Over d, (reach^2 - size^2 - d^2) / (2 size d) falls from the nearest distance on only
+  // while reach >= size; for points nearer the middle than the point it rises up to
+  // d = sqrt(size^2 - reach^2) and falls after.
+  double d = nearest, inner = size * size - reach * reach;
+  if (inner > 0) d = std::max(d, std::sqrt(inner));
+  return (reach * reach - size * size - d * d) / (2 * size * d) + 1e-12;
+}
+
 bool IsHullFace(const ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
   if (a == b || b == c || a == c) return false;
@@ -515,6 +525,7 @@ class FastRuns
   bool _enabled = false;
   std::vector<int32_t> _high;
   std::vector<std::array<double, 3>> _unit;
+  std::vector<std::pair<int32_t, int32_t>> _keyed;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
@@ -774,8 +785,7 @@ public:
           nearest += d * d;
         }
         if (nearest <= 0) return box;
-        double d = std::sqrt(nearest);
-        return std::min(box, (reach * reach - size * size - nearest) / (2 * size * d) + 1e-12);
+        return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
       };
       // The points around start the search for the highest with a good floor.
       double highest = -INFINITY;
@@ -802,7 +812,7 @@ public:
                     if (!usable(q)) return;
                     double l;
                     if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                    tooMany = _high.size() > 400;
+                    tooMany = _high.size() > 2000;
                   });
       if (tooMany) return -1;
       // Unit directions in double first: the float test's cosine is within 1e-6 of
@@ -815,13 +825,43 @@ public:
         double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
       }
+      if (_high.size() <= 64)
+      {
+        for (size_t a = 0; a < _high.size(); ++a)
+          for (size_t b = a + 1; b < _high.size(); ++b)
+          {
+            const auto &x = _unit[a], &y = _unit[b];
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+            if (opposite(_high[a], _high[b])) return 1;
+          }
+        return 0;
+      }
+      // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
+      // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+      // opposite direction's.
+      auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
+      auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
+      _keyed.clear();
+      for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
+      std::sort(_keyed.begin(), _keyed.end());
       for (size_t a = 0; a < _high.size(); ++a)
-        for (size_t b = a + 1; b < _high.size(); ++b)
-        {
-          const auto &x = _unit[a], &y = _unit[b];
-          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-          if (opposite(_high[a], _high[b])) return 1;
-        }
+      {
+        const auto &x = _unit[a];
+        int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
+        for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
+          for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+            for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
+            {
+              int32_t cell = (gx * 32 + gy) * 32 + gz;
+              auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
+              for (; at != _keyed.end() && at->first == cell; ++at)
+              {
+                const auto &y = _unit[size_t(at->second)];
+                if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+                if (opposite(_high[a], _high[size_t(at->second)])) return 1;
+              }
+            }
+      }
       return 0;
     };
     double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
@@ -831,6 +871,35 @@ public:
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     found = bound(away, false);
+    if (found >= 0) return found;
+    // Where the points around are spaced unevenly their sum leans off the surface's
+    // normal, and the highest point then lifts the floor: the plane fitted to them (the
+    // least direction of their spread, by power steps on trace - spread) lies closer.
+    double spread[3][3] = {};
+    for (const auto &[d, q] : _around)
+    {
+      double v[3] = {_pos[size_t(q)][0] - pi[0], _pos[size_t(q)][1] - pi[1], _pos[size_t(q)][2] - pi[2]};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
+    }
+    double trace = spread[0][0] + spread[1][1] + spread[2][2];
+    double normal[3] = {away[0], away[1], away[2]};
+    for (int32_t step = 0; step < 40; ++step)
+    {
+      double next[3], size = 0;
+      for (int a = 0; a < 3; ++a)
+      {
+        next[a] = trace * normal[a];
+        for (int b = 0; b < 3; ++b) next[a] -= spread[a][b] * normal[b];
+        size += next[a] * next[a];
+      }
+      size = std::sqrt(size);
+      if (!(size > 0)) break;
+      for (int a = 0; a < 3; ++a) normal[a] = next[a] / size;
+    }
+    if (normal[0] * away[0] + normal[1] * away[1] + normal[2] * away[2] < 0)
+      for (double &c : normal) c = -c;
+    found = bound(normal, false);
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
