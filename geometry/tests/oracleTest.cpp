@@ -440,30 +440,44 @@ TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
 // points it had when the fast forms were last checked against it at the larger sizes.
 TEST(Oracle, ConvexHullOfModelShapedSetsKeepsItsResult)
 {
-  const std::map<std::string, uint64_t> digests{{"sphere", 257661163426796ull},
-                                                {"cylinder", 27477846835168ull},
-                                                {"box", 108961997792155ull},
-                                                {"torus", 203443466196117ull},
-                                                {"heightField", 90481754534698ull}};
-  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+  // Per set: the digest of the points made and of the level the hull leaves. Ten times
+  // the points where the hull takes a few hundred milliseconds here: the sides in the
+  // order of a grid, where the points before a point are mostly gone.
+  struct Case
   {
-    ObjectData level;
-    HullShapes::Fill(level, shape.make(1000));
-    ConvexHull(level);
-    EXPECT_EQ(HullShapes::Digest(level), digests.at(shape.name)) << shape.name;
-  }
-  // Ten times the points where the hull takes a few hundred milliseconds here: the sides
-  // in the order of a grid, where the points before a point are mostly gone.
-  const std::map<std::string, uint64_t> larger{
-      {"cylinder", 275671059927296ull}, {"box", 263186440134937ull}, {"heightField", 131004804621616ull}};
-  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+    const char *shape;
+    int32_t count;
+    uint64_t points, hull;
+  };
+  const Case cases[] = {{"sphere", 1000, 279340498873904ull, 257661163426796ull},
+                        {"cylinder", 1000, 249330842504390ull, 27477846835168ull},
+                        {"box", 1000, 15313611063524ull, 108961997792155ull},
+                        {"torus", 1000, 260153790868318ull, 203443466196117ull},
+                        {"heightField", 1000, 37691541589547ull, 90481754534698ull},
+                        {"cylinder", 10000, 13890517852985ull, 275671059927296ull},
+                        {"box", 10000, 84981337493488ull, 263186440134937ull},
+                        {"heightField", 10000, 71986573371262ull, 131004804621616ull}};
+  int32_t compared = 0;
+  for (const Case &c : cases)
   {
-    if (!larger.count(shape.name)) continue;
+    const auto &shapes = HullShapes::Shapes();
+    auto shape = std::find_if(shapes.begin(), shapes.end(),
+                              [&](const HullShapes::Shape &s) { return c.shape == std::string(s.name); });
+    ASSERT_NE(shape, shapes.end());
     ObjectData level;
-    HullShapes::Fill(level, shape.make(10000));
+    HullShapes::Fill(level, shape->make(c.count));
+    // The sets are made with the platform's sines, cosines and logarithms; where their
+    // last bits differ the points differ, and their hull is not the one recorded.
+    if (HullShapes::Digest(level) != c.points)
+    {
+      std::printf("%s of %d: the points differ from those recorded here; not compared\n", c.shape, c.count);
+      continue;
+    }
+    ++compared;
     ConvexHull(level);
-    EXPECT_EQ(HullShapes::Digest(level), larger.at(shape.name)) << shape.name;
+    EXPECT_EQ(HullShapes::Digest(level), c.hull) << c.shape << " " << c.count;
   }
+  if (compared == 0) GTEST_SKIP() << "no set is made here with the points recorded";
 }
 
 // A step that meets an open edge whose opposite is already closed is written to the log
