@@ -578,3 +578,22 @@ TEST(Oracle, APointInTheSidePlaneOfABoxIsAHullCornerWhereItIsTheCompactChoice)
       EXPECT_EQ(level.NPoints(), kept);
     }
 }
+
+// A cluster of points so close together that the squares of the legs between them fall
+// below the smallest float, at a corner of a tetrahedron: the float tests read their
+// angles as 0, their triangles' normals as zero and their measures as no number.
+TEST(Oracle, ConvexHullWithAClusterBelowTheFloatsPrecision)
+{
+  for (uint32_t seed = 0; seed < 24; ++seed)
+  {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> tiny(0, 4e-24f), coordinate(-1, 1);
+    PointSet points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (uint32_t k = 0; k < 3 + seed % 4; ++k) points.emplace_back(tiny(random), tiny(random), tiny(random));
+    if (seed % 2) points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    HullShapes::Fill(level, points);
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
+}
