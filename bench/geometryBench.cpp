@@ -4,6 +4,7 @@
 // ball, and on the surfaces of shapes like models' (sphere, capped cylinder, subdivided box,
 // torus, terrain).
 #include "base/Common/progressBar.hpp"
+#include "geometry/tests/hullShapes.hpp"
 #include "geometry/tests/literalTopology.hpp"
 #include "geometry/topology/closeTopology.hpp"
 #include "geometry/topology/convexHull.hpp"
@@ -459,115 +460,15 @@ void QhullPeer(benchmark::State &state)
 }
 BENCHMARK(QhullPeer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Points shaped like models: on surfaces, as a modeller's vertices lie, about count of
-// them. Each is made the way a mesh would be: rings, grids and subdivided sides, so many
-// points share planes and circles, which a ball of random points never does.
-std::vector<Vector3P> SpherePoints(int32_t count)
-{
-  std::mt19937 random(11);
-  std::normal_distribution<float> normal(0, 1);
-  std::vector<Vector3P> points;
-  while (int32_t(points.size()) < count)
-  {
-    Vector3P p(normal(random), normal(random), normal(random));
-    if (p.SquareSize() < 1e-6f) continue;
-    p.Normalize();
-    points.push_back(p);
-  }
-  return points;
-}
-
-// A cylinder of radius 1 and height 2: rings of k points up the side, and caps of
-// concentric rings, as a subdivided cylinder primitive has.
-std::vector<Vector3P> CylinderPoints(int32_t count)
-{
-  // Side rings: k points each, k / 2 rings; each cap: k / 4 rings of k points.
-  int32_t k = std::max(8, int32_t(std::lround(std::sqrt(double(count)))));
-  int32_t rings = std::max(2, k / 2), capRings = std::max(1, k / 4);
-  std::vector<Vector3P> points;
-  for (int32_t r = 0; r < rings; ++r)
-    for (int32_t i = 0; i < k; ++i)
-    {
-      float a = 6.2831853f * float(i) / float(k);
-      points.emplace_back(std::cos(a), std::sin(a), -1 + 2 * float(r) / float(rings - 1));
-    }
-  for (float z : {-1.0f, 1.0f})
-  {
-    points.emplace_back(0, 0, z);
-    for (int32_t c = 1; c < capRings; ++c)
-      for (int32_t i = 0; i < k; ++i)
-      {
-        float a = 6.2831853f * float(i) / float(k), radius = float(c) / float(capRings);
-        points.emplace_back(std::cos(a) * radius, std::sin(a) * radius, z);
-      }
-  }
-  return points;
-}
-
-// A cube of side 2 whose six sides are divided into s x s quads: every point but the
-// edges' shares its side's plane with s * s others.
-std::vector<Vector3P> BoxPoints(int32_t count)
-{
-  int32_t s = std::max(2, int32_t(std::lround(std::sqrt(count / 6.0))));
-  std::map<std::array<int32_t, 3>, int32_t> seen;
-  std::vector<Vector3P> points;
-  for (int32_t a = 0; a < 3; ++a)
-    for (int32_t side : {0, s})
-      for (int32_t u = 0; u <= s; ++u)
-        for (int32_t v = 0; v <= s; ++v)
-        {
-          std::array<int32_t, 3> q{};
-          q[size_t(a)] = side, q[size_t((a + 1) % 3)] = u, q[size_t((a + 2) % 3)] = v;
-          if (!seen.emplace(q, 0).second) continue;
-          points.emplace_back(-1 + 2 * float(q[0]) / float(s), -1 + 2 * float(q[1]) / float(s),
-                              -1 + 2 * float(q[2]) / float(s));
-        }
-  return points;
-}
-
-// A torus (radii 1 and 0.3) divided into 4m x m quads.
-std::vector<Vector3P> TorusPoints(int32_t count)
-{
-  int32_t m = std::max(3, int32_t(std::lround(std::sqrt(count / 4.0))));
-  int32_t around = 4 * m;
-  std::vector<Vector3P> points;
-  for (int32_t i = 0; i < around; ++i)
-    for (int32_t j = 0; j < m; ++j)
-    {
-      float u = 6.2831853f * float(i) / float(around), v = 6.2831853f * float(j) / float(m);
-      float r = 1 + 0.3f * std::cos(v);
-      points.emplace_back(r * std::cos(u), r * std::sin(u), 0.3f * std::sin(v));
-    }
-  return points;
-}
-
-// Terrain: an s x s grid over 20 x 20 units with gentle hills and noise of a few
-// centimetres, as a height map gives.
-std::vector<Vector3P> HeightFieldPoints(int32_t count)
-{
-  int32_t s = std::max(2, int32_t(std::lround(std::sqrt(double(count)))));
-  std::mt19937 random(13);
-  std::uniform_real_distribution<float> noise(-0.03f, 0.03f);
-  std::vector<Vector3P> points;
-  for (int32_t y = 0; y < s; ++y)
-    for (int32_t x = 0; x < s; ++x)
-    {
-      float fx = 20 * float(x) / float(s - 1), fy = 20 * float(y) / float(s - 1);
-      float h = 0.8f * std::sin(fx * 0.7f) * std::cos(fy * 0.4f) + 0.3f * std::sin(fx * 2.1f + fy * 1.3f);
-      points.emplace_back(fx, fy, h + noise(random));
-    }
-  return points;
-}
-
 // Our hull and qhull on the same points in the same run: the time is ours, the counter
 // qhullRatio says how many times qhull's it is (0 when qhull is not installed).
 void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int32_t))
 {
   std::vector<Vector3P> points = shape(int32_t(state.range(0)));
   ObjectData level;
-  for (const Vector3P &p : points) AddPoint(level, p.x, p.y, p.z);
-  level.GetSelection()->SelectAll();
+  HullShapes::Fill(level, points);
   int32_t kept = 0, faces = 0;
+  uint64_t digest = 0;
   double ours = 0;
   for (auto _ : state)
   {
@@ -578,11 +479,14 @@ void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
     ConvexHull(*copy);
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kept = copy->NPoints(), faces = copy->NFaces();
+    digest = HullShapes::Digest(*copy);
   }
   ours /= double(state.iterations());
   state.counters["points"] = double(points.size());
   state.counters["hullPoints"] = kept;
   state.counters["hullFaces"] = faces;
+  // Equal digests: the same hull, to compare runs of different builds.
+  state.counters["digest"] = double(digest);
 #ifdef VX_HAVE_QHULL
   std::vector<coordT> coordinates = Coordinates(points);
   // The best of a few runs: qhull is fast enough that one run is mostly noise.
@@ -604,9 +508,9 @@ void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
 #define HULL_SHAPE(name, shape)                                                                               \
   BENCHMARK_CAPTURE(ShapedHullBench, name, shape)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit( \
       benchmark::kMillisecond)
-HULL_SHAPE(sphere, SpherePoints);
-HULL_SHAPE(cylinder, CylinderPoints);
-HULL_SHAPE(box, BoxPoints);
-HULL_SHAPE(torus, TorusPoints);
-HULL_SHAPE(heightField, HeightFieldPoints);
+HULL_SHAPE(sphere, HullShapes::SpherePoints);
+HULL_SHAPE(cylinder, HullShapes::CylinderPoints);
+HULL_SHAPE(box, HullShapes::BoxPoints);
+HULL_SHAPE(torus, HullShapes::TorusPoints);
+HULL_SHAPE(heightField, HullShapes::HeightFieldPoints);
 } // namespace

@@ -194,18 +194,16 @@ int32_t NeighbourMapping(ObjectData &level)
   return -int32_t(result);
 }
 
-// Runs a hull under a bar that offers Stop. A stopped hull would leave a part of a hull
-// behind, so the level gets back what it had: false then.
+// Runs a hull under a bar that offers Stop; false when stopped. The part-made hull is not
+// undone here: the interpreter takes a failed command's action back, level and all, so
+// a copy of the level before every hull would only cost its time and memory.
 bool StoppableHull(ObjectData &level, void (*hull)(ObjectData &))
 {
-  ObjectData before(level);
   ProgressBar<int> progress(1);
   progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
   progress.AdvanceNext(1);
   hull(level);
-  if (!progress.IsStopRequested()) return true;
-  level = before;
-  return false;
+  return !progress.IsStopRequested();
 }
 
 template <class Each>

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 using namespace MeshFixtures;
 
 namespace
@@ -159,4 +163,36 @@ TEST(ComponentConvexHull, EachComponentIsReplacedByItsOwnHull)
   EXPECT_LT(level.NPoints(), 24) << "points on straight runs and inside the L are gone";
   EXPECT_NE(level.GetNamedSelByName("Component02"), nullptr);
   EXPECT_TRUE(level.GetSelection()->IsEmpty());
+}
+
+// The bound holds for points nearer the middle than the point too, where the elevation
+// is largest away from the nearest distance.
+TEST(ConvexHull, TheElevationBoundHoldsOverEveryDistanceAndReach)
+{
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
+  int32_t inside = 0;
+  for (int32_t trial = 0; trial < 2000; ++trial)
+  {
+    double size = 0.5 + 2 * share(random), reach = size * (0.3 + 1.2 * share(random));
+    double nearest = std::max(1e-3, (size + reach) * share(random) * 0.5);
+    inside += reach < size;
+    // The point at (size, 0, 0), the middle at the origin: points within reach of the
+    // middle and at least nearest from the point.
+    double bound = ElevationWithinReach(size, reach, nearest);
+    for (int32_t sample = 0; sample < 200; ++sample)
+    {
+      double q[3] = {unit(random), unit(random), unit(random)};
+      double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+      if (!(length > 0)) continue;
+      double radius = reach * std::cbrt(share(random));
+      if (sample % 2) radius = reach; // on the sphere of reach, where the largest lie
+      for (double &c : q) c *= radius / length;
+      double v[3] = {q[0] - size, q[1], q[2]};
+      double d = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (d < nearest) continue;
+      EXPECT_LE(v[0] / d, bound) << "size " << size << " reach " << reach << " nearest " << nearest;
+    }
+  }
+  EXPECT_GT(inside, 100);
 }

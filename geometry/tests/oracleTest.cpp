@@ -1,6 +1,8 @@
 // The fast forms of the topology tools against the plain transcriptions, on random
 // levels: points on a coarse grid (coincident, collinear and coplanar points are
 // common), faces of two to four points, random selections, and closed solids with holes.
+#include "base/tests/support/recordingAppFrame.hpp"
+#include "geometry/tests/hullShapes.hpp"
 #include "geometry/tests/literalTopology.hpp"
 #include "geometry/tests/meshFixtures.hpp"
 #include "geometry/topology/closeTopology.hpp"
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 
 using namespace MeshFixtures;
@@ -428,4 +433,167 @@ TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
   // Both sides of the limit are met.
   EXPECT_GT(between, 0);
   EXPECT_GT(kept, 0);
+}
+
+// Hulls of point sets shaped like models (the benchmark's sets) at about a thousand
+// points, too many for the plain transcription: each must keep exactly the faces and
+// points it had when the fast forms were last checked against it at the larger sizes.
+TEST(Oracle, ConvexHullOfModelShapedSetsKeepsItsResult)
+{
+  // Per set: the digest of the points made and of the level the hull leaves. Ten times
+  // the points where the hull takes a few hundred milliseconds here: the sides in the
+  // order of a grid, where the points before a point are mostly gone.
+  struct Case
+  {
+    const char *shape;
+    int32_t count;
+    uint64_t points, hull;
+  };
+  const Case cases[] = {{"sphere", 1000, 279340498873904ull, 257661163426796ull},
+                        {"cylinder", 1000, 249330842504390ull, 27477846835168ull},
+                        {"box", 1000, 15313611063524ull, 108961997792155ull},
+                        {"torus", 1000, 260153790868318ull, 203443466196117ull},
+                        {"heightField", 1000, 37691541589547ull, 90481754534698ull},
+                        {"cylinder", 10000, 13890517852985ull, 275671059927296ull},
+                        {"box", 10000, 84981337493488ull, 263186440134937ull},
+                        {"heightField", 10000, 71986573371262ull, 131004804621616ull}};
+  int32_t compared = 0;
+  for (const Case &c : cases)
+  {
+    const auto &shapes = HullShapes::Shapes();
+    auto shape = std::find_if(shapes.begin(), shapes.end(),
+                              [&](const HullShapes::Shape &s) { return c.shape == std::string(s.name); });
+    ASSERT_NE(shape, shapes.end());
+    ObjectData level;
+    HullShapes::Fill(level, shape->make(c.count));
+    // The sets are made with the platform's sines, cosines and logarithms; where their
+    // last bits differ the points differ, and their hull is not the one recorded.
+    if (HullShapes::Digest(level) != c.points)
+    {
+      std::printf("%s of %d: the points differ from those recorded here; not compared\n", c.shape, c.count);
+      continue;
+    }
+    ++compared;
+    ConvexHull(level);
+    EXPECT_EQ(HullShapes::Digest(level), c.hull) << c.shape << " " << c.count;
+  }
+  if (compared == 0) GTEST_SKIP() << "no set is made here with the points recorded";
+}
+
+// A step that meets an open edge whose opposite is already closed is written to the log
+// once for the whole hull, with how many times it was met: the count the plain
+// transcription's lines, one per meeting, add up to.
+TEST(Oracle, ConvexHullLogsClosedEdgesOpenedOnceWithTheirCount)
+{
+  const std::string text = "Some closed edge is opened.";
+  auto meetings = [&](const std::vector<std::string> &lines, bool counted) {
+    int64_t total = 0;
+    for (const std::string &line : lines)
+    {
+      if (line.compare(0, text.size(), text) != 0) continue;
+      if (!counted) ++total;
+      else
+      {
+        long long count = 0;
+        EXPECT_EQ(std::sscanf(line.c_str() + text.size(), " (%lld times)", &count), 1) << line;
+        total += count;
+      }
+    }
+    return total;
+  };
+  int32_t setsMeeting = 0;
+  for (uint32_t seed = 0; seed < 120; ++seed)
+  {
+    std::mt19937 random(seed);
+    PointSet points = seed % 2 ? Duplicated(random, 6 + int32_t(seed % 10)) : Coplanar(random, 5 + int32_t(seed % 10));
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    for (const Vector3P &p : points) Point(level, p.x, p.y, p.z);
+    level.GetSelection()->SelectAll();
+    ObjectData fast(level), literal(level);
+    std::vector<std::string> fastLines, literalLines;
+    {
+      RecordingAppFrame frame;
+      ConvexHull(fast);
+      fastLines = frame.Texts(RecordingAppFrame::Kind::Log);
+    }
+    {
+      RecordingAppFrame frame;
+      Literal::ConvexHull(literal);
+      literalLines = frame.Texts(RecordingAppFrame::Kind::Log);
+    }
+    int64_t expected = meetings(literalLines, false);
+    EXPECT_EQ(meetings(fastLines, true), expected) << "seed " << seed;
+    auto isMeeting = [&](const std::string &line) { return line.compare(0, text.size(), text) == 0; };
+    EXPECT_LE(std::count_if(fastLines.begin(), fastLines.end(), isMeeting), 1) << "seed " << seed;
+    setsMeeting += expected > 0;
+  }
+  EXPECT_GT(setsMeeting, 0);
+}
+
+// The model-shaped sets at the sizes the plain transcription can take, in their own
+// order and shuffled.
+TEST(Oracle, ConvexHullOfModelShapedSets)
+{
+  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+    for (int32_t count : {30, 60})
+      for (uint32_t seed = 0; seed < 3; ++seed)
+      {
+        PointSet points = shape.make(count);
+        std::mt19937 random(seed);
+        if (seed) std::shuffle(points.begin(), points.end(), random);
+        ObjectData level;
+        HullShapes::Fill(level, points);
+        SCOPED_TRACE(::testing::Message() << shape.name << " " << points.size());
+        Compare(level, ConvexHull, Literal::ConvexHull, seed);
+      }
+}
+
+// The eight corners of a box and one point in the plane of a side, off the side's
+// diagonals: no two of the others have it between them, and every triangle of it with
+// two corners of that side lies in the side's plane, so it passes the hull test; the
+// hull keeps it wherever such a triangle is the most compact choice. A subdivided box
+// keeps a few points of its sides for the same reason: a side point whose partners on
+// one side went before it is left off every line through two remaining points.
+TEST(Oracle, APointInTheSidePlaneOfABoxIsAHullCornerWhereItIsTheCompactChoice)
+{
+  // Near an edge of the side its triangles with that edge's corners are more compact
+  // than half the side, near the middle they are not.
+  const std::pair<Vector3P, int32_t> inSide[] = {
+      {{0, 1, -0.8f}, 9}, {{0.3f, 1, 0.1f}, 8}, {{0.9f, 1, -0.2f}, 9}, {{-0.5f, 1, 0.05f}, 8}};
+  for (const auto &[extra, kept] : inSide)
+    for (bool first : {false, true})
+    {
+      PointSet points;
+      if (first) points.push_back(extra);
+      for (int32_t c = 0; c < 8; ++c) points.emplace_back(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+      if (!first) points.push_back(extra);
+      ObjectData level;
+      HullShapes::Fill(level, points);
+      ObjectData literal(level);
+      Literal::ConvexHull(literal);
+      ConvexHull(level);
+      SCOPED_TRACE(::testing::Message() << extra.x << " " << extra.y << " " << extra.z << (first ? " first" : " last"));
+      ExpectSameLevel(level, literal);
+      EXPECT_EQ(level.NPoints(), kept);
+    }
+}
+
+// A cluster of points so close together that the squares of the legs between them fall
+// below the smallest float, at a corner of a tetrahedron: the float tests read their
+// angles as 0, their triangles' normals as zero and their measures as no number.
+TEST(Oracle, ConvexHullWithAClusterBelowTheFloatsPrecision)
+{
+  for (uint32_t seed = 0; seed < 24; ++seed)
+  {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> tiny(0, 4e-24f), coordinate(-1, 1);
+    PointSet points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (uint32_t k = 0; k < 3 + seed % 4; ++k) points.emplace_back(tiny(random), tiny(random), tiny(random));
+    if (seed % 2) points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+    std::shuffle(points.begin(), points.end(), random);
+    ObjectData level;
+    HullShapes::Fill(level, points);
+    Compare(level, ConvexHull, Literal::ConvexHull, seed);
+  }
 }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
+#include <queue>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +22,16 @@
 
 using MeshEdges::PairKey;
 namespace TM = TriangleMeasures;
+
+double ElevationWithinReach(double size, double reach, double nearest)
+{
+  // Over d, (reach^2 - size^2 - d^2) / (2 size d) falls from the nearest distance on only
+  // while reach >= size; for points nearer the middle than the point it rises up to
+  // d = sqrt(size^2 - reach^2) and falls after.
+  double d = nearest, inner = size * size - reach * reach;
+  if (inner > 0) d = std::max(d, std::sqrt(inner));
+  return (reach * reach - size * size - d * d) / (2 * size * d) + 1e-12;
+}
 
 bool IsHullFace(const ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
@@ -412,7 +422,9 @@ public:
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
     _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
     double band = test + _allowance, tight = test + Tight;
-    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 24);
+    // Narrower bands on large sets: on a round surface a band holds the points of a cap,
+    // and the searches go over pairs of its points.
+    int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cellsOf.resize(count);
     _tightCellsOf.resize(count);
     _band.reserve(size_t(6 * cells * cells));
@@ -513,6 +525,7 @@ class FastRuns
   bool _enabled = false;
   std::vector<int32_t> _high;
   std::vector<std::array<double, 3>> _unit;
+  std::vector<std::pair<int32_t, int32_t>> _keyed;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
@@ -610,9 +623,64 @@ public:
 
   bool Enabled() const { return _enabled; }
 
+  // Beyond this many kept points the search below costs more than it saves.
+  static constexpr size_t KeptTried = 512;
+
+  // 1 when some point kept before i and a point still there lie on either side of it,
+  // -1 when none such was found. Where the points go in the order of a grid, the points
+  // before a point are gone but for the few kept, and its partners are a kept point and
+  // one on the ray opposite it: each kept point's ray is searched through the tree, box
+  // by box, with the cone of the test's angle (2.7 degrees with its rounding).
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  {
+    const auto &pi = _pos[size_t(i)];
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
+    for (int32_t s : kept)
+    {
+      if (s == i || gone[size_t(s)]) continue;
+      const auto &ps = _pos[size_t(s)];
+      double u[3] = {pi[0] - ps[0], pi[1] - ps[1], pi[2] - ps[2]}; // along the ray
+      double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+      if (!(length > 0)) continue;
+      for (double &c : u) c /= length;
+      bool found = false;
+      _tree->Walk(
+          [&](const double *lo, const double *hi) {
+            if (found) return true;
+            double v[3], square = 0, radius = 0;
+            for (int a = 0; a < 3; ++a)
+            {
+              v[a] = (lo[a] + hi[a]) / 2 - pi[a];
+              square += v[a] * v[a];
+              radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+            }
+            double d = std::sqrt(square);
+            radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12;
+            if (!(d > radius)) return false;
+            // The box lies within angle t of its centre's direction (sin t = r / d); it
+            // is out of the cone when the ray is more than t + slack away.
+            double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
+            double along = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / d;
+            return along < cosT * cosSlack - sinT * sinSlack;
+          },
+          [&](int32_t q) {
+            if (found || q == i || q == s || gone[size_t(q)]) return;
+            const auto &pq = _pos[size_t(q)];
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (!(square > 0)) return;
+            if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
+            found = Opposite(_level.Point(_points[size_t(s)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+          });
+      if (found) return 1;
+    }
+    return -1;
+  }
+
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
-  // local index.
-  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone)
+  // local index; kept lists the points before i that were kept, by local index.
+  int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     const auto &pi = _pos[size_t(i)];
     const Vector3P &vi = _level.Point(_points[size_t(i)]);
@@ -674,6 +742,7 @@ public:
           _around.push_back({0.0, q});
     }
     if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
+    if (kept.size() <= KeptTried && KeptPartner(i, gone, kept) == 1) return 1;
     // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
     // has no angle, and a leg the float test reads with lost precision sends the point to
     // the plain search.
@@ -716,8 +785,7 @@ public:
           nearest += d * d;
         }
         if (nearest <= 0) return box;
-        double d = std::sqrt(nearest);
-        return std::min(box, (reach * reach - size * size - nearest) / (2 * size * d) + 1e-12);
+        return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
       };
       // The points around start the search for the highest with a good floor.
       double highest = -INFINITY;
@@ -744,7 +812,7 @@ public:
                     if (!usable(q)) return;
                     double l;
                     if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                    tooMany = _high.size() > 400;
+                    tooMany = _high.size() > 2000;
                   });
       if (tooMany) return -1;
       // Unit directions in double first: the float test's cosine is within 1e-6 of
@@ -757,13 +825,43 @@ public:
         double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
       }
+      if (_high.size() <= 64)
+      {
+        for (size_t a = 0; a < _high.size(); ++a)
+          for (size_t b = a + 1; b < _high.size(); ++b)
+          {
+            const auto &x = _unit[a], &y = _unit[b];
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+            if (opposite(_high[a], _high[b])) return 1;
+          }
+        return 0;
+      }
+      // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
+      // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+      // opposite direction's.
+      auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
+      auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
+      _keyed.clear();
+      for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
+      std::sort(_keyed.begin(), _keyed.end());
       for (size_t a = 0; a < _high.size(); ++a)
-        for (size_t b = a + 1; b < _high.size(); ++b)
-        {
-          const auto &x = _unit[a], &y = _unit[b];
-          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-          if (opposite(_high[a], _high[b])) return 1;
-        }
+      {
+        const auto &x = _unit[a];
+        int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
+        for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
+          for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+            for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
+            {
+              int32_t cell = (gx * 32 + gy) * 32 + gz;
+              auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
+              for (; at != _keyed.end() && at->first == cell; ++at)
+              {
+                const auto &y = _unit[size_t(at->second)];
+                if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+                if (opposite(_high[a], _high[size_t(at->second)])) return 1;
+              }
+            }
+      }
       return 0;
     };
     double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
@@ -773,6 +871,35 @@ public:
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     found = bound(away, false);
+    if (found >= 0) return found;
+    // Where the points around are spaced unevenly their sum leans off the surface's
+    // normal, and the highest point then lifts the floor: the plane fitted to them (the
+    // least direction of their spread, by power steps on trace - spread) lies closer.
+    double spread[3][3] = {};
+    for (const auto &[d, q] : _around)
+    {
+      double v[3] = {_pos[size_t(q)][0] - pi[0], _pos[size_t(q)][1] - pi[1], _pos[size_t(q)][2] - pi[2]};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
+    }
+    double trace = spread[0][0] + spread[1][1] + spread[2][2];
+    double normal[3] = {away[0], away[1], away[2]};
+    for (int32_t step = 0; step < 40; ++step)
+    {
+      double next[3], size = 0;
+      for (int a = 0; a < 3; ++a)
+      {
+        next[a] = trace * normal[a];
+        for (int b = 0; b < 3; ++b) next[a] -= spread[a][b] * normal[b];
+        size += next[a] * next[a];
+      }
+      size = std::sqrt(size);
+      if (!(size > 0)) break;
+      for (int a = 0; a < 3; ++a) normal[a] = next[a] / size;
+    }
+    if (normal[0] * away[0] + normal[1] * away[1] + normal[2] * away[2] < 0)
+      for (double &c : normal) c = -c;
+    found = bound(normal, false);
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
@@ -959,7 +1086,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
   std::vector<int32_t> near;
-  std::vector<double> floor;
+  std::vector<double> floor, distance;
+  std::vector<size_t> worth;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -979,18 +1107,25 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter.
     floor.resize(near.size());
+    distance.resize(near.size());
     for (size_t x = 0; x < near.size(); ++x)
     {
       double base = Length(bands.Position(j), bands.Position(near[x]));
+      distance[x] = base;
       floor[x] = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
     }
-    for (size_t kx = 0; kx < near.size(); ++kx)
+    // Only the points whose floor is within the best so far can be a corner: the best
+    // only falls, so the list stays a superset of those worth trying, in their order.
+    worth.clear();
+    for (size_t x = 0; x < near.size(); ++x)
+      if (!(floor[x] > best) && near[x] != j) worth.push_back(x);
+    for (size_t kx : worth)
     {
       int32_t k = near[kx];
-      if (k == j || floor[kx] > best) continue;
+      if (floor[kx] > best) continue;
       int32_t pk = points[size_t(k)];
       uint64_t km = mask[size_t(k)];
-      for (size_t lx = 0; lx < near.size(); ++lx)
+      for (size_t lx : worth)
       {
         int32_t l = near[lx];
         if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
@@ -998,6 +1133,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         {
           double base = Length(bands.Position(k), bands.Position(l));
           if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+          // Twice the area is at most the product of any two sides, and the float area
+          // exceeds the true one by a few units of P times the diameter at most.
+          double a = distance[kx], b = distance[lx], perimeter = a + b + base;
+          double product = std::min({a * b, b * base, base * a});
+          if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
         }
         int32_t pl = points[size_t(l)];
         double m = Shape(level, pj, pk, pl);
@@ -1090,35 +1230,71 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
   return f;
 }
 
-// The advancing front. Open entries keep their list order by number (removal keeps the
-// order of the rest, additions go to the end); a lookup finds the first entry of a value.
-// The hull triangles on an edge do not change while the front moves, so each edge's are
-// found once.
+// The advancing front. Open entries are numbered in list order: an addition takes the
+// next number, a removal leaves the others as they are, and a lookup finds the entry of
+// a value with the lowest number. The hull triangles on an edge do not change while the
+// front moves, so each edge's are found once.
+//
+// A step takes the best triangle over all entries, as a scan of the entries in list
+// order and of each entry's triangles in point order would: the highest count, then the
+// smallest measure, then the first met. Each entry keeps its own best, and a heap orders
+// the entries by count, measure and number, which gives the scan's choice. A triangle
+// changes only the open and closed pairs among its corners, and an entry's choice reads
+// only pairs at its own two ends, so after a step only the entries at the new triangle's
+// corners choose again. A measure that is not a number breaks that order (the scan keeps
+// it only where it comes first in its count), so once one is met every step scans.
 class Front
 {
   struct Entry
   {
     int32_t g, h;
-    int32_t third; // its list of third points and their measures
+    int32_t third = -1;     // its list of third points and their measures
+    int32_t nextSame = -1;  // the next open entry of the same value
+    uint32_t version = 0;   // of its choice in the heap
+    uint32_t chosenAt = 0;  // the step it last chose in
+    bool alive = true;
+    bool skipped = false;   // its opposite pair is closed
   };
   struct Third
   {
     int32_t k;
     double measure;
   };
+  struct Choice
+  {
+    int32_t count;
+    double measure;
+    int32_t entry, k;
+    uint32_t version;
+  };
+  // Orders the heap so that its top is the choice the scan makes.
+  struct Worse
+  {
+    bool operator()(const Choice &a, const Choice &b) const
+    {
+      if (a.count != b.count) return a.count < b.count;
+      if (a.measure != b.measure) return a.measure > b.measure;
+      return a.entry > b.entry;
+    }
+  };
   ObjectData &_level;
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
-  std::vector<uint8_t> _alive;
-  size_t _dead = 0;
-  std::unordered_map<uint64_t, std::deque<int32_t>> _open;
-  // Per point: the open pairs leaving it (with how many entries hold each) and the
-  // closed ones, for the lookups of every step.
+  // Per value, the open entry with the lowest number; the others follow by nextSame.
+  std::unordered_map<uint64_t, int32_t> _open;
+  // Per point: the open pairs leaving it (with how many entries hold each), the closed
+  // ones, and the entries that end at it (dead ones dropped as they are met).
   std::vector<std::vector<std::pair<int32_t, int32_t>>> _openOut;
   std::vector<std::vector<int32_t>> _closedOut;
+  std::vector<std::vector<int32_t>> _atPoint;
   std::unordered_map<uint64_t, int32_t> _thirdIndex;
   std::vector<std::vector<Third>> _thirds;
+  std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
+  uint32_t _step = 0;
+  int64_t _skipped = 0;      // living entries whose opposite pair is closed
+  int64_t _closedOpened = 0; // those summed over the steps
+  bool _scan = false;
   // The bands narrow the points tried on an edge, when there are bands.
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
@@ -1154,7 +1330,10 @@ class Front
     if (!inserted) return at->second;
     std::vector<Third> &list = _thirds.emplace_back();
     auto test = [&](int32_t k) {
-      if (_isHullFace(h, g, k)) list.push_back({k, Shape(_level, h, g, k)});
+      if (!_isHullFace(h, g, k)) return;
+      double measure = Shape(_level, h, g, k);
+      if (std::isnan(measure)) _scan = true;
+      list.push_back({k, measure});
     };
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
       for (int32_t local : _candidates) test(_points[size_t(local)]);
@@ -1163,31 +1342,94 @@ class Front
     return at->second;
   }
 
-  // Drops the dead entries, keeping the order of the rest, once they are as many.
-  void Compact()
+  // The scan over the entry's triangles, on from the choice so far: a higher count
+  // wins, an equal count only with a strictly smaller measure.
+  void Scan(int32_t id, Choice &best) const
   {
-    size_t kept = 0;
-    for (size_t e = 0; e < _entries.size(); ++e)
+    const Entry &entry = _entries[size_t(id)];
+    int32_t g = entry.g, h = entry.h;
+    for (const Third &third : _thirds[size_t(entry.third)])
     {
-      if (!_alive[e]) continue;
-      if (kept != e)
-      {
-        auto &ids = _open[PairKey(_entries[e].g, _entries[e].h)];
-        *std::find(ids.begin(), ids.end(), int32_t(e)) = int32_t(kept);
-        _entries[kept] = _entries[e], _alive[kept] = 1;
-      }
-      ++kept;
+      int32_t k = third.k;
+      if (IsClosed(g, k) || IsClosed(k, h)) continue;
+      int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
+      if (count < best.count) continue;
+      if (count > best.count || third.measure < best.measure)
+        best.count = count, best.measure = third.measure, best.entry = id, best.k = k;
     }
-    _entries.resize(kept);
-    _alive.resize(kept);
-    _dead = 0;
+  }
+
+  // The entry's best triangle as things are now, into the heap; its earlier ones there
+  // are out of date.
+  void Choose(int32_t id)
+  {
+    Entry &entry = _entries[size_t(id)];
+    if (!entry.alive || entry.chosenAt == _step) return;
+    entry.chosenAt = _step;
+    ++entry.version;
+    bool skipped = IsClosed(entry.h, entry.g);
+    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped;
+    if (skipped || _scan) return;
+    if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+    if (_scan) return;
+    Choice best{-1, NoMeasure, id, -1, entry.version};
+    Scan(id, best);
+    if (best.count >= 0) _heap.push(best);
+  }
+
+  // The entries at the corners choose again.
+  void ChooseAt(const int32_t (&corners)[3])
+  {
+    ++_step;
+    for (int32_t p : corners)
+    {
+      std::vector<int32_t> &at = _atPoint[size_t(p)];
+      size_t kept = 0;
+      for (int32_t id : at)
+        if (_entries[size_t(id)].alive) at[kept++] = id;
+      at.resize(kept);
+      // Choose may add to the heap but not to this list.
+      for (size_t a = 0; a < kept; ++a) Choose(at[a]);
+    }
+  }
+
+  void Append(int32_t g, int32_t h)
+  {
+    int32_t id = int32_t(_entries.size());
+    Entry &entry = _entries.emplace_back();
+    entry.g = g, entry.h = h;
+    auto [first, inserted] = _open.try_emplace(PairKey(g, h), id);
+    if (!inserted)
+    {
+      int32_t last = first->second;
+      while (_entries[size_t(last)].nextSame >= 0) last = _entries[size_t(last)].nextSame;
+      _entries[size_t(last)].nextSame = id;
+    }
+    CountOpen(g, h, 1);
+    _atPoint[size_t(g)].push_back(id);
+    _atPoint[size_t(h)].push_back(id);
+  }
+
+  // Removes the first open entry of the value (x, y); false when there is none.
+  bool RemoveFirst(int32_t x, int32_t y)
+  {
+    auto found = _open.find(PairKey(x, y));
+    if (found == _open.end()) return false;
+    Entry &entry = _entries[size_t(found->second)];
+    entry.alive = false;
+    if (entry.skipped) --_skipped, entry.skipped = false;
+    if (entry.nextSame >= 0) found->second = entry.nextSame;
+    else _open.erase(found);
+    CountOpen(x, y, -1);
+    return true;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
       : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
-        _closedOut(size_t(level.NPoints()))
+        _closedOut(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
+    _entries.reserve(points.size() * 2);
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
@@ -1198,62 +1440,63 @@ public:
     _marks.assign(_points.size(), 0);
   }
 
-  void Append(int32_t g, int32_t h)
+  // The first face's edges, in its order, open the front.
+  void Start(const int32_t (&face)[3])
   {
-    _open[PairKey(g, h)].push_back(int32_t(_entries.size()));
-    CountOpen(g, h, 1);
-    _entries.push_back(Entry{g, h, -1});
-    _alive.push_back(1);
+    for (int32_t k = 0; k < 3; ++k) Append(face[k], face[(k + 1) % 3]);
+    ChooseAt(face);
   }
+
+  // How many times a step met an open entry whose opposite pair was already closed.
+  int64_t ClosedOpened() const { return _closedOpened; }
 
   // Adds the best triangle on the front; false when there is none.
   bool Advance()
   {
-    if (_dead > 64 && _dead > _entries.size() / 2) Compact();
-    int32_t bestCount = -1;
-    double bestMeasure = NoMeasure;
-    int32_t best[3] = {-1, -1, -1};
-    for (size_t e = 0; e < _entries.size(); ++e)
-    {
-      if (!_alive[e]) continue;
-      Entry &entry = _entries[e];
-      int32_t g = entry.g, h = entry.h;
-      if (IsClosed(h, g))
+    Choice best{-1, NoMeasure, -1, -1, 0};
+    if (_scan)
+      for (size_t e = 0; e < _entries.size(); ++e)
       {
-        DiagLog("Some closed edge is opened.");
-        continue;
-      }
-      if (entry.third < 0) entry.third = ThirdPoints(g, h);
-      for (const Third &third : _thirds[size_t(entry.third)])
-      {
-        int32_t k = third.k;
-        if (IsClosed(g, k) || IsClosed(k, h)) continue;
-        int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
-        if (count < bestCount) continue;
-        if (count > bestCount || third.measure < bestMeasure)
+        Entry &entry = _entries[e];
+        if (!entry.alive) continue;
+        if (IsClosed(entry.h, entry.g))
         {
-          bestCount = count, bestMeasure = third.measure;
-          best[0] = h, best[1] = g, best[2] = k;
+          ++_closedOpened;
+          continue;
+        }
+        if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+        Scan(int32_t(e), best);
+      }
+    else
+    {
+      _closedOpened += _skipped;
+      for (; !_heap.empty(); _heap.pop())
+      {
+        const Choice &top = _heap.top();
+        const Entry &entry = _entries[size_t(top.entry)];
+        if (entry.alive && entry.version == top.version)
+        {
+          best = top;
+          break;
         }
       }
     }
-    if (bestCount < 0) return false;
-    AddTriangle(_level, best[0], best[1], best[2]);
+    if (best.count < 0) return false;
+    const Entry &chosen = _entries[size_t(best.entry)];
+    int32_t face[3] = {chosen.h, chosen.g, best.k};
+    AddTriangle(_level, face[0], face[1], face[2]);
     for (int32_t k = 0; k < 3; ++k)
     {
-      int32_t x = best[k], y = best[(k + 1) % 3];
-      auto found = _open.find(PairKey(y, x));
-      if (found != _open.end() && !found->second.empty())
+      int32_t x = face[k], y = face[(k + 1) % 3];
+      if (RemoveFirst(y, x))
       {
         _closedOut[size_t(x)].push_back(y);
         _closedOut[size_t(y)].push_back(x);
-        _alive[size_t(found->second.front())] = 0, ++_dead;
-        found->second.pop_front();
-        CountOpen(y, x, -1);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
     }
+    ChooseAt(face);
     return true;
   }
 };
@@ -1273,6 +1516,7 @@ void ConvexHull(ObjectData &level)
     StraightRuns runs(level);
     FastRuns fast(level, points);
     std::vector<uint8_t> goneLocal(points.size(), 0);
+    std::vector<int32_t> kept;
     bool stopped = false;
     for (size_t local = 0; local < points.size(); ++local)
     {
@@ -1283,9 +1527,10 @@ void ConvexHull(ObjectData &level)
         stopped = true;
         break;
       }
-      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal) : -1;
+      int32_t between = fast.Enabled() ? fast.IsBetween(int32_t(local), goneLocal, kept) : -1;
       if (between < 0) between = runs.IsBetween(i, points, gone);
       if (between) gone[i] = 1, goneLocal[local] = 1;
+      else kept.push_back(int32_t(local));
     }
     DeletePoints(level, gone);
     if (stopped) return;
@@ -1305,14 +1550,17 @@ void ConvexHull(ObjectData &level)
   AddTriangle(level, first[0], first[1], first[2]);
   Front front(level, points, isHullFace);
   if (bands.Enabled()) front.UseBands(pos, tree, bands);
-  front.Append(first[0], first[1]);
-  front.Append(first[1], first[2]);
-  front.Append(first[2], first[0]);
-  while (front.Advance())
+  front.Start(first);
+  bool stopped = false;
+  while (!stopped && front.Advance())
   {
     progress.AdvanceNext(1);
-    if (progress.IsStopRequested()) return;
+    stopped = progress.IsStopRequested();
   }
+  // Once for the hull, not once for every step that met one.
+  if (front.ClosedOpened() > 0)
+    DiagLog("Some closed edge is opened. (%lld times)", static_cast<long long>(front.ClosedOpened()));
+  if (stopped) return;
 
   std::vector<uint8_t> used(size_t(level.NPoints()), 0), gone(size_t(level.NPoints()), 0);
   for (int32_t f = 0; f < level.NFaces(); ++f)

@@ -10,6 +10,12 @@
 // (raw normal; within 0.001 counts as in front).
 bool IsHullFace(const ObjectData &level, int32_t a, int32_t b, int32_t c);
 
+// Seen from a point at distance size > 0 from a middle, the largest sine of elevation
+// above the plane across the direction from the middle to the point of any point at
+// least nearest > 0 away from it and within reach of the middle (with a margin for
+// rounding). The search for points between two others passes over boxes of points by it.
+double ElevationWithinReach(double size, double reach, double nearest);
+
 // Wraps the selected points in new triangles (selected, normal index 0): first removes
 // each selected point that lies between two others on a line (|cos| >= 0.999), then
 // starts from the most compact hull triangle (perimeter over area) and grows a front of
