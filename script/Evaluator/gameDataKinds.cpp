@@ -3,6 +3,7 @@
 
 #include "base/Strings/numberText.hpp"
 #include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/valuePool.hpp"
 
 #include <algorithm>
@@ -327,33 +328,70 @@ RString GameDataArray::GetText() const
 
 GameData *GameDataArray::Clone() const
 {
+  return CloneWithin(nullptr);
+}
+
+namespace
+{
+// What a copy of the element will hold at most: its block and, for a text, the text's
+// bytes (each holder of a text counts them).
+int64_t CopyBytes(const GameValue &item)
+{
+  constexpr int64_t Block = int64_t(ValuePool::ClassSizes[ValuePool::ClassCount - 1]);
+  const GameData *data = item.GetData();
+  if (!data) return 0;
+  if (data->GetKind() == GameKindString)
+    return Block + TextBytes(static_cast<const GameDataString *>(data)->Value());
+  return Block;
+}
+} // namespace
+
+GameDataArray *GameDataArray::CloneWithin(GameState *state) const
+{
   struct Frame
   {
     const GameDataArray *array;
     GameDataArray *copy;
     int32_t next;
   };
+  // Asked before each piece is made, so the copy never takes the values past the budget.
+  auto fits = [state](int64_t bytes) { return state ? state->ValuesFit(bytes) : ValueMemory::Fits(bytes); };
+  auto bytesOf = [](const GameDataArray *array) {
+    return int64_t(sizeof(GameDataArray)) + int64_t(array->_value.Size()) * int64_t(sizeof(GameValue));
+  };
+  if (!fits(bytesOf(this))) return nullptr;
   GameDataArray *root = new GameDataArray;
+  // A copy that stops is released whole (its holder is the only one).
+  auto abandon = [root]() -> GameDataArray * {
+    GameValue drop(root);
+    return nullptr;
+  };
   // An array met again inside itself gets the copy made for it on the path, so the copy
   // of a self-containing array contains itself in the same place.
   ArrayPath<Frame> path;
   path.Push({this, root, 0});
+  uint32_t steps = 0;
   while (!path.IsEmpty())
   {
+    if ((++steps & 0xFFF) == 0 && state && state->AbortRequested()) return abandon();
     Frame &frame = path.Top();
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
     {
-      frame.copy->CountSlots();
       path.Pop();
       continue;
     }
     GameArrayType &into = frame.copy->_value;
-    if (into.MaxSize() < items.Size()) into.Realloc(items.Size());
+    if (into.MaxSize() < items.Size())
+    {
+      into.Realloc(items.Size());
+      frame.copy->CountSlots();
+    }
     const GameValue &item = items[frame.next++];
     const GameDataArray *inner = AsArray(item);
     if (!inner)
     {
+      if (!fits(CopyBytes(item))) return abandon();
       GameValue element;
       element.Duplicate(item);
       into.Add(std::move(element));
@@ -364,6 +402,7 @@ GameData *GameDataArray::Clone() const
     }
     else
     {
+      if (!fits(bytesOf(inner))) return abandon();
       GameDataArray *innerCopy = new GameDataArray;
       into.Add(GameValue(innerCopy));
       path.Push({inner, innerCopy, 0});

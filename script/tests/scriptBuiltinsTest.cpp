@@ -251,6 +251,34 @@ TEST_F(Builtins, TheTextOfSharedArraysStopsAtTheLimit)
   EXPECT_FALSE(whole.Cut());
 }
 
+TEST_F(Builtins, TheCopyOfSharedArraysStopsAtTheBudget)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  const int64_t before = ValueMemory::Held();
+  {
+    ScopedState s;
+    s.state.SetValueBudget(int64_t(4) << 20);
+    s.Run(SharedHalves);
+    ASSERT_EQ(s.state.GetLastError(), EvalOK);
+    s.Run("_b = + _a");
+    EXPECT_EQ(s.state.GetLastError(), EvalForeign);
+    EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << "a copy of 2^41 elements";
+    s.state.SetError(EvalOK);
+    EXPECT_TRUE(s.Run("isNil \"_b\"").GetBool());
+    EXPECT_LE(ValueMemory::Held() - before, int64_t(4) << 20);
+
+    // Under the budget the copy is whole and deep: every share is a copy of its own.
+    s.Run("_a = [1, \"x\"]; for \"_i\" from 0 to 3 do {_a = [_a, _a]}; _b = + _a");
+    ASSERT_EQ(s.state.GetLastError(), EvalOK);
+    EXPECT_EQ(std::string(s.Run("str _b").GetString()), std::string(s.Run("str _a").GetString()));
+    s.Run("((_b select 0) select 0) set [0, 7]");
+    EXPECT_STREQ(s.Run("str ((_b select 1) select 0)").GetString(), "[[[1,\"x\"],[1,\"x\"]],[[1,\"x\"],[1,\"x\"]]]");
+    EXPECT_STREQ(s.Run("str ((_a select 0) select 0)").GetString(), "[[[1,\"x\"],[1,\"x\"]],[[1,\"x\"],[1,\"x\"]]]");
+    EXPECT_STREQ(s.Run("str ((_b select 0) select 0)").GetString(), "[7,[[1,\"x\"],[1,\"x\"]]]");
+  }
+  EXPECT_EQ(ValueMemory::Held(), before) << "the stopped copy was given back whole";
+}
+
 TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
 {
   TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
@@ -300,7 +328,12 @@ TEST_F(Builtins, CancelEndsALongSingleStatement)
   s.state.SetDebugger(&control);
   s.Run("_a = []; _a set [16777215, 0]");
   s.Run("_b = [1]; for \"_i\" from 0 to 40 do {_b = [_b, _b]}; _t = str _b");
+  // Only the Cancel can stop this copy before it passes a budget this large.
+  s.state.SetValueBudget(int64_t(256) << 20);
+  s.Run("_c = + _b");
+  EXPECT_NE(s.state.GetLastError(), EvalForeign) << "the copy stopped at the Cancel, not at the budget";
   s.state.SetDebugger(nullptr);
   EXPECT_LT(s.Run("count _a").GetScalar(), 1000000.0f) << "the array stopped growing at the Cancel";
   EXPECT_TRUE(s.Run("isNil \"_t\"").GetBool()) << "the text stopped at the Cancel";
+  EXPECT_TRUE(s.Run("isNil \"_c\"").GetBool()) << "the copy stopped at the Cancel";
 }
