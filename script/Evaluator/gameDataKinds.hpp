@@ -152,6 +152,9 @@ public:
   bool IsReadOnly() const override { return _readOnly; }
   // "[1,2,true]"; an array met again inside itself is written "...".
   RString GetText() const override;
+  // The length GetText would give, without writing the text: up to one past the thread's
+  // text limit (ValueTextLimit), where counting stops.
+  int64_t TextLength() const;
   // Two arrays are never equal, not even an array and itself.
   bool IsEqualTo(const GameData *) const override { return false; }
   const char *GetTypeName() const override { return "array"; }

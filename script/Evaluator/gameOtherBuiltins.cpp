@@ -4,6 +4,7 @@
 #include "base/Strings/leadingDecimal.hpp"
 #include "script/Evaluator/codeScope.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
@@ -153,7 +154,12 @@ GameValue Str(GameState *state, const GameValue &argument)
   RString text;
   {
     ValueTextLimit limit(byBudget ? room : MaxStringLength, state);
-    text = argument.GetText();
+    // An array's text is measured first: one that would pass the limit is never written.
+    const auto *array = dynamic_cast<const GameDataArray *>(argument.GetData());
+    if (array && array->TextLength() > ValueTextLimit::Current())
+      ValueTextLimit::MarkCut();
+    else
+      text = argument.GetText();
     // Stopped by the run window: the next statement ends the run.
     if (state->AbortRequested()) return GameValue();
     if (limit.Cut())
