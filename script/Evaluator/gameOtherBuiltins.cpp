@@ -164,7 +164,10 @@ GameValue Str(GameState *state, const GameValue &argument)
     if (state->AbortRequested()) return GameValue();
     if (limit.Cut())
     {
-      state->SetError(EvalForeign, byBudget ? ValueMemory::BudgetError : "String too long");
+      if (byBudget)
+        state->ValuesPassed();
+      else
+        state->SetError(EvalForeign, "String too long");
       return GameValue();
     }
   }

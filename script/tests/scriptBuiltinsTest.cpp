@@ -308,6 +308,55 @@ TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
   EXPECT_EQ(s.state.GetLastError(), EvalOK) << "the default budget holds what the tests above may not";
 }
 
+TEST_F(Builtins, TheBudgetsErrorIsTheRunsErrorFromInsideLoopsAndCalls)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  auto shownLines = [this] {
+    int lines = 0;
+    for (const std::string &text : frame.Texts(RecordingAppFrame::Kind::Warning))
+      lines += text == std::string("  Error ") + ValueMemory::BudgetError;
+    return lines;
+  };
+  // Where the error happens in the run's own statement list: the lines it shows.
+  int flatLines = 0;
+  {
+    ScopedState s;
+    s.state.SetValueBudget(SmallBudget);
+    frame.Clear();
+    s.Run("_a = []; _a resize 16777216; _after = 1");
+    ASSERT_EQ(s.state.GetLastError(), EvalForeign);
+    flatLines = shownLines();
+    ASSERT_GT(flatLines, 0);
+  }
+  const char *scripts[] = {
+      "_s = \"x\"; while {true} do {_s = _s + _s}",
+      "_s = \"x\"; for \"_i\" from 0 to 100 do {_s = _s + _s}",
+      "_s = \"x\"; for [{_i = 0}, {_i < 100}, {_i = _i + 1}] do {_s = _s + _s}",
+      "_s = \"x\"; {_s = _s + _s; _s = _s + _s} forEach [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28]",
+      "_s = \"x\"; _n = {_s = _s + _s; true} count [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30]",
+      "_s = \"x\"; _f = {while {true} do {_s = _s + _s}}; if (true) then {[] call _f}",
+      "_s = \"x\"; while {true} do {_s = _s + _s; _t = str [_s, _s, _s, _s]}",
+      "_b = [1]; for \"_i\" from 0 to 40 do {_b = [_b, _b]}; {_c = + _b} forEach [1]",
+  };
+  for (const char *script : scripts)
+  {
+    ScopedState s;
+    s.state.SetValueBudget(SmallBudget);
+    frame.Clear();
+    s.Run((std::string(script) + "; _after = 1").c_str());
+    EXPECT_EQ(s.state.GetLastError(), EvalForeign) << script;
+    EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << script;
+    EXPECT_EQ(shownLines(), flatLines) << "shown once, where it happened: " << script;
+    s.state.SetError(EvalOK);
+    EXPECT_TRUE(s.Run("isNil \"_after\"").GetBool()) << "the run ended with the loop: " << script;
+  }
+  // Any other error inside a loop ends only the loop, as before.
+  ScopedState s;
+  s.Run("_i = 0; while {_i < 3} do {_i = _i + 1; [1] select 5}; _after = 1");
+  EXPECT_EQ(s.state.GetLastError(), EvalOK);
+  EXPECT_EQ(s.Run("_after").GetScalar(), 1.0f);
+}
+
 namespace
 {
 // The run window's control: Cancel pressed while a single statement runs.
