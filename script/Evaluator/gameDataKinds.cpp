@@ -429,12 +429,28 @@ int64_t GameDataArray::TextLength() const
 
 RString GameDataArray::GetText() const
 {
+  return MakeText(false);
+}
+
+RString GameDataArray::GetWholeText() const
+{
+  return MakeText(true);
+}
+
+RString GameDataArray::MakeText(bool wholeOnly) const
+{
   if (GTextWalks >= MaxTextWalks) return RString("...");
   ++GTextWalks;
   const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
   // Measured first, so that the text is written once into a block of its own size.
   TextCounter counter(limit);
   bool whole = WriteArrayText(this, counter, limit);
+  if (!whole && wholeOnly)
+  {
+    --GTextWalks;
+    ValueTextLimit::MarkCut();
+    return RString();
+  }
   RString text;
   size_t length = std::min(counter.Size(), limit);
   if (char *data = text.CreateBuffer(int32_t(length)))

@@ -155,12 +155,18 @@ public:
   // The length GetText would give, without writing the text: up to one past the thread's
   // text limit (ValueTextLimit), where counting stops.
   int64_t TextLength() const;
+  // GetText for a caller that has no use for a cut text: one that would pass the limit is
+  // not written; the text is empty and marked cut.
+  RString GetWholeText() const;
   // Two arrays are never equal, not even an array and itself.
   bool IsEqualTo(const GameData *) const override { return false; }
   const char *GetTypeName() const override { return "array"; }
   // A member class "value" with "items" and one class "Item%d" per element; none
   // for an empty array.
   int32_t Serialize(ParamArchive &ar) override;
+
+private:
+  RString MakeText(bool wholeOnly) const;
 };
 
 // The truth of an "if" condition.

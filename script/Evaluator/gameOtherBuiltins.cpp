@@ -154,12 +154,9 @@ GameValue Str(GameState *state, const GameValue &argument)
   RString text;
   {
     ValueTextLimit limit(byBudget ? room : MaxStringLength, state);
-    // An array's text is measured first: one that would pass the limit is never written.
+    // An array's text that would pass the limit is never written.
     const auto *array = dynamic_cast<const GameDataArray *>(argument.GetData());
-    if (array && array->TextLength() > ValueTextLimit::Current())
-      ValueTextLimit::MarkCut();
-    else
-      text = argument.GetText();
+    text = array ? array->GetWholeText() : argument.GetText();
     // Stopped by the run window: the next statement ends the run.
     if (state->AbortRequested()) return GameValue();
     if (limit.Cut())

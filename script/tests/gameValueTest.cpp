@@ -517,5 +517,11 @@ TEST(GameValue, TheTextOfSharedHalvesCostsWhatItWrites)
   ValueTextLimit limit(int64_t(256) << 20);
   EXPECT_EQ(static_cast<const GameDataArray *>(array.GetData())->TextLength(), (int64_t(256) << 20) + 1)
       << "measured without writing: past the limit";
+  EXPECT_EQ(static_cast<const GameDataArray *>(array.GetData())->GetWholeText().GetLength(), 0);
+  EXPECT_TRUE(limit.Cut()) << "a text that would pass the limit is not written for a caller that wants it whole";
   EXPECT_LT(leaf->asked, 100);
+  ValueTextLimit small(1000);
+  GameValue few = MakeArray({GameValue(1.0f), MakeArray({GameValue("x")})});
+  EXPECT_STREQ(static_cast<const GameDataArray *>(few.GetData())->GetWholeText(), "[1,[\"x\"]]");
+  EXPECT_FALSE(small.Cut());
 }
