@@ -6,7 +6,10 @@
 // through the per-thread cache (a lookup before every match, as the stream commands
 // do), PCRE2 and std::regex, and the ratios x_pcre2 (ours / PCRE2) and x_cache (cached
 // / compiled once). A second benchmark matches (ab)* over 1e3 to 1e6 bytes and fits the
-// growth of the time: its exponent.
+// growth of the time: its exponent. A third matches patterns of the "too complex" kind
+// (a*a*a*b and its neighbours, which backtrack over the same bytes again and again) over
+// 1e2 to 1e5 bytes of "a": the time until the match gives up with "Expression too
+// complex", per size, and its exponent.
 #include "script/Services/regExp.hpp"
 
 #include <benchmark/benchmark.h>
@@ -229,6 +232,18 @@ void BM_StreamPatterns(benchmark::State &state)
   state.counters["x_std_regex"] = once / standard;
 }
 
+// The slope of log time over log size, by least squares.
+double GrowthExponent(const std::vector<double> &logN, const std::vector<double> &logT)
+{
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < logN.size(); ++i) mx += logN[i], my += logT[i];
+  mx /= double(logN.size());
+  my /= double(logT.size());
+  double sxy = 0, sxx = 0;
+  for (size_t i = 0; i < logN.size(); ++i) sxy += (logN[i] - mx) * (logT[i] - my), sxx += (logN[i] - mx) * (logN[i] - mx);
+  return sxy / sxx;
+}
+
 // (ab)* over a text of n bytes, whole: time against n.
 void BM_RepeatedGroupGrowth(benchmark::State &state)
 {
@@ -256,16 +271,47 @@ void BM_RepeatedGroupGrowth(benchmark::State &state)
       state.counters["ns_per_byte_" + std::to_string(n)] = took / double(n);
     }
   }
-  // Least squares: the slope of log time over log size.
-  double mx = 0, my = 0;
-  for (size_t i = 0; i < logN.size(); ++i) mx += logN[i], my += logT[i];
-  mx /= double(logN.size());
-  my /= double(logT.size());
-  double sxy = 0, sxx = 0;
-  for (size_t i = 0; i < logN.size(); ++i) sxy += (logN[i] - mx) * (logT[i] - my), sxx += (logN[i] - mx) * (logN[i] - mx);
-  state.counters["exponent"] = sxy / sxx;
+  state.counters["exponent"] = GrowthExponent(logN, logT);
+}
+// Patterns that match nothing in a run of "a" and backtrack over it: as the stream tests
+// compile them ("^" in front) and one tried at every position.
+const char *const TooComplexPatterns[] = {"^a*a*a*b", "a*a*a*b", "^(a|a)*b", "^a*a*a*a*a*b"};
+
+void BM_TooComplexGrowth(benchmark::State &state)
+{
+  const char *pattern = TooComplexPatterns[state.range(0)];
+  Ref<RegExpProgram> program = RegExpProgram::Compile(pattern);
+  RegExpMatcher matcher;
+  std::vector<double> logN, logT;
+  for (auto _ : state)
+  {
+    logN.clear();
+    logT.clear();
+    for (int64_t n = 100; n <= 100000; n *= 10)
+    {
+      std::string text(size_t(n), 'a');
+      double took = 0;
+      int32_t error = 0;
+      for (int run = 0; run < 3; ++run)
+        KeepLeast(took, [&] {
+          RegExpTextSource source(text.c_str());
+          matcher.Match(program.GetRef(), 0, &source);
+          error = matcher.GetError();
+        });
+      // 1 where the match gave up with the error, 0 where it ended as a plain miss (a
+      // short text, or a required byte the text lacks).
+      state.counters["too_complex_" + std::to_string(n)] = error == RegExpTooComplex ? 1 : 0;
+      logN.push_back(std::log(double(n)));
+      logT.push_back(std::log(took));
+      state.counters["ms_" + std::to_string(n)] = took / 1e6;
+      state.counters["steps_" + std::to_string(n)] = double(matcher.GetSteps());
+    }
+  }
+  state.counters["exponent"] = GrowthExponent(logN, logT);
+  state.SetLabel(pattern);
 }
 } // namespace
 
 BENCHMARK(BM_StreamPatterns)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepeatedGroupGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TooComplexGrowth)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);

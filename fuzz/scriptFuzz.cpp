@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   Differential::RunOptions options;
   options.budget = 5000;
   options.setup = RegisterTables;
+  // The transcripts write every value at every assignment: a value's text is written only
+  // this far, or a few statements of shared halves would write gigabytes into them.
+  options.valueText = 4096;
   std::string compiled = Differential::Transcript(text, true, options);
   std::string reader = Differential::Transcript(text, false, options);
   // Every context the run began has ended again.

@@ -19,9 +19,15 @@ void CodeScope::End()
 {
   if (!_entered) return;
   _entered = false;
-  bool overflow = _state->GetLastError() == EvalStackOverflow;
+  // An error that ends the whole run (a stack overflow, the values' budget) is the
+  // caller's error too.
+  const GameEvaluator *called = _state->GetContext();
+  int32_t error = called->_error;
+  bool passOn = error == EvalStackOverflow || (error != EvalOK && called->_endsRun);
+  RString text = passOn ? called->_errorText : RString();
+  if (passOn && !called->_errorShown) _state->ReportError();
   _state->EndContext();
-  if (overflow) _state->PassOnError(EvalStackOverflow);
+  if (passOn) _state->PassOnError(error, text);
 }
 
 GameValue CodeScope::Run(const GameValue &code)

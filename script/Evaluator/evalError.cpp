@@ -69,6 +69,7 @@ void GameState::SetError(int32_t code, const char *argument1, const char *argume
     e->_error = EvalOK;
     e->_errorText = RString();
     e->_errorShown = false;
+    e->_endsRun = false;
     return;
   }
   if (e->_error != EvalOK) return;
@@ -93,6 +94,17 @@ void GameState::PassOnError(int32_t code)
   if (_e->_error != EvalOK) return;
   SetError(code);
   _e->_errorShown = true;
+}
+
+void GameState::PassOnError(int32_t code, const RString &text)
+{
+  GameEvaluator *e = _e;
+  if (e->_error != EvalOK || code == EvalOK) return;
+  e->_error = code;
+  e->_errorText = text;
+  e->_errorPosition = e->_pos && e->_pos0 ? int32_t(e->_pos - e->_pos0) : 0;
+  e->_errorShown = true;
+  e->_endsRun = true;
 }
 
 void GameState::ReportError()

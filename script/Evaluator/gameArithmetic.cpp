@@ -236,10 +236,10 @@ GameValue Finite(GameState *, const GameValue &argument)
   return GameValue(bool(std::isfinite(argument.GetScalar())));
 }
 
-GameValue Copy(GameState *, const GameValue &argument)
+GameValue Copy(GameState *state, const GameValue &argument)
 {
   GameValue copy;
-  copy.Duplicate(argument);
+  copy.Duplicate(argument, state);
   return copy;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/Strings/numberText.hpp"
 #include "script/Evaluator/compiledCode.hpp"
+#include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/valuePool.hpp"
 
 #include <algorithm>
@@ -24,9 +25,11 @@ thread_local GameArrayType *GReleaseQueue = nullptr;
 constexpr int32_t MaxTextWalks = 64;
 thread_local int32_t GTextWalks = 0;
 
+// The kind's tag names the class: no cast by type information at every element.
 const GameDataArray *AsArray(const GameValue &value)
 {
-  return dynamic_cast<const GameDataArray *>(value.GetData());
+  const GameData *data = value.GetData();
+  return data && data->GetKind() == GameKindArray ? static_cast<const GameDataArray *>(data) : nullptr;
 }
 
 // The arrays a walk is inside, from the outermost inwards, each with what the walk keeps
@@ -255,77 +258,235 @@ GameDataArray::~GameDataArray()
   GReleaseQueue = nullptr;
 }
 
-RString GameDataArray::GetText() const
+namespace
 {
-  if (GTextWalks >= MaxTextWalks) return RString("...");
-  ++GTextWalks;
+// A sub-array whose text is at least this long and that is held in more than one place
+// is remembered by the walk that writes it, and its text is taken again where it comes
+// again.
+constexpr size_t RememberedText = 64;
+
+// Counts the bytes a text would take, up to one past the limit. The texts of the other
+// kinds are kept for the writer: an array reached through another kind starts a walk of
+// its own, which must not run twice at every level.
+class TextCounter
+{
+  size_t _size = 0;
+  size_t _end;
+
+public:
+  std::vector<RString> _pieces;
+
+  explicit TextCounter(size_t limit) : _end(limit + 1) {}
+  RString Piece(const GameValue &item)
+  {
+    _pieces.push_back(item.GetText());
+    return _pieces.back();
+  }
+  size_t Size() const { return _size; }
+  size_t Room() const { return _end - _size; }
+  void Put(char)
+  {
+    if (_size < _end) ++_size;
+  }
+  void Put(const char *, size_t length) { _size += std::min(length, Room()); }
+  // The bytes from start, written before.
+  void Repeat(size_t, size_t length) { Put(nullptr, length); }
+};
+
+// Writes the text into a block counted before, never past its end.
+class TextWriter
+{
+  char *_data;
+  size_t _size = 0;
+  size_t _end;
+
+public:
+  const std::vector<RString> *_pieces = nullptr;
+  size_t _nextPiece = 0;
+
+  TextWriter(char *data, size_t end) : _data(data), _end(end) {}
+  RString Piece(const GameValue &item)
+  {
+    if (_pieces && _nextPiece < _pieces->size()) return (*_pieces)[_nextPiece++];
+    return item.GetText();
+  }
+  size_t Size() const { return _size; }
+  size_t Room() const { return _end - _size; }
+  void Put(char c)
+  {
+    if (_size < _end) _data[_size++] = c;
+  }
+  void Put(const char *text, size_t length)
+  {
+    length = std::min(length, Room());
+    std::memcpy(_data + _size, text, length);
+    _size += length;
+  }
+  void Repeat(size_t start, size_t length) { Put(_data + start, std::min(length, _size - start)); }
+};
+
+// The text of the array into the sink, stopped once it passes the limit or the run is
+// asked to stop; false then. Arrays that share their halves double their text with each
+// level: the text of a shared sub-array, once written, is taken again where the
+// sub-array comes again, so the walk costs what it writes. Only a text without "..." is
+// taken: such a sub-array holds no array that holds it, so its text is the same wherever
+// it stands. At most one entry per RememberedText bytes written.
+template <class Sink>
+bool WriteArrayText(const GameDataArray *root, Sink &sink, size_t limit)
+{
   struct Frame
   {
     const GameDataArray *array;
     int32_t next;
+    // Where the array's text begins, and whether a "..." was written inside it.
+    size_t start;
+    bool cycle;
   };
   ArrayPath<Frame> path;
-  path.Push({this, 0});
-  std::string text = "[";
-  const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
-  // The text grows by doubling only up to just past the limit, never to twice the limit;
-  // a piece is taken only up to there.
-  auto grow = [&](size_t more) {
-    size_t wanted = std::min(text.size() + more, limit + 1);
-    // Room for the marks of three bytes at most ("...", a comma, a bracket) after it.
-    if (wanted + 3 > text.capacity()) text.reserve(std::min(std::max(wanted + 3, 2 * text.capacity()), limit + 4));
-    return wanted - std::min(wanted, text.size());
-  };
+  path.Push({root, 0, 0, false});
+  sink.Put('[');
+  std::unordered_map<const GameDataArray *, std::pair<size_t, size_t>> written;
   uint32_t steps = 0;
   while (!path.IsEmpty())
   {
-    if (text.size() > limit || ((++steps & 0xFFFF) == 0 && ValueTextLimit::StopRequested()))
-    {
-      // Shared sub-arrays make texts that double with each level: stop at the limit (or
-      // when the run is stopped).
-      ValueTextLimit::MarkCut();
-      text.resize(std::min(text.size(), limit));
-      break;
-    }
-    grow(3);
+    // Full with more to come: the text passes the limit (the counter ends one past it, the
+    // writer's block at it).
+    if (sink.Room() == 0 || ((++steps & 0xFFFF) == 0 && ValueTextLimit::StopRequested())) return false;
     Frame &frame = path.Top();
-    const GameArrayType &items = frame.array->_value;
+    const GameArrayType &items = frame.array->GetArray();
     if (frame.next >= items.Size())
     {
-      text += ']';
+      sink.Put(']');
+      Frame done = frame;
       path.Pop();
+      if (done.cycle)
+      {
+        if (!path.IsEmpty()) path.Top().cycle = true;
+      }
+      else if (sink.Size() - done.start >= RememberedText && done.array->GetRefCount() > 1)
+      {
+        written.emplace(done.array, std::make_pair(done.start, sink.Size() - done.start));
+      }
       continue;
     }
-    if (frame.next > 0) text += ',';
+    if (frame.next > 0) sink.Put(',');
     const GameValue &item = items[frame.next++];
+    const GameData *data = item.GetData();
     const GameDataArray *inner = AsArray(item);
     if (!inner)
     {
-      RString piece = item.GetText();
-      size_t length = size_t(piece.GetLength());
-      text.append(piece.Data(), grow(length));
+      if (data && data->GetKind() == GameKindScalar)
+      {
+        char number[32];
+        int32_t length = FormatGeneral(double(static_cast<const GameDataScalar *>(data)->Value()), number);
+        sink.Put(number, size_t(length));
+      }
+      else if (data && data->GetKind() == GameKindString)
+      {
+        // Only as much of a long text as there is room for is looked at.
+        const char *value = static_cast<const GameDataString *>(data)->Value().Data();
+        sink.Put('"');
+        sink.Put(value, strnlen(value, sink.Room()));
+        sink.Put('"');
+      }
+      else
+      {
+        RString piece = sink.Piece(item);
+        sink.Put(piece.Data(), size_t(piece.GetLength()));
+      }
     }
     else if (path.Find(inner))
     {
       // The array contains itself here; writing it out would never end.
-      text += "...";
+      sink.Put("...", 3);
+      frame.cycle = true;
+    }
+    else if (auto found = written.find(inner); found != written.end())
+    {
+      sink.Repeat(found->second.first, found->second.second);
     }
     else
     {
-      text += '[';
-      path.Push({inner, 0});
+      size_t start = sink.Size();
+      sink.Put('[');
+      path.Push({inner, 0, start, false});
     }
   }
+  return sink.Size() <= limit;
+}
+} // namespace
+
+int64_t GameDataArray::TextLength() const
+{
+  if (GTextWalks >= MaxTextWalks) return 3;
+  ++GTextWalks;
+  const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
+  TextCounter counter(limit);
+  WriteArrayText(this, counter, limit);
   --GTextWalks;
-  if (text.size() > limit)
+  return int64_t(counter.Size());
+}
+
+RString GameDataArray::GetText() const
+{
+  return MakeText(false);
+}
+
+RString GameDataArray::GetWholeText() const
+{
+  return MakeText(true);
+}
+
+RString GameDataArray::MakeText(bool wholeOnly) const
+{
+  if (GTextWalks >= MaxTextWalks) return RString("...");
+  ++GTextWalks;
+  const size_t limit = size_t(std::max<int64_t>(ValueTextLimit::Current(), 0));
+  // Measured first, so that the text is written once into a block of its own size.
+  TextCounter counter(limit);
+  bool whole = WriteArrayText(this, counter, limit);
+  if (!whole && wholeOnly)
   {
+    --GTextWalks;
     ValueTextLimit::MarkCut();
-    text.resize(limit);
+    return RString();
   }
-  return RString(text.data(), int32_t(text.size()));
+  RString text;
+  size_t length = std::min(counter.Size(), limit);
+  if (char *data = text.CreateBuffer(int32_t(length)))
+  {
+    TextWriter writer(data, length);
+    writer._pieces = &counter._pieces;
+    // A text that stops here was stopped by the run, after the count.
+    whole = WriteArrayText(this, writer, limit) && whole;
+    data[writer.Size()] = 0;
+  }
+  --GTextWalks;
+  if (!whole) ValueTextLimit::MarkCut();
+  return text;
 }
 
 GameData *GameDataArray::Clone() const
+{
+  return CloneWithin(nullptr);
+}
+
+namespace
+{
+// What a copy of the element will hold at most: its block and, for a text, the text's
+// bytes (each holder of a text counts them).
+int64_t CopyBytes(const GameValue &item)
+{
+  constexpr int64_t Block = int64_t(ValuePool::ClassSizes[ValuePool::ClassCount - 1]);
+  const GameData *data = item.GetData();
+  if (!data) return 0;
+  if (data->GetKind() == GameKindString)
+    return Block + TextBytes(static_cast<const GameDataString *>(data)->Value());
+  return Block;
+}
+} // namespace
+
+GameDataArray *GameDataArray::CloneWithin(GameState *state) const
 {
   struct Frame
   {
@@ -333,27 +494,44 @@ GameData *GameDataArray::Clone() const
     GameDataArray *copy;
     int32_t next;
   };
+  // Asked before each piece is made, so the copy never takes the values past the budget.
+  auto fits = [state](int64_t bytes) { return state ? state->ValuesFit(bytes) : ValueMemory::Fits(bytes); };
+  auto bytesOf = [](const GameDataArray *array) {
+    return int64_t(sizeof(GameDataArray)) + int64_t(array->_value.Size()) * int64_t(sizeof(GameValue));
+  };
+  if (!fits(bytesOf(this))) return nullptr;
   GameDataArray *root = new GameDataArray;
+  // A copy that stops is released whole (its holder is the only one).
+  auto abandon = [root]() -> GameDataArray * {
+    GameValue drop(root);
+    return nullptr;
+  };
   // An array met again inside itself gets the copy made for it on the path, so the copy
   // of a self-containing array contains itself in the same place.
   ArrayPath<Frame> path;
   path.Push({this, root, 0});
+  uint32_t steps = 0;
   while (!path.IsEmpty())
   {
+    if ((++steps & 0xFFF) == 0 && state && state->AbortRequested()) return abandon();
     Frame &frame = path.Top();
     const GameArrayType &items = frame.array->_value;
     if (frame.next >= items.Size())
     {
-      frame.copy->CountSlots();
       path.Pop();
       continue;
     }
     GameArrayType &into = frame.copy->_value;
-    if (into.MaxSize() < items.Size()) into.Realloc(items.Size());
+    if (into.MaxSize() < items.Size())
+    {
+      into.Realloc(items.Size());
+      frame.copy->CountSlots();
+    }
     const GameValue &item = items[frame.next++];
     const GameDataArray *inner = AsArray(item);
     if (!inner)
     {
+      if (!fits(CopyBytes(item))) return abandon();
       GameValue element;
       element.Duplicate(item);
       into.Add(std::move(element));
@@ -364,6 +542,7 @@ GameData *GameDataArray::Clone() const
     }
     else
     {
+      if (!fits(bytesOf(inner))) return abandon();
       GameDataArray *innerCopy = new GameDataArray;
       into.Add(GameValue(innerCopy));
       path.Push({inner, innerCopy, 0});

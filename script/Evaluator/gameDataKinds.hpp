@@ -141,16 +141,32 @@ public:
   GameArrayType &GetArray() override { return _value; }
   // Deep: a new writable array holding a Duplicate of every element.
   GameData *Clone() const override;
+  // The same copy for a run of the state: an array that shares its sub-arrays is copied
+  // share by share, so a few bytes of script can ask for a copy that doubles with each
+  // level. Every new array and element is asked of the values' budget before it is made,
+  // and the run's Cancel is heard between elements. Null when the copy stops: past the
+  // budget with the state's error set, at a Cancel without one (the next statement ends
+  // the run). Without a state a copy past the budget stops as well, unreported.
+  GameDataArray *CloneWithin(GameState *state) const;
   void SetReadOnly(bool readOnly) override { _readOnly = readOnly; }
   bool IsReadOnly() const override { return _readOnly; }
   // "[1,2,true]"; an array met again inside itself is written "...".
   RString GetText() const override;
+  // The length GetText would give, without writing the text: up to one past the thread's
+  // text limit (ValueTextLimit), where counting stops.
+  int64_t TextLength() const;
+  // GetText for a caller that has no use for a cut text: one that would pass the limit is
+  // not written; the text is empty and marked cut.
+  RString GetWholeText() const;
   // Two arrays are never equal, not even an array and itself.
   bool IsEqualTo(const GameData *) const override { return false; }
   const char *GetTypeName() const override { return "array"; }
   // A member class "value" with "items" and one class "Item%d" per element; none
   // for an empty array.
   int32_t Serialize(ParamArchive &ar) override;
+
+private:
+  RString MakeText(bool wholeOnly) const;
 };
 
 // The truth of an "if" condition.

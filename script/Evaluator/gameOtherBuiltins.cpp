@@ -4,6 +4,7 @@
 #include "base/Strings/leadingDecimal.hpp"
 #include "script/Evaluator/codeScope.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 
@@ -153,12 +154,17 @@ GameValue Str(GameState *state, const GameValue &argument)
   RString text;
   {
     ValueTextLimit limit(byBudget ? room : MaxStringLength, state);
-    text = argument.GetText();
+    // An array's text that would pass the limit is never written.
+    const auto *array = dynamic_cast<const GameDataArray *>(argument.GetData());
+    text = array ? array->GetWholeText() : argument.GetText();
     // Stopped by the run window: the next statement ends the run.
     if (state->AbortRequested()) return GameValue();
     if (limit.Cut())
     {
-      state->SetError(EvalForeign, byBudget ? ValueMemory::BudgetError : "String too long");
+      if (byBudget)
+        state->ValuesPassed();
+      else
+        state->SetError(EvalForeign, "String too long");
       return GameValue();
     }
   }

@@ -58,6 +58,7 @@ void GameEvaluator::Reset(GameVarSpace *local)
   _errorText = RString();
   _errorShown = false;
   _stopped = false;
+  _endsRun = false;
   _pos = _pos0 = nullptr;
   _statementOffset = -1;
   _errorPosition = 0;
@@ -331,8 +332,15 @@ int32_t GameState::FindScopeByName(const char *name) const
 bool GameState::ValuesFit(int64_t bytes)
 {
   if (ValueMemory::Fits(bytes)) return true;
-  SetError(EvalForeign, ValueMemory::BudgetError);
+  ValuesPassed();
   return false;
+}
+
+void GameState::ValuesPassed()
+{
+  if (_e->_error != EvalOK) return;
+  SetError(EvalForeign, ValueMemory::BudgetError);
+  _e->_endsRun = true;
 }
 
 bool GameState::AbortRequested() const

@@ -55,6 +55,9 @@ public:
   bool _errorShown = false;
   // Set when the debugger stopped a statement list of this context.
   bool _stopped = false;
+  // Set with an error that ends the whole run, not only this context's statement list
+  // (the values' budget, a stack overflow): the context that called this one takes it on.
+  bool _endsRun = false;
   // The reading position and the start of the text, both null when no text is read.
   const char *_pos = nullptr;
   const char *_pos0 = nullptr;
@@ -315,6 +318,9 @@ public:
   void SetValueBudget(int64_t bytes) { _pool.SetBudget(bytes); }
   // Whether the values may hold bytes more; when not, sets the error that ends the run.
   bool ValuesFit(int64_t bytes);
+  // Sets the error of values past the budget (ValueMemory::BudgetError), which ends the
+  // whole run however deep in loops and calls it happens.
+  void ValuesPassed();
   // Whether the run was asked to stop (the run window's Cancel): checked inside the long
   // loops of single operations, which never reach the next statement's check.
   bool AbortRequested() const;
@@ -347,6 +353,9 @@ public:
   // Sets an error that a called context has shown already: it stops the current
   // statement list like any error but is not shown again.
   void PassOnError(int32_t code);
+  // The same with the called context's message, for an error that ends the whole run: this
+  // context ends its run as well and passes it on in turn.
+  void PassOnError(int32_t code, const RString &text);
   // Shows the pending error of the current context with the source marked "|#|" at the
   // error position, tells the debugger, and writes three warning lines to the log; an
   // error already shown is not shown again.

@@ -164,8 +164,22 @@ void GameValue::Duplicate(const GameValue &source)
   GameData *copy = source._data->Clone();
   if (!copy)
   {
+    // An array past the values' budget lands here too: its text could be huge.
+    ValueTextLimit shortText(1024);
     DiagError("Data not cloned: %s", source.GetDebugText().Data());
     copy = CreateNil(GameAny);
   }
   _data = copy;
+}
+
+bool GameValue::Duplicate(const GameValue &source, GameState *state)
+{
+  const auto *array = dynamic_cast<const GameDataArray *>(source.GetData());
+  if (!array)
+  {
+    Duplicate(source);
+    return true;
+  }
+  _data = array->CloneWithin(state);
+  return !_data.IsNull();
 }

@@ -245,6 +245,10 @@ public:
   // down, gives a copy that contains itself in the same place. A kind that cannot be
   // copied is reported ("Data not cloned: %s") and gives a nil of ANY.
   void Duplicate(const GameValue &source);
+  // The same for a run of the state: an array's copy asks the values' budget as it grows
+  // and hears the run's Cancel (GameDataArray::CloneWithin). False, with this handle
+  // empty, when the copy stopped (past the budget with the state's error set).
+  bool Duplicate(const GameValue &source, GameState *state);
 
   // The value as the member class "data" of the archive's class (gameSerialize.cpp).
   // Saving writes an empty handle as a NOTHING value. Loading, first pass: a new value

@@ -62,6 +62,18 @@ inline std::string PositionOf(GameState &state)
          std::to_string(e->_statementOffset) + "[" + text + "]";
 }
 
+// The debug text of a value as the transcript writes it: whole, or with a limit (-1 for
+// none) the first bytes and the length the text would have, so that a huge value (shared
+// halves, a text of many MiB) costs the transcript what it writes, not the value's size.
+inline std::string DebugTextOf(const GameValue &value, int64_t limit)
+{
+  if (limit < 0) return value.GetDebugText().Data();
+  ValueTextLimit shortText(limit);
+  std::string text = value.GetDebugText().Data();
+  if (shortText.Cut()) text += "... (cut)";
+  return text;
+}
+
 // Records every call; after the budget of statements it answers false at every statement,
 // as the run window's Cancel does.
 class TranscriptDebugger final : public IScriptDebugger
@@ -69,9 +81,13 @@ class TranscriptDebugger final : public IScriptDebugger
   std::string &_into;
   int32_t _budget;
   int32_t _statements = 0;
+  int64_t _valueText;
 
 public:
-  TranscriptDebugger(std::string &into, int32_t budget) : _into(into), _budget(budget) {}
+  TranscriptDebugger(std::string &into, int32_t budget, int64_t valueText = -1)
+      : _into(into), _budget(budget), _valueText(valueText)
+  {
+  }
   bool OnStatement(GameState *state) override
   {
     _into += "statement " + PositionOf(*state) + "\n";
@@ -94,7 +110,7 @@ public:
   }
   bool OnAssignment(GameState *state, const char *name, const GameValue &value, bool created) override
   {
-    _into += std::string("assign ") + PositionOf(*state) + " " + name + "=" + value.GetDebugText().Data() +
+    _into += std::string("assign ") + PositionOf(*state) + " " + name + "=" + DebugTextOf(value, _valueText) +
              (created ? " new" : "") + "\n";
     return true;
   }
@@ -134,14 +150,16 @@ struct RunOptions
   bool checking = false;
   // Registers more tables or variables before the run.
   std::function<void(GameState &)> setup;
+  // The most of a value's text the transcript writes (DebugTextOf); -1 for all of it.
+  int64_t valueText = -1;
 };
 
 // The variables of a scope, in the order the scope lists them.
-inline std::string VariablesOf(const GameVarSpace &scope)
+inline std::string VariablesOf(const GameVarSpace &scope, int64_t valueText = -1)
 {
   std::string text;
   scope.GetVariables().ForEach([&](const GameVariable &variable) {
-    text += std::string(variable._name.Data()) + "=" + variable._value.GetDebugText().Data() +
+    text += std::string(variable._name.Data()) + "=" + DebugTextOf(variable._value, valueText) +
             (variable._readOnly ? " (read-only)" : "") + "; ";
   });
   return text;
@@ -156,7 +174,7 @@ inline std::string Transcript(const std::string &text, bool compiled, const RunO
     TranscriptFrame frame(into);
     DeterministicState state;
     state.SetCompiledCode(compiled);
-    TranscriptDebugger debugger(into, options.budget);
+    TranscriptDebugger debugger(into, options.budget, options.valueText);
     if (options.debugger) state.SetDebugger(&debugger);
     if (options.setup) options.setup(state);
     GameVarSpace host;
@@ -170,12 +188,12 @@ inline std::string Transcript(const std::string &text, bool compiled, const RunO
       state.GetContext()->_checking = options.checking;
       GameValue result = state.EvaluateCode(code);
       GameEvaluator *e = state.GetContext();
-      into += std::string("result ") + result.GetDebugText().Data() + "\n";
+      into += "result " + DebugTextOf(result, options.valueText) + "\n";
       into += "error " + std::to_string(e->_error) + " at " + std::to_string(e->_errorPosition) + " " +
               e->_errorText.Data() + (e->_errorShown ? " shown" : "") + (e->_stopped ? " stopped" : "") + "\n";
       into += "depth " + std::to_string(state.GetContextIndex()) + "\n";
-      into += "host " + VariablesOf(host) + "\n";
-      into += "globals " + VariablesOf(state) + "\n";
+      into += "host " + VariablesOf(host, options.valueText) + "\n";
+      into += "globals " + VariablesOf(state, options.valueText) + "\n";
     }
     state.EndContext();
     state.SetDebugger(nullptr);

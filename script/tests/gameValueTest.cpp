@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -403,4 +406,122 @@ TEST(GameValue, ArraysReachedThroughOtherKindsStopPrintingAtALimit)
   }
   std::string text(value.GetText().Data());
   EXPECT_EQ(text, std::string(64, '[') + "..." + std::string(64, ']'));
+}
+
+namespace
+{
+// The text of an array written the plain way, by recursion: the oracle of the walk that
+// takes a shared sub-array's text again where it comes again.
+void PlainText(const GameValue &array, std::vector<const GameData *> &path, std::string &out)
+{
+  path.push_back(array.GetData());
+  out += '[';
+  const GameArrayType &items = array.GetArray();
+  for (int32_t i = 0; i < items.Size(); ++i)
+  {
+    if (i > 0) out += ',';
+    const GameValue &item = items[i];
+    if (item.GetType() != GameArray)
+      out += item.GetText().Data();
+    else if (std::find(path.begin(), path.end(), item.GetData()) != path.end())
+      out += "...";
+    else
+      PlainText(item, path, out);
+  }
+  out += ']';
+  path.pop_back();
+}
+} // namespace
+
+TEST(GameValue, TheTextOfSharedAndCyclicArraysIsTheTextWrittenPlainly)
+{
+  std::mt19937 random(89);
+  for (int round = 0; round < 300; ++round)
+  {
+    // A few arrays whose elements are numbers, texts and the arrays themselves: shared
+    // halves, long shared texts and cycles.
+    const int count = 2 + int(random() % 7);
+    std::vector<GameValue> arrays;
+    for (int i = 0; i < count; ++i) arrays.push_back(MakeArray({}));
+    for (int i = 0; i < count; ++i)
+    {
+      const int size = int(random() % 5);
+      for (int k = 0; k < size; ++k)
+      {
+        GameValue item;
+        switch (random() % 6)
+        {
+        case 0: item = GameValue(float(int(random() % 2000)) / 8); break;
+        case 1: item = GameValue(RString(std::string(random() % 90, 'x').c_str())); break;
+        case 2: break;
+        default:
+          // Mostly later arrays, so that most walks are deep and free of cycles.
+          item = arrays[random() % 4 == 0 ? random() % count : i + random() % (count - i)];
+        }
+        arrays[i].GetArray().Add(item);
+      }
+    }
+    std::vector<const GameData *> path;
+    std::string plain;
+    PlainText(arrays[0], path, plain);
+    for (int64_t limit : {int64_t(1) << 28, int64_t(plain.size()), int64_t(plain.size()) - 1, int64_t(random() % (plain.size() + 1))})
+    {
+      ValueTextLimit scope(limit);
+      std::string text(arrays[0].GetText().Data());
+      std::string context = "round " + std::to_string(round) + ", limit " + std::to_string(limit);
+      ASSERT_EQ(text, plain.substr(0, size_t(limit))) << context;
+      EXPECT_EQ(scope.Cut(), int64_t(plain.size()) > limit) << context;
+      const auto *array = static_cast<const GameDataArray *>(arrays[0].GetData());
+      EXPECT_EQ(array->TextLength(), std::min<int64_t>(int64_t(plain.size()), limit + 1)) << context;
+    }
+    // The cycles hold themselves; break them so that the test leaks nothing.
+    for (GameValue &array : arrays) array.GetArray().Clear();
+  }
+}
+
+namespace
+{
+// A value of another kind that counts how often its text is asked for.
+class CountedText : public GameData
+{
+public:
+  mutable int64_t asked = 0;
+  GameType GetType() const override { return 0x100; }
+  RString GetText() const override
+  {
+    ++asked;
+    return RString("leaf");
+  }
+  bool IsEqualTo(const GameData *) const override { return false; }
+};
+} // namespace
+
+TEST(GameValue, TheTextOfSharedHalvesCostsWhatItWrites)
+{
+  CountedText *leaf = new CountedText;
+  GameValue array = MakeArray({GameValue(leaf), GameValue(2.5f)});
+  for (int level = 0; level < 40; ++level) array = MakeArray({array, array});
+  {
+    // Each level doubles the text: a walk into every share would ask the leaf for its
+    // text once per copy written, a million times for these 8 MiB.
+    ValueTextLimit limit(int64_t(8) << 20);
+    RString text = array.GetText();
+    EXPECT_EQ(text.GetLength(), int64_t(8) << 20);
+    EXPECT_TRUE(limit.Cut());
+    EXPECT_LT(leaf->asked, 100) << "a shared sub-array's text is taken again, not written again";
+    EXPECT_EQ(std::string(text.Data(), 24), "[[[[[[[[[[[[[[[[[[[[[[[[");
+    const std::string tail(text.Data() + text.GetLength() - 40);
+    EXPECT_NE(tail.find("[leaf,2.5],[leaf,2.5]"), std::string::npos) << tail;
+  }
+  leaf->asked = 0;
+  ValueTextLimit limit(int64_t(256) << 20);
+  EXPECT_EQ(static_cast<const GameDataArray *>(array.GetData())->TextLength(), (int64_t(256) << 20) + 1)
+      << "measured without writing: past the limit";
+  EXPECT_EQ(static_cast<const GameDataArray *>(array.GetData())->GetWholeText().GetLength(), 0);
+  EXPECT_TRUE(limit.Cut()) << "a text that would pass the limit is not written for a caller that wants it whole";
+  EXPECT_LT(leaf->asked, 100);
+  ValueTextLimit small(1000);
+  GameValue few = MakeArray({GameValue(1.0f), MakeArray({GameValue("x")})});
+  EXPECT_STREQ(static_cast<const GameDataArray *>(few.GetData())->GetWholeText(), "[1,[\"x\"]]");
+  EXPECT_FALSE(small.Cut());
 }

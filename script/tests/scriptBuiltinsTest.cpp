@@ -251,6 +251,34 @@ TEST_F(Builtins, TheTextOfSharedArraysStopsAtTheLimit)
   EXPECT_FALSE(whole.Cut());
 }
 
+TEST_F(Builtins, TheCopyOfSharedArraysStopsAtTheBudget)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  const int64_t before = ValueMemory::Held();
+  {
+    ScopedState s;
+    s.state.SetValueBudget(int64_t(4) << 20);
+    s.Run(SharedHalves);
+    ASSERT_EQ(s.state.GetLastError(), EvalOK);
+    s.Run("_b = + _a");
+    EXPECT_EQ(s.state.GetLastError(), EvalForeign);
+    EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << "a copy of 2^41 elements";
+    s.state.SetError(EvalOK);
+    EXPECT_TRUE(s.Run("isNil \"_b\"").GetBool());
+    EXPECT_LE(ValueMemory::Held() - before, int64_t(4) << 20);
+
+    // Under the budget the copy is whole and deep: every share is a copy of its own.
+    s.Run("_a = [1, \"x\"]; for \"_i\" from 0 to 3 do {_a = [_a, _a]}; _b = + _a");
+    ASSERT_EQ(s.state.GetLastError(), EvalOK);
+    EXPECT_EQ(std::string(s.Run("str _b").GetString()), std::string(s.Run("str _a").GetString()));
+    s.Run("((_b select 0) select 0) set [0, 7]");
+    EXPECT_STREQ(s.Run("str ((_b select 1) select 0)").GetString(), "[[[1,\"x\"],[1,\"x\"]],[[1,\"x\"],[1,\"x\"]]]");
+    EXPECT_STREQ(s.Run("str ((_a select 0) select 0)").GetString(), "[[[1,\"x\"],[1,\"x\"]],[[1,\"x\"],[1,\"x\"]]]");
+    EXPECT_STREQ(s.Run("str ((_b select 0) select 0)").GetString(), "[7,[[1,\"x\"],[1,\"x\"]]]");
+  }
+  EXPECT_EQ(ValueMemory::Held(), before) << "the stopped copy was given back whole";
+}
+
 TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
 {
   TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
@@ -280,6 +308,55 @@ TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
   EXPECT_EQ(s.state.GetLastError(), EvalOK) << "the default budget holds what the tests above may not";
 }
 
+TEST_F(Builtins, TheBudgetsErrorIsTheRunsErrorFromInsideLoopsAndCalls)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  auto shownLines = [this] {
+    int lines = 0;
+    for (const std::string &text : frame.Texts(RecordingAppFrame::Kind::Warning))
+      lines += text == std::string("  Error ") + ValueMemory::BudgetError;
+    return lines;
+  };
+  // Where the error happens in the run's own statement list: the lines it shows.
+  int flatLines = 0;
+  {
+    ScopedState s;
+    s.state.SetValueBudget(SmallBudget);
+    frame.Clear();
+    s.Run("_a = []; _a resize 16777216; _after = 1");
+    ASSERT_EQ(s.state.GetLastError(), EvalForeign);
+    flatLines = shownLines();
+    ASSERT_GT(flatLines, 0);
+  }
+  const char *scripts[] = {
+      "_s = \"x\"; while {true} do {_s = _s + _s}",
+      "_s = \"x\"; for \"_i\" from 0 to 100 do {_s = _s + _s}",
+      "_s = \"x\"; for [{_i = 0}, {_i < 100}, {_i = _i + 1}] do {_s = _s + _s}",
+      "_s = \"x\"; {_s = _s + _s; _s = _s + _s} forEach [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28]",
+      "_s = \"x\"; _n = {_s = _s + _s; true} count [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30]",
+      "_s = \"x\"; _f = {while {true} do {_s = _s + _s}}; if (true) then {[] call _f}",
+      "_s = \"x\"; while {true} do {_s = _s + _s; _t = str [_s, _s, _s, _s]}",
+      "_b = [1]; for \"_i\" from 0 to 40 do {_b = [_b, _b]}; {_c = + _b} forEach [1]",
+  };
+  for (const char *script : scripts)
+  {
+    ScopedState s;
+    s.state.SetValueBudget(SmallBudget);
+    frame.Clear();
+    s.Run((std::string(script) + "; _after = 1").c_str());
+    EXPECT_EQ(s.state.GetLastError(), EvalForeign) << script;
+    EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << script;
+    EXPECT_EQ(shownLines(), flatLines) << "shown once, where it happened: " << script;
+    s.state.SetError(EvalOK);
+    EXPECT_TRUE(s.Run("isNil \"_after\"").GetBool()) << "the run ended with the loop: " << script;
+  }
+  // Any other error inside a loop ends only the loop, as before.
+  ScopedState s;
+  s.Run("_i = 0; while {_i < 3} do {_i = _i + 1; [1] select 5}; _after = 1");
+  EXPECT_EQ(s.state.GetLastError(), EvalOK);
+  EXPECT_EQ(s.Run("_after").GetScalar(), 1.0f);
+}
+
 namespace
 {
 // The run window's control: Cancel pressed while a single statement runs.
@@ -300,7 +377,12 @@ TEST_F(Builtins, CancelEndsALongSingleStatement)
   s.state.SetDebugger(&control);
   s.Run("_a = []; _a set [16777215, 0]");
   s.Run("_b = [1]; for \"_i\" from 0 to 40 do {_b = [_b, _b]}; _t = str _b");
+  // Only the Cancel can stop this copy before it passes a budget this large.
+  s.state.SetValueBudget(int64_t(256) << 20);
+  s.Run("_c = + _b");
+  EXPECT_NE(s.state.GetLastError(), EvalForeign) << "the copy stopped at the Cancel, not at the budget";
   s.state.SetDebugger(nullptr);
   EXPECT_LT(s.Run("count _a").GetScalar(), 1000000.0f) << "the array stopped growing at the Cancel";
   EXPECT_TRUE(s.Run("isNil \"_t\"").GetBool()) << "the text stopped at the Cancel";
+  EXPECT_TRUE(s.Run("isNil \"_c\"").GetBool()) << "the copy stopped at the Cancel";
 }
