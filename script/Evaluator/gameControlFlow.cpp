@@ -43,13 +43,15 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   CodeScope loop(state);
   loopValue._to = loopValue._to + loopValue._step * 0.5f;
   if (!loop.Entered() || !HasStatement(body)) return GameValue();
-  RString name = MakeOperatorKey(loopValue._varName);
+  RString key = MakeOperatorKey(loopValue._varName);
+  uint32_t hash = HashName(key);
+  // An empty name is not shared (the state keeps no empty text).
+  RString name = key.IsEmpty() ? key : state->SharedName(key, hash);
   float step = loopValue._step;
   float to = loopValue._to;
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
-  uint32_t hash = HashName(name);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing

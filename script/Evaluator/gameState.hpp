@@ -246,6 +246,10 @@ public:
   // Assigns every variable of the map into this state, in bucket order.
   void ImportVariables(const VarBankType &variables);
 
+  // The state's one text of a lower-case name: variables made under it match the names of
+  // compiled code by address, without comparing their texts.
+  const RString &SharedName(const char *key, uint32_t hash) { return Intern(key, hash); }
+
   // --- Contexts ---
 
   // Pushes a context for the local scope (or none). When all 64 are in use, sets error
