@@ -121,7 +121,14 @@ private:
   // The operator on two numbers when its overload for two numbers is one the run does in
   // place: the result replaces the left operand. Answers 1 when it did, 0 when the
   // operator takes the long way, -1 after an error.
-  int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  [[gnu::always_inline]] inline int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  // Drops a slot that holds a number.
+  void DropNumber(Slot &slot)
+  {
+    if (slot._kind == SlotVariable) --_borrowed;
+    else if (slot._kind == SlotOwned) slot._data->Release();
+    slot = Slot{nullptr, 0, SlotOwned};
+  }
   // Applies the operator to the top operands; false after an error.
   bool ApplyBinary(const GameOperators &group, int32_t sp);
   bool ApplyUnary(const GameFunctions &group, int32_t sp);
@@ -248,7 +255,7 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
   return true;
 }
 
-int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right)
+inline int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right)
 {
   const GameDispatch &dispatch = group.Dispatch(GameKindScalar, GameKindScalar);
   if (dispatch._overload < 0) return 0;
@@ -284,8 +291,8 @@ int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right
   case InlineNotEqual: result = {(a != b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
   default: return 0;
   }
-  Drop(left);
-  Drop(right);
+  DropNumber(left);
+  DropNumber(right);
   left = result;
   return 1;
 }
@@ -478,7 +485,9 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpAssignBegin:
     {
       const CodeName &name = Name(op.Argument());
-      if (_state.IsReadOnlyLower(name._key, name._hash))
+      // What IsReadOnlyLower answers, with the globals' lookup in line.
+      const GameVariable *global = e->_checking ? nullptr : _state.FindHere(name._key, name._hash);
+      if (e->_checking ? _state.IsReadOnlyLower(name._key, name._hash) : global && global->_readOnly)
       {
         At(op);
         _state.SetError(EvalBadVar);
