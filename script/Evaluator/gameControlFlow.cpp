@@ -74,7 +74,15 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it.
     counter = scope.Lookup(name, hash);
-    if (!counter || counter->_value.IsNil()) break;
+    if (!counter) break;
+    // A number (no nil) is read without asking the value.
+    const GameData *now = counter->_value.GetData();
+    if (now && now->GetKind() == GameKindScalar)
+    {
+      c = static_cast<const GameDataScalar *>(now)->Value() + step;
+      continue;
+    }
+    if (counter->_value.IsNil()) break;
     c = counter->_value.GetScalar() + step;
   }
   return result;
