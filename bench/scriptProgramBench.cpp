@@ -198,6 +198,19 @@ const std::vector<Program> &Programs()
                       double(n),
                       {{body, double(n)}}});
     }
+    {
+      // Loops nested two deep: the inner loop's body, and the inner loop itself made
+      // again at every pass of the outer one.
+      int64_t n = 500;
+      const char *body = " _s = _s + ((_i * _j) mod 7) ";
+      list.push_back({"p11", n,
+                      Replace("private [\"_s\",\"_i\",\"_j\"]; _s = 0; for \"_i\" from 1 to %N do { for \"_j\" "
+                              "from 1 to %N do {" +
+                                  std::string(body) + "} }; _s",
+                              std::to_string(n)),
+                      double(n) * double(n),
+                      {{body, double(n) * double(n)}}});
+    }
     return list;
   }();
   return programs;
@@ -310,9 +323,12 @@ void BM_Program(benchmark::State &state)
   script.EndContext();
   CompiledCodeStats sizes = GetCompiledCodeStats();
   double ours = Median(runs);
-  double bound = TokenizerBound(program);
-  double lua = PeerTime("lua5.4", program.name, ".lua", program.n);
-  double python = PeerTime("python3", program.name, ".py", program.n);
+  // VX_SCRIPT_BENCH_OURS set: only the script is timed, so that a profile of the run
+  // holds nothing else.
+  bool oursOnly = std::getenv("VX_SCRIPT_BENCH_OURS") != nullptr;
+  double bound = oursOnly ? 0 : TokenizerBound(program);
+  double lua = oursOnly ? 0 : PeerTime("lua5.4", program.name, ".lua", program.n);
+  double python = oursOnly ? 0 : PeerTime("python3", program.name, ".py", program.n);
   state.SetLabel(program.name);
   state.counters["ns/iteration"] = ours / program.iterations;
   state.counters["bound_ns/iteration"] = bound / program.iterations;
@@ -325,4 +341,4 @@ void BM_Program(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(BM_Program)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Program)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -113,6 +113,22 @@ private:
     _borrowed = 0;
   }
 
+  // Whether the slot holds a number (made a value or not).
+  static bool IsNumber(const Slot &slot)
+  {
+    return slot._kind == SlotNumber || (slot._data && slot._data->GetKind() == GameKindScalar);
+  }
+  // The operator on two numbers when its overload for two numbers is one the run does in
+  // place: the result replaces the left operand. Answers 1 when it did, 0 when the
+  // operator takes the long way, -1 after an error.
+  [[gnu::always_inline]] inline int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  // Drops a slot that holds a number.
+  void DropNumber(Slot &slot)
+  {
+    if (slot._kind == SlotVariable) --_borrowed;
+    else if (slot._kind == SlotOwned) slot._data->Release();
+    slot = Slot{nullptr, 0, SlotOwned};
+  }
   // Applies the operator to the top operands; false after an error.
   bool ApplyBinary(const GameOperators &group, int32_t sp);
   bool ApplyUnary(const GameFunctions &group, int32_t sp);
@@ -237,6 +253,48 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
   Drop(right);
   left = result;
   return true;
+}
+
+inline int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right)
+{
+  const GameDispatch &dispatch = group.Dispatch(GameKindScalar, GameKindScalar);
+  if (dispatch._overload < 0) return 0;
+  float a = NumberOf(left);
+  float b = NumberOf(right);
+  Slot result{nullptr, 0, SlotNumber};
+  switch (dispatch._core)
+  {
+  case InlineAdd: result._number = a + b; break;
+  case InlineSubtract: result._number = a - b; break;
+  case InlineMultiply: result._number = a * b; break;
+  case InlineDivide:
+    if (b == 0)
+    {
+      _state.SetError(EvalDivZero);
+      return -1;
+    }
+    result._number = a / b;
+    break;
+  case InlineModulo:
+    if (b == 0)
+    {
+      _state.SetError(EvalDivZero);
+      return -1;
+    }
+    result._number = Remainder(a, b);
+    break;
+  case InlineLess: result = {(a < b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineGreater: result = {(a > b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineLessOrEqual: result = {(a <= b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineGreaterOrEqual: result = {(a >= b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineEqual: result = {(a == b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  case InlineNotEqual: result = {(a != b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+  default: return 0;
+  }
+  DropNumber(left);
+  DropNumber(right);
+  left = result;
+  return 1;
 }
 
 bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
@@ -387,6 +445,8 @@ void CodeRunner::Run(GameValue &result)
   int32_t ip = 0;
   int32_t statement = 0;
   const uint64_t meaning = _code.GetMeaning();
+  const void *ops = _code.GetOps();
+  const bool narrow = _code.IsNarrow();
   Slot *slots = _slots;
   GameEvaluator *e = _e;
   int32_t sp = 0;
@@ -396,7 +456,7 @@ void CodeRunner::Run(GameValue &result)
 
   for (;;)
   {
-    const CodeOp op = _code.GetOp(ip);
+    const CodeOp op = CompiledCode::OpAt(ops, narrow, ip);
     if (op._word & handOver)
     {
       if (HandOverWithin(result, statement, ip, sp)) return;
@@ -425,7 +485,9 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpAssignBegin:
     {
       const CodeName &name = Name(op.Argument());
-      if (_state.IsReadOnlyLower(name._key, name._hash))
+      // What IsReadOnlyLower answers, with the globals' lookup in line.
+      const GameVariable *global = e->_checking ? nullptr : _state.FindHere(name._key, name._hash);
+      if (e->_checking ? _state.IsReadOnlyLower(name._key, name._hash) : global && global->_readOnly)
       {
         At(op);
         _state.SetError(EvalBadVar);
@@ -515,7 +577,13 @@ void CodeRunner::Run(GameValue &result)
     {
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
-      if (int fused = ThenElse(group, _code.GetOp(ip), sp))
+      // Two numbers: neither "then"/"else" nor a text's append applies.
+      if (int done = IsNumber(slots[sp - 2]) && IsNumber(slots[sp - 1]) ? NumberBinary(group, slots[sp - 2], slots[sp - 1]) : 0)
+      {
+        if (done < 0) return Fail(sp);
+        --sp;
+      }
+      else if (int fused = ThenElse(group, _code.GetOp(ip), sp))
       {
         if (fused < 0) return Fail(sp);
         ++ip;
@@ -621,7 +689,7 @@ GameValue GameState::RunCodeValue(const GameValue &code)
       // stays until its run ends.
       CompiledRun run(*form);
       ReadingScope reading(e, form->GetText().Data(), 0);
-      SetError(EvalOK);
+      if (e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) SetError(EvalOK);
       GameValue result;
       e->_codeRunning = true;
       CodeRunner(*this, *form).Run(result);

@@ -36,13 +36,6 @@ GameValue CodeScope::Run(const GameValue &code)
   return _state->EvaluateCode(code);
 }
 
-bool CodeScope::MustStop() const
-{
-  if (!_entered) return true;
-  GameEvaluator *e = _state->GetContext();
-  return e->_error != EvalOK || e->_stopped || _scope.GetLeave();
-}
-
 GameValue RunCode(GameState *state, const GameValue &code)
 {
   CodeScope run(state);

@@ -32,7 +32,12 @@ public:
   // Whether a loop must stop after this run: an error is pending in the context, the
   // scope's leave flag is set, or the debugger stopped a statement list of the context
   // (an abort or Cancel).
-  bool MustStop() const;
+  bool MustStop() const
+  {
+    if (!_entered) return true;
+    const GameEvaluator *e = _state->GetContext();
+    return e->_error != EvalOK || e->_stopped || _scope.GetLeave();
+  }
 };
 
 // Whether the code holds anything but white space. Code without a statement never meets

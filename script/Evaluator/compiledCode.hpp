@@ -146,6 +146,14 @@ public:
     if (_narrow) return reinterpret_cast<const NarrowCodeOp *>(this + 1)[index].Wide();
     return reinterpret_cast<const CodeOp *>(this + 1)[index];
   }
+  // The same for a run that read IsNarrow once: what it names never changes.
+  bool IsNarrow() const { return _narrow != 0; }
+  static CodeOp OpAt(const void *ops, bool narrow, int32_t index)
+  {
+    if (narrow) return static_cast<const NarrowCodeOp *>(ops)[index].Wide();
+    return static_cast<const CodeOp *>(ops)[index];
+  }
+  const void *GetOps() const { return this + 1; }
   int32_t GetOpCount() const { return int32_t(_opCount); }
   CodeName GetName(uint32_t index) const { return {Names()[index], Hashes()[index]}; }
   // The names' texts and hashes and the constants as lists, for a run that reads them at

@@ -31,8 +31,23 @@ inline float FromLibrary(double value)
 
 // The remainder of "%" and "mod" for a divisor that is not 0: the sign of the left
 // operand.
+// Whole numbers below 2^62 take the integer remainder, which is exactly what fmod gives
+// for them (fmod is exact), without its library call; a zero remainder keeps the left
+// operand's sign as fmod's does.
 inline float Remainder(float left, float divisor)
 {
+  constexpr float limit = 4611686018427387904.0f; // 2^62
+  if (left > -limit && left < limit && divisor > -limit && divisor < limit)
+  {
+    int64_t a = int64_t(left);
+    int64_t b = int64_t(divisor);
+    if (float(a) == left && float(b) == divisor && b != 0)
+    {
+      int64_t r = a % b;
+      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
+      return float(double(r));
+    }
+  }
   return FromLibrary(std::fmod(double(left), double(divisor)));
 }
 

@@ -43,13 +43,15 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   CodeScope loop(state);
   loopValue._to = loopValue._to + loopValue._step * 0.5f;
   if (!loop.Entered() || !HasStatement(body)) return GameValue();
-  RString name = MakeOperatorKey(loopValue._varName);
+  RString key = MakeOperatorKey(loopValue._varName);
+  uint32_t hash = HashName(key);
+  // An empty name is not shared (the state keeps no empty text).
+  RString name = key.IsEmpty() ? key : state->SharedName(key, hash);
   float step = loopValue._step;
   float to = loopValue._to;
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
-  uint32_t hash = HashName(name);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
@@ -72,7 +74,15 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it.
     counter = scope.Lookup(name, hash);
-    if (!counter || counter->_value.IsNil()) break;
+    if (!counter) break;
+    // A number (no nil) is read without asking the value.
+    const GameData *now = counter->_value.GetData();
+    if (now && now->GetKind() == GameKindScalar)
+    {
+      c = static_cast<const GameDataScalar *>(now)->Value() + step;
+      continue;
+    }
+    if (counter->_value.IsNil()) break;
     c = counter->_value.GetScalar() + step;
   }
   return result;

@@ -55,7 +55,7 @@ void GameEvaluator::Reset(GameVarSpace *local)
   _local = local;
   _checking = false;
   _error = EvalOK;
-  _errorText = RString();
+  if (!_errorText.IsEmpty()) _errorText = RString();
   _errorShown = false;
   _stopped = false;
   _endsRun = false;
@@ -291,9 +291,12 @@ void GameState::BeginContext(GameVarSpace *local)
   ++_top;
   // A slot keeps its context after the pop, so that code run in a loop does not make a
   // new operand stack for every pass.
-  if (_contexts[_top].IsNull() || _contexts[_top]->GetRefCount() > 1) _contexts[_top] = new GameEvaluator(local);
-  else _contexts[_top]->Reset(local);
-  _e = _contexts[_top].GetRef();
+  GameEvaluator *slot = _contexts[_top].GetRef();
+  if (!slot || slot->GetRefCount() > 1) _contexts[_top] = slot = new GameEvaluator(local);
+  else if (slot->_clean) slot->_local = local;
+  else slot->Reset(local);
+  slot->_clean = false;
+  _e = slot;
 }
 
 void GameState::EndContext()
@@ -309,6 +312,7 @@ void GameState::EndContext()
     return;
   }
   _contexts[_top]->Reset(nullptr);
+  _contexts[_top]->_clean = true;
   --_top;
   _e = _contexts[_top].GetRef();
 }

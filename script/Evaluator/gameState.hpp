@@ -65,13 +65,19 @@ public:
   int32_t _statementOffset = -1;
   // Offset of the reading position from the start when the error was set.
   int32_t _errorPosition = 0;
-  Operand _operands[MaxOperands];
+  // The operand stack's height and the bracket levels come before the stack itself, so
+  // that a context's state that every run sets and resets shares its first cache lines.
   int32_t _sp = 0;
   // Each opening bracket adds 10; a level never passes MaxBracketLevel, so that an
   // operator's priority plus both levels always fits.
   static constexpr int32_t MaxBracketLevel = 1000000000;
   int32_t _parenLevel = 0;
   int32_t _bracketLevel = 0;
+  bool _codeRunning = false;
+  // Set by the reset that ends a context, cleared when a context begins: a context that
+  // begins where one ended needs no reset of its own.
+  bool _clean = false;
+  Operand _operands[MaxOperands];
 
   // The operand slots of a run of compiled code (codeRunner.cpp): a value the slot holds a
   // reference to, or borrows from a variable or the code's constants, or a number not yet
@@ -83,7 +89,6 @@ public:
     uint8_t _kind;
   };
   CodeSlot _codeSlots[MaxOperands];
-  bool _codeRunning = false;
 
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
@@ -243,6 +248,10 @@ public:
   static bool IsVariableName(const char *text);
   // Assigns every variable of the map into this state, in bucket order.
   void ImportVariables(const VarBankType &variables);
+
+  // The state's one text of a lower-case name: variables made under it match the names of
+  // compiled code by address, without comparing their texts.
+  const RString &SharedName(const char *key, uint32_t hash) { return Intern(key, hash); }
 
   // --- Contexts ---
 

@@ -24,7 +24,7 @@ int32_t VarBankType::NTables() const
   return _smallCount > 0 ? FirstTableSize : 0;
 }
 
-GameVariable *VarBankType::Find(const char *key, uint32_t hash) const
+GameVariable *VarBankType::Search(const char *key, uint32_t hash) const
 {
   if (!MayHold(hash)) return nullptr;
   // Names shared with the key (interned by the state) match by their address.

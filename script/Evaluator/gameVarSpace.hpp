@@ -52,8 +52,22 @@ public:
   // The buckets of the map the variables are (or would be) kept in; 0 when there are
   // none.
   int32_t NTables() const;
-  // The variable with the key, whose hash is HashName(key); null when absent.
-  GameVariable *Find(const char *key, uint32_t hash) const;
+  // The variable with the key, whose hash is HashName(key); null when absent. A key that
+  // is the state's shared text of the name (as compiled code's names are) is matched in
+  // place by its address; anything else takes the full search.
+  GameVariable *Find(const char *key, uint32_t hash) const
+  {
+    if (!MayHold(hash)) return nullptr;
+    if (!_large)
+      for (int32_t i = 0; i < _smallCount; ++i)
+        if (_smallHashes[i] == hash)
+        {
+          const GameVariable &item = Small(i);
+          if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
+          break;
+        }
+    return Search(key, hash);
+  }
   GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
   // Adds a variable whose key the caller has looked up in vain; answers it.
   GameVariable &AddAbsent(const GameVariable &item, uint32_t hash);
@@ -131,6 +145,8 @@ private:
     using MapStringToClass::_tableSize;
   };
 
+  // Find without the shortcut.
+  GameVariable *Search(const char *key, uint32_t hash) const;
   GameVariable &Small(int32_t i) { return reinterpret_cast<GameVariable *>(_small)[i]; }
   const GameVariable &Small(int32_t i) const { return reinterpret_cast<const GameVariable *>(_small)[i]; }
   // Moves the variables kept in place into the map.

@@ -400,3 +400,45 @@ TEST(CompiledCode, AppendingInPlaceKeepsToTheLimitAndToUnsharedTexts)
   EXPECT_TRUE(text->AppendInPlace("er", 2, 1000)) << "the length is measured again after a new text";
   EXPECT_STREQ(text->Value().Data(), "newer");
 }
+
+// Numbers meeting the operators the run does in place, from every kind of operand slot
+// (a variable's, a constant, a handler's result, a number not made a value), errors
+// among them; counters named with capitals and loops within loops of one counter name;
+// assignments to read-only globals. Both paths must agree, and give these values.
+TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = 7; _b = -7; [_a mod 3, _b mod 3, _a mod -3, -6 mod 3, 7.5 mod 2, _a / 2, _a * _b, _a - _b, _a + 0.5]",
+       "[1,-1,1,-0,1.5,3.5,-49,14,7.5]|0"},
+      {"_a = 1; _b = 0; _c = _a / _b; _c", "<null>|6"},
+      {"_a = 5; _b = 0; _a mod _b", "<null>|6"},
+      {"_s = 0; for \"_I\" from 1 to 4 do { _s = _s + _i }; _s", "10|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { private \"_i\"; _i = 5; _s = _s + 1 }; _s", "1|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_i\" from 1 to 2 do { _s = _s + _i } }; _s", "9|0"},
+      {"[1 < 2, 2 <= 2, 3 > 4, 4 >= 5, 1 == 1, 1 != 1]", "[true,true,false,false,true,false]|0"},
+      {"_v = 3; _v = _v * 2 + (_v mod 2); _v", "7|0"},
+      {"_v = 10; 100 - _v / 4", "97.5|0"},
+      {"_v = 2; ((abs -_v) * (sqrt 16)) mod 3", "2|0"},
+      {"_a = 1e30; [_a mod 7, _a mod 1e29, -_a mod 1e29]", "[1,0,-0]|0"},
+      {"_a = 1; _a == \"1\"", "<null>|1"},
+      {"this = 5; this", "<null>|5"},
+      {"_k = 0; while {_k < 5} do { _k = _k + 1; if (_k mod 2 == 0) then {_k = _k + 0.5} else {_k = _k * 1} }; _k",
+       "5.5|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "numbers");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "numbers (no debugger)");
+    GameState state;
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text;
+    state.EndContext();
+  }
+}

@@ -3,6 +3,7 @@
 // text cannot show (warnings, the debugger, the log).
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "base/tests/support/testFiles.hpp"
+#include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Evaluator/scriptDebuggerBase.hpp"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -385,4 +388,29 @@ TEST_F(Builtins, CancelEndsALongSingleStatement)
   EXPECT_LT(s.Run("count _a").GetScalar(), 1000000.0f) << "the array stopped growing at the Cancel";
   EXPECT_TRUE(s.Run("isNil \"_t\"").GetBool()) << "the text stopped at the Cancel";
   EXPECT_TRUE(s.Run("isNil \"_c\"").GetBool()) << "the copy stopped at the Cancel";
+}
+
+TEST_F(Builtins, TheRemainderOfWholeNumbersIsTheLibrarysToTheBit)
+{
+  // The whole-number road of "mod" against the library's remainder, signs of zero
+  // included, and the numbers it leaves to the library.
+  const float values[] = {0.0f,    -0.0f,    1.0f,      -1.0f,     2.0f,      -2.0f,     3.0f,        7.0f,
+                          -7.0f,   97.0f,    1000.0f,   -1000.0f,  16777216.0f, -16777217.0f, 3.5f, -7.5f,
+                          0.25f,   1e10f,    -1e10f,    4.6e18f,   -4.6e18f,  9.3e18f,   1e30f,       -1e30f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (float left : values)
+    for (float divisor : values)
+    {
+      if (divisor == 0) continue;
+      float want = FromLibrary(std::fmod(double(left), double(divisor)));
+      float got = Remainder(left, divisor);
+      if (std::isnan(want))
+      {
+        EXPECT_TRUE(std::isnan(got)) << left << " mod " << divisor;
+        EXPECT_EQ(std::signbit(want), std::signbit(got)) << left << " mod " << divisor;
+        continue;
+      }
+      EXPECT_EQ(want, got) << left << " mod " << divisor;
+      EXPECT_EQ(std::signbit(want), std::signbit(got)) << left << " mod " << divisor;
+    }
 }
