@@ -31,6 +31,14 @@ public:
   bool IsStopRequested();
   // Handles every waiting message of the thread, then waits for the next one.
   void PumpMessages();
+  // Puts the window back over the frame when the frame has come forward: a click on the
+  // busy frame, or a dialog of the operation closing and giving the frame its activation,
+  // would otherwise hide the Stop button behind it.
+  void KeepAboveFrame();
+
+  // The frame whose work the window shows; not the owner, since a window owned across
+  // threads would share its input with the busy thread and stop taking clicks.
+  HWND _frame = nullptr;
 
   float _progress = 0.0f;
   float _shownProgress = 0.0f;

@@ -73,7 +73,19 @@ struct Hold
   std::string text;
   bool stopReached = false;
   bool held = false;
+  // The frame is brought forward while the window is up, as a click on the busy frame
+  // does; whether the window then came back over it.
+  bool raiseFrame = false;
+  bool overFrame = false;
 };
+
+// The window stands above the frame when the frame is found below it.
+bool StandsAbove(HWND window, HWND frame)
+{
+  for (HWND below = ::GetWindow(window, GW_HWNDNEXT); below; below = ::GetWindow(below, GW_HWNDNEXT))
+    if (below == frame) return true;
+  return false;
+}
 
 class ProgressWindowTest : public CubeFrontViewTest
 {
@@ -118,10 +130,27 @@ protected:
       if (hold.text != "Operation in progress\nPlease, stand by") break;
       ::Sleep(50);
     }
+    if (hold.raiseFrame)
+    {
+      ::SetForegroundWindow(GMainFrame->_hWnd);
+      ::SetWindowPos(GMainFrame->_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    for (int i = 0; i < 100 && !hold.overFrame; ++i)
+    {
+      hold.overFrame = StandsAbove(window, GMainFrame->_hWnd);
+      if (!hold.overFrame) ::Sleep(50);
+    }
+    // Reading the screen hands the display this thread's last requests, the frame's raise
+    // among them; the picture is taken after the watchdog's next ticks have answered them.
+    HDC screen = ::GetDC(nullptr);
+    ::GetPixel(screen, 0, 0);
+    ::ReleaseDC(nullptr, screen);
+    ::Sleep(300);
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::GdiFlush();
+    // The window over the frame it stands for.
     RECT shot;
-    ::GetWindowRect(window, &shot);
+    ::GetWindowRect(GMainFrame->_hWnd, &shot);
     EXPECT_TRUE(SaveScreenShot(shot, hold.shot));
     if (!hold.stop) return;
     ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_STOP, BN_CLICKED), 0);
@@ -157,6 +186,22 @@ TEST_F(ProgressWindowTest, SharpEdgesShowsItsProgressAndStopLeavesTheModelAsItWa
   EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped Sharp Edges changes nothing";
   EXPECT_EQ(GComInt->GetStepCount(), steps) << "and leaves no step";
   EXPECT_TRUE(_driver.PumpUntil([] { return theApp.GetWatchdog().GetShownWindow() == nullptr; }, 5000));
+}
+
+// The frame brought forward while it is busy does not hide the window and its Stop.
+TEST_F(ProgressWindowTest, TheWindowComesBackOverTheFrameBroughtForward)
+{
+  Grid(Level(), 317, false);
+  GComInt->Reset(GDocument->GetModel());
+  const std::string before = ModelState(*GDocument->GetModel());
+  Hold hold(ProgressBarFunctions::MessageStopAllowed, true, "progress_over_frame.bmp");
+  hold.raiseFrame = true;
+  _holds.push_back(hold);
+  _driver.Command(32918 + 22);
+  ASSERT_EQ(_done.size(), 1u);
+  EXPECT_TRUE(_done[0].overFrame) << "the window stays behind the frame";
+  EXPECT_TRUE(_done[0].stopReached) << "and its Stop still reaches the operation";
+  EXPECT_EQ(ModelState(*GDocument->GetModel()), before);
 }
 
 // Reading shows its stage; the import, stopped on its first mesh, imports nothing.
@@ -196,6 +241,7 @@ TEST_F(ProgressWindowTest, ThreeDsImportOfAHundredThousandFacesShowsItsStagesAnd
   EXPECT_EQ(_done[1].text.rfind("Importing mesh OBJ000", 0), 0u) << _done[1].text;
   EXPECT_NE(_done[1].text.find(". \nOptimizing points"), std::string::npos) << _done[1].text;
   EXPECT_TRUE(_done[1].stopReached);
+  EXPECT_TRUE(_done[1].overFrame) << "the frame the closed dialog gave back its activation hides the window";
   EXPECT_TRUE(_answers._asked.empty()) << "a stop is no failure to tell";
   EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped import changes nothing";
   EXPECT_EQ(GComInt->GetStepCount(), steps) << "and the history stays";
