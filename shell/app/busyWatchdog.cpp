@@ -235,19 +235,22 @@ void BusyWatchdog::Watch()
         int y = main.top + ((main.bottom - main.top) - (own.bottom - own.top)) / 3;
         ::SetWindowPos(window._hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         ::SetWindowPos(window._hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        _shownProgress = NoPassYet;
         _shown = window._hWnd;
         ++_showCount;
         while (_activity->load() == seen && !_stop.load())
         {
           window.PumpMessages();
           _progress->Lock();
+          int32_t shown = IdleAnimation;
           if (!_progress->FirstBar())
           {
             window._noProgress = true;
           }
           else
           {
-            window.SetProgress(float(_progress->ProgressThousandths()) * 0.001f);
+            shown = _progress->ProgressThousandths();
+            window.SetProgress(float(shown) * 0.001f);
             if (_progress->_stopAllowed && window.IsStopRequested())
               _progress->RequestStop();
           }
@@ -257,6 +260,8 @@ void BusyWatchdog::Watch()
             _progress->_messageChanged = false;
           }
           _progress->Unlock();
+          _shownProgress = shown;
+          ++_passes;
         }
         _shown = nullptr;
         window.DestroyWindow();

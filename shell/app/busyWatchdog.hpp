@@ -70,6 +70,12 @@ public:
   // The progress window while it is shown, else null (for tests and diagnostics).
   HWND GetShownWindow() const { return _shown.load(); }
   int32_t GetShowCount() const { return _showCount.load(); }
+  // What the shown window last took from the progress object: the progress in
+  // thousandths, IdleAnimation when no bar exists, NoPassYet before its first refresh.
+  static constexpr int32_t IdleAnimation = -1, NoPassYet = -2;
+  int32_t GetShownProgress() const { return _shownProgress.load(); }
+  // Refreshes of shown windows so far.
+  int32_t GetPassCount() const { return _passes.load(); }
 
 private:
   static unsigned Run(void *self);
@@ -84,4 +90,6 @@ private:
   std::atomic<bool> _ended{false};
   std::atomic<HWND> _shown{nullptr};
   std::atomic<int32_t> _showCount{0};
+  std::atomic<int32_t> _shownProgress{NoPassYet};
+  std::atomic<int32_t> _passes{0};
 };
