@@ -4,8 +4,9 @@
 // window "Operation in progress" until messages flow again. The window shows the
 // progress object's bars (or an idle animation when there is none), the running
 // operation's message, an estimate of the remaining time and, when the operation allows
-// it, a Stop button that sets the stop flag of every bar. The window and its timer
-// belong to the watchdog thread alone.
+// it, a Stop button that sets the stop flag of every bar. While it is up it goes back
+// over the frame whenever the frame comes forward. The window and its timer belong to the
+// watchdog thread alone.
 
 #include "classlib/dialog.hpp"
 #include "shell/app/progress.hpp"
