@@ -77,6 +77,27 @@ void DlgInProgress::PumpMessages()
   ::WaitMessage();
 }
 
+void DlgInProgress::KeepAboveFrame()
+{
+  if (!_frame || !::IsWindowVisible(_frame))
+    return;
+  // Above the frame already when the frame is found below the window.
+  bool above = false;
+  for (HWND below = ::GetWindow(_hWnd, GW_HWNDNEXT); below && !above; below = ::GetWindow(below, GW_HWNDNEXT))
+    above = below == _frame;
+  const bool frameActive = ::GetForegroundWindow() == _frame;
+  if (above && !frameActive)
+    return;
+  // Straight over the frame: under the window that stands above the frame, or at the top
+  // when only topmost windows do. While the frame is the active window the window goes to
+  // the top on every tick, even when it already stands above the frame: the display may
+  // carry out the frame's last raise later than the window's own.
+  HWND after = frameActive ? nullptr : ::GetWindow(_frame, GW_HWNDPREV);
+  if (after && (::GetWindowLongA(after, GWL_EXSTYLE) & WS_EX_TOPMOST))
+    after = nullptr;
+  ::SetWindowPos(_hWnd, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void DlgInProgress::OnStop()
 {
   _stopPressed = true;
@@ -89,6 +110,7 @@ void DlgInProgress::OnTimer(UINT_PTR id)
 {
   if (id != RefreshTimer)
     return;
+  KeepAboveFrame();
   int32_t seconds = 0;
   if (!_noProgress && _estimate.Update(_progress, uint32_t(::GetMessageTime()), seconds))
   {
@@ -202,6 +224,7 @@ void BusyWatchdog::Watch()
     if (_activity->load() == seen)
     {
       DlgInProgress window;
+      window._frame = _mainWindow;
       if (window.Create(DlgInProgress::TemplateId, nullptr))
       {
         RECT main, own;
@@ -212,19 +235,22 @@ void BusyWatchdog::Watch()
         int y = main.top + ((main.bottom - main.top) - (own.bottom - own.top)) / 3;
         ::SetWindowPos(window._hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         ::SetWindowPos(window._hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        _shownProgress = NoPassYet;
         _shown = window._hWnd;
         ++_showCount;
         while (_activity->load() == seen && !_stop.load())
         {
           window.PumpMessages();
           _progress->Lock();
+          int32_t shown = IdleAnimation;
           if (!_progress->FirstBar())
           {
             window._noProgress = true;
           }
           else
           {
-            window.SetProgress(float(_progress->ProgressThousandths()) * 0.001f);
+            shown = _progress->ProgressThousandths();
+            window.SetProgress(float(shown) * 0.001f);
             if (_progress->_stopAllowed && window.IsStopRequested())
               _progress->RequestStop();
           }
@@ -234,6 +260,8 @@ void BusyWatchdog::Watch()
             _progress->_messageChanged = false;
           }
           _progress->Unlock();
+          _shownProgress = shown;
+          ++_passes;
         }
         _shown = nullptr;
         window.DestroyWindow();

@@ -4,8 +4,9 @@
 // window "Operation in progress" until messages flow again. The window shows the
 // progress object's bars (or an idle animation when there is none), the running
 // operation's message, an estimate of the remaining time and, when the operation allows
-// it, a Stop button that sets the stop flag of every bar. The window and its timer
-// belong to the watchdog thread alone.
+// it, a Stop button that sets the stop flag of every bar. While it is up it goes back
+// over the frame whenever the frame comes forward. The window and its timer belong to the
+// watchdog thread alone.
 
 #include "classlib/dialog.hpp"
 #include "shell/app/progress.hpp"
@@ -31,6 +32,14 @@ public:
   bool IsStopRequested();
   // Handles every waiting message of the thread, then waits for the next one.
   void PumpMessages();
+  // Puts the window back over the frame when the frame has come forward: a click on the
+  // busy frame, or a dialog of the operation closing and giving the frame its activation,
+  // would otherwise hide the Stop button behind it.
+  void KeepAboveFrame();
+
+  // The frame whose work the window shows; not the owner, since a window owned across
+  // threads would share its input with the busy thread and stop taking clicks.
+  HWND _frame = nullptr;
 
   float _progress = 0.0f;
   float _shownProgress = 0.0f;
@@ -62,6 +71,12 @@ public:
   // The progress window while it is shown, else null (for tests and diagnostics).
   HWND GetShownWindow() const { return _shown.load(); }
   int32_t GetShowCount() const { return _showCount.load(); }
+  // What the shown window last took from the progress object: the progress in
+  // thousandths, IdleAnimation when no bar exists, NoPassYet before its first refresh.
+  static constexpr int32_t IdleAnimation = -1, NoPassYet = -2;
+  int32_t GetShownProgress() const { return _shownProgress.load(); }
+  // Refreshes of shown windows so far.
+  int32_t GetPassCount() const { return _passes.load(); }
 
 private:
   static unsigned Run(void *self);
@@ -76,4 +91,6 @@ private:
   std::atomic<bool> _ended{false};
   std::atomic<HWND> _shown{nullptr};
   std::atomic<int32_t> _showCount{0};
+  std::atomic<int32_t> _shownProgress{NoPassYet};
+  std::atomic<int32_t> _passes{0};
 };

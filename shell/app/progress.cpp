@@ -19,14 +19,23 @@ VxProgressBarFunctions::~VxProgressBarFunctions() = default;
 
 uint32_t VxProgressBarFunctions::Now() const { return _tick ? _tick() : SystemTick(); }
 
-void VxProgressBarFunctions::Lock() { _lock.lock(); }
+void VxProgressBarFunctions::Lock()
+{
+  _lock.lock();
+  if (_lockDepth++ == 0)
+    _lengthAtLock = ChainLength();
+}
 
 void VxProgressBarFunctions::Unlock()
 {
   // Checked while the chain is still held, so no other thread changes it meanwhile.
-  if (_stopAllowed && ChainLength() < _stopDepth)
+  const int32_t length = ChainLength();
+  if (_stopAllowed && length < _stopDepth)
     _stopAllowed = false;
+  const bool linked = --_lockDepth == 0 && length > _lengthAtLock;
   _lock.unlock();
+  // Only the thread that linked a bar reads the hook; the watchdog never links one.
+  if (linked && _barLinked) _barLinked();
 }
 
 void VxProgressBarFunctions::SetMessage(int32_t id, va_list args)

@@ -39,6 +39,9 @@ public:
   // Called after each SetMessage with its id, outside the lock, on the operation's
   // thread: tests hold a running operation there while they look at its window.
   std::function<void(int32_t)> _messageSet;
+  // Called after a bar has been linked into the chain, outside the lock, on the thread
+  // that linked it: tests hold there an operation that shows no message of its own.
+  std::function<void()> _barLinked;
 
   std::string _message;
   bool _messageChanged = true;
@@ -50,6 +53,10 @@ public:
 private:
   uint32_t Now() const;
   std::recursive_mutex _lock;
+  // Under the lock: how deep the lock is held through Lock, and the chain's length when
+  // it was taken.
+  int32_t _lockDepth = 0;
+  int32_t _lengthAtLock = 0;
 };
 
 // The remaining-time estimate of the progress window: a moving mean of the last five

@@ -19,8 +19,11 @@
 #include "classlib/commonDialogs.hpp"
 #include "classlib/resources.hpp"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -73,7 +76,63 @@ bool CTexList::Create(CFrameWnd *frame)
   CString library = app ? app->GetProfileString(TexListSection, DefLibraryEntry, TexLibThisObject)
                         : CString(TexLibThisObject);
   SetComboText(library);
+  ShowButtonPictures();
   return true;
+}
+
+// Each button shows its picture in place of its text; the text, the one the user knew the
+// button by, becomes the button's tip.
+void CTexList::ShowButtonPictures()
+{
+  static const struct
+  {
+    int button;
+    int picture;
+  } buttons[] = {{IDC_TEXLIB_PATH, IDB_TEXLIB_PATH}, {IDC_TEXLIB_CUT, IDB_TEXLIB_CUT},
+                 {IDC_TEXLIB_PASTE, IDB_TEXLIB_PASTE}, {IDC_TEXLIB_PREVIEW, IDB_TEXLIB_PREVIEW}};
+  _tips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, _hWnd, nullptr,
+                            ::GetModuleHandleA(nullptr), nullptr);
+  for (size_t i = 0; i < std::size(buttons); ++i)
+  {
+    HWND button = ::GetDlgItem(_hWnd, buttons[i].button);
+    if (!button) continue;
+    // The picture's light grey becomes the button's face colour.
+    _pictures[i] = HBITMAP(::LoadImageA(GetResourceHandle(), MAKEINTRESOURCEA(buttons[i].picture), IMAGE_BITMAP, 0, 0,
+                                        LR_CREATEDIBSECTION));
+    DIBSECTION dib = {};
+    if (_pictures[i] && ::GetObjectA(_pictures[i], sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBitsPixel == 24 &&
+        dib.dsBm.bmBits)
+    {
+      const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+      for (int y = 0; y < dib.dsBm.bmHeight; ++y)
+      {
+        auto *row = static_cast<BYTE *>(dib.dsBm.bmBits) + size_t(y) * size_t(dib.dsBm.bmWidthBytes);
+        for (int x = 0; x < dib.dsBm.bmWidth; ++x, row += 3)
+          if (row[0] == 192 && row[1] == 192 && row[2] == 192)
+          {
+            row[0] = GetBValue(face);
+            row[1] = GetGValue(face);
+            row[2] = GetRValue(face);
+          }
+      }
+    }
+    if (_pictures[i])
+    {
+      ::SetWindowLongPtrA(button, GWL_STYLE, ::GetWindowLongPtrA(button, GWL_STYLE) | BS_BITMAP);
+      ::SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(_pictures[i]));
+    }
+    if (!_tips) continue;
+    char text[64] = {};
+    ::GetWindowTextA(button, text, int(sizeof text));
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = _hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    ::SendMessageA(_tips, TTM_ADDTOOLA, 0, LPARAM(&tool));
+  }
 }
 
 void CTexList::OnUpdateCmdUI(CFrameWnd *, bool) {}
@@ -408,4 +467,10 @@ void CTexList::OnBarDestroy()
   if (CWinApp *app = GetApp()) app->WriteProfileString(TexListSection, DefLibraryEntry, ComboText().c_str());
   _folder.WriteLibraryFile(_folderPath);
   CSideBar::OnDestroy();
+  for (HBITMAP &picture : _pictures)
+  {
+    if (picture) ::DeleteObject(picture);
+    picture = nullptr;
+  }
+  _tips = nullptr;
 }

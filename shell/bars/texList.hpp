@@ -25,6 +25,8 @@ public:
   // Creates the bar at the left edge and sets it up: the library folder from option 1002,
   // its "textures.tlb", the combo text from "TexList"/"DefLibrary".
   bool Create(CFrameWnd *frame);
+  // The tips of the bar's picture buttons.
+  HWND ButtonTips() const { return _tips; }
   // Frame command 103: scan the folder, fill the list and the combo box.
   void Rescan();
   // The object library from the document's active level; delayed, it waits 1000 ms (a new
@@ -87,4 +89,10 @@ private:
   bool _preview = false;
   bool _thumbnailSkipped = false;
   bool _scanning = false;
+  // The buttons' pictures (Path, Cut, Paste, Prev), freed with the bar, and the tips that
+  // give each picture its button's text.
+  HBITMAP _pictures[4] = {};
+  HWND _tips = nullptr;
+
+  void ShowButtonPictures();
 };

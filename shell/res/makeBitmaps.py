@@ -2,7 +2,7 @@
 # Writes the editor's bar pictures: the tool-bar strips (16 x 15 per button drawn from
 # vector shapes, light grey 192,192,192 shows through), the status light's strip of four 32 x 32 cells, the two
 # pictures of the document-state bar, the side bars' pictures in the shared strip of
-# small images, and the views' cursors (an arrow with the mode's letters). Run it from
+# small images, and the views' cursors (an arrow with a picture of the mode). Run it from
 # this folder after changing a picture.
 import math
 import struct
@@ -280,6 +280,21 @@ tool_bar('sourceToolBar.bmp', [
     picture(circle(8, 7.5, 6, WHITE, INK, 1.2), line([(8, 3.5), (8, 7.5), (11, 9.5)], INK, 1.2)),  # history: a clock
     picture(database(1, 1), arrow(8, 9, 13, 13, RUST, 1.8), arc(12, 4.5, 3, 200, -20, NAVY, 1.3, True)),  # redo check-out
 ])
+# The texture library bar's buttons, one picture each (the button shows it on the face
+# colour): the library folder, cutting the marked entries, pasting them into the group,
+# and the thumbnails of the preview mode.
+tool_bar('texLibPath.bmp', [picture(
+    poly([(1.5, 4.5), (5.5, 4.5), (6.5, 3), (10.5, 3), (10.5, 12.5), (1.5, 12.5)], (200, 160, 48), (96, 72, 0)),
+    poly([(3.5, 7.5), (14.5, 7.5), (11.5, 12.5), (1.5, 12.5)], FOLDER, (96, 72, 0)))])
+tool_bar('texLibCut.bmp', [picture(
+    line([(4, 1.5), (10.5, 10)], DARK, 1.3), line([(12, 1.5), (5.5, 10)], DARK, 1.3),
+    circle(4.5, 11.5, 2.3, None, RUST, 1.4), circle(11.5, 11.5, 2.3, None, RUST, 1.4))])
+tool_bar('texLibPaste.bmp', [picture(
+    rect(2.5, 2.5, 11.5, 13.5, (200, 160, 96), (96, 64, 0)), rect(5, 1.5, 9, 3.5, (176, 176, 176), DARK),
+    page(7.5, 5.5, 14.5, 14.5))])
+tool_bar('texLibPreview.bmp', [picture(
+    *[picture(rect(x, y, x + 6, y + 6, (200, 224, 255), NAVY), poly([(x + 0.5, y + 6), (x + 3, y + 3), (x + 6, y + 6)], LEAF))
+      for x, y in ((1.5, 1), (8.5, 1), (1.5, 8), (8.5, 8))])])
 # The UV editor's tool bar beside its resources.
 tool_bar('../uveditor/uvToolBar.bmp', [
     picture(grid(1.5, 3.5, 10.5, 13.5), line([(12.5, 1), (12.5, 8)], LEAF, 2), line([(9, 4.5), (16, 4.5)], LEAF, 2)),  # add set
@@ -473,28 +488,26 @@ write_bmp('optionImages.bmp', len(images[0]), 16, images)
 
 
 # The views' cursors: 32 x 32, black and white with transparency, the hot spot at the
-# arrow's tip (0, 0).
+# arrow's tip (0, 0). Below the arrow's right a picture of 16-unit shapes says what the
+# mode does, drawn black on white; a shape's colour darker than middle grey draws black.
 ARROW = ['1', '11', '121', '1221', '12221', '122221', '1222221', '12222221', '122222221', '1222221111',
          '1221221', '121 1221', '11  1221', '1    1221', '     1221', '      11']
+B, W = INK, WHITE
 
 
-def write_cur(name, letters):
+def write_cur(name, shapes):
     black, white, clear = 0, 1, 2
     pixels = [[clear] * 32 for _ in range(32)]
+    badge = canvas(17, 17, None)
+    render(badge, 0, 0, 17, 17, scaled(shapes, 17))
+    for y in range(17):
+        for x in range(17):
+            if badge[y][x] is not None:
+                pixels[14 + y][14 + x] = black if sum(badge[y][x]) < 384 else white
     for y, row in enumerate(ARROW):
         for x, c in enumerate(row):
             if c != ' ':
                 pixels[y][x] = black if c == '1' else white
-    width = 4 * len(letters) + 1
-    left, top = 31 - width, 24
-    for y in range(top, top + 7):
-        for x in range(left, left + width):
-            pixels[y][x] = white
-    for i, letter in enumerate(letters):
-        for r, bits in enumerate(FONT[letter]):
-            for c, bit in enumerate(bits):
-                if bit == '1':
-                    pixels[top + 1 + r][left + 1 + 4 * i + c] = black
     xor, mask = bytearray(), bytearray()
     for y in range(31, -1, -1):  # bottom-up rows of 4 bytes
         for byte in range(4):
@@ -512,17 +525,70 @@ def write_cur(name, letters):
         f.write(head + image)
 
 
-CURSORS = {  # resource id: (file, letters)
-    156: ('drawFace.cur', 'DF'), 162: ('dragScale.cur', 'SC'), 165: ('dragRotate.cur', 'RO'),
-    167: ('outsideImage.cur', 'O'), 174: ('cylinder.cur', 'CY'), 182: ('movePin.cur', 'P'),
-    188: ('insideImage.cur', 'I'), 192: ('zoom.cur', 'Z'), 193: ('dragShift.cur', '+'),
-    194: ('selectObject.cur', 'O'), 232: ('selectFaces.cur', 'F'), 233: ('selectVertices.cur', 'V'),
-    234: ('lassoObject.cur', 'LO'), 235: ('lassoFaces.cur', 'LF'), 236: ('lassoVertices.cur', 'LV'),
-    244: ('touchFaces.cur', 'TF'), 254: ('paint.cur', 'PA'), 300: ('turnEdge.cur', 'TE'),
-    436: ('selectPolygons.cur', 'PO'),
+def c_triangle(fill=W):  # a face
+    return poly([(8, 2.5), (14, 13), (2, 13)], fill, B, 1.3)
+
+
+def c_dots(pts):  # points: black dots with a white rim
+    return picture(*[circle(x, y, 2.4, W) for x, y in pts], *[circle(x, y, 1.6, B) for x, y in pts])
+
+
+def c_box():  # an object: a box seen from above the corner
+    return picture(poly([(2, 6), (6, 2), (14, 2), (14, 10), (10, 14), (2, 14)], W, B, 1.2),
+                   line([(2, 6), (10, 6), (14, 2)], B, 1.2), line([(10, 6), (10, 14)], B, 1.2))
+
+
+def c_lasso(inner):  # a loop with its rope, around what it catches
+    return picture(ellipse(8.5, 6.5, 6.5, 5, W, B), ellipse(8.5, 6.5, 6.5, 5, None, B),
+                   line([(4, 10.5), (3, 13), (5, 15.5)], B, 1.3), inner)
+
+
+def c_cross_arrows():  # move: arrows to the four sides
+    return picture(rect(6.5, 1, 9.5, 15, W), rect(1, 6.5, 15, 9.5, W),
+                   arrow(8, 8, 8, 2, B, 1.2, 4), arrow(8, 8, 8, 14, B, 1.2, 4),
+                   arrow(8, 8, 2, 8, B, 1.2, 4), arrow(8, 8, 14, 8, B, 1.2, 4))
+
+
+def c_image(inner):  # a background picture: a frame with a hill
+    return picture(rect(1.5, 2.5, 14.5, 13.5, W, B, 1.2), poly([(2.5, 12.5), (6.5, 7), (9, 10), (11, 8), (13.5, 12.5)], B), inner)
+
+
+def c_turn(cx, cy, r, a0, a1, w=1.8, size=5.0):  # a bent arrow with a head that shows at cursor size
+    end = lambda a: (cx + r * math.cos(math.radians(a)), cy - r * math.sin(math.radians(a)))
+    step = 12 if a1 > a0 else -12
+    return picture(arc(cx, cy, r, a0, a1, B, w), arrow_head(end(a1 - step), end(a1), B, size))
+
+
+CURSORS = {  # resource id: (file, picture)
+    156: ('drawFace.cur', picture(c_triangle(), line([(2, 13), (8, 2.5)], B, 2.2), c_dots([(8, 2.5), (14, 13)]))),  # a face drawn point by point
+    162: ('dragScale.cur', picture(rect(1, 1, 15, 15, W), handles(3, 3, 13, 13, B), arrow(6, 6, 11, 11, B, 1.2, 3.5))),
+    165: ('dragRotate.cur', picture(circle(8, 8, 7.5, W), c_turn(8, 8, 5, 210, -40))),
+    167: ('outsideImage.cur', picture(c_image([]), rect(0.5, 0.5, 6, 6, W), line([(1, 1), (6, 1), (6, 6), (1, 6), (1, 1)], B, 1.0))),  # a band starts outside
+    174: ('cylinder.cur', picture(rect(3, 4, 13, 12, W), ellipse(8, 12, 5, 2.5, W, B, True), line([(3, 4), (3, 12)], B, 1.2),
+                                  line([(13, 4), (13, 12)], B, 1.2), ellipse(8, 4, 5, 2.5, W, B))),
+    182: ('movePin.cur', picture(line([(8, 8), (8, 16)], B, 1.6), circle(8, 5, 4.2, W, B, 1.4), circle(8, 5, 1.6, B))),
+    188: ('insideImage.cur', picture(rect(1.5, 2.5, 14.5, 13.5, W, B, 1.2), arrow(8, 8, 13, 8, B, 1.2, 3.5),
+                                     arrow(8, 8, 3, 8, B, 1.2, 3.5), arrow(8, 8, 8, 4, B, 1.2, 3.5),
+                                     arrow(8, 8, 8, 12, B, 1.2, 3.5))),  # the picture is moved
+    192: ('zoom.cur', picture(line([(10, 10), (15, 15)], B, 3), circle(6.5, 6.5, 5, W, B, 1.4), line([(4, 6.5), (9, 6.5)], B, 1.2),
+                              line([(6.5, 4), (6.5, 9)], B, 1.2))),
+    193: ('dragShift.cur', c_cross_arrows()),
+    194: ('selectObject.cur', c_box()),
+    232: ('selectFaces.cur', c_triangle(B)),
+    233: ('selectVertices.cur', c_dots([(3.5, 12.5), (8, 3.5), (12.5, 12.5)])),
+    234: ('lassoObject.cur', c_lasso(rect(6, 4, 11, 9, B))),
+    235: ('lassoFaces.cur', c_lasso(poly([(8.5, 3), (12, 9), (5, 9)], B))),
+    236: ('lassoVertices.cur', c_lasso(circle(8.5, 6.5, 2, B))),
+    244: ('touchFaces.cur', picture(c_triangle(), circle(8, 9.5, 3, B), circle(8, 9.5, 1.2, W))),  # a face under the finger tip
+    254: ('paint.cur', picture(line([(14.5, 1.5), (8.5, 7.5)], B, 2.2), poly([(8, 5.5), (10.5, 8), (8.5, 10), (6, 7.5)], W, B),
+                               poly([(6, 7.5), (8.5, 10), (4.5, 14), (1.5, 14.5), (2, 11.5)], B))),  # a brush
+    300: ('turnEdge.cur', picture(poly([(1.5, 1.5), (14.5, 1.5), (14.5, 14.5), (1.5, 14.5)], W, B, 1.2),
+                                  line([(1.5, 14.5), (14.5, 1.5)], B, 1.4), circle(8, 8, 5, W), c_turn(8, 8, 3.4, 150, -100, 1.4, 4))),
+                                  # the shared edge turns to the other diagonal
+    436: ('selectPolygons.cur', poly([(8, 1.5), (14.5, 6.5), (12, 14), (4, 14), (1.5, 6.5)], B, B)),
 }
-for file, letters in CURSORS.values():
-    write_cur(file, letters)
+for file, shapes in CURSORS.values():
+    write_cur(file, shapes)
 
 
 # The read-only guard's icon (resource 286): a yellow warning triangle with a padlock, 32 x 32,

@@ -10,3 +10,8 @@
 #define IDC_TEXLIB_PASTE 1007
 #define IDC_TEXLIB_PROGRESS 1161
 #define IDB_TEXLIB_UNKNOWN 135
+// The pictures of the bar's buttons.
+#define IDB_TEXLIB_PATH 490
+#define IDB_TEXLIB_CUT 491
+#define IDB_TEXLIB_PASTE 492
+#define IDB_TEXLIB_PREVIEW 493

@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -471,6 +475,44 @@ TEST(Progress, StopPermissionLastsWhileTheBarThatAllowedItLives)
     }
     EXPECT_FALSE(progress._stopAllowed);
   }
+  SetProgressFunctions(previous);
+}
+
+// The hook runs once per bar linked, with the chain already holding it and the lock
+// free for another thread; unlinking, and a reader's Lock and Unlock, do not run it.
+TEST(Progress, TheLinkHookRunsOncePerBarOutsideTheLock)
+{
+  VxProgressBarFunctions progress;
+  ProgressBarFunctions *previous = SetProgressFunctions(&progress);
+  std::vector<int32_t> lengths;
+  std::vector<bool> lockFree;
+  std::vector<std::thread> readers;
+  progress._barLinked = [&] {
+    lengths.push_back(progress.ChainLength());
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    readers.emplace_back([&progress, taken] {
+      progress.Lock();
+      progress.Unlock();
+      *taken = true;
+    });
+    for (int i = 0; i < 1000 && !*taken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lockFree.push_back(*taken);
+  };
+  {
+    ProgressBar<int> outer(4);
+    {
+      ProgressBar<int> inner(2);
+      progress.Lock();
+      progress.Lock();
+      progress.Unlock();
+      progress.Unlock();
+    }
+    ProgressBar<int> second(1);
+  }
+  for (std::thread &reader : readers) reader.join();
+  EXPECT_EQ(lengths, (std::vector<int32_t>{1, 2, 2}));
+  EXPECT_EQ(lockFree, (std::vector<bool>{true, true, true}));
+  progress._barLinked = nullptr;
   SetProgressFunctions(previous);
 }
 

@@ -250,3 +250,47 @@ TEST(TexPreviewFit, ReducesToTheLimitsKeepingTheAspect)
     EXPECT_EQ(h, c.fitHeight) << c.width << "x" << c.height;
   }
 }
+
+// The four buttons show pictures; each one's tip is the text it had, and a click still
+// runs its command.
+TEST_F(TextureLibraryTest, TheButtonsShowPicturesWithTheirTextsAsTips)
+{
+  GMainFrame->ShowControlBar(&Bar(), TRUE);
+  GMainFrame->RecalcLayout();
+  _driver.Pump();
+  HWND tips = Bar().ButtonTips();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(::SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 4);
+  const struct
+  {
+    int id;
+    const char *tip;
+  } buttons[] = {{IDC_TEXLIB_PATH, "Path"}, {IDC_TEXLIB_CUT, "Cut"}, {IDC_TEXLIB_PASTE, "Paste"}, {IDC_TEXLIB_PREVIEW, "Prev"}};
+  for (const auto &row : buttons)
+  {
+    SCOPED_TRACE(row.tip);
+    HWND button = ::GetDlgItem(Bar()._hWnd, row.id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(::GetWindowLongPtrA(button, GWL_STYLE) & BS_BITMAP, 0);
+    EXPECT_NE(::SendMessageA(button, BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "the button shows a picture";
+    char text[80] = {};
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Bar()._hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    ::SendMessageA(tips, TTM_GETTEXTA, WPARAM(sizeof text), LPARAM(&tool));
+    EXPECT_STREQ(text, row.tip);
+  }
+  // Prev still switches the preview mode.
+  ::SendMessageA(::GetDlgItem(Bar()._hWnd, IDC_TEXLIB_PREVIEW), BM_CLICK, 0, 0);
+  _driver.Pump();
+  EXPECT_EQ(::IsDlgButtonChecked(Bar()._hWnd, IDC_TEXLIB_PREVIEW), BST_CHECKED);
+  EXPECT_EQ(::SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0), 51) << "the thumbnails' height";
+  ::SendMessageA(::GetDlgItem(Bar()._hWnd, IDC_TEXLIB_PREVIEW), BM_CLICK, 0, 0);
+  _driver.Pump();
+  EXPECT_NE(::SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0), 51);
+  RECT bar;
+  ::GetWindowRect(Bar()._hWnd, &bar);
+  EXPECT_TRUE(SaveScreenShot(bar, "texture_library_buttons.bmp"));
+}

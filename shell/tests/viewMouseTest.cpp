@@ -477,3 +477,43 @@ TEST_F(ViewMouseTest, TurnEdgeClickTurnsTheDiagonalOfTheClickedSquare)
   EXPECT_EQ(Platform::WarningBeepCount(), beeps + 1);
   EXPECT_EQ(SharedPoints(Level(), selected[0], selected[1]), after);
 }
+
+// Every mode's cursor is the arrow, its hot spot at the tip, with a picture of the mode
+// under its right side: a drawing of at least 10 x 10 pixels, not a one-line tag.
+TEST(ViewCursors, EachIsTheArrowWithAPictureOfItsMode)
+{
+  for (int id : {IDCUR_DRAW_FACE, IDCUR_DRAG_SCALE, IDCUR_DRAG_ROTATE, IDCUR_OUTSIDE_IMAGE, IDCUR_CYLINDER, IDCUR_MOVE_PIN,
+                 IDCUR_INSIDE_IMAGE, IDCUR_ZOOM, IDCUR_DRAG_SHIFT, IDCUR_SELECT_OBJECT, IDCUR_SELECT_FACES,
+                 IDCUR_SELECT_VERTICES, IDCUR_LASSO_OBJECT, IDCUR_LASSO_FACES, IDCUR_LASSO_VERTICES, IDCUR_TOUCH_FACES,
+                 IDCUR_PAINT, IDCUR_TURN_EDGE, IDCUR_SELECT_POLYGONS})
+  {
+    SCOPED_TRACE(id);
+    HCURSOR cursor = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(::GetIconInfo(cursor, &info));
+    EXPECT_EQ(info.xHotspot, 0u);
+    EXPECT_EQ(info.yHotspot, 0u);
+    // A black and white cursor: the mask above the picture, 32 x 64.
+    BITMAP mask = {};
+    ::GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, 32);
+    EXPECT_EQ(mask.bmHeight, 64);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, info.hbmMask);
+    int left = 32, right = -1, top = 32, bottom = -1;
+    for (int y = 14; y < 32; ++y)
+      for (int x = 14; x < 32; ++x)
+        if (::GetPixel(dc, x, y) == RGB(0, 0, 0))  // drawn, not see-through
+        {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    EXPECT_GE(right - left + 1, 10);
+    EXPECT_GE(bottom - top + 1, 10);
+  }
+}
