@@ -1160,7 +1160,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
 // most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
 // than r_near or farther than where the first bound passes the allowance are tried as
-// they are. False when the bounds do not hold and every point must be tried.
+// they are. They come in no particular order. False when the bounds do not hold and
+// every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
 {
@@ -1216,7 +1217,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
         });
   for (int32_t x : out) marks[size_t(x)] = 0;
-  std::sort(out.begin(), out.end());
   return true;
 }
 
@@ -1336,7 +1336,12 @@ class Front
       list.push_back({k, measure});
     };
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+    {
+      // The test's answers do not depend on the order they are asked in; the few that
+      // pass are put in point order, which the scan's ties read.
       for (int32_t local : _candidates) test(_points[size_t(local)]);
+      std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
+    }
     else
       for (int32_t k : _points) test(k);
     return at->second;
