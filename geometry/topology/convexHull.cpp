@@ -1087,7 +1087,13 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   std::vector<uint64_t> mask(count, 0);
   std::vector<int32_t> near;
   std::vector<double> floor, distance;
-  std::vector<size_t> worth;
+  struct Corner
+  {
+    double at[3], distance, floor;
+    uint64_t mask;
+    int32_t point;
+  };
+  std::vector<Corner> worth;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -1116,34 +1122,51 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     }
     // Only the points whose floor is within the best so far can be a corner: the best
     // only falls, so the list stays a superset of those worth trying, in their order.
+    // What the loops read of them lies together.
     worth.clear();
     for (size_t x = 0; x < near.size(); ++x)
-      if (!(floor[x] > best) && near[x] != j) worth.push_back(x);
-    for (size_t kx : worth)
-    {
-      int32_t k = near[kx];
-      if (floor[kx] > best) continue;
-      int32_t pk = points[size_t(k)];
-      uint64_t km = mask[size_t(k)];
-      for (size_t lx : worth)
+      if (!(floor[x] > best) && near[x] != j)
       {
-        int32_t l = near[lx];
-        if (l == j || l == k || !(km & mask[size_t(l)]) || floor[lx] > best) continue;
+        const auto &p = bands.Position(near[x]);
+        worth.push_back({{p[0], p[1], p[2]}, distance[x], floor[x], mask[size_t(near[x])], points[size_t(near[x])]});
+      }
+    // Below this squared length the edge kl alone bounds the measure above the best
+    // (with room for the rounding of the test it stands for).
+    auto shortest = [&] {
+      double room = best / (1 - 1e-4) - 2.0 / bands.Diameter();
+      if (!found || !(room > 0)) return 0.0;
+      double length = 4.0 / room * (1 - 1e-9);
+      return length * length;
+    };
+    double shortSquare = shortest();
+    for (size_t kx = 0; kx < worth.size(); ++kx)
+    {
+      const Corner &ck = worth[kx];
+      if (ck.floor > best) continue;
+      int32_t pk = ck.point;
+      for (size_t lx = 0; lx < worth.size(); ++lx)
+      {
+        const Corner &cl = worth[lx];
+        if (lx == kx || !(ck.mask & cl.mask) || cl.floor > best) continue;
         if (found)
         {
-          double base = Length(bands.Position(k), bands.Position(l));
+          double x = ck.at[0] - cl.at[0], y = ck.at[1] - cl.at[1], z = ck.at[2] - cl.at[2];
+          double square = x * x + y * y + z * z;
+          if (square > 0 && square < shortSquare) continue;
+          double base = std::sqrt(square);
           if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
           // Twice the area is at most the product of any two sides, and the float area
           // exceeds the true one by a few units of P times the diameter at most.
-          double a = distance[kx], b = distance[lx], perimeter = a + b + base;
+          double a = ck.distance, b = cl.distance, perimeter = a + b + base;
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
         }
-        int32_t pl = points[size_t(l)];
+        int32_t pl = cl.point;
         double m = Shape(level, pj, pk, pl);
         if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
         best = m, found = true;
         face[0] = pj, face[1] = pk, face[2] = pl;
+        shortSquare = shortest();
       }
     }
     for (int32_t x : near) mask[size_t(x)] = 0;
@@ -1160,7 +1183,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
 // most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
 // than r_near or farther than where the first bound passes the allowance are tried as
-// they are. False when the bounds do not hold and every point must be tried.
+// they are. They come in no particular order. False when the bounds do not hold and
+// every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
 {
@@ -1216,7 +1240,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
         });
   for (int32_t x : out) marks[size_t(x)] = 0;
-  std::sort(out.begin(), out.end());
   return true;
 }
 
@@ -1336,7 +1359,12 @@ class Front
       list.push_back({k, measure});
     };
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+    {
+      // The test's answers do not depend on the order they are asked in; the few that
+      // pass are put in point order, which the scan's ties read.
       for (int32_t local : _candidates) test(_points[size_t(local)]);
+      std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
+    }
     else
       for (int32_t k : _points) test(k);
     return at->second;
