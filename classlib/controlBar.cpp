@@ -1,5 +1,6 @@
 // The control bar base: styles, the default layout, routing to the frame and dragging.
 #include "classlib/controlBar.hpp"
+#include "classlib/controls.hpp"
 
 #include "classlib/frameWnd.hpp"
 #include "classlib/standardIds.hpp"
@@ -118,9 +119,7 @@ HWND CControlBar::AddControlTips()
 {
   if (_tips || !_hWnd || !(_barStyle & (kBarTooltips | kBarFlyBy)))
     return _tips;
-  _tips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, _hWnd, nullptr,
-                            ::GetModuleHandleA(nullptr), nullptr);
+  _tips = CreateControlTips(_hWnd);
   if (!_tips)
     return nullptr;
   // The texts are asked for when a tip shows, so string changes need no new tools.
@@ -132,13 +131,7 @@ HWND CControlBar::AddControlTips()
     ::GetClassNameA(child, className, int(sizeof className));
     if (lstrcmpiA(className, "Static") == 0 && !GetElementText(UINT(::GetDlgCtrlID(child)), true).IsEmpty())
       ::SetWindowLongPtrA(child, GWL_STYLE, ::GetWindowLongPtrA(child, GWL_STYLE) | SS_NOTIFY);
-    TOOLINFOA tool = {};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = _hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(child);
-    tool.lpszText = LPSTR_TEXTCALLBACKA;
-    ::SendMessageA(_tips, TTM_ADDTOOLA, 0, LPARAM(&tool));
+    AddControlTip(_tips, _hWnd, child, LPSTR_TEXTCALLBACKA);
   }
   return _tips;
 }

@@ -190,3 +190,21 @@ CString CRichEditCtrl::GetText() const
   return CopiedText([&] { return LRESULT(::GetWindowTextLengthA(_hWnd)); },
                     [&](char *buffer, int size) { ::GetWindowTextA(_hWnd, buffer, size); });
 }
+
+HWND CreateControlTips(HWND owner)
+{
+  return ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                           ::GetModuleHandleA(nullptr), nullptr);
+}
+
+void AddControlTip(HWND tips, HWND owner, HWND control, const char *text)
+{
+  TOOLINFOA tool = {};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<char *>(text);
+  ::SendMessageA(tips, TTM_ADDTOOLA, 0, LPARAM(&tool));
+}

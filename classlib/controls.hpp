@@ -162,3 +162,9 @@ public:
   void SetBackgroundColor(COLORREF color) const;
   CString GetText() const;
 };
+
+// A tool-tip window for the controls of owner (always shown, "&" kept as written).
+HWND CreateControlTips(HWND owner);
+// Adds a control of the tips' owner as a tool of its own window: the tip shows text, or
+// asks the owner for it each time it shows when text is LPSTR_TEXTCALLBACKA.
+void AddControlTip(HWND tips, HWND owner, HWND control, const char *text);

@@ -90,9 +90,7 @@ void CTexList::ShowButtonPictures()
     int picture;
   } buttons[] = {{IDC_TEXLIB_PATH, IDB_TEXLIB_PATH}, {IDC_TEXLIB_CUT, IDB_TEXLIB_CUT},
                  {IDC_TEXLIB_PASTE, IDB_TEXLIB_PASTE}, {IDC_TEXLIB_PREVIEW, IDB_TEXLIB_PREVIEW}};
-  _tips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, _hWnd, nullptr,
-                            ::GetModuleHandleA(nullptr), nullptr);
+  _tips = CreateControlTips(_hWnd);
   for (size_t i = 0; i < std::size(buttons); ++i)
   {
     HWND button = ::GetDlgItem(_hWnd, buttons[i].button);
@@ -125,13 +123,7 @@ void CTexList::ShowButtonPictures()
     if (!_tips) continue;
     char text[64] = {};
     ::GetWindowTextA(button, text, int(sizeof text));
-    TOOLINFOA tool = {};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = _hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(button);
-    tool.lpszText = text;
-    ::SendMessageA(_tips, TTM_ADDTOOLA, 0, LPARAM(&tool));
+    AddControlTip(_tips, _hWnd, button, text);
   }
 }
 
