@@ -374,6 +374,41 @@ TEST(Oracle, SharpEdgesFromAnglesAndSmoothingGroups)
   }
 }
 
+// Quads stacked on the same four points, some turned over and some bent out of the plane,
+// part of them selected: each quad meets dozens of others over every edge, at a right
+// angle or turned fully over.
+TEST(Oracle, SharpEdgesOfQuadsStackedOnFourPoints)
+{
+  int32_t withEdges = 0;
+  for (uint32_t seed = 0; seed < 60; ++seed)
+  {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> coin(0, 3);
+    ObjectData level;
+    for (int32_t k = 0; k < 4; ++k) Point(level, float(k % 2), float(k / 2), 0);
+    Point(level, 0, 0, 1);
+    for (int32_t f = 0, n = 10 + int32_t(seed % 50); f < n; ++f)
+    {
+      int32_t c = coin(random);
+      if (c == 0) Face(level, {3, 2, 1, 0});
+      else if (c == 1) Face(level, {0, 1, 3, 2});
+      else if (c == 2) Face(level, {0, 2, 4});
+      else Face(level, {0, 1, 2, 3});
+    }
+    Selection &sel = *level.GetSelection();
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      if (seed % 3 == 0 || coin(random) != 0) sel.SetFaceFlag(f, 1);
+    float angle = float(seed % 7) * 0.3f;
+    Compare(level, [&](ObjectData &l) { AutoSharpEdges(l, angle); }, [&](ObjectData &l) { Literal::AutoSharpEdges(l, angle); },
+            seed);
+    ObjectData marked(level);
+    AutoSharpEdges(marked, angle);
+    withEdges += marked.NSharpEdges() > 0;
+  }
+  // Most levels get sharp edges: the comparison is not one of empty lists.
+  EXPECT_GT(withEdges, 30);
+}
+
 // Many faces on few points: stacked, turned over, with sharp edges between some of the
 // points and some faces flat, so that groups are small and every point is shared by
 // dozens of faces. The groups are those of the plain transcription.

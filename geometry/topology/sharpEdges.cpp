@@ -58,14 +58,20 @@ void AutoSharpEdges(ObjectData &level, float angle)
     if (!sel.FaceSelected(f)) continue;
     FaceT face(&level, f);
     int32_t n = VertexCount(face.Rec());
-    for (int32_t j = 0, g; (g = graph.GetEdge(f, j)) >= 0; ++j)
+    // Each edge of the face is given once, however many neighbours meet it at an angle:
+    // faces stacked on the same points neighbour thousands of others over every edge,
+    // and listing the edge once per neighbour would make a list of the square of the
+    // faces' number to be sorted. Once every edge is given, the rest cannot add one.
+    uint32_t given = 0, all = (1u << n) - 1;
+    for (int32_t j = 0, g; given != all && (g = graph.GetEdge(f, j)) >= 0; ++j)
     {
       if ((normals[f] + normals[g]).Size() >= threshold) continue;
       FaceT other(&level, g);
       for (int32_t k = 0; k < n; ++k)
       {
+        if (given & (1u << k)) continue;
         int32_t u = face.GetPoint((k + n - 1) % n), w = face.GetPoint(k);
-        if (other.ContainsEdge(w, u)) edges.push_back(SharpEdge{u, w});
+        if (other.ContainsEdge(w, u)) edges.push_back(SharpEdge{u, w}), given |= 1u << k;
       }
     }
   }
