@@ -103,6 +103,18 @@ bool Platform::ConnectSocket(SocketHandle socket, uint32_t address, uint16_t por
     Fail();
     return false;
   }
+  // A connection to a local port nobody listens on can be given that very port as its own
+  // and then meet itself (a simultaneous open): the stream would read back what it writes.
+  // Nobody answered, so it is refused.
+  sockaddr_in at = {};
+  socklen_t length = sizeof(at);
+  if (::getsockname(int(socket), reinterpret_cast<sockaddr *>(&at), &length) == 0 && at.sin_port == to.sin_port &&
+      at.sin_addr.s_addr == to.sin_addr.s_addr)
+  {
+    errno = ECONNREFUSED;
+    Fail();
+    return false;
+  }
   return true;
 }
 

@@ -104,6 +104,18 @@ bool Platform::ConnectSocket(SocketHandle socket, uint32_t address, uint16_t por
     Fail();
     return false;
   }
+  // A connection to a local port nobody listens on can be given that very port as its own
+  // and then meet itself (a simultaneous open): the stream would read back what it writes.
+  // Nobody answered, so it is refused.
+  sockaddr_in at = {};
+  int length = sizeof(at);
+  if (getsockname(ToSocket(socket), reinterpret_cast<sockaddr *>(&at), &length) == 0 && at.sin_port == to.sin_port &&
+      at.sin_addr.s_addr == to.sin_addr.s_addr)
+  {
+    WSASetLastError(WSAECONNREFUSED);
+    Fail();
+    return false;
+  }
   return true;
 }
 
