@@ -1086,7 +1086,6 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
   std::vector<int32_t> near;
-  std::vector<double> floor, distance;
   struct Corner
   {
     double at[3], distance, floor;
@@ -1111,25 +1110,18 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     std::sort(near.begin(), near.end());
     int32_t pj = points[size_t(j)];
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
-    // third corner over it, at most the diameter.
-    floor.resize(near.size());
-    distance.resize(near.size());
-    for (size_t x = 0; x < near.size(); ++x)
-    {
-      double base = Length(bands.Position(j), bands.Position(near[x]));
-      distance[x] = base;
-      floor[x] = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
-    }
-    // Only the points whose floor is within the best so far can be a corner: the best
-    // only falls, so the list stays a superset of those worth trying, in their order.
-    // What the loops read of them lies together.
+    // third corner over it, at most the diameter. Only the points whose floor is within
+    // the best so far can be a corner: the best only falls, so the list stays a superset
+    // of those worth trying, in their order. What the loops read of them lies together.
     worth.clear();
-    for (size_t x = 0; x < near.size(); ++x)
-      if (!(floor[x] > best) && near[x] != j)
-      {
-        const auto &p = bands.Position(near[x]);
-        worth.push_back({{p[0], p[1], p[2]}, distance[x], floor[x], mask[size_t(near[x])], points[size_t(near[x])]});
-      }
+    for (int32_t x : near)
+    {
+      if (x == j) continue;
+      const auto &p = bands.Position(x);
+      double base = Length(bands.Position(j), p);
+      double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
+      if (!(floor > best)) worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
+    }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
     auto shortest = [&] {
