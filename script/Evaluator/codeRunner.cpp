@@ -122,6 +122,9 @@ private:
   // place: the result replaces the left operand. Answers 1 when it did, 0 when the
   // operator takes the long way, -1 after an error.
   [[gnu::always_inline]] inline int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
+  // core is one of them, 0 when it is not, -1 after a division by zero.
+  [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
   // Drops a slot that holds a number.
   void DropNumber(Slot &slot)
   {
@@ -200,6 +203,35 @@ bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry 
   return true;
 }
 
+inline int CodeRunner::NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result)
+{
+  switch (core)
+  {
+  case InlineAdd: result._number = NumberOf(left) + NumberOf(right); return 1;
+  case InlineSubtract: result._number = NumberOf(left) - NumberOf(right); return 1;
+  case InlineMultiply: result._number = NumberOf(left) * NumberOf(right); return 1;
+  case InlineDivide:
+  case InlineModulo:
+  {
+    float divisor = NumberOf(right);
+    if (divisor == 0)
+    {
+      _state.SetError(EvalDivZero);
+      return -1;
+    }
+    result._number = core == InlineDivide ? NumberOf(left) / divisor : Remainder(NumberOf(left), divisor);
+    return 1;
+  }
+  case InlineLess: result = {(NumberOf(left) < NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  case InlineGreater: result = {(NumberOf(left) > NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  case InlineLessOrEqual: result = {(NumberOf(left) <= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  case InlineGreaterOrEqual: result = {(NumberOf(left) >= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  case InlineEqual: result = {(NumberOf(left) == NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  case InlineNotEqual: result = {(NumberOf(left) != NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; return 1;
+  default: return 0;
+  }
+}
+
 bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
 {
   Slot &left = _slots[sp - 2];
@@ -212,43 +244,17 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
   const GameDispatch &dispatch = group.Dispatch(lk, rk);
   if (dispatch._overload < 0) return CallBinary(group, nullptr, sp);
   Slot result{nullptr, 0, SlotNumber};
-  switch (dispatch._core)
+  if (int done = NumberResult(dispatch._core, left, right, result))
   {
-  case InlineAdd: result._number = NumberOf(left) + NumberOf(right); break;
-  case InlineSubtract: result._number = NumberOf(left) - NumberOf(right); break;
-  case InlineMultiply: result._number = NumberOf(left) * NumberOf(right); break;
-  case InlineDivide:
-  {
-    float divisor = NumberOf(right);
-    if (divisor == 0)
+    if (done < 0) return false;
+  }
+  else
+    switch (dispatch._core)
     {
-      _state.SetError(EvalDivZero);
-      return false;
+    case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+    case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+    default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
     }
-    result._number = NumberOf(left) / divisor;
-    break;
-  }
-  case InlineModulo:
-  {
-    float divisor = NumberOf(right);
-    if (divisor == 0)
-    {
-      _state.SetError(EvalDivZero);
-      return false;
-    }
-    result._number = Remainder(NumberOf(left), divisor);
-    break;
-  }
-  case InlineLess: result = {(NumberOf(left) < NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineGreater: result = {(NumberOf(left) > NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineLessOrEqual: result = {(NumberOf(left) <= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineGreaterOrEqual: result = {(NumberOf(left) >= NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineEqual: result = {(NumberOf(left) == NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineNotEqual: result = {(NumberOf(left) != NumberOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
-  }
   Drop(left);
   Drop(right);
   left = result;
@@ -259,38 +265,9 @@ inline int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot
 {
   const GameDispatch &dispatch = group.Dispatch(GameKindScalar, GameKindScalar);
   if (dispatch._overload < 0) return 0;
-  float a = NumberOf(left);
-  float b = NumberOf(right);
   Slot result{nullptr, 0, SlotNumber};
-  switch (dispatch._core)
-  {
-  case InlineAdd: result._number = a + b; break;
-  case InlineSubtract: result._number = a - b; break;
-  case InlineMultiply: result._number = a * b; break;
-  case InlineDivide:
-    if (b == 0)
-    {
-      _state.SetError(EvalDivZero);
-      return -1;
-    }
-    result._number = a / b;
-    break;
-  case InlineModulo:
-    if (b == 0)
-    {
-      _state.SetError(EvalDivZero);
-      return -1;
-    }
-    result._number = Remainder(a, b);
-    break;
-  case InlineLess: result = {(a < b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineGreater: result = {(a > b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineLessOrEqual: result = {(a <= b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineGreaterOrEqual: result = {(a >= b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineEqual: result = {(a == b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  case InlineNotEqual: result = {(a != b ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-  default: return 0;
-  }
+  int done = NumberResult(dispatch._core, left, right, result);
+  if (done <= 0) return done;
   DropNumber(left);
   DropNumber(right);
   left = result;
