@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -243,6 +244,70 @@ void RandomLevel(ObjectData &level, std::mt19937 &random)
   }
 }
 
+// Every normal byte and every vertex's index as the former algorithm gives them.
+void ExpectFormerNormals(ObjectData &level, int round)
+{
+  // A second run starts from normals already there: kept points carry theirs over.
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    Normals former = FormerNormals(level);
+    level.RecalcNormals();
+    ASSERT_EQ(level.NNormals(), int32_t(former.normals.size())) << "round " << round << " pass " << pass;
+    for (int32_t i = 0; i < level.NNormals(); ++i)
+      ASSERT_EQ(std::memcmp(&level.Normal(i), &former.normals[size_t(i)], sizeof(Vector3P)), 0)
+        << "round " << round << " pass " << pass << " normal " << i;
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      for (int32_t k = 0; k < 4; ++k)
+        ASSERT_EQ(level.Face(f).vs[k].normal, former.index[size_t(f) * 4 + size_t(k)])
+          << "round " << round << " pass " << pass << " face " << f << " vertex " << k;
+  }
+}
+
+// Faces crowded on few points the way real levels crowd them: quads stacked on the same
+// four points both ways round, a fan of triangles around one pole with a closed or open
+// rim, pages of triangles on one edge (three and more faces on an edge), faces with a
+// point twice, lines and single points among them, sharp edges and every normal mode.
+void CrowdedLevel(ObjectData &level, std::mt19937 &random)
+{
+  auto pick = [&](uint32_t n) { return int32_t(random() % n); };
+  int32_t rim = 3 + pick(12);
+  uint32_t kept = pick(3) == 0 ? PointKeepNormal : 0;
+  int32_t pole = AddPoint(level, 0, 0, pick(2) ? 1.0f : 0.0f, kept);
+  for (int32_t k = 0; k < rim; ++k)
+  {
+    float a = 6.2831853f * float(k) / float(rim);
+    AddPoint(level, std::cos(a), std::sin(a), float(pick(3)) * 0.25f, pick(8) == 0 ? PointKeepNormal : (pick(5) == 0 ? PointAngleWeighted : 0));
+  }
+  int32_t below = AddPoint(level, 0, 0, -1);
+  const uint32_t modes[] = {0, 0, 0, 0, FaceNormalReversed, FaceNormalToMidpoint, FaceNormalFromOrigin, FaceNormalFlat};
+  auto mode = [&] { return modes[pick(8)]; };
+  int32_t faces = 20 + pick(120);
+  bool open = pick(2) == 0;
+  for (int32_t f = 0; f < faces; ++f)
+  {
+    int32_t k = pick(uint32_t(rim)), next = 1 + (k + 1) % rim;
+    if (open && k == rim - 1) next = 1 + k; // the rim left open: a line to itself
+    switch (pick(9))
+    {
+    case 0: AddFace(level, {1, 2, 3, 4 % (rim + 1)}, mode()); break;               // stacked
+    case 1: AddFace(level, {4 % (rim + 1), 3, 2, 1}, mode()); break;               // stacked, turned over
+    case 2: AddFace(level, {pole, 1 + k, next}, mode()); break;                    // the fan
+    case 3: AddFace(level, {next, 1 + k, pole}, mode()); break;                    // the fan turned over
+    case 4: AddFace(level, {below, next, 1 + k}, mode()); break;                   // the other cap
+    case 5: AddFace(level, {pole, 1 + k, next, 1 + k}, mode()); break;             // a point twice
+    case 6: AddFace(level, {pole, 1 + k, pole}, mode()); break;                    // collapsed
+    case 7: AddFace(level, {1 + k, pole}, mode()); break;                          // a line
+    default: AddFace(level, {1 + pick(uint32_t(rim)), 1 + k, next, pole}, mode()); // pages on 1 + k, next
+    }
+  }
+  if (pick(4) == 0) AddFace(level, {pole});
+  for (int32_t i = pick(6); i > 0; --i)
+  {
+    int32_t a = pick(uint32_t(rim + 1)), b = pick(2) ? pole : 1 + pick(uint32_t(rim));
+    level.AddSharpEdge(a, b);
+  }
+}
+
 void ExpectSameGraph(const CEdges &a, const CEdges &b, int32_t n, int round)
 {
   for (int32_t i = 0; i < n; ++i)
@@ -315,19 +380,47 @@ TEST(RecalcNormalsEquivalence, IndicesAndNormalBytesMatchTheFormerAlgorithm)
   {
     ObjectData level;
     RandomLevel(level, random);
-    // A second run starts from normals already there: kept points carry theirs over.
-    for (int pass = 0; pass < 2; ++pass)
-    {
-      Normals former = FormerNormals(level);
-      level.RecalcNormals();
-      ASSERT_EQ(level.NNormals(), int32_t(former.normals.size())) << "round " << round << " pass " << pass;
-      for (int32_t i = 0; i < level.NNormals(); ++i)
-        ASSERT_EQ(std::memcmp(&level.Normal(i), &former.normals[size_t(i)], sizeof(Vector3P)), 0)
-          << "round " << round << " pass " << pass << " normal " << i;
-      for (int32_t f = 0; f < level.NFaces(); ++f)
-        for (int32_t k = 0; k < 4; ++k)
-          ASSERT_EQ(level.Face(f).vs[k].normal, former.index[size_t(f) * 4 + size_t(k)])
-            << "round " << round << " pass " << pass << " face " << f << " vertex " << k;
-    }
+    ExpectFormerNormals(level, round);
+    if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+TEST(RecalcNormalsEquivalence, CrowdedFacesTakeTheFormerIndicesAndNormalBytes)
+{
+  std::mt19937 random(8906);
+  for (int round = 0; round < 400; ++round)
+  {
+    ObjectData level;
+    CrowdedLevel(level, random);
+    CEdges sharp;
+    level.GetSharpEdges(sharp);
+    CEdges ours, former;
+    level.BuildFaceGraph(ours, sharp, IsSmoothFace);
+    FormerFaceGraph(level, former, sharp, IsSmoothFace);
+    ExpectSameGraph(ours, former, level.NFaces(), round);
+    ExpectFormerNormals(level, round);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Hundreds of quads on the same four points, half of them turned over, with triangles
+// on one of their edges, then with that edge sharp: each quad neighbours two hundred
+// others over every edge.
+TEST(RecalcNormalsEquivalence, StackedQuadsTakeTheFormerIndicesAndNormalBytes)
+{
+  ObjectData level;
+  AddUnitSquare(level);
+  AddPoint(level, 0.5f, 0.5f, 1);
+  for (int32_t f = 0; f < 400; ++f)
+  {
+    if (f % 2)
+      AddFace(level, {3, 2, 1, 0});
+    else if (f % 7 == 0)
+      AddFace(level, {0, 1, 4});
+    else
+      AddFace(level, {0, 1, 2, 3});
+  }
+  ExpectFormerNormals(level, 0);
+  level.AddSharpEdge(0, 1);
+  ExpectFormerNormals(level, 1);
 }
