@@ -1,4 +1,5 @@
 #include "base/Common/progressBar.hpp"
+#include "base/Containers/groupedLists.hpp"
 #include "model/faceT.hpp"
 
 #include <algorithm>
@@ -28,6 +29,180 @@ int32_t FirstSlotOf(const FaceRecord &face, int32_t point)
   while (at < face.n && face.vs[at].point != point) ++at;
   return at;
 }
+
+// The smooth faces that share an edge with a face and hold a given point, found without
+// listing every pair of neighbours: faces stacked on the same points neighbour each other
+// over every edge, and a list of the pairs would grow with the square of their number.
+// A face runs the edge b -> c when b is the point before the first slot of c in it. The
+// corners of the faces are listed by their point c and, within the list of c, by b: the
+// faces of one edge are one run of the list, and the faces that run d -> c are the
+// neighbours over the edge c -> d. A long run (a busy edge) is also split by each point
+// the faces hold, and each part is walked once for its point in all: after that every
+// face in it has the point recorded.
+class SmoothNeighbours
+{
+  static constexpr int32_t LongRun = 8;
+  const ObjectData &_level;
+  GroupedLists _byPoint;            // corners: a face times 4 plus the slot of c
+  std::vector<int32_t> _from;       // the point b of each listed corner
+  std::vector<int32_t> _run;        // at the start of a run: its end, or -1 - the long run's index
+  std::vector<int32_t> _against;    // per face and slot: the start of the run against its edge, or -1
+  std::vector<int32_t> _longGroups; // the parts of long run l: _longGroups[l] up to _longGroups[l + 1]
+  std::vector<int32_t> _groupPoint; // the point of each part, ascending within a run
+  std::vector<int32_t> _groupStart; // part g: _corners[_groupStart[g]] up to _corners[_groupStart[g + 1]]
+  std::vector<int32_t> _corners;    // a face times 4 plus the first slot of the part's point
+  std::vector<uint8_t> _walked;     // per part
+
+public:
+  SmoothNeighbours(const ObjectData &level, ObjectData::FaceFilter filter) : _level(level)
+  {
+    int32_t nPoints = level.NPoints(), nFaces = level.NFaces();
+    std::vector<uint8_t> taking(static_cast<size_t>(nFaces));
+    for (int32_t a = 0; a < nFaces; ++a) taking[size_t(a)] = filter(level, a) ? 1 : 0;
+    // The corners of the faces that take part by their point, a point twice in a face once.
+    _byPoint.Build(nPoints, [&](auto &&visit) {
+      for (int32_t a = 0; a < nFaces; ++a)
+      {
+        if (!taking[size_t(a)]) continue;
+        const FaceRecord &face = level.Face(a);
+        for (int32_t k = 0; k < face.n; ++k)
+        {
+          int32_t c = face.vs[k].point;
+          if (uint32_t(c) < uint32_t(nPoints) && FirstSlotOf(face, c) == k) visit(c, a * 4 + k);
+        }
+      }
+    });
+    std::vector<int32_t> &items = _byPoint.items;
+    size_t nItems = items.size();
+    std::vector<std::pair<int32_t, int32_t>> sorted(nItems);
+    for (size_t i = 0; i < nItems; ++i)
+    {
+      const FaceRecord &face = level.Face(items[i] / 4);
+      int32_t k = items[i] % 4;
+      sorted[i] = {face.vs[k > 0 ? k - 1 : face.n - 1].point, items[i]};
+    }
+    _from.resize(nItems);
+    _run.resize(nItems);
+    std::vector<std::pair<int32_t, int32_t>> held;
+    for (int32_t c = 0; c < nPoints; ++c)
+    {
+      auto first = sorted.begin() + _byPoint.start[size_t(c)], last = sorted.begin() + _byPoint.start[size_t(c) + 1];
+      if (last - first > 16)
+        std::sort(first, last);
+      else
+        for (auto h = first; h != last; ++h)
+          for (auto m = h; m != first && *m < *(m - 1); --m) std::swap(*m, *(m - 1));
+      for (auto i = first, j = first; i != last; i = j)
+      {
+        while (j != last && j->first == i->first) ++j;
+        size_t at = size_t(i - sorted.begin());
+        for (auto e = i; e != j; ++e) items[size_t(e - sorted.begin())] = e->second, _from[size_t(e - sorted.begin())] = e->first;
+        if (j - i <= LongRun)
+        {
+          _run[at] = int32_t(j - sorted.begin());
+          continue;
+        }
+        _run[at] = -1 - int32_t(_longGroups.size());
+        _longGroups.push_back(int32_t(_groupPoint.size()));
+        held.clear();
+        for (auto e = i; e != j; ++e)
+        {
+          const FaceRecord &face = level.Face(e->second / 4);
+          for (int32_t s = 0; s < face.n; ++s)
+          {
+            int32_t p = face.vs[s].point;
+            if (uint32_t(p) < uint32_t(nPoints) && FirstSlotOf(face, p) == s) held.emplace_back(p, e->second / 4 * 4 + s);
+          }
+        }
+        std::sort(held.begin(), held.end());
+        for (size_t h = 0; h < held.size(); ++h)
+        {
+          if (h == 0 || held[h].first != held[h - 1].first)
+          {
+            _groupPoint.push_back(held[h].first);
+            _groupStart.push_back(int32_t(_corners.size()));
+          }
+          _corners.push_back(held[h].second);
+        }
+      }
+    }
+    _longGroups.push_back(int32_t(_groupPoint.size()));
+    _groupStart.push_back(int32_t(_corners.size()));
+    _walked.assign(_groupPoint.size(), 0);
+    // The run against each edge c -> d of a face that takes part, found once here rather
+    // than in every walk that passes the face.
+    _against.assign(size_t(nFaces) * 4, -1);
+    for (int32_t a = 0; a < nFaces; ++a)
+    {
+      if (!taking[size_t(a)]) continue;
+      const FaceRecord &face = level.Face(a);
+      for (int32_t k = 0; k < face.n; ++k)
+      {
+        int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
+        if (uint32_t(c) >= uint32_t(nPoints)) continue;
+        int32_t first = _byPoint.start[size_t(c)], last = _byPoint.start[size_t(c) + 1], at = first;
+        if (last - first > 16)
+          at = int32_t(std::lower_bound(_from.begin() + first, _from.begin() + last, d) - _from.begin());
+        else
+          while (at < last && _from[size_t(at)] != d) ++at;
+        if (at < last && _from[size_t(at)] == d) _against[size_t(a) * 4 + size_t(k)] = at;
+      }
+    }
+  }
+
+  // Calls reach (face, first slot of p in it) for the faces that run the edge of slot k of
+  // face f the other way and hold p (f itself among them when it runs both ways); a part
+  // of a long run only the first time it is asked for. The face f takes part.
+  template <class Reach>
+  void Neighbours(int32_t f, int32_t k, int32_t p, Reach &&reach)
+  {
+    int32_t run = _against[size_t(f) * 4 + size_t(k)];
+    if (run < 0) return;
+    int32_t info = _run[size_t(run)];
+    if (info >= 0)
+    {
+      for (int32_t i = run; i < info; ++i)
+      {
+        int32_t n = _byPoint.items[size_t(i)] / 4;
+        const FaceRecord &face = _level.Face(n);
+        int32_t at = FirstSlotOf(face, p);
+        if (at < face.n) reach(n, at);
+      }
+      return;
+    }
+    int32_t l = -1 - info;
+    auto first = _groupPoint.begin() + _longGroups[size_t(l)], last = _groupPoint.begin() + _longGroups[size_t(l) + 1];
+    auto g = std::lower_bound(first, last, p);
+    if (g == last || *g != p) return;
+    size_t group = size_t(g - _groupPoint.begin());
+    if (_walked[group]) return;
+    _walked[group] = 1;
+    for (int32_t i = _groupStart[group]; i < _groupStart[group + 1]; ++i) reach(_corners[size_t(i)] / 4, _corners[size_t(i)] % 4);
+  }
+};
+
+// The sharp edges as sorted pairs, the smaller point first. A pair counts where the edge
+// table of the sharp edges would list it: when its first point is in the level. Around a
+// pole with thousands of sharp spokes a search of that table's row would be as long.
+class SharpPairs
+{
+  std::vector<std::pair<int32_t, int32_t>> _pairs;
+
+public:
+  explicit SharpPairs(const ObjectData &level)
+  {
+    for (int32_t i = 0; i < level.NSharpEdges(); ++i)
+    {
+      const SharpEdge &edge = level.GetSharpEdge(i);
+      if (uint32_t(edge.a) < uint32_t(level.NPoints())) _pairs.emplace_back(std::min(edge.a, edge.b), std::max(edge.a, edge.b));
+    }
+    std::sort(_pairs.begin(), _pairs.end());
+  }
+  bool Has(int32_t c, int32_t d) const
+  {
+    return !_pairs.empty() && std::binary_search(_pairs.begin(), _pairs.end(), std::make_pair(std::min(c, d), std::max(c, d)));
+  }
+};
 } // namespace
 
 void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const
@@ -135,13 +310,12 @@ void ObjectData::RecalcNormals()
       }
   }
 
-  CEdges sharp;
-  GetSharpEdges(sharp);
+  SharpPairs sharp(*this);
   for (FaceRecord &face : _faces)
     for (auto &v : face.vs) v.normal = 0;
 
-  CEdges graph;
-  BuildFaceGraph(graph, sharp, IsSmoothFace);
+  // The smooth face graph, walked through the faces of each edge.
+  SmoothNeighbours neighbours(*this, IsSmoothFace);
 
   // Which points already got a normal in which face: a flag on the first slot of the
   // point in the face.
@@ -195,18 +369,20 @@ void ObjectData::RecalcNormals()
         pending.push_back(f);
         while (!pending.empty())
         {
-          int32_t from = pending.back();
+          int32_t source = pending.back();
+          const FaceRecord &from = _faces[source];
           pending.pop_back();
-          for (int32_t layer = 0;; ++layer)
+          for (int32_t s = 0; s < from.n; ++s)
           {
-            int32_t n = graph.GetEdge(from, layer);
-            if (n < 0) break;
-            FaceRecord &next = _faces[n];
-            int32_t at = FirstSlotOf(next, p);
-            if (at == next.n || isRecorded(n, at)) continue;
-            isRecorded(n, at) = 1;
-            next.vs[at].normal = g;
-            pending.push_back(n);
+            // A neighbour runs the edge c -> d the other way; a sharp edge joins no faces.
+            int32_t c = from.vs[s].point, d = from.vs[s + 1 < from.n ? s + 1 : 0].point;
+            if (uint32_t(c) >= uint32_t(nPoints) || sharp.Has(c, d)) continue;
+            neighbours.Neighbours(source, s, p, [&](int32_t n, int32_t at) {
+              if (isRecorded(n, at)) return;
+              isRecorded(n, at) = 1;
+              _faces[n].vs[at].normal = g;
+              pending.push_back(n);
+            });
           }
         }
       }
