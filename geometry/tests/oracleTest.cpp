@@ -409,6 +409,72 @@ TEST(Oracle, SharpEdgesOfQuadsStackedOnFourPoints)
   EXPECT_GT(withEdges, 30);
 }
 
+namespace
+{
+// Copies of the same faces (a strip of quads bent at a random angle, copied many times),
+// pages of triangles on one edge, a fan around one pole with a point twice in some of its
+// faces, lines: many faces are the same but for their index, and many meet at an edge.
+void CopiedAndCrowdedLevel(ObjectData &level, std::mt19937 &random)
+{
+  std::uniform_int_distribution<int32_t> pick(0, 99);
+  float bend = float(pick(random) % 7) * 0.4f;
+  for (int32_t k = 0; k < 3; ++k) Point(level, float(k), 0, 0), Point(level, float(k), 1, 0);
+  Point(level, 3, 0, std::sin(bend)), Point(level, 3, 1, std::sin(bend));
+  int32_t pole = Point(level, 1, 0.5f, 2), rim = 6;
+  for (int32_t k = 0; k < rim; ++k)
+  {
+    float a = 6.2831853f * float(k) / float(rim);
+    Point(level, 1 + std::cos(a), 0.5f + std::sin(a), float(pick(random) % 3) * 0.5f);
+  }
+  int32_t firstRim = pole + 1;
+  for (int32_t f = 0, n = 20 + pick(random) % 60; f < n; ++f)
+  {
+    int32_t k = pick(random) % rim, next = firstRim + (k + 1) % rim;
+    switch (pick(random) % 10)
+    {
+    case 0: Face(level, {0, 2, 3, 1}); break;
+    case 1: Face(level, {2, 4, 5, 3}); break;
+    case 2: Face(level, {4, 6, 7, 5}); break;
+    case 3: Face(level, {1, 3, 2, 0}); break;                          // turned over
+    case 4: Face(level, {2, 3, firstRim + k}); break;                  // a page on 2 - 3
+    case 5: Face(level, {3, 2, firstRim + k}); break;                  // a page the other way
+    case 6: Face(level, {pole, firstRim + k, next}); break;            // the fan
+    case 7: Face(level, {pole, firstRim + k, next, firstRim + k}); break; // a point twice
+    case 8: Face(level, {firstRim + k, pole}); break;                  // a line
+    default: Face(level, {next, firstRim + k, pole}); break;           // the fan turned over
+    }
+  }
+  Selection &sel = *level.GetSelection();
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+    if (pick(random) % 4 != 0) sel.SetFaceFlag(f, 1);
+  for (int32_t i = pick(random) % 4; i > 0; --i) level.AddSharpEdge(pick(random) % level.NPoints(), pick(random) % level.NPoints());
+}
+} // namespace
+
+TEST(Oracle, SharpEdgesAndSmoothGroupsOfCopiedAndCrowdedFaces)
+{
+  int32_t withEdges = 0;
+  for (uint32_t seed = 0; seed < 120; ++seed)
+  {
+    std::mt19937 random(seed);
+    ObjectData level;
+    CopiedAndCrowdedLevel(level, random);
+    float angle = float(seed % 9) * 0.35f;
+    Compare(level, [&](ObjectData &l) { AutoSharpEdges(l, angle); }, [&](ObjectData &l) { Literal::AutoSharpEdges(l, angle); },
+            seed);
+    ObjectData marked(level);
+    int32_t before = marked.NSharpEdges();
+    AutoSharpEdges(marked, angle);
+    withEdges += marked.NSharpEdges() > before;
+    AutoArray<uint32_t> fast, literal;
+    Compare(level, [&](ObjectData &l) { GetSmoothGroups(l, fast); }, [&](ObjectData &l) { Literal::GetSmoothGroups(l, literal); },
+            seed);
+    ASSERT_EQ(fast.Size(), literal.Size());
+    for (int32_t f = 0; f < fast.Size(); ++f) ASSERT_EQ(fast[f], literal[f]) << "seed " << seed << " face " << f;
+  }
+  EXPECT_GT(withEdges, 40);
+}
+
 // Many faces on few points: stacked, turned over, with sharp edges between some of the
 // points and some faces flat, so that groups are small and every point is shared by
 // dozens of faces. The groups are those of the plain transcription.
