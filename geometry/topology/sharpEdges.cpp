@@ -6,6 +6,8 @@
 #include "geometry/topology/meshEdges.hpp"
 #include "model/faceT.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -43,37 +45,167 @@ GroupedLists Incidence(const ObjectData &level, int32_t size, int32_t FaceVertex
 }
 } // namespace
 
+namespace
+{
+// Numbers the distinct keys of N ints in the order they are first seen, in an open table:
+// a lookup costs the same however many faces share a point.
+template <size_t N>
+class KeyNumbers
+{
+  using Key = std::array<int32_t, N>;
+  std::vector<Key> _keys;
+  std::vector<int32_t> _slots; // -1 or a number
+  size_t _mask = 0;
+
+  size_t Slot(const Key &key) const
+  {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int32_t v : key) h = (h ^ uint32_t(v)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    size_t at = size_t(h) & _mask;
+    while (_slots[at] >= 0 && _keys[size_t(_slots[at])] != key) at = (at + 1) & _mask;
+    return at;
+  }
+
+public:
+  explicit KeyNumbers(size_t expected)
+  {
+    size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    _slots.assign(size, -1);
+    _mask = size - 1;
+    _keys.reserve(expected);
+  }
+  // The key's number, a new one when it is new; the table holds at most the expected count.
+  int32_t Add(const Key &key)
+  {
+    size_t at = Slot(key);
+    if (_slots[at] < 0)
+    {
+      _slots[at] = int32_t(_keys.size());
+      _keys.push_back(key);
+    }
+    return _slots[at];
+  }
+  // The key's number, -1 when it was never added.
+  int32_t Find(const Key &key) const { return _slots[Slot(key)]; }
+  int32_t Count() const { return int32_t(_keys.size()); }
+};
+
+// Faces with the same count and the same points in the same order: they have the same
+// normal and the same edges, and neighbour the same faces but for each other.
+struct Shapes
+{
+  std::vector<int32_t> of;    // per face
+  std::vector<int32_t> first; // per shape: its first face
+  std::vector<int32_t> count; // per shape: its number of faces
+};
+
+Shapes FindShapes(const ObjectData &level)
+{
+  int32_t nFaces = level.NFaces();
+  KeyNumbers<5> numbers(static_cast<size_t>(nFaces));
+  Shapes shapes;
+  shapes.of.resize(size_t(nFaces));
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    const FaceRecord &face = level.Face(f);
+    std::array<int32_t, 5> key{face.n, -1, -1, -1, -1};
+    for (int32_t k = 0; k < VertexCount(face); ++k) key[size_t(k) + 1] = face.vs[k].point;
+    int32_t shape = numbers.Add(key);
+    if (shape == int32_t(shapes.first.size())) shapes.first.push_back(f), shapes.count.push_back(0);
+    shapes.of[size_t(f)] = shape;
+    ++shapes.count[size_t(shape)];
+  }
+  return shapes;
+}
+
+// True when the face graph lists b among the neighbours of a: a face b other than a that
+// runs some edge c -> d of a the other way, the vertex before its first c holding d.
+bool InFaceGraph(const ObjectData &level, const FaceRecord &a, const FaceRecord &b)
+{
+  for (int32_t s = 0; s < a.n; ++s)
+  {
+    int32_t c = a.vs[s].point, d = a.vs[s + 1 < a.n ? s + 1 : 0].point;
+    if (uint32_t(c) >= uint32_t(level.NPoints())) continue;
+    int32_t at = 0;
+    while (at < b.n && b.vs[at].point != c) ++at;
+    if (at < b.n && b.vs[at > 0 ? at - 1 : b.n - 1].point == d) return true;
+  }
+  return false;
+}
+} // namespace
+
 void AutoSharpEdges(ObjectData &level, float angle)
 {
+  // An edge u -> w of a selected face F is sharp when a neighbour of F in the face graph
+  // runs w -> u and meets F at more than the angle. Faces stacked on the same points
+  // neighbour thousands of others over every edge, and so do copies of the same faces:
+  // the faces are taken by shape, and for each edge only the shapes that run it the other
+  // way are asked, so copies cost one look, not one per pair.
   float threshold = Vector3P(1 + std::cos(angle), std::sin(angle), 0).Size();
-  CEdges graph;
-  BuildGraph(level, graph);
   int32_t nFaces = level.NFaces();
-  std::vector<Vector3P> normals(static_cast<size_t>(nFaces));
-  for (int32_t f = 0; f < nFaces; ++f) FaceT(&level, f).CalculateNormal(normals[f]);
   const Selection &sel = *level.GetSelection();
+  Shapes shapes = FindShapes(level);
+  size_t nShapes = shapes.first.size();
+  std::vector<uint8_t> wanted(nShapes, 0);
+  for (int32_t f = 0; f < nFaces; ++f)
+    if (sel.FaceSelected(f)) wanted[size_t(shapes.of[size_t(f)])] = 1;
+  std::vector<Vector3P> normals(nShapes);
+  for (size_t s = 0; s < nShapes; ++s) FaceT(&level, shapes.first[s]).CalculateNormal(normals[s]);
+  // The shapes that run each directed edge a -> b, each shape once under each edge.
+  KeyNumbers<2> edgeNumbers(nShapes * 4);
+  std::vector<int32_t> edgeOf(nShapes * 4, -1);
+  for (size_t s = 0; s < nShapes; ++s)
+  {
+    const FaceRecord &face = level.Face(shapes.first[s]);
+    int32_t n = VertexCount(face);
+    for (int32_t i = 0; i < n; ++i)
+    {
+      int32_t e = edgeNumbers.Add({face.vs[(i + n - 1) % n].point, face.vs[i].point});
+      bool again = false;
+      for (int32_t j = 0; j < i; ++j) again = again || edgeOf[s * 4 + size_t(j)] == e;
+      if (!again) edgeOf[s * 4 + size_t(i)] = e;
+    }
+  }
+  GroupedLists runs;
+  runs.Build(edgeNumbers.Count(), [&](auto &&visit) {
+    for (size_t i = 0; i < edgeOf.size(); ++i)
+      if (edgeOf[i] >= 0) visit(edgeOf[i], int32_t(i / 4));
+  });
+
+  std::vector<uint8_t> given(nShapes, 0);
+  for (size_t s = 0; s < nShapes; ++s)
+  {
+    if (!wanted[s]) continue;
+    const FaceRecord &face = level.Face(shapes.first[s]);
+    int32_t n = VertexCount(face);
+    for (int32_t k = 0; k < n; ++k)
+    {
+      int32_t u = face.vs[(k + n - 1) % n].point, w = face.vs[k].point;
+      int32_t e = edgeNumbers.Find({w, u});
+      if (e < 0) continue;
+      for (int32_t at = runs.start[size_t(e)]; at < runs.start[size_t(e) + 1]; ++at)
+      {
+        size_t g = size_t(runs.items[size_t(at)]);
+        // A face is not its own neighbour; a copy of it is.
+        if (g == s && shapes.count[s] < 2) continue;
+        if ((normals[s] + normals[g]).Size() >= threshold) continue;
+        if (!InFaceGraph(level, face, level.Face(shapes.first[g]))) continue;
+        given[s] |= uint8_t(1u << k);
+        break;
+      }
+    }
+  }
   std::vector<SharpEdge> edges;
   for (int32_t f = 0; f < nFaces; ++f)
   {
     if (!sel.FaceSelected(f)) continue;
-    FaceT face(&level, f);
-    int32_t n = VertexCount(face.Rec());
-    // Each edge of the face is given once, however many neighbours meet it at an angle:
-    // faces stacked on the same points neighbour thousands of others over every edge,
-    // and listing the edge once per neighbour would make a list of the square of the
-    // faces' number to be sorted. Once every edge is given, the rest cannot add one.
-    uint32_t given = 0, all = (1u << n) - 1;
-    for (int32_t j = 0, g; given != all && (g = graph.GetEdge(f, j)) >= 0; ++j)
-    {
-      if ((normals[f] + normals[g]).Size() >= threshold) continue;
-      FaceT other(&level, g);
-      for (int32_t k = 0; k < n; ++k)
-      {
-        if (given & (1u << k)) continue;
-        int32_t u = face.GetPoint((k + n - 1) % n), w = face.GetPoint(k);
-        if (other.ContainsEdge(w, u)) edges.push_back(SharpEdge{u, w}), given |= 1u << k;
-      }
-    }
+    uint8_t bits = given[size_t(shapes.of[size_t(f)])];
+    const FaceRecord &face = level.Face(f);
+    int32_t n = VertexCount(face);
+    for (int32_t k = 0; k < n; ++k)
+      if (bits & (1u << k)) edges.push_back(SharpEdge{face.vs[(k + n - 1) % n].point, face.vs[k].point});
   }
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
