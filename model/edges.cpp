@@ -1,5 +1,6 @@
 #include "model/edges.hpp"
 
+#include <algorithm>
 #include <new>
 
 CEdges::CEdges(int32_t n)
@@ -105,4 +106,15 @@ void CEdges::RemoveEdge(int32_t a, int32_t b)
     _layers[write++][x] = entry;
   }
   if (removed && write < _layerCount) _layers[write][x] = -1;
+}
+
+void PairSet::Seal()
+{
+  std::sort(_pairs.begin(), _pairs.end());
+  _pairs.erase(std::unique(_pairs.begin(), _pairs.end()), _pairs.end());
+}
+
+bool PairSet::Has(int32_t a, int32_t b) const
+{
+  return !_pairs.empty() && std::binary_search(_pairs.begin(), _pairs.end(), std::make_pair(std::min(a, b), std::max(a, b)));
 }

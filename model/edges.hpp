@@ -3,6 +3,8 @@
 #include "base/Containers/autoArray.hpp"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Adjacency table over N items: for each item a short list of neighbour indices. The
 // table is a stack of layers of N ints; the list of item i is entry i of layer 0, 1, ...
@@ -45,4 +47,18 @@ public:
 
 private:
   void FreeLayers();
+};
+
+// A set of unordered pairs of items, for "is {a, b} one of them" where many pairs share an
+// item: a row of the table above is searched end to end, and a pole with thousands of
+// sharp spokes makes every test that long. Add the pairs, then Seal once before Has.
+class PairSet
+{
+  std::vector<std::pair<int32_t, int32_t>> _pairs;
+
+public:
+  void Add(int32_t a, int32_t b) { _pairs.emplace_back(a < b ? a : b, a < b ? b : a); }
+  void Seal();
+  bool Has(int32_t a, int32_t b) const;
+  bool Empty() const { return _pairs.empty(); }
 };

@@ -181,28 +181,6 @@ public:
   }
 };
 
-// The sharp edges as sorted pairs, the smaller point first. A pair counts where the edge
-// table of the sharp edges would list it: when its first point is in the level. Around a
-// pole with thousands of sharp spokes a search of that table's row would be as long.
-class SharpPairs
-{
-  std::vector<std::pair<int32_t, int32_t>> _pairs;
-
-public:
-  explicit SharpPairs(const ObjectData &level)
-  {
-    for (int32_t i = 0; i < level.NSharpEdges(); ++i)
-    {
-      const SharpEdge &edge = level.GetSharpEdge(i);
-      if (uint32_t(edge.a) < uint32_t(level.NPoints())) _pairs.emplace_back(std::min(edge.a, edge.b), std::max(edge.a, edge.b));
-    }
-    std::sort(_pairs.begin(), _pairs.end());
-  }
-  bool Has(int32_t c, int32_t d) const
-  {
-    return !_pairs.empty() && std::binary_search(_pairs.begin(), _pairs.end(), std::make_pair(std::min(c, d), std::max(c, d)));
-  }
-};
 } // namespace
 
 void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const
@@ -310,7 +288,12 @@ void ObjectData::RecalcNormals()
       }
   }
 
-  SharpPairs sharp(*this);
+  // The sharp edges as the edge table of them would list them: only where the first point
+  // is in the level.
+  PairSet sharp;
+  for (const SharpEdge &edge : _sharpEdges)
+    if (uint32_t(edge.a) < uint32_t(nPoints)) sharp.Add(edge.a, edge.b);
+  sharp.Seal();
   for (FaceRecord &face : _faces)
     for (auto &v : face.vs) v.normal = 0;
 

@@ -246,9 +246,16 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
   int32_t nFaces = level.NFaces();
   ProgressBar<int> progress(nFaces);
   level.RecalcNormals();
-  CEdges sharp;
-  level.GetSharpEdges(sharp);
   int32_t nPoints = level.NPoints(), nNormals = level.NNormals();
+  // The sharp edges as the edge table of them would list them (only where the first point
+  // is in the level), in a set whose test does not search all the spokes of a pole.
+  PairSet sharp;
+  for (int32_t i = 0; i < level.NSharpEdges(); ++i)
+  {
+    const SharpEdge &edge = level.GetSharpEdge(i);
+    if (uint32_t(edge.a) < uint32_t(nPoints)) sharp.Add(edge.a, edge.b);
+  }
+  sharp.Seal();
   GroupedLists byPoint = Incidence(level, nPoints, &FaceVertex::point),
                byNormal = Incidence(level, nNormals, &FaceVertex::normal);
 
@@ -325,7 +332,7 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
         for (int32_t k = 0; k < n; ++k)
         {
           int32_t a = face.vs[(k + n - 1) % n].point, b = face.vs[k].point;
-          if ((sharp.IsEdge(b, a) || sharp.IsEdge(a, b)) && levelOf(a) == 1 && levelOf(b) == 1) return;
+          if (levelOf(a) == 1 && levelOf(b) == 1 && sharp.Has(a, b)) return;
         }
         admitted.push_back(j);
       };

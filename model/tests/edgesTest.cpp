@@ -84,3 +84,19 @@ TEST(CEdges, SetVerticesWithAnotherSizeFreesTheLayers)
   EXPECT_EQ(table.LayerCount(), 0);
   EXPECT_EQ(table.Size(), 6);
 }
+
+TEST(PairSet, APairIsFoundEitherWayRoundOnceSealed)
+{
+  PairSet set;
+  EXPECT_FALSE(set.Has(0, 1));
+  set.Add(5, 2), set.Add(2, 5), set.Add(0, 7), set.Add(3, 3), set.Add(-1, 4);
+  set.Seal();
+  EXPECT_TRUE(set.Has(2, 5));
+  EXPECT_TRUE(set.Has(5, 2));
+  EXPECT_TRUE(set.Has(7, 0));
+  EXPECT_TRUE(set.Has(3, 3));
+  EXPECT_TRUE(set.Has(4, -1));
+  EXPECT_FALSE(set.Has(2, 7));
+  EXPECT_FALSE(set.Has(0, 0));
+  EXPECT_FALSE(set.Empty());
+}
