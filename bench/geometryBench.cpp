@@ -279,23 +279,30 @@ void GetSmoothGroupsLiteral(benchmark::State &state)
 }
 BENCHMARK(GetSmoothGroupsLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Faces that share points: a fan of n triangles around one pole (a cylinder's cap), at
-// 1e3, 1e4 and 1e5 faces, and n quads stacked on the same four points (every second one
-// turned over), at 1e3 and 1e4: there each quad neighbours every quad turned the other
-// way, so the face graph itself holds n^2 / 2 entries. The counter "exponent" is the
-// slope of log time over log n (1 for linear growth, 2 for the square).
-ObjectData SharedPointLevel(int32_t n, bool fan)
+// Faces that share points, at 1e3, 1e4 and 1e5 faces: a fan of n triangles around one
+// pole (a cylinder's cap), and n quads stacked on the same four points (every second one
+// turned over): there each quad neighbours every quad turned the other way, so a face
+// graph of every pair would hold n^2 / 2 entries. The counter "exponent" is the slope of
+// log time over log n (1 for linear growth, 2 for the square). Kind 2 is the fan raised
+// to a cone with every spoke sharp (a flat-shaded cone): the pole has n sharp edges.
+ObjectData SharedPointLevel(int32_t n, int64_t kind)
 {
   ObjectData level;
-  if (fan)
+  if (kind != 1)
   {
-    int32_t pole = AddPoint(level, 0, 0, 0);
+    int32_t pole = AddPoint(level, 0, 0, kind == 2 ? 1.0f : 0.0f);
     for (int32_t k = 0; k < n; ++k)
     {
       float a = 6.2831853f * float(k) / float(n);
       AddPoint(level, std::cos(a), std::sin(a), 0);
     }
     for (int32_t k = 0; k < n; ++k) AddFace(level, {pole, 1 + k, 1 + (k + 1) % n});
+    if (kind == 2)
+    {
+      std::vector<SharpEdge> spokes;
+      for (int32_t k = 0; k < n; ++k) spokes.push_back(SharpEdge{pole, 1 + k});
+      level.AddSharpEdges(spokes.data(), n);
+    }
     return level;
   }
   for (int32_t k = 0; k < 4; ++k) AddPoint(level, float(k % 2), float(k / 2), 0);
@@ -311,14 +318,14 @@ ObjectData SharedPointLevel(int32_t n, bool fan)
 
 void SharedPointGrowth(benchmark::State &state, const std::function<void(ObjectData &)> &tool)
 {
-  bool fan = state.range(0) == 0;
+  int64_t kind = state.range(0);
   std::vector<double> logN, logT;
   for (auto _ : state)
   {
     logN.clear(), logT.clear();
-    for (int32_t n = 1000; n <= (fan ? 100000 : 10000); n *= 10)
+    for (int32_t n = 1000; n <= 100000; n *= 10)
     {
-      ObjectData level = SharedPointLevel(n, fan);
+      ObjectData level = SharedPointLevel(n, kind);
       double least = 1e300;
       for (int run = 0; run < 3; ++run)
       {
@@ -338,7 +345,7 @@ void SharedPointGrowth(benchmark::State &state, const std::function<void(ObjectD
   double sxy = 0, sxx = 0;
   for (size_t i = 0; i < logN.size(); ++i) sxy += (logN[i] - mx) * (logT[i] - my), sxx += (logN[i] - mx) * (logN[i] - mx);
   state.counters["exponent"] = sxy / sxx;
-  state.SetLabel(fan ? "fan around one pole" : "quads on four points");
+  state.SetLabel(kind == 0 ? "fan around one pole" : kind == 1 ? "quads on four points" : "cone with sharp spokes");
 }
 
 void SmoothGroupsOnSharedPoints(benchmark::State &state)
@@ -346,12 +353,12 @@ void SmoothGroupsOnSharedPoints(benchmark::State &state)
   AutoArray<uint32_t> groups;
   SharedPointGrowth(state, [&](ObjectData &l) { GetSmoothGroups(l, groups); });
 }
-BENCHMARK(SmoothGroupsOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SmoothGroupsOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 void NormalsOnSharedPoints(benchmark::State &state)
 {
   SharedPointGrowth(state, [](ObjectData &l) { l.RecalcNormals(); });
 }
-BENCHMARK(NormalsOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NormalsOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 void SharpEdgesOnSharedPoints(benchmark::State &state)
 {
   SharedPointGrowth(state, [](ObjectData &l) {
@@ -359,7 +366,7 @@ void SharpEdgesOnSharedPoints(benchmark::State &state)
     AutoSharpEdges(l, 0.5f);
   });
 }
-BENCHMARK(SharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void SmoothGroupsToSharpEdgesBench(benchmark::State &state)
 {
