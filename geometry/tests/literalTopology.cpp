@@ -446,4 +446,39 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
       if (state[j] != 0) groups[j] |= 1u << bit;
   }
 }
+
+void SmoothGroupsToSharpEdges(ObjectData &level, const AutoArray<uint32_t> &groups)
+{
+  CEdges graph(level.NFaces()), none;
+  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  for (int32_t i = 0; i < level.NFaces(); ++i)
+    for (int32_t k = 0, j; (j = graph.GetEdge(i, k)) >= 0; ++k)
+    {
+      uint32_t a = i < groups.Size() ? groups[i] : 0u, b = j < groups.Size() ? groups[j] : 0u;
+      if (j <= i || (a & b) != 0) continue;
+      int32_t p, q;
+      if (FaceT(&level, i).FindSharedEdge(FaceT(&level, j), p, q)) level.AddSharpEdge(p, q);
+    }
+  level.SortSharpEdges();
+}
+
+void SharpEdgesFromNormals(ObjectData &level)
+{
+  level.RemoveAllSharpEdges();
+  CEdges graph(level.NFaces()), none;
+  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  auto differ = [&](int32_t m, int32_t n) {
+    if (m < 0 || n < 0 || m >= level.NNormals() || n >= level.NNormals()) return true;
+    return (level.Normal(m) - level.Normal(n)).SquareSize() > 0.01f;
+  };
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+    for (int32_t k = 0, g; (g = graph.GetEdge(f, k)) >= 0; ++k)
+    {
+      FaceT face(&level, f), other(&level, g);
+      int32_t iF, jF, iG, jG;
+      if (!face.FindSharedEdgeVertices(other, iF, jF, iG, jG)) continue;
+      if (differ(face.GetNormal(iF), other.GetNormal(iG)) || differ(face.GetNormal(jF), other.GetNormal(jG)))
+        level.AddSharpEdge(face.GetPoint(iF), face.GetPoint(jF));
+    }
+}
 } // namespace Literal

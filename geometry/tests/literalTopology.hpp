@@ -15,4 +15,6 @@ void CheckSelectionConvex(ObjectData &level);
 void ConvexHull(ObjectData &level);
 void AutoSharpEdges(ObjectData &level, float angle);
 bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups);
+void SmoothGroupsToSharpEdges(ObjectData &level, const AutoArray<uint32_t> &groups);
+void SharpEdgesFromNormals(ObjectData &level);
 } // namespace Literal

@@ -475,6 +475,36 @@ TEST(Oracle, SharpEdgesAndSmoothGroupsOfCopiedAndCrowdedFaces)
   EXPECT_GT(withEdges, 40);
 }
 
+// The importers' conversions: masks of a few bits (many faces share one, some have none)
+// and normals of which many are equal, some differ a little and some a lot, on random
+// soups and on copied and crowded faces.
+TEST(Oracle, SharpEdgesFromSmoothingGroupsAndFromNormals)
+{
+  for (uint32_t seed = 0; seed < 200; ++seed)
+  {
+    std::mt19937 random(seed);
+    ObjectData level;
+    if (seed % 2)
+      RandomLevel(level, random, 4 + int32_t(seed % 12), 10 + int32_t(seed % 40), 4);
+    else
+      CopiedAndCrowdedLevel(level, random);
+    std::uniform_int_distribution<int32_t> pick(0, 99);
+    AutoArray<uint32_t> masks;
+    // Sometimes fewer masks than faces: the faces past them count as having none.
+    int32_t given = pick(random) % 5 == 0 ? level.NFaces() / 2 : level.NFaces();
+    for (int32_t f = 0; f < given; ++f) masks.Add(pick(random) % 3 == 0 ? 0u : 1u << (pick(random) % 3));
+    Compare(level, [&](ObjectData &l) { SmoothGroupsToSharpEdges(l, masks); },
+            [&](ObjectData &l) { Literal::SmoothGroupsToSharpEdges(l, masks); }, seed);
+
+    const Vector3P choices[] = {{0, 0, 1}, {0, 0, 1}, {0, 0.05f, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (int32_t i = 0; i < 6; ++i) level.AddNormal(choices[pick(random) % 5]);
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      for (int32_t k = 0; k < 4; ++k)
+        level.Face(f).vs[k].normal = pick(random) % 20 == 0 ? 6 + pick(random) % 2 : pick(random) % 2 ? 0 : pick(random) % 6;
+    Compare(level, SharpEdgesFromNormals, Literal::SharpEdgesFromNormals, seed);
+  }
+}
+
 // Many faces on few points: stacked, turned over, with sharp edges between some of the
 // points and some faces flat, so that groups are small and every point is shared by
 // dozens of faces. The groups are those of the plain transcription.
