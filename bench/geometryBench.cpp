@@ -368,6 +368,18 @@ void SharpEdgesOnSharedPoints(benchmark::State &state)
 }
 BENCHMARK(SharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The importers' conversions on the same levels: masks of one bit for every third face and
+// none for the rest, and normals as the level has them (none: every edge differs).
+void SmoothGroupsToSharpEdgesOnSharedPoints(benchmark::State &state)
+{
+  AutoArray<uint32_t> groups;
+  for (int32_t f = 0; f < 100000; ++f) groups.Add(f % 3 == 0 ? 1u : 0u);
+  SharedPointGrowth(state, [&](ObjectData &l) { SmoothGroupsToSharpEdges(l, groups); });
+}
+BENCHMARK(SmoothGroupsToSharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+void SharpEdgesFromNormalsOnSharedPoints(benchmark::State &state) { SharedPointGrowth(state, SharpEdgesFromNormals); }
+BENCHMARK(SharpEdgesFromNormalsOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void SmoothGroupsToSharpEdgesBench(benchmark::State &state)
 {
   const ObjectData &level = GroupedSphere(int32_t(state.range(0)));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -16,14 +18,6 @@ using MeshEdges::VertexCount;
 
 namespace
 {
-bool AnyFace(const ObjectData &, int32_t) { return true; }
-
-void BuildGraph(const ObjectData &level, CEdges &graph)
-{
-  CEdges noBlocking;
-  graph.SetVertices(level.NFaces());
-  level.BuildFaceGraph(graph, noBlocking, AnyFace);
-}
 
 // Face f's vertex indices as a compact table: offsets into one array, by point or by
 // normal, for the walks that start at a point or a normal.
@@ -101,22 +95,58 @@ struct Shapes
   std::vector<int32_t> count; // per shape: its number of faces
 };
 
+// Sorts each bucket of items (items[start[k]] up to items[start[k + 1]]): most buckets hold
+// a few items, and an insertion sort is the quicker there.
+template <class T, class Less>
+void SortBuckets(const std::vector<int32_t> &start, std::vector<T> &items, Less &&less)
+{
+  for (size_t k = 0; k + 1 < start.size(); ++k)
+  {
+    auto first = items.begin() + start[k], last = items.begin() + start[k + 1];
+    if (last - first > 16)
+      std::sort(first, last, less);
+    else
+      for (auto h = first; h != last; ++h)
+        for (auto m = h; m != first && less(*m, *(m - 1)); --m) std::swap(*m, *(m - 1));
+  }
+}
+
 Shapes FindShapes(const ObjectData &level)
 {
-  int32_t nFaces = level.NFaces();
-  KeyNumbers<5> numbers(static_cast<size_t>(nFaces));
+  // Faces listed by their first point (those without one in the level together), each list
+  // sorted by the rest of the shape and then by face: the faces of a shape lie together,
+  // its first face in front.
+  int32_t nFaces = level.NFaces(), nPoints = level.NPoints();
+  auto bucket = [&](const FaceRecord &face) {
+    int32_t p = face.n > 0 ? face.vs[0].point : -1;
+    return uint32_t(p) < uint32_t(nPoints) ? p : nPoints;
+  };
+  GroupedLists byFirst;
+  byFirst.Build(nPoints + 1, [&](auto &&visit) {
+    for (int32_t f = 0; f < nFaces; ++f) visit(bucket(level.Face(f)), f);
+  });
+  auto compare = [&](int32_t f, int32_t g) {
+    const FaceRecord &a = level.Face(f), &b = level.Face(g);
+    if (a.n != b.n) return a.n < b.n ? -1 : 1;
+    for (int32_t k = 0; k < VertexCount(a); ++k)
+      if (a.vs[k].point != b.vs[k].point) return a.vs[k].point < b.vs[k].point ? -1 : 1;
+    return 0;
+  };
+  SortBuckets(byFirst.start, byFirst.items, [&](int32_t f, int32_t g) {
+    int32_t c = compare(f, g);
+    return c != 0 ? c < 0 : f < g;
+  });
   Shapes shapes;
   shapes.of.resize(size_t(nFaces));
-  for (int32_t f = 0; f < nFaces; ++f)
-  {
-    const FaceRecord &face = level.Face(f);
-    std::array<int32_t, 5> key{face.n, -1, -1, -1, -1};
-    for (int32_t k = 0; k < VertexCount(face); ++k) key[size_t(k) + 1] = face.vs[k].point;
-    int32_t shape = numbers.Add(key);
-    if (shape == int32_t(shapes.first.size())) shapes.first.push_back(f), shapes.count.push_back(0);
-    shapes.of[size_t(f)] = shape;
-    ++shapes.count[size_t(shape)];
-  }
+  for (int32_t k = 0; k <= nPoints; ++k)
+    for (int32_t i = byFirst.start[size_t(k)]; i < byFirst.start[size_t(k) + 1]; ++i)
+    {
+      int32_t f = byFirst.items[size_t(i)];
+      if (i == byFirst.start[size_t(k)] || compare(byFirst.items[size_t(i) - 1], f) != 0)
+        shapes.first.push_back(f), shapes.count.push_back(0);
+      shapes.of[size_t(f)] = int32_t(shapes.first.size()) - 1;
+      ++shapes.count.back();
+    }
   return shapes;
 }
 
@@ -134,6 +164,88 @@ bool InFaceGraph(const ObjectData &level, const FaceRecord &a, const FaceRecord 
   }
   return false;
 }
+
+// The shapes that run each directed edge a -> b (at any slot), each shape once under an
+// edge: listed by b (the edges into no point of the level together), then by a and shape.
+class ShapeRuns
+{
+public:
+  struct Run
+  {
+    int32_t a, b, shape;
+  };
+
+private:
+  int32_t _nPoints;
+  std::vector<int32_t> _start;
+  std::vector<Run> _runs;
+
+  static bool Less(const Run &x, const Run &y)
+  {
+    return x.b != y.b ? x.b < y.b : x.a != y.a ? x.a < y.a : x.shape < y.shape;
+  }
+
+public:
+  ShapeRuns(const ObjectData &level, const Shapes &shapes) : _nPoints(level.NPoints())
+  {
+    auto each = [&](auto &&visit) {
+      for (size_t s = 0; s < shapes.first.size(); ++s)
+      {
+        const FaceRecord &face = level.Face(shapes.first[s]);
+        int32_t n = VertexCount(face);
+        for (int32_t i = 0; i < n; ++i)
+        {
+          int32_t a = face.vs[(i + n - 1) % n].point, b = face.vs[i].point;
+          bool again = false;
+          for (int32_t j = 0; j < i && !again; ++j) again = face.vs[(j + n - 1) % n].point == a && face.vs[j].point == b;
+          if (!again) visit(Run{a, b, int32_t(s)});
+        }
+      }
+    };
+    _start.assign(size_t(_nPoints) + 2, 0);
+    each([&](const Run &run) { ++_start[size_t(Bucket(run.b)) + 1]; });
+    for (size_t k = 1; k < _start.size(); ++k) _start[k] += _start[k - 1];
+    _runs.resize(size_t(_start.back()));
+    std::vector<int32_t> fill(_start.begin(), _start.end() - 1);
+    each([&](const Run &run) { _runs[size_t(fill[size_t(Bucket(run.b))]++)] = run; });
+    SortBuckets(_start, _runs, Less);
+  }
+
+  int32_t Bucket(int32_t b) const { return uint32_t(b) < uint32_t(_nPoints) ? b : _nPoints; }
+
+  std::span<const Run> Of(int32_t a, int32_t b) const
+  {
+    int32_t k = Bucket(b);
+    const Run *first = _runs.data() + _start[size_t(k)], *last = _runs.data() + _start[size_t(k) + 1];
+    if (last - first > 16)
+      first = std::lower_bound(first, last, Run{a, b, -1}, Less);
+    else
+      while (first != last && (first->b != b || first->a != a)) ++first;
+    const Run *end = first;
+    while (end != last && end->b == b && end->a == a) ++end;
+    return std::span<const Run>(first, end);
+  }
+
+  // Calls visit (g) once for each shape g whose faces the face graph lists beside a face of
+  // shape s (g may be s itself: the faces of a shape neighbour their copies).
+  template <class Visit>
+  void ForEachNeighbour(const ObjectData &level, const Shapes &shapes, int32_t s, std::vector<int32_t> &stamp, Visit &&visit) const
+  {
+    const FaceRecord &face = level.Face(shapes.first[size_t(s)]);
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
+      for (const Run &run : Of(d, c))
+      {
+        int32_t g = run.shape;
+        if (stamp[size_t(g)] == s) continue;
+        if (!InFaceGraph(level, face, level.Face(shapes.first[size_t(g)]))) continue;
+        stamp[size_t(g)] = s;
+        visit(g);
+      }
+    }
+  }
+};
 } // namespace
 
 void AutoSharpEdges(ObjectData &level, float angle)
@@ -153,26 +265,7 @@ void AutoSharpEdges(ObjectData &level, float angle)
     if (sel.FaceSelected(f)) wanted[size_t(shapes.of[size_t(f)])] = 1;
   std::vector<Vector3P> normals(nShapes);
   for (size_t s = 0; s < nShapes; ++s) FaceT(&level, shapes.first[s]).CalculateNormal(normals[s]);
-  // The shapes that run each directed edge a -> b, each shape once under each edge.
-  KeyNumbers<2> edgeNumbers(nShapes * 4);
-  std::vector<int32_t> edgeOf(nShapes * 4, -1);
-  for (size_t s = 0; s < nShapes; ++s)
-  {
-    const FaceRecord &face = level.Face(shapes.first[s]);
-    int32_t n = VertexCount(face);
-    for (int32_t i = 0; i < n; ++i)
-    {
-      int32_t e = edgeNumbers.Add({face.vs[(i + n - 1) % n].point, face.vs[i].point});
-      bool again = false;
-      for (int32_t j = 0; j < i; ++j) again = again || edgeOf[s * 4 + size_t(j)] == e;
-      if (!again) edgeOf[s * 4 + size_t(i)] = e;
-    }
-  }
-  GroupedLists runs;
-  runs.Build(edgeNumbers.Count(), [&](auto &&visit) {
-    for (size_t i = 0; i < edgeOf.size(); ++i)
-      if (edgeOf[i] >= 0) visit(edgeOf[i], int32_t(i / 4));
-  });
+  ShapeRuns runs(level, shapes);
 
   std::vector<uint8_t> given(nShapes, 0);
   for (size_t s = 0; s < nShapes; ++s)
@@ -183,11 +276,9 @@ void AutoSharpEdges(ObjectData &level, float angle)
     for (int32_t k = 0; k < n; ++k)
     {
       int32_t u = face.vs[(k + n - 1) % n].point, w = face.vs[k].point;
-      int32_t e = edgeNumbers.Find({w, u});
-      if (e < 0) continue;
-      for (int32_t at = runs.start[size_t(e)]; at < runs.start[size_t(e) + 1]; ++at)
+      for (const ShapeRuns::Run &run : runs.Of(w, u))
       {
-        size_t g = size_t(runs.items[size_t(at)]);
+        size_t g = size_t(run.shape);
         // A face is not its own neighbour; a copy of it is.
         if (g == s && shapes.count[s] < 2) continue;
         if ((normals[s] + normals[g]).Size() >= threshold) continue;
@@ -411,45 +502,117 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
   }
 }
 
+// The importers' conversions take the faces by shape, like Sharp Edges from an angle, and
+// the faces of a shape by what the conversion reads of them (the mask, the normals): a
+// pair of neighbouring shapes is asked once for all the pairs of their faces.
+
 void SmoothGroupsToSharpEdges(ObjectData &level, const AutoArray<uint32_t> &groups)
 {
-  CEdges graph;
-  BuildGraph(level, graph);
+  // A pair of neighbours i < j whose masks share no bit makes the first edge of i that j
+  // runs the other way sharp. Faces of one shape and one mask form a class; two classes
+  // hold such a pair when their masks share no bit and the first face of one comes before
+  // the last face of the other.
+  int32_t nFaces = level.NFaces();
+  Shapes shapes = FindShapes(level);
+  size_t nShapes = shapes.first.size();
   auto mask = [&](int32_t f) { return f < groups.Size() ? groups[f] : 0u; };
+  struct Class
+  {
+    uint32_t mask;
+    int32_t first, last;
+  };
+  KeyNumbers<2> numbers(static_cast<size_t>(nFaces));
+  std::vector<Class> classes;
+  std::vector<int32_t> shapeOfClass;
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    int32_t c = numbers.Add({shapes.of[size_t(f)], int32_t(mask(f))});
+    if (c == int32_t(classes.size())) classes.push_back(Class{mask(f), f, f}), shapeOfClass.push_back(shapes.of[size_t(f)]);
+    classes[size_t(c)].last = f;
+  }
+  GroupedLists classesOf;
+  classesOf.Build(int32_t(nShapes), [&](auto &&visit) {
+    for (size_t c = 0; c < classes.size(); ++c) visit(shapeOfClass[c], int32_t(c));
+  });
+  ShapeRuns runs(level, shapes);
+  std::vector<int32_t> stamp(nShapes, -1);
   std::vector<SharpEdge> edges;
-  for (int32_t i = 0; i < level.NFaces(); ++i)
-    for (int32_t k = 0, j; (j = graph.GetEdge(i, k)) >= 0; ++k)
-    {
-      if (j <= i || (mask(i) & mask(j)) != 0) continue;
+  for (int32_t s = 0; s < int32_t(nShapes); ++s)
+    runs.ForEachNeighbour(level, shapes, s, stamp, [&](int32_t g) {
+      bool found = false;
+      for (int32_t i = classesOf.start[size_t(s)]; i < classesOf.start[size_t(s) + 1] && !found; ++i)
+        for (int32_t j = classesOf.start[size_t(g)]; j < classesOf.start[size_t(g) + 1] && !found; ++j)
+        {
+          const Class &a = classes[size_t(classesOf.items[size_t(i)])], &b = classes[size_t(classesOf.items[size_t(j)])];
+          found = (a.mask & b.mask) == 0 && a.first < b.last;
+        }
       int32_t p, q;
-      if (FaceT(&level, i).FindSharedEdge(FaceT(&level, j), p, q)) edges.push_back(SharpEdge{p, q});
-    }
+      if (found && FaceT(&level, shapes.first[size_t(s)]).FindSharedEdge(FaceT(&level, shapes.first[size_t(g)]), p, q))
+        edges.push_back(SharpEdge{p, q});
+    });
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
 
 void SharpEdgesFromNormals(ObjectData &level)
 {
   level.RemoveAllSharpEdges();
-  CEdges graph;
-  BuildGraph(level, graph);
-  int32_t nNormals = level.NNormals();
+  int32_t nFaces = level.NFaces(), nNormals = level.NNormals();
+  Shapes shapes = FindShapes(level);
+  size_t nShapes = shapes.first.size();
+  // Faces of one shape whose vertices read the same normals (the same bits, or none that
+  // can be read) form a class.
+  KeyNumbers<17> numbers(static_cast<size_t>(nFaces));
+  std::vector<int32_t> firstOfClass, countOfClass, shapeOfClass;
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    const FaceRecord &face = level.Face(f);
+    std::array<int32_t, 17> key{};
+    key[0] = shapes.of[size_t(f)];
+    for (int32_t k = 0; k < VertexCount(face); ++k)
+    {
+      int32_t m = face.vs[k].normal;
+      if (uint32_t(m) >= uint32_t(nNormals)) continue;
+      const Vector3P &v = level.Normal(m);
+      float xyz[3] = {v.x, v.y, v.z};
+      key[size_t(k) * 4 + 1] = 1;
+      std::memcpy(&key[size_t(k) * 4 + 2], xyz, sizeof xyz);
+    }
+    int32_t c = numbers.Add(key);
+    if (c == int32_t(firstOfClass.size())) firstOfClass.push_back(f), countOfClass.push_back(0), shapeOfClass.push_back(key[0]);
+    ++countOfClass[size_t(c)];
+  }
+  GroupedLists classesOf;
+  classesOf.Build(int32_t(nShapes), [&](auto &&visit) {
+    for (size_t c = 0; c < firstOfClass.size(); ++c) visit(shapeOfClass[c], int32_t(c));
+  });
   // Normals that cannot be read differ from everything.
   auto differ = [&](int32_t m, int32_t n) {
     if (uint32_t(m) >= uint32_t(nNormals) || uint32_t(n) >= uint32_t(nNormals)) return true;
     return (level.Normal(m) - level.Normal(n)).SquareSize() > 0.01f;
   };
+  ShapeRuns runs(level, shapes);
+  std::vector<int32_t> stamp(nShapes, -1);
   std::vector<SharpEdge> edges;
-  for (int32_t f = 0; f < level.NFaces(); ++f)
+  for (int32_t s = 0; s < int32_t(nShapes); ++s)
   {
-    FaceT face(&level, f);
-    for (int32_t k = 0, g; (g = graph.GetEdge(f, k)) >= 0; ++k)
-    {
-      FaceT other(&level, g);
+    FaceT face(&level, shapes.first[size_t(s)]);
+    runs.ForEachNeighbour(level, shapes, s, stamp, [&](int32_t g) {
       int32_t iF, jF, iG, jG;
-      if (!face.FindSharedEdgeVertices(other, iF, jF, iG, jG)) continue;
-      if (differ(face.GetNormal(iF), other.GetNormal(iG)) || differ(face.GetNormal(jF), other.GetNormal(jG)))
-        edges.push_back(SharpEdge{face.GetPoint(iF), face.GetPoint(jF)});
-    }
+      if (!face.FindSharedEdgeVertices(FaceT(&level, shapes.first[size_t(g)]), iF, jF, iG, jG)) return;
+      for (int32_t i = classesOf.start[size_t(s)]; i < classesOf.start[size_t(s) + 1]; ++i)
+        for (int32_t j = classesOf.start[size_t(g)]; j < classesOf.start[size_t(g) + 1]; ++j)
+        {
+          int32_t a = classesOf.items[size_t(i)], b = classesOf.items[size_t(j)];
+          // A face is not its own neighbour; a copy of it is.
+          if (a == b && countOfClass[size_t(a)] < 2) continue;
+          FaceT one(&level, firstOfClass[size_t(a)]), other(&level, firstOfClass[size_t(b)]);
+          if (differ(one.GetNormal(iF), other.GetNormal(iG)) || differ(one.GetNormal(jF), other.GetNormal(jG)))
+          {
+            edges.push_back(SharpEdge{face.GetPoint(iF), face.GetPoint(jF)});
+            return;
+          }
+        }
+    });
   }
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
