@@ -113,12 +113,13 @@ void SortBuckets(const std::vector<int32_t> &start, std::vector<T> &items, Less 
 
 Shapes FindShapes(const ObjectData &level)
 {
-  // Faces listed by their first point (those without one in the level together), each list
-  // sorted by the rest of the shape and then by face: the faces of a shape lie together,
-  // its first face in front.
+  // Faces listed by their largest point (those without one in the level together; not by
+  // the first, which around a pole is the pole in every face), each list sorted by shape
+  // and then by face: the faces of a shape lie together, its first face in front.
   int32_t nFaces = level.NFaces(), nPoints = level.NPoints();
   auto bucket = [&](const FaceRecord &face) {
-    int32_t p = face.n > 0 ? face.vs[0].point : -1;
+    int32_t p = -1;
+    for (int32_t k = 0; k < VertexCount(face); ++k) p = std::max(p, face.vs[k].point);
     return uint32_t(p) < uint32_t(nPoints) ? p : nPoints;
   };
   GroupedLists byFirst;
@@ -166,7 +167,8 @@ bool InFaceGraph(const ObjectData &level, const FaceRecord &a, const FaceRecord 
 }
 
 // The shapes that run each directed edge a -> b (at any slot), each shape once under an
-// edge: listed by b (the edges into no point of the level together), then by a and shape.
+// edge: listed by the larger of a and b (around a pole the pole is one end of every spoke),
+// the edges of no point of the level together, then by b, a and shape.
 class ShapeRuns
 {
 public:
@@ -203,19 +205,23 @@ public:
       }
     };
     _start.assign(size_t(_nPoints) + 2, 0);
-    each([&](const Run &run) { ++_start[size_t(Bucket(run.b)) + 1]; });
+    each([&](const Run &run) { ++_start[size_t(Bucket(run.a, run.b)) + 1]; });
     for (size_t k = 1; k < _start.size(); ++k) _start[k] += _start[k - 1];
     _runs.resize(size_t(_start.back()));
     std::vector<int32_t> fill(_start.begin(), _start.end() - 1);
-    each([&](const Run &run) { _runs[size_t(fill[size_t(Bucket(run.b))]++)] = run; });
+    each([&](const Run &run) { _runs[size_t(fill[size_t(Bucket(run.a, run.b))]++)] = run; });
     SortBuckets(_start, _runs, Less);
   }
 
-  int32_t Bucket(int32_t b) const { return uint32_t(b) < uint32_t(_nPoints) ? b : _nPoints; }
+  int32_t Bucket(int32_t a, int32_t b) const
+  {
+    int32_t p = std::max(a, b);
+    return uint32_t(p) < uint32_t(_nPoints) ? p : _nPoints;
+  }
 
   std::span<const Run> Of(int32_t a, int32_t b) const
   {
-    int32_t k = Bucket(b);
+    int32_t k = Bucket(a, b);
     const Run *first = _runs.data() + _start[size_t(k)], *last = _runs.data() + _start[size_t(k) + 1];
     if (last - first > 16)
       first = std::lower_bound(first, last, Run{a, b, -1}, Less);
