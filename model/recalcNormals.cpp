@@ -1,9 +1,9 @@
 #include "base/Common/progressBar.hpp"
-#include "base/Containers/groupedLists.hpp"
 #include "model/faceT.hpp"
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -34,17 +34,27 @@ int32_t FirstSlotOf(const FaceRecord &face, int32_t point)
 // listing every pair of neighbours: faces stacked on the same points neighbour each other
 // over every edge, and a list of the pairs would grow with the square of their number.
 // A face runs the edge b -> c when b is the point before the first slot of c in it. The
-// corners of the faces are listed by their point c and, within the list of c, by b: the
-// faces of one edge are one run of the list, and the faces that run d -> c are the
-// neighbours over the edge c -> d. A long run (a busy edge) is also split by each point
-// the faces hold, and each part is walked once for its point in all: after that every
-// face in it has the point recorded.
+// corners of the faces are listed by the larger of b and c (around a pole the pole is one
+// end of every spoke, the other end tells them apart), then by c and b: the faces of one
+// edge are one run of a list, and the faces that run d -> c are the neighbours over the
+// edge c -> d. A long run (a busy edge) is also split by each point the faces hold, and
+// each part is walked once for its point in all: after that every face in it has the
+// point recorded.
 class SmoothNeighbours
 {
   static constexpr int32_t LongRun = 8;
+  struct Corner
+  {
+    int32_t c, b, corner; // corner: a face times 4 plus the slot of c
+    bool operator<(const Corner &o) const
+    {
+      return c != o.c ? c < o.c : b != o.b ? b < o.b : corner < o.corner;
+    }
+  };
   const ObjectData &_level;
-  GroupedLists _byPoint;            // corners: a face times 4 plus the slot of c
-  std::vector<int32_t> _from;       // the point b of each listed corner
+  int32_t _nPoints;
+  std::vector<int32_t> _start;      // list k: _list[_start[k]] up to _list[_start[k + 1]]
+  std::vector<Corner> _list;
   std::vector<int32_t> _run;        // at the start of a run: its end, or -1 - the long run's index
   std::vector<int32_t> _against;    // per face and slot: the start of the run against its edge, or -1
   std::vector<int32_t> _longGroups; // the parts of long run l: _longGroups[l] up to _longGroups[l + 1]
@@ -53,14 +63,20 @@ class SmoothNeighbours
   std::vector<int32_t> _corners;    // a face times 4 plus the first slot of the part's point
   std::vector<uint8_t> _walked;     // per part
 
-public:
-  SmoothNeighbours(const ObjectData &level, ObjectData::FaceFilter filter) : _level(level)
+  int32_t ListOf(int32_t c, int32_t b) const
   {
-    int32_t nPoints = level.NPoints(), nFaces = level.NFaces();
+    int32_t p = c > b ? c : b;
+    return uint32_t(p) < uint32_t(_nPoints) ? p : _nPoints;
+  }
+
+public:
+  SmoothNeighbours(const ObjectData &level, ObjectData::FaceFilter filter) : _level(level), _nPoints(level.NPoints())
+  {
+    int32_t nPoints = _nPoints, nFaces = level.NFaces();
     std::vector<uint8_t> taking(static_cast<size_t>(nFaces));
     for (int32_t a = 0; a < nFaces; ++a) taking[size_t(a)] = filter(level, a) ? 1 : 0;
-    // The corners of the faces that take part by their point, a point twice in a face once.
-    _byPoint.Build(nPoints, [&](auto &&visit) {
+    // The corners of the faces that take part, a point twice in a face once.
+    auto each = [&](auto &&visit) {
       for (int32_t a = 0; a < nFaces; ++a)
       {
         if (!taking[size_t(a)]) continue;
@@ -68,25 +84,24 @@ public:
         for (int32_t k = 0; k < face.n; ++k)
         {
           int32_t c = face.vs[k].point;
-          if (uint32_t(c) < uint32_t(nPoints) && FirstSlotOf(face, c) == k) visit(c, a * 4 + k);
+          if (uint32_t(c) < uint32_t(nPoints) && FirstSlotOf(face, c) == k)
+            visit(Corner{c, face.vs[k > 0 ? k - 1 : face.n - 1].point, a * 4 + k});
         }
       }
-    });
-    std::vector<int32_t> &items = _byPoint.items;
-    size_t nItems = items.size();
-    std::vector<std::pair<int32_t, int32_t>> sorted(nItems);
-    for (size_t i = 0; i < nItems; ++i)
+    };
+    _start.assign(size_t(nPoints) + 2, 0);
+    each([&](const Corner &e) { ++_start[size_t(ListOf(e.c, e.b)) + 1]; });
+    for (size_t k = 1; k < _start.size(); ++k) _start[k] += _start[k - 1];
+    _list.resize(size_t(_start.back()));
     {
-      const FaceRecord &face = level.Face(items[i] / 4);
-      int32_t k = items[i] % 4;
-      sorted[i] = {face.vs[k > 0 ? k - 1 : face.n - 1].point, items[i]};
+      std::vector<int32_t> fill(_start.begin(), _start.end() - 1);
+      each([&](const Corner &e) { _list[size_t(fill[size_t(ListOf(e.c, e.b))]++)] = e; });
     }
-    _from.resize(nItems);
-    _run.resize(nItems);
+    _run.resize(_list.size());
     std::vector<std::pair<int32_t, int32_t>> held;
-    for (int32_t c = 0; c < nPoints; ++c)
+    for (size_t k = 0; k + 1 < _start.size(); ++k)
     {
-      auto first = sorted.begin() + _byPoint.start[size_t(c)], last = sorted.begin() + _byPoint.start[size_t(c) + 1];
+      auto first = _list.begin() + _start[k], last = _list.begin() + _start[k + 1];
       if (last - first > 16)
         std::sort(first, last);
       else
@@ -94,12 +109,11 @@ public:
           for (auto m = h; m != first && *m < *(m - 1); --m) std::swap(*m, *(m - 1));
       for (auto i = first, j = first; i != last; i = j)
       {
-        while (j != last && j->first == i->first) ++j;
-        size_t at = size_t(i - sorted.begin());
-        for (auto e = i; e != j; ++e) items[size_t(e - sorted.begin())] = e->second, _from[size_t(e - sorted.begin())] = e->first;
+        while (j != last && j->c == i->c && j->b == i->b) ++j;
+        size_t at = size_t(i - _list.begin());
         if (j - i <= LongRun)
         {
-          _run[at] = int32_t(j - sorted.begin());
+          _run[at] = int32_t(j - _list.begin());
           continue;
         }
         _run[at] = -1 - int32_t(_longGroups.size());
@@ -107,11 +121,11 @@ public:
         held.clear();
         for (auto e = i; e != j; ++e)
         {
-          const FaceRecord &face = level.Face(e->second / 4);
+          const FaceRecord &face = level.Face(e->corner / 4);
           for (int32_t s = 0; s < face.n; ++s)
           {
             int32_t p = face.vs[s].point;
-            if (uint32_t(p) < uint32_t(nPoints) && FirstSlotOf(face, p) == s) held.emplace_back(p, e->second / 4 * 4 + s);
+            if (uint32_t(p) < uint32_t(nPoints) && FirstSlotOf(face, p) == s) held.emplace_back(p, e->corner / 4 * 4 + s);
           }
         }
         std::sort(held.begin(), held.end());
@@ -140,12 +154,13 @@ public:
       {
         int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
         if (uint32_t(c) >= uint32_t(nPoints)) continue;
-        int32_t first = _byPoint.start[size_t(c)], last = _byPoint.start[size_t(c) + 1], at = first;
+        int32_t list = ListOf(c, d);
+        auto first = _list.begin() + _start[size_t(list)], last = _list.begin() + _start[size_t(list) + 1], at = first;
         if (last - first > 16)
-          at = int32_t(std::lower_bound(_from.begin() + first, _from.begin() + last, d) - _from.begin());
+          at = std::lower_bound(first, last, Corner{c, d, INT32_MIN});
         else
-          while (at < last && _from[size_t(at)] != d) ++at;
-        if (at < last && _from[size_t(at)] == d) _against[size_t(a) * 4 + size_t(k)] = at;
+          while (at != last && (at->c != c || at->b != d)) ++at;
+        if (at != last && at->c == c && at->b == d) _against[size_t(a) * 4 + size_t(k)] = int32_t(at - _list.begin());
       }
     }
   }
@@ -163,7 +178,7 @@ public:
     {
       for (int32_t i = run; i < info; ++i)
       {
-        int32_t n = _byPoint.items[size_t(i)] / 4;
+        int32_t n = _list[size_t(i)].corner / 4;
         const FaceRecord &face = _level.Face(n);
         int32_t at = FirstSlotOf(face, p);
         if (at < face.n) reach(n, at);
