@@ -98,7 +98,8 @@ public:
       each([&](const Corner &e) { _list[size_t(fill[size_t(ListOf(e.c, e.b))]++)] = e; });
     }
     _run.resize(_list.size());
-    std::vector<std::pair<int32_t, int32_t>> held;
+    std::vector<std::pair<int32_t, int32_t>> held; // the points of a long run, with their counts
+    std::vector<int32_t> place;                     // per point: its count, then its next place
     for (size_t k = 0; k + 1 < _start.size(); ++k)
     {
       auto first = _list.begin() + _start[k], last = _list.begin() + _start[k + 1];
@@ -118,26 +119,37 @@ public:
         }
         _run[at] = -1 - int32_t(_longGroups.size());
         _longGroups.push_back(int32_t(_groupPoint.size()));
+        // The parts by point, counted and then filled, each in the run's face order.
         held.clear();
-        for (auto e = i; e != j; ++e)
-        {
-          const FaceRecord &face = level.Face(e->corner / 4);
-          for (int32_t s = 0; s < face.n; ++s)
+        auto eachHeld = [&](auto &&visit) {
+          for (auto e = i; e != j; ++e)
           {
-            int32_t p = face.vs[s].point;
-            if (uint32_t(p) < uint32_t(nPoints) && FirstSlotOf(face, p) == s) held.emplace_back(p, e->corner / 4 * 4 + s);
+            const FaceRecord &face = level.Face(e->corner / 4);
+            for (int32_t s = 0; s < face.n; ++s)
+            {
+              int32_t p = face.vs[s].point;
+              if (uint32_t(p) < uint32_t(nPoints) && FirstSlotOf(face, p) == s) visit(p, e->corner / 4 * 4 + s);
+            }
           }
-        }
+        };
+        if (place.empty()) place.assign(size_t(nPoints), -1);
+        eachHeld([&](int32_t p, int32_t) {
+          if (place[size_t(p)] < 0) place[size_t(p)] = 0, held.emplace_back(p, 0);
+          ++place[size_t(p)];
+        });
         std::sort(held.begin(), held.end());
-        for (size_t h = 0; h < held.size(); ++h)
+        int32_t end = int32_t(_corners.size());
+        for (auto &[p, count] : held)
         {
-          if (h == 0 || held[h].first != held[h - 1].first)
-          {
-            _groupPoint.push_back(held[h].first);
-            _groupStart.push_back(int32_t(_corners.size()));
-          }
-          _corners.push_back(held[h].second);
+          _groupPoint.push_back(p);
+          _groupStart.push_back(end);
+          count = place[size_t(p)];
+          place[size_t(p)] = end;
+          end += count;
         }
+        _corners.resize(size_t(end));
+        eachHeld([&](int32_t p, int32_t corner) { _corners[size_t(place[size_t(p)]++)] = corner; });
+        for (const auto &h : held) place[size_t(h.first)] = -1;
       }
     }
     _longGroups.push_back(int32_t(_groupPoint.size()));
