@@ -532,6 +532,8 @@ class FastRuns
   std::vector<int32_t> _cellStart, _cellPoints;
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
   std::vector<std::pair<double, int32_t>> _around;
+  std::vector<int32_t> _recent;
+  size_t _synced = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -599,20 +601,66 @@ class FastRuns
     return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
   }
 
+  // Whether a point still there, in the cells that the ray from p through i crosses
+  // beyond i (64 of them at most), lies on the other side of i from p by the float test.
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone) const
+  {
+    const auto &pi = _pos[size_t(i)];
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    const Vector3P u = _level.Point(_points[size_t(p)]) - vi;
+    double dir[3], at[3];
+    for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
+    int32_t cell[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)}, step[3];
+    double next[3], delta[3];
+    for (int a = 0; a < 3; ++a)
+    {
+      step[a] = dir[a] > 0 ? 1 : -1;
+      delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
+      double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
+      next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+    }
+    // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
+    // float test decides for those.
+    double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+    for (int32_t walked = 0; walked < 64; ++walked)
+    {
+      int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+      {
+        const auto &pq = _cellPos[size_t(k)];
+        double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+        double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+        if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
+        int32_t q = _cellPoints[size_t(k)];
+        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Opposite(u, _level.Point(_points[size_t(q)]) - vi))
+          return true;
+      }
+      int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+      cell[a] += step[a];
+      if (cell[a] < 0 || cell[a] >= _dims[a]) break;
+      next[a] += delta[a];
+    }
+    return false;
+  }
+
 public:
   FastRuns(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points)
   {
     if (points.size() < 8) return;
     _pos.reserve(points.size());
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (int32_t p : points)
     {
       const Vector3P &v = level.Point(p);
       for (int a = 0; a < 3; ++a)
         if (!std::isfinite(v[a]) || std::fabs(v[a]) > 1e8f) return;
       _pos.push_back({v.x, v.y, v.z});
-      for (int a = 0; a < 3; ++a) _middle[a] += v[a];
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], double(v[a])), hi[a] = std::max(hi[a], double(v[a]));
     }
-    for (double &m : _middle) m /= double(points.size());
+    // The middle of the box, not the mean: on a round surface sampled unevenly the mean
+    // drifts off the centre, and the bound across the direction from it weakens with
+    // the difference of the points' distances from it.
+    for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
     BuildGrid();
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
@@ -623,21 +671,23 @@ public:
 
   bool Enabled() const { return _enabled; }
 
-  // Beyond this many kept points the search below costs more than it saves.
-  static constexpr size_t KeptTried = 512;
+  // The kept points that served last whose cones are searched: further back they seldom
+  // serve and cost more than they save.
+  static constexpr size_t KeptTried = 64;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
   // before a point are gone but for the few kept, and its partners are a kept point and
   // one on the ray opposite it: each kept point's ray is searched through the tree, box
   // by box, with the cone of the test's angle (2.7 degrees with its rounding).
-  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried)
   {
     const auto &pi = _pos[size_t(i)];
     const Vector3P &vi = _level.Point(_points[size_t(i)]);
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
-    for (int32_t s : kept)
+    for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
+      int32_t s = _recent[at];
       if (s == i || gone[size_t(s)]) continue;
       const auto &ps = _pos[size_t(s)];
       double u[3] = {pi[0] - ps[0], pi[1] - ps[1], pi[2] - ps[2]}; // along the ray
@@ -673,9 +723,21 @@ public:
             if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
             found = Opposite(_level.Point(_points[size_t(s)]) - vi, _level.Point(_points[size_t(q)]) - vi);
           });
-      if (found) return 1;
+      if (found)
+      {
+        Used(at);
+        return 1;
+      }
     }
     return -1;
+  }
+
+  // The kept points in the order they last served, the latest last: neighbouring points
+  // mostly share a partner.
+  void Used(size_t at) { std::rotate(_recent.begin() + ptrdiff_t(at), _recent.begin() + ptrdiff_t(at) + 1, _recent.end()); }
+  void SyncKept(const std::vector<int32_t> &kept)
+  {
+    for (; _synced < kept.size(); ++_synced) _recent.push_back(kept[_synced]);
   }
 
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
@@ -691,42 +753,9 @@ public:
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
     // For each, the points in the cells along the ray opposite it.
     auto rays = [&](size_t from, size_t to) {
-    for (size_t t = from; t < to; ++t)
-    {
-      int32_t p = _around[t].second;
-      double dir[3], at[3];
-      for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
-      int32_t cell[3] = {cx, cy, cz}, step[3];
-      double next[3], delta[3];
-      for (int a = 0; a < 3; ++a)
-      {
-        step[a] = dir[a] > 0 ? 1 : -1;
-        delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
-        double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
-        next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
-      }
-      // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
-      // float test decides for those.
-      double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
-      for (int32_t walked = 0; walked < 64; ++walked)
-      {
-        int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-        {
-          const auto &pq = _cellPos[size_t(k)];
-          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
-          double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
-          if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
-          int32_t q = _cellPoints[size_t(k)];
-          if (q != p && usable(q) && opposite(p, q)) return true;
-        }
-        int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-        cell[a] += step[a];
-        if (cell[a] < 0 || cell[a] >= _dims[a]) break;
-        next[a] += delta[a];
-      }
-    }
-    return false;
+      for (size_t t = from; t < to; ++t)
+        if (OnRayBeyond(i, _around[t].second, gone)) return true;
+      return false;
     };
     // First the points in the point's own cell and the six beside it: most points lie
     // between two others found that way.
@@ -742,7 +771,15 @@ public:
           _around.push_back({0.0, q});
     }
     if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
-    if (kept.size() <= KeptTried && KeptPartner(i, gone, kept) == 1) return 1;
+    // Then the rays from the kept points that served last, and the cones from all of
+    // them while they are few.
+    SyncKept(kept);
+    for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+      if (OnRayBeyond(i, _recent[at], gone))
+      {
+        Used(at);
+        return 1;
+      }
     // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
     // has no angle, and a leg the float test reads with lost precision sends the point to
     // the plain search.
@@ -866,7 +903,10 @@ public:
     };
     double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
     int32_t found = bound(up, true);
-    if (found >= 0 || _around.empty()) return found;
+    if (found >= 0) return found;
+    // Then the cones from the kept points that served last.
+    if (KeptPartner(i, gone, KeptTried) == 1) return 1;
+    if (_around.empty()) return -1;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
