@@ -601,13 +601,21 @@ class FastRuns
     return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
   }
 
+  // The float test on the corner at i of p and q; a pair that passes is kept as the
+  // last witness.
+  bool Pair(int32_t i, int32_t p, int32_t q)
+  {
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    if (!Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi)) return false;
+    _witness[0] = p, _witness[1] = q;
+    return true;
+  }
+
   // Whether a point still there, in the cells that the ray from p through i crosses
   // beyond i (64 of them at most), lies on the other side of i from p by the float test.
-  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone) const
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone)
   {
     const auto &pi = _pos[size_t(i)];
-    const Vector3P &vi = _level.Point(_points[size_t(i)]);
-    const Vector3P u = _level.Point(_points[size_t(p)]) - vi;
     double dir[3], at[3];
     for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
     int32_t cell[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)}, step[3];
@@ -632,8 +640,7 @@ class FastRuns
         double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
         if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
         int32_t q = _cellPoints[size_t(k)];
-        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Opposite(u, _level.Point(_points[size_t(q)]) - vi))
-          return true;
+        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q)) return true;
       }
       int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
       cell[a] += step[a];
@@ -683,7 +690,6 @@ public:
   int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried)
   {
     const auto &pi = _pos[size_t(i)];
-    const Vector3P &vi = _level.Point(_points[size_t(i)]);
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
@@ -721,7 +727,7 @@ public:
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (!(square > 0)) return;
             if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
-            found = Opposite(_level.Point(_points[size_t(s)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+            found = Pair(i, s, q);
           });
       if (found)
       {
@@ -742,14 +748,56 @@ public:
 
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
   // local index; kept lists the points before i that were kept, by local index.
+  //
+  // The pairs that served last are tried first, shifted with the point: where points
+  // come in the order of rings or rows, the next point lies between the points as many
+  // places after it (or the same kept point before it) as the last one did. Any pair
+  // that passes the float test settles the point, whatever found it.
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
-    const auto &pi = _pos[size_t(i)];
-    const Vector3P &vi = _level.Point(_points[size_t(i)]);
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
-    auto opposite = [&](int32_t p, int32_t q) {
-      return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+    int32_t count = int32_t(_pos.size());
+    auto partner = [&](int32_t value, bool before) {
+      int32_t q = before ? value : i + value;
+      return q >= 0 && q < count && q != i && !gone[size_t(q)] ? q : -1;
     };
+    for (size_t k = 0; k < _patterns.size(); ++k)
+    {
+      const Pattern &pattern = _patterns[k];
+      int32_t p = partner(pattern.p, pattern.pBefore), q = partner(pattern.q, pattern.qBefore);
+      if (p < 0 || q < 0 || p == q || !Pair(i, p, q)) continue;
+      std::rotate(_patterns.begin(), _patterns.begin() + ptrdiff_t(k), _patterns.begin() + ptrdiff_t(k) + 1);
+      return 1;
+    }
+    int32_t found = Search(i, gone, kept);
+    if (found == 1)
+    {
+      // Points before i are kept points and stay where they are; those after it move
+      // with it.
+      Pattern pattern;
+      pattern.pBefore = _witness[0] < i, pattern.qBefore = _witness[1] < i;
+      pattern.p = pattern.pBefore ? _witness[0] : _witness[0] - i;
+      pattern.q = pattern.qBefore ? _witness[1] : _witness[1] - i;
+      if (_patterns.size() < 4) _patterns.push_back(pattern);
+      else _patterns.back() = pattern;
+      std::rotate(_patterns.begin(), _patterns.end() - 1, _patterns.end());
+    }
+    return found;
+  }
+
+private:
+  struct Pattern
+  {
+    int32_t p = 0, q = 0;
+    bool pBefore = false, qBefore = false;
+  };
+  std::vector<Pattern> _patterns;
+  int32_t _witness[2] = {-1, -1};
+
+  int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
     // For each, the points in the cells along the ray opposite it.
     auto rays = [&](size_t from, size_t to) {
