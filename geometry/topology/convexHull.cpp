@@ -531,7 +531,7 @@ class FastRuns
   int32_t _dims[3] = {1, 1, 1};
   std::vector<int32_t> _cellStart, _cellPoints;
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
-  std::vector<std::pair<double, int32_t>> _around;
+  std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   size_t _synced = 0;
 
@@ -793,21 +793,131 @@ private:
   std::vector<Pattern> _patterns;
   int32_t _witness[2] = {-1, -1};
 
-  int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  // The bound across a direction up: 1 between, 0 not, -1 undecided. over is set when
+  // more than budget points were looked at. up is made a unit vector here; radial says
+  // it is the direction from the middle, whose length then is |i - m|.
+  // Across the direction from the middle m, a point q at distance d from i with
+  // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
+  // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
+  // bound than the box's for points on a round surface.
+  int32_t Bound(int32_t i, const std::vector<uint8_t> &gone, double (&up)[3], bool radial, size_t budget, bool &over)
   {
     const auto &pi = _pos[size_t(i)];
     auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
     auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
+    size_t looked = 0;
+    over = false;
+    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(size > 0)) return -1;
+    for (double &v : up) v /= size;
+    auto boxBound = [&](const double *lo, const double *hi, double reach) {
+      double box = ElevationBound(up, pi, lo, hi);
+      if (!radial) return box;
+      double nearest = 0;
+      for (int a = 0; a < 3; ++a)
+      {
+        double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
+        nearest += d * d;
+      }
+      if (nearest <= 0) return box;
+      return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
+    };
+    // The points around start the search for the highest with a good floor.
+    double highest = -INFINITY;
+    for (const auto &[d, q] : _around)
+    {
+      double l;
+      highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+    }
+    _tree->Walk(
+        [&](const double *lo, const double *hi, double reach) {
+          return over || highest > 0.5 || boxBound(lo, hi, reach) <= highest;
+        },
+        [&](int32_t q) {
+          over |= ++looked > budget;
+          if (!usable(q)) return;
+          double l;
+          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+        });
+    if (over || highest > 0.5) return -1;
+    double floor = -(0.045 + highest) - 1e-9;
+    _high.clear();
+    bool tooMany = false;
+    _tree->Walk([&](const double *lo, const double *hi, double reach) { return over || tooMany || boxBound(lo, hi, reach) < floor; },
+                [&](int32_t q) {
+                  over |= ++looked > budget;
+                  if (!usable(q)) return;
+                  double l;
+                  if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+                  tooMany = _high.size() > 2000;
+                });
+    // A quarter of the budget for the points paired up.
+    over |= _high.size() > budget / 4;
+    if (over || tooMany) return -1;
+    // Unit directions in double first: the float test's cosine is within 1e-6 of
+    // theirs, so pairs above -0.9989 cannot pass it.
+    _unit.resize(_high.size());
+    for (size_t a = 0; a < _high.size(); ++a)
+    {
+      const auto &q = _pos[size_t(_high[a])];
+      double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
+      double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
+    }
+    if (_high.size() <= 64)
+    {
+      for (size_t a = 0; a < _high.size(); ++a)
+        for (size_t b = a + 1; b < _high.size(); ++b)
+        {
+          const auto &x = _unit[a], &y = _unit[b];
+          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+          if (opposite(_high[a], _high[b])) return 1;
+        }
+      return 0;
+    }
+    // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
+    // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+    // opposite direction's.
+    auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
+    auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
+    _keyed.clear();
+    for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
+    std::sort(_keyed.begin(), _keyed.end());
+    for (size_t a = 0; a < _high.size(); ++a)
+    {
+      const auto &x = _unit[a];
+      int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
+      for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
+        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+          for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
+          {
+            int32_t cell = (gx * 32 + gy) * 32 + gz;
+            auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
+            for (; at != _keyed.end() && at->first == cell; ++at)
+            {
+              const auto &y = _unit[size_t(at->second)];
+              if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+              if (opposite(_high[a], _high[size_t(at->second)])) return 1;
+            }
+          }
+    }
+    return 0;
+  }
+
+  int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
     // For each, the points in the cells along the ray opposite it.
-    auto rays = [&](size_t from, size_t to) {
-      for (size_t t = from; t < to; ++t)
-        if (OnRayBeyond(i, _around[t].second, gone)) return true;
+    auto rays = [&](const std::vector<std::pair<double, int32_t>> &from, size_t count) {
+      for (size_t t = 0; t < count && t < from.size(); ++t)
+        if (OnRayBeyond(i, from[t].second, gone)) return true;
       return false;
     };
     // First the points in the point's own cell and the six beside it: most points lie
     // between two others found that way.
-    _around.clear();
+    _beside.clear();
     const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (const auto &o : beside)
     {
@@ -816,22 +926,14 @@ private:
       int32_t c = CellIndex(x, y, z);
       for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
         if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
-          _around.push_back({0.0, q});
+          _beside.push_back({0.0, q});
     }
-    if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
-    // Then the rays from the kept points that served last, and the cones from all of
-    // them while they are few.
-    SyncKept(kept);
-    for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
-      if (OnRayBeyond(i, _recent[at], gone))
-      {
-        Used(at);
-        return 1;
-      }
-    // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
-    // has no angle, and a leg the float test reads with lost precision sends the point to
-    // the plain search.
+    if (rays(_beside, 6)) return 1;
+    // The usable points of the 27 cells around. A zero leg has no angle, and a leg the
+    // float test reads with lost precision leaves the point to the plain search but for
+    // the rays below.
     _around.clear();
+    bool shortLeg = false;
     for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
       for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
         for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
@@ -843,114 +945,38 @@ private:
             const auto &pq = _cellPos[size_t(k)];
             if (q == i || gone[size_t(q)] || pq == pi) continue;
             double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
-            if (d < 2e-15) return -1;
+            shortLeg |= d < 2e-15;
             _around.push_back({d, q});
           }
         }
+    // The bound across the direction from the middle (below) settles most of the other
+    // points on a round surface either way at little cost: first with a few hundred
+    // points at most.
+    bool radialAgain = false;
+    auto radialBound = [&](size_t budget) {
+      double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+      bool over = false;
+      int32_t found = Bound(i, gone, up, true, budget, over);
+      radialAgain = over;
+      return found;
+    };
+    if (!shortLeg)
+      if (int32_t found = radialBound(256); found >= 0) return found;
+    // Then the rays from the kept points that served last.
+    SyncKept(kept);
+    for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+      if (OnRayBeyond(i, _recent[at], gone))
+      {
+        Used(at);
+        return 1;
+      }
+    if (shortLeg) return -1;
+    // Then from the nearest of the 27 cells.
     size_t tried = std::min<size_t>(_around.size(), 8);
     if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
-    if (rays(0, tried)) return 1;
-    // The bound, across the direction from the middle, else across the direction from
-    // the points around.
-    // Across the direction from the middle m, a point q at distance d from i with
-    // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
-    // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
-    // bound than the box's for points on a round surface.
-    auto bound = [&](double (&up)[3], bool radial) {
-      double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-      if (!(size > 0)) return -1;
-      for (double &v : up) v /= size;
-      auto boxBound = [&](const double *lo, const double *hi, double reach) {
-        double box = ElevationBound(up, pi, lo, hi);
-        if (!radial) return box;
-        double nearest = 0;
-        for (int a = 0; a < 3; ++a)
-        {
-          double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
-          nearest += d * d;
-        }
-        if (nearest <= 0) return box;
-        return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
-      };
-      // The points around start the search for the highest with a good floor.
-      double highest = -INFINITY;
-      for (const auto &[d, q] : _around)
-      {
-        double l;
-        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-      }
-      _tree->Walk(
-          [&](const double *lo, const double *hi, double reach) {
-            return highest > 0.5 || boxBound(lo, hi, reach) <= highest;
-          },
-          [&](int32_t q) {
-            if (!usable(q)) return;
-            double l;
-            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-          });
-      if (highest > 0.5) return -1;
-      double floor = -(0.045 + highest) - 1e-9;
-      _high.clear();
-      bool tooMany = false;
-      _tree->Walk([&](const double *lo, const double *hi, double reach) { return tooMany || boxBound(lo, hi, reach) < floor; },
-                  [&](int32_t q) {
-                    if (!usable(q)) return;
-                    double l;
-                    if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                    tooMany = _high.size() > 2000;
-                  });
-      if (tooMany) return -1;
-      // Unit directions in double first: the float test's cosine is within 1e-6 of
-      // theirs, so pairs above -0.9989 cannot pass it.
-      _unit.resize(_high.size());
-      for (size_t a = 0; a < _high.size(); ++a)
-      {
-        const auto &q = _pos[size_t(_high[a])];
-        double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
-        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
-      }
-      if (_high.size() <= 64)
-      {
-        for (size_t a = 0; a < _high.size(); ++a)
-          for (size_t b = a + 1; b < _high.size(); ++b)
-          {
-            const auto &x = _unit[a], &y = _unit[b];
-            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-            if (opposite(_high[a], _high[b])) return 1;
-          }
-        return 0;
-      }
-      // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-      // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
-      // opposite direction's.
-      auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
-      auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
-      _keyed.clear();
-      for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
-      std::sort(_keyed.begin(), _keyed.end());
-      for (size_t a = 0; a < _high.size(); ++a)
-      {
-        const auto &x = _unit[a];
-        int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
-        for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
-          for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
-            for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
-            {
-              int32_t cell = (gx * 32 + gy) * 32 + gz;
-              auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
-              for (; at != _keyed.end() && at->first == cell; ++at)
-              {
-                const auto &y = _unit[size_t(at->second)];
-                if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-                if (opposite(_high[a], _high[size_t(at->second)])) return 1;
-              }
-            }
-      }
-      return 0;
-    };
-    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
-    int32_t found = bound(up, true);
+    if (rays(_around, tried)) return 1;
+    // The bound once more where the few hundred points were not enough.
+    int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
     if (KeptPartner(i, gone, KeptTried) == 1) return 1;
@@ -958,7 +984,8 @@ private:
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
-    found = bound(away, false);
+    bool over = false;
+    found = Bound(i, gone, away, false, SIZE_MAX, over);
     if (found >= 0) return found;
     // Where the points around are spaced unevenly their sum leans off the surface's
     // normal, and the highest point then lifts the floor: the plane fitted to them (the
@@ -987,13 +1014,13 @@ private:
     }
     if (normal[0] * away[0] + normal[1] * away[1] + normal[2] * away[2] < 0)
       for (double &c : normal) c = -c;
-    found = bound(normal, false);
+    found = Bound(i, gone, normal, false, SIZE_MAX, over);
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
     if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
-    if (rays(tried, more)) return 1;
+    if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried)) return 1;
     _around.clear();
     for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
       for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
@@ -1004,7 +1031,7 @@ private:
           for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
             if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
         }
-    return rays(0, std::min<size_t>(_around.size(), 128)) ? 1 : -1;
+    return rays(_around, 128) ? 1 : -1;
   }
 };
 
