@@ -904,6 +904,40 @@ private:
     return 0;
   }
 
+  // The unit eigenvector of the symmetric matrix m with the least eigenvalue, turned to
+  // the side of hint: the eigenvalues by the trigonometric form, the vector as the
+  // longest cross product of two rows of m - least I. Falls back to hint.
+  static void LeastDirection(const double (&m)[3][3], const double (&hint)[3], double (&out)[3])
+  {
+    for (int a = 0; a < 3; ++a) out[a] = hint[a];
+    double off = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+    double q = (m[0][0] + m[1][1] + m[2][2]) / 3;
+    double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) + 2 * off;
+    double p = std::sqrt(p2 / 6);
+    if (!(p > 0)) return;
+    double b[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) b[r][c] = (m[r][c] - (r == c ? q : 0)) / p;
+    double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                 b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+    double least = q + 2 * p * std::cos(phi + 2.0943951023931957);
+    double rows[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) rows[r][c] = m[r][c] - (r == c ? least : 0);
+    double best = 0, v[3] = {0, 0, 0};
+    for (int r = 0; r < 3; ++r)
+    {
+      const double *x = rows[r], *y = rows[(r + 1) % 3];
+      double c[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+      double size = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+      if (size > best) best = size, v[0] = c[0], v[1] = c[1], v[2] = c[2];
+    }
+    if (!(best > 0) || !std::isfinite(best)) return;
+    double sign = v[0] * hint[0] + v[1] * hint[1] + v[2] * hint[2] < 0 ? -1 : 1;
+    for (int a = 0; a < 3; ++a) out[a] = sign * v[a];
+  }
+
   int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     const auto &pi = _pos[size_t(i)];
@@ -934,6 +968,7 @@ private:
     // the rays below.
     _around.clear();
     bool shortLeg = false;
+    double spread[3][3] = {}, side[3] = {0, 0, 0};
     for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
       for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
         for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
@@ -943,8 +978,18 @@ private:
           {
             int32_t q = _cellPoints[size_t(k)];
             const auto &pq = _cellPos[size_t(k)];
-            if (q == i || gone[size_t(q)] || pq == pi) continue;
-            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
+            if (pq == pi) continue;
+            // The plane through the point fitted to all the points within a cell of
+            // it, gone or not, as those still there lie mostly on one side of it.
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double d = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (d <= _cell * _cell)
+              for (int a = 0; a < 3; ++a)
+              {
+                side[a] -= v[a];
+                for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
+              }
+            if (gone[size_t(q)]) continue;
             shortLeg |= d < 2e-15;
             _around.push_back({d, q});
           }
@@ -960,8 +1005,45 @@ private:
       radialAgain = over;
       return found;
     };
+    // Then across the plane fitted to the points around, turned away from them (the
+    // surface bends away from its normal there), else outwards.
+    double normal[3];
+    if (side[0] == 0 && side[1] == 0 && side[2] == 0)
+      for (int a = 0; a < 3; ++a) side[a] = pi[a] - _middle[a];
+    LeastDirection(spread, side, normal);
+    if (double size = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]); size > 0)
+      for (double &v : normal) v /= size;
+    bool normalAgain = false;
+    // The sum of the legs turns the normal out where the surface is round; where it is
+    // near flat the sum may lean either way, and the other side is tried too.
+    // Early, only a side the points around lie clearly below of: where they lie in the
+    // plane, as on a flat side, the points in front of it are many and the search over
+    // them would be wasted.
+    auto normalBound = [&](size_t budget, bool early) {
+      normalAgain = false;
+      double below[2] = {-INFINITY, -INFINITY};
+      if (early)
+        for (const auto &[d, q] : _around)
+        {
+          double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
+          below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
+        }
+      for (double sign : {1.0, -1.0})
+      {
+        if (early && !(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
+        double up[3] = {sign * normal[0], sign * normal[1], sign * normal[2]};
+        bool over = false;
+        int32_t found = Bound(i, gone, up, false, budget, over);
+        normalAgain |= over;
+        if (found >= 0) return found;
+      }
+      return -1;
+    };
     if (!shortLeg)
-      if (int32_t found = radialBound(256); found >= 0) return found;
+    {
+      if (int32_t found = radialBound(1024); found >= 0) return found;
+      if (int32_t found = normalBound(4096, true); found >= 0) return found;
+    }
     // Then the rays from the kept points that served last.
     SyncKept(kept);
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
@@ -987,34 +1069,8 @@ private:
     bool over = false;
     found = Bound(i, gone, away, false, SIZE_MAX, over);
     if (found >= 0) return found;
-    // Where the points around are spaced unevenly their sum leans off the surface's
-    // normal, and the highest point then lifts the floor: the plane fitted to them (the
-    // least direction of their spread, by power steps on trace - spread) lies closer.
-    double spread[3][3] = {};
-    for (const auto &[d, q] : _around)
-    {
-      double v[3] = {_pos[size_t(q)][0] - pi[0], _pos[size_t(q)][1] - pi[1], _pos[size_t(q)][2] - pi[2]};
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
-    }
-    double trace = spread[0][0] + spread[1][1] + spread[2][2];
-    double normal[3] = {away[0], away[1], away[2]};
-    for (int32_t step = 0; step < 40; ++step)
-    {
-      double next[3], size = 0;
-      for (int a = 0; a < 3; ++a)
-      {
-        next[a] = trace * normal[a];
-        for (int b = 0; b < 3; ++b) next[a] -= spread[a][b] * normal[b];
-        size += next[a] * next[a];
-      }
-      size = std::sqrt(size);
-      if (!(size > 0)) break;
-      for (int a = 0; a < 3; ++a) normal[a] = next[a] / size;
-    }
-    if (normal[0] * away[0] + normal[1] * away[1] + normal[2] * away[2] < 0)
-      for (double &c : normal) c = -c;
-    found = Bound(i, gone, normal, false, SIZE_MAX, over);
+    // The fitted plane once more where the few hundred points were not enough.
+    found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
