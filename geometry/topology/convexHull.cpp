@@ -534,6 +534,7 @@ class FastRuns
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   size_t _synced = 0;
+  bool _keptRaysFirst = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -804,7 +805,6 @@ private:
   {
     const auto &pi = _pos[size_t(i)];
     auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
-    auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
     size_t looked = 0;
     over = false;
     double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
@@ -851,9 +851,17 @@ private:
                   if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
                   tooMany = _high.size() > 2000;
                 });
-    // A quarter of the budget for the points paired up.
-    over |= _high.size() > budget / 4;
+    // A sixteenth of the budget for the points paired up.
+    over |= _high.size() > budget / 16;
     if (over || tooMany) return -1;
+    return PairsAmongHigh(i);
+  }
+
+  // Whether two of the points in _high pass the float test at i: 1, else 0.
+  int32_t PairsAmongHigh(int32_t i)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
     // Unit directions in double first: the float test's cosine is within 1e-6 of
     // theirs, so pairs above -0.9989 cannot pass it.
     _unit.resize(_high.size());
@@ -902,6 +910,71 @@ private:
           }
     }
     return 0;
+  }
+
+  // The bound across several directions at once: a pair the float test accepts has
+  // both its points at least the floor of every direction high, so only the points
+  // high enough across all of them are paired up. The directions are unit vectors;
+  // those whose highest point is over 0.5 are left out. 1 between, 0 not, -1
+  // undecided; over as for Bound.
+  int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
+                     size_t budget, bool &over)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    size_t looked = 0;
+    over = false;
+    double floors[12];
+    double dirs[12][3];
+    int count = 0;
+    for (const auto &u : ups)
+    {
+      if (count == 12) break;
+      double up[3] = {u[0], u[1], u[2]};
+      double highest = -INFINITY;
+      for (const auto &[d, q] : _around)
+      {
+        double l;
+        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+      }
+      _tree->Walk(
+          [&](const double *lo, const double *hi) {
+            return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
+          },
+          [&](int32_t q) {
+            over |= ++looked > budget;
+            if (!usable(q)) return;
+            double l;
+            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+          });
+      if (over) return -1;
+      if (highest > 0.5) continue;
+      for (int a = 0; a < 3; ++a) dirs[count][a] = up[a];
+      floors[count++] = -(0.045 + highest) - 1e-9;
+    }
+    if (count == 0) return -1;
+    _high.clear();
+    bool tooMany = false;
+    _tree->Walk(
+        [&](const double *lo, const double *hi) {
+          if (over || tooMany) return true;
+          for (int k = 0; k < count; ++k)
+            if (ElevationBound(dirs[k], pi, lo, hi) < floors[k]) return true;
+          return false;
+        },
+        [&](int32_t q) {
+          over |= ++looked > budget;
+          if (!usable(q)) return;
+          const auto &pq = _pos[size_t(q)];
+          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+          for (int k = 0; k < count; ++k)
+            if ((dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2]) / length < floors[k]) return;
+          _high.push_back(q);
+          tooMany = _high.size() > 2000;
+        });
+    if (over || tooMany) return -1;
+    return PairsAmongHigh(i);
   }
 
   // The unit eigenvector of the symmetric matrix m with the least eigenvalue, turned to
@@ -962,7 +1035,28 @@ private:
         if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
           _beside.push_back({0.0, q});
     }
-    if (rays(_beside, 6)) return 1;
+    // The rays from the kept points that served last go first where they served last.
+    SyncKept(kept);
+    auto keptRays = [&] {
+      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+        if (OnRayBeyond(i, _recent[at], gone))
+        {
+          Used(at);
+          return true;
+        }
+      return false;
+    };
+    bool keptTried = false;
+    if (_keptRaysFirst)
+    {
+      if (keptRays()) return 1;
+      keptTried = true;
+    }
+    if (rays(_beside, 6))
+    {
+      _keptRaysFirst = false;
+      return 1;
+    }
     // The usable points of the 27 cells around. A zero leg has no angle, and a leg the
     // float test reads with lost precision leaves the point to the plain search but for
     // the rays below.
@@ -1045,13 +1139,11 @@ private:
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
-    SyncKept(kept);
-    for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
-      if (OnRayBeyond(i, _recent[at], gone))
-      {
-        Used(at);
-        return 1;
-      }
+    if (!keptTried && keptRays())
+    {
+      _keptRaysFirst = true;
+      return 1;
+    }
     if (shortLeg) return -1;
     // Then from the nearest of the 27 cells.
     size_t tried = std::min<size_t>(_around.size(), 8);
@@ -1072,6 +1164,21 @@ private:
     // The fitted plane once more where the few hundred points were not enough.
     found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
     if (found >= 0) return found;
+    // Then across all of those directions at once, and the axes: a point on the rim of
+    // a terrain has many points in front of the plane across the rim and many in front
+    // of the plane across its normal, but few in front of both.
+    {
+      std::vector<std::array<double, 3>> ups{{normal[0], normal[1], normal[2]}, {-normal[0], -normal[1], -normal[2]},
+                                             {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+      for (const double *d : {side, away})
+        if (double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); size > 0)
+          ups.push_back({d[0] / size, d[1] / size, d[2] / size});
+      double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+      if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
+        ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
+      found = MultiBound(i, gone, ups, SIZE_MAX, over);
+      if (found >= 0) return found;
+    }
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
