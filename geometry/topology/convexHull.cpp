@@ -894,20 +894,22 @@ private:
     for (size_t a = 0; a < _high.size(); ++a)
     {
       const auto &x = _unit[a];
+      // The three cells along z follow each other in the order of the keys. Each pair
+      // is met from both ends; it is tested from its first.
       int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
       for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
         for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
-          for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
+        {
+          int32_t first = (gx * 32 + gy) * 32 + std::max(cz - 1, 0), last = (gx * 32 + gy) * 32 + std::min(cz + 1, 31);
+          auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
+          for (; at != _keyed.end() && at->first <= last; ++at)
           {
-            int32_t cell = (gx * 32 + gy) * 32 + gz;
-            auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
-            for (; at != _keyed.end() && at->first == cell; ++at)
-            {
-              const auto &y = _unit[size_t(at->second)];
-              if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-              if (opposite(_high[a], _high[size_t(at->second)])) return 1;
-            }
+            if (size_t(at->second) <= a) continue;
+            const auto &y = _unit[size_t(at->second)];
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+            if (opposite(_high[a], _high[size_t(at->second)])) return 1;
           }
+        }
     }
     return 0;
   }
@@ -1135,7 +1137,7 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialBound(1024); found >= 0) return found;
+      if (int32_t found = radialBound(4096); found >= 0) return found;
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
