@@ -916,9 +916,9 @@ private:
 
   // The bound across several directions at once: a pair the float test accepts has
   // both its points at least the floor of every direction high, so only the points
-  // high enough across all of them are paired up. The directions are unit vectors;
-  // those whose highest point is over 0.5 are left out. 1 between, 0 not, -1
-  // undecided; over as for Bound.
+  // high enough across all of them are paired up (20000 at most, as the plain search
+  // costs less beyond). The directions are unit vectors; those whose highest point is
+  // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
                      size_t budget, bool &over)
   {
@@ -955,6 +955,13 @@ private:
       floors[count++] = -(0.045 + highest) - 1e-9;
     }
     if (count == 0) return -1;
+    // The highest floors first: they rule out the most.
+    for (int a = 1; a < count; ++a)
+      for (int b = a; b > 0 && floors[b] > floors[b - 1]; --b)
+      {
+        std::swap(floors[b], floors[b - 1]);
+        for (int c = 0; c < 3; ++c) std::swap(dirs[b][c], dirs[b - 1][c]);
+      }
     _high.clear();
     bool tooMany = false;
     _tree->Walk(
@@ -973,7 +980,7 @@ private:
           for (int k = 0; k < count; ++k)
             if ((dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2]) / length < floors[k]) return;
           _high.push_back(q);
-          tooMany = _high.size() > 2000;
+          tooMany = _high.size() > 20000;
         });
     if (over || tooMany) return -1;
     return PairsAmongHigh(i);
