@@ -1173,21 +1173,6 @@ private:
     // The fitted plane once more where the few hundred points were not enough.
     found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
     if (found >= 0) return found;
-    // Then across all of those directions at once, and the axes: a point on the rim of
-    // a terrain has many points in front of the plane across the rim and many in front
-    // of the plane across its normal, but few in front of both.
-    {
-      std::vector<std::array<double, 3>> ups{{normal[0], normal[1], normal[2]}, {-normal[0], -normal[1], -normal[2]},
-                                             {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-      for (const double *d : {side, away})
-        if (double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); size > 0)
-          ups.push_back({d[0] / size, d[1] / size, d[2] / size});
-      double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
-      if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
-        ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
-      found = MultiBound(i, gone, ups, SIZE_MAX, over);
-      if (found >= 0) return found;
-    }
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
@@ -1203,7 +1188,23 @@ private:
           for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
             if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
         }
-    return rays(_around, 128) ? 1 : -1;
+    if (rays(_around, 128)) return 1;
+    // Last across all of those directions at once, and the axes: a point on the rim of
+    // a terrain has many points in front of the plane across the rim and many in front
+    // of the plane across its normal, but few in front of both.
+    {
+      std::vector<std::array<double, 3>> ups{{normal[0], normal[1], normal[2]}, {-normal[0], -normal[1], -normal[2]},
+                                             {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+      for (const double *d : {side, away})
+        if (double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); size > 0)
+          ups.push_back({d[0] / size, d[1] / size, d[2] / size});
+      double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+      if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
+        ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
+      found = MultiBound(i, gone, ups, SIZE_MAX, over);
+      if (found >= 0) return found;
+    }
+    return -1;
   }
 };
 
