@@ -1098,8 +1098,8 @@ private:
           }
         }
     // The bound across the direction from the middle (below) settles most of the other
-    // points on a round surface either way at little cost: first with a few hundred
-    // points at most.
+    // points on a round surface either way at little cost: first with a few thousand
+    // points looked at, at most.
     bool radialAgain = false;
     auto radialBound = [&](size_t budget) {
       double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
@@ -1158,7 +1158,7 @@ private:
     size_t tried = std::min<size_t>(_around.size(), 8);
     if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
     if (rays(_around, tried)) return 1;
-    // The bound once more where the few hundred points were not enough.
+    // The bound once more where the few thousand points were not enough.
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
@@ -1170,7 +1170,7 @@ private:
     bool over = false;
     found = Bound(i, gone, away, false, SIZE_MAX, over);
     if (found >= 0) return found;
-    // The fitted plane once more where the few hundred points were not enough.
+    // The fitted plane once more where the few thousand points were not enough.
     found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
