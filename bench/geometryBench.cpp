@@ -532,4 +532,56 @@ HULL_SHAPE(cylinder, HullShapes::CylinderPoints);
 HULL_SHAPE(box, HullShapes::BoxPoints);
 HULL_SHAPE(torus, HullShapes::TorusPoints);
 HULL_SHAPE(heightField, HullShapes::HeightFieldPoints);
+
+// The hull's first pass alone, the removal of points between two others: a progress
+// object stops the call as the pass reaches its last point, so the time is that pass's
+// (less one point). The counter removed says how many points it took away, the digest
+// which.
+void ShapedRunsBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int32_t))
+{
+  std::vector<Vector3P> points = shape(int32_t(state.range(0)));
+  ObjectData level;
+  HullShapes::Fill(level, points);
+  // Shows progress, so that every step of the pass refreshes: one refresh as the bar
+  // starts, then one before each point.
+  struct StopAtLast : ProgressBarFunctions
+  {
+    int64_t refreshes = 0, last = 0;
+    ProgressBarFunctions *previous = SetProgressFunctions(this);
+    ~StopAtLast() override { SetProgressFunctions(previous); }
+    bool IsActive() override { return true; }
+    void Refresh() override
+    {
+      if (++refreshes == last) RequestStop();
+    }
+  };
+  int32_t removed = 0;
+  uint64_t digest = 0;
+  double took = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    auto copy = std::make_unique<ObjectData>(level);
+    StopAtLast stop;
+    stop.last = int64_t(points.size()) + 1;
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    ConvexHull(*copy);
+    took += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    removed = int32_t(points.size()) - copy->NPoints();
+    digest = HullShapes::Digest(*copy);
+  }
+  state.counters["points"] = double(points.size());
+  state.counters["removed"] = removed;
+  state.counters["digest"] = double(digest);
+  state.counters["ms"] = took / double(state.iterations()) * 1e3;
+}
+#define RUNS_SHAPE(name, shape)                                                                              \
+  BENCHMARK_CAPTURE(ShapedRunsBench, name, shape)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit( \
+      benchmark::kMillisecond)
+RUNS_SHAPE(sphere, HullShapes::SpherePoints);
+RUNS_SHAPE(cylinder, HullShapes::CylinderPoints);
+RUNS_SHAPE(box, HullShapes::BoxPoints);
+RUNS_SHAPE(torus, HullShapes::TorusPoints);
+RUNS_SHAPE(heightField, HullShapes::HeightFieldPoints);
 } // namespace

@@ -1,6 +1,7 @@
 // The fast forms of the topology tools against the plain transcriptions, on random
 // levels: points on a coarse grid (coincident, collinear and coplanar points are
 // common), faces of two to four points, random selections, and closed solids with holes.
+#include "base/Common/progressBar.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "geometry/tests/hullShapes.hpp"
 #include "geometry/tests/literalTopology.hpp"
@@ -678,6 +679,85 @@ TEST(Oracle, ConvexHullOfModelShapedSets)
         SCOPED_TRACE(::testing::Message() << shape.name << " " << points.size());
         Compare(level, ConvexHull, Literal::ConvexHull, seed);
       }
+}
+
+// The pass over points between two others alone, on model-shaped sets too large for
+// the plain hull, in their own order (rings and rows, where the pairs that served one
+// point are tried for the next), reversed and shuffled, and with their points moved by
+// a little noise so that many corners lie near the limit angle. A progress object stops
+// the hull as the pass reaches its last point; the points left must be those that a
+// scan of every pair for every point in index order leaves, the last point untested.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
+{
+  struct StopAtLast : ProgressBarFunctions
+  {
+    int64_t refreshes = 0, last = 0;
+    ProgressBarFunctions *previous = SetProgressFunctions(this);
+    ~StopAtLast() override { SetProgressFunctions(previous); }
+    bool IsActive() override { return true; }
+    void Refresh() override
+    {
+      if (++refreshes == last) RequestStop();
+    }
+  };
+  int32_t removed = 0, left = 0;
+  // Larger where few points are left, so that the scan stays quick: there the searches
+  // meet more points than their first tries take.
+  std::vector<std::pair<const HullShapes::Shape *, int32_t>> sets;
+  for (const HullShapes::Shape &shape : HullShapes::Shapes())
+  {
+    for (int32_t count : {150, 260}) sets.push_back({&shape, count});
+    std::string name = shape.name;
+    if (name == "cylinder" || name == "heightField") sets.push_back({&shape, 1100});
+  }
+  for (const auto &[shapeOf, count] : sets)
+    for (uint32_t variant = 0; variant < 4; ++variant)
+      {
+        const HullShapes::Shape &shape = *shapeOf;
+        // The cylinder shuffled, the terrain in its rows.
+        if (count > 1000 && variant != (std::string(shape.name) == "cylinder" ? 2u : 0u)) continue;
+        PointSet points = shape.make(count);
+        std::mt19937 random(variant + uint32_t(count));
+        if (variant == 1) std::reverse(points.begin(), points.end());
+        if (variant == 2) std::shuffle(points.begin(), points.end(), random);
+        if (variant == 3)
+        {
+          std::uniform_real_distribution<float> noise(-0.004f, 0.004f);
+          for (Vector3P &v : points) v += Vector3P(noise(random), noise(random), noise(random));
+        }
+        SCOPED_TRACE(::testing::Message() << shape.name << " " << points.size() << " variant " << variant);
+        // The plain scan.
+        int32_t n = int32_t(points.size());
+        std::vector<uint8_t> gone(size_t(n), 0);
+        for (int32_t i = 0; i + 1 < n; ++i)
+          for (int32_t p = 0; p < n && !gone[size_t(i)]; ++p)
+            for (int32_t k = p + 1; k < n; ++k)
+            {
+              if (p == i || k == i || gone[size_t(p)] || gone[size_t(k)]) continue;
+              if ((points[size_t(p)] - points[size_t(i)]).CosAngle(points[size_t(k)] - points[size_t(i)]) <= -0.999f)
+              {
+                gone[size_t(i)] = 1;
+                break;
+              }
+            }
+        ObjectData level;
+        HullShapes::Fill(level, points);
+        {
+          StopAtLast stop;
+          stop.last = int64_t(n) + 1;
+          ConvexHull(level);
+        }
+        std::vector<Vector3P> expected;
+        for (int32_t i = 0; i < n; ++i)
+          if (!gone[size_t(i)]) expected.push_back(points[size_t(i)]);
+        ASSERT_EQ(level.NPoints(), int32_t(expected.size()));
+        for (int32_t i = 0; i < level.NPoints(); ++i) ASSERT_TRUE(level.Point(i) == expected[size_t(i)]) << "point " << i;
+        EXPECT_EQ(level.NFaces(), 0);
+        removed += n - int32_t(expected.size()), left += int32_t(expected.size());
+      }
+  // Both answers are met often.
+  EXPECT_GT(removed, 1000);
+  EXPECT_GT(left, 1000);
 }
 
 // The eight corners of a box and one point in the plane of a side, off the side's

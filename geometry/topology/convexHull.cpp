@@ -531,7 +531,10 @@ class FastRuns
   int32_t _dims[3] = {1, 1, 1};
   std::vector<int32_t> _cellStart, _cellPoints;
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
-  std::vector<std::pair<double, int32_t>> _around;
+  std::vector<std::pair<double, int32_t>> _around, _beside;
+  std::vector<int32_t> _recent;
+  size_t _synced = 0;
+  bool _keptRaysFirst = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -599,20 +602,73 @@ class FastRuns
     return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
   }
 
+  // The float test on the corner at i of p and q; a pair that passes is kept as the
+  // last witness.
+  bool Pair(int32_t i, int32_t p, int32_t q)
+  {
+    const Vector3P &vi = _level.Point(_points[size_t(i)]);
+    if (!Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi)) return false;
+    _witness[0] = p, _witness[1] = q;
+    return true;
+  }
+
+  // Whether a point still there, in the cells that the ray from p through i crosses
+  // beyond i (64 of them at most), lies on the other side of i from p by the float test.
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone)
+  {
+    const auto &pi = _pos[size_t(i)];
+    double dir[3], at[3];
+    for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
+    int32_t cell[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)}, step[3];
+    double next[3], delta[3];
+    for (int a = 0; a < 3; ++a)
+    {
+      step[a] = dir[a] > 0 ? 1 : -1;
+      delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
+      double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
+      next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+    }
+    // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
+    // float test decides for those.
+    double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+    for (int32_t walked = 0; walked < 64; ++walked)
+    {
+      int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+      {
+        const auto &pq = _cellPos[size_t(k)];
+        double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+        double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
+        if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
+        int32_t q = _cellPoints[size_t(k)];
+        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q)) return true;
+      }
+      int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+      cell[a] += step[a];
+      if (cell[a] < 0 || cell[a] >= _dims[a]) break;
+      next[a] += delta[a];
+    }
+    return false;
+  }
+
 public:
   FastRuns(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points)
   {
     if (points.size() < 8) return;
     _pos.reserve(points.size());
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (int32_t p : points)
     {
       const Vector3P &v = level.Point(p);
       for (int a = 0; a < 3; ++a)
         if (!std::isfinite(v[a]) || std::fabs(v[a]) > 1e8f) return;
       _pos.push_back({v.x, v.y, v.z});
-      for (int a = 0; a < 3; ++a) _middle[a] += v[a];
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], double(v[a])), hi[a] = std::max(hi[a], double(v[a]));
     }
-    for (double &m : _middle) m /= double(points.size());
+    // The middle of the box, not the mean: on a round surface sampled unevenly the mean
+    // drifts off the centre, and the bound across the direction from it weakens with
+    // the difference of the points' distances from it.
+    for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
     BuildGrid();
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
@@ -623,21 +679,22 @@ public:
 
   bool Enabled() const { return _enabled; }
 
-  // Beyond this many kept points the search below costs more than it saves.
-  static constexpr size_t KeptTried = 512;
+  // The kept points that served last whose cones are searched: further back they seldom
+  // serve and cost more than they save.
+  static constexpr size_t KeptTried = 64;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
   // before a point are gone but for the few kept, and its partners are a kept point and
   // one on the ray opposite it: each kept point's ray is searched through the tree, box
   // by box, with the cone of the test's angle (2.7 degrees with its rounding).
-  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried)
   {
     const auto &pi = _pos[size_t(i)];
-    const Vector3P &vi = _level.Point(_points[size_t(i)]);
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
-    for (int32_t s : kept)
+    for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
+      int32_t s = _recent[at];
       if (s == i || gone[size_t(s)]) continue;
       const auto &ps = _pos[size_t(s)];
       double u[3] = {pi[0] - ps[0], pi[1] - ps[1], pi[2] - ps[2]}; // along the ray
@@ -671,66 +728,312 @@ public:
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (!(square > 0)) return;
             if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
-            found = Opposite(_level.Point(_points[size_t(s)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+            found = Pair(i, s, q);
           });
-      if (found) return 1;
+      if (found)
+      {
+        Used(at);
+        return 1;
+      }
     }
     return -1;
   }
 
+  // The kept points in the order they last served, the latest last: neighbouring points
+  // mostly share a partner.
+  void Used(size_t at) { std::rotate(_recent.begin() + ptrdiff_t(at), _recent.begin() + ptrdiff_t(at) + 1, _recent.end()); }
+  void SyncKept(const std::vector<int32_t> &kept)
+  {
+    for (; _synced < kept.size(); ++_synced) _recent.push_back(kept[_synced]);
+  }
+
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
   // local index; kept lists the points before i that were kept, by local index.
+  //
+  // The pairs that served last are tried first, shifted with the point: where points
+  // come in the order of rings or rows, the next point lies between the points as many
+  // places after it (or the same kept point before it) as the last one did. Any pair
+  // that passes the float test settles the point, whatever found it.
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
-    const auto &pi = _pos[size_t(i)];
-    const Vector3P &vi = _level.Point(_points[size_t(i)]);
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
-    auto opposite = [&](int32_t p, int32_t q) {
-      return Opposite(_level.Point(_points[size_t(p)]) - vi, _level.Point(_points[size_t(q)]) - vi);
+    int32_t count = int32_t(_pos.size());
+    auto partner = [&](int32_t value, bool before) {
+      int32_t q = before ? value : i + value;
+      return q >= 0 && q < count && q != i && !gone[size_t(q)] ? q : -1;
     };
-    int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
-    // For each, the points in the cells along the ray opposite it.
-    auto rays = [&](size_t from, size_t to) {
-    for (size_t t = from; t < to; ++t)
+    for (size_t k = 0; k < _patterns.size(); ++k)
     {
-      int32_t p = _around[t].second;
-      double dir[3], at[3];
-      for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
-      int32_t cell[3] = {cx, cy, cz}, step[3];
-      double next[3], delta[3];
+      const Pattern &pattern = _patterns[k];
+      int32_t p = partner(pattern.p, pattern.pBefore), q = partner(pattern.q, pattern.qBefore);
+      if (p < 0 || q < 0 || p == q || !Pair(i, p, q)) continue;
+      std::rotate(_patterns.begin(), _patterns.begin() + ptrdiff_t(k), _patterns.begin() + ptrdiff_t(k) + 1);
+      return 1;
+    }
+    int32_t found = Search(i, gone, kept);
+    if (found == 1)
+    {
+      // Points before i are kept points and stay where they are; those after it move
+      // with it.
+      Pattern pattern;
+      pattern.pBefore = _witness[0] < i, pattern.qBefore = _witness[1] < i;
+      pattern.p = pattern.pBefore ? _witness[0] : _witness[0] - i;
+      pattern.q = pattern.qBefore ? _witness[1] : _witness[1] - i;
+      if (_patterns.size() < 4) _patterns.push_back(pattern);
+      else _patterns.back() = pattern;
+      std::rotate(_patterns.begin(), _patterns.end() - 1, _patterns.end());
+    }
+    return found;
+  }
+
+private:
+  struct Pattern
+  {
+    int32_t p = 0, q = 0;
+    bool pBefore = false, qBefore = false;
+  };
+  std::vector<Pattern> _patterns;
+  int32_t _witness[2] = {-1, -1};
+
+  // The bound across a direction up: 1 between, 0 not, -1 undecided. over is set when
+  // more than budget points were looked at. up is made a unit vector here; radial says
+  // it is the direction from the middle, whose length then is |i - m|.
+  // Across the direction from the middle m, a point q at distance d from i with
+  // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
+  // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
+  // bound than the box's for points on a round surface.
+  int32_t Bound(int32_t i, const std::vector<uint8_t> &gone, double (&up)[3], bool radial, size_t budget, bool &over)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    size_t looked = 0;
+    over = false;
+    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(size > 0)) return -1;
+    for (double &v : up) v /= size;
+    auto boxBound = [&](const double *lo, const double *hi, double reach) {
+      double box = ElevationBound(up, pi, lo, hi);
+      if (!radial) return box;
+      double nearest = 0;
       for (int a = 0; a < 3; ++a)
       {
-        step[a] = dir[a] > 0 ? 1 : -1;
-        delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
-        double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
-        next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+        double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
+        nearest += d * d;
       }
-      // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
-      // float test decides for those.
-      double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
-      for (int32_t walked = 0; walked < 64; ++walked)
-      {
-        int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-        {
-          const auto &pq = _cellPos[size_t(k)];
-          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
-          double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
-          if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
-          int32_t q = _cellPoints[size_t(k)];
-          if (q != p && usable(q) && opposite(p, q)) return true;
-        }
-        int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-        cell[a] += step[a];
-        if (cell[a] < 0 || cell[a] >= _dims[a]) break;
-        next[a] += delta[a];
-      }
+      if (nearest <= 0) return box;
+      return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
+    };
+    // The points around start the search for the highest with a good floor.
+    double highest = -INFINITY;
+    for (const auto &[d, q] : _around)
+    {
+      double l;
+      highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
     }
-    return false;
+    _tree->Walk(
+        [&](const double *lo, const double *hi, double reach) {
+          return over || highest > 0.5 || boxBound(lo, hi, reach) <= highest;
+        },
+        [&](int32_t q) {
+          over |= ++looked > budget;
+          if (!usable(q)) return;
+          double l;
+          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+        });
+    if (over || highest > 0.5) return -1;
+    double floor = -(0.045 + highest) - 1e-9;
+    _high.clear();
+    bool tooMany = false;
+    _tree->Walk([&](const double *lo, const double *hi, double reach) { return over || tooMany || boxBound(lo, hi, reach) < floor; },
+                [&](int32_t q) {
+                  over |= ++looked > budget;
+                  if (!usable(q)) return;
+                  double l;
+                  if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+                  tooMany = _high.size() > 2000;
+                });
+    // A sixteenth of the budget for the points paired up.
+    over |= _high.size() > budget / 16;
+    if (over || tooMany) return -1;
+    return PairsAmongHigh(i);
+  }
+
+  // Whether two of the points in _high pass the float test at i: 1, else 0.
+  int32_t PairsAmongHigh(int32_t i)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
+    // Unit directions in double first: the float test's cosine is within 1e-6 of
+    // theirs, so pairs above -0.9989 cannot pass it.
+    _unit.resize(_high.size());
+    for (size_t a = 0; a < _high.size(); ++a)
+    {
+      const auto &q = _pos[size_t(_high[a])];
+      double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
+      double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
+    }
+    if (_high.size() <= 64)
+    {
+      for (size_t a = 0; a < _high.size(); ++a)
+        for (size_t b = a + 1; b < _high.size(); ++b)
+        {
+          const auto &x = _unit[a], &y = _unit[b];
+          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+          if (opposite(_high[a], _high[b])) return 1;
+        }
+      return 0;
+    }
+    // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
+    // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+    // opposite direction's.
+    auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
+    auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
+    _keyed.clear();
+    for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
+    std::sort(_keyed.begin(), _keyed.end());
+    for (size_t a = 0; a < _high.size(); ++a)
+    {
+      const auto &x = _unit[a];
+      // The three cells along z follow each other in the order of the keys. Each pair
+      // is met from both ends; it is tested from its first.
+      int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
+      for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
+        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+        {
+          int32_t first = (gx * 32 + gy) * 32 + std::max(cz - 1, 0), last = (gx * 32 + gy) * 32 + std::min(cz + 1, 31);
+          auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
+          for (; at != _keyed.end() && at->first <= last; ++at)
+          {
+            if (size_t(at->second) <= a) continue;
+            const auto &y = _unit[size_t(at->second)];
+            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
+            if (opposite(_high[a], _high[size_t(at->second)])) return 1;
+          }
+        }
+    }
+    return 0;
+  }
+
+  // The bound across several directions at once: a pair the float test accepts has
+  // both its points at least the floor of every direction high, so only the points
+  // high enough across all of them are paired up (20000 at most, as the plain search
+  // costs less beyond). The directions are unit vectors; those whose highest point is
+  // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
+  int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
+                     size_t budget, bool &over)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    size_t looked = 0;
+    over = false;
+    double floors[12];
+    double dirs[12][3];
+    int count = 0;
+    for (const auto &u : ups)
+    {
+      if (count == 12) break;
+      double up[3] = {u[0], u[1], u[2]};
+      double highest = -INFINITY;
+      for (const auto &[d, q] : _around)
+      {
+        double l;
+        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+      }
+      _tree->Walk(
+          [&](const double *lo, const double *hi) {
+            return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
+          },
+          [&](int32_t q) {
+            over |= ++looked > budget;
+            if (!usable(q)) return;
+            double l;
+            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+          });
+      if (over) return -1;
+      if (highest > 0.5) continue;
+      for (int a = 0; a < 3; ++a) dirs[count][a] = up[a];
+      floors[count++] = -(0.045 + highest) - 1e-9;
+    }
+    if (count == 0) return -1;
+    // The highest floors first: they rule out the most.
+    for (int a = 1; a < count; ++a)
+      for (int b = a; b > 0 && floors[b] > floors[b - 1]; --b)
+      {
+        std::swap(floors[b], floors[b - 1]);
+        for (int c = 0; c < 3; ++c) std::swap(dirs[b][c], dirs[b - 1][c]);
+      }
+    _high.clear();
+    bool tooMany = false;
+    _tree->Walk(
+        [&](const double *lo, const double *hi) {
+          if (over || tooMany) return true;
+          for (int k = 0; k < count; ++k)
+            if (ElevationBound(dirs[k], pi, lo, hi) < floors[k]) return true;
+          return false;
+        },
+        [&](int32_t q) {
+          over |= ++looked > budget;
+          if (!usable(q)) return;
+          const auto &pq = _pos[size_t(q)];
+          double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+          for (int k = 0; k < count; ++k)
+            if ((dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2]) / length < floors[k]) return;
+          _high.push_back(q);
+          tooMany = _high.size() > 20000;
+        });
+    if (over || tooMany) return -1;
+    return PairsAmongHigh(i);
+  }
+
+  // The unit eigenvector of the symmetric matrix m with the least eigenvalue, turned to
+  // the side of hint: the eigenvalues by the trigonometric form, the vector as the
+  // longest cross product of two rows of m - least I. Falls back to hint.
+  static void LeastDirection(const double (&m)[3][3], const double (&hint)[3], double (&out)[3])
+  {
+    for (int a = 0; a < 3; ++a) out[a] = hint[a];
+    double off = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+    double q = (m[0][0] + m[1][1] + m[2][2]) / 3;
+    double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) + 2 * off;
+    double p = std::sqrt(p2 / 6);
+    if (!(p > 0)) return;
+    double b[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) b[r][c] = (m[r][c] - (r == c ? q : 0)) / p;
+    double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                 b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+    double least = q + 2 * p * std::cos(phi + 2.0943951023931957);
+    double rows[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) rows[r][c] = m[r][c] - (r == c ? least : 0);
+    double best = 0, v[3] = {0, 0, 0};
+    for (int r = 0; r < 3; ++r)
+    {
+      const double *x = rows[r], *y = rows[(r + 1) % 3];
+      double c[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+      double size = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+      if (size > best) best = size, v[0] = c[0], v[1] = c[1], v[2] = c[2];
+    }
+    if (!(best > 0) || !std::isfinite(best)) return;
+    double sign = v[0] * hint[0] + v[1] * hint[1] + v[2] * hint[2] < 0 ? -1 : 1;
+    for (int a = 0; a < 3; ++a) out[a] = sign * v[a];
+  }
+
+  int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
+  {
+    const auto &pi = _pos[size_t(i)];
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
+    // For each, the points in the cells along the ray opposite it.
+    auto rays = [&](const std::vector<std::pair<double, int32_t>> &from, size_t count) {
+      for (size_t t = 0; t < count && t < from.size(); ++t)
+        if (OnRayBeyond(i, from[t].second, gone)) return true;
+      return false;
     };
     // First the points in the point's own cell and the six beside it: most points lie
     // between two others found that way.
-    _around.clear();
+    _beside.clear();
     const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (const auto &o : beside)
     {
@@ -739,14 +1042,36 @@ public:
       int32_t c = CellIndex(x, y, z);
       for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
         if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
-          _around.push_back({0.0, q});
+          _beside.push_back({0.0, q});
     }
-    if (rays(0, std::min<size_t>(_around.size(), 6))) return 1;
-    if (kept.size() <= KeptTried && KeptPartner(i, gone, kept) == 1) return 1;
-    // Then the usable points of all 27 cells around, the nearest tried first: a zero leg
-    // has no angle, and a leg the float test reads with lost precision sends the point to
-    // the plain search.
+    // The rays from the kept points that served last go first where they served last.
+    SyncKept(kept);
+    auto keptRays = [&] {
+      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+        if (OnRayBeyond(i, _recent[at], gone))
+        {
+          Used(at);
+          return true;
+        }
+      return false;
+    };
+    bool keptTried = false;
+    if (_keptRaysFirst)
+    {
+      if (keptRays()) return 1;
+      keptTried = true;
+    }
+    if (rays(_beside, 6))
+    {
+      _keptRaysFirst = false;
+      return 1;
+    }
+    // The usable points of the 27 cells around. A zero leg has no angle, and a leg the
+    // float test reads with lost precision leaves the point to the plain search but for
+    // the rays below.
     _around.clear();
+    bool shortLeg = false;
+    double spread[3][3] = {}, side[3] = {0, 0, 0};
     for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, _dims[2] - 1); ++z)
       for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, _dims[1] - 1); ++y)
         for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, _dims[0] - 1); ++x)
@@ -756,156 +1081,103 @@ public:
           {
             int32_t q = _cellPoints[size_t(k)];
             const auto &pq = _cellPos[size_t(k)];
-            if (q == i || gone[size_t(q)] || pq == pi) continue;
-            double d = (pq[0] - pi[0]) * (pq[0] - pi[0]) + (pq[1] - pi[1]) * (pq[1] - pi[1]) + (pq[2] - pi[2]) * (pq[2] - pi[2]);
-            if (d < 2e-15) return -1;
+            if (pq == pi) continue;
+            // The plane through the point fitted to all the points within a cell of
+            // it, gone or not, as those still there lie mostly on one side of it.
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double d = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (d <= _cell * _cell)
+              for (int a = 0; a < 3; ++a)
+              {
+                side[a] -= v[a];
+                for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
+              }
+            if (gone[size_t(q)]) continue;
+            shortLeg |= d < 2e-15;
             _around.push_back({d, q});
           }
         }
+    // The bound across the direction from the middle (below) settles most of the other
+    // points on a round surface either way at little cost: first with a few thousand
+    // points looked at, at most.
+    bool radialAgain = false;
+    auto radialBound = [&](size_t budget) {
+      double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+      bool over = false;
+      int32_t found = Bound(i, gone, up, true, budget, over);
+      radialAgain = over;
+      return found;
+    };
+    // Then across the plane fitted to the points around, turned away from them (the
+    // surface bends away from its normal there), else outwards.
+    double normal[3];
+    if (side[0] == 0 && side[1] == 0 && side[2] == 0)
+      for (int a = 0; a < 3; ++a) side[a] = pi[a] - _middle[a];
+    LeastDirection(spread, side, normal);
+    if (double size = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]); size > 0)
+      for (double &v : normal) v /= size;
+    bool normalAgain = false;
+    // The sum of the legs turns the normal out where the surface is round; where it is
+    // near flat the sum may lean either way, and the other side is tried too.
+    // Early, only a side the points around lie clearly below of: where they lie in the
+    // plane, as on a flat side, the points in front of it are many and the search over
+    // them would be wasted.
+    auto normalBound = [&](size_t budget, bool early) {
+      normalAgain = false;
+      double below[2] = {-INFINITY, -INFINITY};
+      if (early)
+        for (const auto &[d, q] : _around)
+        {
+          double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
+          below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
+        }
+      for (double sign : {1.0, -1.0})
+      {
+        if (early && !(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
+        double up[3] = {sign * normal[0], sign * normal[1], sign * normal[2]};
+        bool over = false;
+        int32_t found = Bound(i, gone, up, false, budget, over);
+        normalAgain |= over;
+        if (found >= 0) return found;
+      }
+      return -1;
+    };
+    if (!shortLeg)
+    {
+      if (int32_t found = radialBound(4096); found >= 0) return found;
+      if (int32_t found = normalBound(4096, true); found >= 0) return found;
+    }
+    // Then the rays from the kept points that served last.
+    if (!keptTried && keptRays())
+    {
+      _keptRaysFirst = true;
+      return 1;
+    }
+    if (shortLeg) return -1;
+    // Then from the nearest of the 27 cells.
     size_t tried = std::min<size_t>(_around.size(), 8);
     if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
-    if (rays(0, tried)) return 1;
-    // The bound, across the direction from the middle, else across the direction from
-    // the points around.
-    // Across the direction from the middle m, a point q at distance d from i with
-    // |q - m| <= reach has (q - i) . up = (|q - m|^2 - |i - m|^2 - d^2) / (2 |i - m|): its
-    // elevation is at most (reach^2 - |i - m|^2 - d^2) / (2 |i - m| d), a far tighter
-    // bound than the box's for points on a round surface.
-    auto bound = [&](double (&up)[3], bool radial) {
-      double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
-      if (!(size > 0)) return -1;
-      for (double &v : up) v /= size;
-      auto boxBound = [&](const double *lo, const double *hi, double reach) {
-        double box = ElevationBound(up, pi, lo, hi);
-        if (!radial) return box;
-        double nearest = 0;
-        for (int a = 0; a < 3; ++a)
-        {
-          double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
-          nearest += d * d;
-        }
-        if (nearest <= 0) return box;
-        return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
-      };
-      // The points around start the search for the highest with a good floor.
-      double highest = -INFINITY;
-      for (const auto &[d, q] : _around)
-      {
-        double l;
-        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-      }
-      _tree->Walk(
-          [&](const double *lo, const double *hi, double reach) {
-            return highest > 0.5 || boxBound(lo, hi, reach) <= highest;
-          },
-          [&](int32_t q) {
-            if (!usable(q)) return;
-            double l;
-            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-          });
-      if (highest > 0.5) return -1;
-      double floor = -(0.045 + highest) - 1e-9;
-      _high.clear();
-      bool tooMany = false;
-      _tree->Walk([&](const double *lo, const double *hi, double reach) { return tooMany || boxBound(lo, hi, reach) < floor; },
-                  [&](int32_t q) {
-                    if (!usable(q)) return;
-                    double l;
-                    if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                    tooMany = _high.size() > 2000;
-                  });
-      if (tooMany) return -1;
-      // Unit directions in double first: the float test's cosine is within 1e-6 of
-      // theirs, so pairs above -0.9989 cannot pass it.
-      _unit.resize(_high.size());
-      for (size_t a = 0; a < _high.size(); ++a)
-      {
-        const auto &q = _pos[size_t(_high[a])];
-        double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
-        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
-      }
-      if (_high.size() <= 64)
-      {
-        for (size_t a = 0; a < _high.size(); ++a)
-          for (size_t b = a + 1; b < _high.size(); ++b)
-          {
-            const auto &x = _unit[a], &y = _unit[b];
-            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-            if (opposite(_high[a], _high[b])) return 1;
-          }
-        return 0;
-      }
-      // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-      // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
-      // opposite direction's.
-      auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
-      auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
-      _keyed.clear();
-      for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
-      std::sort(_keyed.begin(), _keyed.end());
-      for (size_t a = 0; a < _high.size(); ++a)
-      {
-        const auto &x = _unit[a];
-        int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
-        for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
-          for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
-            for (int32_t gz = std::max(cz - 1, 0); gz <= std::min(cz + 1, 31); ++gz)
-            {
-              int32_t cell = (gx * 32 + gy) * 32 + gz;
-              auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{cell, -1});
-              for (; at != _keyed.end() && at->first == cell; ++at)
-              {
-                const auto &y = _unit[size_t(at->second)];
-                if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-                if (opposite(_high[a], _high[size_t(at->second)])) return 1;
-              }
-            }
-      }
-      return 0;
-    };
-    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
-    int32_t found = bound(up, true);
-    if (found >= 0 || _around.empty()) return found;
+    if (rays(_around, tried)) return 1;
+    // The bound once more where the few thousand points were not enough.
+    int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
+    if (found >= 0) return found;
+    // Then the cones from the kept points that served last.
+    if (KeptPartner(i, gone, KeptTried) == 1) return 1;
+    if (_around.empty()) return -1;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
-    found = bound(away, false);
+    bool over = false;
+    found = Bound(i, gone, away, false, SIZE_MAX, over);
     if (found >= 0) return found;
-    // Where the points around are spaced unevenly their sum leans off the surface's
-    // normal, and the highest point then lifts the floor: the plane fitted to them (the
-    // least direction of their spread, by power steps on trace - spread) lies closer.
-    double spread[3][3] = {};
-    for (const auto &[d, q] : _around)
-    {
-      double v[3] = {_pos[size_t(q)][0] - pi[0], _pos[size_t(q)][1] - pi[1], _pos[size_t(q)][2] - pi[2]};
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) spread[a][b] += v[a] * v[b];
-    }
-    double trace = spread[0][0] + spread[1][1] + spread[2][2];
-    double normal[3] = {away[0], away[1], away[2]};
-    for (int32_t step = 0; step < 40; ++step)
-    {
-      double next[3], size = 0;
-      for (int a = 0; a < 3; ++a)
-      {
-        next[a] = trace * normal[a];
-        for (int b = 0; b < 3; ++b) next[a] -= spread[a][b] * normal[b];
-        size += next[a] * next[a];
-      }
-      size = std::sqrt(size);
-      if (!(size > 0)) break;
-      for (int a = 0; a < 3; ++a) normal[a] = next[a] / size;
-    }
-    if (normal[0] * away[0] + normal[1] * away[1] + normal[2] * away[2] < 0)
-      for (double &c : normal) c = -c;
-    found = bound(normal, false);
+    // The fitted plane once more where the few thousand points were not enough.
+    found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
     if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
     if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
-    if (rays(tried, more)) return 1;
+    if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried)) return 1;
     _around.clear();
     for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
       for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
@@ -916,7 +1188,23 @@ public:
           for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
             if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
         }
-    return rays(0, std::min<size_t>(_around.size(), 128)) ? 1 : -1;
+    if (rays(_around, 128)) return 1;
+    // Last across all of those directions at once, and the axes: a point on the rim of
+    // a terrain has many points in front of the plane across the rim and many in front
+    // of the plane across its normal, but few in front of both.
+    {
+      std::vector<std::array<double, 3>> ups{{normal[0], normal[1], normal[2]}, {-normal[0], -normal[1], -normal[2]},
+                                             {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+      for (const double *d : {side, away})
+        if (double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); size > 0)
+          ups.push_back({d[0] / size, d[1] / size, d[2] / size});
+      double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+      if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
+        ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
+      found = MultiBound(i, gone, ups, SIZE_MAX, over);
+      if (found >= 0) return found;
+    }
+    return -1;
   }
 };
 
