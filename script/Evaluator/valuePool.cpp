@@ -10,16 +10,42 @@ namespace
 // A plain pointer: nothing to destroy at the thread's end, so it is safe in both builds.
 thread_local ValuePool *GCurrentPool = nullptr;
 std::atomic<int64_t> GValueBytes{0};
+// What this thread's values took or gave back, while a state runs on it, since that was
+// last added to the count: a run makes and drops a value at nearly every step, and a
+// locked addition for each would cost more than the value. Added once it passes
+// FlushBytes either way and when the thread's outermost entry point ends, so that what
+// other threads see of a run's values is off by less than FlushBytes, and nothing is off
+// between runs or left behind by a thread that ends.
+thread_local int64_t GPendingBytes = 0;
+constexpr int64_t FlushBytes = 64 * 1024;
+
+void FlushPending()
+{
+  if (GPendingBytes == 0) return;
+  GValueBytes.fetch_add(GPendingBytes, std::memory_order_relaxed);
+  GPendingBytes = 0;
+}
 } // namespace
 
 void ValueMemory::Charge(int64_t bytes)
 {
-  GValueBytes.fetch_add(bytes, std::memory_order_relaxed);
+  if (!GCurrentPool)
+  {
+    GValueBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return;
+  }
+  int64_t pending = GPendingBytes + bytes;
+  if (pending > FlushBytes || pending < -FlushBytes)
+  {
+    GValueBytes.fetch_add(pending, std::memory_order_relaxed);
+    pending = 0;
+  }
+  GPendingBytes = pending;
 }
 
 int64_t ValueMemory::Held()
 {
-  return GValueBytes.load(std::memory_order_relaxed);
+  return GValueBytes.load(std::memory_order_relaxed) + GPendingBytes;
 }
 
 bool ValueMemory::Fits(int64_t bytes)
@@ -41,7 +67,11 @@ ValuePool::~ValuePool()
   }
   // A pool that ends while current (a state destroyed inside its own run) is current no
   // longer.
-  if (GCurrentPool == this) GCurrentPool = nullptr;
+  if (GCurrentPool == this)
+  {
+    GCurrentPool = nullptr;
+    FlushPending();
+  }
 }
 
 ValuePool *ValuePool::Current()
@@ -57,6 +87,7 @@ ValuePool::Use::Use(ValuePool &pool) : _previous(GCurrentPool)
 ValuePool::Use::~Use()
 {
   GCurrentPool = _previous;
+  if (!_previous) FlushPending();
 }
 
 void *AllocateValueBlock(size_t size)

@@ -15,8 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -280,6 +282,29 @@ TEST_F(Builtins, TheCopyOfSharedArraysStopsAtTheBudget)
     EXPECT_STREQ(s.Run("str ((_b select 0) select 0)").GetString(), "[7,[[1,\"x\"],[1,\"x\"]]]");
   }
   EXPECT_EQ(ValueMemory::Held(), before) << "the stopped copy was given back whole";
+}
+
+TEST_F(Builtins, OtherThreadsSeeTheValuesOfARunOnceItsEntryPointReturns)
+{
+  const int64_t before = ValueMemory::Held();
+  std::promise<void> made;
+  std::promise<void> released;
+  std::future<void> release = released.get_future();
+  std::thread run([&] {
+    {
+      GameState state;
+      // A text of 16384 characters, kept in a global after the run.
+      state.EvaluateMultiple("t = \"x\"; for \"_i\" from 1 to 14 do {t = t + t}");
+      made.set_value();
+      release.wait();
+    }
+    // What the state held went back with it, on this thread.
+  });
+  made.get_future().wait();
+  EXPECT_GE(ValueMemory::Held() - before, 16384) << "the run's text is counted when its entry point has returned";
+  released.set_value();
+  run.join();
+  EXPECT_EQ(ValueMemory::Held(), before) << "a thread whose state ended leaves nothing counted";
 }
 
 TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
