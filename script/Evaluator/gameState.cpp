@@ -81,6 +81,8 @@ GameState::GameState()
   AddCoreOperators(*this);
   _vars.Clear();
   GameVarSpace::VarSet("this", GameValue(false), true);
+  _thisHash = HashName("_this");
+  _thisName = Intern("_this", _thisHash);
   BeginContext(nullptr);
 }
 
@@ -163,7 +165,7 @@ void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
   SetLower(key, HashName(key), name, value, readOnly);
 }
 
-void GameState::SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+void GameState::SetLower(const char *key, uint32_t hash, const char *name, GameValue value, bool readOnly,
                          const RString *sharedKey)
 {
   bool created;
@@ -177,15 +179,20 @@ void GameState::SetLower(const char *key, uint32_t hash, const char *name, const
       return;
     }
   }
+  // The variable takes the value over; with a debugger to tell, the value told stays
+  // here, since the debugger may change the scope's variables.
   if (GameVariable *found = scope->Lookup(key, hash))
   {
-    found->_value = value;
+    if (_debugger) found->_value = value;
+    else found->_value = std::move(value);
     found->_readOnly = readOnly;
     created = false;
   }
   else
   {
-    scope->VarDeclareSet(sharedKey ? *sharedKey : Intern(key, hash), hash, value, readOnly);
+    const RString &shared = sharedKey ? *sharedKey : Intern(key, hash);
+    if (_debugger) scope->VarDeclareSet(shared, hash, value, readOnly);
+    else scope->VarDeclareSet(shared, hash, std::move(value), readOnly);
     created = true;
   }
   if (_debugger) _debugger->OnAssignment(this, name, value, created);

@@ -164,6 +164,9 @@ private:
   GameValue _false;
   GameValue _ifTrue;
   GameValue _ifFalse;
+  // The state's text of "_this", which every call with an argument declares.
+  RString _thisName;
+  uint32_t _thisHash;
 
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
@@ -252,6 +255,9 @@ public:
   // The state's one text of a lower-case name: variables made under it match the names of
   // compiled code by address, without comparing their texts.
   const RString &SharedName(const char *key, uint32_t hash) { return Intern(key, hash); }
+  // The shared text of "_this" and its hash.
+  const RString &GetThisName() const { return _thisName; }
+  uint32_t GetThisHash() const { return _thisHash; }
 
   // --- Contexts ---
 
@@ -436,7 +442,7 @@ private:
   // is told the name as the caller wrote it. A shared key, when given, is the key's text
   // held already, which a new variable shares.
   GameValue GetLower(const char *key, uint32_t hash);
-  void SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+  void SetLower(const char *key, uint32_t hash, const char *name, GameValue value, bool readOnly,
                 const RString *sharedKey = nullptr);
   bool IsReadOnlyLower(const char *key, uint32_t hash) const;
   // Pushes an entry; error LINE_LONG when the stack is full.

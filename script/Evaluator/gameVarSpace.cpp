@@ -76,6 +76,17 @@ GameVariable &VarBankType::AddAbsent(const RString &name, const GameValue &value
   return *added;
 }
 
+GameVariable &VarBankType::AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash)
+{
+  if (_large || _smallCount == SmallCount) return AddAbsent(GameVariable(name, std::move(value), readOnly), hash);
+  _filter |= uint64_t(1) << (hash & 63);
+  GameVariable *added =
+      ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, std::move(value), readOnly);
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name);
+  return *added;
+}
+
 void VarBankType::Add(const GameVariable &item)
 {
   uint32_t hash = HashName(item._name);
@@ -258,4 +269,15 @@ void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameV
     return;
   }
   _vars.AddAbsent(name, value, readOnly, hash);
+}
+
+void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly)
+{
+  if (GameVariable *found = _vars.Find(name, hash))
+  {
+    found->_value = std::move(value);
+    found->_readOnly = readOnly;
+    return;
+  }
+  _vars.AddAbsent(name, std::move(value), readOnly, hash);
 }

@@ -5,6 +5,8 @@
 #include "script/Evaluator/nameIndex.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
+#include <utility>
+
 class ParamArchive;
 
 struct GameVariable final : public IDebugVariable
@@ -16,6 +18,10 @@ struct GameVariable final : public IDebugVariable
   GameVariable() = default;
   GameVariable(const RString &name, const GameValue &value, bool readOnly)
       : _name(name), _value(value), _readOnly(readOnly)
+  {
+  }
+  GameVariable(const RString &name, GameValue &&value, bool readOnly)
+      : _name(name), _value(std::move(value)), _readOnly(readOnly)
   {
   }
   const char *GetKey() const { return _name; }
@@ -58,15 +64,16 @@ public:
   GameVariable *Find(const char *key, uint32_t hash) const
   {
     if (!MayHold(hash)) return nullptr;
-    if (!_large)
-      for (int32_t i = 0; i < _smallCount; ++i)
-        if (_smallHashes[i] == hash)
-        {
-          const GameVariable &item = Small(i);
-          if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
-          break;
-        }
-    return Search(key, hash);
+    if (_large) return Search(key, hash);
+    // A variable of the name has its hash: with none of it, the bank holds no such name.
+    for (int32_t i = 0; i < _smallCount; ++i)
+      if (_smallHashes[i] == hash)
+      {
+        const GameVariable &item = Small(i);
+        if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
+        return Search(key, hash);
+      }
+    return nullptr;
   }
   GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
   // Adds a variable whose key the caller has looked up in vain; answers it.
@@ -74,6 +81,8 @@ public:
   // The same made in place from its parts: a bank that keeps its variables in place
   // takes no copy of the name and value to drop again.
   GameVariable &AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash);
+  // The same taking the value over, without a count of its own to drop again.
+  GameVariable &AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -220,6 +229,8 @@ public:
   // scope does not hold it (a variable of a parent is hidden then): what VarLocal and
   // then VarSet do, without the nil between them.
   void VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
+  // The same taking the value over.
+  void VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly);
   bool VarDelete(const char *name) { return _vars.Remove(name); }
   // The variable of this scope only, or null.
   GameVariable *FindHere(const char *name) { return _vars.Find(name); }
