@@ -13,9 +13,9 @@
 namespace
 {
 // Declares one underscore name in the current local scope unless it holds it already.
-bool DeclarePrivate(GameState *state, const char *name)
+bool DeclarePrivate(GameState *state, const RString &name)
 {
-  if (name[0] != '_' || !state->GetLocalSpace())
+  if (name.Data()[0] != '_' || !state->GetLocalSpace())
   {
     state->SetError(EvalNamespace);
     return false;
@@ -27,7 +27,7 @@ bool DeclarePrivate(GameState *state, const char *name)
 // The text of a STRING, read in place when the value is the engine's own text (a
 // private runs at every call of the code that declares it); any other kind's text is
 // kept in keep.
-const char *TextOf(const GameValue &value, RString &keep)
+const RString &TextOf(const GameValue &value, RString &keep)
 {
   const GameData *data = value.GetData();
   if (data && data->GetKind() == GameKindString) return static_cast<const GameDataString *>(data)->Value();

@@ -49,22 +49,6 @@ bool IsLetter(char c)
 }
 } // namespace
 
-void GameEvaluator::Reset(GameVarSpace *local)
-{
-  ClearOperands();
-  _local = local;
-  _checking = false;
-  _error = EvalOK;
-  if (!_errorText.IsEmpty()) _errorText = RString();
-  _errorShown = false;
-  _stopped = false;
-  _endsRun = false;
-  _pos = _pos0 = nullptr;
-  _statementOffset = -1;
-  _errorPosition = 0;
-  _parenLevel = _bracketLevel = 0;
-}
-
 void GameEvaluator::ClearOperands()
 {
   for (int32_t i = 0; i < _sp; ++i) _operands[i] = Operand();
@@ -73,7 +57,7 @@ void GameEvaluator::ClearOperands()
 
 GameState::GameState()
     : _meaning(GNextMeaning.fetch_add(1, std::memory_order_relaxed)), _true(true), _false(false),
-      _ifTrue(new GameDataIf(true)), _ifFalse(new GameDataIf(false))
+      _ifTrue(new GameDataIf(true)), _ifFalse(new GameDataIf(false)), _nil(CreateNil(GameAnyButNothing))
 {
   _vars.SetObserver(&GameState::GlobalsChanged, this);
   const GameTypeEntry *types = CoreTypes();
@@ -229,7 +213,34 @@ void GameState::VarDeclare(const char *name)
   const char *text = key;
   uint32_t hash = HashName(text);
   if (local->FindHere(text, hash)) return;
-  local->GetVariables().AddAbsent(Intern(text, hash), GameValue(CreateNil(GameAnyButNothing)), false, hash);
+  local->GetVariables().AddAbsent(Intern(text, hash), GameValue(_nil), false, hash);
+}
+
+void GameState::VarDeclare(const RString &name)
+{
+  CompactBuffer *block = name.GetRef();
+  GameVarSpace *local = GetLocalSpace();
+  if (!block || !local)
+  {
+    VarDeclare(name.Data());
+    return;
+  }
+  DeclaredName &kept = _declaredNames[(reinterpret_cast<uintptr_t>(block) >> 4) % DeclaredNameCount];
+  if (kept._text.GetRef() != block)
+  {
+    if (name.GetLength() > DeclaredNameLength)
+    {
+      VarDeclare(name.Data());
+      return;
+    }
+    LowerName key(name);
+    uint32_t hash = HashName(key);
+    kept._name = Intern(key, hash);
+    kept._hash = hash;
+    kept._text = name;
+  }
+  if (local->FindHere(kept._name, kept._hash)) return;
+  local->GetVariables().AddAbsent(kept._name, GameValue(_nil), false, kept._hash);
 }
 
 void GameState::VarDelete(const char *name)
@@ -286,7 +297,7 @@ void GameState::ImportVariables(const VarBankType &variables)
   }
 }
 
-void GameState::BeginContext(GameVarSpace *local)
+void GameState::PushContext(GameVarSpace *local)
 {
   if (_top + 1 >= MaxContexts)
   {
@@ -306,7 +317,7 @@ void GameState::BeginContext(GameVarSpace *local)
   _e = slot;
 }
 
-void GameState::EndContext()
+void GameState::PopContext()
 {
   if (_refusedContexts > 0)
   {

@@ -93,7 +93,21 @@ public:
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
   // The state of a new context for the local scope.
-  void Reset(GameVarSpace *local);
+  void Reset(GameVarSpace *local)
+  {
+    if (_sp > 0) ClearOperands();
+    _local = local;
+    _checking = false;
+    _error = EvalOK;
+    if (!_errorText.IsEmpty()) _errorText = RString();
+    _errorShown = false;
+    _stopped = false;
+    _endsRun = false;
+    _pos = _pos0 = nullptr;
+    _statementOffset = -1;
+    _errorPosition = 0;
+    _parenLevel = _bracketLevel = 0;
+  }
 };
 
 // Options of a statement list. With _declareLocal, every assignment first declares its
@@ -164,6 +178,20 @@ private:
   GameValue _false;
   GameValue _ifTrue;
   GameValue _ifFalse;
+  // The nil that private declares its names with: a nil has nothing to change, so every
+  // declaration shares this one instead of making its own.
+  GameValue _nil;
+  // The names VarDeclare found for texts: each keeps its text, so that the text's block
+  // cannot change or be made again for another text while the name is kept.
+  struct DeclaredName
+  {
+    RString _text;
+    RString _name;
+    uint32_t _hash = 0;
+  };
+  static constexpr int32_t DeclaredNameCount = 16;
+  static constexpr int32_t DeclaredNameLength = 64;
+  DeclaredName _declaredNames[DeclaredNameCount];
   // The state's text of "_this", which every call with an argument declares.
   RString _thisName;
   uint32_t _thisHash;
@@ -241,6 +269,10 @@ public:
   void VarLocal(const char *name, const GameValue &value, bool readOnly = false);
   // Declares the variable (nil) in the current local scope unless it holds it.
   void VarDeclare(const char *name);
+  // The same for a name held as a text (a script's private runs at every call of the code
+  // that declares it): the lower-case name, its hash and the state's shared text are found
+  // once for a short text and kept while the text lives.
+  void VarDeclare(const RString &name);
   // Takes the stored (lower-case) name.
   void VarDelete(const char *name);
   // Checking mode: true for "this" and "player". Otherwise the read-only flag of the
@@ -263,10 +295,32 @@ public:
 
   // Pushes a context for the local scope (or none). When all 64 are in use, sets error
   // STACK OVERFLOW in the current context, shows it, and pushes nothing.
-  void BeginContext(GameVarSpace *local);
+  void BeginContext(GameVarSpace *local)
+  {
+    // Most pushes find the slot's context as the last pop left it, which a run of code
+    // meets at every call and every block.
+    int32_t next = _top + 1;
+    if (next < MaxContexts)
+      if (GameEvaluator *slot = _contexts[next].GetRef(); slot && slot->_clean && slot->GetRefCount() == 1)
+      {
+        slot->_local = local;
+        slot->_clean = false;
+        _top = next;
+        _e = slot;
+        return;
+      }
+    PushContext(local);
+  }
   // Pops the top context; the pop that matches a refused push does nothing, and the
   // outermost context is never popped.
-  void EndContext();
+  void EndContext()
+  {
+    if (_refusedContexts > 0 || _top <= 0) return PopContext();
+    _e->Reset(nullptr);
+    _e->_clean = true;
+    --_top;
+    _e = _contexts[_top].GetRef();
+  }
   GameVarSpace *GetLocalSpace() const { return _e->_local; }
   GameEvaluator *GetContext() const { return _e; }
   // The stack of contexts, for a debugger's record of where a script stopped.
@@ -412,6 +466,11 @@ private:
     ReadingScope(const ReadingScope &) = delete;
     ReadingScope &operator=(const ReadingScope &) = delete;
   };
+
+  // BeginContext and EndContext for the rarer cases: a new or shared slot, a full stack,
+  // the pop of a refused push or of the outermost context.
+  void PushContext(GameVarSpace *local);
+  void PopContext();
 
   // The reader of the language, working on the current context from its reading
   // position (gameReader.cpp).

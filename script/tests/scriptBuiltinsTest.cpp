@@ -136,6 +136,24 @@ TEST_F(Builtins, PrivateDeclaresTheNamesBeforeAFailingElement)
   EXPECT_EQ(bare.GetLastError(), EvalNamespace) << "the outermost level of a bare state has no local scope";
 }
 
+TEST_F(Builtins, PrivateDeclaresEachTextItIsGivenAsItsOwnName)
+{
+  // Every pass makes a new text for a new name and drops it again, so that a text's
+  // place may serve the next one; the compiled form and the reader agree on each.
+  const char *script = "_r = []; for \"_i\" from 0 to 40 do { _r set [_i, call { private (\"_V\" + str _i); "
+                       "call compile (\"_v\" + str _i + \" = _i * 2\"); call compile (\"_v\" + str _i) }] }; "
+                       "private \"_Upper\"; _upper = 7; [_r select 0, _r select 17, _r select 40, count _r, _upper]";
+  for (bool compiled : {true, false})
+  {
+    ScopedState s;
+    s.state.SetCompiledCode(compiled);
+    GameValue result = s.Run(script);
+    ASSERT_EQ(s.state.GetLastError(), EvalOK) << compiled;
+    EXPECT_STREQ(result.GetText(), "[0,34,80,41,7]") << compiled;
+    EXPECT_NE(s.scope.FindHere("_upper"), nullptr) << "the name is declared in lower case";
+  }
+}
+
 TEST_F(Builtins, CatchInAnotherScopeThanItsTryIsRefused)
 {
   ScopedState s;
