@@ -116,11 +116,12 @@ void GameState::Renew()
   _meaning = GNextMeaning.fetch_add(1, std::memory_order_relaxed);
 }
 
-void GameState::GlobalsChanged(void *context, const char *key)
+void GameState::GlobalsChanged(void *context, const char *key, uint32_t hash)
 {
   GameState *state = static_cast<GameState *>(context);
+  GameVarSpace::Changed(static_cast<GameVarSpace *>(state), key, hash);
   // A global named like an operator turns the operator's word into the variable.
-  if (!key || state->IsOperatorName(key, HashName(key))) state->Renew();
+  if (!key || state->IsOperatorName(key, hash)) state->Renew();
 }
 
 GameValue GameState::VarGet(const char *name)

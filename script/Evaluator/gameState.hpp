@@ -528,5 +528,5 @@ private:
   // A new meaning stamp.
   void Renew();
   // Told of every global variable made or removed.
-  static void GlobalsChanged(void *state, const char *key);
+  static void GlobalsChanged(void *state, const char *key, uint32_t hash);
 };

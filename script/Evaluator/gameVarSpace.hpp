@@ -43,8 +43,9 @@ class VarBankType
 {
 public:
   static constexpr int32_t SmallCount = 8;
-  // Told of every variable made or removed (its key), and of every emptying (null).
-  using Observer = void (*)(void *context, const char *key);
+  // Told of every variable made or removed (its key and the key's hash), and of every
+  // emptying (null and 0).
+  using Observer = void (*)(void *context, const char *key, uint32_t hash);
 
   VarBankType() = default;
   ~VarBankType();
@@ -161,9 +162,9 @@ private:
   // Moves the variables kept in place into the map.
   void Spill();
   void ClearSmall();
-  void Tell(const char *key) const
+  void Tell(const char *key, uint32_t hash) const
   {
-    if (_observer) _observer(_observerContext, key);
+    if (_observer) _observer(_observerContext, key, hash);
   }
 
   // What a lookup reads first comes first, so that a walk up a chain of scopes touches
@@ -185,9 +186,37 @@ private:
 class GameVarSpace : public IDebugScope
 {
 protected:
+  // What the scopes of one tree (a scope without parent and the scopes made under it)
+  // share, kept in the tree's first scope: how many scopes were made in it, and the
+  // stamp of its shape, which changes whenever a variable may have moved or a scope
+  // gained a variable that a scope made after it would see.
+  struct ScopeTree
+  {
+    uint64_t _made = 0;
+    uint64_t _shape = 1;
+  };
+  // A variable that a lookup from this scope found further out, with its name's hash.
+  struct Remembered
+  {
+    uint32_t _hash;
+    GameVariable *_variable;
+  };
+  static constexpr int32_t RememberedCount = 2;
+
   // Before the variables, beside their filter (see VarBankType).
   GameVarSpace *_parent = nullptr;
   VarBankType _vars;
+  // The tree's counters when this scope is the first of its tree (made before _born).
+  ScopeTree _ownTree;
+  ScopeTree *_tree;
+  // This scope's number in its tree: the last one made has no scope made under it.
+  uint64_t _born;
+  // The variables found further out, valid while the tree's shape is the stamp: a
+  // lookup from a scope deep in a chain (recursive calls, nested blocks) then finds a
+  // variable of an outer scope without passing every scope between. A new scope starts
+  // with its parent's.
+  mutable uint64_t _rememberedShape = 0;
+  mutable Remembered _remembered[RememberedCount];
   mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
@@ -196,9 +225,18 @@ protected:
   int32_t _sourceLine = 0;
 
 public:
-  GameVarSpace() = default;
+  GameVarSpace() : _tree(&_ownTree), _born(++_ownTree._made) { _vars.SetObserver(&GameVarSpace::Changed, this); }
   // A scope whose lookups continue in the parent.
-  explicit GameVarSpace(GameVarSpace *parent) : _parent(parent) {}
+  explicit GameVarSpace(GameVarSpace *parent)
+      : _parent(parent), _tree(parent ? parent->_tree : &_ownTree), _born(++_tree->_made)
+  {
+    _vars.SetObserver(&GameVarSpace::Changed, this);
+    if (parent && parent->_rememberedShape == _tree->_shape)
+    {
+      _rememberedShape = parent->_rememberedShape;
+      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
+    }
+  }
   GameVarSpace(const GameVarSpace &) = delete;
   GameVarSpace &operator=(const GameVarSpace &) = delete;
   virtual ~GameVarSpace() = default;
@@ -210,9 +248,22 @@ public:
   // HashName(name); null when none holds it.
   GameVariable *Lookup(const char *name, uint32_t hash) const
   {
-    for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
+    if (_vars.MayHold(hash))
+      if (GameVariable *found = _vars.Find(name, hash)) return found;
+    if (!_parent) return nullptr;
+    uint64_t shape = _tree->_shape;
+    // Remembered variables match by the address of their name: the state's shared text.
+    if (_rememberedShape == shape)
+      for (int32_t i = 0; i < RememberedCount; ++i)
+        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
+          return _remembered[i]._variable;
+    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
       if (scope->_vars.MayHold(hash))
-        if (GameVariable *found = scope->_vars.Find(name, hash)) return found;
+        if (GameVariable *found = scope->_vars.Find(name, hash))
+        {
+          Remember(hash, found, shape);
+          return found;
+        }
     return nullptr;
   }
   // Assigns in the first scope outwards that holds the name, whatever its read-only
@@ -266,6 +317,22 @@ public:
   IDebugValue *EvaluateExpression(const char *text) override;
   int32_t GetSourcePos(char *buffer, int32_t length) const override;
 
+  // Told by the bank of every variable made or removed here, and of its emptying: a
+  // scope made after this one may be under it and remember variables that moved or that
+  // this scope now hides, so the tree's shape changes; the last scope made has none under
+  // it, and forgets only what it remembered of the name.
+  static void Changed(void *scope, const char *key, uint32_t hash);
+
 private:
+  void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
+  {
+    if (_rememberedShape != shape)
+    {
+      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = Remembered{0, nullptr};
+      _rememberedShape = shape;
+    }
+    for (int32_t i = RememberedCount - 1; i > 0; --i) _remembered[i] = _remembered[i - 1];
+    _remembered[0] = Remembered{hash, variable};
+  }
   static uint64_t NewId();
 };
