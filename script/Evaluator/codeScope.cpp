@@ -1,20 +1,6 @@
 // Running script code in a fresh scope and context.
 #include "script/Evaluator/codeScope.hpp"
 
-CodeScope::CodeScope(GameState *state) : _state(state), _scope(state->GetLocalSpace())
-{
-  int32_t before = state->GetContextIndex();
-  state->BeginContext(&_scope);
-  _entered = state->GetContextIndex() != before;
-  // The pop that matches a refused push only balances it.
-  if (!_entered) state->EndContext();
-}
-
-CodeScope::~CodeScope()
-{
-  End();
-}
-
 void CodeScope::End()
 {
   if (!_entered) return;
@@ -28,12 +14,6 @@ void CodeScope::End()
   if (passOn && !called->_errorShown) _state->ReportError();
   _state->EndContext();
   if (passOn) _state->PassOnError(error, text);
-}
-
-GameValue CodeScope::Run(const GameValue &code)
-{
-  if (!_entered) return GameValue();
-  return _state->EvaluateCode(code);
 }
 
 GameValue RunCode(GameState *state, const GameValue &code)

@@ -17,8 +17,26 @@ class CodeScope
   bool _entered;
 
 public:
-  explicit CodeScope(GameState *state);
-  ~CodeScope();
+  explicit CodeScope(GameState *state) : _state(state), _scope(state->GetLocalSpace())
+  {
+    int32_t before = state->GetContextIndex();
+    state->BeginContext(&_scope);
+    _entered = state->GetContextIndex() != before;
+    // The pop that matches a refused push only balances it.
+    if (!_entered) state->EndContext();
+  }
+  ~CodeScope()
+  {
+    if (!_entered) return;
+    // A run that ended without an error leaves nothing to pass on.
+    if (_state->GetLastError() == EvalOK)
+    {
+      _entered = false;
+      _state->EndContext();
+      return;
+    }
+    End();
+  }
   CodeScope(const CodeScope &) = delete;
   CodeScope &operator=(const CodeScope &) = delete;
 
@@ -28,7 +46,11 @@ public:
   GameVarSpace &Scope() { return _scope; }
   // Runs the code as a statement list in this context; empty when the context could
   // not be entered.
-  GameValue Run(const GameValue &code);
+  GameValue Run(const GameValue &code)
+  {
+    if (!_entered) return GameValue();
+    return _state->EvaluateCode(code);
+  }
   // Whether a loop must stop after this run: an error is pending in the context, the
   // scope's leave flag is set, or the debugger stopped a statement list of the context
   // (an abort or Cancel).

@@ -234,12 +234,10 @@ GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right)
 
 GameValue CallWith(GameState *state, const GameValue &left, const GameValue &right)
 {
-  // The name of the argument, made once and shared by every call's variable.
-  static const RString thisName("_this");
-  static const uint32_t thisHash = HashName(thisName);
   CodeScope call(state);
   if (!call.Entered()) return GameValue();
-  call.Scope().VarDeclareSet(thisName, thisHash, left, true);
+  // The state's text of the name, which the code's own lookups of it match by address.
+  call.Scope().VarDeclareSet(state->GetThisName(), state->GetThisHash(), left, true);
   return call.Run(right);
 }
 

@@ -24,6 +24,17 @@ bool DeclarePrivate(GameState *state, const RString &name)
   return true;
 }
 
+// The text of a STRING, read in place when the value is the engine's own text (a
+// private runs at every call of the code that declares it); any other kind's text is
+// kept in keep.
+const RString &TextOf(const GameValue &value, RString &keep)
+{
+  const GameData *data = value.GetData();
+  if (data && data->GetKind() == GameKindString) return static_cast<const GameDataString *>(data)->Value();
+  keep = value.GetString();
+  return keep;
+}
+
 // The lines of supportInfo are cut to this many characters.
 constexpr size_t MaxInfoLength = 511;
 
@@ -244,9 +255,10 @@ GameValue Comment(GameState *, const GameValue &)
 
 GameValue Private(GameState *state, const GameValue &argument)
 {
+  RString keep;
   if (argument.GetType() == GameString)
   {
-    DeclarePrivate(state, argument.GetString());
+    DeclarePrivate(state, TextOf(argument, keep));
     return GameValue();
   }
   const GameArrayType &names = argument.GetArray();
@@ -257,7 +269,7 @@ GameValue Private(GameState *state, const GameValue &argument)
       state->TypeError(GameString, names[i].GetType());
       break;
     }
-    if (!DeclarePrivate(state, names[i].GetString())) break;
+    if (!DeclarePrivate(state, TextOf(names[i], keep))) break;
   }
   return GameValue();
 }

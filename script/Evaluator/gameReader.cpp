@@ -140,7 +140,7 @@ bool GameState::FinishAssignment(const char *key, uint32_t hash, const RString *
     value = std::move(copy);
   }
   if (options._declareLocal) VarDeclare(key);
-  SetLower(key, hash, key, value, false, sharedKey);
+  SetLower(key, hash, key, std::move(value), false, sharedKey);
   return e->_error == EvalOK;
 }
 

@@ -49,22 +49,6 @@ bool IsLetter(char c)
 }
 } // namespace
 
-void GameEvaluator::Reset(GameVarSpace *local)
-{
-  ClearOperands();
-  _local = local;
-  _checking = false;
-  _error = EvalOK;
-  if (!_errorText.IsEmpty()) _errorText = RString();
-  _errorShown = false;
-  _stopped = false;
-  _endsRun = false;
-  _pos = _pos0 = nullptr;
-  _statementOffset = -1;
-  _errorPosition = 0;
-  _parenLevel = _bracketLevel = 0;
-}
-
 void GameEvaluator::ClearOperands()
 {
   for (int32_t i = 0; i < _sp; ++i) _operands[i] = Operand();
@@ -73,7 +57,7 @@ void GameEvaluator::ClearOperands()
 
 GameState::GameState()
     : _meaning(GNextMeaning.fetch_add(1, std::memory_order_relaxed)), _true(true), _false(false),
-      _ifTrue(new GameDataIf(true)), _ifFalse(new GameDataIf(false))
+      _ifTrue(new GameDataIf(true)), _ifFalse(new GameDataIf(false)), _nil(CreateNil(GameAnyButNothing))
 {
   _vars.SetObserver(&GameState::GlobalsChanged, this);
   const GameTypeEntry *types = CoreTypes();
@@ -81,6 +65,8 @@ GameState::GameState()
   AddCoreOperators(*this);
   _vars.Clear();
   GameVarSpace::VarSet("this", GameValue(false), true);
+  _thisHash = HashName("_this");
+  _thisName = Intern("_this", _thisHash);
   BeginContext(nullptr);
 }
 
@@ -130,11 +116,12 @@ void GameState::Renew()
   _meaning = GNextMeaning.fetch_add(1, std::memory_order_relaxed);
 }
 
-void GameState::GlobalsChanged(void *context, const char *key)
+void GameState::GlobalsChanged(void *context, const char *key, uint32_t hash)
 {
   GameState *state = static_cast<GameState *>(context);
+  GameVarSpace::Changed(static_cast<GameVarSpace *>(state), key, hash);
   // A global named like an operator turns the operator's word into the variable.
-  if (!key || state->IsOperatorName(key, HashName(key))) state->Renew();
+  if (!key || state->IsOperatorName(key, hash)) state->Renew();
 }
 
 GameValue GameState::VarGet(const char *name)
@@ -163,7 +150,7 @@ void GameState::VarSet(const char *name, const GameValue &value, bool readOnly)
   SetLower(key, HashName(key), name, value, readOnly);
 }
 
-void GameState::SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+void GameState::SetLower(const char *key, uint32_t hash, const char *name, GameValue value, bool readOnly,
                          const RString *sharedKey)
 {
   bool created;
@@ -177,15 +164,20 @@ void GameState::SetLower(const char *key, uint32_t hash, const char *name, const
       return;
     }
   }
+  // The variable takes the value over; with a debugger to tell, the value told stays
+  // here, since the debugger may change the scope's variables.
   if (GameVariable *found = scope->Lookup(key, hash))
   {
-    found->_value = value;
+    if (_debugger) found->_value = value;
+    else found->_value = std::move(value);
     found->_readOnly = readOnly;
     created = false;
   }
   else
   {
-    scope->VarDeclareSet(sharedKey ? *sharedKey : Intern(key, hash), hash, value, readOnly);
+    const RString &shared = sharedKey ? *sharedKey : Intern(key, hash);
+    if (_debugger) scope->VarDeclareSet(shared, hash, value, readOnly);
+    else scope->VarDeclareSet(shared, hash, std::move(value), readOnly);
     created = true;
   }
   if (_debugger) _debugger->OnAssignment(this, name, value, created);
@@ -222,7 +214,34 @@ void GameState::VarDeclare(const char *name)
   const char *text = key;
   uint32_t hash = HashName(text);
   if (local->FindHere(text, hash)) return;
-  local->GetVariables().AddAbsent(Intern(text, hash), GameValue(CreateNil(GameAnyButNothing)), false, hash);
+  local->GetVariables().AddAbsent(Intern(text, hash), GameValue(_nil), false, hash);
+}
+
+void GameState::VarDeclare(const RString &name)
+{
+  CompactBuffer *block = name.GetRef();
+  GameVarSpace *local = GetLocalSpace();
+  if (!block || !local)
+  {
+    VarDeclare(name.Data());
+    return;
+  }
+  DeclaredName &kept = _declaredNames[(reinterpret_cast<uintptr_t>(block) >> 4) % DeclaredNameCount];
+  if (kept._text.GetRef() != block)
+  {
+    if (name.GetLength() > DeclaredNameLength)
+    {
+      VarDeclare(name.Data());
+      return;
+    }
+    LowerName key(name);
+    uint32_t hash = HashName(key);
+    kept._name = Intern(key, hash);
+    kept._hash = hash;
+    kept._text = name;
+  }
+  if (local->FindHere(kept._name, kept._hash)) return;
+  local->GetVariables().AddAbsent(kept._name, GameValue(_nil), false, kept._hash);
 }
 
 void GameState::VarDelete(const char *name)
@@ -279,7 +298,7 @@ void GameState::ImportVariables(const VarBankType &variables)
   }
 }
 
-void GameState::BeginContext(GameVarSpace *local)
+void GameState::PushContext(GameVarSpace *local)
 {
   if (_top + 1 >= MaxContexts)
   {
@@ -299,7 +318,7 @@ void GameState::BeginContext(GameVarSpace *local)
   _e = slot;
 }
 
-void GameState::EndContext()
+void GameState::PopContext()
 {
   if (_refusedContexts > 0)
   {

@@ -93,7 +93,21 @@ public:
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
   // The state of a new context for the local scope.
-  void Reset(GameVarSpace *local);
+  void Reset(GameVarSpace *local)
+  {
+    if (_sp > 0) ClearOperands();
+    _local = local;
+    _checking = false;
+    _error = EvalOK;
+    if (!_errorText.IsEmpty()) _errorText = RString();
+    _errorShown = false;
+    _stopped = false;
+    _endsRun = false;
+    _pos = _pos0 = nullptr;
+    _statementOffset = -1;
+    _errorPosition = 0;
+    _parenLevel = _bracketLevel = 0;
+  }
 };
 
 // Options of a statement list. With _declareLocal, every assignment first declares its
@@ -164,6 +178,23 @@ private:
   GameValue _false;
   GameValue _ifTrue;
   GameValue _ifFalse;
+  // The nil that private declares its names with: a nil has nothing to change, so every
+  // declaration shares this one instead of making its own.
+  GameValue _nil;
+  // The names VarDeclare found for texts: each keeps its text, so that the text's block
+  // cannot change or be made again for another text while the name is kept.
+  struct DeclaredName
+  {
+    RString _text;
+    RString _name;
+    uint32_t _hash = 0;
+  };
+  static constexpr int32_t DeclaredNameCount = 16;
+  static constexpr int32_t DeclaredNameLength = 64;
+  DeclaredName _declaredNames[DeclaredNameCount];
+  // The state's text of "_this", which every call with an argument declares.
+  RString _thisName;
+  uint32_t _thisHash;
 
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
@@ -238,6 +269,10 @@ public:
   void VarLocal(const char *name, const GameValue &value, bool readOnly = false);
   // Declares the variable (nil) in the current local scope unless it holds it.
   void VarDeclare(const char *name);
+  // The same for a name held as a text (a script's private runs at every call of the code
+  // that declares it): the lower-case name, its hash and the state's shared text are found
+  // once for a short text and kept while the text lives.
+  void VarDeclare(const RString &name);
   // Takes the stored (lower-case) name.
   void VarDelete(const char *name);
   // Checking mode: true for "this" and "player". Otherwise the read-only flag of the
@@ -252,15 +287,40 @@ public:
   // The state's one text of a lower-case name: variables made under it match the names of
   // compiled code by address, without comparing their texts.
   const RString &SharedName(const char *key, uint32_t hash) { return Intern(key, hash); }
+  // The shared text of "_this" and its hash.
+  const RString &GetThisName() const { return _thisName; }
+  uint32_t GetThisHash() const { return _thisHash; }
 
   // --- Contexts ---
 
   // Pushes a context for the local scope (or none). When all 64 are in use, sets error
   // STACK OVERFLOW in the current context, shows it, and pushes nothing.
-  void BeginContext(GameVarSpace *local);
+  void BeginContext(GameVarSpace *local)
+  {
+    // Most pushes find the slot's context as the last pop left it, which a run of code
+    // meets at every call and every block.
+    int32_t next = _top + 1;
+    if (next < MaxContexts)
+      if (GameEvaluator *slot = _contexts[next].GetRef(); slot && slot->_clean && slot->GetRefCount() == 1)
+      {
+        slot->_local = local;
+        slot->_clean = false;
+        _top = next;
+        _e = slot;
+        return;
+      }
+    PushContext(local);
+  }
   // Pops the top context; the pop that matches a refused push does nothing, and the
   // outermost context is never popped.
-  void EndContext();
+  void EndContext()
+  {
+    if (_refusedContexts > 0 || _top <= 0) return PopContext();
+    _e->Reset(nullptr);
+    _e->_clean = true;
+    --_top;
+    _e = _contexts[_top].GetRef();
+  }
   GameVarSpace *GetLocalSpace() const { return _e->_local; }
   GameEvaluator *GetContext() const { return _e; }
   // The stack of contexts, for a debugger's record of where a script stopped.
@@ -407,6 +467,11 @@ private:
     ReadingScope &operator=(const ReadingScope &) = delete;
   };
 
+  // BeginContext and EndContext for the rarer cases: a new or shared slot, a full stack,
+  // the pop of a refused push or of the outermost context.
+  void PushContext(GameVarSpace *local);
+  void PopContext();
+
   // The reader of the language, working on the current context from its reading
   // position (gameReader.cpp).
   GameValue ReadStatements(const EvalOptions &options);
@@ -436,7 +501,7 @@ private:
   // is told the name as the caller wrote it. A shared key, when given, is the key's text
   // held already, which a new variable shares.
   GameValue GetLower(const char *key, uint32_t hash);
-  void SetLower(const char *key, uint32_t hash, const char *name, const GameValue &value, bool readOnly,
+  void SetLower(const char *key, uint32_t hash, const char *name, GameValue value, bool readOnly,
                 const RString *sharedKey = nullptr);
   bool IsReadOnlyLower(const char *key, uint32_t hash) const;
   // Pushes an entry; error LINE_LONG when the stack is full.
@@ -463,5 +528,5 @@ private:
   // A new meaning stamp.
   void Renew();
   // Told of every global variable made or removed.
-  static void GlobalsChanged(void *state, const char *key);
+  static void GlobalsChanged(void *state, const char *key, uint32_t hash);
 };

@@ -57,12 +57,12 @@ GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
   {
     int32_t bucket;
     GameVariable &added = _map.AddAbsent(item, bucket);
-    Tell(added._name);
+    Tell(added._name, hash);
     return added;
   }
   GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(item);
   _smallHashes[_smallCount++] = hash;
-  Tell(added->_name);
+  Tell(added->_name, hash);
   return *added;
 }
 
@@ -72,7 +72,18 @@ GameVariable &VarBankType::AddAbsent(const RString &name, const GameValue &value
   _filter |= uint64_t(1) << (hash & 63);
   GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, value, readOnly);
   _smallHashes[_smallCount++] = hash;
-  Tell(added->_name);
+  Tell(added->_name, hash);
+  return *added;
+}
+
+GameVariable &VarBankType::AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash)
+{
+  if (_large || _smallCount == SmallCount) return AddAbsent(GameVariable(name, std::move(value), readOnly), hash);
+  _filter |= uint64_t(1) << (hash & 63);
+  GameVariable *added =
+      ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, std::move(value), readOnly);
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name, hash);
   return *added;
 }
 
@@ -96,7 +107,7 @@ bool VarBankType::Remove(const char *key)
     if (!_map.Remove(name)) return false;
     // An empty map has given back its table: the bank starts again in place.
     if (_map.NItems() == 0) _large = false;
-    Tell(name);
+    Tell(name, HashName(name));
     return true;
   }
   uint32_t hash = HashName(key);
@@ -111,7 +122,7 @@ bool VarBankType::Remove(const char *key)
       _smallHashes[j] = _smallHashes[j + 1];
     }
     Small(--_smallCount).~GameVariable();
-    Tell(name);
+    Tell(name, hash);
     return true;
   }
   return false;
@@ -129,7 +140,7 @@ void VarBankType::Clear()
   _map.Clear();
   _large = false;
   _filter = 0;
-  Tell(nullptr);
+  Tell(nullptr, 0);
 }
 
 void VarBankType::Empty()
@@ -138,7 +149,7 @@ void VarBankType::Empty()
   if (!_large)
   {
     ClearSmall();
-    Tell(nullptr);
+    Tell(nullptr, 0);
     return;
   }
   if (_map.GetTableSize() != FirstTableSize)
@@ -151,7 +162,7 @@ void VarBankType::Empty()
     _map._count -= _map.GetTable(i).Size();
     _map.GetTable(i).Resize(0);
   }
-  Tell(nullptr);
+  Tell(nullptr, 0);
 }
 
 void VarBankType::Spill()
@@ -181,6 +192,21 @@ void VarBankType::Reserve(int32_t n)
 }
 
 // ---- the scope
+
+void GameVarSpace::Changed(void *context, const char *key, uint32_t hash)
+{
+  GameVarSpace *scope = static_cast<GameVarSpace *>(context);
+  if (scope->_born != scope->_tree->_made)
+  {
+    ++scope->_tree->_shape;
+    return;
+  }
+  if (!key) return;
+  // What a lookup from here found further out under this name is hidden now (or, for a
+  // removal, may be found again the same way).
+  for (int32_t i = 0; i < RememberedCount; ++i)
+    if (scope->_remembered[i]._hash == hash) scope->_remembered[i]._variable = nullptr;
+}
 
 uint64_t GameVarSpace::NewId()
 {
@@ -258,4 +284,15 @@ void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameV
     return;
   }
   _vars.AddAbsent(name, value, readOnly, hash);
+}
+
+void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly)
+{
+  if (GameVariable *found = _vars.Find(name, hash))
+  {
+    found->_value = std::move(value);
+    found->_readOnly = readOnly;
+    return;
+  }
+  _vars.AddAbsent(name, std::move(value), readOnly, hash);
 }

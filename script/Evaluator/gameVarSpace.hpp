@@ -5,6 +5,8 @@
 #include "script/Evaluator/nameIndex.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
+#include <utility>
+
 class ParamArchive;
 
 struct GameVariable final : public IDebugVariable
@@ -16,6 +18,10 @@ struct GameVariable final : public IDebugVariable
   GameVariable() = default;
   GameVariable(const RString &name, const GameValue &value, bool readOnly)
       : _name(name), _value(value), _readOnly(readOnly)
+  {
+  }
+  GameVariable(const RString &name, GameValue &&value, bool readOnly)
+      : _name(name), _value(std::move(value)), _readOnly(readOnly)
   {
   }
   const char *GetKey() const { return _name; }
@@ -37,8 +43,9 @@ class VarBankType
 {
 public:
   static constexpr int32_t SmallCount = 8;
-  // Told of every variable made or removed (its key), and of every emptying (null).
-  using Observer = void (*)(void *context, const char *key);
+  // Told of every variable made or removed (its key and the key's hash), and of every
+  // emptying (null and 0).
+  using Observer = void (*)(void *context, const char *key, uint32_t hash);
 
   VarBankType() = default;
   ~VarBankType();
@@ -58,15 +65,16 @@ public:
   GameVariable *Find(const char *key, uint32_t hash) const
   {
     if (!MayHold(hash)) return nullptr;
-    if (!_large)
-      for (int32_t i = 0; i < _smallCount; ++i)
-        if (_smallHashes[i] == hash)
-        {
-          const GameVariable &item = Small(i);
-          if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
-          break;
-        }
-    return Search(key, hash);
+    if (_large) return Search(key, hash);
+    // A variable of the name has its hash: with none of it, the bank holds no such name.
+    for (int32_t i = 0; i < _smallCount; ++i)
+      if (_smallHashes[i] == hash)
+      {
+        const GameVariable &item = Small(i);
+        if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
+        return Search(key, hash);
+      }
+    return nullptr;
   }
   GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
   // Adds a variable whose key the caller has looked up in vain; answers it.
@@ -74,6 +82,8 @@ public:
   // The same made in place from its parts: a bank that keeps its variables in place
   // takes no copy of the name and value to drop again.
   GameVariable &AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash);
+  // The same taking the value over, without a count of its own to drop again.
+  GameVariable &AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -152,9 +162,9 @@ private:
   // Moves the variables kept in place into the map.
   void Spill();
   void ClearSmall();
-  void Tell(const char *key) const
+  void Tell(const char *key, uint32_t hash) const
   {
-    if (_observer) _observer(_observerContext, key);
+    if (_observer) _observer(_observerContext, key, hash);
   }
 
   // What a lookup reads first comes first, so that a walk up a chain of scopes touches
@@ -176,9 +186,37 @@ private:
 class GameVarSpace : public IDebugScope
 {
 protected:
+  // What the scopes of one tree (a scope without parent and the scopes made under it)
+  // share, kept in the tree's first scope: how many scopes were made in it, and the
+  // stamp of its shape, which changes whenever a variable may have moved or a scope
+  // gained a variable that a scope made after it would see.
+  struct ScopeTree
+  {
+    uint64_t _made = 0;
+    uint64_t _shape = 1;
+  };
+  // A variable that a lookup from this scope found further out, with its name's hash.
+  struct Remembered
+  {
+    uint32_t _hash;
+    GameVariable *_variable;
+  };
+  static constexpr int32_t RememberedCount = 2;
+
   // Before the variables, beside their filter (see VarBankType).
   GameVarSpace *_parent = nullptr;
   VarBankType _vars;
+  // The tree's counters when this scope is the first of its tree (made before _born).
+  ScopeTree _ownTree;
+  ScopeTree *_tree;
+  // This scope's number in its tree: the last one made has no scope made under it.
+  uint64_t _born;
+  // The variables found further out, valid while the tree's shape is the stamp: a
+  // lookup from a scope deep in a chain (recursive calls, nested blocks) then finds a
+  // variable of an outer scope without passing every scope between. A new scope starts
+  // with its parent's.
+  mutable uint64_t _rememberedShape = 0;
+  mutable Remembered _remembered[RememberedCount];
   mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
@@ -187,9 +225,18 @@ protected:
   int32_t _sourceLine = 0;
 
 public:
-  GameVarSpace() = default;
+  GameVarSpace() : _tree(&_ownTree), _born(++_ownTree._made) { _vars.SetObserver(&GameVarSpace::Changed, this); }
   // A scope whose lookups continue in the parent.
-  explicit GameVarSpace(GameVarSpace *parent) : _parent(parent) {}
+  explicit GameVarSpace(GameVarSpace *parent)
+      : _parent(parent), _tree(parent ? parent->_tree : &_ownTree), _born(++_tree->_made)
+  {
+    _vars.SetObserver(&GameVarSpace::Changed, this);
+    if (parent && parent->_rememberedShape == _tree->_shape)
+    {
+      _rememberedShape = parent->_rememberedShape;
+      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
+    }
+  }
   GameVarSpace(const GameVarSpace &) = delete;
   GameVarSpace &operator=(const GameVarSpace &) = delete;
   virtual ~GameVarSpace() = default;
@@ -201,9 +248,22 @@ public:
   // HashName(name); null when none holds it.
   GameVariable *Lookup(const char *name, uint32_t hash) const
   {
-    for (const GameVarSpace *scope = this; scope; scope = scope->_parent)
+    if (_vars.MayHold(hash))
+      if (GameVariable *found = _vars.Find(name, hash)) return found;
+    if (!_parent) return nullptr;
+    uint64_t shape = _tree->_shape;
+    // Remembered variables match by the address of their name: the state's shared text.
+    if (_rememberedShape == shape)
+      for (int32_t i = 0; i < RememberedCount; ++i)
+        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
+          return _remembered[i]._variable;
+    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
       if (scope->_vars.MayHold(hash))
-        if (GameVariable *found = scope->_vars.Find(name, hash)) return found;
+        if (GameVariable *found = scope->_vars.Find(name, hash))
+        {
+          Remember(hash, found, shape);
+          return found;
+        }
     return nullptr;
   }
   // Assigns in the first scope outwards that holds the name, whatever its read-only
@@ -220,6 +280,8 @@ public:
   // scope does not hold it (a variable of a parent is hidden then): what VarLocal and
   // then VarSet do, without the nil between them.
   void VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
+  // The same taking the value over.
+  void VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly);
   bool VarDelete(const char *name) { return _vars.Remove(name); }
   // The variable of this scope only, or null.
   GameVariable *FindHere(const char *name) { return _vars.Find(name); }
@@ -255,6 +317,22 @@ public:
   IDebugValue *EvaluateExpression(const char *text) override;
   int32_t GetSourcePos(char *buffer, int32_t length) const override;
 
+  // Told by the bank of every variable made or removed here, and of its emptying: a
+  // scope made after this one may be under it and remember variables that moved or that
+  // this scope now hides, so the tree's shape changes; the last scope made has none under
+  // it, and forgets only what it remembered of the name.
+  static void Changed(void *scope, const char *key, uint32_t hash);
+
 private:
+  void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
+  {
+    if (_rememberedShape != shape)
+    {
+      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = Remembered{0, nullptr};
+      _rememberedShape = shape;
+    }
+    for (int32_t i = RememberedCount - 1; i > 0; --i) _remembered[i] = _remembered[i - 1];
+    _remembered[0] = Remembered{hash, variable};
+  }
   static uint64_t NewId();
 };

@@ -7,19 +7,57 @@
 
 namespace
 {
-// A plain pointer: nothing to destroy at the thread's end, so it is safe in both builds.
-thread_local ValuePool *GCurrentPool = nullptr;
 std::atomic<int64_t> GValueBytes{0};
+// What this thread's values took or gave back, while a state runs on it, since that was
+// last added to the count: a run makes and drops a value at nearly every step, and a
+// locked addition for each would cost more than the value. Added once it passes
+// FlushBytes either way and when the thread's outermost entry point ends, so that what
+// other threads see of a run's values is off by less than FlushBytes, and nothing is off
+// between runs or left behind by a thread that ends.
+// Plain data, nothing to destroy at the thread's end, so it is safe in both builds; one
+// object, so that a value's block and its count find the thread's part with one look-up
+// (each is a call where the platform keeps thread data by calls).
+struct ThreadValues
+{
+  // The pool of the state running on this thread.
+  ValuePool *pool = nullptr;
+  int64_t pendingBytes = 0;
+};
+thread_local ThreadValues GThread;
+constexpr int64_t FlushBytes = 64 * 1024;
+
+void FlushPending(ThreadValues &thread)
+{
+  if (thread.pendingBytes == 0) return;
+  GValueBytes.fetch_add(thread.pendingBytes, std::memory_order_relaxed);
+  thread.pendingBytes = 0;
+}
+
+void Charge(ThreadValues &thread, int64_t bytes)
+{
+  if (!thread.pool)
+  {
+    GValueBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return;
+  }
+  int64_t pending = thread.pendingBytes + bytes;
+  if (pending > FlushBytes || pending < -FlushBytes)
+  {
+    GValueBytes.fetch_add(pending, std::memory_order_relaxed);
+    pending = 0;
+  }
+  thread.pendingBytes = pending;
+}
 } // namespace
 
 void ValueMemory::Charge(int64_t bytes)
 {
-  GValueBytes.fetch_add(bytes, std::memory_order_relaxed);
+  ::Charge(GThread, bytes);
 }
 
 int64_t ValueMemory::Held()
 {
-  return GValueBytes.load(std::memory_order_relaxed);
+  return GValueBytes.load(std::memory_order_relaxed) + GThread.pendingBytes;
 }
 
 bool ValueMemory::Fits(int64_t bytes)
@@ -29,7 +67,8 @@ bool ValueMemory::Fits(int64_t bytes)
 
 int64_t ValueMemory::Room()
 {
-  int64_t budget = GCurrentPool ? GCurrentPool->GetBudget() : DefaultBudget;
+  const ValuePool *pool = GThread.pool;
+  int64_t budget = pool ? pool->GetBudget() : DefaultBudget;
   return std::max<int64_t>(budget - Held(), 0);
 }
 
@@ -41,34 +80,44 @@ ValuePool::~ValuePool()
   }
   // A pool that ends while current (a state destroyed inside its own run) is current no
   // longer.
-  if (GCurrentPool == this) GCurrentPool = nullptr;
+  ThreadValues &thread = GThread;
+  if (thread.pool == this)
+  {
+    thread.pool = nullptr;
+    FlushPending(thread);
+  }
 }
 
 ValuePool *ValuePool::Current()
 {
-  return GCurrentPool;
+  return GThread.pool;
 }
 
-ValuePool::Use::Use(ValuePool &pool) : _previous(GCurrentPool)
+ValuePool::Use::Use(ValuePool &pool)
 {
-  GCurrentPool = &pool;
+  ThreadValues &thread = GThread;
+  _previous = thread.pool;
+  thread.pool = &pool;
 }
 
 ValuePool::Use::~Use()
 {
-  GCurrentPool = _previous;
+  ThreadValues &thread = GThread;
+  thread.pool = _previous;
+  if (!_previous) FlushPending(thread);
 }
 
 void *AllocateValueBlock(size_t size)
 {
+  ThreadValues &thread = GThread;
   size_t sizeClass = ValuePool::ClassOf(size);
   if (sizeClass == ValuePool::ClassCount)
   {
-    ValueMemory::Charge(int64_t(size));
+    Charge(thread, int64_t(size));
     return ::operator new(size);
   }
-  ValueMemory::Charge(int64_t(ValuePool::ClassSizes[sizeClass]));
-  if (ValuePool *pool = GCurrentPool)
+  Charge(thread, int64_t(ValuePool::ClassSizes[sizeClass]));
+  if (ValuePool *pool = thread.pool)
     if (void *block = pool->Take(sizeClass)) return block;
   return ::operator new(ValuePool::ClassSizes[sizeClass]);
 }
@@ -76,9 +125,10 @@ void *AllocateValueBlock(size_t size)
 void FreeValueBlock(void *block, size_t size)
 {
   if (!block) return;
+  ThreadValues &thread = GThread;
   size_t sizeClass = ValuePool::ClassOf(size);
-  ValueMemory::Charge(-int64_t(sizeClass < ValuePool::ClassCount ? ValuePool::ClassSizes[sizeClass] : size));
+  Charge(thread, -int64_t(sizeClass < ValuePool::ClassCount ? ValuePool::ClassSizes[sizeClass] : size));
   if (sizeClass < ValuePool::ClassCount)
-    if (ValuePool *pool = GCurrentPool; pool && pool->Keep(block, sizeClass)) return;
+    if (ValuePool *pool = thread.pool; pool && pool->Keep(block, sizeClass)) return;
   ::operator delete(block);
 }

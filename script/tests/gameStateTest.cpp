@@ -200,6 +200,74 @@ TEST_F(State, ImportVariablesCopiesEveryVariableWithItsFlag)
   EXPECT_EQ(state.GetVariables().NItems(), 101);
 }
 
+TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
+{
+  // Each case: a chain outer, middle, inner; inner finds outer's "_x" (and so may
+  // remember it), then a change further out; inner must find what a plain walk finds.
+  const RString &x = state.SharedName("_x", HashName("_x"));
+  const uint32_t hash = HashName("_x");
+  struct Case
+  {
+    const char *change;
+    void (*apply)(GameVarSpace &outer, GameVarSpace &middle, const RString &x, uint32_t hash);
+    float expected; // -1: not found
+  };
+  const Case cases[] = {
+      {"the middle scope declares the name", [](GameVarSpace &, GameVarSpace &middle, const RString &x, uint32_t hash) {
+         middle.VarDeclareSet(x, hash, GameValue(2.0f), false);
+       }, 2},
+      {"the outer scope grows past its places kept in line, moving its variables",
+       [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) {
+         for (int i = 0; i < 20; ++i) outer.VarSet(("_filler" + std::to_string(i)).c_str(), GameValue(float(i)), false);
+       }, 1},
+      {"the outer scope drops the variable", [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) {
+         outer.VarDelete("_x");
+       }, -1},
+      {"the outer scope is emptied and made again", [](GameVarSpace &outer, GameVarSpace &, const RString &x, uint32_t hash) {
+         outer.GetVariables().Empty();
+         outer.VarDeclareSet(x, hash, GameValue(3.0f), false);
+       }, 3},
+      {"the middle scope declares it and then drops it", [](GameVarSpace &, GameVarSpace &middle, const RString &x, uint32_t hash) {
+         middle.VarDeclareSet(x, hash, GameValue(4.0f), false);
+         middle.VarDelete("_x");
+       }, 1},
+  };
+  for (const Case &c : cases)
+  {
+    GameVarSpace outer;
+    outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
+    GameVarSpace middle(&outer);
+    GameVarSpace inner(&middle);
+    const GameVariable *before = inner.Lookup(x, hash);
+    ASSERT_NE(before, nullptr) << c.change;
+    EXPECT_EQ(before->_value.GetScalar(), 1.0f) << c.change;
+    c.apply(outer, middle, x, hash);
+    const GameVariable *after = inner.Lookup(x, hash);
+    if (c.expected < 0)
+      EXPECT_EQ(after, nullptr) << c.change;
+    else
+    {
+      ASSERT_NE(after, nullptr) << c.change;
+      EXPECT_EQ(after->_value.GetScalar(), c.expected) << c.change;
+      EXPECT_EQ(after, middle.Lookup(x, hash)) << c.change;
+      // A scope made now starts from what its parent knows, and finds the same.
+      GameVarSpace later(&inner);
+      EXPECT_EQ(later.Lookup(x, hash), after) << c.change;
+    }
+  }
+
+  // The last scope made declares the name itself: what it knew of the outer one is
+  // forgotten, and a scope made under it finds its own.
+  GameVarSpace outer;
+  outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
+  GameVarSpace inner(&outer);
+  ASSERT_NE(inner.Lookup(x, hash), nullptr);
+  inner.VarDeclareSet(x, hash, GameValue(5.0f), false);
+  GameVarSpace innermost(&inner);
+  ASSERT_NE(innermost.Lookup(x, hash), nullptr);
+  EXPECT_EQ(innermost.Lookup(x, hash)->_value.GetScalar(), 5.0f);
+}
+
 TEST_F(State, SixtyFourContextsAndNoMore)
 {
   RecordingAppFrame frame;

@@ -15,8 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -132,6 +134,24 @@ TEST_F(Builtins, PrivateDeclaresTheNamesBeforeAFailingElement)
   GameState bare;
   bare.Evaluate("private \"_c\"");
   EXPECT_EQ(bare.GetLastError(), EvalNamespace) << "the outermost level of a bare state has no local scope";
+}
+
+TEST_F(Builtins, PrivateDeclaresEachTextItIsGivenAsItsOwnName)
+{
+  // Every pass makes a new text for a new name and drops it again, so that a text's
+  // place may serve the next one; the compiled form and the reader agree on each.
+  const char *script = "_r = []; for \"_i\" from 0 to 40 do { _r set [_i, call { private (\"_V\" + str _i); "
+                       "call compile (\"_v\" + str _i + \" = _i * 2\"); call compile (\"_v\" + str _i) }] }; "
+                       "private \"_Upper\"; _upper = 7; [_r select 0, _r select 17, _r select 40, count _r, _upper]";
+  for (bool compiled : {true, false})
+  {
+    ScopedState s;
+    s.state.SetCompiledCode(compiled);
+    GameValue result = s.Run(script);
+    ASSERT_EQ(s.state.GetLastError(), EvalOK) << compiled;
+    EXPECT_STREQ(result.GetText(), "[0,34,80,41,7]") << compiled;
+    EXPECT_NE(s.scope.FindHere("_upper"), nullptr) << "the name is declared in lower case";
+  }
 }
 
 TEST_F(Builtins, CatchInAnotherScopeThanItsTryIsRefused)
@@ -280,6 +300,29 @@ TEST_F(Builtins, TheCopyOfSharedArraysStopsAtTheBudget)
     EXPECT_STREQ(s.Run("str ((_b select 0) select 0)").GetString(), "[7,[[1,\"x\"],[1,\"x\"]]]");
   }
   EXPECT_EQ(ValueMemory::Held(), before) << "the stopped copy was given back whole";
+}
+
+TEST_F(Builtins, OtherThreadsSeeTheValuesOfARunOnceItsEntryPointReturns)
+{
+  const int64_t before = ValueMemory::Held();
+  std::promise<void> made;
+  std::promise<void> released;
+  std::future<void> release = released.get_future();
+  std::thread run([&] {
+    {
+      GameState state;
+      // A text of 16384 characters, kept in a global after the run.
+      state.EvaluateMultiple("t = \"x\"; for \"_i\" from 1 to 14 do {t = t + t}");
+      made.set_value();
+      release.wait();
+    }
+    // What the state held went back with it, on this thread.
+  });
+  made.get_future().wait();
+  EXPECT_GE(ValueMemory::Held() - before, 16384) << "the run's text is counted when its entry point has returned";
+  released.set_value();
+  run.join();
+  EXPECT_EQ(ValueMemory::Held(), before) << "a thread whose state ended leaves nothing counted";
 }
 
 TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
