@@ -155,36 +155,47 @@ public:
   }
 };
 
+class Bands;
+
 // The hull face test over a fixed set of selected points: the points that rejected the
 // last triangles are tried first, since a plane that cuts through the points usually
-// has one of them behind it; then the box tree answers.
+// has one of them behind it; then the points of the plane's band answer, or the box
+// tree where there are no bands.
 class HullTest
 {
   const ObjectData &_level;
-  PointPlaneIndex _index;
+  const std::vector<int32_t> &_points;
+  std::unique_ptr<PointPlaneIndex> _index;
+  const Bands *_bands = nullptr;
   int32_t _witness[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
+  // A selected point behind the plane, -1 when there is none.
+  int32_t Behind(const Vector3P &n, float d);
+  int32_t BehindInBand(const Vector3P &n, float d);
+
 public:
-  HullTest(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _index(level, points) {}
+  HullTest(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points) {}
+
+  // Answers from the bands of the same points, where the bands and the points' extent
+  // allow it.
+  void UseBands(const Bands &bands);
 
   bool operator()(int32_t a, int32_t b, int32_t c)
   {
     if (a == b || b == c || a == c) return false;
     const Vector3P &pa = _level.Point(a), &pb = _level.Point(b), &pc = _level.Point(c);
-    if (TM::IsFlatCorner(pb - pa, pc - pa)) return false;
     Vector3P n = TM::RawNormal(pa, pb, pc);
     float d = -n.Dot(pa);
+    // The flat corner test after the witnesses: the answer is the same, and the
+    // witnesses reject most triangles for less.
     for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
       if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
       {
         std::rotate(_witness, _witness + k, _witness + k + 1);
         return false;
       }
-    int32_t behind = -1;
-    _index.AnyBehind(n, d, [&](int32_t p) {
-      behind = p;
-      return false;
-    });
+    if (TM::IsFlatCorner(pb - pa, pc - pa)) return false;
+    int32_t behind = Behind(n, d);
     if (behind < 0) return true;
     std::copy_backward(_witness, _witness + 7, _witness + 8);
     _witness[0] = behind;
@@ -391,7 +402,9 @@ class Bands
   // The same with the first face's allowance, Tight.
   std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
   std::vector<std::vector<int32_t>> _cellsOf;
+  std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   double _allowance = 0, _diameter = 0, _unit = 0;
+  int32_t _cells = 0;
   bool _enabled = false;
 
 public:
@@ -425,6 +438,7 @@ public:
     // Narrower bands on large sets: on a round surface a band holds the points of a cap,
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
+    _cells = cells;
     _cellsOf.resize(count);
     _tightCellsOf.resize(count);
     _band.reserve(size_t(6 * cells * cells));
@@ -453,7 +467,9 @@ public:
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          const auto &top = pos[size_t(tree.Extreme(w))];
+          int32_t topPoint = tree.Extreme(w);
+          _top.push_back(topPoint);
+          const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
           int32_t cell = int32_t(_band.size());
           std::vector<int32_t> members, close;
@@ -494,6 +510,22 @@ public:
   const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
   const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+  int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
+
+  // A cell whose directions (closed, within its chord of the centre) hold the direction
+  // of x; x need not be of unit length. -1 for a zero or not finite x.
+  int32_t CellOf(const double (&x)[3]) const
+  {
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+      if (std::fabs(x[a]) > std::fabs(x[axis])) axis = a;
+    double major = std::fabs(x[axis]);
+    if (!(major > 0) || !std::isfinite(major)) return -1;
+    int b = (axis + 1) % 3, c = (axis + 2) % 3;
+    int32_t face = 2 * axis + (x[axis] < 0 ? 1 : 0);
+    auto slot = [&](double v) { return std::clamp(int32_t((v / major + 1) * _cells / 2), 0, _cells - 1); };
+    return (face * _cells + slot(x[b])) * _cells + slot(x[c]);
+  }
 
   // The most that a corner of a triangle with measure (perimeter over area) at most
   // measure leans off: S <= P^2 / 3, |N| = 6 A >= 6 P / measure, legs from a <= P / 2,
@@ -505,6 +537,61 @@ public:
     return 12 * U * _diameter * _diameter / denominator;
   }
 };
+
+void HullTest::UseBands(const Bands &bands)
+{
+  if (!bands.Enabled()) return;
+  double largest = 0;
+  for (int32_t p : _points)
+  {
+    const Vector3P &v = _level.Point(p);
+    largest = std::max(largest, std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+  }
+  // The float test rounds n . p + d by at most 8.1u |n| largest; the argument in
+  // BehindInBand needs twice that well within the tight band's extra 0.001.
+  if (2 * 8.1 * Bands::U * largest < 0.0005) _bands = &bands;
+}
+
+int32_t HullTest::Behind(const Vector3P &n, float d)
+{
+  if (_bands)
+  {
+    int32_t behind = BehindInBand(n, d);
+    if (behind != -2) return behind;
+  }
+  if (!_index) _index = std::make_unique<PointPlaneIndex>(_level, _points);
+  int32_t behind = -1;
+  _index->AnyBehind(n, d, [&](int32_t p) {
+    behind = p;
+    return false;
+  });
+  return behind;
+}
+
+// With w the direction of -n, the points are in front when the outermost along w is
+// not farther out than the plane's tolerance. Let c be the cell of w: its top t is
+// outermost along c's centre, and a point x outside the cell's tight band has
+// w . (t - x) >= c . (t - x) - chord |t - x| > test + 0.001. When t passes the float test,
+// n^ . (t - a) >= -(0.001 + the test's rounding), so n^ . (x - a) > 0.001 - rounding for
+// every such x, and the float test passes for them all (UseBands checks that the
+// rounding of two tests stays below 0.001). So t and the band decide, with the float
+// test itself. -2 when the plane's normal is too small, too large or not finite to say.
+int32_t HullTest::BehindInBand(const Vector3P &n, float d)
+{
+  double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
+  double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+  if (!(square >= 1e-30 && square <= 1e30)) return -2;
+  int32_t cell = _bands->CellOf(w);
+  if (cell < 0) return -2;
+  int32_t top = _points[size_t(_bands->Top(cell))];
+  if (!PointInFrontOfPlane(_level.Point(top), n, d)) return top;
+  for (int32_t x : _bands->TightBand(cell))
+  {
+    int32_t p = _points[size_t(x)];
+    if (!PointInFrontOfPlane(_level.Point(p), n, d)) return p;
+  }
+  return -1;
+}
 
 // The search for points between two others, with the box tree. A point deep in the set
 // has a partner pair among points around it: the nearest few points are each tried with
@@ -1563,6 +1650,7 @@ void ConvexHull(ObjectData &level)
   for (int32_t p : points) pos.push_back({level.Point(p).x, level.Point(p).y, level.Point(p).z});
   PointTree tree(pos);
   Bands bands(pos, tree);
+  isHullFace.UseBands(bands);
   int32_t first[3] = {-1, -1, -1};
   int32_t inBands = bands.Enabled() ? FirstFaceInBands(level, points, bands, isHullFace, progress, first) : 0;
   if (inBands < 0) return;
