@@ -169,6 +169,16 @@ class HullTest
   const Bands *_bands = nullptr;
   int32_t _witness[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
+  bool WitnessBehind(const Vector3P &n, float d)
+  {
+    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
+      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
+      {
+        std::rotate(_witness, _witness + k, _witness + k + 1);
+        return true;
+      }
+    return false;
+  }
   // A selected point behind the plane, -1 when there is none.
   int32_t Behind(const Vector3P &n, float d);
   int32_t BehindInBand(const Vector3P &n, float d);
@@ -180,6 +190,26 @@ public:
   // allow it.
   void UseBands(const Bands &bands);
 
+  // The positions of the points that rejected the last triangles.
+  void Witnesses(std::vector<std::array<double, 3>> &out) const
+  {
+    out.clear();
+    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
+    {
+      const Vector3P &v = _level.Point(_witness[k]);
+      out.push_back({v.x, v.y, v.z});
+    }
+  }
+
+  // True when one of the points that rejected the last triangles is behind the plane
+  // of (a, b, c): the test is false then, whatever else holds.
+  bool WitnessRejects(int32_t a, int32_t b, int32_t c)
+  {
+    const Vector3P &pa = _level.Point(a);
+    Vector3P n = TM::RawNormal(pa, _level.Point(b), _level.Point(c));
+    return WitnessBehind(n, -n.Dot(pa));
+  }
+
   bool operator()(int32_t a, int32_t b, int32_t c)
   {
     if (a == b || b == c || a == c) return false;
@@ -188,12 +218,7 @@ public:
     float d = -n.Dot(pa);
     // The flat corner test after the witnesses: the answer is the same, and the
     // witnesses reject most triangles for less.
-    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
-      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
-      {
-        std::rotate(_witness, _witness + k, _witness + k + 1);
-        return false;
-      }
+    if (WitnessBehind(n, d)) return false;
     if (TM::IsFlatCorner(pb - pa, pc - pa)) return false;
     int32_t behind = Behind(n, d);
     if (behind < 0) return true;
@@ -403,7 +428,7 @@ class Bands
   std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
   std::vector<std::vector<int32_t>> _cellsOf;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
-  double _allowance = 0, _diameter = 0, _unit = 0;
+  double _allowance = 0, _diameter = 0, _unit = 0, _test = 0;
   int32_t _cells = 0;
   bool _enabled = false;
 
@@ -433,6 +458,7 @@ public:
     // rounding it by a few units) and the rounding of n . q + d at the points' distance
     // from the origin; double rounding of the band's own sums on top.
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
+    _test = test;
     _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
     double band = test + _allowance, tight = test + Tight;
     // Narrower bands on large sets: on a round surface a band holds the points of a cap,
@@ -505,6 +531,8 @@ public:
   bool Enabled() const { return _enabled; }
   const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
   double Allowance() const { return _allowance; }
+  // How far out along a float plane's normal a point may be and still pass the test.
+  double Test() const { return _test; }
   double Diameter() const { return _diameter; }
   const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
   const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
@@ -1162,6 +1190,63 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
   return found;
 }
 
+// True when no plane through j and k has every point of q within reach of it on the
+// outer side: the points of q, seen along the line jk, surround it with more than reach
+// to spare. A triangle (j, k, l) that passes the float test has its float normal within
+// its tilt t of the exact one, which is square to jk; turned square to jk, the normal
+// leaves each point out by at most (test + t |q - j|) / cos t, which the caller's reach
+// bounds. The 2D work rounds by far less than the room added to reach.
+bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &pk,
+                  const std::vector<std::array<double, 3>> &q, double reach, double diameter)
+{
+  if (q.size() < 3) return false;
+  double line[3] = {pk[0] - pj[0], pk[1] - pj[1], pk[2] - pj[2]};
+  double length = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+  if (!(length > 0)) return false;
+  for (double &c : line) c /= length;
+  double helper[3] = {0, 0, 0};
+  helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
+  double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
+                  helper[0] * line[1] - helper[1] * line[0]};
+  double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+  for (double &c : e1) c /= n1;
+  double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2], line[0] * e1[1] - line[1] * e1[0]};
+  std::array<std::array<double, 2>, 16> flat;
+  size_t count = 0;
+  for (const auto &w : q)
+  {
+    if (count == flat.size()) break;
+    double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
+    flat[count++] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
+  }
+  std::sort(flat.begin(), flat.begin() + ptrdiff_t(count));
+  std::array<std::array<double, 2>, 32> hull;
+  size_t corners = 0;
+  auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (size_t i = 0; i < count; ++i)
+  {
+    while (corners >= 2 && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  for (size_t i = count - 1, lower = corners + 1; i-- > 0;)
+  {
+    while (corners >= lower && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  if (corners < 4) return false; // fewer than three corners
+  double room = reach + 1e-9 * diameter;
+  for (size_t i = 0; i + 1 < corners; ++i)
+  {
+    double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
+    double edge = std::sqrt(ex * ex + ey * ey);
+    double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
+    if (!(inside > room)) return false;
+  }
+  return true;
+}
+
 // The first face over the triples whose corners share a band: the same scan in the same
 // order, over fewer triples. A hull triangle outside them leans off by more than the
 // allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
@@ -1180,6 +1265,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     int32_t point;
   };
   std::vector<Corner> worth;
+  std::vector<std::array<double, 3>> witnesses;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -1223,6 +1309,20 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       const Corner &ck = worth[kx];
       if (ck.floor > best) continue;
       int32_t pk = ck.point;
+      // The points that rejected the last triangles often surround the line jk: then no
+      // third point makes a hull face. The normal of a triangle below the best tilts by
+      // at most lean / diameter, lean its LeanAtMeasure.
+      if (found)
+      {
+        double lean = bands.LeanAtMeasure(best);
+        if (lean < 1e-3 * bands.Diameter())
+        {
+          isHullFace.Witnesses(witnesses);
+          double reach = (bands.Test() + lean) * (1 + 1e-3);
+          if (PairRuledOut(bands.Position(j), {ck.at[0], ck.at[1], ck.at[2]}, witnesses, reach, bands.Diameter()))
+            continue;
+        }
+      }
       for (size_t lx = 0; lx < worth.size(); ++lx)
       {
         const Corner &cl = worth[lx];
@@ -1241,6 +1341,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
         }
         int32_t pl = cl.point;
+        // Most triples that get this far are not hull faces; the witnesses say so for
+        // less than the measure costs.
+        if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
         double m = Shape(level, pj, pk, pl);
         if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
         best = m, found = true;
