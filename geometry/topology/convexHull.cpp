@@ -1219,7 +1219,14 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
     double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
     flat[count++] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
   }
-  std::sort(flat.begin(), flat.begin() + ptrdiff_t(count));
+  // Few points: an insertion sort.
+  for (size_t i = 1; i < count; ++i)
+  {
+    std::array<double, 2> x = flat[i];
+    size_t at = i;
+    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
+    flat[at] = x;
+  }
   std::array<std::array<double, 2>, 32> hull;
   size_t corners = 0;
   auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
@@ -1365,8 +1372,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
 // most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
 // than r_near or farther than where the first bound passes the allowance are tried as
-// they are. They come in no particular order. False when the bounds do not hold and
-// every point must be tried.
+// they are. With sin the corner's sine at h, |N| = 3 s r sin and the lean at k is at most
+// 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
+// (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
+// so only the far points in the cones along the line are tried as they are. They come
+// in no particular order. False when the bounds do not hold and every point must be
+// tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
 {
@@ -1408,6 +1419,12 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
         if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
       });
   if (farToo)
+  {
+    double sine = 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6);
+    bool cones = sine < 0.5;
+    double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
+    const auto &pg = pos[size_t(g)];
+    double line[3] = {(pg[0] - ph[0]) / s, (pg[1] - ph[1]) / s, (pg[2] - ph[2]) / s};
     tree.Walk(
         [&](const double *lo, const double *hi) {
           double reach = 0;
@@ -1416,11 +1433,38 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
             double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
             reach += d * d;
           }
-          return std::sqrt(reach) < rFar;
+          if (std::sqrt(reach) < rFar) return true;
+          if (!cones) return false;
+          // The box lies within angle t of its centre's direction from h (sin t = radius
+          // over distance); it is out of both cones when the line is more than t plus the
+          // cones' angle away from that direction.
+          double v[3], square = 0, radius = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            v[a] = (lo[a] + hi[a]) / 2 - ph[a];
+            square += v[a] * v[a];
+            radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+          }
+          double d = std::sqrt(square);
+          radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12 * D;
+          if (!(d > radius)) return false;
+          double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
+          double along = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
+          return along < (cosT * cosine - sinT * sine) * (1 - 1e-9);
         },
         [&](int32_t p) {
-          if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+          const auto &pk = pos[size_t(p)];
+          double r = Length(ph, pk);
+          if (r < rFar || marks[size_t(p)]) return;
+          if (cones)
+          {
+            double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
+            double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
+            if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
+          }
+          marks[size_t(p)] = 1, out.push_back(p);
         });
+  }
   for (int32_t x : out) marks[size_t(x)] = 0;
   return true;
 }
