@@ -1304,8 +1304,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
+    // (4 / e + 2 / D) (1 - 1e-4) > best, for an edge e, as e room < 4.
+    double room = 0;
     auto shortest = [&] {
-      double room = best / (1 - 1e-4) - 2.0 / bands.Diameter();
+      room = best / (1 - 1e-4) - 2.0 / bands.Diameter();
       if (!found || !(room > 0)) return 0.0;
       double length = 4.0 / room * (1 - 1e-9);
       return length * length;
@@ -1339,13 +1341,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double x = ck.at[0] - cl.at[0], y = ck.at[1] - cl.at[1], z = ck.at[2] - cl.at[2];
           double square = x * x + y * y + z * z;
           if (square > 0 && square < shortSquare) continue;
+          // The same bounds multiplied out: the rounding of either form is far within
+          // their slack of 1e-4.
           double base = std::sqrt(square);
-          if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+          if (base > 0 && base * room < 4.0) continue;
           // Twice the area is at most the product of any two sides, and the float area
           // exceeds the true one by a few units of P times the diameter at most.
           double a = ck.distance, b = cl.distance, perimeter = a + b + base;
           double product = std::min({a * b, b * base, base * a});
-          if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
+          if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
         }
         int32_t pl = cl.point;
         // Most triples that get this far are not hull faces; the witnesses say so for
