@@ -381,10 +381,20 @@ public:
     }
   }
 
-  // A point with the largest w . p.
-  int32_t Extreme(const double (&w)[3]) const
+  // A point with the largest w . p: the first such in the walk's order. A hint, a point
+  // near the answer, lets the walk pass over boxes below it from the start; the answer
+  // is the same, since such boxes hold no point with the largest value.
+  int32_t Extreme(const double (&w)[3], int32_t hint = -1) const
   {
     double top = -INFINITY;
+    if (hint >= 0)
+    {
+      const auto &h = _pos[size_t(hint)];
+      double along = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
+      // Just below the hint's value, so that the first point with the largest value is
+      // still the one taken.
+      if (std::isfinite(along)) top = along - (std::fabs(along) * 1e-12 + 1e-300);
+    }
     int32_t best = -1;
     Walk(
         [&](const double *lo, const double *hi) {
@@ -493,7 +503,7 @@ public:
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          int32_t topPoint = tree.Extreme(w);
+          int32_t topPoint = tree.Extreme(w, _top.empty() ? -1 : _top.back());
           _top.push_back(topPoint);
           const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
