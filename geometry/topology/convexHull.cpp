@@ -438,6 +438,8 @@ class Bands
   std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
   std::vector<std::vector<int32_t>> _cellsOf;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
+  std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
+  std::vector<double> _chord;                 // and how far its directions lie from it
   double _allowance = 0, _diameter = 0, _unit = 0, _test = 0;
   int32_t _cells = 0;
   bool _enabled = false;
@@ -505,6 +507,8 @@ public:
           chord = chord * (1 + 1e-9) + 1e-12;
           int32_t topPoint = tree.Extreme(w, _top.empty() ? -1 : _top.back());
           _top.push_back(topPoint);
+          _centre.push_back({w[0], w[1], w[2]});
+          _chord.push_back(chord);
           const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
           int32_t cell = int32_t(_band.size());
@@ -549,6 +553,8 @@ public:
   const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
+  const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
+  double Chord(int32_t cell) const { return _chord[size_t(cell)]; }
 
   // A cell whose directions (closed, within its chord of the centre) hold the direction
   // of x; x need not be of unit length. -1 for a zero or not finite x.
@@ -1406,6 +1412,14 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
   if (!(rNear < s)) return false;
   out.clear();
+  // The exact normal is square to gh, and where the float normal turns off it by at most
+  // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
+  // the float normal has its centre within Turn plus its chord of square to gh.
+  constexpr double Turn = 0.02;
+  double rTurnNear = 40 * U * s * (1 + Turn) / (0.1338 * Turn) * (1 + 1e-6);
+  double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
+  const auto &pg = pos[size_t(g)];
+  double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
@@ -1413,12 +1427,16 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     else if (ch[b] < cg[a]) ++b;
     else
     {
-      for (int32_t x : bands.Band(cg[a]))
-        if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+      const auto &w = bands.Centre(cg[a]);
+      double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
+      if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+        for (int32_t x : bands.Band(cg[a]))
+          if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
       ++a, ++b;
     }
   }
   const auto &ph = pos[size_t(h)];
+  double nearest = std::max(rNear, rTurnNear);
   tree.Walk(
       [&](const double *lo, const double *hi) {
         double gap = 0;
@@ -1427,18 +1445,17 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
           gap += d * d;
         }
-        return std::sqrt(gap) > rNear;
+        return std::sqrt(gap) > nearest;
       },
       [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
       });
-  if (farToo)
-  {
-    double sine = 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6);
+  // The points from rFrom on that lie in the cones of the given sine along the line gh,
+  // or all of them when the cones are wide.
+  auto farWalk = [&](double rFrom, double sine) {
     bool cones = sine < 0.5;
     double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
-    const auto &pg = pos[size_t(g)];
-    double line[3] = {(pg[0] - ph[0]) / s, (pg[1] - ph[1]) / s, (pg[2] - ph[2]) / s};
+    const double *line = along;
     tree.Walk(
         [&](const double *lo, const double *hi) {
           double reach = 0;
@@ -1447,7 +1464,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
             double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
             reach += d * d;
           }
-          if (std::sqrt(reach) < rFar) return true;
+          if (std::sqrt(reach) < rFrom) return true;
           if (!cones) return false;
           // The box lies within angle t of its centre's direction from h (sin t = radius
           // over distance); it is out of both cones when the line is more than t plus the
@@ -1463,13 +1480,13 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12 * D;
           if (!(d > radius)) return false;
           double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
-          double along = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
-          return along < (cosT * cosine - sinT * sine) * (1 - 1e-9);
+          double towards = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
+          return towards < (cosT * cosine - sinT * sine) * (1 - 1e-9);
         },
         [&](int32_t p) {
           const auto &pk = pos[size_t(p)];
           double r = Length(ph, pk);
-          if (r < rFar || marks[size_t(p)]) return;
+          if (r < rFrom || marks[size_t(p)]) return;
           if (cones)
           {
             double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
@@ -1478,7 +1495,11 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           }
           marks[size_t(p)] = 1, out.push_back(p);
         });
-  }
+  };
+  if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
+  // Beyond rTurnFar the float normal turns off by more than Turn only for points near
+  // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
+  if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
   for (int32_t x : out) marks[size_t(x)] = 0;
   return true;
 }
