@@ -1310,13 +1310,25 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // the best so far can be a corner: the best only falls, so the list stays a superset
     // of those worth trying, in their order. What the loops read of them lies together.
     worth.clear();
+    // A point whose line from j the points that rejected the last triangles surround
+    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
+    // nor third: it is left out of the list. The reach only shrinks as the best falls.
+    double reach = -1;
+    if (found)
+      if (double lean = bands.LeanAtMeasure(best); lean < 1e-3 * bands.Diameter())
+      {
+        isHullFace.Witnesses(witnesses);
+        reach = (bands.Test() + lean) * (1 + 1e-3);
+      }
     for (int32_t x : near)
     {
       if (x == j) continue;
       const auto &p = bands.Position(x);
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
-      if (!(floor > best)) worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
+      if (floor > best) continue;
+      if (reach >= 0 && PairRuledOut(bands.Position(j), p, witnesses, reach, bands.Diameter())) continue;
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
