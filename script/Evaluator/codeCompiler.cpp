@@ -40,6 +40,34 @@ void CountForm(int64_t form, int64_t text)
   }
 }
 
+// The core's handlers that look at nothing of the context they run in but its error
+// (and the values' budget): a block that calls no others shows nothing of whether it
+// has a context of its own. What runs code, declares, reads or ends scopes, draws
+// numbers or talks to the debugger is not among them.
+bool LooksAtNoContext(UnaryFunction function)
+{
+  using namespace CoreOperators;
+  static const UnaryFunction blind[] = {Sin,  Cos,   Tan,  Asin,  Atan,  Acos,   Deg,  Rad,   Log,   Ln,
+                                        Exp,  Sqrt,  Abs,  Floor, Ceil,  Round,  Finite, Copy, Negate, Not,
+                                        Count, If,   Str,  TypeName, ParseNumber};
+  for (UnaryFunction known : blind)
+    if (function == known) return true;
+  return false;
+}
+
+bool LooksAtNoContext(BinaryFunction function)
+{
+  using namespace CoreOperators;
+  static const BinaryFunction blind[] = {Power,  Multiply, Divide,      Modulo,         Atan2,       Add,
+                                         Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
+                                         CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
+                                         Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
+                                         Resize, In,       Find};
+  for (BinaryFunction known : blind)
+    if (function == known) return true;
+  return false;
+}
+
 // The bytes a value block of the size takes: its class's in the value pool.
 size_t ValueBlockSize(size_t size)
 {
@@ -145,6 +173,8 @@ private:
   Status BeginWord(bool operatorPosition);
 
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
+  // Whether the operations may run in the calling context (CompiledCode::IsInline).
+  bool MayRunInline() const;
   // A number literal read up to _pos.
   Status EmitNumber(float value);
   Status Error(int32_t code, const char *at)
@@ -599,6 +629,46 @@ CodeCompiler::Status CodeCompiler::CompileExpression(bool &empty)
   }
 }
 
+bool CodeCompiler::MayRunInline() const
+{
+  for (const CodeOp &op : _ops)
+  {
+    switch (op.Code())
+    {
+    case CodeOpNular:
+    {
+      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
+      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
+      break;
+    }
+    case CodeOpUnary:
+    case CodeOpUnaryMark:
+    {
+      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+      for (int32_t i = 0; i < group._overloads.Size(); ++i)
+        if (!LooksAtNoContext(group._overloads[i]._operator->GetFunction())) return false;
+      break;
+    }
+    case CodeOpBinary:
+    {
+      const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
+      for (int32_t i = 0; i < group._overloads.Size(); ++i)
+        if (!LooksAtNoContext(group._overloads[i]._operator->GetFunction())) return false;
+      break;
+    }
+    case CodeOpAssignEnd:
+    {
+      // A global named like an operator changes what names mean.
+      const Name &name = _names[op.Argument() >> 2];
+      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      break;
+    }
+    default: break;
+    }
+  }
+  return true;
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -638,6 +708,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_text = text;
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
+  code->_inline = MayRunInline();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

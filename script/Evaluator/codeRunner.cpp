@@ -10,6 +10,7 @@
 #include "script/Evaluator/scriptDebugger.hpp"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -32,12 +33,24 @@ class CodeRunner
 public:
   CodeRunner(GameState &state, const CompiledCode &code)
       : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
-        _names(code.GetNameTexts()), _hashes(code.GetNameHashes()), _constants(code.GetConstants())
+        _operands(state._e->_operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
+        _constants(code.GetConstants())
+  {
+  }
+  // A run of a block in the calling context (CompiledCode::IsInline), its operands kept
+  // in the given context's stacks, which no run uses meanwhile.
+  CodeRunner(GameState &state, const CompiledCode &code, GameEvaluator &storage)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(storage._codeSlots),
+        _operands(storage._operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
+        _constants(code.GetConstants()), _inline(true)
   {
   }
 
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result);
+
+  // RunBlock (compiledCode.hpp).
+  static GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
 
 private:
   using Slot = GameEvaluator::CodeSlot;
@@ -151,17 +164,38 @@ private:
   // it did; the assignment that follows then stores the same value again.
   bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
 
+  // Whether the statement list stops here: the text ends, or the leave flag of the
+  // list's own scope is set (a block run in the calling context has none that can be).
+  bool Ends(uint32_t argument) const
+  {
+    return (argument & CodeOpAtEnd) || (!_inline && _e->_local && _e->_local->GetLeave());
+  }
+  // Before an assignment of a block run in the calling context: a local variable that no
+  // scope holds is made in the block's own scope, made now (it was empty until now, so
+  // that every name read so far was found as it would have been through it).
+  void KeepLocalsInBlock(const CodeName &name)
+  {
+    if (!_inline || _blockScope || name._key.Data()[0] != '_') return;
+    if (_e->_local->Lookup(name._key, name._hash)) return;
+    _blockScope.emplace(_e->_local);
+    _e->_local = &*_blockScope;
+  }
+
   GameState &_state;
   const CompiledCode &_code;
   GameEvaluator *_e;
   const char *_text;
   Slot *_slots;
+  GameEvaluator::Operand *_operands;
   // Slots that borrow a variable's value.
   int32_t _borrowed = 0;
   // The form's lists, found once per run.
   const RString *_names;
   const uint32_t *_hashes;
   const GameValue *_constants;
+  // A block run in the calling context, and the scope it made for its locals.
+  bool _inline = false;
+  std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
@@ -169,8 +203,8 @@ private:
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
 {
   KeepBorrowed(sp);
-  GameValue &left = _e->_operands[sp - 2]._value;
-  GameValue &right = _e->_operands[sp - 1]._value;
+  GameValue &left = _operands[sp - 2]._value;
+  GameValue &right = _operands[sp - 1]._value;
   left = Take(_slots[sp - 2]);
   right = Take(_slots[sp - 1]);
   GameValue result = entry ? entry->_operator->GetFunction()(&_state, left, right) : _state.CallBinary(group, left, right);
@@ -190,7 +224,7 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
 bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp)
 {
   KeepBorrowed(sp);
-  GameValue &argument = _e->_operands[sp - 1]._value;
+  GameValue &argument = _operands[sp - 1]._value;
   argument = Take(_slots[sp - 1]);
   GameValue result = entry ? entry->_operator->GetFunction()(&_state, argument) : _state.CallUnary(group, argument);
   if (_e->_error)
@@ -349,9 +383,9 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   // operands stay held, as they do on the reader's operand stack.
   KeepBorrowed(sp);
   At(thenOp);
-  GameValue &code = _e->_operands[sp - 2]._value;
+  GameValue &code = _operands[sp - 2]._value;
   code = Take(_slots[TruthOf(condition) ? sp - 2 : sp - 1]);
-  GameValue result = RunCode(&_state, code);
+  GameValue result = Block(_state, code, nullptr);
   if (_e->_error)
   {
     code.Free();
@@ -607,12 +641,12 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpExpressionEnd:
       result = Take(slots[0]);
       sp = 0;
-      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(op.Argument())) return;
       break;
 
     case CodeOpEmptyEnd:
       result = GameValue();
-      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(op.Argument())) return;
       break;
 
     case CodeOpAssignEnd:
@@ -631,10 +665,11 @@ void CodeRunner::Run(GameValue &result)
         GameValue value;
         if (!(argument & 2)) value = Take(slots[0]);
         sp = 0;
+        KeepLocalsInBlock(name);
         if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return;
       }
       result = GameValue();
-      if ((argument & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(argument)) return;
       break;
     }
 
@@ -681,4 +716,83 @@ GameValue GameState::RunCodeValue(const GameValue &code)
   GameValue result = ReadStatements(EvalOptions());
   if (!e->_checking && e->_error) ReportError();
   return result;
+}
+
+GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)
+{
+  GameEvaluator *e = state._e;
+  const GameData *data = code.GetData();
+  // Where nothing can tell the calling context from a context of the block's own: no
+  // debugger to ask where the run stands, a local scope to be the parent, no error the
+  // block's own context would not have, and room on the stack for the context it would
+  // have had.
+  if (state._compiledCode && !state._debugger && data && data->GetKind() == GameKindString && e->_local &&
+      !e->_checking && e->_error == EvalOK && !e->_errorShown && e->_errorText.IsEmpty() &&
+      state._top + 1 < GameState::MaxContexts)
+  {
+    const GameDataString &string = *static_cast<const GameDataString *>(data);
+    CompiledCode *form = string.GetCompiled();
+    if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+    {
+      form = CompiledCode::Compile(state, string.Value());
+      string.KeepCompiled(form);
+    }
+    if (form && form->IsInline())
+    {
+      // The operands go to the stacks of the context the block would have had, which no
+      // run uses while it is not pushed.
+      GameEvaluator *storage = state._contexts[state._top + 1].GetRef();
+      if (!storage || storage->GetRefCount() > 1)
+      {
+        storage = new GameEvaluator(nullptr);
+        state._contexts[state._top + 1] = storage;
+      }
+      ValuePool::Use use(state._pool);
+      CompiledRun run(*form);
+      GameVarSpace *local = e->_local;
+      const char *pos = e->_pos;
+      const char *pos0 = e->_pos0;
+      int32_t statementOffset = e->_statementOffset;
+      // What an error of the block leaves in a context, the calling one keeps of its own.
+      int32_t errorPosition = e->_errorPosition;
+      e->_pos = e->_pos0 = form->GetText().Data();
+      e->_statementOffset = 0;
+      GameValue result;
+      bool failed;
+      {
+        CodeRunner runner(state, *form, *storage);
+        runner.Run(result);
+        failed = e->_error != EvalOK;
+        int32_t error = e->_error;
+        RString text;
+        bool passOn = false;
+        if (failed)
+        {
+          // Shown with the block's text, as its own context shows it; then gone with that
+          // context, but for an error that ends the whole run.
+          state.ReportError();
+          passOn = error == EvalStackOverflow || e->_endsRun;
+          if (passOn) text = e->_errorText;
+          state.SetError(EvalOK);
+        }
+        e->_local = local;
+        e->_pos = pos;
+        e->_pos0 = pos0;
+        e->_statementOffset = statementOffset;
+        e->_errorPosition = errorPosition;
+        if (passOn) state.PassOnError(error, text);
+      }
+      if (mustStop) *mustStop = failed;
+      return result;
+    }
+  }
+  CodeScope block(&state);
+  GameValue result = block.Run(code);
+  if (mustStop) *mustStop = block.MustStop();
+  return result;
+}
+
+GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop)
+{
+  return CodeRunner::Block(state, code, mustStop);
 }

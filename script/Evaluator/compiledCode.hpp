@@ -139,6 +139,11 @@ public:
 
   // The state's meaning stamp the form was made under.
   uint64_t GetMeaning() const { return _meaning; }
+  // Whether a run of the form as a block of its own (RunBlock) may take place in the
+  // calling context: the form calls only operators that look at nothing of a context
+  // but its error, makes no global named like an operator and holds no operator that
+  // runs code, ends a scope or names one.
+  bool IsInline() const { return _inline != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -210,8 +215,9 @@ private:
 
   // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  uint32_t _opCount : 31 = 0;
+  uint32_t _opCount : 30 = 0;
   uint32_t _narrow : 1 = 0;
+  uint32_t _inline : 1 = 0;
   uint64_t _meaning = 0;
   RString _text;
   uint16_t _nameCount = 0;
@@ -271,6 +277,16 @@ struct CodeReaderState
 // to there.
 bool ReplayStatement(GameState &state, const CompiledCode &code, int32_t statementOffset, int32_t statementOp,
                      int32_t opIndex, CodeReaderState &into);
+
+// Runs the code as the built-ins run a block (the body of "then", "else", "while" and
+// "do" of a while, the code a switch chose): in a fresh scope under the calling scope
+// and a fresh context, and gives its value; mustStop, when given, tells whether a loop
+// must end after it (an error, the debugger's stop, the scope's leave flag). A form
+// that IsInline, run without a debugger, runs in the calling context instead, with the
+// block's text as its reading position: its scope is made only when it makes a local
+// variable, and an error is shown as the block's context would show it and then leaves
+// the calling context as the end of that context would.
+GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop = nullptr);
 
 // The sizes of the live compiled forms and of their texts, and the highest ratio seen,
 // for the benchmarks.

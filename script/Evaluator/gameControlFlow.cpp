@@ -2,6 +2,7 @@
 // do and call. Every piece of code runs in a fresh scope under the calling scope.
 #include "base/Debugging/diag.hpp"
 #include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 
@@ -122,14 +123,14 @@ GameValue If(GameState *, const GameValue &argument)
 GameValue ThenCode(GameState *state, const GameValue &left, const GameValue &right)
 {
   if (!left.GetBool()) return GameValue();
-  return RunCode(state, right);
+  return RunBlock(*state, right);
 }
 
 GameValue ThenElse(GameState *state, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &codes = right.GetArray();
   if (!AreCodes(state, codes, 2)) return GameValue();
-  return RunCode(state, codes[left.GetBool() ? 0 : 1]);
+  return RunBlock(*state, codes[left.GetBool() ? 0 : 1]);
 }
 
 GameValue Else(GameState *state, const GameValue &left, const GameValue &right)
@@ -174,17 +175,16 @@ GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &righ
       state->SetError(EvalGen);
       break;
     }
-    GameValue go = RunCode(state, condition);
+    GameValue go = RunBlock(*state, condition);
     if (!(go.GetType() & GameBool))
     {
       state->TypeError(GameBool, go.GetType());
       break;
     }
     if (!go.GetBool()) break;
-    CodeScope body(state);
-    if (!body.Entered()) break;
-    state->ExecuteCode(right);
-    if (body.MustStop()) break;
+    bool stop = false;
+    RunBlock(*state, right, &stop);
+    if (stop) break;
   }
   return GameValue();
 }

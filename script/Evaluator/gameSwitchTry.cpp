@@ -2,6 +2,7 @@
 // scopeName, breakTo and breakOut. All of them end blocks through the leave flags of
 // variable scopes.
 #include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 
@@ -97,7 +98,7 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
     const GameDataSwitch *data = static_cast<const GameDataSwitch *>(running.GetData());
     chosen = data->_state == 2 ? data->_code : data->_defaultCode;
   }
-  return RunCode(state, chosen);
+  return RunBlock(*state, chosen);
 }
 
 GameValue Case(GameState *state, const GameValue &argument)

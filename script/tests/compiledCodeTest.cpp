@@ -442,3 +442,99 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
     state.EndContext();
   }
 }
+
+// The blocks of "then", "else", "while" and a switch's chosen code run in the calling
+// context where their forms call nothing that could tell: locals they make, errors shown
+// with the block's text and position, exits of the calling block meanwhile, the stack's
+// last contexts, and the near forms that must keep a context of their own (exits, scope
+// names, calls, globals named like operators). Both paths must agree, with the debugger
+// (which keeps every block in a context of its own) and without it.
+TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_v = 4; if (_v > 2) then {_v = _v / 2} else {_v = 0}; _v", "2|0"},
+      {"_v = 1; _r = if true then {_n = 5; _v = _n + 1; _n}; [_r, _v, isNil \"_n\"]", "[5,6,true]|0"},
+      {"_v = 1; _r = if true then {_v = 2; _v / 0}; [isNil \"_r\", _v]", "[true,2]|0"},
+      {"if true then {_n = 1; _n / 0}; [isNil \"_n\", 5]", "[true,5]|0"},
+      {"if true then {_zz + 1}; 5", "5|0"},
+      {"if true then {_a = (1 + 2}; 3", "3|0"},
+      {"if true then {this = 1}; 2", "2|0"},
+      {"_x = 0; call {_x = (if true exitWith {1}) + (if true then {_q = 2; _q + 1}); 9}; _x", "4|0"},
+      {"_i = 0; while {_i < 5} do {_i = _i + 1}; _i", "5|0"},
+      {"_i = 0; while {_i < 5} do {_i = _i + 1; _i / 0}; _i", "1|0"},
+      {"_i = 0; while {_i + 1} do {_i = 1}; _i", "<null>|20"},
+      {"_i = 0; while {(_i / 0) < 1} do {_i = 1}; _i", "0|0"},
+      {"_i = 0; while {_t = _i; _i = _i + 1; _t < 3} do {}; [_i, isNil \"_t\"]", "[4,true]|0"},
+      {"_i = 0; while {true} do {_i = _i + 1}; _i", "<null>|1"},
+      {"if true then {gv = 5}; gv", "5|0"},
+      {"if true then {count = 3}; count", "3|0"},
+      {"_r = switch (2) do {case 1: {0}; case 2: {_k = 9; _k * 2}}; [_r, isNil \"_k\"]", "[18,true]|0"},
+      {"_s = \"a\"; if true then {_s = _s + \"b\"}; _s", "\"ab\"|0"},
+      {"_a = [1,2,3]; if true then {_a set [1, 7]; _a select 1}", "7|0"},
+      {"_a = [1]; if true then {_a select 5}; 1", "1|0"},
+      {"[if true then {}, if true then {;}, if false then {1} else {}]", "[<null>,<null>,<null>]|0"},
+      {"[4,5] call {if true then {_this select 1}}", "5|0"},
+      {"private \"_p\"; if true then {_p = 3}; _p", "3|0"},
+      {"if true then {_n = 1}; if true then {_n = _n + 1}; isNil \"_n\"", "true|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; [29 call _f, 30 call _f]", "[1,1]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; 31 call _f", "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; [31 call _f, 32 call _f]", "<null>|31"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { if true then { private \"_i\"; _i = 10 }; _s = _s + _i }; _s", "6|0"},
+      {"_s = 0; scopeName \"top\"; while {_s < 3} do { _s = _s + 1; if (_s == 2) then { breakOut \"top\" } }; _s",
+       "<null>|0"},
+      {"_r = try { if true then { throw 5 }; 1 } catch { _exception + 1 }; _r", "6|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "blocks");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "blocks (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
+
+// Which forms may run in the calling context: those that call only what looks at no
+// context; not those that declare, exit, name or leave scopes, run code, draw numbers or
+// make a global named like an operator.
+TEST(CompiledCode, OnlyFormsThatCallNothingContextBoundRunInTheCallingContext)
+{
+  GameState state;
+  const char *inlineForms[] = {
+      "_v = _v / 2", "_v != 1", "_a select 1; _a set [0, 2]", "gv = 5", "\"fizz\"", "_s = _s + \"x\"",
+      "[count _a, floor 2.5, str 1, nil, pi]", "", "_x = (1 + 2",
+  };
+  for (const char *text : inlineForms)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_TRUE(form->IsInline()) << text;
+    form->Release();
+  }
+  const char *ownContext[] = {
+      "private \"_x\"; _x = 1", "if true exitWith {1}", "_x call _f", "if _c then {1}", "count = 3",
+      "{_x} forEach _a", "throw 1", "scopeName \"a\"", "breakOut \"a\"", "random 5", "halt", "call {1}",
+      "switch (1) do {}", "case 1: {2}", "try {1} catch {2}", "while {true} do {}", "echo \"x\"",
+  };
+  for (const char *text : ownContext)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_FALSE(form->IsInline()) << text;
+    form->Release();
+  }
+}
