@@ -53,6 +53,17 @@ public:
   static GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
 
 private:
+  // The block in the calling context, and in a scope and context of its own.
+  static GameValue BlockHere(GameState &state, const CompiledCode &form, bool *mustStop);
+  [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
+  // After an error of a block run in the calling context: what the end of its own
+  // context would have done.
+  // Answers the error the calling context takes on (EvalOK for none), with its text.
+  [[gnu::noinline]] static int32_t LeaveFailedBlock(GameState &state, RString &text);
+
+public:
+
+private:
   using Slot = GameEvaluator::CodeSlot;
 
   // Ends a run after an error: the operands are dropped, as the reader drops them.
@@ -726,7 +737,7 @@ GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustS
   // debugger to ask where the run stands, a local scope to be the parent, no error the
   // block's own context would not have, and room on the stack for the context it would
   // have had.
-  if (state._compiledCode && !state._debugger && data && data->GetKind() == GameKindString && e->_local &&
+  if (data && data->GetKind() == GameKindString && state._compiledCode && !state._debugger && e->_local &&
       !e->_checking && e->_error == EvalOK && !e->_errorShown && e->_errorText.IsEmpty() &&
       state._top + 1 < GameState::MaxContexts)
   {
@@ -737,55 +748,74 @@ GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustS
       form = CompiledCode::Compile(state, string.Value());
       string.KeepCompiled(form);
     }
-    if (form && form->IsInline())
-    {
-      // The operands go to the stacks of the context the block would have had, which no
-      // run uses while it is not pushed.
-      GameEvaluator *storage = state._contexts[state._top + 1].GetRef();
-      if (!storage || storage->GetRefCount() > 1)
-      {
-        storage = new GameEvaluator(nullptr);
-        state._contexts[state._top + 1] = storage;
-      }
-      ValuePool::Use use(state._pool);
-      CompiledRun run(*form);
-      GameVarSpace *local = e->_local;
-      const char *pos = e->_pos;
-      const char *pos0 = e->_pos0;
-      int32_t statementOffset = e->_statementOffset;
-      // What an error of the block leaves in a context, the calling one keeps of its own.
-      int32_t errorPosition = e->_errorPosition;
-      e->_pos = e->_pos0 = form->GetText().Data();
-      e->_statementOffset = 0;
-      GameValue result;
-      bool failed;
-      {
-        CodeRunner runner(state, *form, *storage);
-        runner.Run(result);
-        failed = e->_error != EvalOK;
-        int32_t error = e->_error;
-        RString text;
-        bool passOn = false;
-        if (failed)
-        {
-          // Shown with the block's text, as its own context shows it; then gone with that
-          // context, but for an error that ends the whole run.
-          state.ReportError();
-          passOn = error == EvalStackOverflow || e->_endsRun;
-          if (passOn) text = e->_errorText;
-          state.SetError(EvalOK);
-        }
-        e->_local = local;
-        e->_pos = pos;
-        e->_pos0 = pos0;
-        e->_statementOffset = statementOffset;
-        e->_errorPosition = errorPosition;
-        if (passOn) state.PassOnError(error, text);
-      }
-      if (mustStop) *mustStop = failed;
-      return result;
-    }
+    if (form && form->IsInline()) return BlockHere(state, *form, mustStop);
   }
+  return BlockOfItsOwn(state, code, mustStop);
+}
+
+GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, bool *mustStop)
+{
+  GameEvaluator *e = state._e;
+  // The operands go to the stacks of the context the block would have had, which no run
+  // uses while it is not pushed.
+  GameEvaluator *storage = state._contexts[state._top + 1].GetRef();
+  if (!storage || storage->GetRefCount() > 1)
+  {
+    storage = new GameEvaluator(nullptr);
+    state._contexts[state._top + 1] = storage;
+  }
+  ValuePool::Use use(state._pool);
+  CompiledRun run(form);
+  GameVarSpace *local = e->_local;
+  const char *pos = e->_pos;
+  const char *pos0 = e->_pos0;
+  int32_t statementOffset = e->_statementOffset;
+  // What an error of the block leaves in a context, the calling one keeps of its own.
+  int32_t errorPosition = e->_errorPosition;
+  e->_pos = e->_pos0 = form.GetText().Data();
+  e->_statementOffset = 0;
+  GameValue result;
+  {
+    CodeRunner runner(state, form, *storage);
+    runner.Run(result);
+    e->_local = local;
+  }
+  if (e->_error == EvalOK)
+  {
+    e->_pos = pos;
+    e->_pos0 = pos0;
+    e->_statementOffset = statementOffset;
+    e->_errorPosition = errorPosition;
+    if (mustStop) *mustStop = false;
+    return result;
+  }
+  RString text;
+  int32_t passOn = LeaveFailedBlock(state, text);
+  e->_pos = pos;
+  e->_pos0 = pos0;
+  e->_statementOffset = statementOffset;
+  e->_errorPosition = errorPosition;
+  if (passOn != EvalOK) state.PassOnError(passOn, text);
+  if (mustStop) *mustStop = true;
+  return result;
+}
+
+int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)
+{
+  // Shown with the block's text, as its own context shows it; then gone with that
+  // context, but for an error that ends the whole run, which the calling context takes
+  // on once its reading position is back.
+  GameEvaluator *e = state._e;
+  state.ReportError();
+  int32_t error = e->_error;
+  bool passOn = error == EvalStackOverflow || e->_endsRun;
+  if (passOn) text = e->_errorText;
+  state.SetError(EvalOK);
+  return passOn ? error : EvalOK;
+}
+
+GameValue CodeRunner::BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop)
+{
   CodeScope block(&state);
   GameValue result = block.Run(code);
   if (mustStop) *mustStop = block.MustStop();
