@@ -62,11 +62,30 @@ bool LooksAtNoContext(BinaryFunction function)
                                          Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
                                          CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
                                          Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
-                                         Resize, In,       Find};
+                                         Resize, In,       Find,        Else};
   for (BinaryFunction known : blind)
     if (function == known) return true;
   return false;
 }
+
+// Whether every overload of the group is one of the functions.
+template <class Group, class Function, size_t N>
+bool OnlyOverloads(const Group &group, const Function (&functions)[N])
+{
+  for (int32_t i = 0; i < group._overloads.Size(); ++i)
+  {
+    bool known = false;
+    for (Function function : functions) known = known || group._overloads[i]._operator->GetFunction() == function;
+    if (!known) return false;
+  }
+  return group._overloads.Size() > 0;
+}
+
+// How deep the literal blocks of "then" are being read for whether they may run in the
+// calling context; deeper ones are left to run in contexts of their own, so that a text
+// of blocks nested without end is not read to its end on this thread's stack.
+thread_local int32_t GLiteralDepth = 0;
+constexpr int32_t MaxLiteralDepth = 8;
 
 // The bytes a value block of the size takes: its class's in the value pool.
 size_t ValueBlockSize(size_t size)
@@ -175,6 +194,9 @@ private:
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
   // Whether the operations may run in the calling context (CompiledCode::IsInline).
   bool MayRunInline() const;
+  // Whether the operation pushes a code literal whose own form may run in the calling
+  // context (made now and kept with the literal's value, which the run finds).
+  bool IsInlineLiteral(const CodeOp &op) const;
   // A number literal read up to _pos.
   Status EmitNumber(float value);
   Status Error(int32_t code, const char *at)
@@ -629,10 +651,27 @@ CodeCompiler::Status CodeCompiler::CompileExpression(bool &empty)
   }
 }
 
+bool CodeCompiler::IsInlineLiteral(const CodeOp &op) const
+{
+  if (op.Code() != CodeOpConstant) return false;
+  const GameValue &value = _constants[op.Argument()];
+  const GameData *data = value.GetData();
+  if (!data || data->GetKind() != GameKindString || GLiteralDepth >= MaxLiteralDepth) return false;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  ++GLiteralDepth;
+  CompiledCode *form = CompiledCode::Compile(_state, string.Value());
+  --GLiteralDepth;
+  string.KeepCompiled(form);
+  return form && form->IsInline();
+}
+
 bool CodeCompiler::MayRunInline() const
 {
-  for (const CodeOp &op : _ops)
+  static const BinaryFunction thens[] = {CoreOperators::ThenCode, CoreOperators::ThenElse};
+  static const BinaryFunction elses[] = {CoreOperators::Else};
+  for (size_t i = 0; i < _ops.size(); ++i)
   {
+    const CodeOp &op = _ops[i];
     switch (op.Code())
     {
     case CodeOpNular:
@@ -645,16 +684,26 @@ bool CodeCompiler::MayRunInline() const
     case CodeOpUnaryMark:
     {
       const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
-      for (int32_t i = 0; i < group._overloads.Size(); ++i)
-        if (!LooksAtNoContext(group._overloads[i]._operator->GetFunction())) return false;
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+        if (!LooksAtNoContext(group._overloads[k]._operator->GetFunction())) return false;
       break;
     }
     case CodeOpBinary:
     {
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
-      for (int32_t i = 0; i < group._overloads.Size(); ++i)
-        if (!LooksAtNoContext(group._overloads[i]._operator->GetFunction())) return false;
-      break;
+      bool blind = true;
+      for (int32_t k = 0; blind && k < group._overloads.Size(); ++k)
+        blind = LooksAtNoContext(group._overloads[k]._operator->GetFunction());
+      if (blind) break;
+      // "then" with a literal block, or with the pair of two that "else" makes of two
+      // literals: blocks that run in the calling context in their turn.
+      if (!OnlyOverloads(group, thens)) return false;
+      if (i >= 1 && IsInlineLiteral(_ops[i - 1])) break;
+      if (i >= 3 && _ops[i - 1].Code() == CodeOpBinary &&
+          OnlyOverloads(_state.OperatorsById(int32_t(_ops[i - 1].Argument())), elses) &&
+          IsInlineLiteral(_ops[i - 3]) && IsInlineLiteral(_ops[i - 2]))
+        break;
+      return false;
     }
     case CodeOpAssignEnd:
     {

@@ -19,6 +19,17 @@ namespace
 // of the interpreter, when the slot takes a reference of its own), a constant of the code
 // (the run holds the code), or a number not made a value yet (the in-place operators'
 // results, made a value only where a handler or the reader meets it).
+// The blocks running in their calling contexts on this thread (of the state named), the
+// innermost last: each stands for a context the stack would hold, so that a block within
+// them has its operands in the next context's stacks and meets the stack's bound where
+// it would.
+struct BlocksHere
+{
+  const GameState *state;
+  int32_t count;
+};
+thread_local BlocksHere GBlocksHere{nullptr, 0};
+
 enum : uint8_t
 {
   SlotOwned,
@@ -54,7 +65,7 @@ public:
 
 private:
   // The block in the calling context, and in a scope and context of its own.
-  static GameValue BlockHere(GameState &state, const CompiledCode &form, bool *mustStop);
+  static GameValue BlockHere(GameState &state, const CompiledCode &form, int32_t here, bool *mustStop);
   [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
   // After an error of a block run in the calling context: what the end of its own
   // context would have done.
@@ -733,13 +744,24 @@ GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustS
 {
   GameEvaluator *e = state._e;
   const GameData *data = code.GetData();
+  // The blocks of this state already running here stand for contexts of their own.
+  int32_t here = GBlocksHere.state == &state ? GBlocksHere.count : 0;
+  if (here > 0 && state._top + 1 + here >= GameState::MaxContexts)
+  {
+    // The stack has no room for the block's context: what the refused push does.
+    state.SetError(EvalStackOverflow);
+    state.ReportError();
+    if (mustStop) *mustStop = true;
+    return GameValue();
+  }
   // Where nothing can tell the calling context from a context of the block's own: no
   // debugger to ask where the run stands, a local scope to be the parent, no error the
   // block's own context would not have, and room on the stack for the context it would
-  // have had.
+  // have had. A block within a block run here meets only these (its form was found to
+  // run here when the outer form was made).
   if (data && data->GetKind() == GameKindString && state._compiledCode && !state._debugger && e->_local &&
       !e->_checking && e->_error == EvalOK && !e->_errorShown && e->_errorText.IsEmpty() &&
-      state._top + 1 < GameState::MaxContexts)
+      state._top + 1 + here < GameState::MaxContexts)
   {
     const GameDataString &string = *static_cast<const GameDataString *>(data);
     CompiledCode *form = string.GetCompiled();
@@ -748,22 +770,28 @@ GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustS
       form = CompiledCode::Compile(state, string.Value());
       string.KeepCompiled(form);
     }
-    if (form && form->IsInline()) return BlockHere(state, *form, mustStop);
+    if (form && form->IsInline()) return BlockHere(state, *form, here, mustStop);
   }
   return BlockOfItsOwn(state, code, mustStop);
 }
 
-GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, bool *mustStop)
+GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, int32_t here, bool *mustStop)
 {
   GameEvaluator *e = state._e;
   // The operands go to the stacks of the context the block would have had, which no run
   // uses while it is not pushed.
-  GameEvaluator *storage = state._contexts[state._top + 1].GetRef();
+  Ref<GameEvaluator> &slot = state._contexts[state._top + 1 + here];
+  GameEvaluator *storage = slot.GetRef();
   if (!storage || storage->GetRefCount() > 1)
   {
     storage = new GameEvaluator(nullptr);
-    state._contexts[state._top + 1] = storage;
+    slot = storage;
   }
+  // Held meanwhile, so that a context pushed into the slot (which no block run here
+  // makes) would be a new one, as for any context still held.
+  Ref<GameEvaluator> held(storage);
+  BlocksHere outer = GBlocksHere;
+  GBlocksHere = {&state, here + 1};
   ValuePool::Use use(state._pool);
   CompiledRun run(form);
   GameVarSpace *local = e->_local;
@@ -780,6 +808,7 @@ GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, bool
     runner.Run(result);
     e->_local = local;
   }
+  GBlocksHere = outer;
   if (e->_error == EvalOK)
   {
     e->_pos = pos;

@@ -117,6 +117,9 @@ TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
       RegisterPreprocCommands(state);
     };
     ExpectSameRuns(text, options, file);
+    options.debugger = false;
+    ExpectSameRuns(text, options, file + " (no debugger)");
+    options.debugger = true;
     options.budget = 200;
     ExpectSameRuns(text, options, file + " (cancelled)");
   }
@@ -147,6 +150,9 @@ TEST(CompiledCode, TheConformanceProgramsRunAlikeThroughBothPaths)
   for (const char *program : programs)
   {
     ExpectSameRuns(program, RunOptions(), "program");
+    RunOptions alone;
+    alone.debugger = false;
+    ExpectSameRuns(program, alone, "program (no debugger)");
     RunOptions cancelled;
     cancelled.budget = 57;
     ExpectSameRuns(program, cancelled, "program (cancelled)");
@@ -487,6 +493,26 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
       {"_s = 0; scopeName \"top\"; while {_s < 3} do { _s = _s + 1; if (_s == 2) then { breakOut \"top\" } }; _s",
        "<null>|0"},
       {"_r = try { if true then { throw 5 }; 1 } catch { _exception + 1 }; _r", "6|0"},
+      {"_v = 6; _k = 0; while {_v != 1} do { if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; _k = _k + "
+       "1 }; _k",
+       "8|0"},
+      {"_r = if true then {if true then {_a / 0}; 5}; _r", "5|0"},
+      {"_r = if true then { _n = 2; 1 + (if (_n > 1) then {_m = 3; [1] select _m} else {0}) }; [isNil \"_r\", "
+       "isNil \"_n\"]",
+       "[true,true]|0"},
+      {"_r = if true then { _n = 2; if true then {_n = _n + 1}; _n }; _r", "3|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; [28 call _f, "
+       "29 call _f]",
+       "[1,1]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; 30 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; 31 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1} else {2}}}}; "
+       "[29 call _f, 30 call _f, 31 call _f]",
+       "<null>|31"},
+      {"_c = {_x}; _x = 1; if true then {if true then _c}", "1|0"},
+      {"if true then {if true exitWith {1}; 2}", "1|0"},
   };
   for (const auto &c : cases)
   {
@@ -514,7 +540,8 @@ TEST(CompiledCode, OnlyFormsThatCallNothingContextBoundRunInTheCallingContext)
   GameState state;
   const char *inlineForms[] = {
       "_v = _v / 2", "_v != 1", "_a select 1; _a set [0, 2]", "gv = 5", "\"fizz\"", "_s = _s + \"x\"",
-      "[count _a, floor 2.5, str 1, nil, pi]", "", "_x = (1 + 2",
+      "[count _a, floor 2.5, str 1, nil, pi]", "", "_x = (1 + 2", "if _c then {1}", "if _c then {1} else {_a}",
+      "{1} else {2}", "if _c then {if _d then {1} else {2}}",
   };
   for (const char *text : inlineForms)
   {
@@ -525,7 +552,8 @@ TEST(CompiledCode, OnlyFormsThatCallNothingContextBoundRunInTheCallingContext)
     form->Release();
   }
   const char *ownContext[] = {
-      "private \"_x\"; _x = 1", "if true exitWith {1}", "_x call _f", "if _c then {1}", "count = 3",
+      "private \"_x\"; _x = 1", "if true exitWith {1}", "_x call _f", "if _c then _b", "count = 3",
+      "if _c then {_x call _f}", "if _c then {1} else _b", "if _c then {if _d then {private \"_x\"}}",
       "{_x} forEach _a", "throw 1", "scopeName \"a\"", "breakOut \"a\"", "random 5", "halt", "call {1}",
       "switch (1) do {}", "case 1: {2}", "try {1} catch {2}", "while {true} do {}", "echo \"x\"",
   };
