@@ -64,8 +64,14 @@ public:
   static GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
 
 private:
-  // The block in the calling context, and in a scope and context of its own.
-  static GameValue BlockHere(GameState &state, const CompiledCode &form, int32_t here, bool *mustStop);
+  friend class BlockLoop;
+  // The form of the code when the block may run in the calling context, else null; here
+  // tells how many blocks of the state run here around it, -1 when the stack has no room
+  // for its context.
+  static const CompiledCode *FormHere(GameState &state, const GameValue &code, int32_t &here);
+  // The context whose stacks a block run here at the depth keeps its operands in.
+  static GameEvaluator *StorageFor(GameState &state, int32_t here);
+  // The block in a scope and context of its own.
   [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
   // After an error of a block run in the calling context: what the end of its own
   // context would have done.
@@ -742,11 +748,9 @@ GameValue GameState::RunCodeValue(const GameValue &code)
 
 GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)
 {
-  GameEvaluator *e = state._e;
-  const GameData *data = code.GetData();
-  // The blocks of this state already running here stand for contexts of their own.
-  int32_t here = GBlocksHere.state == &state ? GBlocksHere.count : 0;
-  if (here > 0 && state._top + 1 + here >= GameState::MaxContexts)
+  int32_t here;
+  const CompiledCode *form = FormHere(state, code, here);
+  if (here < 0)
   {
     // The stack has no room for the block's context: what the refused push does.
     state.SetError(EvalStackOverflow);
@@ -754,32 +758,67 @@ GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustS
     if (mustStop) *mustStop = true;
     return GameValue();
   }
+  if (form)
+  {
+    BlockLoop frame(state, here);
+    return frame.RunForm(*form, mustStop);
+  }
+  return BlockOfItsOwn(state, code, mustStop);
+}
+
+const CompiledCode *CodeRunner::FormHere(GameState &state, const GameValue &code, int32_t &here)
+{
+  GameEvaluator *e = state._e;
+  const GameData *data = code.GetData();
+  // The blocks of this state already running here stand for contexts of their own.
+  here = GBlocksHere.state == &state ? GBlocksHere.count : 0;
+  if (here > 0 && state._top + 1 + here >= GameState::MaxContexts)
+  {
+    here = -1;
+    return nullptr;
+  }
   // Where nothing can tell the calling context from a context of the block's own: no
   // debugger to ask where the run stands, a local scope to be the parent, no error the
   // block's own context would not have, and room on the stack for the context it would
   // have had. A block within a block run here meets only these (its form was found to
   // run here when the outer form was made).
-  if (data && data->GetKind() == GameKindString && state._compiledCode && !state._debugger && e->_local &&
-      !e->_checking && e->_error == EvalOK && !e->_errorShown && e->_errorText.IsEmpty() &&
-      state._top + 1 + here < GameState::MaxContexts)
+  if (!data || data->GetKind() != GameKindString || !state._compiledCode || state._debugger || !e->_local ||
+      e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty() ||
+      state._top + 1 + here >= GameState::MaxContexts)
+    return nullptr;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
   {
-    const GameDataString &string = *static_cast<const GameDataString *>(data);
-    CompiledCode *form = string.GetCompiled();
-    if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
-    {
-      form = CompiledCode::Compile(state, string.Value());
-      string.KeepCompiled(form);
-    }
-    if (form && form->IsInline()) return BlockHere(state, *form, here, mustStop);
+    form = CompiledCode::Compile(state, string.Value());
+    string.KeepCompiled(form);
   }
-  return BlockOfItsOwn(state, code, mustStop);
+  return form && form->IsInline() ? form : nullptr;
 }
 
-GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, int32_t here, bool *mustStop)
+bool BlockLoop::RunsHere(GameState &state, const GameValue &code)
 {
-  GameEvaluator *e = state._e;
+  int32_t here;
+  return CodeRunner::FormHere(state, code, here) != nullptr;
+}
+
+BlockLoop::BlockLoop(GameState &state) : BlockLoop(state, GBlocksHere.state == &state ? GBlocksHere.count : 0) {}
+
+BlockLoop::BlockLoop(GameState &state, int32_t here)
+    : _state(state), _e(state.GetContext()), _outerState(GBlocksHere.state), _outerCount(GBlocksHere.count),
+      _use(state.GetValuePool()), _local(_e->_local), _pos(_e->_pos), _pos0(_e->_pos0),
+      _statementOffset(_e->_statementOffset), _errorPosition(_e->_errorPosition)
+{
+  _storage = CodeRunner::StorageFor(state, here);
+  _storage->AddRef();
+  GBlocksHere = {&state, here + 1};
+}
+
+GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
+{
   // The operands go to the stacks of the context the block would have had, which no run
-  // uses while it is not pushed.
+  // uses while it is not pushed; held meanwhile, so that a context pushed into the slot
+  // (which no block run here makes) would be a new one, as for any context still held.
   Ref<GameEvaluator> &slot = state._contexts[state._top + 1 + here];
   GameEvaluator *storage = slot.GetRef();
   if (!storage || storage->GetRefCount() > 1)
@@ -787,44 +826,59 @@ GameValue CodeRunner::BlockHere(GameState &state, const CompiledCode &form, int3
     storage = new GameEvaluator(nullptr);
     slot = storage;
   }
-  // Held meanwhile, so that a context pushed into the slot (which no block run here
-  // makes) would be a new one, as for any context still held.
-  Ref<GameEvaluator> held(storage);
-  BlocksHere outer = GBlocksHere;
-  GBlocksHere = {&state, here + 1};
-  ValuePool::Use use(state._pool);
+  return storage;
+}
+
+BlockLoop::~BlockLoop()
+{
+  GBlocksHere = {_outerState, _outerCount};
+  _storage->Release();
+}
+
+GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
+{
+  const GameData *data = code.GetData();
+  const CompiledCode *form = data && data->GetKind() == GameKindString
+                                 ? static_cast<const GameDataString *>(data)->GetCompiled()
+                                 : nullptr;
+  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunForm(*form, mustStop);
+  // Not as RunsHere found it: the block takes the common road, with the blocks around
+  // it counted as they are.
+  GBlocksHere = {_outerState, _outerCount};
+  GameValue result = CodeRunner::Block(_state, code, mustStop);
+  GBlocksHere = {&_state, (_outerState == &_state ? _outerCount : 0) + 1};
+  return result;
+}
+
+GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+{
+  GameEvaluator *e = _e;
   CompiledRun run(form);
-  GameVarSpace *local = e->_local;
-  const char *pos = e->_pos;
-  const char *pos0 = e->_pos0;
-  int32_t statementOffset = e->_statementOffset;
-  // What an error of the block leaves in a context, the calling one keeps of its own.
-  int32_t errorPosition = e->_errorPosition;
   e->_pos = e->_pos0 = form.GetText().Data();
   e->_statementOffset = 0;
   GameValue result;
   {
-    CodeRunner runner(state, form, *storage);
+    CodeRunner runner(_state, form, *_storage);
     runner.Run(result);
-    e->_local = local;
+    e->_local = _local;
   }
-  GBlocksHere = outer;
+  // What an error of the block leaves in a context, the calling one keeps of its own.
   if (e->_error == EvalOK)
   {
-    e->_pos = pos;
-    e->_pos0 = pos0;
-    e->_statementOffset = statementOffset;
-    e->_errorPosition = errorPosition;
+    e->_pos = _pos;
+    e->_pos0 = _pos0;
+    e->_statementOffset = _statementOffset;
+    e->_errorPosition = _errorPosition;
     if (mustStop) *mustStop = false;
     return result;
   }
   RString text;
-  int32_t passOn = LeaveFailedBlock(state, text);
-  e->_pos = pos;
-  e->_pos0 = pos0;
-  e->_statementOffset = statementOffset;
-  e->_errorPosition = errorPosition;
-  if (passOn != EvalOK) state.PassOnError(passOn, text);
+  int32_t passOn = CodeRunner::LeaveFailedBlock(_state, text);
+  e->_pos = _pos;
+  e->_pos0 = _pos0;
+  e->_statementOffset = _statementOffset;
+  e->_errorPosition = _errorPosition;
+  if (passOn != EvalOK) _state.PassOnError(passOn, text);
   if (mustStop) *mustStop = true;
   return result;
 }

@@ -21,6 +21,7 @@
 
 #include "base/Strings/rString.hpp"
 #include "script/Evaluator/gameValue.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -287,6 +288,47 @@ bool ReplayStatement(GameState &state, const CompiledCode &code, int32_t stateme
 // variable, and an error is shown as the block's context would show it and then leaves
 // the calling context as the end of that context would.
 GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop = nullptr);
+
+class GameEvaluator;
+class GameVarSpace;
+
+// Blocks run one after another in the calling context, as a loop runs its condition and
+// body: what each such run needs beside its own reading position is made once for them
+// all. Only blocks that RunsHere run through it, and nothing else runs in the context
+// while it lives.
+class BlockLoop
+{
+public:
+  explicit BlockLoop(GameState &state);
+  ~BlockLoop();
+  BlockLoop(const BlockLoop &) = delete;
+  BlockLoop &operator=(const BlockLoop &) = delete;
+
+  // Whether RunBlock would run the code in the calling context now; makes its form when
+  // it has none for what names mean now.
+  static bool RunsHere(GameState &state, const GameValue &code);
+  // What RunBlock does for such a code.
+  GameValue Run(const GameValue &code, bool *mustStop = nullptr);
+
+private:
+  friend class CodeRunner;
+  BlockLoop(GameState &state, int32_t here);
+  GameValue RunForm(const CompiledCode &form, bool *mustStop);
+
+  GameState &_state;
+  GameEvaluator *_e;
+  // The stacks the blocks' operands go to (held), and the blocks running here around.
+  GameEvaluator *_storage;
+  const GameState *_outerState;
+  int32_t _outerCount;
+  ValuePool::Use _use;
+  // The calling context's own, given back after every block.
+  GameVarSpace *_local;
+  const char *_pos;
+  const char *_pos0;
+  int32_t _statementOffset;
+  int32_t _errorPosition;
+};
 
 // The sizes of the live compiled forms and of their texts, and the highest ratio seen,
 // for the benchmarks.

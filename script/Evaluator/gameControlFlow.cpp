@@ -89,6 +89,33 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   return result;
 }
 
+// The while loop: the condition and the body run as blocks, each pass in new ones, until
+// the condition is false, the body fails or leaves, or the limit of passes is reached.
+template <class RunBlockFunction>
+void WhileLoop(GameState *state, const GameValue &condition, const GameValue &body, RunBlockFunction run)
+{
+  int32_t limit = state->GetMaxWhileIterations();
+  for (int32_t passes = 0;; ++passes)
+  {
+    if (limit > 0 && passes >= limit)
+    {
+      DiagWarning("Max iteration count exceeded in while loop");
+      state->SetError(EvalGen);
+      break;
+    }
+    GameValue go = run(condition, nullptr);
+    if (!(go.GetType() & GameBool))
+    {
+      state->TypeError(GameBool, go.GetType());
+      break;
+    }
+    if (!go.GetBool()) break;
+    bool stop = false;
+    run(body, &stop);
+    if (stop) break;
+  }
+}
+
 // The loop of "for" [init, condition, step]: the variables that init makes are copied
 // into the calling context, so they outlive the loop.
 GameValue ThreeCodeLoop(GameState *state, const GameDataForClass &loopValue, const GameValue &body)
@@ -166,25 +193,16 @@ GameValue While(GameState *, const GameValue &argument)
 GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &right)
 {
   const GameValue &condition = static_cast<GameDataWhile *>(left.GetData())->GetCode();
-  int32_t limit = state->GetMaxWhileIterations();
-  for (int32_t passes = 0;; ++passes)
+  // A condition and a body that both run in the calling context share what they need.
+  if (BlockLoop::RunsHere(*state, condition) && BlockLoop::RunsHere(*state, right))
   {
-    if (limit > 0 && passes >= limit)
-    {
-      DiagWarning("Max iteration count exceeded in while loop");
-      state->SetError(EvalGen);
-      break;
-    }
-    GameValue go = RunBlock(*state, condition);
-    if (!(go.GetType() & GameBool))
-    {
-      state->TypeError(GameBool, go.GetType());
-      break;
-    }
-    if (!go.GetBool()) break;
-    bool stop = false;
-    RunBlock(*state, right, &stop);
-    if (stop) break;
+    BlockLoop blocks(*state);
+    WhileLoop(state, condition, right, [&](const GameValue &code, bool *stop) { return blocks.Run(code, stop); });
+  }
+  else
+  {
+    WhileLoop(state, condition, right,
+              [&](const GameValue &code, bool *stop) { return RunBlock(*state, code, stop); });
   }
   return GameValue();
 }

@@ -513,6 +513,21 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
        "<null>|31"},
       {"_c = {_x}; _x = 1; if true then {if true then _c}", "1|0"},
       {"if true then {if true exitWith {1}; 2}", "1|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; [28 "
+       "call _f, 29 call _f]",
+       "[2,2]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; 30 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; 31 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {if true then {_k = _k + "
+       "1}}; _k}}; [29 call _f, 30 call _f]",
+       "<null>|31"},
+      {"_k = 0; _n = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {_n = _n + 10} else {_m = 1}}; [_k, _n, isNil "
+       "\"_m\"]",
+       "[3,10,true]|0"},
+      {"_k = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {[] select 4}}; _k", "3|0"},
+      {"_k = 0; while {_k = _k + 1; _k < 3} do {}; _k", "3|0"},
   };
   for (const auto &c : cases)
   {
