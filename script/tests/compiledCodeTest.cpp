@@ -581,3 +581,30 @@ TEST(CompiledCode, OnlyFormsThatCallNothingContextBoundRunInTheCallingContext)
     form->Release();
   }
 }
+
+// Values past the budget end the whole run from a block run in the calling context, nested
+// or in a loop, as from a block of its own: shown once, and the run's last error.
+TEST(CompiledCode, TheBudgetEndsTheRunFromBlocksInTheCallingContextAlike)
+{
+  const char *texts[] = {
+      "_s = \"x\"; while {true} do {_s = _s + _s}; 5",
+      "_s = \"x\"; _k = 0; while {_k < 40} do {_k = _k + 1; if true then {_s = _s + _s}}; [_k, count _s]",
+      "_s = \"x\"; _k = 0; while {_k < 40} do {_k = _k + 1; if true then {if true then {_s = _s + _s}}}; _k",
+      "_s = \"x\"; for \"_i\" from 1 to 40 do {if (_i > 0) then {_s = _s + _s} else {0}}; count _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    options.setup = [](GameState &state) { state.SetValueBudget(int64_t(1) << 20); };
+    options.valueText = 64;
+    ExpectSameRuns(text, options, "budget");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "budget (no debugger)");
+    GameState state;
+    state.SetValueBudget(int64_t(1) << 20);
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, text), "<null>|26") << text;
+    state.EndContext();
+  }
+}
