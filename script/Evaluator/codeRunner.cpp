@@ -61,7 +61,7 @@ public:
   void Run(GameValue &result);
 
   // RunBlock (compiledCode.hpp).
-  static GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
+  static inline GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
 
 private:
   friend class BlockLoop;
@@ -69,6 +69,8 @@ private:
   // tells how many blocks of the state run here around it, -1 when the stack has no room
   // for its context.
   static const CompiledCode *FormHere(GameState &state, const GameValue &code, int32_t &here);
+  // Block past a form known to need a context of its own.
+  [[gnu::noinline]] static GameValue BlockChecked(GameState &state, const GameValue &code, bool *mustStop);
   // The context whose stacks a block run here at the depth keeps its operands in.
   static GameEvaluator *StorageFor(GameState &state, int32_t here);
   // The block in a scope and context of its own.
@@ -748,6 +750,17 @@ GameValue GameState::RunCodeValue(const GameValue &code)
 
 GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)
 {
+  // A form that must have a context of its own takes it at once (a newer form of the text
+  // would be made on that road too).
+  const GameData *data = code.GetData();
+  if (data && data->GetKind() == GameKindString)
+    if (const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled(); form && !form->IsInline())
+      return BlockOfItsOwn(state, code, mustStop);
+  return BlockChecked(state, code, mustStop);
+}
+
+GameValue CodeRunner::BlockChecked(GameState &state, const GameValue &code, bool *mustStop)
+{
   int32_t here;
   const CompiledCode *form = FormHere(state, code, here);
   if (here < 0)
@@ -770,6 +783,13 @@ const CompiledCode *CodeRunner::FormHere(GameState &state, const GameValue &code
 {
   GameEvaluator *e = state._e;
   const GameData *data = code.GetData();
+  here = 0;
+  if (!data || data->GetKind() != GameKindString) return nullptr;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  CompiledCode *form = string.GetCompiled();
+  // A form that must have a context of its own takes it at once (a newer form of the text
+  // would be made on that road too).
+  if (form && !form->IsInline()) return nullptr;
   // The blocks of this state already running here stand for contexts of their own.
   here = GBlocksHere.state == &state ? GBlocksHere.count : 0;
   if (here > 0 && state._top + 1 + here >= GameState::MaxContexts)
@@ -782,12 +802,9 @@ const CompiledCode *CodeRunner::FormHere(GameState &state, const GameValue &code
   // block's own context would not have, and room on the stack for the context it would
   // have had. A block within a block run here meets only these (its form was found to
   // run here when the outer form was made).
-  if (!data || data->GetKind() != GameKindString || !state._compiledCode || state._debugger || !e->_local ||
-      e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty() ||
-      state._top + 1 + here >= GameState::MaxContexts)
+  if (!state._compiledCode || state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
+      e->_errorShown || !e->_errorText.IsEmpty() || state._top + 1 + here >= GameState::MaxContexts)
     return nullptr;
-  const GameDataString &string = *static_cast<const GameDataString *>(data);
-  CompiledCode *form = string.GetCompiled();
   if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
   {
     form = CompiledCode::Compile(state, string.Value());
@@ -899,6 +916,7 @@ int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)
 
 GameValue CodeRunner::BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop)
 {
+  if (!mustStop) return RunCode(&state, code);
   CodeScope block(&state);
   GameValue result = block.Run(code);
   if (mustStop) *mustStop = block.MustStop();
