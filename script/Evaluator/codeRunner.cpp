@@ -927,3 +927,47 @@ GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop)
 {
   return CodeRunner::Block(state, code, mustStop);
 }
+
+LoopBody::LoopBody(GameState &state, const GameValue &code) : _state(state), _code(code), _use(state.GetValuePool()) {}
+
+LoopBody::~LoopBody()
+{
+  if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
+}
+
+GameValue LoopBody::Run()
+{
+  GameEvaluator *e = _state.GetContext();
+  const GameData *data = _code.GetData();
+  // What EvaluateCode and the compiled run of the code do, but for the form found and
+  // held once: anything else takes EvaluateCode itself.
+  if (!e->_local || e->_error != EvalOK || !_state.GetCompiledCode() || e->_checking || e->_codeRunning || !data ||
+      data->GetKind() != GameKindString)
+    return _state.EvaluateCode(_code);
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != _state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
+    return _state.EvaluateCode(_code);
+  if (form != _form)
+  {
+    // No run of this thread began since the held one: the runs stay nested.
+    if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
+    ::new (_run) CompiledRun(*form);
+    _form = form;
+  }
+  const char *pos = e->_pos;
+  const char *pos0 = e->_pos0;
+  int32_t statementOffset = e->_statementOffset;
+  e->_pos = e->_pos0 = form->GetText().Data();
+  e->_statementOffset = 0;
+  if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
+  GameValue result;
+  e->_codeRunning = true;
+  CodeRunner(_state, *form).Run(result);
+  e->_codeRunning = false;
+  if (e->_error) _state.ReportError();
+  e->_pos = pos;
+  e->_pos0 = pos0;
+  e->_statementOffset = statementOffset;
+  return result;
+}

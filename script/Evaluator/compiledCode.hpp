@@ -330,6 +330,29 @@ private:
   int32_t _errorPosition;
 };
 
+// A code run again and again in the current context, as a counting loop runs its body:
+// EvaluateCode at every pass, with what stays the same from pass to pass made once.
+class LoopBody
+{
+public:
+  LoopBody(GameState &state, const GameValue &code);
+  ~LoopBody();
+  LoopBody(const LoopBody &) = delete;
+  LoopBody &operator=(const LoopBody &) = delete;
+
+  // One pass: what EvaluateCode gives.
+  GameValue Run();
+
+private:
+  GameState &_state;
+  const GameValue &_code;
+  ValuePool::Use _use;
+  // The form the passes run, held open (CompiledRun) from its first pass to the loop's
+  // end or the next form; a pass never holds two.
+  const CompiledCode *_form = nullptr;
+  alignas(CompiledRun) unsigned char _run[sizeof(CompiledRun)];
+};
+
 // The sizes of the live compiled forms and of their texts, and the highest ratio seen,
 // for the benchmarks.
 struct CompiledCodeStats

@@ -53,6 +53,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
+  LoopBody pass(*state, body);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
@@ -71,7 +72,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     else
       counter->_value = GameValue(c);
     counter->_readOnly = false;
-    result = state->EvaluateCode(body);
+    result = pass.Run();
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it.
     counter = scope.Lookup(name, hash);

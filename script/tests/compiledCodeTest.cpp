@@ -608,3 +608,32 @@ TEST(CompiledCode, TheBudgetEndsTheRunFromBlocksInTheCallingContextAlike)
     state.EndContext();
   }
 }
+
+// A counting loop runs its body's form pass after pass: a pass that changes what names
+// mean, that fails, or that drops the value holding the body's text runs on as the reader
+// runs it.
+TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader)
+{
+  const char *texts[] = {
+      "_r = []; for \"_i\" from 1 to 4 do { if (_i == 2) then { registerTwice }; if (_i >= 2) then { _r set [count "
+      "_r, twice _i] } }; _r",
+      "_r = 0; for \"_i\" from 1 to 4 do { _r = _r + 1 / (_i - 2) }; _r",
+      "_b = {_r = _r + 1; _b = 0; _r}; _r = 0; for \"_i\" from 1 to 3 do _b; _r",
+      "_r = 0; for \"_i\" from 1 to 3 do { _r = _r + _i; if (_i == 2) then { _i = nil } }; _r",
+      "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _r = _r + _i * _j } }; _r",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    options.setup = AddRegisterTwice;
+    ExpectSameRuns(text, options, "loop body");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "loop body (no debugger)");
+  }
+  RunOptions options;
+  options.setup = AddRegisterTwice;
+  options.debugger = false;
+  options.repeat = 1;
+  EXPECT_NE(Transcript(texts[0], true, options).find("result array [4,6,8]"), std::string::npos)
+      << "the passes after the new operator use it";
+}
