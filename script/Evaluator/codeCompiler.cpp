@@ -40,6 +40,53 @@ void CountForm(int64_t form, int64_t text)
   }
 }
 
+// The core's handlers that look at nothing of the context they run in but its error
+// (and the values' budget): a block that calls no others shows nothing of whether it
+// has a context of its own. What runs code, declares, reads or ends scopes, draws
+// numbers or talks to the debugger is not among them.
+bool LooksAtNoContext(UnaryFunction function)
+{
+  using namespace CoreOperators;
+  static const UnaryFunction blind[] = {Sin,  Cos,   Tan,  Asin,  Atan,  Acos,   Deg,  Rad,   Log,   Ln,
+                                        Exp,  Sqrt,  Abs,  Floor, Ceil,  Round,  Finite, Copy, Negate, Not,
+                                        Count, If,   Str,  TypeName, ParseNumber};
+  for (UnaryFunction known : blind)
+    if (function == known) return true;
+  return false;
+}
+
+bool LooksAtNoContext(BinaryFunction function)
+{
+  using namespace CoreOperators;
+  static const BinaryFunction blind[] = {Power,  Multiply, Divide,      Modulo,         Atan2,       Add,
+                                         Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
+                                         CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
+                                         Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
+                                         Resize, In,       Find,        Else};
+  for (BinaryFunction known : blind)
+    if (function == known) return true;
+  return false;
+}
+
+// Whether every overload of the group is one of the functions.
+template <class Group, class Function, size_t N>
+bool OnlyOverloads(const Group &group, const Function (&functions)[N])
+{
+  for (int32_t i = 0; i < group._overloads.Size(); ++i)
+  {
+    bool known = false;
+    for (Function function : functions) known = known || group._overloads[i]._operator->GetFunction() == function;
+    if (!known) return false;
+  }
+  return group._overloads.Size() > 0;
+}
+
+// How deep the literal blocks of "then" are being read for whether they may run in the
+// calling context; deeper ones are left to run in contexts of their own, so that a text
+// of blocks nested without end is not read to its end on this thread's stack.
+thread_local int32_t GLiteralDepth = 0;
+constexpr int32_t MaxLiteralDepth = 8;
+
 // The bytes a value block of the size takes: its class's in the value pool.
 size_t ValueBlockSize(size_t size)
 {
@@ -145,6 +192,11 @@ private:
   Status BeginWord(bool operatorPosition);
 
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
+  // Whether the operations may run in the calling context (CompiledCode::IsInline).
+  bool MayRunInline() const;
+  // Whether the operation pushes a code literal whose own form may run in the calling
+  // context (made now and kept with the literal's value, which the run finds).
+  bool IsInlineLiteral(const CodeOp &op) const;
   // A number literal read up to _pos.
   Status EmitNumber(float value);
   Status Error(int32_t code, const char *at)
@@ -599,6 +651,73 @@ CodeCompiler::Status CodeCompiler::CompileExpression(bool &empty)
   }
 }
 
+bool CodeCompiler::IsInlineLiteral(const CodeOp &op) const
+{
+  if (op.Code() != CodeOpConstant) return false;
+  const GameValue &value = _constants[op.Argument()];
+  const GameData *data = value.GetData();
+  if (!data || data->GetKind() != GameKindString || GLiteralDepth >= MaxLiteralDepth) return false;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  ++GLiteralDepth;
+  CompiledCode *form = CompiledCode::Compile(_state, string.Value());
+  --GLiteralDepth;
+  string.KeepCompiled(form);
+  return form && form->IsInline();
+}
+
+bool CodeCompiler::MayRunInline() const
+{
+  static const BinaryFunction thens[] = {CoreOperators::ThenCode, CoreOperators::ThenElse};
+  static const BinaryFunction elses[] = {CoreOperators::Else};
+  for (size_t i = 0; i < _ops.size(); ++i)
+  {
+    const CodeOp &op = _ops[i];
+    switch (op.Code())
+    {
+    case CodeOpNular:
+    {
+      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
+      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
+      break;
+    }
+    case CodeOpUnary:
+    case CodeOpUnaryMark:
+    {
+      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+        if (!LooksAtNoContext(group._overloads[k]._operator->GetFunction())) return false;
+      break;
+    }
+    case CodeOpBinary:
+    {
+      const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
+      bool blind = true;
+      for (int32_t k = 0; blind && k < group._overloads.Size(); ++k)
+        blind = LooksAtNoContext(group._overloads[k]._operator->GetFunction());
+      if (blind) break;
+      // "then" with a literal block, or with the pair of two that "else" makes of two
+      // literals: blocks that run in the calling context in their turn.
+      if (!OnlyOverloads(group, thens)) return false;
+      if (i >= 1 && IsInlineLiteral(_ops[i - 1])) break;
+      if (i >= 3 && _ops[i - 1].Code() == CodeOpBinary &&
+          OnlyOverloads(_state.OperatorsById(int32_t(_ops[i - 1].Argument())), elses) &&
+          IsInlineLiteral(_ops[i - 3]) && IsInlineLiteral(_ops[i - 2]))
+        break;
+      return false;
+    }
+    case CodeOpAssignEnd:
+    {
+      // A global named like an operator changes what names mean.
+      const Name &name = _names[op.Argument() >> 2];
+      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      break;
+    }
+    default: break;
+    }
+  }
+  return true;
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -638,6 +757,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_text = text;
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
+  code->_inline = MayRunInline();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

@@ -10,6 +10,7 @@
 #include "script/Evaluator/scriptDebugger.hpp"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -18,6 +19,17 @@ namespace
 // of the interpreter, when the slot takes a reference of its own), a constant of the code
 // (the run holds the code), or a number not made a value yet (the in-place operators'
 // results, made a value only where a handler or the reader meets it).
+// The blocks running in their calling contexts on this thread (of the state named), the
+// innermost last: each stands for a context the stack would hold, so that a block within
+// them has its operands in the next context's stacks and meets the stack's bound where
+// it would.
+struct BlocksHere
+{
+  const GameState *state;
+  int32_t count;
+};
+thread_local BlocksHere GBlocksHere{nullptr, 0};
+
 enum : uint8_t
 {
   SlotOwned,
@@ -32,12 +44,43 @@ class CodeRunner
 public:
   CodeRunner(GameState &state, const CompiledCode &code)
       : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
-        _names(code.GetNameTexts()), _hashes(code.GetNameHashes()), _constants(code.GetConstants())
+        _operands(state._e->_operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
+        _constants(code.GetConstants())
+  {
+  }
+  // A run of a block in the calling context (CompiledCode::IsInline), its operands kept
+  // in the given context's stacks, which no run uses meanwhile.
+  CodeRunner(GameState &state, const CompiledCode &code, GameEvaluator &storage)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(storage._codeSlots),
+        _operands(storage._operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
+        _constants(code.GetConstants()), _inline(true)
   {
   }
 
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result);
+
+  // RunBlock (compiledCode.hpp).
+  static inline GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
+
+private:
+  friend class BlockLoop;
+  // The form of the code when the block may run in the calling context, else null; here
+  // tells how many blocks of the state run here around it, -1 when the stack has no room
+  // for its context.
+  static const CompiledCode *FormHere(GameState &state, const GameValue &code, int32_t &here);
+  // Block past a form known to need a context of its own.
+  [[gnu::noinline]] static GameValue BlockChecked(GameState &state, const GameValue &code, bool *mustStop);
+  // The context whose stacks a block run here at the depth keeps its operands in.
+  static GameEvaluator *StorageFor(GameState &state, int32_t here);
+  // The block in a scope and context of its own.
+  [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
+  // After an error of a block run in the calling context: what the end of its own
+  // context would have done.
+  // Answers the error the calling context takes on (EvalOK for none), with its text.
+  [[gnu::noinline]] static int32_t LeaveFailedBlock(GameState &state, RString &text);
+
+public:
 
 private:
   using Slot = GameEvaluator::CodeSlot;
@@ -151,17 +194,38 @@ private:
   // it did; the assignment that follows then stores the same value again.
   bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
 
+  // Whether the statement list stops here: the text ends, or the leave flag of the
+  // list's own scope is set (a block run in the calling context has none that can be).
+  bool Ends(uint32_t argument) const
+  {
+    return (argument & CodeOpAtEnd) || (!_inline && _e->_local && _e->_local->GetLeave());
+  }
+  // Before an assignment of a block run in the calling context: a local variable that no
+  // scope holds is made in the block's own scope, made now (it was empty until now, so
+  // that every name read so far was found as it would have been through it).
+  void KeepLocalsInBlock(const CodeName &name)
+  {
+    if (!_inline || _blockScope || name._key.Data()[0] != '_') return;
+    if (_e->_local->Lookup(name._key, name._hash)) return;
+    _blockScope.emplace(_e->_local);
+    _e->_local = &*_blockScope;
+  }
+
   GameState &_state;
   const CompiledCode &_code;
   GameEvaluator *_e;
   const char *_text;
   Slot *_slots;
+  GameEvaluator::Operand *_operands;
   // Slots that borrow a variable's value.
   int32_t _borrowed = 0;
   // The form's lists, found once per run.
   const RString *_names;
   const uint32_t *_hashes;
   const GameValue *_constants;
+  // A block run in the calling context, and the scope it made for its locals.
+  bool _inline = false;
+  std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
@@ -169,8 +233,8 @@ private:
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
 {
   KeepBorrowed(sp);
-  GameValue &left = _e->_operands[sp - 2]._value;
-  GameValue &right = _e->_operands[sp - 1]._value;
+  GameValue &left = _operands[sp - 2]._value;
+  GameValue &right = _operands[sp - 1]._value;
   left = Take(_slots[sp - 2]);
   right = Take(_slots[sp - 1]);
   GameValue result = entry ? entry->_operator->GetFunction()(&_state, left, right) : _state.CallBinary(group, left, right);
@@ -190,7 +254,7 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
 bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp)
 {
   KeepBorrowed(sp);
-  GameValue &argument = _e->_operands[sp - 1]._value;
+  GameValue &argument = _operands[sp - 1]._value;
   argument = Take(_slots[sp - 1]);
   GameValue result = entry ? entry->_operator->GetFunction()(&_state, argument) : _state.CallUnary(group, argument);
   if (_e->_error)
@@ -349,9 +413,9 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   // operands stay held, as they do on the reader's operand stack.
   KeepBorrowed(sp);
   At(thenOp);
-  GameValue &code = _e->_operands[sp - 2]._value;
+  GameValue &code = _operands[sp - 2]._value;
   code = Take(_slots[TruthOf(condition) ? sp - 2 : sp - 1]);
-  GameValue result = RunCode(&_state, code);
+  GameValue result = Block(_state, code, nullptr);
   if (_e->_error)
   {
     code.Free();
@@ -607,12 +671,12 @@ void CodeRunner::Run(GameValue &result)
     case CodeOpExpressionEnd:
       result = Take(slots[0]);
       sp = 0;
-      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(op.Argument())) return;
       break;
 
     case CodeOpEmptyEnd:
       result = GameValue();
-      if ((op.Argument() & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(op.Argument())) return;
       break;
 
     case CodeOpAssignEnd:
@@ -631,10 +695,11 @@ void CodeRunner::Run(GameValue &result)
         GameValue value;
         if (!(argument & 2)) value = Take(slots[0]);
         sp = 0;
+        KeepLocalsInBlock(name);
         if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return;
       }
       result = GameValue();
-      if ((argument & CodeOpAtEnd) || (e->_local && e->_local->GetLeave())) return;
+      if (Ends(argument)) return;
       break;
     }
 
@@ -680,5 +745,229 @@ GameValue GameState::RunCodeValue(const GameValue &code)
   SetError(EvalOK);
   GameValue result = ReadStatements(EvalOptions());
   if (!e->_checking && e->_error) ReportError();
+  return result;
+}
+
+GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)
+{
+  // A form that must have a context of its own takes it at once (a newer form of the text
+  // would be made on that road too).
+  const GameData *data = code.GetData();
+  if (data && data->GetKind() == GameKindString)
+    if (const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled(); form && !form->IsInline())
+      return BlockOfItsOwn(state, code, mustStop);
+  return BlockChecked(state, code, mustStop);
+}
+
+GameValue CodeRunner::BlockChecked(GameState &state, const GameValue &code, bool *mustStop)
+{
+  int32_t here;
+  const CompiledCode *form = FormHere(state, code, here);
+  if (here < 0)
+  {
+    // The stack has no room for the block's context: what the refused push does.
+    state.SetError(EvalStackOverflow);
+    state.ReportError();
+    if (mustStop) *mustStop = true;
+    return GameValue();
+  }
+  if (form)
+  {
+    BlockLoop frame(state, here);
+    return frame.RunForm(*form, mustStop);
+  }
+  return BlockOfItsOwn(state, code, mustStop);
+}
+
+const CompiledCode *CodeRunner::FormHere(GameState &state, const GameValue &code, int32_t &here)
+{
+  GameEvaluator *e = state._e;
+  const GameData *data = code.GetData();
+  here = 0;
+  if (!data || data->GetKind() != GameKindString) return nullptr;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  CompiledCode *form = string.GetCompiled();
+  // A form that must have a context of its own takes it at once (a newer form of the text
+  // would be made on that road too).
+  if (form && !form->IsInline()) return nullptr;
+  // The blocks of this state already running here stand for contexts of their own.
+  here = GBlocksHere.state == &state ? GBlocksHere.count : 0;
+  if (here > 0 && state._top + 1 + here >= GameState::MaxContexts)
+  {
+    here = -1;
+    return nullptr;
+  }
+  // Where nothing can tell the calling context from a context of the block's own: no
+  // debugger to ask where the run stands, a local scope to be the parent, no error the
+  // block's own context would not have, and room on the stack for the context it would
+  // have had. A block within a block run here meets only these (its form was found to
+  // run here when the outer form was made).
+  if (!state._compiledCode || state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
+      e->_errorShown || !e->_errorText.IsEmpty() || state._top + 1 + here >= GameState::MaxContexts)
+    return nullptr;
+  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+  {
+    form = CompiledCode::Compile(state, string.Value());
+    string.KeepCompiled(form);
+  }
+  return form && form->IsInline() ? form : nullptr;
+}
+
+bool BlockLoop::RunsHere(GameState &state, const GameValue &code)
+{
+  int32_t here;
+  return CodeRunner::FormHere(state, code, here) != nullptr;
+}
+
+BlockLoop::BlockLoop(GameState &state) : BlockLoop(state, GBlocksHere.state == &state ? GBlocksHere.count : 0) {}
+
+BlockLoop::BlockLoop(GameState &state, int32_t here)
+    : _state(state), _e(state.GetContext()), _outerState(GBlocksHere.state), _outerCount(GBlocksHere.count),
+      _use(state.GetValuePool()), _local(_e->_local), _pos(_e->_pos), _pos0(_e->_pos0),
+      _statementOffset(_e->_statementOffset), _errorPosition(_e->_errorPosition)
+{
+  _storage = CodeRunner::StorageFor(state, here);
+  _storage->AddRef();
+  GBlocksHere = {&state, here + 1};
+}
+
+GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
+{
+  // The operands go to the stacks of the context the block would have had, which no run
+  // uses while it is not pushed; held meanwhile, so that a context pushed into the slot
+  // (which no block run here makes) would be a new one, as for any context still held.
+  Ref<GameEvaluator> &slot = state._contexts[state._top + 1 + here];
+  GameEvaluator *storage = slot.GetRef();
+  if (!storage || storage->GetRefCount() > 1)
+  {
+    storage = new GameEvaluator(nullptr);
+    slot = storage;
+  }
+  return storage;
+}
+
+BlockLoop::~BlockLoop()
+{
+  GBlocksHere = {_outerState, _outerCount};
+  _storage->Release();
+}
+
+GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
+{
+  const GameData *data = code.GetData();
+  const CompiledCode *form = data && data->GetKind() == GameKindString
+                                 ? static_cast<const GameDataString *>(data)->GetCompiled()
+                                 : nullptr;
+  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunForm(*form, mustStop);
+  // Not as RunsHere found it: the block takes the common road, with the blocks around
+  // it counted as they are.
+  GBlocksHere = {_outerState, _outerCount};
+  GameValue result = CodeRunner::Block(_state, code, mustStop);
+  GBlocksHere = {&_state, (_outerState == &_state ? _outerCount : 0) + 1};
+  return result;
+}
+
+GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+{
+  GameEvaluator *e = _e;
+  CompiledRun run(form);
+  e->_pos = e->_pos0 = form.GetText().Data();
+  e->_statementOffset = 0;
+  GameValue result;
+  {
+    CodeRunner runner(_state, form, *_storage);
+    runner.Run(result);
+    e->_local = _local;
+  }
+  // What an error of the block leaves in a context, the calling one keeps of its own.
+  if (e->_error == EvalOK)
+  {
+    e->_pos = _pos;
+    e->_pos0 = _pos0;
+    e->_statementOffset = _statementOffset;
+    e->_errorPosition = _errorPosition;
+    if (mustStop) *mustStop = false;
+    return result;
+  }
+  RString text;
+  int32_t passOn = CodeRunner::LeaveFailedBlock(_state, text);
+  e->_pos = _pos;
+  e->_pos0 = _pos0;
+  e->_statementOffset = _statementOffset;
+  e->_errorPosition = _errorPosition;
+  if (passOn != EvalOK) _state.PassOnError(passOn, text);
+  if (mustStop) *mustStop = true;
+  return result;
+}
+
+int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)
+{
+  // Shown with the block's text, as its own context shows it; then gone with that
+  // context, but for an error that ends the whole run, which the calling context takes
+  // on once its reading position is back.
+  GameEvaluator *e = state._e;
+  state.ReportError();
+  int32_t error = e->_error;
+  bool passOn = error == EvalStackOverflow || e->_endsRun;
+  if (passOn) text = e->_errorText;
+  state.SetError(EvalOK);
+  return passOn ? error : EvalOK;
+}
+
+GameValue CodeRunner::BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop)
+{
+  if (!mustStop) return RunCode(&state, code);
+  CodeScope block(&state);
+  GameValue result = block.Run(code);
+  if (mustStop) *mustStop = block.MustStop();
+  return result;
+}
+
+GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop)
+{
+  return CodeRunner::Block(state, code, mustStop);
+}
+
+LoopBody::LoopBody(GameState &state, const GameValue &code) : _state(state), _code(code), _use(state.GetValuePool()) {}
+
+LoopBody::~LoopBody()
+{
+  if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
+}
+
+GameValue LoopBody::Run()
+{
+  GameEvaluator *e = _state.GetContext();
+  const GameData *data = _code.GetData();
+  // What EvaluateCode and the compiled run of the code do, but for the form found and
+  // held once: anything else takes EvaluateCode itself.
+  if (!e->_local || e->_error != EvalOK || !_state.GetCompiledCode() || e->_checking || e->_codeRunning || !data ||
+      data->GetKind() != GameKindString)
+    return _state.EvaluateCode(_code);
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != _state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
+    return _state.EvaluateCode(_code);
+  if (form != _form)
+  {
+    // No run of this thread began since the held one: the runs stay nested.
+    if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
+    ::new (_run) CompiledRun(*form);
+    _form = form;
+  }
+  const char *pos = e->_pos;
+  const char *pos0 = e->_pos0;
+  int32_t statementOffset = e->_statementOffset;
+  e->_pos = e->_pos0 = form->GetText().Data();
+  e->_statementOffset = 0;
+  if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
+  GameValue result;
+  e->_codeRunning = true;
+  CodeRunner(_state, *form).Run(result);
+  e->_codeRunning = false;
+  if (e->_error) _state.ReportError();
+  e->_pos = pos;
+  e->_pos0 = pos0;
+  e->_statementOffset = statementOffset;
   return result;
 }

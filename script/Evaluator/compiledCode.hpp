@@ -21,6 +21,7 @@
 
 #include "base/Strings/rString.hpp"
 #include "script/Evaluator/gameValue.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -139,6 +140,11 @@ public:
 
   // The state's meaning stamp the form was made under.
   uint64_t GetMeaning() const { return _meaning; }
+  // Whether a run of the form as a block of its own (RunBlock) may take place in the
+  // calling context: the form calls only operators that look at nothing of a context
+  // but its error, makes no global named like an operator and holds no operator that
+  // runs code, ends a scope or names one.
+  bool IsInline() const { return _inline != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -210,8 +216,9 @@ private:
 
   // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  uint32_t _opCount : 31 = 0;
+  uint32_t _opCount : 30 = 0;
   uint32_t _narrow : 1 = 0;
+  uint32_t _inline : 1 = 0;
   uint64_t _meaning = 0;
   RString _text;
   uint16_t _nameCount = 0;
@@ -271,6 +278,80 @@ struct CodeReaderState
 // to there.
 bool ReplayStatement(GameState &state, const CompiledCode &code, int32_t statementOffset, int32_t statementOp,
                      int32_t opIndex, CodeReaderState &into);
+
+// Runs the code as the built-ins run a block (the body of "then", "else", "while" and
+// "do" of a while, the code a switch chose): in a fresh scope under the calling scope
+// and a fresh context, and gives its value; mustStop, when given, tells whether a loop
+// must end after it (an error, the debugger's stop, the scope's leave flag). A form
+// that IsInline, run without a debugger, runs in the calling context instead, with the
+// block's text as its reading position: its scope is made only when it makes a local
+// variable, and an error is shown as the block's context would show it and then leaves
+// the calling context as the end of that context would.
+GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop = nullptr);
+
+class GameEvaluator;
+class GameVarSpace;
+
+// Blocks run one after another in the calling context, as a loop runs its condition and
+// body: what each such run needs beside its own reading position is made once for them
+// all. Only blocks that RunsHere run through it, and nothing else runs in the context
+// while it lives.
+class BlockLoop
+{
+public:
+  explicit BlockLoop(GameState &state);
+  ~BlockLoop();
+  BlockLoop(const BlockLoop &) = delete;
+  BlockLoop &operator=(const BlockLoop &) = delete;
+
+  // Whether RunBlock would run the code in the calling context now; makes its form when
+  // it has none for what names mean now.
+  static bool RunsHere(GameState &state, const GameValue &code);
+  // What RunBlock does for such a code.
+  GameValue Run(const GameValue &code, bool *mustStop = nullptr);
+
+private:
+  friend class CodeRunner;
+  BlockLoop(GameState &state, int32_t here);
+  GameValue RunForm(const CompiledCode &form, bool *mustStop);
+
+  GameState &_state;
+  GameEvaluator *_e;
+  // The stacks the blocks' operands go to (held), and the blocks running here around.
+  GameEvaluator *_storage;
+  const GameState *_outerState;
+  int32_t _outerCount;
+  ValuePool::Use _use;
+  // The calling context's own, given back after every block.
+  GameVarSpace *_local;
+  const char *_pos;
+  const char *_pos0;
+  int32_t _statementOffset;
+  int32_t _errorPosition;
+};
+
+// A code run again and again in the current context, as a counting loop runs its body:
+// EvaluateCode at every pass, with what stays the same from pass to pass made once.
+class LoopBody
+{
+public:
+  LoopBody(GameState &state, const GameValue &code);
+  ~LoopBody();
+  LoopBody(const LoopBody &) = delete;
+  LoopBody &operator=(const LoopBody &) = delete;
+
+  // One pass: what EvaluateCode gives.
+  GameValue Run();
+
+private:
+  GameState &_state;
+  const GameValue &_code;
+  ValuePool::Use _use;
+  // The form the passes run, held open (CompiledRun) from its first pass to the loop's
+  // end or the next form; a pass never holds two.
+  const CompiledCode *_form = nullptr;
+  alignas(CompiledRun) unsigned char _run[sizeof(CompiledRun)];
+};
 
 // The sizes of the live compiled forms and of their texts, and the highest ratio seen,
 // for the benchmarks.

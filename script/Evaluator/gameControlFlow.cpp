@@ -2,6 +2,7 @@
 // do and call. Every piece of code runs in a fresh scope under the calling scope.
 #include "base/Debugging/diag.hpp"
 #include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 
@@ -52,6 +53,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
+  LoopBody pass(*state, body);
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
@@ -70,7 +72,7 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     else
       counter->_value = GameValue(c);
     counter->_readOnly = false;
-    result = state->EvaluateCode(body);
+    result = pass.Run();
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it.
     counter = scope.Lookup(name, hash);
@@ -86,6 +88,33 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     c = counter->_value.GetScalar() + step;
   }
   return result;
+}
+
+// The while loop: the condition and the body run as blocks, each pass in new ones, until
+// the condition is false, the body fails or leaves, or the limit of passes is reached.
+template <class RunBlockFunction>
+void WhileLoop(GameState *state, const GameValue &condition, const GameValue &body, RunBlockFunction run)
+{
+  int32_t limit = state->GetMaxWhileIterations();
+  for (int32_t passes = 0;; ++passes)
+  {
+    if (limit > 0 && passes >= limit)
+    {
+      DiagWarning("Max iteration count exceeded in while loop");
+      state->SetError(EvalGen);
+      break;
+    }
+    GameValue go = run(condition, nullptr);
+    if (!(go.GetType() & GameBool))
+    {
+      state->TypeError(GameBool, go.GetType());
+      break;
+    }
+    if (!go.GetBool()) break;
+    bool stop = false;
+    run(body, &stop);
+    if (stop) break;
+  }
 }
 
 // The loop of "for" [init, condition, step]: the variables that init makes are copied
@@ -122,14 +151,14 @@ GameValue If(GameState *, const GameValue &argument)
 GameValue ThenCode(GameState *state, const GameValue &left, const GameValue &right)
 {
   if (!left.GetBool()) return GameValue();
-  return RunCode(state, right);
+  return RunBlock(*state, right);
 }
 
 GameValue ThenElse(GameState *state, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &codes = right.GetArray();
   if (!AreCodes(state, codes, 2)) return GameValue();
-  return RunCode(state, codes[left.GetBool() ? 0 : 1]);
+  return RunBlock(*state, codes[left.GetBool() ? 0 : 1]);
 }
 
 GameValue Else(GameState *state, const GameValue &left, const GameValue &right)
@@ -165,26 +194,16 @@ GameValue While(GameState *, const GameValue &argument)
 GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &right)
 {
   const GameValue &condition = static_cast<GameDataWhile *>(left.GetData())->GetCode();
-  int32_t limit = state->GetMaxWhileIterations();
-  for (int32_t passes = 0;; ++passes)
+  // A condition and a body that both run in the calling context share what they need.
+  if (BlockLoop::RunsHere(*state, condition) && BlockLoop::RunsHere(*state, right))
   {
-    if (limit > 0 && passes >= limit)
-    {
-      DiagWarning("Max iteration count exceeded in while loop");
-      state->SetError(EvalGen);
-      break;
-    }
-    GameValue go = RunCode(state, condition);
-    if (!(go.GetType() & GameBool))
-    {
-      state->TypeError(GameBool, go.GetType());
-      break;
-    }
-    if (!go.GetBool()) break;
-    CodeScope body(state);
-    if (!body.Entered()) break;
-    state->ExecuteCode(right);
-    if (body.MustStop()) break;
+    BlockLoop blocks(*state);
+    WhileLoop(state, condition, right, [&](const GameValue &code, bool *stop) { return blocks.Run(code, stop); });
+  }
+  else
+  {
+    WhileLoop(state, condition, right,
+              [&](const GameValue &code, bool *stop) { return RunBlock(*state, code, stop); });
   }
   return GameValue();
 }

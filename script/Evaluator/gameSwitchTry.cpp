@@ -2,6 +2,7 @@
 // scopeName, breakTo and breakOut. All of them end blocks through the leave flags of
 // variable scopes.
 #include "script/Evaluator/codeScope.hpp"
+#include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 
@@ -17,6 +18,12 @@ const RString &SwitchName()
   return name;
 }
 
+uint32_t SwitchHash()
+{
+  static const uint32_t hash = HashName(SwitchVariable);
+  return hash;
+}
+
 const RString &ExceptionName()
 {
   static const RString name("_exception");
@@ -27,13 +34,22 @@ const RString &ExceptionName()
 // holds none.
 GameDataSwitch *RunningSwitch(GameState *state)
 {
-  GameValue value = state->VarGet(SwitchVariable);
-  if (value.GetType() != GameSwitch || value.IsNil())
+  // Looked up as VarGet looks up a local name, by the name the block's variable shares.
+  GameVarSpace *local = state->GetLocalSpace();
+  if (!local)
+  {
+    state->VarGet(SwitchVariable);
+    state->SetError(EvalForeign, "Invalid switch block");
+    return nullptr;
+  }
+  const GameVariable *found = local->Lookup(SwitchName(), SwitchHash());
+  if (!found || found->_value.GetType() != GameSwitch || found->_value.IsNil())
   {
     state->SetError(EvalForeign, "Invalid switch block");
     return nullptr;
   }
-  return static_cast<GameDataSwitch *>(value.GetData());
+  // The variable keeps the switch.
+  return static_cast<GameDataSwitch *>(found->_value.GetData());
 }
 
 // The local scope current now; error NAMESPACE at the outermost level of a bare state,
@@ -79,7 +95,7 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
   {
     CodeScope block(state);
     if (!block.Entered()) return GameValue();
-    block.Scope().VarSet(SwitchName(), HashName(SwitchVariable), left, false);
+    block.Scope().VarSet(SwitchName(), SwitchHash(), left, false);
     block.Run(right);
     block.End();
     GameValue running;
@@ -97,7 +113,7 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
     const GameDataSwitch *data = static_cast<const GameDataSwitch *>(running.GetData());
     chosen = data->_state == 2 ? data->_code : data->_defaultCode;
   }
-  return RunCode(state, chosen);
+  return RunBlock(*state, chosen);
 }
 
 GameValue Case(GameState *state, const GameValue &argument)

@@ -117,6 +117,9 @@ TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
       RegisterPreprocCommands(state);
     };
     ExpectSameRuns(text, options, file);
+    options.debugger = false;
+    ExpectSameRuns(text, options, file + " (no debugger)");
+    options.debugger = true;
     options.budget = 200;
     ExpectSameRuns(text, options, file + " (cancelled)");
   }
@@ -147,6 +150,9 @@ TEST(CompiledCode, TheConformanceProgramsRunAlikeThroughBothPaths)
   for (const char *program : programs)
   {
     ExpectSameRuns(program, RunOptions(), "program");
+    RunOptions alone;
+    alone.debugger = false;
+    ExpectSameRuns(program, alone, "program (no debugger)");
     RunOptions cancelled;
     cancelled.budget = 57;
     ExpectSameRuns(program, cancelled, "program (cancelled)");
@@ -441,4 +447,193 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
     EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text;
     state.EndContext();
   }
+}
+
+// The blocks of "then", "else", "while" and a switch's chosen code run in the calling
+// context where their forms call nothing that could tell: locals they make, errors shown
+// with the block's text and position, exits of the calling block meanwhile, the stack's
+// last contexts, and the near forms that must keep a context of their own (exits, scope
+// names, calls, globals named like operators). Both paths must agree, with the debugger
+// (which keeps every block in a context of its own) and without it.
+TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_v = 4; if (_v > 2) then {_v = _v / 2} else {_v = 0}; _v", "2|0"},
+      {"_v = 1; _r = if true then {_n = 5; _v = _n + 1; _n}; [_r, _v, isNil \"_n\"]", "[5,6,true]|0"},
+      {"_v = 1; _r = if true then {_v = 2; _v / 0}; [isNil \"_r\", _v]", "[true,2]|0"},
+      {"if true then {_n = 1; _n / 0}; [isNil \"_n\", 5]", "[true,5]|0"},
+      {"if true then {_zz + 1}; 5", "5|0"},
+      {"if true then {_a = (1 + 2}; 3", "3|0"},
+      {"if true then {this = 1}; 2", "2|0"},
+      {"_x = 0; call {_x = (if true exitWith {1}) + (if true then {_q = 2; _q + 1}); 9}; _x", "4|0"},
+      {"_i = 0; while {_i < 5} do {_i = _i + 1}; _i", "5|0"},
+      {"_i = 0; while {_i < 5} do {_i = _i + 1; _i / 0}; _i", "1|0"},
+      {"_i = 0; while {_i + 1} do {_i = 1}; _i", "<null>|20"},
+      {"_i = 0; while {(_i / 0) < 1} do {_i = 1}; _i", "0|0"},
+      {"_i = 0; while {_t = _i; _i = _i + 1; _t < 3} do {}; [_i, isNil \"_t\"]", "[4,true]|0"},
+      {"_i = 0; while {true} do {_i = _i + 1}; _i", "<null>|1"},
+      {"if true then {gv = 5}; gv", "5|0"},
+      {"if true then {count = 3}; count", "3|0"},
+      {"_r = switch (2) do {case 1: {0}; case 2: {_k = 9; _k * 2}}; [_r, isNil \"_k\"]", "[18,true]|0"},
+      {"_s = \"a\"; if true then {_s = _s + \"b\"}; _s", "\"ab\"|0"},
+      {"_a = [1,2,3]; if true then {_a set [1, 7]; _a select 1}", "7|0"},
+      {"_a = [1]; if true then {_a select 5}; 1", "1|0"},
+      {"[if true then {}, if true then {;}, if false then {1} else {}]", "[<null>,<null>,<null>]|0"},
+      {"[4,5] call {if true then {_this select 1}}", "5|0"},
+      {"private \"_p\"; if true then {_p = 3}; _p", "3|0"},
+      {"if true then {_n = 1}; if true then {_n = _n + 1}; isNil \"_n\"", "true|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; [29 call _f, 30 call _f]", "[1,1]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; 31 call _f", "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + 1}}; [31 call _f, 32 call _f]", "<null>|31"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { if true then { private \"_i\"; _i = 10 }; _s = _s + _i }; _s", "6|0"},
+      {"_s = 0; scopeName \"top\"; while {_s < 3} do { _s = _s + 1; if (_s == 2) then { breakOut \"top\" } }; _s",
+       "<null>|0"},
+      {"_r = try { if true then { throw 5 }; 1 } catch { _exception + 1 }; _r", "6|0"},
+      {"_v = 6; _k = 0; while {_v != 1} do { if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; _k = _k + "
+       "1 }; _k",
+       "8|0"},
+      {"_r = if true then {if true then {_a / 0}; 5}; _r", "5|0"},
+      {"_r = if true then { _n = 2; 1 + (if (_n > 1) then {_m = 3; [1] select _m} else {0}) }; [isNil \"_r\", "
+       "isNil \"_n\"]",
+       "[true,true]|0"},
+      {"_r = if true then { _n = 2; if true then {_n = _n + 1}; _n }; _r", "3|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; [28 call _f, "
+       "29 call _f]",
+       "[1,1]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; 30 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1}}}}; 31 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {if true then {if true then {_this + 1} else {2}}}}; "
+       "[29 call _f, 30 call _f, 31 call _f]",
+       "<null>|31"},
+      {"_c = {_x}; _x = 1; if true then {if true then _c}", "1|0"},
+      {"if true then {if true exitWith {1}; 2}", "1|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; [28 "
+       "call _f, 29 call _f]",
+       "[2,2]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; 30 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {_k = _k + 1}; _k}}; 31 call _f",
+       "<null>|31"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_k = 0; while {_k < 2} do {if true then {_k = _k + "
+       "1}}; _k}}; [29 call _f, 30 call _f]",
+       "<null>|31"},
+      {"_k = 0; _n = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {_n = _n + 10} else {_m = 1}}; [_k, _n, isNil "
+       "\"_m\"]",
+       "[3,10,true]|0"},
+      {"_k = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {[] select 4}}; _k", "3|0"},
+      {"_k = 0; while {_k = _k + 1; _k < 3} do {}; _k", "3|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "blocks");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "blocks (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
+
+// Which forms may run in the calling context: those that call only what looks at no
+// context; not those that declare, exit, name or leave scopes, run code, draw numbers or
+// make a global named like an operator.
+TEST(CompiledCode, OnlyFormsThatCallNothingContextBoundRunInTheCallingContext)
+{
+  GameState state;
+  const char *inlineForms[] = {
+      "_v = _v / 2", "_v != 1", "_a select 1; _a set [0, 2]", "gv = 5", "\"fizz\"", "_s = _s + \"x\"",
+      "[count _a, floor 2.5, str 1, nil, pi]", "", "_x = (1 + 2", "if _c then {1}", "if _c then {1} else {_a}",
+      "{1} else {2}", "if _c then {if _d then {1} else {2}}",
+  };
+  for (const char *text : inlineForms)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_TRUE(form->IsInline()) << text;
+    form->Release();
+  }
+  const char *ownContext[] = {
+      "private \"_x\"; _x = 1", "if true exitWith {1}", "_x call _f", "if _c then _b", "count = 3",
+      "if _c then {_x call _f}", "if _c then {1} else _b", "if _c then {if _d then {private \"_x\"}}",
+      "{_x} forEach _a", "throw 1", "scopeName \"a\"", "breakOut \"a\"", "random 5", "halt", "call {1}",
+      "switch (1) do {}", "case 1: {2}", "try {1} catch {2}", "while {true} do {}", "echo \"x\"",
+  };
+  for (const char *text : ownContext)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_FALSE(form->IsInline()) << text;
+    form->Release();
+  }
+}
+
+// Values past the budget end the whole run from a block run in the calling context, nested
+// or in a loop, as from a block of its own: shown once, and the run's last error.
+TEST(CompiledCode, TheBudgetEndsTheRunFromBlocksInTheCallingContextAlike)
+{
+  const char *texts[] = {
+      "_s = \"x\"; while {true} do {_s = _s + _s}; 5",
+      "_s = \"x\"; _k = 0; while {_k < 40} do {_k = _k + 1; if true then {_s = _s + _s}}; [_k, count _s]",
+      "_s = \"x\"; _k = 0; while {_k < 40} do {_k = _k + 1; if true then {if true then {_s = _s + _s}}}; _k",
+      "_s = \"x\"; for \"_i\" from 1 to 40 do {if (_i > 0) then {_s = _s + _s} else {0}}; count _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    options.setup = [](GameState &state) { state.SetValueBudget(int64_t(1) << 20); };
+    options.valueText = 64;
+    ExpectSameRuns(text, options, "budget");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "budget (no debugger)");
+    GameState state;
+    state.SetValueBudget(int64_t(1) << 20);
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, text), "<null>|26") << text;
+    state.EndContext();
+  }
+}
+
+// A counting loop runs its body's form pass after pass: a pass that changes what names
+// mean, that fails, or that drops the value holding the body's text runs on as the reader
+// runs it.
+TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader)
+{
+  const char *texts[] = {
+      "_r = []; for \"_i\" from 1 to 4 do { if (_i == 2) then { registerTwice }; if (_i >= 2) then { _r set [count "
+      "_r, twice _i] } }; _r",
+      "_r = 0; for \"_i\" from 1 to 4 do { _r = _r + 1 / (_i - 2) }; _r",
+      "_b = {_r = _r + 1; _b = 0; _r}; _r = 0; for \"_i\" from 1 to 3 do _b; _r",
+      "_r = 0; for \"_i\" from 1 to 3 do { _r = _r + _i; if (_i == 2) then { _i = nil } }; _r",
+      "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _r = _r + _i * _j } }; _r",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    options.setup = AddRegisterTwice;
+    ExpectSameRuns(text, options, "loop body");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "loop body (no debugger)");
+  }
+  RunOptions options;
+  options.setup = AddRegisterTwice;
+  options.debugger = false;
+  options.repeat = 1;
+  EXPECT_NE(Transcript(texts[0], true, options).find("result array [4,6,8]"), std::string::npos)
+      << "the passes after the new operator use it";
 }

@@ -181,6 +181,12 @@ TEST_F(Builtins, BareStateTryRecordsNoScopeAndItsThrowIsUnhandled)
   EXPECT_TRUE(result.IsNull());
   EXPECT_TRUE(bare.Evaluate("if true exitWith {1}").IsNull());
   EXPECT_EQ(bare.GetLastError(), EvalNamespace) << "no scope to leave at the outermost level";
+  // A case or default outside a switch at that level finds no local scope to look in.
+  for (const char *outside : {"case 1", "default {1}"})
+  {
+    EXPECT_TRUE(bare.Evaluate(outside).IsNull()) << outside;
+    EXPECT_EQ(bare.GetLastError(), EvalNamespace) << outside;
+  }
 }
 
 // An abort from the debugger (the run window's Cancel) stops every statement list; each
