@@ -6,7 +6,9 @@
 // of the commands refuses every name, and the model's file commands are registered refused.
 // Every input runs twice, with code values in their compiled form and with the one-pass
 // reader alone: the two runs must show the same (script/tests/differentialRun.hpp), or
-// the target stops.
+// the target stops. An input that ends within the statement budget runs twice more
+// without a debugger, where code blocks may run in their caller's context, and those two
+// runs must show the same too.
 #include "fuzz/paramFuzzSupport.hpp"
 #include "script/Model/modelTables.hpp"
 #include "script/Services/scriptFileAccess.hpp"
@@ -41,6 +43,20 @@ void RegisterTables(GameState &state)
   RegisterStringCommands(state);
   RegisterPreprocCommands(state);
 }
+
+// Runs the text compiled and by the reader alone and stops the target where the two differ.
+void CompareRuns(const std::string &text, const Differential::RunOptions &options)
+{
+  std::string compiled = Differential::Transcript(text, true, options);
+  std::string reader = Differential::Transcript(text, false, options);
+  // Every context the run began has ended again.
+  if (compiled.find("end depth 0\n") == std::string::npos) __builtin_trap();
+  if (compiled != reader)
+  {
+    std::fprintf(stderr, "compiled run:\n%s\nreader run:\n%s\n", compiled.c_str(), reader.c_str());
+    __builtin_trap();
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -57,14 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // The transcripts write every value at every assignment: a value's text is written only
   // this far, or a few statements of shared halves would write gigabytes into them.
   options.valueText = 4096;
-  std::string compiled = Differential::Transcript(text, true, options);
-  std::string reader = Differential::Transcript(text, false, options);
-  // Every context the run began has ended again.
-  if (compiled.find("end depth 0\n") == std::string::npos) __builtin_trap();
-  if (compiled != reader)
-  {
-    std::fprintf(stderr, "compiled run:\n%s\nreader run:\n%s\n", compiled.c_str(), reader.c_str());
-    __builtin_trap();
-  }
+  bool spent = false;
+  options.budgetSpent = &spent;
+  CompareRuns(text, options);
+  if (spent) return 0;
+  // The same statements run without a debugger, so they end as they did with one.
+  options.debugger = false;
+  options.budgetSpent = nullptr;
+  CompareRuns(text, options);
   return 0;
 }

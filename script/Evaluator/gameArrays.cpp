@@ -81,9 +81,18 @@ bool GrowArray(GameState *state, const GameValue &arrayValue, int32_t count)
   auto *counted = dynamic_cast<GameDataArray *>(arrayValue.GetData());
   if (count > array.Size())
   {
-    int64_t more = int64_t(count - std::max(array.MaxSize(), array.Size())) * int64_t(sizeof(GameValue));
-    if (more > 0 && !state->ValuesFit(more)) return false;
-    if (array.MaxSize() < count) array.Realloc(count);
+    if (array.MaxSize() < count)
+    {
+      // An array filled one `set` past its end at a time grows by half its room, so that
+      // it is not copied whole at every element; where the budget has no room for the
+      // spare slots, it takes exactly what it needs.
+      int32_t room = array.MaxSize();
+      int32_t spacious = int32_t(std::min<int64_t>(int64_t(room) + std::max(room / 2, 16), MaxArrayElements));
+      int32_t target = std::max(count, spacious);
+      if (target > count && !ValueMemory::Fits(int64_t(target - room) * int64_t(sizeof(GameValue)))) target = count;
+      if (target == count && !state->ValuesFit(int64_t(count - room) * int64_t(sizeof(GameValue)))) return false;
+      array.Realloc(target);
+    }
     if (counted) counted->CountSlots();
     constexpr int32_t Step = 1 << 16;
     for (int32_t n = array.Size(); n < count;)

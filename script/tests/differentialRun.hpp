@@ -93,6 +93,8 @@ public:
     _into += "statement " + PositionOf(*state) + "\n";
     return _budget < 0 || ++_statements <= _budget;
   }
+  // Whether the run met the end of its budget.
+  bool Spent() const { return _budget >= 0 && _statements > _budget; }
   bool OnMessage(GameState *state, const char *text) override
   {
     _into += "echo " + PositionOf(*state) + " " + text + "\n";
@@ -152,6 +154,8 @@ struct RunOptions
   std::function<void(GameState &)> setup;
   // The most of a value's text the transcript writes (DebugTextOf); -1 for all of it.
   int64_t valueText = -1;
+  // Set to whether the debugger's budget of statements ran out.
+  bool *budgetSpent = nullptr;
 };
 
 // The variables of a scope, in the order the scope lists them.
@@ -197,6 +201,7 @@ inline std::string Transcript(const std::string &text, bool compiled, const RunO
     }
     state.EndContext();
     state.SetDebugger(nullptr);
+    if (options.budgetSpent) *options.budgetSpent = debugger.Spent();
     into += "end depth " + std::to_string(state.GetContextIndex()) + "\n";
   }
   return into;

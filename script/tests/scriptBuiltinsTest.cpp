@@ -360,6 +360,23 @@ TEST_F(Builtins, ValuesPastTheBudgetEndTheRunWithAnError)
   EXPECT_EQ(s.state.GetLastError(), EvalOK) << "the default budget holds what the tests above may not";
 }
 
+TEST_F(Builtins, AnArrayFilledOneElementAtATimeTakesSpareRoomOnlyWhereTheBudgetHasIt)
+{
+  TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
+  constexpr int64_t budget = int64_t(4) << 20;
+  // Slots for four fifths of the budget: growing by half again past that would not fit.
+  const int64_t elements = budget * 4 / 5 / int64_t(sizeof(GameValue));
+  ScopedState s;
+  s.state.SetValueBudget(budget);
+  const int64_t before = ValueMemory::Held();
+  s.Run(("_z = 0; _a = []; for \"_i\" from 0 to " + std::to_string(elements - 1) + " do {_a set [count _a, _z]}").c_str());
+  ASSERT_EQ(s.state.GetLastError(), EvalOK) << "the last growth takes exactly what fits";
+  EXPECT_EQ(s.Run("count _a").GetScalar(), float(elements));
+  EXPECT_LE(ValueMemory::Held() - before, budget);
+  s.Run(("_a set [count _a + " + std::to_string(budget / int64_t(sizeof(GameValue))) + ", _z]").c_str());
+  EXPECT_STREQ(s.state.GetLastErrorText(), ValueMemory::BudgetError) << "past the budget, spare room or not";
+}
+
 TEST_F(Builtins, TheBudgetsErrorIsTheRunsErrorFromInsideLoopsAndCalls)
 {
   TableLocalization texts({{"STR_EVAL_FOREIGN", "%s"}});
