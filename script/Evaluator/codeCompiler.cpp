@@ -757,7 +757,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_text = text;
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
-  code->_inline = MayRunInline();
+  code->_runsInline = MayRunInline();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

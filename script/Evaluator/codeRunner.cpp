@@ -53,7 +53,7 @@ public:
   CodeRunner(GameState &state, const CompiledCode &code, GameEvaluator &storage)
       : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(storage._codeSlots),
         _operands(storage._operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
-        _constants(code.GetConstants()), _inline(true)
+        _constants(code.GetConstants()), _runsInline(true)
   {
   }
 
@@ -198,14 +198,14 @@ private:
   // list's own scope is set (a block run in the calling context has none that can be).
   bool Ends(uint32_t argument) const
   {
-    return (argument & CodeOpAtEnd) || (!_inline && _e->_local && _e->_local->GetLeave());
+    return (argument & CodeOpAtEnd) || (!_runsInline && _e->_local && _e->_local->GetLeave());
   }
   // Before an assignment of a block run in the calling context: a local variable that no
   // scope holds is made in the block's own scope, made now (it was empty until now, so
   // that every name read so far was found as it would have been through it).
   void KeepLocalsInBlock(const CodeName &name)
   {
-    if (!_inline || _blockScope || name._key.Data()[0] != '_') return;
+    if (!_runsInline || _blockScope || name._key.Data()[0] != '_') return;
     if (_e->_local->Lookup(name._key, name._hash)) return;
     _blockScope.emplace(_e->_local);
     _e->_local = &*_blockScope;
@@ -224,7 +224,7 @@ private:
   const uint32_t *_hashes;
   const GameValue *_constants;
   // A block run in the calling context, and the scope it made for its locals.
-  bool _inline = false;
+  bool _runsInline = false;
   std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }

@@ -144,7 +144,7 @@ public:
   // calling context: the form calls only operators that look at nothing of a context
   // but its error, makes no global named like an operator and holds no operator that
   // runs code, ends a scope or names one.
-  bool IsInline() const { return _inline != 0; }
+  bool IsInline() const { return _runsInline != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -218,7 +218,7 @@ private:
   mutable std::atomic<int32_t> _refs{0};
   uint32_t _opCount : 30 = 0;
   uint32_t _narrow : 1 = 0;
-  uint32_t _inline : 1 = 0;
+  uint32_t _runsInline : 1 = 0;
   uint64_t _meaning = 0;
   RString _text;
   uint16_t _nameCount = 0;
