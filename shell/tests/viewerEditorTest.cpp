@@ -150,7 +150,16 @@ protected:
   {
     SetOption(OptExternalViewer, StubPath() + " -log=" + log + " " + switches);
     CMainFrame &frame = StartAndTick();
-    EXPECT_TRUE(_driver.PumpUntil([&] { return frame._viewerControl.IsConnected(); }, 15000));
+    // The start runs in the pump that takes the posted command, and may end past the bound.
+    const bool connected =
+      _driver.PumpUntil([&] { return frame._viewerControl.IsConnected(); }, 15000) || frame._viewerControl.IsConnected();
+    if (!connected)
+    {
+      std::string asked;
+      for (const std::string &text : _answers._asked) asked += "\n  " + text;
+      ADD_FAILURE() << "the viewer did not connect; messages asked:" << asked << "\nthe stand-in logged:\n"
+                    << EditorTests::ReadFile(log);
+    }
     return frame;
   }
   EnvironmentValues ViewerEnvironment(CMainFrame &frame)
