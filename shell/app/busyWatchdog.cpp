@@ -176,6 +176,10 @@ bool BusyWatchdog::Start(HWND mainWindow, const std::atomic<int32_t> *activity, 
   _progress = progress;
   _stop = false;
   _ended = false;
+  // In force before the thread runs: an operation begun right after start-up (the viewer
+  // start posted at creation) links its bar here, not into the default object the window
+  // never reads.
+  SetProgressFunctions(_progress);
   _wake = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   _thread = BeginThread(&BusyWatchdog::Run, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (!_thread)
@@ -213,7 +217,6 @@ unsigned BusyWatchdog::Run(void *self)
 
 void BusyWatchdog::Watch()
 {
-  SetProgressFunctions(_progress);
   int32_t seen = _activity->load();
   while (!_stop.load())
   {

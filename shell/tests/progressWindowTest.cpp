@@ -29,6 +29,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -465,4 +466,24 @@ TEST_F(ProgressWindowTest, OperationsWithABarShowItInTheWindowAndRunToTheirEnd)
     ::PostMessageA(GMainFrame->_hWnd, WM_NULL, 0, 0);
     EXPECT_TRUE(_driver.PumpUntil([] { return theApp.GetWatchdog().GetShownWindow() == nullptr; }, 5000));
   }
+}
+
+// The editor's progress object is in force once the watchdog has started, before its thread
+// has run: a bar linked right after start-up is one the window can show.
+TEST(BusyWatchdogStart, PutsItsProgressObjectInForceBeforeItsThreadRuns)
+{
+  VxProgressBarFunctions progress;
+  std::atomic<int32_t> activity{0};
+  ProgressBarFunctions *previous = SetProgressFunctions(nullptr);
+  BusyWatchdog watchdog;
+  ASSERT_TRUE(watchdog.Start(nullptr, &activity, &progress));
+  EXPECT_EQ(GetProgressFunctions(), &progress);
+  {
+    ProgressBar<int> bar(1);
+    progress.Lock();
+    EXPECT_EQ(progress.FirstBar(), &bar);
+    progress.Unlock();
+  }
+  watchdog.Stop();
+  SetProgressFunctions(previous);
 }

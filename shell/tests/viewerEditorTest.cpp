@@ -17,13 +17,11 @@
 
 #include "classlib/cmdUI.hpp"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -125,6 +123,7 @@ protected:
   }
   void TearDown() override
   {
+    GVxProgress._messageSet = nullptr;
     if (GMainFrame) GMainFrame->_viewerControl._viewer.Stop();
     EditorFrameTest::TearDown();
   }
@@ -151,7 +150,16 @@ protected:
   {
     SetOption(OptExternalViewer, StubPath() + " -log=" + log + " " + switches);
     CMainFrame &frame = StartAndTick();
-    EXPECT_TRUE(_driver.PumpUntil([&] { return frame._viewerControl.IsConnected(); }, 15000));
+    // The start runs in the pump that takes the posted command, and may end past the bound.
+    const bool connected =
+      _driver.PumpUntil([&] { return frame._viewerControl.IsConnected(); }, 15000) || frame._viewerControl.IsConnected();
+    if (!connected)
+    {
+      std::string asked;
+      for (const std::string &text : _answers._asked) asked += "\n  " + text;
+      ADD_FAILURE() << "the viewer did not connect; messages asked:" << asked << "\nthe stand-in logged:\n"
+                    << EditorTests::ReadFile(log);
+    }
     return frame;
   }
   EnvironmentValues ViewerEnvironment(CMainFrame &frame)
@@ -504,27 +512,23 @@ TEST_F(ViewerEditorTest, TheDocumentRestartsTheViewerAndSendsTheModelOnlyWhenItS
 TEST_F(ViewerEditorTest, StartingASlowViewerKeepsAProgressReportWithTheIdleTimeOutAsItsEstimate)
 {
   ASSERT_FALSE(StubPath().empty());
-  // What the busy watchdog would show, read from its side while the start holds the editor.
-  std::atomic<bool> done{false};
+  // What the busy watchdog would show, read from the editor's progress object as the start
+  // sets its text: the start holds the editor until the viewer answers.
   std::string message;
   uint32_t estimate = 0;
-  std::thread watcher([&] {
-    while (!done.load())
-    {
-      GVxProgress.Lock();
-      if (GVxProgress.FirstBar() && message.empty())
-      {
-        message = GVxProgress._message;
-        estimate = GVxProgress._estimateEnd - GVxProgress._estimateStart;
-      }
-      GVxProgress.Unlock();
-      ::Sleep(10);
-    }
-  });
+  bool barLinked = false;
+  GVxProgress._messageSet = [&](int32_t id) {
+    if (id == VxProgressBarFunctions::MessageEstimate || !message.empty()) return;
+    GVxProgress.Lock();
+    barLinked = GVxProgress.FirstBar() != nullptr;
+    message = GVxProgress._message;
+    estimate = GVxProgress._estimateEnd - GVxProgress._estimateStart;
+    GVxProgress.Unlock();
+  };
   // Started at creation by the posted 33321; the viewer takes a while before it answers.
   CMainFrame &frame = StartWithStub("-slowidle=1500");
-  done = true;
-  watcher.join();
+  GVxProgress._messageSet = nullptr;
+  EXPECT_TRUE(barLinked);
   ASSERT_TRUE(frame._viewerControl.IsConnected());
   EXPECT_EQ(message, "Starting external viewer.\r\nPlease wait...");
   EXPECT_EQ(estimate, 45000u);
