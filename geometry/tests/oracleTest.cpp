@@ -294,6 +294,43 @@ PointSet Shell(std::mt19937 &random, int32_t count)
 }
 } // namespace
 
+namespace
+{
+// A shell like the one above, moved far from the origin, where the float test rounds
+// by more: the shorter answers of the fast form hold only close enough to it.
+PointSet FarShell(std::mt19937 &random, int32_t count)
+{
+  const float offset[] = {0, 120, 260, 400, 700, 3000};
+  Vector3P by = RandomDirection(random) * offset[random() % 6];
+  PointSet points = Shell(random, count);
+  for (Vector3P &p : points) p += by;
+  return points;
+}
+
+// A needle: a few points close together along a line, so that open edges are short
+// beside the set's size, and points far off along the same line, a few degrees off it:
+// a corner that far along a short edge is where the float normal leans off the most.
+PointSet Needle(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> noise(-0.002f, 0.002f), reach(1.4f, 1.9f), angle(-0.15f, 0.15f);
+  Vector3P axis = RandomDirection(random);
+  PointSet points;
+  for (int32_t i = 0; i < 4; ++i) points.push_back(axis * (0.012f * float(i)) + Vector3P(noise(random), noise(random), noise(random)));
+  while (int32_t(points.size()) < count)
+  {
+    float r = reach(random);
+    points.push_back(axis * r + RandomDirection(random) * (r * angle(random)));
+  }
+  return points;
+}
+} // namespace
+
+TEST(Oracle, ConvexHullOfShellsFarFromTheOriginAndOfShortEdgesWithFarPointsAlongThem)
+{
+  HullOracle(FarShell, 24, 12, 32);
+  HullOracle(Needle, 24, 8, 24);
+}
+
 TEST(Oracle, ConvexHullOfLargerSetsAndOfPointsJustInsideASphere)
 {
   HullOracle(Shell, 16, 24, 40);

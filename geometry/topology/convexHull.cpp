@@ -155,36 +155,72 @@ public:
   }
 };
 
+class Bands;
+
 // The hull face test over a fixed set of selected points: the points that rejected the
 // last triangles are tried first, since a plane that cuts through the points usually
-// has one of them behind it; then the box tree answers.
+// has one of them behind it; then the points of the plane's band answer, or the box
+// tree where there are no bands.
 class HullTest
 {
   const ObjectData &_level;
-  PointPlaneIndex _index;
+  const std::vector<int32_t> &_points;
+  std::unique_ptr<PointPlaneIndex> _index;
+  const Bands *_bands = nullptr;
   int32_t _witness[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
+  bool WitnessBehind(const Vector3P &n, float d)
+  {
+    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
+      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
+      {
+        std::rotate(_witness, _witness + k, _witness + k + 1);
+        return true;
+      }
+    return false;
+  }
+  // A selected point behind the plane, -1 when there is none.
+  int32_t Behind(const Vector3P &n, float d);
+  int32_t BehindInBand(const Vector3P &n, float d);
+
 public:
-  HullTest(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _index(level, points) {}
+  HullTest(const ObjectData &level, const std::vector<int32_t> &points) : _level(level), _points(points) {}
+
+  // Answers from the bands of the same points, where the bands and the points' extent
+  // allow it.
+  void UseBands(const Bands &bands);
+
+  // The positions of the points that rejected the last triangles.
+  void Witnesses(std::vector<std::array<double, 3>> &out) const
+  {
+    out.clear();
+    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
+    {
+      const Vector3P &v = _level.Point(_witness[k]);
+      out.push_back({v.x, v.y, v.z});
+    }
+  }
+
+  // True when one of the points that rejected the last triangles is behind the plane
+  // of (a, b, c): the test is false then, whatever else holds.
+  bool WitnessRejects(int32_t a, int32_t b, int32_t c)
+  {
+    const Vector3P &pa = _level.Point(a);
+    Vector3P n = TM::RawNormal(pa, _level.Point(b), _level.Point(c));
+    return WitnessBehind(n, -n.Dot(pa));
+  }
 
   bool operator()(int32_t a, int32_t b, int32_t c)
   {
     if (a == b || b == c || a == c) return false;
     const Vector3P &pa = _level.Point(a), &pb = _level.Point(b), &pc = _level.Point(c);
-    if (TM::IsFlatCorner(pb - pa, pc - pa)) return false;
     Vector3P n = TM::RawNormal(pa, pb, pc);
     float d = -n.Dot(pa);
-    for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
-      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
-      {
-        std::rotate(_witness, _witness + k, _witness + k + 1);
-        return false;
-      }
-    int32_t behind = -1;
-    _index.AnyBehind(n, d, [&](int32_t p) {
-      behind = p;
-      return false;
-    });
+    // The flat corner test after the witnesses: the answer is the same, and the
+    // witnesses reject most triangles for less.
+    if (WitnessBehind(n, d)) return false;
+    if (TM::IsFlatCorner(pb - pa, pc - pa)) return false;
+    int32_t behind = Behind(n, d);
     if (behind < 0) return true;
     std::copy_backward(_witness, _witness + 7, _witness + 8);
     _witness[0] = behind;
@@ -345,10 +381,20 @@ public:
     }
   }
 
-  // A point with the largest w . p.
-  int32_t Extreme(const double (&w)[3]) const
+  // A point with the largest w . p: the first such in the walk's order. A hint, a point
+  // near the answer, lets the walk pass over boxes below it from the start; the answer
+  // is the same, since such boxes hold no point with the largest value.
+  int32_t Extreme(const double (&w)[3], int32_t hint = -1) const
   {
     double top = -INFINITY;
+    if (hint >= 0)
+    {
+      const auto &h = _pos[size_t(hint)];
+      double along = w[0] * h[0] + w[1] * h[1] + w[2] * h[2];
+      // Just below the hint's value, so that the first point with the largest value is
+      // still the one taken.
+      if (std::isfinite(along)) top = along - (std::fabs(along) * 1e-12 + 1e-300);
+    }
     int32_t best = -1;
     Walk(
         [&](const double *lo, const double *hi) {
@@ -391,7 +437,11 @@ class Bands
   // The same with the first face's allowance, Tight.
   std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
   std::vector<std::vector<int32_t>> _cellsOf;
-  double _allowance = 0, _diameter = 0, _unit = 0;
+  std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
+  std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
+  std::vector<double> _chord;                 // and how far its directions lie from it
+  double _allowance = 0, _diameter = 0, _unit = 0, _test = 0;
+  int32_t _cells = 0;
   bool _enabled = false;
 
 public:
@@ -420,11 +470,13 @@ public:
     // rounding it by a few units) and the rounding of n . q + d at the points' distance
     // from the origin; double rounding of the band's own sums on top.
     double test = 0.001 * (1 + 1e-6) + 8.1 * U * largest + 1e-12 * (largest + 1);
+    _test = test;
     _allowance = std::max(0.003, 64 * U * _diameter * _diameter);
     double band = test + _allowance, tight = test + Tight;
     // Narrower bands on large sets: on a round surface a band holds the points of a cap,
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
+    _cells = cells;
     _cellsOf.resize(count);
     _tightCellsOf.resize(count);
     _band.reserve(size_t(6 * cells * cells));
@@ -453,7 +505,11 @@ public:
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          const auto &top = pos[size_t(tree.Extreme(w))];
+          int32_t topPoint = tree.Extreme(w, _top.empty() ? -1 : _top.back());
+          _top.push_back(topPoint);
+          _centre.push_back({w[0], w[1], w[2]});
+          _chord.push_back(chord);
+          const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
           int32_t cell = int32_t(_band.size());
           std::vector<int32_t> members, close;
@@ -489,11 +545,31 @@ public:
   bool Enabled() const { return _enabled; }
   const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
   double Allowance() const { return _allowance; }
+  // How far out along a float plane's normal a point may be and still pass the test.
+  double Test() const { return _test; }
   double Diameter() const { return _diameter; }
   const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
   const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
   const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+  int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
+  const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
+  double Chord(int32_t cell) const { return _chord[size_t(cell)]; }
+
+  // A cell whose directions (closed, within its chord of the centre) hold the direction
+  // of x; x need not be of unit length. -1 for a zero or not finite x.
+  int32_t CellOf(const double (&x)[3]) const
+  {
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+      if (std::fabs(x[a]) > std::fabs(x[axis])) axis = a;
+    double major = std::fabs(x[axis]);
+    if (!(major > 0) || !std::isfinite(major)) return -1;
+    int b = (axis + 1) % 3, c = (axis + 2) % 3;
+    int32_t face = 2 * axis + (x[axis] < 0 ? 1 : 0);
+    auto slot = [&](double v) { return std::clamp(int32_t((v / major + 1) * _cells / 2), 0, _cells - 1); };
+    return (face * _cells + slot(x[b])) * _cells + slot(x[c]);
+  }
 
   // The most that a corner of a triangle with measure (perimeter over area) at most
   // measure leans off: S <= P^2 / 3, |N| = 6 A >= 6 P / measure, legs from a <= P / 2,
@@ -505,6 +581,61 @@ public:
     return 12 * U * _diameter * _diameter / denominator;
   }
 };
+
+void HullTest::UseBands(const Bands &bands)
+{
+  if (!bands.Enabled()) return;
+  double largest = 0;
+  for (int32_t p : _points)
+  {
+    const Vector3P &v = _level.Point(p);
+    largest = std::max(largest, std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+  }
+  // The float test rounds n . p + d by at most 8.1u |n| largest; the argument in
+  // BehindInBand needs twice that well within the tight band's extra 0.001.
+  if (2 * 8.1 * Bands::U * largest < 0.0005) _bands = &bands;
+}
+
+int32_t HullTest::Behind(const Vector3P &n, float d)
+{
+  if (_bands)
+  {
+    int32_t behind = BehindInBand(n, d);
+    if (behind != -2) return behind;
+  }
+  if (!_index) _index = std::make_unique<PointPlaneIndex>(_level, _points);
+  int32_t behind = -1;
+  _index->AnyBehind(n, d, [&](int32_t p) {
+    behind = p;
+    return false;
+  });
+  return behind;
+}
+
+// With w the direction of -n, the points are in front when the outermost along w is
+// not farther out than the plane's tolerance. Let c be the cell of w: its top t is
+// outermost along c's centre, and a point x outside the cell's tight band has
+// w . (t - x) >= c . (t - x) - chord |t - x| > test + 0.001. When t passes the float test,
+// n^ . (t - a) >= -(0.001 + the test's rounding), so n^ . (x - a) > 0.001 - rounding for
+// every such x, and the float test passes for them all (UseBands checks that the
+// rounding of two tests stays below 0.001). So t and the band decide, with the float
+// test itself. -2 when the plane's normal is too small, too large or not finite to say.
+int32_t HullTest::BehindInBand(const Vector3P &n, float d)
+{
+  double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
+  double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+  if (!(square >= 1e-30 && square <= 1e30)) return -2;
+  int32_t cell = _bands->CellOf(w);
+  if (cell < 0) return -2;
+  int32_t top = _points[size_t(_bands->Top(cell))];
+  if (!PointInFrontOfPlane(_level.Point(top), n, d)) return top;
+  for (int32_t x : _bands->TightBand(cell))
+  {
+    int32_t p = _points[size_t(x)];
+    if (!PointInFrontOfPlane(_level.Point(p), n, d)) return p;
+  }
+  return -1;
+}
 
 // The search for points between two others, with the box tree. A point deep in the set
 // has a partner pair among points around it: the nearest few points are each tried with
@@ -1363,6 +1494,70 @@ bool FirstFace(const ObjectData &level, const std::vector<int32_t> &points, Hull
   return found;
 }
 
+// True when no plane through j and k has every point of q within reach of it on the
+// outer side: the points of q, seen along the line jk, surround it with more than reach
+// to spare. A triangle (j, k, l) that passes the float test has its float normal within
+// its tilt t of the exact one, which is square to jk; turned square to jk, the normal
+// leaves each point out by at most (test + t |q - j|) / cos t, which the caller's reach
+// bounds. The 2D work rounds by far less than the room added to reach.
+bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &pk,
+                  const std::vector<std::array<double, 3>> &q, double reach, double diameter)
+{
+  if (q.size() < 3) return false;
+  double line[3] = {pk[0] - pj[0], pk[1] - pj[1], pk[2] - pj[2]};
+  double length = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+  if (!(length > 0)) return false;
+  for (double &c : line) c /= length;
+  double helper[3] = {0, 0, 0};
+  helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
+  double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
+                  helper[0] * line[1] - helper[1] * line[0]};
+  double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+  for (double &c : e1) c /= n1;
+  double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2], line[0] * e1[1] - line[1] * e1[0]};
+  std::array<std::array<double, 2>, 16> flat;
+  size_t count = 0;
+  for (const auto &w : q)
+  {
+    if (count == flat.size()) break;
+    double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
+    flat[count++] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
+  }
+  // Few points: an insertion sort.
+  for (size_t i = 1; i < count; ++i)
+  {
+    std::array<double, 2> x = flat[i];
+    size_t at = i;
+    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
+    flat[at] = x;
+  }
+  std::array<std::array<double, 2>, 32> hull;
+  size_t corners = 0;
+  auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (size_t i = 0; i < count; ++i)
+  {
+    while (corners >= 2 && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  for (size_t i = count - 1, lower = corners + 1; i-- > 0;)
+  {
+    while (corners >= lower && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  if (corners < 4) return false; // fewer than three corners
+  double room = reach + 1e-9 * diameter;
+  for (size_t i = 0; i + 1 < corners; ++i)
+  {
+    double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
+    double edge = std::sqrt(ex * ex + ey * ey);
+    double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
+    if (!(inside > room)) return false;
+  }
+  return true;
+}
+
 // The first face over the triples whose corners share a band: the same scan in the same
 // order, over fewer triples. A hull triangle outside them leans off by more than the
 // allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
@@ -1381,6 +1576,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     int32_t point;
   };
   std::vector<Corner> worth;
+  std::vector<std::array<double, 3>> witnesses;
   double best = NoMeasure;
   bool found = false;
   for (int32_t j = 0; j < int32_t(count); ++j)
@@ -1402,18 +1598,32 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // the best so far can be a corner: the best only falls, so the list stays a superset
     // of those worth trying, in their order. What the loops read of them lies together.
     worth.clear();
+    // A point whose line from j the points that rejected the last triangles surround
+    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
+    // nor third: it is left out of the list. The reach only shrinks as the best falls.
+    double reach = -1;
+    if (found)
+      if (double lean = bands.LeanAtMeasure(best); lean < 1e-3 * bands.Diameter())
+      {
+        isHullFace.Witnesses(witnesses);
+        reach = (bands.Test() + lean) * (1 + 1e-3);
+      }
     for (int32_t x : near)
     {
       if (x == j) continue;
       const auto &p = bands.Position(x);
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
-      if (!(floor > best)) worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
+      if (floor > best) continue;
+      if (reach >= 0 && PairRuledOut(bands.Position(j), p, witnesses, reach, bands.Diameter())) continue;
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
+    // (4 / e + 2 / D) (1 - 1e-4) > best, for an edge e, as e room < 4.
+    double room = 0;
     auto shortest = [&] {
-      double room = best / (1 - 1e-4) - 2.0 / bands.Diameter();
+      room = best / (1 - 1e-4) - 2.0 / bands.Diameter();
       if (!found || !(room > 0)) return 0.0;
       double length = 4.0 / room * (1 - 1e-9);
       return length * length;
@@ -1424,6 +1634,20 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       const Corner &ck = worth[kx];
       if (ck.floor > best) continue;
       int32_t pk = ck.point;
+      // The points that rejected the last triangles often surround the line jk: then no
+      // third point makes a hull face. The normal of a triangle below the best tilts by
+      // at most lean / diameter, lean its LeanAtMeasure.
+      if (found)
+      {
+        double lean = bands.LeanAtMeasure(best);
+        if (lean < 1e-3 * bands.Diameter())
+        {
+          isHullFace.Witnesses(witnesses);
+          double reach = (bands.Test() + lean) * (1 + 1e-3);
+          if (PairRuledOut(bands.Position(j), {ck.at[0], ck.at[1], ck.at[2]}, witnesses, reach, bands.Diameter()))
+            continue;
+        }
+      }
       for (size_t lx = 0; lx < worth.size(); ++lx)
       {
         const Corner &cl = worth[lx];
@@ -1433,15 +1657,20 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double x = ck.at[0] - cl.at[0], y = ck.at[1] - cl.at[1], z = ck.at[2] - cl.at[2];
           double square = x * x + y * y + z * z;
           if (square > 0 && square < shortSquare) continue;
+          // The same bounds multiplied out: the rounding of either form is far within
+          // their slack of 1e-4.
           double base = std::sqrt(square);
-          if (base > 0 && (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) > best) continue;
+          if (base > 0 && base * room < 4.0) continue;
           // Twice the area is at most the product of any two sides, and the float area
           // exceeds the true one by a few units of P times the diameter at most.
           double a = ck.distance, b = cl.distance, perimeter = a + b + base;
           double product = std::min({a * b, b * base, base * a});
-          if (2 * perimeter / (product + 1e-5 * perimeter * bands.Diameter()) * (1 - 1e-4) > best) continue;
+          if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
         }
         int32_t pl = cl.point;
+        // Most triples that get this far are not hull faces; the witnesses say so for
+        // less than the measure costs.
+        if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
         double m = Shape(level, pj, pk, pl);
         if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
         best = m, found = true;
@@ -1463,8 +1692,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (0.1338 s - 40u r), growing with r; for r <= s the lean at g is at
 // most 40u s^2 / (0.1338 r - 40u s), within the allowance from r_near on. Points nearer
 // than r_near or farther than where the first bound passes the allowance are tried as
-// they are. They come in no particular order. False when the bounds do not hold and
-// every point must be tried.
+// they are. With sin the corner's sine at h, |N| = 3 s r sin and the lean at k is at most
+// 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
+// (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
+// so only the far points in the cones along the line are tried as they are. They come
+// in no particular order. False when the bounds do not hold and every point must be
+// tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
 {
@@ -1479,6 +1712,14 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
   if (!(rNear < s)) return false;
   out.clear();
+  // The exact normal is square to gh, and where the float normal turns off it by at most
+  // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
+  // the float normal has its centre within Turn plus its chord of square to gh.
+  constexpr double Turn = 0.02;
+  double rTurnNear = 40 * U * s * (1 + Turn) / (0.1338 * Turn) * (1 + 1e-6);
+  double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
+  const auto &pg = pos[size_t(g)];
+  double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
@@ -1486,12 +1727,16 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     else if (ch[b] < cg[a]) ++b;
     else
     {
-      for (int32_t x : bands.Band(cg[a]))
-        if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+      const auto &w = bands.Centre(cg[a]);
+      double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
+      if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+        for (int32_t x : bands.Band(cg[a]))
+          if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
       ++a, ++b;
     }
   }
   const auto &ph = pos[size_t(h)];
+  double nearest = std::max(rNear, rTurnNear);
   tree.Walk(
       [&](const double *lo, const double *hi) {
         double gap = 0;
@@ -1500,12 +1745,17 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
           gap += d * d;
         }
-        return std::sqrt(gap) > rNear;
+        return std::sqrt(gap) > nearest;
       },
       [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= rNear && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
       });
-  if (farToo)
+  // The points from rFrom on that lie in the cones of the given sine along the line gh,
+  // or all of them when the cones are wide.
+  auto farWalk = [&](double rFrom, double sine) {
+    bool cones = sine < 0.5;
+    double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
+    const double *line = along;
     tree.Walk(
         [&](const double *lo, const double *hi) {
           double reach = 0;
@@ -1514,11 +1764,42 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
             double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
             reach += d * d;
           }
-          return std::sqrt(reach) < rFar;
+          if (std::sqrt(reach) < rFrom) return true;
+          if (!cones) return false;
+          // The box lies within angle t of its centre's direction from h (sin t = radius
+          // over distance); it is out of both cones when the line is more than t plus the
+          // cones' angle away from that direction.
+          double v[3], square = 0, radius = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            v[a] = (lo[a] + hi[a]) / 2 - ph[a];
+            square += v[a] * v[a];
+            radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+          }
+          double d = std::sqrt(square);
+          radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12 * D;
+          if (!(d > radius)) return false;
+          double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
+          double towards = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
+          return towards < (cosT * cosine - sinT * sine) * (1 - 1e-9);
         },
         [&](int32_t p) {
-          if (Length(ph, pos[size_t(p)]) >= rFar && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+          const auto &pk = pos[size_t(p)];
+          double r = Length(ph, pk);
+          if (r < rFrom || marks[size_t(p)]) return;
+          if (cones)
+          {
+            double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
+            double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
+            if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
+          }
+          marks[size_t(p)] = 1, out.push_back(p);
         });
+  };
+  if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
+  // Beyond rTurnFar the float normal turns off by more than Turn only for points near
+  // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
+  if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
   for (int32_t x : out) marks[size_t(x)] = 0;
   return true;
 }
@@ -1851,6 +2132,7 @@ void ConvexHull(ObjectData &level)
   for (int32_t p : points) pos.push_back({level.Point(p).x, level.Point(p).y, level.Point(p).z});
   PointTree tree(pos);
   Bands bands(pos, tree);
+  isHullFace.UseBands(bands);
   int32_t first[3] = {-1, -1, -1};
   int32_t inBands = bands.Enabled() ? FirstFaceInBands(level, points, bands, isHullFace, progress, first) : 0;
   if (inBands < 0) return;
