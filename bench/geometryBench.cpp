@@ -542,19 +542,6 @@ void ShapedRunsBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
   std::vector<Vector3P> points = shape(int32_t(state.range(0)));
   ObjectData level;
   HullShapes::Fill(level, points);
-  // Shows progress, so that every step of the pass refreshes: one refresh as the bar
-  // starts, then one before each point.
-  struct StopAtLast : ProgressBarFunctions
-  {
-    int64_t refreshes = 0, last = 0;
-    ProgressBarFunctions *previous = SetProgressFunctions(this);
-    ~StopAtLast() override { SetProgressFunctions(previous); }
-    bool IsActive() override { return true; }
-    void Refresh() override
-    {
-      if (++refreshes == last) RequestStop();
-    }
-  };
   int32_t removed = 0;
   uint64_t digest = 0;
   double took = 0;
@@ -562,8 +549,7 @@ void ShapedRunsBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
   {
     state.PauseTiming();
     auto copy = std::make_unique<ObjectData>(level);
-    StopAtLast stop;
-    stop.last = int64_t(points.size()) + 1;
+    HullShapes::StopAtLastRun stop(int64_t(points.size()));
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     ConvexHull(*copy);

@@ -4,6 +4,7 @@
 // hull leaves lets a run at any size be compared with another.
 #pragma once
 
+#include "base/Common/progressBar.hpp"
 #include "model/objectData.hpp"
 
 #include <algorithm>
@@ -166,4 +167,21 @@ inline uint64_t Digest(const ObjectData &level)
   }
   return hash & ((uint64_t(1) << 48) - 1);
 }
+// While it lives, shows progress and stops the hull as its pass over points between two
+// others reaches the last of count points: the pass refreshes once as its bar starts,
+// then once before each point.
+class StopAtLastRun : public ProgressBarFunctions
+{
+  int64_t _refreshes = 0, _last;
+  ProgressBarFunctions *_previous = SetProgressFunctions(this);
+
+public:
+  explicit StopAtLastRun(int64_t count) : _last(count + 1) {}
+  ~StopAtLastRun() override { SetProgressFunctions(_previous); }
+  bool IsActive() override { return true; }
+  void Refresh() override
+  {
+    if (++_refreshes == _last) RequestStop();
+  }
+};
 } // namespace HullShapes

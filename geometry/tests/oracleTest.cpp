@@ -726,17 +726,6 @@ TEST(Oracle, ConvexHullOfModelShapedSets)
 // scan of every pair for every point in index order leaves, the last point untested.
 TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
 {
-  struct StopAtLast : ProgressBarFunctions
-  {
-    int64_t refreshes = 0, last = 0;
-    ProgressBarFunctions *previous = SetProgressFunctions(this);
-    ~StopAtLast() override { SetProgressFunctions(previous); }
-    bool IsActive() override { return true; }
-    void Refresh() override
-    {
-      if (++refreshes == last) RequestStop();
-    }
-  };
   int32_t removed = 0, left = 0;
   // Larger where few points are left, so that the scan stays quick: there the searches
   // meet more points than their first tries take.
@@ -780,8 +769,7 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
         ObjectData level;
         HullShapes::Fill(level, points);
         {
-          StopAtLast stop;
-          stop.last = int64_t(n) + 1;
+          HullShapes::StopAtLastRun stop(n);
           ConvexHull(level);
         }
         std::vector<Vector3P> expected;

@@ -1339,6 +1339,63 @@ private:
   }
 };
 
+// True when the points, seen along the unit vector line through pj, surround it with
+// more than margin to spare: pj lies inside every edge of their convex outline across
+// the line by more than margin. At most 32 points are looked at.
+bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], const std::array<double, 3> *points,
+                     size_t n, double margin)
+{
+  // Two unit vectors across the line.
+  double helper[3] = {0, 0, 0};
+  helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
+  double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
+                  helper[0] * line[1] - helper[1] * line[0]};
+  double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+  for (double &c : e1) c /= n1;
+  double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2], line[0] * e1[1] - line[1] * e1[0]};
+  std::array<std::array<double, 2>, 32> flat;
+  size_t count = std::min<size_t>(n, flat.size());
+  for (size_t i = 0; i < count; ++i)
+  {
+    const std::array<double, 3> &w = points[i];
+    double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
+    flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
+  }
+  // Few points: an insertion sort.
+  for (size_t i = 1; i < count; ++i)
+  {
+    std::array<double, 2> x = flat[i];
+    size_t at = i;
+    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
+    flat[at] = x;
+  }
+  // Their convex outline (monotone chain, counter-clockwise).
+  std::array<std::array<double, 2>, 64> hull;
+  size_t corners = 0;
+  auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (size_t i = 0; i < count; ++i)
+  {
+    while (corners >= 2 && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  for (size_t i = count - 1, lower = corners + 1; i-- > 0;)
+  {
+    while (corners >= lower && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
+    hull[corners++] = flat[i];
+  }
+  if (corners < 4) return false; // fewer than three corners
+  for (size_t i = 0; i + 1 < corners; ++i)
+  {
+    double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
+    double edge = std::sqrt(ex * ex + ey * ey);
+    double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
+    if (!(inside > margin)) return false;
+  }
+  return true;
+}
+
 // Rules out, for a pair of points (j, k), every third point l at least a tenth of the
 // points' diagonal away from j: when a few extreme points, seen along the line jk,
 // surround it with room to spare, every plane through that line has one of them behind
@@ -1395,49 +1452,7 @@ public:
     double length = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
     if (length < _reach) return false;
     for (double &c : line) c /= length;
-    // Two unit vectors across the line.
-    double helper[3] = {0, 0, 0};
-    helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
-    double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
-                    helper[0] * line[1] - helper[1] * line[0]};
-    double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
-    for (double &c : e1) c /= n1;
-    double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2],
-                    line[0] * e1[1] - line[1] * e1[0]};
-    std::vector<std::array<double, 2>> flat;
-    for (const auto &w : _witnesses)
-    {
-      double v[3] = {w[0] - pj.x, w[1] - pj.y, w[2] - pj.z};
-      flat.push_back({v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]});
-    }
-    // Their convex outline (monotone chain, counter-clockwise); the line's point must lie
-    // inside every edge by more than the margin.
-    std::sort(flat.begin(), flat.end());
-    std::vector<std::array<double, 2>> hull(flat.size() * 2);
-    size_t count = 0;
-    auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
-      return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-    };
-    for (size_t i = 0; i < flat.size(); ++i)
-    {
-      while (count >= 2 && cross(hull[count - 2], hull[count - 1], flat[i]) <= 0) --count;
-      hull[count++] = flat[i];
-    }
-    for (size_t i = flat.size() - 1, lower = count + 1; i-- > 0;)
-    {
-      while (count >= lower && cross(hull[count - 2], hull[count - 1], flat[i]) <= 0) --count;
-      hull[count++] = flat[i];
-    }
-    if (count < 4) return false; // fewer than three corners
-    for (size_t i = 0; i + 1 < count; ++i)
-    {
-      double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
-      double edge = std::sqrt(ex * ex + ey * ey);
-      // The signed distance of the origin to the left of the edge.
-      double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
-      if (!(inside > _margin)) return false;
-    }
-    return true;
+    return SurroundedAlong({pj.x, pj.y, pj.z}, line, _witnesses.data(), _witnesses.size(), _margin);
   }
 };
 
@@ -1508,54 +1523,7 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
   double length = std::sqrt(line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
   if (!(length > 0)) return false;
   for (double &c : line) c /= length;
-  double helper[3] = {0, 0, 0};
-  helper[std::fabs(line[0]) < 0.6 ? 0 : std::fabs(line[1]) < 0.6 ? 1 : 2] = 1;
-  double e1[3] = {helper[1] * line[2] - helper[2] * line[1], helper[2] * line[0] - helper[0] * line[2],
-                  helper[0] * line[1] - helper[1] * line[0]};
-  double n1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
-  for (double &c : e1) c /= n1;
-  double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2], line[0] * e1[1] - line[1] * e1[0]};
-  std::array<std::array<double, 2>, 16> flat;
-  size_t count = 0;
-  for (const auto &w : q)
-  {
-    if (count == flat.size()) break;
-    double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
-    flat[count++] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
-  }
-  // Few points: an insertion sort.
-  for (size_t i = 1; i < count; ++i)
-  {
-    std::array<double, 2> x = flat[i];
-    size_t at = i;
-    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
-    flat[at] = x;
-  }
-  std::array<std::array<double, 2>, 32> hull;
-  size_t corners = 0;
-  auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
-    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-  };
-  for (size_t i = 0; i < count; ++i)
-  {
-    while (corners >= 2 && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
-    hull[corners++] = flat[i];
-  }
-  for (size_t i = count - 1, lower = corners + 1; i-- > 0;)
-  {
-    while (corners >= lower && cross(hull[corners - 2], hull[corners - 1], flat[i]) <= 0) --corners;
-    hull[corners++] = flat[i];
-  }
-  if (corners < 4) return false; // fewer than three corners
-  double room = reach + 1e-9 * diameter;
-  for (size_t i = 0; i + 1 < corners; ++i)
-  {
-    double ex = hull[i + 1][0] - hull[i][0], ey = hull[i + 1][1] - hull[i][1];
-    double edge = std::sqrt(ex * ex + ey * ey);
-    double inside = (ex * -hull[i][1] - ey * -hull[i][0]) / edge;
-    if (!(inside > room)) return false;
-  }
-  return true;
+  return SurroundedAlong(pj, line, q.data(), std::min<size_t>(q.size(), 16), reach + 1e-9 * diameter);
 }
 
 // The first face over the triples whose corners share a band: the same scan in the same
