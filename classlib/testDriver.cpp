@@ -58,8 +58,9 @@ bool TestDriver::PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
   {
     if (!Pump())
       return done();
+    // The pump that crosses the bound may be the one that met the condition.
     if (::GetTickCount() - start > timeoutMs)
-      return false;
+      return done();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   return true;
