@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #ifdef VX_HAVE_QHULL
@@ -524,14 +526,6 @@ void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
   state.counters["qhullRatio"] = 0;
 #endif
 }
-#define HULL_SHAPE(name, shape)                                                                               \
-  BENCHMARK_CAPTURE(ShapedHullBench, name, shape)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit( \
-      benchmark::kMillisecond)
-HULL_SHAPE(sphere, HullShapes::SpherePoints);
-HULL_SHAPE(cylinder, HullShapes::CylinderPoints);
-HULL_SHAPE(box, HullShapes::BoxPoints);
-HULL_SHAPE(torus, HullShapes::TorusPoints);
-HULL_SHAPE(heightField, HullShapes::HeightFieldPoints);
 
 // The hull's first pass alone, the removal of points between two others: a progress
 // object stops the call as the pass reaches its last point, so the time is that pass's
@@ -562,12 +556,18 @@ void ShapedRunsBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
   state.counters["digest"] = double(digest);
   state.counters["ms"] = took / double(state.iterations()) * 1e3;
 }
-#define RUNS_SHAPE(name, shape)                                                                              \
-  BENCHMARK_CAPTURE(ShapedRunsBench, name, shape)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit( \
-      benchmark::kMillisecond)
-RUNS_SHAPE(sphere, HullShapes::SpherePoints);
-RUNS_SHAPE(cylinder, HullShapes::CylinderPoints);
-RUNS_SHAPE(box, HullShapes::BoxPoints);
-RUNS_SHAPE(torus, HullShapes::TorusPoints);
-RUNS_SHAPE(heightField, HullShapes::HeightFieldPoints);
+// One row per model-shaped set and size, named bench/shape/size.
+[[maybe_unused]] const bool GShapedRegistered = [] {
+  using Bench = void (*)(benchmark::State &, std::vector<Vector3P> (*)(int32_t));
+  for (auto [name, bench] : {std::pair<const char *, Bench>{"ShapedHullBench", ShapedHullBench},
+                             std::pair<const char *, Bench>{"ShapedRunsBench", ShapedRunsBench}})
+    for (const HullShapes::Shape &shape : HullShapes::Shapes())
+      benchmark::RegisterBenchmark((std::string(name) + "/" + shape.name).c_str(), bench, shape.make)
+          ->Arg(1000)
+          ->Arg(10000)
+          ->Arg(100000)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 } // namespace
