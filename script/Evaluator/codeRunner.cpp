@@ -908,7 +908,7 @@ int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)
   GameEvaluator *e = state._e;
   state.ReportError();
   int32_t error = e->_error;
-  bool passOn = error == EvalStackOverflow || e->_endsRun;
+  bool passOn = e->ErrorEndsRun();
   if (passOn) text = e->_errorText;
   state.SetError(EvalOK);
   return passOn ? error : EvalOK;

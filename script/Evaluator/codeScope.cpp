@@ -9,7 +9,7 @@ void CodeScope::End()
   // caller's error too.
   const GameEvaluator *called = _state->GetContext();
   int32_t error = called->_error;
-  bool passOn = error == EvalStackOverflow || (error != EvalOK && called->_endsRun);
+  bool passOn = called->ErrorEndsRun();
   RString text = passOn ? called->_errorText : RString();
   if (passOn && !called->_errorShown) _state->ReportError();
   _state->EndContext();

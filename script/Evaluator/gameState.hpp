@@ -58,6 +58,8 @@ public:
   // Set with an error that ends the whole run, not only this context's statement list
   // (the values' budget, a stack overflow): the context that called this one takes it on.
   bool _endsRun = false;
+  // Whether the pending error ends the whole run, so that the calling context takes it on.
+  bool ErrorEndsRun() const { return _error == EvalStackOverflow || (_error != EvalOK && _endsRun); }
   // The reading position and the start of the text, both null when no text is read.
   const char *_pos = nullptr;
   const char *_pos0 = nullptr;
