@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,26 @@ public:
     _current = nullptr;
   }
   bool Done() const { return _next == _moves.size(); }
+  // Runs open, which starts the menu loop, and pumps until the loop has ended. A window of
+  // another program on the display may take the activation and end the loop before its first
+  // menu shows; nothing was chosen then, so the menu is opened again, a few times.
+  bool Run(TestDriver &driver, const std::function<void()> &open)
+  {
+    for (_attempts = 1;; ++_attempts)
+    {
+      _ticks = 0;
+      open();
+      driver.Pump();
+      if (Done() || !_seen.empty() || _attempts == 4) return Done();
+      ::SetForegroundWindow(_owner);
+    }
+  }
   // Where the moves stood, for a failure's message.
   std::string Describe() const
   {
     return "move " + std::to_string(_next) + " of " + std::to_string(_moves.size()) + " after " +
-           std::to_string(_ticks) + " ticks, " + std::to_string(_lastShown) + " popups showing";
+           std::to_string(_ticks) + " ticks of attempt " + std::to_string(_attempts) + ", " +
+           std::to_string(_lastShown) + " popups showing";
   }
   // The items of each move's menu as it showed, as MenuTexts gives them.
   const std::vector<std::string> &Seen() const { return _seen; }
@@ -186,6 +202,7 @@ private:
   std::vector<std::string> _seen;
   size_t _next = 0;
   int _ticks = 0;
+  int _attempts = 0;
   size_t _lastShown = 0;
   UINT_PTR _timer = 0;
 };
@@ -563,9 +580,8 @@ TEST_F(UVEditorAppTest, CtrlInTheFilterMenuOpenedByKeysAddsAName)
     MenuPilot pilot(w._hWnd, {{filter, 2, VK_RIGHT},
                               {textures, row, how == Enter ? WPARAM(VK_RETURN) : WPARAM(0), how == CtrlClick,
                                how == CtrlClick ? "uv_editor_filter_menu.bmp" : nullptr}});
-    ::SendMessageA(w._hWnd, WM_SYSCOMMAND, SC_KEYMENU, 'i');
-    EXPECT_TRUE(pilot.Done()) << pilot.Describe();
-    _driver.Pump();
+    EXPECT_TRUE(pilot.Run(_driver, [&] { ::SendMessageA(w._hWnd, WM_SYSCOMMAND, SC_KEYMENU, 'i'); }))
+        << pilot.Describe();
     EditorTests::SetKey(VK_CONTROL, false);
     return pilot.Seen();
   };
@@ -600,9 +616,8 @@ TEST_F(UVEditorAppTest, TheKeysPopUpTexturesZoomAndAlign)
   // A key pressed in the view, as the accelerators see it.
   auto press = [&](WPARAM key, std::vector<MenuPilot::Move> moves) {
     MenuPilot pilot(w._hWnd, std::move(moves));
-    ::PostMessageA(w.View()._hWnd, WM_KEYDOWN, key, 1);
-    _driver.Pump();
-    EXPECT_TRUE(pilot.Done()) << "key " << key << ": " << pilot.Describe();
+    EXPECT_TRUE(pilot.Run(_driver, [&] { ::PostMessageA(w.View()._hWnd, WM_KEYDOWN, key, 1); }))
+        << "key " << key << ": " << pilot.Describe();
     _driver.Pump();
     return pilot.Seen();
   };
