@@ -13,29 +13,34 @@
 class CodeScope
 {
   GameState *_state;
-  GameVarSpace _scope;
+  // The state's: made from one that ended when there is one, and given back, ended, when
+  // this object ends.
+  GameVarSpace *_scope;
   bool _entered;
 
 public:
-  explicit CodeScope(GameState *state) : _state(state), _scope(state->GetLocalSpace())
+  explicit CodeScope(GameState *state) : _state(state), _scope(state->TakeScope(state->GetLocalSpace()))
   {
     int32_t before = state->GetContextIndex();
-    state->BeginContext(&_scope);
+    state->BeginContext(_scope);
     _entered = state->GetContextIndex() != before;
     // The pop that matches a refused push only balances it.
     if (!_entered) state->EndContext();
   }
   ~CodeScope()
   {
-    if (!_entered) return;
-    // A run that ended without an error leaves nothing to pass on.
-    if (_state->GetLastError() == EvalOK)
+    if (_entered)
     {
-      _entered = false;
-      _state->EndContext();
-      return;
+      // A run that ended without an error leaves nothing to pass on.
+      if (_state->GetLastError() == EvalOK)
+      {
+        _entered = false;
+        _state->EndContext();
+      }
+      else
+        End();
     }
-    End();
+    _state->GiveBackScope(_scope);
   }
   CodeScope(const CodeScope &) = delete;
   CodeScope &operator=(const CodeScope &) = delete;
@@ -43,7 +48,7 @@ public:
   bool Entered() const { return _entered; }
   // Ends the context before the object ends (the scope stays until then).
   void End();
-  GameVarSpace &Scope() { return _scope; }
+  GameVarSpace &Scope() { return *_scope; }
   // Runs the code as a statement list in this context; empty when the context could
   // not be entered.
   GameValue Run(const GameValue &code)
@@ -58,7 +63,7 @@ public:
   {
     if (!_entered) return true;
     const GameEvaluator *e = _state->GetContext();
-    return e->_error != EvalOK || e->_stopped || _scope.GetLeave();
+    return e->_error != EvalOK || e->_stopped || _scope->GetLeave();
   }
 };
 

@@ -76,6 +76,8 @@ GameState::~GameState()
   for (int32_t i = MaxContexts - 1; i >= 0; --i) _contexts[i].Free();
   _e = nullptr;
   _top = -1;
+  for (GameVarSpace *scope : _spareScopes) delete scope;
+  _spareScopes.clear();
   _pendingTry.Free();
   ClearRegistrations();
   _vars.SetObserver(nullptr, nullptr);
@@ -334,6 +336,18 @@ void GameState::PopContext()
   _contexts[_top]->_clean = true;
   --_top;
   _e = _contexts[_top].GetRef();
+}
+
+void GameState::GiveBackScope(GameVarSpace *scope)
+{
+  scope->Vacate();
+  // Past the deepest nesting of runs a state meets, an ended scope is not kept.
+  if (_spareScopes.size() >= size_t(4 * MaxContexts))
+  {
+    delete scope;
+    return;
+  }
+  _spareScopes.push_back(scope);
 }
 
 GameVarSpace *GameState::GetLocalSpaceAt(int32_t index) const

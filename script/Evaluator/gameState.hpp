@@ -198,6 +198,10 @@ private:
   RString _thisName;
   uint32_t _thisHash;
 
+  // Scopes that ended, ready to be made again for the next code run (TakeScope): a call
+  // makes and ends one at every run.
+  std::vector<GameVarSpace *> _spareScopes;
+
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
   GameEvaluator *_e = nullptr;
@@ -292,6 +296,21 @@ public:
   // The shared text of "_this" and its hash.
   const RString &GetThisName() const { return _thisName; }
   uint32_t GetThisHash() const { return _thisHash; }
+
+  // --- Scopes of code runs ---
+
+  // A new scope under the parent, made from one that ended when there is one; ends with
+  // GiveBackScope.
+  GameVarSpace *TakeScope(GameVarSpace *parent)
+  {
+    if (_spareScopes.empty()) return new GameVarSpace(parent);
+    GameVarSpace *scope = _spareScopes.back();
+    _spareScopes.pop_back();
+    scope->Renew(parent);
+    return scope;
+  }
+  // Ends the scope as its destruction would; it waits for the next TakeScope.
+  void GiveBackScope(GameVarSpace *scope);
 
   // --- Contexts ---
 

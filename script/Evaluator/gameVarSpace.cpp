@@ -49,6 +49,28 @@ GameVariable *VarBankType::Search(const char *key, uint32_t hash) const
   return nullptr;
 }
 
+template <class Value>
+GameVariable &VarBankType::PlaceSmall(const RString &name, Value &&value, bool readOnly, uint32_t hash)
+{
+  _filter |= uint64_t(1) << (hash & 63);
+  GameVariable *added = &Small(_smallCount);
+  if (_smallCount < _builtCount)
+  {
+    // A name kept from the last use: most often the same one, which needs no count.
+    if (added->_name.GetRef() != name.GetRef()) added->_name = name;
+    added->_value = std::forward<Value>(value);
+    added->_readOnly = readOnly;
+  }
+  else
+  {
+    ::new (static_cast<void *>(added)) GameVariable(name, std::forward<Value>(value), readOnly);
+    ++_builtCount;
+  }
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name, hash);
+  return *added;
+}
+
 GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
 {
   _filter |= uint64_t(1) << (hash & 63);
@@ -60,31 +82,19 @@ GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
     Tell(added._name, hash);
     return added;
   }
-  GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(item);
-  _smallHashes[_smallCount++] = hash;
-  Tell(added->_name, hash);
-  return *added;
+  return PlaceSmall(item._name, item._value, item._readOnly, hash);
 }
 
 GameVariable &VarBankType::AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash)
 {
   if (_large || _smallCount == SmallCount) return AddAbsent(GameVariable(name, value, readOnly), hash);
-  _filter |= uint64_t(1) << (hash & 63);
-  GameVariable *added = ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, value, readOnly);
-  _smallHashes[_smallCount++] = hash;
-  Tell(added->_name, hash);
-  return *added;
+  return PlaceSmall(name, value, readOnly, hash);
 }
 
 GameVariable &VarBankType::AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash)
 {
   if (_large || _smallCount == SmallCount) return AddAbsent(GameVariable(name, std::move(value), readOnly), hash);
-  _filter |= uint64_t(1) << (hash & 63);
-  GameVariable *added =
-      ::new (static_cast<void *>(&Small(_smallCount))) GameVariable(name, std::move(value), readOnly);
-  _smallHashes[_smallCount++] = hash;
-  Tell(added->_name, hash);
-  return *added;
+  return PlaceSmall(name, std::move(value), readOnly, hash);
 }
 
 void VarBankType::Add(const GameVariable &item)
@@ -114,6 +124,7 @@ bool VarBankType::Remove(const char *key)
   for (int32_t i = 0; i < _smallCount; ++i)
   {
     if (_smallHashes[i] != hash || std::strcmp(Small(i)._name, key) != 0) continue;
+    DropKeptNames();
     RString name = Small(i)._name;
     // Later variables move up one place, so the order they were made in stays.
     for (int32_t j = i; j + 1 < _smallCount; ++j)
@@ -122,6 +133,7 @@ bool VarBankType::Remove(const char *key)
       _smallHashes[j] = _smallHashes[j + 1];
     }
     Small(--_smallCount).~GameVariable();
+    _builtCount = _smallCount;
     Tell(name, hash);
     return true;
   }
@@ -130,8 +142,35 @@ bool VarBankType::Remove(const char *key)
 
 void VarBankType::ClearSmall()
 {
-  // The last one first, as an array releases its elements.
-  while (_smallCount > 0) Small(--_smallCount).~GameVariable();
+  // The last one first, as an array releases its elements; the names kept past them hold
+  // no value.
+  while (_builtCount > 0) Small(--_builtCount).~GameVariable();
+  _smallCount = 0;
+}
+
+void VarBankType::DropKeptNames()
+{
+  while (_builtCount > _smallCount) Small(--_builtCount).~GameVariable();
+}
+
+void VarBankType::Vacate()
+{
+  _filter = 0;
+  if (_large)
+  {
+    ClearSmall();
+    _map.Clear();
+    _large = false;
+    return;
+  }
+  // The last one first, as the bank's end releases them.
+  for (int32_t i = _smallCount - 1; i >= 0; --i)
+  {
+    GameVariable &item = Small(i);
+    item._value.Free();
+    item._readOnly = false;
+  }
+  _smallCount = 0;
 }
 
 void VarBankType::Clear()

@@ -94,6 +94,11 @@ public:
   // that empties its scope at every pass does not make them again. A grown map is
   // dropped as Clear drops it, so that the scope's order stays that of a new one.
   void Empty();
+  // Drops every variable's value, as the bank's end drops them, and tells no one; the
+  // names kept in place stay for the variables a later use adds in the same order (a
+  // scope used again for the next call of the same code), which then take no count of
+  // their names.
+  void Vacate();
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
   void SetBucketCount(int32_t buckets);
@@ -162,6 +167,11 @@ private:
   // Moves the variables kept in place into the map.
   void Spill();
   void ClearSmall();
+  // Ends the names kept past the variables in place (Vacate).
+  void DropKeptNames();
+  // The variable in place at the next free place, with its name and value.
+  template <class Value>
+  GameVariable &PlaceSmall(const RString &name, Value &&value, bool readOnly, uint32_t hash);
   void Tell(const char *key, uint32_t hash) const
   {
     if (_observer) _observer(_observerContext, key, hash);
@@ -171,6 +181,9 @@ private:
   // one cache line of each scope it passes.
   uint64_t _filter = 0;
   int32_t _smallCount = 0;
+  // The variables in place that are made: the live ones, then those whose values Vacate
+  // dropped, kept for their names.
+  int32_t _builtCount = 0;
   bool _large = false;
   uint32_t _smallHashes[SmallCount];
   alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
@@ -240,6 +253,34 @@ public:
   GameVarSpace(const GameVarSpace &) = delete;
   GameVarSpace &operator=(const GameVarSpace &) = delete;
   virtual ~GameVarSpace() = default;
+
+  // A scope that ended (Vacate) begins again as a new one under the parent: what the
+  // constructor makes, with a new number in its tree and a new id when one is asked for.
+  void Renew(GameVarSpace *parent)
+  {
+    _parent = parent;
+    if (parent) _tree = parent->_tree;
+    else
+    {
+      _ownTree = ScopeTree{};
+      _tree = &_ownTree;
+    }
+    _born = ++_tree->_made;
+    _rememberedShape = 0;
+    if (parent && parent->_rememberedShape == _tree->_shape)
+    {
+      _rememberedShape = parent->_rememberedShape;
+      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
+    }
+    _id = 0;
+    _leave = false;
+    if (!_scopeName.IsEmpty()) _scopeName = RString();
+    if (!_sourceFile.IsEmpty()) _sourceFile = RString();
+    _sourceLine = 0;
+  }
+  // Ends the scope as its destruction would (its variables' values dropped, no one told),
+  // keeping what lets it be made again (Renew) without making anything.
+  void Vacate() { _vars.Vacate(); }
 
   // The first scope from this one outwards that holds the name gives its value and
   // true; a miss gives the nil of ANY but NOTHING and false.
