@@ -141,6 +141,14 @@ private:
     return value;
   }
   void PutOwned(Slot &slot, GameValue &&value) { slot = Slot{value._data.Detach(), 0, SlotOwned}; }
+  // A constant slot's value in a handle without a count of its own (the form or the state
+  // holds it for the run); the slot is left empty. EndLoan empties the handle again.
+  static void Lend(GameValue &into, Slot &slot)
+  {
+    into._data.Adopt(slot._data);
+    slot = Slot{nullptr, 0, SlotOwned};
+  }
+  static void EndLoan(GameValue &lent) { lent._data.Detach(); }
   // Before a call out of the interpreter: every borrowed value gets a reference of its own,
   // as the reader's operand stack holds one.
   void KeepBorrowed(int32_t sp)
@@ -194,6 +202,23 @@ private:
   // it did; the assignment that follows then stores the same value again.
   bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
 
+  // The value an assignment stores from the slot, which is left empty: a variable's value
+  // or a constant, held elsewhere too, gets the private copy the assignment would make of
+  // it (but an array, which is shared), made from the slot without taking a count first.
+  GameValue AssignedValue(Slot &slot)
+  {
+    if ((slot._kind != SlotVariable && slot._kind != SlotConstant) || !slot._data || _e->_error || _e->_checking ||
+        slot._data->GetType() == GameArray)
+      return Take(slot);
+    GameValue lent;
+    lent._data.Adopt(slot._data);
+    GameValue copy;
+    copy.Duplicate(lent);
+    EndLoan(lent);
+    Drop(slot);
+    return copy;
+  }
+
   // Whether the statement list stops here: the text ends, or the leave flag of the
   // list's own scope is set (a block run in the calling context has none that can be).
   bool Ends(uint32_t argument) const
@@ -235,9 +260,26 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
   KeepBorrowed(sp);
   GameValue &left = _operands[sp - 2]._value;
   GameValue &right = _operands[sp - 1]._value;
-  left = Take(_slots[sp - 2]);
-  right = Take(_slots[sp - 1]);
-  GameValue result = entry ? entry->_operator->GetFunction()(&_state, left, right) : _state.CallBinary(group, left, right);
+  // A constant is lent to the handler as it stands: the form or the state holds it for
+  // the whole run, so it needs no count of its own.
+  GameValue lentLeft, lentRight;
+  bool lendLeft = _slots[sp - 2]._kind == SlotConstant;
+  bool lendRight = _slots[sp - 1]._kind == SlotConstant;
+  if (lendLeft) Lend(lentLeft, _slots[sp - 2]);
+  else left = Take(_slots[sp - 2]);
+  if (lendRight) Lend(lentRight, _slots[sp - 1]);
+  else right = Take(_slots[sp - 1]);
+  const GameValue &leftValue = lendLeft ? lentLeft : left;
+  const GameValue &rightValue = lendRight ? lentRight : right;
+  GameValue result;
+  if (!entry) result = _state.CallBinary(group, leftValue, rightValue);
+  else if (entry->_operator->GetFunction() == &CoreOperators::CallWith && !lendLeft)
+    // A call's argument goes over to the called code's `_this` instead of being copied
+    // there and dropped here.
+    result = RunCall(&_state, std::move(left), rightValue);
+  else result = entry->_operator->GetFunction()(&_state, leftValue, rightValue);
+  EndLoan(lentLeft);
+  EndLoan(lentRight);
   if (_e->_error)
   {
     // As the reader leaves them: dropped with the operand stack.
@@ -255,8 +297,13 @@ bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry 
 {
   KeepBorrowed(sp);
   GameValue &argument = _operands[sp - 1]._value;
-  argument = Take(_slots[sp - 1]);
-  GameValue result = entry ? entry->_operator->GetFunction()(&_state, argument) : _state.CallUnary(group, argument);
+  GameValue lent;
+  bool lend = _slots[sp - 1]._kind == SlotConstant;
+  if (lend) Lend(lent, _slots[sp - 1]);
+  else argument = Take(_slots[sp - 1]);
+  const GameValue &value = lend ? lent : argument;
+  GameValue result = entry ? entry->_operator->GetFunction()(&_state, value) : _state.CallUnary(group, value);
+  EndLoan(lent);
   if (_e->_error)
   {
     argument.Free();
@@ -414,8 +461,13 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   KeepBorrowed(sp);
   At(thenOp);
   GameValue &code = _operands[sp - 2]._value;
-  code = Take(_slots[TruthOf(condition) ? sp - 2 : sp - 1]);
-  GameValue result = Block(_state, code, nullptr);
+  Slot &chosen = _slots[TruthOf(condition) ? sp - 2 : sp - 1];
+  GameValue lent;
+  bool lend = chosen._kind == SlotConstant;
+  if (lend) Lend(lent, chosen);
+  else code = Take(chosen);
+  GameValue result = Block(_state, lend ? lent : code, nullptr);
+  EndLoan(lent);
   if (_e->_error)
   {
     code.Free();
@@ -693,7 +745,7 @@ void CodeRunner::Run(GameValue &result)
       else
       {
         GameValue value;
-        if (!(argument & 2)) value = Take(slots[0]);
+        if (!(argument & 2)) value = AssignedValue(slots[0]);
         sp = 0;
         KeepLocalsInBlock(name);
         if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return;

@@ -22,6 +22,15 @@ GameValue RunCode(GameState *state, const GameValue &code)
   return run.Run(code);
 }
 
+GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code)
+{
+  CodeScope call(state);
+  if (!call.Entered()) return GameValue();
+  // The state's text of the name, which the code's own lookups of it match by address.
+  call.Scope().VarDeclareSet(state->GetThisName(), state->GetThisHash(), std::move(argument), true);
+  return call.Run(code);
+}
+
 bool HasStatement(const GameValue &code)
 {
   RString text = code.GetString();

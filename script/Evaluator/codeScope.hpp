@@ -74,3 +74,6 @@ bool HasStatement(const GameValue &code);
 
 // Runs the code in a fresh scope and context and gives its value.
 GameValue RunCode(GameState *state, const GameValue &code);
+// The same with `_this` declared first (read-only) holding the argument, which the scope
+// takes over; an argument that found no room on the context stack stays with the caller.
+GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code);

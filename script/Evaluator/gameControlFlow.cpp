@@ -253,11 +253,7 @@ GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right)
 
 GameValue CallWith(GameState *state, const GameValue &left, const GameValue &right)
 {
-  CodeScope call(state);
-  if (!call.Entered()) return GameValue();
-  // The state's text of the name, which the code's own lookups of it match by address.
-  call.Scope().VarDeclareSet(state->GetThisName(), state->GetThisHash(), left, true);
-  return call.Run(right);
+  return RunCall(state, GameValue(left), right);
 }
 
 GameValue Call(GameState *state, const GameValue &argument)
