@@ -257,6 +257,15 @@ private:
 
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
 {
+  bool call = entry && entry->_operator->GetFunction() == &CoreOperators::CallWith;
+  // The code of a call is lent even when a variable holds it: its run keeps what it reads
+  // of it (the form, or the text the reader reads), so code that drops the variable meets
+  // nothing gone.
+  if (call && _slots[sp - 1]._kind == SlotVariable)
+  {
+    _slots[sp - 1]._kind = SlotConstant;
+    --_borrowed;
+  }
   KeepBorrowed(sp);
   GameValue &left = _operands[sp - 2]._value;
   GameValue &right = _operands[sp - 1]._value;
@@ -273,7 +282,7 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
   const GameValue &rightValue = lendRight ? lentRight : right;
   GameValue result;
   if (!entry) result = _state.CallBinary(group, leftValue, rightValue);
-  else if (entry->_operator->GetFunction() == &CoreOperators::CallWith && !lendLeft)
+  else if (call && !lendLeft)
     // A call's argument goes over to the called code's `_this` instead of being copied
     // there and dropped here.
     result = RunCall(&_state, std::move(left), rightValue);
