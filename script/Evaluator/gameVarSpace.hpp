@@ -214,7 +214,7 @@ protected:
     uint32_t _hash;
     GameVariable *_variable;
   };
-  static constexpr int32_t RememberedCount = 2;
+  static constexpr int32_t RememberedCount = 4;
 
   // Before the variables, beside their filter (see VarBankType).
   GameVarSpace *_parent = nullptr;
@@ -372,7 +372,11 @@ private:
       for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = Remembered{0, nullptr};
       _rememberedShape = shape;
     }
-    for (int32_t i = RememberedCount - 1; i > 0; --i) _remembered[i] = _remembered[i - 1];
+    // An entry of the name (one this scope forgot when it made a variable of the name) is
+    // the one replaced, so that finding the name again pushes out no other.
+    int32_t i = 0;
+    while (i < RememberedCount - 1 && _remembered[i]._hash != hash) ++i;
+    for (; i > 0; --i) _remembered[i] = _remembered[i - 1];
     _remembered[0] = Remembered{hash, variable};
   }
   static uint64_t NewId();
