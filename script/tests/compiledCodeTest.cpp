@@ -547,6 +547,89 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
   }
 }
 
+// Calls: locals made on some calls and not on others, in different orders and past the
+// variables a scope keeps in place; errors in called code; recursion up to the stack's
+// last context; a thrown value leaving a call; an argument handed over to `_this`; code
+// that drops the variable it came from while it runs; names of outer scopes hidden by a
+// later private. Both paths must agree, with the debugger and without it, and give these
+// values.
+TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private (_this select 0); _x = _this select 1; _y = _x + 1; [_x, _y]}; [[\"_y\", 1] call _f, [\"_x\", 5] call _f, [\"_z\", 7] call _f, [\"_y\", 2] call _f]",
+       "[[1,2],[5,6],[7,8],[2,3]]|0"},
+      {"_p = 1; _q = 1; _g = {private _this; _q = 5; _p = 5; 0}; [\"_p\", \"_q\"] call _g; [\"_q\", \"_p\"] call _g; "
+       "[_p, _q]",
+       "[1,1]|0"},
+      {"_f = {_a1 = 1; _a2 = 2; _a3 = 3; _a4 = 4; _a5 = 5; _a6 = 6; _a7 = 7; _a8 = 8; _a9 = 9; _a10 = _this; _a1 + _a9 + _a10}; [1 call _f, 2 call _f, 3 call _f]",
+       "[11,12,13]|0"},
+      {"_f = {if (_this > 1) then {_t = _this}; if (_this > 2) exitWith {_this * 10}; _u = _this; _u + 1}; [1 call _f, 2 call _f, 3 call _f, 1 call _f]",
+       "[2,3,30,2]|0"},
+      {"_f = {_this / 0}; _r = 4 call _f; [isNil \"_r\", 1]",
+       "[true,1]|0"},
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {[1] select 3}}; _r = 5 call _f; [isNil \"_r\", 2]",
+       "[true,2]|0"},
+      {"_f = {if (_this > 0) then {_k = (_this - 1) call _f; _k} else {_zz + 1}}; _r = [3 call _f, 1]; _r",
+       "[<null>,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; [29 call _f, 30 call _f]",
+       "[0,0]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; 31 call _f",
+       "<null>|31"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; 32 call _f",
+       "<null>|31"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; [10 call _f, 1 call _f]",
+       "[55,1]|0"},
+      {"_f = {if (_this == 2) then {throw _this}; _this}; _r = []; {_r set [count _r, try { _x call _f } catch { _exception * 10 }]} forEach [1,2,3]; _r",
+       "[1,20,3]|0"},
+      {"_f = {_s = \"ab\"; _s = _s + _this; _s}; [\"c\" call _f, \"d\" call _f]",
+       "[\"abc\",\"abd\"]|0"},
+      {"_a = 1; _f = {_b = _a; _b = _b + _this; [_a, _b]}; [1 call _f, 2 call _f, _a]",
+       "[[1,2],[1,3],1]|0"},
+      {"_v = [1]; _f = {_this set [0, 5]; _this}; _w = _v call _f; [_v, _w]",
+       "[[5],[5]]|0"},
+      {"_v = 3; _f = {_this + 1}; [_v call _f, _v, 7 call _f]",
+       "[4,3,8]|0"},
+      {"_f = {_f = 0; _this}; [3 call _f, _f]",
+       "[3,0]|0"},
+      {"_x = 1; _g = {_x}; _f = {_a = call _g; private \"_x\"; _x = 2; [_a, call _g]}; [call _f, call _f, call _g]",
+       "[[1,2],[1,2],1]|0"},
+      {"_x = 1; _g = {_x}; _f = {private \"_x\"; _x = _this; call _g}; [5 call _f, call _g, 6 call _f]",
+       "[5,1,6]|0"},
+      {"_f = {_this}; [\"t\" call _f, [1,2] call _f, call {_this}]",
+       "[\"t\",[1,2],<null>]|0"},
+      {"_f = {[_this, call {_this}]}; 4 call _f",
+       "[4,4]|0"},
+      {"_c = 0; _f = {_c = _c + _this; _c}; [1 call _f, 2 call _f, _c]",
+       "[1,3,3]|0"},
+      {"_f = {scopeName \"s\"; _this}; [1 call _f, 2 call _f]",
+       "[1,2]|0"},
+      {"_f = {_q = _this; _g = {_q * 2}; call _g}; [2 call _f, 3 call _f]",
+       "[4,6]|0"},
+      {"_f = {private [\"_a\", \"_b\"]; _a = _this; _b = _a * 2; _b}; _g = {private [\"_b\", \"_a\"]; _b = _this; _a = _b + 1; _a}; [1 call _f, 1 call _g, 2 call _f, 2 call _g]",
+       "[2,2,4,3]|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "calls");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "calls (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
