@@ -362,7 +362,14 @@ public:
   // Normals.
   void RecalcNormals();
   using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
-  void BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const;
+  // False, with the graph emptied, when the graph would need more memory than the limit
+  // (0: FaceGraphMemoryLimit) or than the system could give: faces stacked on one edge
+  // each list all the others. Nothing is allocated for a graph that cannot fit.
+  [[nodiscard]] bool BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter, uint64_t memoryLimit = 0) const;
+  static uint64_t FaceGraphMemoryLimit();
+  // What a command tells when it could not have the face graph it needs.
+  static constexpr const char *FaceGraphRefused =
+      "Too many faces share an edge: the face graph of the level needs more memory than is free.";
 
   // Whole-animation operations (animation.cpp) and RTM animations (rtm.cpp). Phases
   // timed below -0.001 lie outside the animation and are left alone.

@@ -114,16 +114,17 @@ void ConcaveEdgesToSharp(ObjectData &level, const CEdges &concave)
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
 
-void CheckConvexity(ObjectData &level, bool selectedOnly)
+bool CheckConvexity(ObjectData &level, bool selectedOnly)
 {
   CEdges graph(level.NFaces()), noBlocking;
-  level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace);
+  if (!level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace)) return false;
   CEdges concave(level.NPoints());
   FindConcaveEdges(level, graph, concave);
   ConcaveEdgesToSharp(level, concave);
-  if (level.CountSelectedPoints() != 0 || selectedOnly) return;
+  if (level.CountSelectedPoints() != 0 || selectedOnly) return true;
   Selection all(&level);
   all.SelectAll();
   SelectDoubleFaces(level, &all);
   *level.GetSelection() = all;
+  return true;
 }
