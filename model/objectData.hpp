@@ -273,7 +273,9 @@ public:
   void RemoveSharpEdge(int32_t i) { _sharpEdges.Delete(i); }
   void RemoveAllSharpEdges() { _sharpEdges.Clear(); }
   void SortSharpEdges();
-  void GetSharpEdges(CEdges &table) const;
+  // The sharp edges as a point table: b in the list of a for every edge {a, b}, once, in
+  // the order of the list. False when the memory for the table could not be had.
+  bool GetSharpEdges(CEdges &table) const;
 
   bool IsDirty() const { return _dirty; }
   void ClearDirty() { _dirty = false; }
