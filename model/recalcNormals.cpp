@@ -276,10 +276,11 @@ bool ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
   }
   if (memoryLimit != 0 && CEdges::BytesFor(nFaces, lengths) > memoryLimit)
   {
-    // The bound counts a face once for each edge it shares and the faces that hold both
-    // points the wrong way round: the exact count of those that run the edge back tells
-    // a graph that cannot fit from one that only might not. A face runs d -> c when d is the
-    // point before the first slot of c in it.
+    // The bound counts a face once for each edge it shares, and faces that hold both points
+    // without running the edge back. The faces that run one edge of a face back are all its
+    // neighbours, so the most over any one edge is a floor: past the limit with that, the
+    // graph cannot fit; short of it, the graph is made and held to the limit as it grows.
+    // A face runs d -> c when d is the point before the first slot of c in it.
     auto key = [](int32_t from, int32_t to) { return uint64_t(uint32_t(from)) << 32 | uint32_t(to); };
     std::vector<uint64_t> runs;
     eachCorner([&](int32_t p, int32_t f, int32_t k) {
