@@ -318,14 +318,14 @@ ObjectData SharedPointLevel(int32_t n, int64_t kind)
   return level;
 }
 
-void SharedPointGrowth(benchmark::State &state, const std::function<void(ObjectData &)> &tool)
+void SharedPointGrowth(benchmark::State &state, const std::function<void(ObjectData &)> &tool, int32_t largest = 100000)
 {
   int64_t kind = state.range(0);
   std::vector<double> logN, logT;
   for (auto _ : state)
   {
     logN.clear(), logT.clear();
-    for (int32_t n = 1000; n <= 100000; n *= 10)
+    for (int32_t n = 1000; n <= largest; n *= 10)
     {
       ObjectData level = SharedPointLevel(n, kind);
       double least = 1e300;
@@ -369,6 +369,64 @@ void SharpEdgesOnSharedPoints(benchmark::State &state)
   });
 }
 BENCHMARK(SharpEdgesOnSharedPoints)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The tables over the same levels: the sharp-edge table of the cone (its pole lists n
+// spokes, a list as long as the level) and the face graph of the fan and the cone (a
+// face graph of the stacked quads lists n^2 / 2 pairs and is refused at 1e5).
+void SharpEdgeTableOnSharedPoints(benchmark::State &state)
+{
+  SharedPointGrowth(state, [](ObjectData &l) {
+    CEdges table;
+    benchmark::DoNotOptimize(l.GetSharpEdges(table));
+  });
+}
+BENCHMARK(SharpEdgeTableOnSharedPoints)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The table as it was made before: one layer of the point count per entry of the longest
+// list, each edge added after a search of its list. At 1e5 spokes it would ask for 40 GB,
+// so it stops at 1e4.
+void SharpEdgeTableLiteral(benchmark::State &state)
+{
+  SharedPointGrowth(
+      state,
+      [](ObjectData &l) {
+        std::vector<std::vector<int32_t>> layers;
+        size_t n = size_t(l.NPoints());
+        for (int32_t i = 0; i < l.NSharpEdges(); ++i)
+        {
+          const SharpEdge &edge = l.GetSharpEdge(i);
+          if (uint32_t(edge.a) >= uint32_t(n)) continue;
+          size_t j = 0;
+          for (; j < layers.size(); ++j)
+          {
+            int32_t &entry = layers[j][size_t(edge.a)];
+            if (entry == edge.b) break;
+            if (entry < 0)
+            {
+              entry = edge.b;
+              if (j + 1 < layers.size()) layers[j + 1][size_t(edge.a)] = -1;
+              break;
+            }
+          }
+          if (j == layers.size())
+          {
+            layers.emplace_back(n, -1);
+            layers.back()[size_t(edge.a)] = edge.b;
+          }
+        }
+        benchmark::DoNotOptimize(layers.data());
+      },
+      10000);
+}
+BENCHMARK(SharpEdgeTableLiteral)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+void FaceGraphOnSharedPoints(benchmark::State &state)
+{
+  SharedPointGrowth(state, [](ObjectData &l) {
+    CEdges graph, sharp;
+    l.GetSharpEdges(sharp);
+    benchmark::DoNotOptimize(l.BuildFaceGraph(graph, sharp, [](const ObjectData &, int32_t) { return true; }));
+  });
+}
+BENCHMARK(FaceGraphOnSharedPoints)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The importers' conversions on the same levels: masks of one bit for every third face and
 // none for the rest, and normals as the level has them (none: every edge differs).

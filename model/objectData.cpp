@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 template <class Type>
 void PointAttrib<Type>::Validate(int32_t n)
@@ -610,10 +611,29 @@ void ObjectData::SortSharpEdges()
   _sharpEdges.Resize(n);
 }
 
-void ObjectData::GetSharpEdges(CEdges &table) const
+// Each edge {a, b} lists b under a once, in the order of the list, as adding them one by
+// one did; but a list searched for every new entry costs its length each time, and a pole
+// with thousands of sharp spokes made that quadratic. The repeats are found by sorting
+// instead (the list is kept sorted, so that is only a check), and the rest appended.
+bool ObjectData::GetSharpEdges(CEdges &table) const
 {
-  table.SetVertices(NPoints());
-  for (const SharpEdge &edge : _sharpEdges) table.SetEdge(edge.a, edge.b);
+  int32_t nPoints = NPoints(), nEdges = _sharpEdges.Size();
+  table.SetVertices(nPoints);
+  const SharpEdge *edges = _sharpEdges.begin();
+  // A negative point would end its list where it stood, and the next entry took its place.
+  std::vector<int32_t> order;
+  order.reserve(size_t(nEdges));
+  for (int32_t i = 0; i < nEdges; ++i)
+    if (uint32_t(edges[i].a) < uint32_t(nPoints) && edges[i].b >= 0) order.push_back(i);
+  // The first of equal edges keeps its place in the list; the later ones are dropped.
+  if (!std::is_sorted(edges, edges + nEdges))
+    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return edges[x] < edges[y]; });
+  std::vector<uint8_t> first(size_t(nEdges), 0);
+  for (size_t k = 0; k < order.size(); ++k) first[size_t(order[k])] = k == 0 || !(edges[order[k - 1]] == edges[order[k]]);
+  std::vector<int32_t> counts(size_t(nPoints), 0);
+  for (int32_t i = 0; i < nEdges; ++i)
+    if (first[size_t(i)] && !table.AppendEdge(edges[i].a, edges[i].b, counts[size_t(edges[i].a)]++)) return false;
+  return true;
 }
 
 // UV sets.

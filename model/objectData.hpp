@@ -273,7 +273,9 @@ public:
   void RemoveSharpEdge(int32_t i) { _sharpEdges.Delete(i); }
   void RemoveAllSharpEdges() { _sharpEdges.Clear(); }
   void SortSharpEdges();
-  void GetSharpEdges(CEdges &table) const;
+  // The sharp edges as a point table: b in the list of a for every edge {a, b}, once, in
+  // the order of the list. False when the memory for the table could not be had.
+  bool GetSharpEdges(CEdges &table) const;
 
   bool IsDirty() const { return _dirty; }
   void ClearDirty() { _dirty = false; }
@@ -362,7 +364,14 @@ public:
   // Normals.
   void RecalcNormals();
   using FaceFilter = bool (*)(const ObjectData &level, int32_t face);
-  void BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const;
+  // False, with the graph emptied, when the graph would need more memory than the limit
+  // (0: FaceGraphMemoryLimit) or than the system could give: faces stacked on one edge
+  // each list all the others. Nothing is allocated for a graph that cannot fit.
+  [[nodiscard]] bool BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter, uint64_t memoryLimit = 0) const;
+  static uint64_t FaceGraphMemoryLimit();
+  // What a command tells when it could not have the face graph it needs.
+  static constexpr const char *FaceGraphRefused =
+      "Too many faces share an edge: the face graph of the level needs more memory than is free.";
 
   // Whole-animation operations (animation.cpp) and RTM animations (rtm.cpp). Phases
   // timed below -0.001 lie outside the animation and are left alone.

@@ -1,5 +1,6 @@
 #include "base/Common/progressBar.hpp"
 #include "model/faceT.hpp"
+#include "platform/pages.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -210,9 +211,33 @@ public:
 
 } // namespace
 
-void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter) const
+uint64_t ObjectData::FaceGraphMemoryLimit()
+{
+  // Half of what the system can hand out: the command that asked for the graph still needs
+  // room to work with it. A system that cannot tell sets no limit of its own.
+  return Platform::AvailableMemory() / 2;
+}
+
+bool ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter, uint64_t memoryLimit) const
 {
   int32_t nFaces = NFaces(), nPoints = NPoints();
+  if (memoryLimit == 0) memoryLimit = FaceGraphMemoryLimit();
+  graph.SetVertices(nFaces);
+  auto refuse = [&] {
+    graph.SetVertices(0);
+    return false;
+  };
+
+  // The blocking edges as unordered pairs: a row of the table is searched end to end, and
+  // around a pole with many sharp spokes every test would be that long.
+  PairSet blocked;
+  for (int32_t i = 0; i < sharp.Size(); ++i)
+    for (int32_t j = 0, k; (k = sharp.GetEdge(i, j)) >= 0; ++j) blocked.Add(i, k);
+  blocked.Seal();
+  bool anySharp = !blocked.Empty();
+  // A sharp edge joins no faces: its neighbours need not be looked for.
+  auto joins = [&](int32_t c, int32_t d) { return uint32_t(c) < uint32_t(nPoints) && !(anySharp && blocked.Has(c, d)); };
+
   // The faces of each point in face order, counted first and then filled into one array;
   // each entry is the face times 4 plus the point's first slot in it, so that a neighbour's
   // edge is read without searching the face again.
@@ -231,13 +256,67 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
       }
     }
   };
+  start.assign(size_t(nPoints) + 1, 0);
+  eachCorner([&](int32_t p, int32_t, int32_t) { ++start[size_t(p) + 1]; });
+  auto facesAt = [&](int32_t p) { return int64_t(start[size_t(p) + 1]); };
+
+  // What the graph will hold, before any of it is made. Faces stacked on one edge each list
+  // every face turned the other way, and their lists grow with the square of their number:
+  // such a graph is refused rather than left to exhaust the memory. The faces that hold both
+  // ends of an edge are at most as many as the shorter list of faces at an end.
+  std::vector<int64_t> lengths(size_t(nFaces), 0);
+  for (int32_t j = 0; j < nFaces; ++j)
+  {
+    const FaceRecord &face = _faces[j];
+    for (int32_t k = 0; k < face.n; ++k)
+    {
+      int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
+      if (joins(c, d)) lengths[size_t(j)] += uint32_t(d) < uint32_t(nPoints) ? std::min(facesAt(c), facesAt(d)) : facesAt(c);
+    }
+  }
+  if (memoryLimit != 0 && CEdges::BytesFor(nFaces, lengths) > memoryLimit)
+  {
+    // The bound counts a face once for each edge it shares, and faces that hold both points
+    // without running the edge back. The faces that run one edge of a face back are all its
+    // neighbours, so the most over any one edge is a floor: past the limit with that, the
+    // graph cannot fit; short of it, the graph is made and held to the limit as it grows.
+    // A face runs d -> c when d is the point before the first slot of c in it.
+    auto key = [](int32_t from, int32_t to) { return uint64_t(uint32_t(from)) << 32 | uint32_t(to); };
+    std::vector<uint64_t> runs;
+    eachCorner([&](int32_t p, int32_t f, int32_t k) {
+      const FaceRecord &face = _faces[f];
+      runs.push_back(key(face.vs[k > 0 ? k - 1 : face.n - 1].point, p));
+    });
+    std::sort(runs.begin(), runs.end());
+    auto facesRunning = [&](uint64_t edge) {
+      auto range = std::equal_range(runs.begin(), runs.end(), edge);
+      return int64_t(range.second - range.first);
+    };
+    for (int32_t j = 0; j < nFaces; ++j)
+    {
+      const FaceRecord &face = _faces[j];
+      bool taking = filter(*this, j);
+      int64_t longest = 0;
+      for (int32_t k = 0; k < face.n; ++k)
+      {
+        int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
+        if (!joins(c, d)) continue;
+        int64_t others = facesRunning(key(d, c));
+        // The face itself, when it runs the edge back too, is not its own neighbour.
+        int32_t at = FirstSlotOf(face, c);
+        if (taking && face.vs[at > 0 ? at - 1 : face.n - 1].point == d) --others;
+        longest = std::max(longest, others);
+      }
+      lengths[size_t(j)] = longest;
+    }
+    if (CEdges::BytesFor(nFaces, lengths) > memoryLimit) return refuse();
+  }
+
   // Made when the first edge that is not sharp needs them: with every edge sharp (after
   // Sharp Edges on the whole level) no face has a neighbour to look for.
   std::vector<uint32_t> facesOfPoint;
   bool listed = false;
   auto list = [&] {
-    start.assign(size_t(nPoints) + 1, 0);
-    eachCorner([&](int32_t p, int32_t, int32_t) { ++start[size_t(p) + 1]; });
     for (int32_t p = 0; p < nPoints; ++p) start[size_t(p) + 1] += start[size_t(p)];
     facesOfPoint.resize(static_cast<size_t>(start[size_t(nPoints)]));
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
@@ -245,21 +324,22 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
     listed = true;
   };
 
-  graph.SetVertices(nFaces);
-  bool anySharp = sharp.LayerCount() > 0;
+  // The graph may not outgrow the limit either, where the count above could not tell.
+  uint64_t ownLimit = graph.MemoryLimit();
+  if (memoryLimit != 0 && (ownLimit == 0 || memoryLimit < ownLimit)) graph.LimitMemory(memoryLimit);
+  bool complete = true;
   // The neighbours of face j are appended once each: the list of j is empty before its
   // turn, so a face seen again (over a second shared edge) is known by its stamp instead
   // of a search of the list, which around a busy edge holds thousands of faces.
   std::vector<int32_t> addedFor;
-  for (int32_t j = 0; j < nFaces; ++j)
+  for (int32_t j = 0; j < nFaces && complete; ++j)
   {
     const FaceRecord &face = _faces[j];
     int32_t count = 0;
-    for (int32_t k = 0; k < face.n; ++k)
+    for (int32_t k = 0; k < face.n && complete; ++k)
     {
       int32_t c = face.vs[k].point, d = face.vs[k + 1 < face.n ? k + 1 : 0].point;
-      // A sharp edge joins no faces: its neighbours need not be looked for.
-      if (uint32_t(c) >= uint32_t(nPoints) || (anySharp && (sharp.IsEdge(d, c) || sharp.IsEdge(c, d)))) continue;
+      if (!joins(c, d)) continue;
       if (!listed)
       {
         list();
@@ -268,14 +348,14 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
       auto add = [&](int32_t a) {
         if (addedFor[size_t(a)] == j) return;
         addedFor[size_t(a)] = j;
-        graph.AppendEdge(j, a, count++);
+        complete = complete && graph.AppendEdge(j, a, count++);
       };
       // The faces that run the edge from d to c hold both points: the shorter of the two
       // lists finds them, in face order either way. Around a pole every face holds the
       // pole, and only two hold each rim point.
       bool byD = uint32_t(d) < uint32_t(nPoints) && start[size_t(d) + 1] - start[size_t(d)] < start[size_t(c) + 1] - start[size_t(c)];
       int32_t p = byD ? d : c;
-      for (int32_t i = start[size_t(p)]; i < start[size_t(p) + 1]; ++i)
+      for (int32_t i = start[size_t(p)]; i < start[size_t(p) + 1] && complete; ++i)
       {
         int32_t a = int32_t(facesOfPoint[size_t(i)] / 4);
         if (a == j) continue;
@@ -288,6 +368,9 @@ void ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter f
       }
     }
   }
+  graph.LimitMemory(ownLimit);
+  // A graph that lost an entry would join the wrong faces: none is better.
+  return complete ? true : refuse();
 }
 
 // Every array is sized once: the normals are numbered first (a count, no values), then

@@ -190,7 +190,9 @@ int32_t NeighbourMapping(ObjectData &level)
 {
   SpreadMappingResult result = SpreadMapping(level);
   if (result == SpreadDone) return 0;
-  GetMessageBox()->ShowMessage("Selected region must have enough neighbour faces mapped", IMessageBox::Plain);
+  GetMessageBox()->ShowMessage(result == SpreadNoFaceGraph ? ObjectData::FaceGraphRefused
+                                                           : "Selected region must have enough neighbour faces mapped",
+                               IMessageBox::Plain);
   return -int32_t(result);
 }
 

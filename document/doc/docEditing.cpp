@@ -175,7 +175,12 @@ void DocumentCore::SelectFaceAtPoint(C3DC &dc, float x, float y, bool ctrl, bool
         sel.SetFaceFlagRaw(f, level->GetSelection()->FaceFlag(f));
     UpdateEdges();
     CEdges graph, none;
-    level->BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+    if (!level->BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; }))
+    {
+      // The selection stays as it was.
+      Tell(0, nullptr, ObjectData::FaceGraphRefused, IDocumentUi::Error);
+      return;
+    }
     std::vector<int32_t> outline(PlanarOutlineCapacity);
     const CEdges *blocking = shift && !ctrl ? nullptr : &_edges;
     CollectPlanarPolygon(face, *level, graph, outline.data(), PlanarOutlineCapacity, PolygonToolFlags, blocking, &sel,

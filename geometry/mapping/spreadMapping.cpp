@@ -201,7 +201,7 @@ SpreadMappingResult SpreadMapping(ObjectData &level)
 {
   CEdges adjacency, noBlocking;
   adjacency.SetVertices(level.NFaces());
-  level.BuildFaceGraph(adjacency, noBlocking, AnyFace);
+  if (!level.BuildFaceGraph(adjacency, noBlocking, AnyFace)) return SpreadNoFaceGraph;
   AutoArray<int32_t> candidates;
   const Selection &sel = *level.GetSelection();
   for (int32_t f = 0; f < level.NFaces(); ++f)

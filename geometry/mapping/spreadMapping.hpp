@@ -22,7 +22,9 @@ enum SpreadMappingResult : int32_t
   // keep their new coordinates.
   SpreadUnreached = 1,
   // No selected face lacks a mapping.
-  SpreadNoCandidate = 2
+  SpreadNoCandidate = 2,
+  // The face graph could not be had (ObjectData::BuildFaceGraph); nothing was mapped.
+  SpreadNoFaceGraph = 3
 };
 
 // Maps the selected faces without mapping, the most promising first (MappingScore).

@@ -65,13 +65,13 @@ bool Contains(const char *text, const char *pattern)
 }
 } // namespace
 
-std::vector<MeshPolygon> GrowDoublePolygonCandidates(ObjectData &level, const Selection &starts)
+bool GrowDoublePolygonCandidates(ObjectData &level, const Selection &starts, std::vector<MeshPolygon> &polygons)
 {
+  polygons.clear();
   CEdges graph, none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; })) return false;
   std::vector<uint8_t> covered(static_cast<size_t>(level.NFaces()));
   std::vector<int32_t> outline(OutlineCapacity), faces;
-  std::vector<MeshPolygon> polygons;
   for (int32_t i = 0; i < level.NFaces(); ++i)
   {
     if (!starts.FaceSelected(i) || covered[size_t(i)]) continue;
@@ -85,13 +85,14 @@ std::vector<MeshPolygon> GrowDoublePolygonCandidates(ObjectData &level, const Se
     polygons.back().texture = level.Face(i).texture;
     polygons.back().material = level.Face(i).material;
   }
-  return polygons;
+  return true;
 }
 
-void FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectData &level, const char *pattern)
+bool FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectData &level, const char *pattern)
 {
   if (pattern && !*pattern) pattern = nullptr;
-  std::vector<MeshPolygon> polygons = GrowDoublePolygonCandidates(level, startFaces ? *startFaces : *level.GetSelection());
+  std::vector<MeshPolygon> polygons;
+  if (!GrowDoublePolygonCandidates(level, startFaces ? *startFaces : *level.GetSelection(), polygons)) return false;
   // A pair counts when both textures hold the pattern: only such polygons can take part.
   std::vector<MeshPolygon> candidates;
   for (MeshPolygon &polygon : polygons)
@@ -102,4 +103,5 @@ void FindDoublePolygons(Selection &target, const Selection *startFaces, ObjectDa
   for (size_t i = 0; i < candidates.size(); ++i)
     if (paired[i])
       for (int32_t f : candidates[i].faces) target.SetFaceFlag(f, 1);
+  return true;
 }

@@ -20,10 +20,10 @@ const char *const RemovedPointsName = "temp_RetesellatePolygons_points";
 
 bool AnyFace(const ObjectData &, int32_t) { return true; }
 
-void BuildGraph(const ObjectData &level, CEdges &graph)
+bool BuildGraph(const ObjectData &level, CEdges &graph)
 {
   CEdges noBlocking;
-  level.BuildFaceGraph(graph, noBlocking, AnyFace);
+  return level.BuildFaceGraph(graph, noBlocking, AnyFace);
 }
 
 // One face around the point being removed.
@@ -184,11 +184,12 @@ void Retessellation::RemovePoint(int32_t j)
 
 // Flat polygons grown from the faces flagged in starts, each face in one polygon;
 // allowed (when given) limits the growth and loses the faces taken.
+// False, with nothing filled, when the face graph could not be had.
 template <class Fill>
-void ForEachPolygon(ObjectData &level, const std::vector<uint8_t> &starts, std::vector<uint8_t> *allowed, Fill &&fill)
+bool ForEachPolygon(ObjectData &level, const std::vector<uint8_t> &starts, std::vector<uint8_t> *allowed, Fill &&fill)
 {
   CEdges graph;
-  BuildGraph(level, graph);
+  if (!BuildGraph(level, graph)) return false;
   std::vector<uint8_t> done(static_cast<size_t>(level.NFaces()), 0);
   std::vector<int32_t> outline(OutlineCapacity), faces;
   for (int32_t i = 0; i < level.NFaces(); ++i)
@@ -204,6 +205,7 @@ void ForEachPolygon(ObjectData &level, const std::vector<uint8_t> &starts, std::
     std::sort(faces.begin(), faces.end());
     fill(outline.data(), length, faces);
   }
+  return true;
 }
 
 std::vector<uint8_t> FaceFlags(const Selection &sel, const ObjectData &level)
@@ -228,7 +230,7 @@ void RetessellateAroundPoints(ObjectData &level, const Selection &keep, const Se
   Retessellation(level, removedFaces, removedPoints).Run(faces, kept);
 }
 
-void SimplifyPolygons(ObjectData &level)
+bool SimplifyPolygons(ObjectData &level)
 {
   std::vector<int32_t> useCount(static_cast<size_t>(level.NPoints()), 0);
   for (int32_t f = 0; f < level.NFaces(); ++f)
@@ -239,10 +241,11 @@ void SimplifyPolygons(ObjectData &level)
   }
   std::vector<uint8_t> allowed = FaceFlags(*level.GetSelection(), level), starts = allowed;
   std::vector<MeshPolygon> polygons;
-  ForEachPolygon(level, starts, &allowed, [&](const int32_t *outline, int32_t length, const std::vector<int32_t> &faces) {
+  bool grown = ForEachPolygon(level, starts, &allowed, [&](const int32_t *outline, int32_t length, const std::vector<int32_t> &faces) {
     polygons.emplace_back();
     PolygonFromOutlineCounting(polygons.back(), outline, length, faces, level, useCount.data());
   });
+  if (!grown) return false;
 
   level.ClearSelection();
   level.SaveNamedSel(RemovedFacesName);
@@ -275,6 +278,7 @@ void SimplifyPolygons(ObjectData &level)
   Selection left(*level.GetNamedSelByName(RemovedPointsName));
   left &= *level.GetSelection();
   if (left.NPoints() > 0) level.SelectionDelete(&left);
+  return true;
 }
 
 void UVInto01(ObjectData &level)

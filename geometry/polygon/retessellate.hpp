@@ -18,7 +18,8 @@ void RetessellateAroundPoints(ObjectData &level, const Selection &keep, const Se
 // points other faces still use, deletes the old faces and the points left unused. The
 // named selections "temp_RetesellatePolygons_faces" and
 // "temp_RetesellatePolygons_points" stay in the level with the removed faces and points.
-void SimplifyPolygons(ObjectData &level);
+// False, with the level untouched, when the face graph could not be had.
+bool SimplifyPolygons(ObjectData &level);
 
 // Moves each selected face's mapping by whole units so that its smallest u and v lie in
 // [0, 1); a face already there, or one with a coordinate that is not finite, stays.

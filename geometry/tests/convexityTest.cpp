@@ -1,14 +1,106 @@
 #include "geometry/tests/meshFixtures.hpp"
 #include "geometry/topology/convexity.hpp"
+#include "geometry/topology/meshEdges.hpp"
+#include "model/faceT.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace MeshFixtures;
 
 namespace
 {
 void SelectAll(ObjectData &level) { level.GetSelection()->SelectAll(); }
+
+// The concave edges as they were found before: each added to the table in turn.
+void FormerConcaveEdges(const ObjectData &level, const CEdges &faceGraph, CEdges &concave)
+{
+  int32_t nFaces = level.NFaces();
+  for (int32_t f = 0; f < nFaces; ++f)
+  {
+    FaceT face(const_cast<ObjectData *>(&level), f);
+    Vector3P normal;
+    face.CalculateNormal(normal);
+    int32_t n = MeshEdges::VertexCount(face.Rec());
+    float d = n > 0 ? -normal.Dot(face.Position(0)) : 0;
+    for (int32_t j = 0, g; (g = faceGraph.GetEdge(f, j)) >= 0; ++j)
+    {
+      if (g == f || g >= nFaces) continue;
+      const FaceRecord &other = level.Face(g);
+      int32_t m = MeshEdges::VertexCount(other);
+      bool behind = false;
+      for (int32_t k = 0; k < m && !behind; ++k) behind = !PointInFrontOfPlane(level.Point(other.vs[k].point), normal, d);
+      if (!behind) continue;
+      int32_t shared[2], count = 0;
+      for (int32_t k = 0; k < n && count < 2; ++k)
+      {
+        int32_t p = face.GetPoint(k);
+        for (int32_t q = 0; q < m; ++q)
+          if (other.vs[q].point == p)
+          {
+            shared[count++] = p;
+            break;
+          }
+      }
+      if (count == 2) concave.SetEdge(shared[0], shared[1]);
+    }
+  }
+}
+
+// A fan of n triangles around a pole at height z over a ring of radius 1 whose points
+// go up and down by 0.3 in turn (every spoke a fold), and the same fan turned over beside
+// it.
+void Fan(ObjectData &level, int32_t n, float z)
+{
+  for (int turned = 0; turned < 2; ++turned)
+  {
+    int32_t pole = Point(level, 3.0f * float(turned), 0, z);
+    for (int32_t k = 0; k < n; ++k)
+    {
+      float a = 6.2831853f * float(k) / float(n);
+      Point(level, 3.0f * float(turned) + std::cos(a), std::sin(a), k % 2 ? 0.3f : -0.3f);
+    }
+    for (int32_t k = 0; k < n; ++k)
+    {
+      int32_t b = pole + 1 + k, c = pole + 1 + (k + 1) % n;
+      if (turned)
+        Face(level, {pole, c, b});
+      else
+        Face(level, {pole, b, c});
+    }
+  }
+}
 } // namespace
+
+// Poles with thousands of concave spokes, boxes and notches, the table lists the edges
+// the former one-by-one table listed, in the same order.
+TEST(FindConcaveEdges, ListsWhatAddingThemOneByOneListed)
+{
+  std::vector<std::function<void(ObjectData &)>> levels = {
+      [](ObjectData &l) { Fan(l, 3000, -0.5f); }, [](ObjectData &l) { Fan(l, 7, 0.5f); },
+      [](ObjectData &l) { LSolid(l); },           [](ObjectData &l) { Box(l), Box(l, {0.5f, 0.5f, 0.5f}); },
+  };
+  for (size_t i = 0; i < levels.size(); ++i)
+  {
+    ObjectData level;
+    levels[i](level);
+    CEdges graph, none, ours(level.NPoints()), former(level.NPoints());
+    ASSERT_TRUE(level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; }));
+    FindConcaveEdges(level, graph, ours);
+    FormerConcaveEdges(level, graph, former);
+    int32_t entries = 0;
+    for (int32_t p = 0; p < level.NPoints(); ++p)
+      for (int32_t j = 0;; ++j, ++entries)
+      {
+        ASSERT_EQ(ours.GetEdge(p, j), former.GetEdge(p, j)) << "level " << i << " point " << p << " entry " << j;
+        if (ours.GetEdge(p, j) < 0) break;
+      }
+    if (i == 0) EXPECT_GE(entries, 2000) << "half the spokes of each fan are concave";
+  }
+}
 
 TEST(CheckSelectionConvex, AClosedBoxIsConvex)
 {

@@ -349,7 +349,7 @@ void AutoSharpEdges(ObjectData &level, float angle)
 {
   float t = Vector3P(1 + std::cos(angle), std::sin(angle), 0).Size();
   CEdges graph(level.NFaces()), none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; })) return;
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
     if (!level.GetSelection()->FaceSelected(f)) continue;
@@ -450,7 +450,7 @@ bool GetSmoothGroups(ObjectData &level, AutoArray<uint32_t> &groups)
 void SmoothGroupsToSharpEdges(ObjectData &level, const AutoArray<uint32_t> &groups)
 {
   CEdges graph(level.NFaces()), none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; })) return;
   for (int32_t i = 0; i < level.NFaces(); ++i)
     for (int32_t k = 0, j; (j = graph.GetEdge(i, k)) >= 0; ++k)
     {
@@ -466,7 +466,7 @@ void SharpEdgesFromNormals(ObjectData &level)
 {
   level.RemoveAllSharpEdges();
   CEdges graph(level.NFaces()), none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; })) return;
   auto differ = [&](int32_t m, int32_t n) {
     if (m < 0 || n < 0 || m >= level.NNormals() || n >= level.NNormals()) return true;
     return (level.Normal(m) - level.Normal(n)).SquareSize() > 0.01f;

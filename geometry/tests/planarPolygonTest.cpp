@@ -44,7 +44,7 @@ struct Search
   Search(ObjectData &level, int32_t start, uint32_t flags, Selection *region, int32_t capacity = 1024)
   {
     CEdges none;
-    level.BuildFaceGraph(graph, none, AnyFace);
+    EXPECT_TRUE(level.BuildFaceGraph(graph, none, AnyFace));
     length = CollectPlanarPolygon(start, level, graph, outline.data(), capacity, flags, nullptr, region, nullptr);
     outline.resize(size_t(length));
   }

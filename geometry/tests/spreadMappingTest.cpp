@@ -89,7 +89,7 @@ TEST(SpreadMapping, AStripIsMappedOutwardsFromTheMappedQuad)
   Select(level, {3, 2, 1});
   CEdges adjacency, none;
   adjacency.SetVertices(level.NFaces());
-  level.BuildFaceGraph(adjacency, none, [](const ObjectData &, int32_t) { return true; });
+  EXPECT_TRUE(level.BuildFaceGraph(adjacency, none, [](const ObjectData &, int32_t) { return true; }));
   AutoArray<int32_t> candidates;
   for (int32_t f : {3, 2, 1}) candidates.Add(f);
   // Only the quad next to the mapped one can start.
@@ -131,7 +131,7 @@ TEST(SpreadMapping, ATriangleGoesBeforeAQuadWithAsManyMappedNeighbours)
   Select(level, {quad, triangle});
   CEdges adjacency, none;
   adjacency.SetVertices(level.NFaces());
-  level.BuildFaceGraph(adjacency, none, [](const ObjectData &, int32_t) { return true; });
+  EXPECT_TRUE(level.BuildFaceGraph(adjacency, none, [](const ObjectData &, int32_t) { return true; }));
   AutoArray<int32_t> candidates;
   candidates.Add(quad);
   candidates.Add(triangle);

@@ -6,6 +6,7 @@
 #include "geometry/topology/planeQuery.hpp"
 #include "model/faceT.hpp"
 
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -63,6 +64,19 @@ void CheckConvexComponents(ObjectData &level)
 
 void FindConcaveEdges(const ObjectData &level, const CEdges &faceGraph, CEdges &concave)
 {
+  // Each edge is listed once, where it was first found, as adding it to the table does;
+  // but the table searches the whole list for it, and around a pole with thousands of
+  // concave spokes every search is that long. A set of the listed pairs answers instead.
+  std::unordered_set<uint64_t> listed;
+  std::vector<int32_t> counts(size_t(concave.Size()), -1);
+  auto add = [&](int32_t a, int32_t b) {
+    if (uint32_t(a) >= uint32_t(concave.Size()) || b < 0) return;
+    int32_t &count = counts[size_t(a)];
+    auto key = [a](int32_t k) { return uint64_t(uint32_t(a)) << 32 | uint32_t(k); };
+    if (count < 0)
+      for (count = 0; concave.GetEdge(a, count) >= 0; ++count) listed.insert(key(concave.GetEdge(a, count)));
+    if (listed.insert(key(b)).second) concave.AppendEdge(a, b, count++);
+  };
   int32_t nFaces = level.NFaces();
   for (int32_t f = 0; f < nFaces; ++f)
   {
@@ -92,7 +106,7 @@ void FindConcaveEdges(const ObjectData &level, const CEdges &faceGraph, CEdges &
             break;
           }
       }
-      if (count == 2) concave.SetEdge(shared[0], shared[1]);
+      if (count == 2) add(shared[0], shared[1]);
     }
   }
 }
@@ -114,16 +128,17 @@ void ConcaveEdgesToSharp(ObjectData &level, const CEdges &concave)
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
 
-void CheckConvexity(ObjectData &level, bool selectedOnly)
+bool CheckConvexity(ObjectData &level, bool selectedOnly)
 {
   CEdges graph(level.NFaces()), noBlocking;
-  level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace);
+  if (!level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace)) return false;
   CEdges concave(level.NPoints());
   FindConcaveEdges(level, graph, concave);
   ConcaveEdgesToSharp(level, concave);
-  if (level.CountSelectedPoints() != 0 || selectedOnly) return;
+  if (level.CountSelectedPoints() != 0 || selectedOnly) return true;
   Selection all(&level);
   all.SelectAll();
   SelectDoubleFaces(level, &all);
   *level.GetSelection() = all;
+  return true;
 }

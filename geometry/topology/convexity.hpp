@@ -20,8 +20,9 @@ void CheckConvexComponents(ObjectData &level);
 // plane) become the level's only sharp edges, and their points the current selection.
 // With selectedOnly, only selected faces count as neighbours. When nothing is concave,
 // the whole-level check selects the points of repeating faces instead; the
-// selected-faces check leaves the selection empty.
-void CheckConvexity(ObjectData &level, bool selectedOnly);
+// selected-faces check leaves the selection empty. False, with the level untouched,
+// when the face graph could not be had (ObjectData::BuildFaceGraph).
+bool CheckConvexity(ObjectData &level, bool selectedOnly);
 
 // The two steps of CheckConvexity: the concave edges into a point table (an entry
 // a -> b for the edge {a, b}), then that table into sharp edges and the selection.

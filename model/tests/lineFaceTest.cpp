@@ -301,7 +301,7 @@ TEST(LineFaces, EveryEditingOperationRunsOverLines)
   });
   run("face graph", [](ObjectData &l) {
     CEdges graph, sharp;
-    l.BuildFaceGraph(graph, sharp, [](const ObjectData &, int32_t) { return true; });
+    EXPECT_TRUE(l.BuildFaceGraph(graph, sharp, [](const ObjectData &, int32_t) { return true; }));
   });
   run("crop", [](ObjectData &l) {
     SelectLines(l);

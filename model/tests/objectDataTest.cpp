@@ -344,6 +344,69 @@ TEST(SharpEdges, AddingManyEqualsAddingOneByOne)
   }
 }
 
+// The table as the level made it before: each edge added in turn, its list searched.
+void FormerSharpTable(const ObjectData &level, CEdges &table)
+{
+  table.SetVertices(level.NPoints());
+  for (int32_t i = 0; i < level.NSharpEdges(); ++i) table.SetEdge(level.GetSharpEdge(i).a, level.GetSharpEdge(i).b);
+}
+
+// Levels with few and many sharp edges, poles among them, edges past the last point and
+// points deleted under them: the table lists what adding the edges one by one listed, in
+// the same order.
+TEST(SharpEdges, TheTableListsWhatAddingThemOneByOneListed)
+{
+  std::mt19937 random(89);
+  for (int round = 0; round < 300; ++round)
+  {
+    ObjectData level;
+    int32_t points = 1 + int32_t(random() % 40);
+    level.ReservePoints(points);
+    int32_t poles = int32_t(random() % 3);
+    for (int32_t i = 0, n = int32_t(random() % 120); i < n; ++i)
+    {
+      // Most edges from a pole when there is one: lists longer than the layers.
+      int32_t a = poles && random() % 4 ? int32_t(random() % uint32_t(poles)) * 7 : int32_t(random() % uint32_t(points + 5));
+      int32_t b = int32_t(random() % uint32_t(points + 5));
+      if (random() % 2)
+        level.AddSharpEdge(a, b);
+      else
+      {
+        SharpEdge one{a, b};
+        level.AddSharpEdges(&one, 1);
+      }
+    }
+    if (random() % 3 == 0 && level.NPoints() > 2) level.DeletePoint(int32_t(random() % uint32_t(level.NPoints())));
+    CEdges ours, former;
+    ASSERT_TRUE(level.GetSharpEdges(ours));
+    FormerSharpTable(level, former);
+    ASSERT_EQ(ours.Size(), former.Size());
+    for (int32_t i = 0; i < ours.Size(); ++i)
+      for (int32_t j = 0;; ++j)
+      {
+        ASSERT_EQ(ours.GetEdge(i, j), former.GetEdge(i, j)) << "round " << round << " point " << i << " entry " << j;
+        if (ours.GetEdge(i, j) < 0) break;
+      }
+  }
+}
+
+TEST(SharpEdges, ThePoleOfAFanOfSharpSpokesListsThemAll)
+{
+  ObjectData level;
+  const int32_t spokes = 20000;
+  level.ReservePoints(spokes + 1);
+  std::vector<SharpEdge> edges;
+  for (int32_t k = 1; k <= spokes; ++k) edges.push_back(SharpEdge{0, k});
+  level.AddSharpEdges(edges.data(), spokes);
+  CEdges table;
+  // Far less than a layer of the point count per spoke (1.6 GB here) would need.
+  table.LimitMemory(uint64_t(8) << 20);
+  ASSERT_TRUE(level.GetSharpEdges(table));
+  for (int32_t k = 0; k < spokes; ++k) ASSERT_EQ(table.GetEdge(0, k), k + 1);
+  EXPECT_EQ(table.GetEdge(0, spokes), -1);
+  EXPECT_EQ(table.GetEdge(spokes, 0), -1);
+}
+
 // Appending points and faces sizes every named selection, whichever slot it holds: made,
 // deleted and made again, copied with the level, or read from a file.
 TEST(ObjectData, AppendingSizesTheNamedSelectionsOfEverySlot)

@@ -4,6 +4,7 @@
 #include "levelBuilder.hpp"
 
 #include "model/edges.hpp"
+#include "platform/pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -331,7 +332,7 @@ TEST(RecalcNormalsEquivalence, TheFaceGraphListsTheFormerNeighboursInOrder)
     for (ObjectData::FaceFilter filter : {IsSmoothFace, EvenFaces})
     {
       CEdges ours, former;
-      level.BuildFaceGraph(ours, sharp, filter);
+      EXPECT_TRUE(level.BuildFaceGraph(ours, sharp, filter));
       FormerFaceGraph(level, former, sharp, filter);
       ExpectSameGraph(ours, former, level.NFaces(), round);
     }
@@ -363,7 +364,7 @@ TEST(RecalcNormalsEquivalence, FacesCrowdedOnFewPointsListTheFormerNeighboursInO
     for (ObjectData::FaceFilter filter : {IsSmoothFace, EvenFaces})
     {
       CEdges ours, former;
-      level.BuildFaceGraph(ours, sharp, filter);
+      EXPECT_TRUE(level.BuildFaceGraph(ours, sharp, filter));
       FormerFaceGraph(level, former, sharp, filter);
       ExpectSameGraph(ours, former, level.NFaces(), round);
     }
@@ -395,7 +396,7 @@ TEST(RecalcNormalsEquivalence, CrowdedFacesTakeTheFormerIndicesAndNormalBytes)
     CEdges sharp;
     level.GetSharpEdges(sharp);
     CEdges ours, former;
-    level.BuildFaceGraph(ours, sharp, IsSmoothFace);
+    EXPECT_TRUE(level.BuildFaceGraph(ours, sharp, IsSmoothFace));
     FormerFaceGraph(level, former, sharp, IsSmoothFace);
     ExpectSameGraph(ours, former, level.NFaces(), round);
     ExpectFormerNormals(level, round);
@@ -423,4 +424,99 @@ TEST(RecalcNormalsEquivalence, StackedQuadsTakeTheFormerIndicesAndNormalBytes)
   ExpectFormerNormals(level, 0);
   level.AddSharpEdge(0, 1);
   ExpectFormerNormals(level, 1);
+}
+
+namespace
+{
+bool AllFaces(const ObjectData &, int32_t) { return true; }
+
+// n quads on the same four points; with turned, every second one is turned over.
+void StackedQuads(ObjectData &level, int32_t n, bool turned)
+{
+  AddUnitSquare(level);
+  for (int32_t f = 0; f < n; ++f)
+  {
+    if (turned && f % 2)
+      AddFace(level, {3, 2, 1, 0});
+    else
+      AddFace(level, {0, 1, 2, 3});
+  }
+}
+
+// Restores the system's own view of its free memory however the test ends.
+struct MemoryCeiling
+{
+  explicit MemoryCeiling(uint64_t bytes) { Platform::SetAvailableMemoryCeiling(bytes); }
+  ~MemoryCeiling() { Platform::SetAvailableMemoryCeiling(0); }
+};
+} // namespace
+
+// 1e5 quads on one edge, half turned over: each lists the 5e4 others, 20 GB of lists.
+// Counted first, the graph is refused before any of it is made, so that the test ends.
+TEST(FaceGraphMemory, FacesStackedOnOneEdgeAreRefusedBeforeAnythingIsMade)
+{
+  ObjectData level;
+  StackedQuads(level, 100000, true);
+  CEdges graph, none;
+  EXPECT_FALSE(level.BuildFaceGraph(graph, none, AllFaces, uint64_t(64) << 20));
+  EXPECT_EQ(graph.Size(), 0);
+  EXPECT_EQ(graph.LayerCount(), 0);
+  {
+    // Without a limit of its own the graph may take half of the memory at hand.
+    MemoryCeiling ceiling(uint64_t(256) << 20);
+    EXPECT_EQ(ObjectData::FaceGraphMemoryLimit(), uint64_t(128) << 20);
+    EXPECT_FALSE(level.BuildFaceGraph(graph, none, AllFaces));
+    EXPECT_EQ(graph.Size(), 0);
+  }
+  // Fewer of them fit, and list what the former graph listed.
+  ObjectData fewer;
+  StackedQuads(fewer, 300, true);
+  CEdges ours, former;
+  EXPECT_TRUE(fewer.BuildFaceGraph(ours, none, AllFaces, uint64_t(1) << 20));
+  FormerFaceGraph(fewer, former, none, AllFaces);
+  ExpectSameGraph(ours, former, fewer.NFaces(), 0);
+  EXPECT_EQ(ours.GetEdge(0, 149), 299);
+}
+
+// Quads stacked the same way round share their edges but none runs one back: the bound
+// of faces at both ends is far past the limit, the count of those that run an edge back
+// is 0, and the graph (with no entry) is made.
+TEST(FaceGraphMemory, OnlyFacesThatRunAnEdgeBackCountAgainstTheLimit)
+{
+  ObjectData level;
+  StackedQuads(level, 3000, false);
+  CEdges graph, none;
+  EXPECT_TRUE(level.BuildFaceGraph(graph, none, AllFaces, uint64_t(1) << 20));
+  EXPECT_EQ(graph.Size(), 3000);
+  for (int32_t f = 0; f < 3000; ++f) ASSERT_EQ(graph.GetEdge(f, 0), -1);
+}
+
+// A cube's faces each have four neighbours, one over each edge: the count allows a layer
+// per face, the second layer fails, and the caller hears of it with no graph left.
+TEST(FaceGraphMemory, ALayerThatCannotBeHadFailsTheGraph)
+{
+  ObjectData level;
+  MakeCube(level);
+  CEdges none;
+  uint64_t oneLayer = uint64_t(level.NFaces()) * sizeof(int32_t);
+  {
+    CEdges graph;
+    EXPECT_FALSE(level.BuildFaceGraph(graph, none, AllFaces, oneLayer));
+    EXPECT_EQ(graph.Size(), 0);
+    EXPECT_EQ(graph.LayerCount(), 0);
+  }
+  {
+    // The table's own limit holds too, and is its own again afterwards.
+    CEdges graph;
+    graph.LimitMemory(oneLayer);
+    EXPECT_FALSE(level.BuildFaceGraph(graph, none, AllFaces));
+    EXPECT_EQ(graph.MemoryLimit(), oneLayer);
+    graph.LimitMemory(0);
+    EXPECT_TRUE(level.BuildFaceGraph(graph, none, AllFaces, 4 * oneLayer));
+    EXPECT_EQ(graph.MemoryLimit(), 0u);
+    CEdges former;
+    FormerFaceGraph(level, former, none, AllFaces);
+    ExpectSameGraph(graph, former, level.NFaces(), 0);
+    EXPECT_EQ(graph.LayerCount(), 4);
+  }
 }

@@ -60,7 +60,6 @@ const ChangingRoutine ChangingRoutines[] = {
      }},
     {"compoconvexhull", [](ObjectData &l) { ComponentConvexHull(l); }},
     {"checkconvexcompo", [](ObjectData &l) { CheckConvexComponents(l); }},
-    {"checkconvexity", [](ObjectData &l) { CheckConvexity(l, false); }},
     {"makesharp", [](ObjectData &l) { MakeSharpEdges(l); }},
     {"mirroranim", [](ObjectData &l) { l.MirrorAnimation(); }},
     {"halfrateanim", [](ObjectData &l) { l.HalfRateAnimation(); }},
@@ -74,6 +73,18 @@ const ChangingRoutine ChangingRoutines[] = {
     {"degfaces", [](ObjectData &l) { SelectDegeneratedFaces(l); }},
 };
 
+// Changing routines that need the level's face graph: when it cannot be had, the level
+// stays as it was and the run gets the error.
+struct GraphRoutine
+{
+  const char *name;
+  bool (*run)(ObjectData &level);
+};
+
+const GraphRoutine GraphRoutines[] = {
+    {"checkconvexity", [](ObjectData &l) { return CheckConvexity(l, false); }},
+};
+
 // Routines that answer what they compute.
 struct AnsweringRoutine
 {
@@ -85,7 +96,11 @@ GameValue FaceGraph(GameState *state, ObjectData &level)
 {
   CEdges graph(level.NFaces());
   CEdges noEdges;
-  level.BuildFaceGraph(graph, noEdges, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, noEdges, [](const ObjectData &, int32_t) { return true; }))
+  {
+    state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
+    return GameValue();
+  }
   GameValue result = NewArray(state);
   GameArrayType &faces = result.GetArray();
   faces.Realloc(level.NFaces());
@@ -195,6 +210,12 @@ GameValue CallRuntime(GameState *state, const GameValue &left, const GameValue &
     if (name == routine.name)
     {
       routine.run(*level);
+      return left;
+    }
+  for (const GraphRoutine &routine : GraphRoutines)
+    if (name == routine.name)
+    {
+      if (!routine.run(*level)) state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
       return left;
     }
   for (const AnsweringRoutine &routine : AnsweringRoutines)

@@ -131,14 +131,15 @@ GameValue BreakableHouse(GameState *state, const GameValue &left, const GameValu
 GameValue ShadowLod(GameState *state, const GameValue &left, const GameValue &right)
 {
   ObjectData *level = LevelOf(state, left);
-  if (level) WeldShadowLevel(*level, right.GetBool());
+  if (level && !WeldShadowLevel(*level, right.GetBool())) state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
   return GameValue();
 }
 
 GameValue SelectDoublePolyWithTexture(GameState *state, const GameValue &left, const GameValue &right)
 {
   SelectionRef *selection = SelectionOf(state, left);
-  if (selection && selection->GetOwner()) SelectDoublePolygons(*selection, right.GetString());
+  if (selection && selection->GetOwner() && !SelectDoublePolygons(*selection, right.GetString()))
+    state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
   return GameValue();
 }
 
@@ -153,7 +154,11 @@ GameValue CleanDoublePoly(GameState *state, const GameValue &argument)
 {
   ObjectData *level = LevelOf(state, argument);
   if (!level) return GameValue();
-  CleanDoublePolygons(*level);
+  if (!CleanDoublePolygons(*level))
+  {
+    state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
+    return GameValue(false);
+  }
   return GameValue(true);
 }
 
@@ -161,7 +166,11 @@ GameValue SelectDoublePoly(GameState *state, const GameValue &argument)
 {
   SelectionRef *selection = SelectionOf(state, argument);
   if (!selection || !selection->GetOwner()) return GameValue();
-  SelectDoublePolygons(*selection, nullptr);
+  if (!SelectDoublePolygons(*selection, nullptr))
+  {
+    state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
+    return GameValue(false);
+  }
   return GameValue(true);
 }
 
@@ -169,7 +178,11 @@ GameValue SimplifyPoly(GameState *state, const GameValue &argument)
 {
   ObjectData *level = LevelOf(state, argument);
   if (!level) return GameValue();
-  SimplifyPolygons(*level);
+  if (!SimplifyPolygons(*level))
+  {
+    state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
+    return GameValue(false);
+  }
   return GameValue(true);
 }
 
@@ -181,12 +194,15 @@ GameValue UVInto01Of(GameState *state, const GameValue &argument)
   return GameValue(true);
 }
 
-GameValue InstPartParamFile(GameState *, const GameValue &argument)
+GameValue InstPartParamFile(GameState *state, const GameValue &argument)
 {
   const GameArrayType &arguments = argument.GetArray();
   if (arguments.Size() <= 2) return GameValue(false);
-  return GameValue(
-      WritePartInstances(StringElement(arguments[0]), StringElement(arguments[1]), StringElement(arguments[2])));
+  std::string refused;
+  bool written =
+      WritePartInstances(StringElement(arguments[0]), StringElement(arguments[1]), StringElement(arguments[2]), &refused);
+  if (!refused.empty()) state->SetError(EvalForeign, refused.c_str());
+  return GameValue(written);
 }
 
 GameValue UVFromPoly(GameState *state, const GameValue &argument)

@@ -54,11 +54,11 @@ bool ConnectorsMeet(const GlueConnector &a, const GlueConnector &b, const PartPi
 constexpr double CentroidCell = GridCellFor(0.01);
 } // namespace
 
-void CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outlines, const char *glueTexture,
+bool CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outlines, const char *glueTexture,
                          const Selection &selection)
 {
   CEdges graph, none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  if (!level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; })) return false;
   std::vector<uint8_t> working(size_t(level.NFaces()));
   for (int32_t f = 0; f < level.NFaces(); ++f) working[size_t(f)] = selection.FaceSelected(f);
   std::vector<int32_t> outline(OutlineCapacity), faces;
@@ -73,6 +73,7 @@ void CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outl
     for (int32_t i = 0; i < length; ++i)
       if (outline[size_t(i)] >= 0) points.Add(level.Point(outline[size_t(i)]).Position());
   }
+  return true;
 }
 
 bool LinkGlueConnectors(const GlueConnector &a, const GlueConnector &b, PartPieces &pieces)
@@ -111,13 +112,16 @@ void LinkAllGlueConnectors(const GlueConnectors &connectors, PartPieces &pieces)
   }
 }
 
-void CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces &pieces, GlueConnectors &connectors)
+bool CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces &pieces, GlueConnectors &connectors,
+                       std::string *refused)
 {
   ParamEntryPtr root = file.FindEntry("XRefInstancies");
-  if (!root || !IsDefinedClass(*root)) return;
+  if (!root || !IsDefinedClass(*root)) return true;
+  bool complete = true;
   int32_t n = ArraySize(*Member(*root, "names"));
   if (n > 0) pieces.Realloc(10 * n);
   ForEachListedClass(*root, "names", [&](const RString &name, const ParamEntry &entry) {
+    if (!complete) return;
     XRefInstanceInfo instance;
     LoadXRefInstance(entry, instance);
     LODObject model;
@@ -134,7 +138,12 @@ void CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces
       pieces[index].instance = name;
       pieces[index].selection = RString(selection->Name());
       AutoArray<AutoArray<Vector3P>> outlines;
-      CollectGlueOutlines(level, outlines, GlueTexture, *selection);
+      if (!CollectGlueOutlines(level, outlines, GlueTexture, *selection))
+      {
+        complete = false;
+        if (refused) *refused = std::string(ObjectData::FaceGraphRefused) + " (" + instance.model.Data() + ")";
+        return;
+      }
       for (const AutoArray<Vector3P> &outline : outlines)
       {
         GlueConnector &connector = connectors[connectors.Add(GlueConnector())];
@@ -150,16 +159,23 @@ void CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces
       }
     }
   });
+  return complete;
 }
 
-bool WritePartInstances(const char *instanceFile, const char *output, const char *modelRoot)
+bool WritePartInstances(const char *instanceFile, const char *output, const char *modelRoot, std::string *refused)
 {
   PartPieces pieces;
   GlueConnectors connectors;
   {
     ParamFile input;
+    std::string why;
     // A file that does not parse gives no pieces.
-    if (input.Parse(instanceFile) == 0) CollectPartPieces(input, modelRoot, pieces, connectors);
+    if (input.Parse(instanceFile) == 0 && !CollectPartPieces(input, modelRoot, pieces, connectors, &why))
+    {
+      DiagLog("Part instances not written: %s", why.c_str());
+      if (refused) *refused = why;
+      return false;
+    }
   }
   LinkAllGlueConnectors(connectors, pieces);
 

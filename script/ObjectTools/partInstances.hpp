@@ -11,6 +11,7 @@
 #include "script/ObjectTools/xrefInstances.hpp"
 
 #include <cstdint>
+#include <string>
 
 class ObjectData;
 class ParamEntry;
@@ -59,8 +60,9 @@ using BreakableParts = AutoArray<BreakablePart>;
 
 // The outlines of the glue polygons among the selection's faces (polygons grown over the
 // selection only, normal tolerance 0.01, same texture and mapping), in the level's
-// coordinates, appended to outlines.
-void CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outlines, const char *glueTexture,
+// coordinates, appended to outlines. False, with none appended, when the level's face
+// graph could not be had (ObjectData::BuildFaceGraph).
+bool CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outlines, const char *glueTexture,
                          const Selection &selection);
 
 // Links the two connectors' pieces when the patches lie over each other point by point,
@@ -72,13 +74,17 @@ bool LinkGlueConnectors(const GlueConnector &a, const GlueConnector &b, PartPiec
 void LinkAllGlueConnectors(const GlueConnectors &connectors, PartPieces &pieces);
 
 // The pieces of the instances of the file whose models load from the root and have a
-// level -1, with their glue connectors.
-void CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces &pieces, GlueConnectors &connectors);
+// level -1, with their glue connectors. False when a model's face graph could not be had:
+// refused then tells which model.
+bool CollectPartPieces(const ParamEntry &file, const char *modelRoot, PartPieces &pieces, GlueConnectors &connectors,
+                       std::string *refused = nullptr);
 
 // Writes the instance file with the class "PartInstancies" added: the connected parts of
 // its pieces. False (the log names the file) when the output could not be written; an old
-// file then stays as it was.
-bool WritePartInstances(const char *instanceFile, const char *output, const char *modelRoot);
+// file then stays as it was. Also false, with nothing written, when a piece's face graph
+// could not be had; refused (when given) then holds the message.
+bool WritePartInstances(const char *instanceFile, const char *output, const char *modelRoot,
+                        std::string *refused = nullptr);
 
 // The parts of the class "PartInstancies" of a parsed file, their pieces' instances found
 // by name in the instance list; none when the class is missing.

@@ -5,14 +5,15 @@
 #include "geometry/polygon/doublePolygons.hpp"
 #include "model/objectData.hpp"
 
-void SelectDoublePolygons(Selection &selection, const char *pattern)
+bool SelectDoublePolygons(Selection &selection, const char *pattern)
 {
-  FindDoublePolygons(selection, &selection, *selection.GetOwner(), pattern);
+  return FindDoublePolygons(selection, &selection, *selection.GetOwner(), pattern);
 }
 
-void CleanDoublePolygons(ObjectData &level)
+bool CleanDoublePolygons(ObjectData &level)
 {
   Selection doubles(&level);
-  FindDoublePolygons(doubles, level.GetSelection(), level);
+  if (!FindDoublePolygons(doubles, level.GetSelection(), level)) return false;
   level.SelectionDelete(&doubles);
+  return true;
 }

@@ -8,9 +8,10 @@ class Selection;
 
 // Replaces the selection's content by the faces of the double polygons among its faces
 // whose texture names both contain the pattern (case-sensitive; null or empty: every
-// pair). The selection ends with face flags only.
-void SelectDoublePolygons(Selection &selection, const char *pattern);
+// pair). The selection ends with face flags only. False, with nothing changed, when the
+// face graph could not be had (ObjectData::FaceGraphRefused).
+bool SelectDoublePolygons(Selection &selection, const char *pattern);
 
 // Deletes the faces of the double polygons among the faces of the level's current
-// selection; the points stay.
-void CleanDoublePolygons(ObjectData &level);
+// selection; the points stay. False as above.
+bool CleanDoublePolygons(ObjectData &level);

@@ -209,26 +209,38 @@ private:
   std::string _aside;
 };
 
-template <class Pass>
-void Weld(ObjectData &level, bool detach, Pass &&pass)
+bool BuildGraph(const ObjectData &level, CEdges &graph)
 {
+  CEdges none;
+  return level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+}
+
+void DetachFlatPolygons(ObjectData &level, const CEdges &graph);
+
+template <class Pass>
+bool Weld(ObjectData &level, bool detach, Pass &&pass)
+{
+  // The face graph first: when it cannot be had, nothing of the level has changed yet.
+  CEdges graph;
+  if (detach && !BuildGraph(level, graph)) return false;
   KeptWeldSelection kept(level);
   Selection all(&level);
   all.SelectAll();
   level.UseSelection(0, all);
-  if (detach) DetachFlatPolygons(level);
+  if (detach) DetachFlatPolygons(level, graph);
   all = Selection(&level);
   all.SelectAll();
   level.UseSelection(0, all);
   MakeSharpEdges(level);
   pass(level, false);
   pass(level, true);
+  return true;
 }
 } // namespace
 
-void WeldShadowLevel(ObjectData &level, bool detach) { Weld(level, detach, BucketedPass); }
+bool WeldShadowLevel(ObjectData &level, bool detach) { return Weld(level, detach, BucketedPass); }
 
-void WeldShadowLevelPairwise(ObjectData &level, bool detach) { Weld(level, detach, PairwisePass); }
+bool WeldShadowLevelPairwise(ObjectData &level, bool detach) { return Weld(level, detach, PairwisePass); }
 
 bool IsFoldEdge(const ObjectData &level, int32_t a, int32_t b)
 {
@@ -257,10 +269,18 @@ bool IsFoldEdge(const ObjectData &level, int32_t a, int32_t b)
   return true;
 }
 
-void DetachFlatPolygons(ObjectData &level)
+bool DetachFlatPolygons(ObjectData &level)
 {
-  CEdges graph, none;
-  level.BuildFaceGraph(graph, none, [](const ObjectData &, int32_t) { return true; });
+  CEdges graph;
+  if (!BuildGraph(level, graph)) return false;
+  DetachFlatPolygons(level, graph);
+  return true;
+}
+
+namespace
+{
+void DetachFlatPolygons(ObjectData &level, const CEdges &graph)
+{
   int32_t nFaces = level.NFaces();
   std::vector<uint8_t> candidate(static_cast<size_t>(nFaces));
   for (int32_t f = 0; f < nFaces; ++f) candidate[size_t(f)] = level.GetSelection()->FaceSelected(f);
@@ -289,3 +309,4 @@ void DetachFlatPolygons(ObjectData &level)
     for (int32_t f : faces) candidate[size_t(f)] = 0;
   }
 }
+} // namespace

@@ -12,16 +12,18 @@ inline constexpr const char *ShadowWeldSelection = "temp_shadowLod_points";
 
 // Welds the level as a shadow level; the level's current selection ends as the open-edge
 // points of the second pass. A selection the level already had under ShadowWeldSelection
-// is kept.
-void WeldShadowLevel(ObjectData &level, bool detach);
+// is kept. False, with the level untouched, when the detaching pass could not have the
+// level's face graph (ObjectData::BuildFaceGraph).
+bool WeldShadowLevel(ObjectData &level, bool detach);
 
 // The same passes comparing every unprocessed face with every later face, as the tool
 // always did; WeldShadowLevel must give the same level.
-void WeldShadowLevelPairwise(ObjectData &level, bool detach);
+bool WeldShadowLevelPairwise(ObjectData &level, bool detach);
 
 // Detaches (points shared with other faces duplicated) each flat polygon of the current
-// selection's faces whose outline runs only along fold edges.
-void DetachFlatPolygons(ObjectData &level);
+// selection's faces whose outline runs only along fold edges. False, with the level
+// untouched, when the face graph could not be had.
+bool DetachFlatPolygons(ObjectData &level);
 
 // The edge a-b is used (either way) by at most two faces, and when by two, their normals
 // point opposite ways (dot product at most -0.999).

@@ -1,7 +1,11 @@
 // callRuntime: routines by name, their answers and their effect on the level.
 #include "geometry/topology/sharpEdges.hpp"
 #include "model/faceT.hpp"
+#include "model/lodObject.hpp"
+#include "platform/pages.hpp"
 #include "script/tests/modelScriptFixture.hpp"
+
+#include <sstream>
 
 namespace
 {
@@ -44,6 +48,43 @@ TEST_F(Runtime, NamesMatchWithoutCaseAndOnlyWhole)
   EXPECT_EQ(Text("str (t callRuntime \"CheckClosed\")"), "\"4/2/0\"");
   EXPECT_EQ(Error(), EvalOK);
   EXPECT_EQ(Tris().CountSelectedPoints(), 4);
+}
+
+// Hundreds of triangles stacked on one edge, half turned over: their face graph cannot
+// fit into the memory at hand. The routines that need it stop the run with the error and
+// leave the level as it was.
+TEST_F(Runtime, RoutinesWhoseFaceGraphCannotBeHadStopTheRunAndChangeNothing)
+{
+  ObjectData &level = Tris();
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face.n = 3;
+    for (int32_t k = 0; k < 3; ++k) face.vs[k].point = f % 2 ? 2 - k : k;
+  }
+  level.GetSelection()->SetPointSelected(3, true);
+  level.AddSharpEdge(1, 3);
+  auto bytes = [&] {
+    LODObject stack(0);
+    stack.AddLevel(level, 1);
+    std::ostringstream out(std::ios::binary);
+    LODObject::SaveData(out, true, stack, false);
+    return out.str();
+  };
+  std::string before = bytes();
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  for (const char *routine : {"checkconvexity", "facegraph"})
+  {
+    Run(std::string("t callRuntime \"") + routine + "\"; done = true");
+    EXPECT_EQ(Error(), EvalForeign) << routine;
+    EXPECT_EQ(ErrorText(), ObjectData::FaceGraphRefused) << routine;
+    EXPECT_EQ(bytes(), before) << routine;
+  }
+  Platform::SetAvailableMemoryCeiling(0);
+  EXPECT_EQ(Text("count (t callRuntime \"facegraph\")"), "602");
+  EXPECT_EQ(Error(), EvalOK);
+  Run("t callRuntime \"checkconvexity\"");
+  EXPECT_EQ(Error(), EvalOK);
 }
 
 TEST_F(Runtime, SectionsSplitRunsOfAlphaTexturesOnly)

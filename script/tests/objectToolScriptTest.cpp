@@ -3,6 +3,11 @@
 #include "script/tests/modelScriptFixture.hpp"
 #include "script/tests/objectToolsTestSupport.hpp"
 
+#include "model/lodObject.hpp"
+#include "platform/pages.hpp"
+
+#include <sstream>
+
 namespace
 {
 class ObjectToolScript : public ModelScriptTest
@@ -141,5 +146,40 @@ TEST_F(ObjectToolScript, DoublePolygonsAreSelectedAndCleaned)
   EXPECT_EQ(Text("[cleanDoublePoly b, simplifyPoly b, UVInto01 b, UVFromPoly b]"), "[true,true,true,true]");
   EXPECT_EQ(level.NFaces(), 3) << "the plate is gone";
   EXPECT_EQ(Error(), 0);
+}
+// Hundreds of quads stacked on one edge, half turned over: the commands that grow flat
+// polygons over the face graph cannot have it in the memory at hand. Each stops the run
+// with the error and leaves the level as it was.
+TEST_F(ObjectToolScript, CommandsWhoseFaceGraphCannotBeHadStopTheRunAndChangeNothing)
+{
+  ObjectData &level = Level();
+  int32_t p = level.ReservePoints(4);
+  const Vector3P corners[] = {{5, 0, 0}, {6, 0, 0}, {6, 0, 1}, {5, 0, 1}};
+  for (int32_t k = 0; k < 4; ++k) level.Point(p + k).SetPosition(corners[k]);
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = level.Face(level.ReserveFaces(1));
+    face.n = 4;
+    for (int32_t k = 0; k < 4; ++k) face.vs[k].point = p + (f % 2 ? 3 - k : k);
+  }
+  level.GetSelection()->SelectAll();
+  auto bytes = [&] {
+    std::ostringstream out(std::ios::binary);
+    LODObject::SaveData(out, true, building->Object(), false);
+    return out.str();
+  };
+  std::string before = bytes();
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  for (const char *command : {"b shadowLod true", "cleanDoublePoly b", "simplifyPoly b", "selectDoublePoly (newSelection b)",
+                              "_s = newSelection b; _s selectFaces [0]; _s selectDoublePolyWithTexture \"x\""})
+  {
+    Run(std::string(command));
+    EXPECT_EQ(Error(), EvalForeign) << command;
+    EXPECT_EQ(ErrorText(), ObjectData::FaceGraphRefused) << command;
+    EXPECT_EQ(bytes(), before) << command;
+  }
+  Platform::SetAvailableMemoryCeiling(0);
+  EXPECT_EQ(Text("cleanDoublePoly b"), "true");
+  EXPECT_EQ(Error(), EvalOK);
 }
 } // namespace

@@ -14,7 +14,8 @@
 inline void SelectDoublePolygonsPairwise(Selection &selection, const char *pattern)
 {
   ObjectData &level = *selection.GetOwner();
-  std::vector<MeshPolygon> polygons = GrowDoublePolygonCandidates(level, selection);
+  std::vector<MeshPolygon> polygons;
+  if (!GrowDoublePolygonCandidates(level, selection, polygons)) return;
   auto within = [](const MeshPolygon &a, const MeshPolygon &b) {
     for (int32_t p : a.points)
       if (std::find(b.points.begin(), b.points.end(), p) == b.points.end()) return false;

@@ -4,6 +4,7 @@
 #include "base/QStream/qStream.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "config/ParamFile/paramFile.hpp"
+#include "platform/pages.hpp"
 #include "script/ObjectTools/partInstances.hpp"
 #include "script/tests/objectToolsTestSupport.hpp"
 
@@ -197,6 +198,44 @@ TEST_F(PartInstancesTest, GluedPiecesFormPartsInTheWalksOrderAndALonePieceItsOwn
   ParamEntryPtr second = file.FindEntry("PartInstancies")->FindEntry("Part0")->FindEntry("SubPart1");
   ASSERT_TRUE(second);
   EXPECT_STREQ(second->FindEntry("XRefInstance")->GetValue(), "Inst0");
+}
+
+// A piece whose level stacks hundreds of glue quads on one edge, half turned over: its
+// face graph does not fit into the memory at hand. Nothing is written, an old file stays,
+// and the caller learns why and of which model.
+TEST_F(PartInstancesTest, APieceWhoseFaceGraphCannotBeHadWritesNothingAndSaysWhy)
+{
+  LODObject model(-1);
+  ObjectData &level = *model.Level(0);
+  int32_t p = level.ReservePoints(4);
+  const Vector3P corners[] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}};
+  for (int32_t k = 0; k < 4; ++k) level.Point(p + k).SetPosition(corners[k]);
+  std::vector<int32_t> faces;
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    int32_t at = level.ReserveFaces(1);
+    FaceRecord &face = level.Face(at);
+    face.n = 4;
+    for (int32_t k = 0; k < 4; ++k) face.vs[k].point = p + (f % 2 ? 3 - k : k);
+    face.texture.SetBanked(RString(GlueTexture));
+    faces.push_back(at);
+  }
+  Selection sel(&level);
+  for (int32_t f : faces) sel.SetFaceFlag(f, 1);
+  sel.SelectPointsFromFaces();
+  ASSERT_TRUE(level.SaveNamedSel("p0", &sel));
+  WriteModel(root + "stacked.p3d", model);
+  std::string input = InstanceFile("\"Inst0\"", Instance("Inst0", "stacked.p3d", 0)), output = root + "parts.cfg";
+  WriteText(output, "old");
+  std::string refused;
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  bool written = WritePartInstances(input.c_str(), output.c_str(), root.c_str(), &refused);
+  Platform::SetAvailableMemoryCeiling(0);
+  EXPECT_FALSE(written);
+  EXPECT_NE(refused.find(ObjectData::FaceGraphRefused), std::string::npos) << refused;
+  EXPECT_NE(refused.find("stacked.p3d"), std::string::npos) << refused;
+  EXPECT_EQ(ReadFileBytes(output), "old");
+  EXPECT_TRUE(WritePartInstances(input.c_str(), output.c_str(), root.c_str(), &refused)) << "with the memory back";
 }
 
 TEST_F(PartInstancesTest, PatchesOfTwoPlacedInstancesMeetInWorldCoordinates)

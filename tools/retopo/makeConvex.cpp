@@ -2,6 +2,7 @@
 
 #include "base/Common/progressBar.hpp"
 #include "base/Debugging/diag.hpp"
+#include "document/commands/comIntPorts.hpp"
 #include "geometry/topology/convexity.hpp"
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
@@ -165,6 +166,11 @@ int32_t CIMakeConvex::Execute(LODObject *model)
 
 int32_t CIFindNonConvexPoints::Execute(LODObject *model)
 {
-  if (ObjectData *level = model->Active()) CheckConvexity(*level, true);
+  ObjectData *level = model->Active();
+  if (level && !CheckConvexity(*level, true))
+  {
+    GetMessageBox()->ShowMessage(ObjectData::FaceGraphRefused, IMessageBox::Plain);
+    return -1;
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"
 #include "model/faceT.hpp"
+#include "platform/pages.hpp"
 
 #include "base/tests/support/stoppingProgress.hpp"
 
@@ -233,6 +234,31 @@ TEST_F(SimpleCommandTest, NeighbourMappingFailsWithItsMessageAndRollsBack)
   EXPECT_EQ(Run(CISimpleCommand::NeighbourMapping), -2);
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, "Selected region must have enough neighbour faces mapped");
+  EXPECT_EQ(interp.GetStepCount(), 0);
+}
+
+// Hundreds of quads stacked on one edge of the strip, half turned over: their face graph
+// does not fit into the memory at hand. The command says so and its action is taken back.
+TEST_F(SimpleCommandTest, NeighbourMappingWithoutItsFaceGraphTellsAndRollsBack)
+{
+  ObjectData &level = Level();
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face.n = 4;
+    const int32_t points[2][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+    for (int32_t k = 0; k < 4; ++k) face.vs[k].point = points[f % 2][k];
+  }
+  level.GetSelection()->SelectAll();
+  interp.Reset(&model);
+  std::string before = ModelBytes(model);
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  int32_t result = Run(CISimpleCommand::NeighbourMapping);
+  Platform::SetAvailableMemoryCeiling(0);
+  EXPECT_LT(result, 0);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, ObjectData::FaceGraphRefused);
+  EXPECT_EQ(ModelBytes(model), before);
   EXPECT_EQ(interp.GetStepCount(), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/Strings/stringRes.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/commands/comIntPorts.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "model/objectData.hpp"
 #include "model/selection.hpp"
@@ -61,7 +62,14 @@ void UVEditorSession::Unwrap()
 {
   ObjectData *level = Level();
   if (!level || !SomeFaceFullySelected()) return;
-  Commit(UnwrapRecords(_view, *level));
+  bool refused = false;
+  UVRecords unwrapped = UnwrapRecords(_view, *level, &refused);
+  if (refused)
+  {
+    GetMessageBox()->ShowMessage(ObjectData::FaceGraphRefused, IMessageBox::Plain);
+    return;
+  }
+  Commit(unwrapped);
   LoadRecords();
 }
 

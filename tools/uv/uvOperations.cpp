@@ -99,16 +99,18 @@ bool UnfoldFace(const ObjectData &level, int32_t f, const UVFaceRecord &parent, 
 namespace
 {
 template <class WorkList>
-UVRecords Unwrap(UVViewState &view, const ObjectData &level)
+UVRecords Unwrap(UVViewState &view, const ObjectData &level, bool *refused)
 {
+  CEdges graph;
+  CEdges sharp;
+  bool built = level.BuildFaceGraph(graph, sharp, NoFilter);
+  if (refused) *refused = !built;
+  if (!built) return UVRecords();
   view.Break();
   int32_t nFaces = level.NFaces();
   std::vector<uint8_t> done(size_t(nFaces), 0);
   for (const UVFaceRecord &r : view.records)
     if (r.face >= 0 && r.face < nFaces && !r.IsFullySelected()) done[size_t(r.face)] = 1;
-  CEdges graph;
-  CEdges sharp;
-  level.BuildFaceGraph(graph, sharp, NoFilter);
 
   std::vector<UVFaceRecord> output(static_cast<size_t>(nFaces));
   std::vector<uint8_t> written(size_t(nFaces), 0);
@@ -153,9 +155,12 @@ UVRecords Unwrap(UVViewState &view, const ObjectData &level)
 }
 } // namespace
 
-UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level) { return Unwrap<unwrap::GroupedList>(view, level); }
+UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level, bool *refused)
+{
+  return Unwrap<unwrap::GroupedList>(view, level, refused);
+}
 
-UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level) { return Unwrap<unwrap::ScanList>(view, level); }
+UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level) { return Unwrap<unwrap::ScanList>(view, level, nullptr); }
 
 UVRecords UndeformRecords(const UVViewState &view, const ObjectData &level)
 {

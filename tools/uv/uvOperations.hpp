@@ -15,8 +15,10 @@ class Selection;
 // starting from the fully selected records (which keep their UVs); shown faces that are not
 // fully selected stop the spread. Breaks the view's partial selections first. The result
 // holds the seeds and every unfolded face, fully selected, in face order. A face whose shared
-// edge has no length in 3D is left as it is and not crossed.
-UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level);
+// edge has no length in 3D is left as it is and not crossed. When the face graph could not
+// be had (ObjectData::BuildFaceGraph), nothing: *refused (when given) is then set and the
+// view is left as it was.
+UVRecords UnwrapRecords(UVViewState &view, const ObjectData &level, bool *refused = nullptr);
 // The same by the literal scan of the candidate list at every step (the reference of the
 // grouped choice UnwrapRecords makes).
 UVRecords UnwrapRecordsByScan(UVViewState &view, const ObjectData &level);

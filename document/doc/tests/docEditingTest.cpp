@@ -12,6 +12,7 @@
 #include "base/tests/support/testFiles.hpp"
 #include "model/binaryStream.hpp"
 #include "model/proxy.hpp"
+#include "platform/pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,53 @@ TEST_F(DocumentEditing, APlanarClickTakesTheFlatRegionUpToASharpEdge)
   ASSERT_EQ(interp.Undo(), 0) << "the selection steps in a row make one";
   EXPECT_EQ(Sel(), "............|.....");
   EXPECT_FALSE(interp.CanUndo());
+}
+
+// Tells kept for the test to read.
+class TellingUi final : public IDocumentUi
+{
+public:
+  Answer Ask(int32_t, const char *, Kind) override { return Cancel; }
+  void Tell(int32_t, const char *, const char *detail, Kind kind) override
+  {
+    told.push_back(detail ? detail : "");
+    kinds.push_back(kind);
+  }
+  std::vector<std::string> told;
+  std::vector<Kind> kinds;
+};
+
+// Hundreds of quads stacked on the clicked face's edge, half turned over: their face
+// graph cannot fit into the memory at hand, the click says so and the selection and
+// the history stay as they were.
+TEST_F(DocumentEditing, APlanarClickWhoseFaceGraphCannotBeHadTellsAndSelectsNothing)
+{
+  FlatRowLevel(Level());
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = Level().Face(Level().NewFace());
+    face.n = 4;
+    const int32_t points[2][4] = {{0, 2, 3, 1}, {1, 3, 2, 0}};
+    for (int32_t k = 0; k < 4; ++k) face.vs[k].point = points[f % 2][k];
+  }
+  SetSel(*Level().GetSelection(), "##..........", std::string(Level().NFaces(), '.').replace(1, 1, "#").c_str());
+  interp.Reset(document.GetModel());
+  std::string before = Sel(), bytes = ModelBytes(*document.GetModel());
+  TellingUi ui;
+  document._services.ui = &ui;
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  document.SelectFaceAtPoint(dc, 35, 5, false, false, true);
+  Platform::SetAvailableMemoryCeiling(0);
+  document._services.ui = nullptr;
+  ASSERT_EQ(ui.told.size(), 1u);
+  EXPECT_EQ(ui.told[0], ObjectData::FaceGraphRefused);
+  EXPECT_EQ(ui.kinds[0], IDocumentUi::Error);
+  EXPECT_EQ(Sel(), before);
+  EXPECT_EQ(ModelBytes(*document.GetModel()), bytes);
+  EXPECT_FALSE(interp.CanUndo());
+  // With the memory back, the same click takes the flat region.
+  document.SelectFaceAtPoint(dc, 35, 5, false, false, true);
+  EXPECT_NE(Sel(), before);
 }
 
 TEST_F(DocumentEditing, PaintedStrokesSelectThePointsUnderThem)

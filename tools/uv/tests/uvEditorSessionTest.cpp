@@ -8,6 +8,7 @@
 #include "document/tests/levelFixtures.hpp"
 #include "model/faceT.hpp"
 #include "model/selection.hpp"
+#include "platform/pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,35 @@ TEST_F(UVEditorSessionTest, UnwrapAfterDeleteMapsTheFaceAgain)
   EXPECT_NEAR(UV(1, 2).v, 1.0f, 1e-5);
   EXPECT_EQ(interp.Undo(), 0);
   EXPECT_EQ(UV(1, 2).u, 0.0f);
+}
+
+// Hundreds of quads stacked on the first quad's edges, half turned over: their face graph
+// does not fit into the memory at hand. Unwrap says so, records no step and leaves the
+// view's partial selections as they were.
+TEST_F(UVEditorSessionTest, UnwrapWithoutItsFaceGraphTellsAndChangesNothing)
+{
+  ObjectData &level = *model.Active();
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &rec = level.Face(level.NewFace());
+    rec.n = 4;
+    const int32_t pts[2][4] = {{0, 1, 3, 2}, {2, 3, 1, 0}};
+    for (int32_t k = 0; k < 4; ++k) rec.vs[k].point = pts[f % 2][k];
+  }
+  level.GetSelection()->Validate();
+  interp.Reset(&model);
+  session.LoadRecords();
+  std::string before = ModelBytes(model);
+  view.records[0].selMask = 15;
+  view.records[1].selMask = 1;
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  session.Unwrap();
+  Platform::SetAvailableMemoryCeiling(0);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].text, ObjectData::FaceGraphRefused);
+  EXPECT_EQ(interp.GetStepCount(), 0);
+  EXPECT_EQ(ModelBytes(model), before);
+  EXPECT_EQ(view.records[1].selMask, 1u) << "the view's partial selection is not broken";
 }
 
 TEST_F(UVEditorSessionTest, SelectionGoesToTheLevelAndComesBack)
