@@ -193,6 +193,10 @@ private:
   // the text grows in place instead of being copied whole at every pass. Answers whether
   // it did; the assignment that follows then stores the same value again.
   bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
+  // "array set [i, v]", where the pair is the literal just made of the top two operands:
+  // the handler gets the two elements without the pair. Answers 0 when it does not
+  // apply, 1 when the store ran, -1 after an error.
+  int SetPair(const CodeOp &setOp, int32_t sp);
 
   // Whether the statement list stops here: the text ends, or the leave flag of the
   // list's own scope is set (a block run in the calling context has none that can be).
@@ -317,6 +321,30 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
     {
     case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
     case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+    case InlineSelect:
+    {
+      // What the handler gives, the element's own data: borrowed as the array is (nothing
+      // changes the array before the next call out, which takes references), else held.
+      const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
+      int64_t index = rk == GameKindBool ? (TruthOf(right) ? 1 : 0) : ArrayIndexOf(NumberOf(right));
+      if (index < 0 || index > elements.Size())
+      {
+        _state.SetError(EvalDivZero);
+        return false;
+      }
+      GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
+      if (left._kind == SlotVariable)
+      {
+        result = {element, 0, SlotVariable};
+        ++_borrowed;
+      }
+      else
+      {
+        if (element) element->AddRef();
+        result = {element, 0, SlotOwned};
+      }
+      break;
+    }
     default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
     }
   Drop(left);
@@ -426,6 +454,26 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   code.Free();
   Drop(_slots[sp - 2]);
   Drop(_slots[sp - 1]);
+  return 1;
+}
+
+int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
+{
+  if (sp < 3 || setOp.Code() != CodeOpBinary) return 0;
+  Slot &array = _slots[sp - 3];
+  if (KindOf(array) != GameKindArray ||
+      _state.OperatorsById(int32_t(setOp.Argument())).Dispatch(GameKindArray, GameKindArray)._core != InlineSet)
+    return 0;
+  At(setOp);
+  // What the pair's elements answer: a number not made a value yet is a SCALAR.
+  const Slot &index = _slots[sp - 2];
+  GameType indexType = index._kind == SlotNumber ? GameScalar : index._data ? index._data->GetType() : GameAny;
+  float number = indexType != GameScalar ? 0 : index._kind == SlotNumber ? index._number : index._data->GetScalar();
+  // The store calls nothing that runs code, so the borrowed operands stay as they are.
+  CoreOperators::SetElement(&_state, *array._data, indexType, number, Take(_slots[sp - 1]));
+  if (_e->_error) return -1;
+  Drop(_slots[sp - 2]);
+  Drop(array);
   return 1;
 }
 
@@ -647,6 +695,16 @@ void CodeRunner::Run(GameValue &result)
     {
       At(op);
       int32_t count = int32_t(op.Argument());
+      // A pair that only "set" takes, as the next operation: no array is made for it.
+      if (count == 2 && !handOver)
+        if (int done = SetPair(CompiledCode::OpAt(ops, narrow, ip), sp))
+        {
+          if (done < 0) return Fail(sp);
+          ++ip;
+          sp -= 2;
+          if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+          break;
+        }
       int32_t first = sp - count;
       GameValue array = _state.CreateGameValue(GameArray);
       GameArrayType &elements = array.GetArray();

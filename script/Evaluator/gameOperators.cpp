@@ -108,6 +108,9 @@ GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
   if (left == GameKindString && right == GameKindString && function == StringAdd) return InlineStringAdd;
   if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
   if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
+  if (left == GameKindArray && right == GameKindArray && function == Set) return InlineSet;
+  if (left == GameKindArray && (right == GameKindScalar || right == GameKindBool) && function == Select)
+    return InlineSelect;
   return InlineNone;
 }
 

@@ -252,6 +252,11 @@ enum GameInline : uint8_t
   // Run by its handler, but "_v = _v + text" grows the variable's text in place when no
   // one else holds it (codeRunner.cpp).
   InlineStringAdd,
+  // Run by its handler, but "array set [i, v]" with a literal pair hands the handler the
+  // two elements without making the pair (codeRunner.cpp).
+  InlineSet,
+  // An element of an array by a number or a truth, given as the element itself.
+  InlineSelect,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,

@@ -637,3 +637,89 @@ TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader
   EXPECT_NE(Transcript(texts[0], true, options).find("result array [4,6,8]"), std::string::npos)
       << "the passes after the new operator use it";
 }
+
+// "set" with a literal pair and "select" on an array take a road of their own in a run
+// (no pair made, the element itself given): every index that is out of range, negative,
+// a half, huge, not a number or no value at all, read-only and recursive stores, values
+// that are elements of the same array, the pair's value kept by a variable, meanings
+// changed within the pair, and errors inside blocks run in the calling context must read
+// as the reader reads them.
+TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = [1,2]; _a set [5, 0]; _a", "[1,2,<null>,<null>,<null>,0]|0"},
+      {"_a = [1,2]; _a set [0.5, 7]; _a set [1.5, 8]; _a set [2.5, 9]; _a", "[7,2,9]|0"},
+      {"_a = [1]; _a set [-1, 1]; _a", "<null>|6"},
+      {"_a = [1]; _a set [-0.5, 3]; _a", "[3]|0"},
+      {"_a = [1]; _a set [1e9, 1]", "<null>|6"},
+      {"_a = [1]; _a set [\"x\", 1]", "<null>|20"},
+      {"_a = [1]; _a set [true, 1]", "<null>|20"},
+      {"_a = [1]; _a set [nil, 1]", "<null>|20"},
+      {"_a = [1]; _a set [[1] select 1, 1]", "<null>|20"},
+      {"_a = [1]; _a set [_zz, 1]", "<null>|4"},
+      {"_a = [1]; _a set [0 / 0, 1]", "<null>|6"},
+      {"_a = [1,2]; _a set [0, _a]; _a", "<null>|22"},
+      {"_a = [1,2]; _a set [3, [[_a]]]; count _a", "<null>|22"},
+      {"_a = [1,2]; if true then {_a set [3, [[_a]]]}; [count _a, _a select 2]", "[4,<null>]|0"},
+      {"_a = [[1],2]; _a set [5, _a select 0]; (_a select 0) set [0, 9]; _a", "[[9],2,<null>,<null>,<null>,[9]]|0"},
+      {"_a = [1,2]; _a set [_a select 0, _a select 1]; _a set [count _a, 1 + 2]; _a", "[1,2,3]|0"},
+      {"_a = [1,2]; _a set [1 + 0.5, 2 * 3]; _a", "[1,2,6]|0"},
+      {"_a = [[1,2]]; (_a select 0) set [1, 9]; _a", "[[1,9]]|0"},
+      {"_a = [1]; _r = _a set [0, 5]; [isNil \"_r\", _a]", "[true,[5]]|0"},
+      {"_a = [1]; 5 set [0, 1]", "<null>|20"},
+      {"_a = [1]; nil set [0, 1]; 2", "2|0"},
+      {"_a = [1]; _a set [0, 1] foo", "<null>|18"},
+      {"_a = [0,0]; _p = []; for \"_i\" from 0 to 1 do { _a set [_i, _i + 1]; _p set [_i, [_i, _i]] }; _q = _p "
+       "select 0; _q set [0, 7]; [_a, _p]",
+       "[[1,2],[[7,0],[1,1]]]|0"},
+      {"_a = [0]; _s = [1,2]; _a set [0, _s]; _s set [0, 5]; _a", "[[5,2]]|0"},
+      {"_a = [1,2,3]; [_a select 0, _a select true, _a select false, _a select 3, _a select 1.5, _a select 0.5]",
+       "[1,2,1,<null>,3,1]|0"},
+      {"_a = [1,2,3]; _a select 4", "<null>|6"},
+      {"_a = [1,2,3]; _a select -1", "<null>|6"},
+      {"_a = [1,2,3]; _a select (0 / 0)", "<null>|6"},
+      {"_a = [[1,2],[3]]; (_a select 0) select 1", "2|0"},
+      {"_a = [[1,2],[3]]; ([[5,6]] select 0) select 1", "6|0"},
+      {"_a = [[1,2],[3]]; _a set [0, (_a select 0) select 1]; _a", "[2,[3]]|0"},
+      {"_a = [1,2]; _v = _a select 0; _v = 5; _a", "[1,2]|0"},
+      {"_a = [1,2]; _a set [0, _a select 0]; _v = _a select 0; _v = _v + 1; [_v, _a]", "[2,[1,2]]|0"},
+      {"_a = [1,2]; if true then {_a set [-1, 0]}; _a", "[1,2]|0"},
+      {"_a = [1,2]; _r = if true then {_a set [5, \"x\"]; _a select 9}; [isNil \"_r\", count _a]", "[true,6]|0"},
+      {"_a = [1,2]; _k = 0; while {_k < 3} do {_k = _k + 1; _a set [_k, _a select (_k - 1)]}; _a", "[1,1,1,1]|0"},
+      {"_a = [0,0]; _a set [registerTwice, 1]; _a set [1, twice 2]; _a", "[1,4]|0"},
+      {"_a = [0,0]; _a set [1, registerTwice]; _a select twice 0", "0|0"},
+      {"ro set [0, 5]; ro", "<null>|5"},
+      {"if true then {ro set [0, 5]}; ro", "[1]|0"},
+      {"ro set [\"x\", 5]; ro", "<null>|20"},
+      {"_a = ro select 0; _a", "1|0"},
+  };
+  for (const auto &c : cases)
+  {
+    auto setup = [](GameState &state) {
+      AddRegisterTwice(state);
+      GameValue array = state.CreateGameValue(GameArray);
+      array.GetArray().Add(GameValue(1.0f));
+      state.VarSet("ro", array, false);
+      array.GetData()->SetReadOnly(true);
+    };
+    RunOptions options;
+    options.setup = setup;
+    ExpectSameRuns(c.text, options, "set and select");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "set and select (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      setup(state);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
