@@ -52,7 +52,7 @@ bool LooksAtNoContext(UnaryFunction function)
                                         Count, If,   Str,  TypeName, ParseNumber};
   for (UnaryFunction known : blind)
     if (function == known) return true;
-  return false;
+  return IsDeclaredContextBlind(function);
 }
 
 bool LooksAtNoContext(BinaryFunction function)
@@ -65,7 +65,7 @@ bool LooksAtNoContext(BinaryFunction function)
                                          Resize, In,       Find,        Else};
   for (BinaryFunction known : blind)
     if (function == known) return true;
-  return false;
+  return IsDeclaredContextBlind(function);
 }
 
 // Whether every overload of the group is one of the functions.

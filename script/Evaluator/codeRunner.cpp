@@ -156,6 +156,19 @@ private:
     _borrowed = 0;
   }
 
+  // The same for the slots below the index only; those above stay borrowed.
+  void KeepBorrowedBelow(int32_t below)
+  {
+    for (int32_t i = 0; _borrowed > 0 && i < below; ++i)
+    {
+      Slot &slot = _slots[i];
+      if (slot._kind != SlotVariable) continue;
+      if (slot._data) slot._data->AddRef();
+      slot._kind = SlotOwned;
+      --_borrowed;
+    }
+  }
+
   // Whether the slot holds a number (made a value or not).
   static bool IsNumber(const Slot &slot)
   {
@@ -321,6 +334,14 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
     {
     case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
     case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+    case InlineStringEqual:
+    case InlineStringNotEqual:
+    {
+      bool same = CompareNoCaseAscii(static_cast<const GameDataString *>(left._data)->Value().Data(),
+                                     static_cast<const GameDataString *>(right._data)->Value().Data()) == 0;
+      result = {(same == (dispatch._core == InlineStringEqual) ? _state._true : _state._false).GetData(), 0, SlotConstant};
+      break;
+    }
     case InlineSelect:
     {
       // What the handler gives, the element's own data: borrowed as the array is (nothing
@@ -469,7 +490,9 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   const Slot &index = _slots[sp - 2];
   GameType indexType = index._kind == SlotNumber ? GameScalar : index._data ? index._data->GetType() : GameAny;
   float number = indexType != GameScalar ? 0 : index._kind == SlotNumber ? index._number : index._data->GetScalar();
-  // The store calls nothing that runs code, so the borrowed operands stay as they are.
+  // The store calls nothing that runs code, but the element it replaces may be the last
+  // hold on a value an operand below borrows (an element of it, read by "select").
+  KeepBorrowedBelow(sp - 3);
   CoreOperators::SetElement(&_state, *array._data, indexType, number, Take(_slots[sp - 1]));
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 RString MakeOperatorKey(const RString &name)
 {
@@ -82,6 +84,49 @@ GameType GetKindType(GameKind kind)
 
 namespace
 {
+// The handlers declared context-blind, each kind in a list of its own.
+std::mutex GBlindLock;
+std::vector<UnaryFunction> GBlindUnary;
+std::vector<BinaryFunction> GBlindBinary;
+
+template <class Function>
+void Declare(std::vector<Function> &into, std::initializer_list<Function> functions)
+{
+  std::lock_guard<std::mutex> hold(GBlindLock);
+  for (Function function : functions)
+    if (std::find(into.begin(), into.end(), function) == into.end()) into.push_back(function);
+}
+
+template <class Function>
+bool IsDeclared(const std::vector<Function> &list, Function function)
+{
+  std::lock_guard<std::mutex> hold(GBlindLock);
+  return std::find(list.begin(), list.end(), function) != list.end();
+}
+} // namespace
+
+void DeclareContextBlind(std::initializer_list<UnaryFunction> functions)
+{
+  Declare(GBlindUnary, functions);
+}
+
+void DeclareContextBlind(std::initializer_list<BinaryFunction> functions)
+{
+  Declare(GBlindBinary, functions);
+}
+
+bool IsDeclaredContextBlind(UnaryFunction function)
+{
+  return IsDeclared(GBlindUnary, function);
+}
+
+bool IsDeclaredContextBlind(BinaryFunction function)
+{
+  return IsDeclared(GBlindBinary, function);
+}
+
+namespace
+{
 // The core handlers run in place, with the kinds they are run in place for.
 GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
 {
@@ -106,6 +151,8 @@ GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
     if (function == Or) return InlineOr;
   }
   if (left == GameKindString && right == GameKindString && function == StringAdd) return InlineStringAdd;
+  if (left == GameKindString && right == GameKindString && function == StringEqual) return InlineStringEqual;
+  if (left == GameKindString && right == GameKindString && function == StringNotEqual) return InlineStringNotEqual;
   if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
   if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
   if (left == GameKindArray && right == GameKindArray && function == Set) return InlineSet;

@@ -5,6 +5,8 @@
 #include "base/Strings/bankedRString.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
+#include <initializer_list>
+
 class GameState;
 
 using NularFunction = GameValue (*)(GameState *state);
@@ -224,6 +226,16 @@ private:
   void Resolve(GameKind left, GameKind right) const;
 };
 
+// Handlers of tables outside the core that, like the core's own the compiler knows,
+// look at nothing of a context but its error and run no code: a block whose operators
+// all are such may run in its calling context (CompiledCode::IsInline). The module that
+// registers them declares them first; a handler declared later only makes later forms
+// run there. Process-wide, since a handler is the same function in every state.
+void DeclareContextBlind(std::initializer_list<UnaryFunction> functions);
+void DeclareContextBlind(std::initializer_list<BinaryFunction> functions);
+bool IsDeclaredContextBlind(UnaryFunction function);
+bool IsDeclaredContextBlind(BinaryFunction function);
+
 // The core handlers the interpreter runs in place (GameDispatch::_core).
 enum GameInline : uint8_t
 {
@@ -257,6 +269,9 @@ enum GameInline : uint8_t
   InlineSet,
   // An element of an array by a number or a truth, given as the element itself.
   InlineSelect,
+  // "==" and "!=" on two texts (letter case does not count).
+  InlineStringEqual,
+  InlineStringNotEqual,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,
