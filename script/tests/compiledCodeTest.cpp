@@ -727,3 +727,68 @@ TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
     }
   }
 }
+
+// The string commands look at nothing of a context but its error: blocks that call them
+// run in the calling context (but not sortBy, which runs code), with the same values and
+// errors as the reader's; "==" and "!=" on texts and the length of a text read again and
+// again answer as the handlers do.
+TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
+{
+  GameState state;
+  RegisterStringCommands(state);
+  const char *inlineForms[] = {
+      "_c = _t @ _i", "count _w > 0", "_ws set [count _ws, _w]; _w = \"\"", "_k = _nm find _x",
+      "if (_c == \" \") then {_w = _w + _c}", "[toupper _s, tolower _s, _s findi \"a\", chr 65, asc \"A\"]",
+  };
+  for (const char *text : inlineForms)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_TRUE(form->IsInline()) << text;
+    form->Release();
+  }
+  CompiledCode *sorting = CompiledCode::Compile(state, RString("_a sortBy \"_x < _y\""));
+  ASSERT_NE(sorting, nullptr);
+  sorting->AddRef();
+  EXPECT_FALSE(sorting->IsInline());
+  sorting->Release();
+
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_t = \"ab cd\"; _w = \"\"; _n = 0; for \"_i\" from 0 to (count _t) - 1 do { _c = _t @ _i; if (_c == \" \") "
+       "then { if (count _w > 0) then { _n = _n + 1; _w = \"\" } } else { _w = _w + _c } }; [_n, _w]",
+       "[1,\"cd\"]|0"},
+      {"_t = \"abc\"; if true then {_t @ [1, \"x\"]}; 5", "5|0"},
+      {"_t = \"abc\"; _r = if true then {_q = _t @ -1; _q + (_t @ 7)}; [_r, isNil \"_q\"]", "[\"c\",true]|0"},
+      {"_t = \"abc\"; if (count _t > 2) then {_t @ [0, 2]} else {\"\"}", "\"ab\"|0"},
+      {"_t = \"abc\"; _t = _t + \"def\"; [count _t, _t @ 5, _t @ 6, count (_t + \"g\")]", "[6,\"f\",\"\",7]|0"},
+      {"[\"abc\" == \"ABC\", \"abc\" != \"ABC\", \"a\" == \"b\", \"a\" != \"b\", \"\" == \"\"]",
+       "[true,false,false,true,true]|0"},
+      {"_s = \"x\"; if (_s == \"X\") then {_s = _s + \"y\"}; _s", "\"xy\"|0"},
+      {"_nm = [\"a\",\"b\"]; [_nm find \"b\", _nm find \"B\", \"abc\" find \"c\"]", "[1,-1,2]|0"},
+      {"_a = [3,1,2]; if true then {_a = _a sortBy \"_x < _y\"}; _a", "[3,2,1]|0"},
+      {"if true then {count 5}; 1", "1|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    options.setup = [](GameState &s) { RegisterStringCommands(s); };
+    ExpectSameRuns(c.text, options, "string blocks");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "string blocks (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState run;
+      run.SetCompiledCode(compiled);
+      RegisterStringCommands(run);
+      GameVarSpace host;
+      run.BeginContext(&host);
+      EXPECT_EQ(RunCode(run, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      run.EndContext();
+    }
+  }
+}
