@@ -566,18 +566,33 @@ void CodeRunner::Run(GameValue &result)
   // at the next word.
   uint32_t handOver = 0;
 
-  for (;;)
+  // Every operation ends with the step to the next one of its own (VX_NEXT_OP), so that
+  // the processor learns which operation tends to follow which.
+  static const void *const steps[CodeOpCount] = {
+      &&CodeOpStatement, &&CodeOpAssignBegin, &&CodeOpExpressionEnd, &&CodeOpAssignEnd, &&CodeOpEmptyEnd,
+      &&CodeOpEnd,       &&CodeOpConstant,    &&CodeOpNumber,        &&CodeOpLocal,     &&CodeOpName,
+      &&CodeOpNular,     &&CodeOpEmptyArray,  &&CodeOpUnaryMark,     &&CodeOpUnary,     &&CodeOpBinary,
+      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,
+  };
+  static_assert(CodeOpCount == 18, "a step for every operation");
+  CodeOp op;
+#define VX_NEXT_OP()                                                                                                   \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    op = CompiledCode::OpAt(ops, narrow, ip);                                                                          \
+    if (op._word & handOver)                                                                                           \
+    {                                                                                                                  \
+      if (HandOverWithin(result, statement, ip, sp)) return;                                                           \
+      handOver = 0;                                                                                                    \
+    }                                                                                                                  \
+    ++ip;                                                                                                              \
+    goto *steps[op.Code()];                                                                                            \
+  } while (false)
+
+  VX_NEXT_OP();
   {
-    const CodeOp op = CompiledCode::OpAt(ops, narrow, ip);
-    if (op._word & handOver)
     {
-      if (HandOverWithin(result, statement, ip, sp)) return;
-      handOver = 0;
-    }
-    ++ip;
-    switch (op.Code())
-    {
-    case CodeOpStatement:
+    CodeOpStatement:
       statement = ip - 1;
       if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op._position);
       At(op);
@@ -592,9 +607,9 @@ void CodeRunner::Run(GameValue &result)
       }
       e->_statementOffset = int32_t(op._position);
       if (op.Argument() != CodeStatementAssignment) ClearError();
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpAssignBegin:
+    CodeOpAssignBegin:
     {
       const CodeName &name = Name(op.Argument());
       // What IsReadOnlyLower answers, with the globals' lookup in line.
@@ -606,18 +621,18 @@ void CodeRunner::Run(GameValue &result)
         return;
       }
       ClearError();
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpConstant:
+    CodeOpConstant:
       slots[sp++] = Slot{_constants[op.Argument()].GetData(), 0, SlotConstant};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpNumber:
+    CodeOpNumber:
       slots[sp++] = Slot{nullptr, float(op.Argument()), SlotNumber};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpLocal:
+    CodeOpLocal:
     {
       const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
@@ -636,10 +651,10 @@ void CodeRunner::Run(GameValue &result)
       }
       slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
       ++_borrowed;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpName:
+    CodeOpName:
     {
       // As the reader reads a global name: the local scopes first, then the globals.
       const CodeName &name = Name(op.Argument());
@@ -655,10 +670,10 @@ void CodeRunner::Run(GameValue &result)
         slots[sp++] = Slot{CreateNil(GameAnyButNothing), 0, SlotOwned};
         slots[sp - 1]._data->AddRef();
       }
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpNular:
+    CodeOpNular:
     {
       At(op);
       KeepBorrowed(sp);
@@ -666,26 +681,26 @@ void CodeRunner::Run(GameValue &result)
       if (e->_error) return Fail(sp);
       PutOwned(slots[sp++], std::move(value));
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpEmptyArray:
+    CodeOpEmptyArray:
       At(op);
       PutOwned(slots[sp++], _state.CreateGameValue(GameArray));
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpUnaryMark:
+    CodeOpUnaryMark:
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpUnary:
+    CodeOpUnary:
       At(op);
       if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
       --sp;
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpBinary:
+    CodeOpBinary:
     {
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
@@ -711,10 +726,10 @@ void CodeRunner::Run(GameValue &result)
         --sp;
       }
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpArray:
+    CodeOpArray:
     {
       At(op);
       int32_t count = int32_t(op.Argument());
@@ -726,7 +741,7 @@ void CodeRunner::Run(GameValue &result)
           ++ip;
           sp -= 2;
           if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-          break;
+          VX_NEXT_OP();
         }
       int32_t first = sp - count;
       GameValue array = _state.CreateGameValue(GameArray);
@@ -736,31 +751,31 @@ void CodeRunner::Run(GameValue &result)
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpError:
+    CodeOpError:
       At(op);
       _state.SetError(int32_t(op.Argument()));
       return Fail(sp);
 
-    case CodeOpErrorName:
+    CodeOpErrorName:
       At(op);
       _state.SetError(EvalOper, Name(op.Argument())._key);
       return Fail(sp);
 
-    case CodeOpExpressionEnd:
+    CodeOpExpressionEnd:
       result = Take(slots[0]);
       sp = 0;
       if (Ends(op.Argument())) return;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpEmptyEnd:
+    CodeOpEmptyEnd:
       result = GameValue();
       if (Ends(op.Argument())) return;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpAssignEnd:
+    CodeOpAssignEnd:
     {
       uint32_t argument = op.Argument();
       const CodeName &name = Name(argument >> 2);
@@ -781,15 +796,15 @@ void CodeRunner::Run(GameValue &result)
       }
       result = GameValue();
       if (Ends(argument)) return;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpEnd:
-    default:
+    CodeOpEnd:
       return;
     }
   }
 }
+#undef VX_NEXT_OP
 
 GameValue GameState::RunCodeValue(const GameValue &code)
 {
