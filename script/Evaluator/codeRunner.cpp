@@ -188,6 +188,18 @@ private:
     else if (slot._kind == SlotOwned) slot._data->Release();
     slot = Slot{nullptr, 0, SlotOwned};
   }
+  // A handler that keeps nothing it is given and drops nothing (GameDispatch::_pure) gets
+  // the operands lent: handles that hold them without counts of their own, given back
+  // after the call, so that neither the operands nor the values below them are counted.
+  bool CallLent(const BinaryOperatorEntry &entry, int32_t sp);
+  bool CallLent(const UnaryOperatorEntry &entry, int32_t sp);
+  void Lend(Slot &slot, GameValue &value)
+  {
+    // A number not made a value yet becomes one, which the slot holds.
+    if (slot._kind == SlotNumber) PutOwned(slot, GameValue(slot._number));
+    value._data.Adopt(slot._data);
+  }
+  static void GiveBack(GameValue &value) { value._data.Detach(); }
   // Applies the operator to the top operands; false after an error.
   bool ApplyBinary(const GameOperators &group, int32_t sp);
   bool ApplyUnary(const GameFunctions &group, int32_t sp);
@@ -284,6 +296,36 @@ bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry 
   return true;
 }
 
+bool CodeRunner::CallLent(const BinaryOperatorEntry &entry, int32_t sp)
+{
+  Slot &leftSlot = _slots[sp - 2];
+  Slot &rightSlot = _slots[sp - 1];
+  GameValue left, right;
+  Lend(leftSlot, left);
+  Lend(rightSlot, right);
+  GameValue result = entry._operator->GetFunction()(&_state, left, right);
+  GiveBack(left);
+  GiveBack(right);
+  if (_e->_error) return false;
+  Drop(leftSlot);
+  Drop(rightSlot);
+  PutOwned(leftSlot, std::move(result));
+  return true;
+}
+
+bool CodeRunner::CallLent(const UnaryOperatorEntry &entry, int32_t sp)
+{
+  Slot &argumentSlot = _slots[sp - 1];
+  GameValue argument;
+  Lend(argumentSlot, argument);
+  GameValue result = entry._operator->GetFunction()(&_state, argument);
+  GiveBack(argument);
+  if (_e->_error) return false;
+  Drop(argumentSlot);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return true;
+}
+
 inline int CodeRunner::NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result)
 {
   switch (core)
@@ -366,7 +408,9 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
       }
       break;
     }
-    default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
+    default:
+      if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
+      return CallBinary(group, &group._overloads[dispatch._overload], sp);
     }
   Drop(left);
   Drop(right);
@@ -401,7 +445,9 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   case InlineFloor: result._number = std::floor(NumberOf(argument)); break;
   case InlineNot: result = {(TruthOf(argument) ? _state._false : _state._true).GetData(), 0, SlotConstant}; break;
   case InlineIf: result = {(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant}; break;
-  default: return CallUnary(group, &group._overloads[dispatch._overload], sp);
+  default:
+    if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
+    return CallUnary(group, &group._overloads[dispatch._overload], sp);
   }
   Drop(argument);
   _slots[sp - 2] = result;

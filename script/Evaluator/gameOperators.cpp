@@ -125,6 +125,45 @@ bool IsDeclaredContextBlind(BinaryFunction function)
   return IsDeclared(GBlindBinary, function);
 }
 
+bool IsContextBlind(UnaryFunction function)
+{
+  using namespace CoreOperators;
+  static const UnaryFunction blind[] = {Sin,  Cos,   Tan,  Asin,  Atan,  Acos,   Deg,  Rad,   Log,   Ln,
+                                        Exp,  Sqrt,  Abs,  Floor, Ceil,  Round,  Finite, Copy, Negate, Not,
+                                        Count, If,   Str,  TypeName, ParseNumber};
+  for (UnaryFunction known : blind)
+    if (function == known) return true;
+  return IsDeclaredContextBlind(function);
+}
+
+bool IsContextBlind(BinaryFunction function)
+{
+  using namespace CoreOperators;
+  static const BinaryFunction blind[] = {Power,  Multiply, Divide,      Modulo,         Atan2,       Add,
+                                         Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
+                                         CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
+                                         Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
+                                         Resize, In,       Find,        Else};
+  for (BinaryFunction known : blind)
+    if (function == known) return true;
+  return IsDeclaredContextBlind(function);
+}
+
+namespace
+{
+// Context-blind handlers that change none of their operands (the core's "set" and
+// "resize" change their array).
+bool IsPure(UnaryFunction function)
+{
+  return IsContextBlind(function);
+}
+
+bool IsPure(BinaryFunction function)
+{
+  return function != CoreOperators::Set && function != CoreOperators::Resize && IsContextBlind(function);
+}
+} // namespace
+
 namespace
 {
 // The core handlers run in place, with the kinds they are run in place for.
@@ -177,12 +216,14 @@ void GameFunctions::Resolve(GameKind kind) const
   GameDispatch &slot = _dispatch[kind];
   slot._overload = GameDispatch::NoOverload;
   slot._core = InlineNone;
+  slot._pure = false;
   GameType type = GetKindType(kind);
   for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
   {
     if (!(_overloads[i]._operator->GetArgumentType() & type)) continue;
     slot._overload = int8_t(i);
     slot._core = InlineOf(_overloads[i]._operator->GetFunction(), kind);
+    slot._pure = IsPure(_overloads[i]._operator->GetFunction());
     return;
   }
 }
@@ -197,6 +238,7 @@ void GameOperators::Resolve(GameKind left, GameKind right) const
   GameDispatch &slot = _dispatch[left][right];
   slot._overload = GameDispatch::NoOverload;
   slot._core = InlineNone;
+  slot._pure = false;
   GameType leftType = GetKindType(left);
   GameType rightType = GetKindType(right);
   for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
@@ -205,6 +247,7 @@ void GameOperators::Resolve(GameKind left, GameKind right) const
     if (!(op.GetLeftType() & leftType) || !(op.GetRightType() & rightType)) continue;
     slot._overload = int8_t(i);
     slot._core = InlineOf(op.GetFunction(), left, right);
+    slot._pure = IsPure(op.GetFunction());
     return;
   }
 }

@@ -167,6 +167,9 @@ struct GameDispatch
   static constexpr int8_t NoOverload = -1;
   int8_t _overload = Unknown;
   uint8_t _core = 0;
+  // The overload's handler is context-blind and changes none of its operands: nothing a
+  // run holds can be dropped while it runs.
+  bool _pure = false;
 };
 
 // The overloads of one unary name, in registration order, under the name as first
@@ -227,14 +230,20 @@ private:
 };
 
 // Handlers of tables outside the core that, like the core's own the compiler knows,
-// look at nothing of a context but its error and run no code: a block whose operators
-// all are such may run in its calling context (CompiledCode::IsInline). The module that
-// registers them declares them first; a handler declared later only makes later forms
-// run there. Process-wide, since a handler is the same function in every state.
+// look at nothing of a context but its error, run no code and change none of the values
+// they are given: a block whose operators all are such may run in its calling context
+// (CompiledCode::IsInline), and a run lends them its operands without counting. The
+// module that registers them declares them first; a handler declared later only makes
+// later forms and choices use it. Process-wide, since a handler is the same function in
+// every state.
 void DeclareContextBlind(std::initializer_list<UnaryFunction> functions);
 void DeclareContextBlind(std::initializer_list<BinaryFunction> functions);
 bool IsDeclaredContextBlind(UnaryFunction function);
 bool IsDeclaredContextBlind(BinaryFunction function);
+// The core's own such handlers (what runs code, declares, reads or ends scopes, draws
+// numbers or talks to the debugger is not among them) and the declared ones.
+bool IsContextBlind(UnaryFunction function);
+bool IsContextBlind(BinaryFunction function);
 
 // The core handlers the interpreter runs in place (GameDispatch::_core).
 enum GameInline : uint8_t

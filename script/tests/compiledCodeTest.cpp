@@ -792,3 +792,43 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
     }
   }
 }
+
+// Handlers that keep and change nothing they are given get a run's operands lent: values
+// of variables, numbers not made values yet, values made by the statement, and the
+// handler's result sharing an operand must come out as the reader's, errors too.
+TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = [1,[2]]; _b = + _a; (_b select 1) set [0, 5]; [_a, _b, str _a, count _a, typeName _a]",
+       "[[1,[2]],[1,[5]],\"[1,[2]]\",2,\"ARRAY\"]|0"},
+      {"_a = [1,2,2,3]; _r = _a - [2]; _r set [0, 9]; [_a, _r, 2 in _a, _a find 3]", "[[1,2,2,3],[9,3],true,3]|0"},
+      {"_a = [1]; _b = _a + [_a select 0, 1 + 1]; _b set [0, 7]; [_a, _b]", "[[1],[7,1,2]]|0"},
+      {"_s = \"ab\"; _t = _s + \"c\"; _u = {x} else {y}; [_s, _t, count _u, sqrt (3 + 1), - (2 * 3), _s min 1]",
+       "<null>|20"},
+      {"_s = \"ab\"; _t = _s + \"c\"; _u = {x} else {y}; [_s, _t, count _u, sqrt (3 + 1), - (2 * 3), 2 min 1, 2 ^ 3]",
+       "[\"ab\",\"abc\",2,2,-6,1,8]|0"},
+      {"_v = 5; _w = + _v; _w = _w + 1; [_v, _w, str (_v * 2), parseNumber \"7\" + _v]", "[5,6,\"10\",12]|0"},
+      {"_a = [1,2]; _r = [_a select 0, str _a, _a select 9]; _r", "<null>|6"},
+      {"_a = [1,2]; [count (_a + _a), count (_a - _a), _a - _a]", "[4,0,[]]|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "lent operands");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "lent operands (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
