@@ -508,17 +508,32 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   // operands stay held, as they do on the reader's operand stack.
   KeepBorrowed(sp);
   At(thenOp);
-  GameValue &code = _operands[sp - 2]._value;
-  code = Take(_slots[TruthOf(condition) ? sp - 2 : sp - 1]);
-  GameValue result = Block(_state, code, nullptr);
-  if (_e->_error)
+  Slot &chosen = _slots[TruthOf(condition) ? sp - 2 : sp - 1];
+  GameValue result;
+  if (chosen._kind == SlotConstant)
   {
+    // A literal block: the form holds it until its outermost run ends, so it runs lent,
+    // without a count of its own.
+    GameValue code;
+    code._data.Adopt(chosen._data);
+    result = Block(_state, code, nullptr);
+    code._data.Detach();
+    if (_e->_error) return -1;
+  }
+  else
+  {
+    GameValue &code = _operands[sp - 2]._value;
+    code = Take(chosen);
+    result = Block(_state, code, nullptr);
+    if (_e->_error)
+    {
+      code.Free();
+      return -1;
+    }
     code.Free();
-    return -1;
   }
   Drop(condition);
   PutOwned(condition, std::move(result));
-  code.Free();
   Drop(_slots[sp - 2]);
   Drop(_slots[sp - 1]);
   return 1;

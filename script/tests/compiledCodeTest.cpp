@@ -814,6 +814,11 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
       {"_v = 5; _w = + _v; _w = _w + 1; [_v, _w, str (_v * 2), parseNumber \"7\" + _v]", "[5,6,\"10\",12]|0"},
       {"_a = [1,2]; _r = [_a select 0, str _a, _a select 9]; _r", "<null>|6"},
       {"_a = [1,2]; [count (_a + _a), count (_a - _a), _a - _a]", "[4,0,[]]|0"},
+      {"_f = {if true then {_f = 0; 1} else {2}}; [call _f, _f]", "[1,0]|0"},
+      {"_f = {if (_this > 0) then {_f = 0; _g = 0; _this} else {_f = 1; 0}}; _g = _f; [3 call _g, _f, _g]",
+       "[3,0,0]|0"},
+      {"_f = {if false then {1} else {_f = nil; _k = 0; while {_k < 3} do {_k = _k + 1}; _k}}; [call _f, isNil \"_f\"]",
+       "[3,true]|0"},
   };
   for (const auto &c : cases)
   {
