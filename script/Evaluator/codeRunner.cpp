@@ -222,6 +222,9 @@ private:
   // the handler gets the two elements without the pair. Answers 0 when it does not
   // apply, 1 when the store ran, -1 after an error.
   int SetPair(const CodeOp &setOp, int32_t sp);
+  // "then" with a code on a true IF: the code runs as a block while the operands stay
+  // held, a literal one lent from the form. False after an error.
+  bool ThenCode(int32_t sp);
 
   // Whether the statement list stops here: the text ends, or the leave flag of the
   // list's own scope is set (a block run in the calling context has none that can be).
@@ -376,6 +379,10 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
     {
     case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
     case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
+    case InlineThenCode:
+      if (TruthOf(left)) return ThenCode(sp);
+      result = Slot{nullptr, 0, SlotOwned};
+      break;
     case InlineStringEqual:
     case InlineStringNotEqual:
     {
@@ -537,6 +544,34 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   Drop(_slots[sp - 2]);
   Drop(_slots[sp - 1]);
   return 1;
+}
+
+bool CodeRunner::ThenCode(int32_t sp)
+{
+  KeepBorrowed(sp);
+  Slot &condition = _slots[sp - 2];
+  Slot &chosen = _slots[sp - 1];
+  GameValue result;
+  if (chosen._kind == SlotConstant)
+  {
+    GameValue code;
+    code._data.Adopt(chosen._data);
+    result = Block(_state, code, nullptr);
+    code._data.Detach();
+    if (_e->_error) return false;
+  }
+  else
+  {
+    GameValue &code = _operands[sp - 1]._value;
+    code = Take(chosen);
+    result = Block(_state, code, nullptr);
+    code.Free();
+    if (_e->_error) return false;
+  }
+  Drop(condition);
+  Drop(chosen);
+  PutOwned(condition, std::move(result));
+  return true;
 }
 
 int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)

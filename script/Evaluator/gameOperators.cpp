@@ -194,6 +194,7 @@ GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
   if (left == GameKindString && right == GameKindString && function == StringNotEqual) return InlineStringNotEqual;
   if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
   if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
+  if (left == GameKindIf && right == GameKindString && function == ThenCode) return InlineThenCode;
   if (left == GameKindArray && right == GameKindArray && function == Set) return InlineSet;
   if (left == GameKindArray && (right == GameKindScalar || right == GameKindBool) && function == Select)
     return InlineSelect;

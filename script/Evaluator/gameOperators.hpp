@@ -281,6 +281,9 @@ enum GameInline : uint8_t
   // "==" and "!=" on two texts (letter case does not count).
   InlineStringEqual,
   InlineStringNotEqual,
+  // "if c then code": the code runs as the handler runs it, a literal one lent from the
+  // form.
+  InlineThenCode,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,
