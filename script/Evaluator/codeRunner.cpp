@@ -210,6 +210,10 @@ private:
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
   bool AssignInPlace(const CodeName &name, float number);
+  // An assignment of the value the variable holds, which no one else holds (as after
+  // "_v = _v + text" grew it in place): the private copy the assignment would make and
+  // store in place of it is left out. False when the assignment takes the long way.
+  bool AssignSame(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -458,6 +462,22 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   }
   Drop(argument);
   _slots[sp - 2] = result;
+  return true;
+}
+
+bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
+{
+  GameVarSpace *scope = &_state;
+  if (name._key.Data()[0] == '_')
+  {
+    scope = _e->_local;
+    if (!scope) return false;
+  }
+  GameVariable *found = scope->Lookup(name._key, name._hash);
+  if (!found || !slot._data || found->_value.GetData() != slot._data || slot._data->GetRefCount() != 1) return false;
+  Drop(slot);
+  found->_readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
   return true;
 }
 
@@ -876,7 +896,8 @@ void CodeRunner::Run(GameValue &result)
       uint32_t argument = op.Argument();
       const CodeName &name = Name(argument >> 2);
       At(op);
-      if (!(argument & 2) && slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number))
+      if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
+                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0]))))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.
