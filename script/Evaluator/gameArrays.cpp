@@ -186,7 +186,10 @@ void SetElement(GameState *state, GameData &left, GameType indexType, float inde
   // The value is held before the array grows: it may be an element of the array.
   GameArrayType &array = left.GetArray();
   if (array.Size() <= index && !GrowArray(state, left, int32_t(index + 1))) return;
-  if (HoldsArray(value, &left))
+  // Only an array (or a value of a kind that may call itself one) can hold the array.
+  const GameData *stored = value.GetData();
+  bool mayHold = stored && (stored->GetKind() < GameKindNothing || stored->GetKind() == GameKindArray);
+  if (mayHold && HoldsArray(value, &left))
   {
     DiagError("%s(%d) : %s", __FILE__, __LINE__, "Recursive array");
     state->SetError(EvalDim);
