@@ -40,32 +40,17 @@ void CountForm(int64_t form, int64_t text)
   }
 }
 
-// The core's handlers that look at nothing of the context they run in but its error
-// (and the values' budget): a block that calls no others shows nothing of whether it
-// has a context of its own. What runs code, declares, reads or ends scopes, draws
-// numbers or talks to the debugger is not among them.
+// The handlers that look at nothing of the context they run in but its error (and the
+// values' budget): a block that calls no others shows nothing of whether it has a
+// context of its own.
 bool LooksAtNoContext(UnaryFunction function)
 {
-  using namespace CoreOperators;
-  static const UnaryFunction blind[] = {Sin,  Cos,   Tan,  Asin,  Atan,  Acos,   Deg,  Rad,   Log,   Ln,
-                                        Exp,  Sqrt,  Abs,  Floor, Ceil,  Round,  Finite, Copy, Negate, Not,
-                                        Count, If,   Str,  TypeName, ParseNumber};
-  for (UnaryFunction known : blind)
-    if (function == known) return true;
-  return false;
+  return IsContextBlind(function);
 }
 
 bool LooksAtNoContext(BinaryFunction function)
 {
-  using namespace CoreOperators;
-  static const BinaryFunction blind[] = {Power,  Multiply, Divide,      Modulo,         Atan2,       Add,
-                                         Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
-                                         CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
-                                         Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
-                                         Resize, In,       Find,        Else};
-  for (BinaryFunction known : blind)
-    if (function == known) return true;
-  return false;
+  return IsContextBlind(function);
 }
 
 // Whether every overload of the group is one of the functions.

@@ -164,6 +164,19 @@ private:
     _borrowed = 0;
   }
 
+  // The same for the slots below the index only; those above stay borrowed.
+  void KeepBorrowedBelow(int32_t below)
+  {
+    for (int32_t i = 0; _borrowed > 0 && i < below; ++i)
+    {
+      Slot &slot = _slots[i];
+      if (slot._kind != SlotVariable) continue;
+      if (slot._data) slot._data->AddRef();
+      slot._kind = SlotOwned;
+      --_borrowed;
+    }
+  }
+
   // Whether the slot holds a number (made a value or not).
   static bool IsNumber(const Slot &slot)
   {
@@ -183,6 +196,19 @@ private:
     else if (slot._kind == SlotOwned) slot._data->Release();
     slot = Slot{nullptr, 0, SlotOwned};
   }
+  // A handler that keeps nothing it is given and drops nothing (GameDispatch::_pure) gets
+  // the operands lent: handles that hold them without counts of their own, given back
+  // after the call, so that neither the operands nor the values below them are counted.
+  bool CallLent(const BinaryOperatorEntry &entry, int32_t sp);
+  bool CallLent(const UnaryOperatorEntry &entry, int32_t sp);
+  // The slot's value in a handle without a count of its own, the slot keeping it; EndLoan
+  // empties the handle again.
+  void LendInPlace(Slot &slot, GameValue &value)
+  {
+    // A number not made a value yet becomes one, which the slot holds.
+    if (slot._kind == SlotNumber) PutOwned(slot, GameValue(slot._number));
+    value._data.Adopt(slot._data);
+  }
   // Applies the operator to the top operands; false after an error.
   bool ApplyBinary(const GameOperators &group, int32_t sp);
   bool ApplyUnary(const GameFunctions &group, int32_t sp);
@@ -193,6 +219,10 @@ private:
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
   bool AssignInPlace(const CodeName &name, float number);
+  // An assignment of the value the variable holds, which no one else holds (as after
+  // "_v = _v + text" grew it in place): the private copy the assignment would make and
+  // store in place of it is left out. False when the assignment takes the long way.
+  bool AssignSame(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -201,6 +231,13 @@ private:
   // the text grows in place instead of being copied whole at every pass. Answers whether
   // it did; the assignment that follows then stores the same value again.
   bool AppendInPlace(const GameOperators &plus, const CodeOp &assignOp, int32_t sp);
+  // "array set [i, v]", where the pair is the literal just made of the top two operands:
+  // the handler gets the two elements without the pair. Answers 0 when it does not
+  // apply, 1 when the store ran, -1 after an error.
+  int SetPair(const CodeOp &setOp, int32_t sp);
+  // "then" with a code on a true IF: the code runs as a block while the operands stay
+  // held, a literal one lent from the form. False after an error.
+  bool ThenCode(int32_t sp);
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -323,6 +360,36 @@ bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry 
   return true;
 }
 
+bool CodeRunner::CallLent(const BinaryOperatorEntry &entry, int32_t sp)
+{
+  Slot &leftSlot = _slots[sp - 2];
+  Slot &rightSlot = _slots[sp - 1];
+  GameValue left, right;
+  LendInPlace(leftSlot, left);
+  LendInPlace(rightSlot, right);
+  GameValue result = entry._operator->GetFunction()(&_state, left, right);
+  EndLoan(left);
+  EndLoan(right);
+  if (_e->_error) return false;
+  Drop(leftSlot);
+  Drop(rightSlot);
+  PutOwned(leftSlot, std::move(result));
+  return true;
+}
+
+bool CodeRunner::CallLent(const UnaryOperatorEntry &entry, int32_t sp)
+{
+  Slot &argumentSlot = _slots[sp - 1];
+  GameValue argument;
+  LendInPlace(argumentSlot, argument);
+  GameValue result = entry._operator->GetFunction()(&_state, argument);
+  EndLoan(argument);
+  if (_e->_error) return false;
+  Drop(argumentSlot);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return true;
+}
+
 inline int CodeRunner::NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result)
 {
   switch (core)
@@ -373,7 +440,45 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
     {
     case InlineAnd: result = {(TruthOf(left) && TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
     case InlineOr: result = {(TruthOf(left) || TruthOf(right) ? _state._true : _state._false).GetData(), 0, SlotConstant}; break;
-    default: return CallBinary(group, &group._overloads[dispatch._overload], sp);
+    case InlineThenCode:
+      if (TruthOf(left)) return ThenCode(sp);
+      result = Slot{nullptr, 0, SlotOwned};
+      break;
+    case InlineStringEqual:
+    case InlineStringNotEqual:
+    {
+      bool same = CompareNoCaseAscii(static_cast<const GameDataString *>(left._data)->Value().Data(),
+                                     static_cast<const GameDataString *>(right._data)->Value().Data()) == 0;
+      result = {(same == (dispatch._core == InlineStringEqual) ? _state._true : _state._false).GetData(), 0, SlotConstant};
+      break;
+    }
+    case InlineSelect:
+    {
+      // What the handler gives, the element's own data: borrowed as the array is (nothing
+      // changes the array before the next call out, which takes references), else held.
+      const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
+      int64_t index = rk == GameKindBool ? (TruthOf(right) ? 1 : 0) : ArrayIndexOf(NumberOf(right));
+      if (index < 0 || index > elements.Size())
+      {
+        _state.SetError(EvalDivZero);
+        return false;
+      }
+      GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
+      if (left._kind == SlotVariable)
+      {
+        result = {element, 0, SlotVariable};
+        ++_borrowed;
+      }
+      else
+      {
+        if (element) element->AddRef();
+        result = {element, 0, SlotOwned};
+      }
+      break;
+    }
+    default:
+      if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
+      return CallBinary(group, &group._overloads[dispatch._overload], sp);
     }
   Drop(left);
   Drop(right);
@@ -408,10 +513,28 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   case InlineFloor: result._number = std::floor(NumberOf(argument)); break;
   case InlineNot: result = {(TruthOf(argument) ? _state._false : _state._true).GetData(), 0, SlotConstant}; break;
   case InlineIf: result = {(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant}; break;
-  default: return CallUnary(group, &group._overloads[dispatch._overload], sp);
+  default:
+    if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
+    return CallUnary(group, &group._overloads[dispatch._overload], sp);
   }
   Drop(argument);
   _slots[sp - 2] = result;
+  return true;
+}
+
+bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
+{
+  GameVarSpace *scope = &_state;
+  if (name._key.Data()[0] == '_')
+  {
+    scope = _e->_local;
+    if (!scope) return false;
+  }
+  GameVariable *found = scope->Lookup(name._key, name._hash);
+  if (!found || !slot._data || found->_value.GetData() != slot._data || slot._data->GetRefCount() != 1) return false;
+  Drop(slot);
+  found->_readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
   return true;
 }
 
@@ -469,24 +592,84 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   // operands stay held, as they do on the reader's operand stack.
   KeepBorrowed(sp);
   At(thenOp);
-  GameValue &code = _operands[sp - 2]._value;
   Slot &chosen = _slots[TruthOf(condition) ? sp - 2 : sp - 1];
-  GameValue lent;
-  bool lend = chosen._kind == SlotConstant;
-  if (lend) Lend(lent, chosen);
-  else code = Take(chosen);
-  GameValue result = Block(_state, lend ? lent : code, nullptr);
-  EndLoan(lent);
-  if (_e->_error)
+  GameValue result;
+  if (chosen._kind == SlotConstant)
   {
+    // A literal block: the form holds it until its outermost run ends, so it runs lent,
+    // without a count of its own.
+    GameValue code;
+    LendInPlace(chosen, code);
+    result = Block(_state, code, nullptr);
+    EndLoan(code);
+    if (_e->_error) return -1;
+  }
+  else
+  {
+    GameValue &code = _operands[sp - 2]._value;
+    code = Take(chosen);
+    result = Block(_state, code, nullptr);
+    if (_e->_error)
+    {
+      code.Free();
+      return -1;
+    }
     code.Free();
-    return -1;
   }
   Drop(condition);
   PutOwned(condition, std::move(result));
-  code.Free();
   Drop(_slots[sp - 2]);
   Drop(_slots[sp - 1]);
+  return 1;
+}
+
+bool CodeRunner::ThenCode(int32_t sp)
+{
+  KeepBorrowed(sp);
+  Slot &condition = _slots[sp - 2];
+  Slot &chosen = _slots[sp - 1];
+  GameValue result;
+  if (chosen._kind == SlotConstant)
+  {
+    GameValue code;
+    LendInPlace(chosen, code);
+    result = Block(_state, code, nullptr);
+    EndLoan(code);
+    if (_e->_error) return false;
+  }
+  else
+  {
+    GameValue &code = _operands[sp - 1]._value;
+    code = Take(chosen);
+    result = Block(_state, code, nullptr);
+    code.Free();
+    if (_e->_error) return false;
+  }
+  Drop(condition);
+  Drop(chosen);
+  PutOwned(condition, std::move(result));
+  return true;
+}
+
+int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
+{
+  if (sp < 3 || setOp.Code() != CodeOpBinary) return 0;
+  Slot &array = _slots[sp - 3];
+  if (KindOf(array) != GameKindArray ||
+      _state.OperatorsById(int32_t(setOp.Argument())).Dispatch(GameKindArray, GameKindArray)._core != InlineSet)
+    return 0;
+  At(setOp);
+  // What the pair's elements answer: a number not made a value yet is a SCALAR.
+  const Slot &index = _slots[sp - 2];
+  GameType indexType = index._kind == SlotNumber ? GameScalar : index._data ? index._data->GetType() : GameAny;
+  float number = indexType != GameScalar ? 0 : index._kind == SlotNumber ? index._number : index._data->GetScalar();
+  // The store calls nothing that runs code, but the element it replaces may be the last
+  // hold on a value an operand below borrows (an element of it, read by "select").
+  KeepBorrowedBelow(sp - 3);
+  CoreOperators::SetElement(&_state, *array._data, indexType, number, Take(_slots[sp - 1]));
+  if (_e->_error) return -1;
+  Drop(_slots[sp - 2]);
+  Drop(array);
   return 1;
 }
 
@@ -556,18 +739,33 @@ void CodeRunner::Run(GameValue &result)
   // at the next word.
   uint32_t handOver = 0;
 
-  for (;;)
+  // Every operation ends with the step to the next one of its own (VX_NEXT_OP), so that
+  // the processor learns which operation tends to follow which.
+  static const void *const steps[CodeOpCount] = {
+      &&CodeOpStatement, &&CodeOpAssignBegin, &&CodeOpExpressionEnd, &&CodeOpAssignEnd, &&CodeOpEmptyEnd,
+      &&CodeOpEnd,       &&CodeOpConstant,    &&CodeOpNumber,        &&CodeOpLocal,     &&CodeOpName,
+      &&CodeOpNular,     &&CodeOpEmptyArray,  &&CodeOpUnaryMark,     &&CodeOpUnary,     &&CodeOpBinary,
+      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,
+  };
+  static_assert(CodeOpCount == 18, "a step for every operation");
+  CodeOp op;
+#define VX_NEXT_OP()                                                                                                   \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    op = CompiledCode::OpAt(ops, narrow, ip);                                                                          \
+    if (op._word & handOver)                                                                                           \
+    {                                                                                                                  \
+      if (HandOverWithin(result, statement, ip, sp)) return;                                                           \
+      handOver = 0;                                                                                                    \
+    }                                                                                                                  \
+    ++ip;                                                                                                              \
+    goto *steps[op.Code()];                                                                                            \
+  } while (false)
+
+  VX_NEXT_OP();
   {
-    const CodeOp op = CompiledCode::OpAt(ops, narrow, ip);
-    if (op._word & handOver)
     {
-      if (HandOverWithin(result, statement, ip, sp)) return;
-      handOver = 0;
-    }
-    ++ip;
-    switch (op.Code())
-    {
-    case CodeOpStatement:
+    CodeOpStatement:
       statement = ip - 1;
       if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op._position);
       At(op);
@@ -582,9 +780,9 @@ void CodeRunner::Run(GameValue &result)
       }
       e->_statementOffset = int32_t(op._position);
       if (op.Argument() != CodeStatementAssignment) ClearError();
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpAssignBegin:
+    CodeOpAssignBegin:
     {
       const CodeName &name = Name(op.Argument());
       // What IsReadOnlyLower answers, with the globals' lookup in line.
@@ -596,18 +794,18 @@ void CodeRunner::Run(GameValue &result)
         return;
       }
       ClearError();
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpConstant:
+    CodeOpConstant:
       slots[sp++] = Slot{_constants[op.Argument()].GetData(), 0, SlotConstant};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpNumber:
+    CodeOpNumber:
       slots[sp++] = Slot{nullptr, float(op.Argument()), SlotNumber};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpLocal:
+    CodeOpLocal:
     {
       const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
@@ -626,10 +824,10 @@ void CodeRunner::Run(GameValue &result)
       }
       slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
       ++_borrowed;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpName:
+    CodeOpName:
     {
       // As the reader reads a global name: the local scopes first, then the globals.
       const CodeName &name = Name(op.Argument());
@@ -645,10 +843,10 @@ void CodeRunner::Run(GameValue &result)
         slots[sp++] = Slot{CreateNil(GameAnyButNothing), 0, SlotOwned};
         slots[sp - 1]._data->AddRef();
       }
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpNular:
+    CodeOpNular:
     {
       At(op);
       KeepBorrowed(sp);
@@ -656,26 +854,26 @@ void CodeRunner::Run(GameValue &result)
       if (e->_error) return Fail(sp);
       PutOwned(slots[sp++], std::move(value));
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpEmptyArray:
+    CodeOpEmptyArray:
       At(op);
       PutOwned(slots[sp++], _state.CreateGameValue(GameArray));
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpUnaryMark:
+    CodeOpUnaryMark:
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpUnary:
+    CodeOpUnary:
       At(op);
       if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
       --sp;
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpBinary:
+    CodeOpBinary:
     {
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
@@ -701,13 +899,23 @@ void CodeRunner::Run(GameValue &result)
         --sp;
       }
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpArray:
+    CodeOpArray:
     {
       At(op);
       int32_t count = int32_t(op.Argument());
+      // A pair that only "set" takes, as the next operation: no array is made for it.
+      if (count == 2 && !handOver)
+        if (int done = SetPair(CompiledCode::OpAt(ops, narrow, ip), sp))
+        {
+          if (done < 0) return Fail(sp);
+          ++ip;
+          sp -= 2;
+          if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+          VX_NEXT_OP();
+        }
       int32_t first = sp - count;
       GameValue array = _state.CreateGameValue(GameArray);
       GameArrayType &elements = array.GetArray();
@@ -716,36 +924,37 @@ void CodeRunner::Run(GameValue &result)
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpError:
+    CodeOpError:
       At(op);
       _state.SetError(int32_t(op.Argument()));
       return Fail(sp);
 
-    case CodeOpErrorName:
+    CodeOpErrorName:
       At(op);
       _state.SetError(EvalOper, Name(op.Argument())._key);
       return Fail(sp);
 
-    case CodeOpExpressionEnd:
+    CodeOpExpressionEnd:
       result = Take(slots[0]);
       sp = 0;
       if (Ends(op.Argument())) return;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpEmptyEnd:
+    CodeOpEmptyEnd:
       result = GameValue();
       if (Ends(op.Argument())) return;
-      break;
+      VX_NEXT_OP();
 
-    case CodeOpAssignEnd:
+    CodeOpAssignEnd:
     {
       uint32_t argument = op.Argument();
       const CodeName &name = Name(argument >> 2);
       At(op);
-      if (!(argument & 2) && slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number))
+      if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
+                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0]))))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.
@@ -761,15 +970,15 @@ void CodeRunner::Run(GameValue &result)
       }
       result = GameValue();
       if (Ends(argument)) return;
-      break;
+      VX_NEXT_OP();
     }
 
-    case CodeOpEnd:
-    default:
+    CodeOpEnd:
       return;
     }
   }
 }
+#undef VX_NEXT_OP
 
 GameValue GameState::RunCodeValue(const GameValue &code)
 {

@@ -16,6 +16,15 @@
 inline constexpr int32_t MaxArrayElements = 1 << 24;
 inline constexpr int32_t MaxStringLength = 1 << 28;
 
+// An element index from a number: rounded to the nearest integer, halves to the even
+// neighbour. Numbers too large to be an index in memory (and NaN) give -1, so that a
+// huge index can never alias a real element.
+inline int64_t ArrayIndexOf(float value)
+{
+  if (!(std::fabs(value) < float(MaxArrayElements) * 2)) return -1;
+  return int64_t(std::nearbyint(value));
+}
+
 // Adds the core unary, binary and nular tables to the state, in that order.
 void AddCoreOperators(GameState &state);
 
@@ -111,6 +120,10 @@ GameValue ArrayAdd(GameState *state, const GameValue &left, const GameValue &rig
 GameValue ArraySubtract(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Select(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Set(GameState *state, const GameValue &left, const GameValue &right);
+// What "set" does once its pair holds two elements, with the index element given by its
+// type and number and the value apart: the compiled form's road for "array set [i, v]"
+// with a literal pair, which makes no array for the pair.
+void SetElement(GameState *state, GameData &left, GameType indexType, float indexNumber, GameValue value);
 GameValue Resize(GameState *state, const GameValue &left, const GameValue &right);
 GameValue CountIf(GameState *state, const GameValue &left, const GameValue &right);
 GameValue ForEach(GameState *state, const GameValue &left, const GameValue &right);

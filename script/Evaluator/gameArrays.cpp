@@ -30,13 +30,9 @@ bool SameValue(const GameValue &item, const GameValue &value)
   return item.IsEqualTo(value);
 }
 
-// An element index from a number: rounded to the nearest integer, halves to the even
-// neighbour. Numbers too large to be an index in memory (and NaN) give -1, so that a
-// huge index can never alias a real element.
 int64_t ToIndex(float value)
 {
-  if (!(std::fabs(value) < float(MaxArrayElements) * 2)) return -1;
-  return int64_t(std::nearbyint(value));
+  return ArrayIndexOf(value);
 }
 
 // The element at the index; an index equal to the count gives an empty handle without
@@ -75,10 +71,10 @@ bool HoldsArray(const GameValue &value, const GameData *array)
 // Sets the count of the array to count: its new slots count against the values' budget
 // first, and they come alive in steps between which the run's Cancel is heard. False
 // when the budget (with the error set) or the Cancel ends the run.
-bool GrowArray(GameState *state, const GameValue &arrayValue, int32_t count)
+bool GrowArray(GameState *state, GameData &arrayData, int32_t count)
 {
-  GameArrayType &array = arrayValue.GetData()->GetArray();
-  auto *counted = dynamic_cast<GameDataArray *>(arrayValue.GetData());
+  GameArrayType &array = arrayData.GetArray();
+  auto *counted = dynamic_cast<GameDataArray *>(&arrayData);
   if (count > array.Size())
   {
     if (array.MaxSize() < count)
@@ -163,34 +159,43 @@ GameValue Set(GameState *state, const GameValue &left, const GameValue &right)
     state->SetError(EvalDim, count.c_str(), "2");
     return GameValue();
   }
-  if (pair[0].GetType() != GameScalar)
+  const GameValue &index = pair[0];
+  GameType indexType = index.GetType();
+  SetElement(state, *left.GetData(), indexType, indexType == GameScalar ? index.GetScalar() : 0, pair[1]);
+  return GameValue();
+}
+
+void SetElement(GameState *state, GameData &left, GameType indexType, float indexNumber, GameValue value)
+{
+  if (indexType != GameScalar)
   {
-    state->TypeError(GameScalar, pair[0].GetType());
-    return GameValue();
+    state->TypeError(GameScalar, indexType);
+    return;
   }
-  int64_t index = ToIndex(pair[0].GetScalar());
+  int64_t index = ToIndex(indexNumber);
   if (index < 0 || index >= MaxArrayElements)
   {
     state->SetError(EvalDivZero);
-    return GameValue();
+    return;
   }
   if (left.IsReadOnly())
   {
     state->SetError(EvalBadVar);
-    return GameValue();
+    return;
   }
-  // The value is taken before the array grows: it may be an element of the array.
-  GameValue value = pair[1];
-  GameArrayType &array = left.GetData()->GetArray();
-  if (array.Size() <= index && !GrowArray(state, left, int32_t(index + 1))) return GameValue();
-  if (HoldsArray(value, left.GetData()))
+  // The value is held before the array grows: it may be an element of the array.
+  GameArrayType &array = left.GetArray();
+  if (array.Size() <= index && !GrowArray(state, left, int32_t(index + 1))) return;
+  // Only an array (or a value of a kind that may call itself one) can hold the array.
+  const GameData *stored = value.GetData();
+  bool mayHold = stored && (stored->GetKind() < GameKindNothing || stored->GetKind() == GameKindArray);
+  if (mayHold && HoldsArray(value, &left))
   {
     DiagError("%s(%d) : %s", __FILE__, __LINE__, "Recursive array");
     state->SetError(EvalDim);
-    return GameValue();
+    return;
   }
   array[int32_t(index)] = std::move(value);
-  return GameValue();
 }
 
 GameValue Resize(GameState *state, const GameValue &left, const GameValue &right)
@@ -207,7 +212,7 @@ GameValue Resize(GameState *state, const GameValue &left, const GameValue &right
     state->SetError(EvalBadVar);
     return GameValue();
   }
-  GrowArray(state, left, int32_t(count));
+  GrowArray(state, *left.GetData(), int32_t(count));
   return GameValue();
 }
 

@@ -79,9 +79,10 @@ public:
 // with the text.
 class GameDataString final : public GameData
 {
-  // The length of the text while AppendInPlace keeps it (-1: not measured); it fills the
-  // base's tail, so the value stays a block of 48 bytes.
-  int32_t _length = -1;
+  // The length of the text once measured (-1: not yet), kept by AppendInPlace; it fills
+  // the base's tail, so the value stays a block of 48 bytes. Like the compiled form, it
+  // belongs to the thread that runs the script.
+  mutable int32_t _length = -1;
   RString _value;
   // Not shared between threads: like the contents of every value, it belongs to the
   // thread that runs the script.
@@ -95,6 +96,13 @@ public:
   GameDataString &operator=(const GameDataString &) = delete;
   // The text without a virtual call or a copy.
   const RString &Value() const { return _value; }
+  // The length of the text, measured at the first question only: a text never changes
+  // but through SetValue and AppendInPlace, which keep it.
+  int32_t GetLength() const
+  {
+    if (_length < 0) _length = _value.GetLength();
+    return _length;
+  }
   // Replaces the text; the compiled form goes with the old one.
   void SetValue(const RString &value);
   // Adds the text (length bytes, no zero among them) to the end of this one, which no one

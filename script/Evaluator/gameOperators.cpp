@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 RString MakeOperatorKey(const RString &name)
 {
@@ -82,6 +84,88 @@ GameType GetKindType(GameKind kind)
 
 namespace
 {
+// The handlers declared context-blind, each kind in a list of its own.
+std::mutex GBlindLock;
+std::vector<UnaryFunction> GBlindUnary;
+std::vector<BinaryFunction> GBlindBinary;
+
+template <class Function>
+void Declare(std::vector<Function> &into, std::initializer_list<Function> functions)
+{
+  std::lock_guard<std::mutex> hold(GBlindLock);
+  for (Function function : functions)
+    if (std::find(into.begin(), into.end(), function) == into.end()) into.push_back(function);
+}
+
+template <class Function>
+bool IsDeclared(const std::vector<Function> &list, Function function)
+{
+  std::lock_guard<std::mutex> hold(GBlindLock);
+  return std::find(list.begin(), list.end(), function) != list.end();
+}
+} // namespace
+
+void DeclareContextBlind(std::initializer_list<UnaryFunction> functions)
+{
+  Declare(GBlindUnary, functions);
+}
+
+void DeclareContextBlind(std::initializer_list<BinaryFunction> functions)
+{
+  Declare(GBlindBinary, functions);
+}
+
+bool IsDeclaredContextBlind(UnaryFunction function)
+{
+  return IsDeclared(GBlindUnary, function);
+}
+
+bool IsDeclaredContextBlind(BinaryFunction function)
+{
+  return IsDeclared(GBlindBinary, function);
+}
+
+bool IsContextBlind(UnaryFunction function)
+{
+  using namespace CoreOperators;
+  static const UnaryFunction blind[] = {Sin,  Cos,   Tan,  Asin,  Atan,  Acos,   Deg,  Rad,   Log,   Ln,
+                                        Exp,  Sqrt,  Abs,  Floor, Ceil,  Round,  Finite, Copy, Negate, Not,
+                                        Count, If,   Str,  TypeName, ParseNumber};
+  for (UnaryFunction known : blind)
+    if (function == known) return true;
+  return IsDeclaredContextBlind(function);
+}
+
+bool IsContextBlind(BinaryFunction function)
+{
+  using namespace CoreOperators;
+  static const BinaryFunction blind[] = {Power,  Multiply, Divide,      Modulo,         Atan2,       Add,
+                                         Subtract, Min,    Max,         GreaterOrEqual, LessOrEqual, CoreOperators::Greater,
+                                         CoreOperators::Less, Equal,    NotEqual,    StringEqual,    StringNotEqual, And,
+                                         Or,     StringAdd, ArrayAdd,   ArraySubtract,  Select,      Set,
+                                         Resize, In,       Find,        Else};
+  for (BinaryFunction known : blind)
+    if (function == known) return true;
+  return IsDeclaredContextBlind(function);
+}
+
+namespace
+{
+// Context-blind handlers that change none of their operands (the core's "set" and
+// "resize" change their array).
+bool IsPure(UnaryFunction function)
+{
+  return IsContextBlind(function);
+}
+
+bool IsPure(BinaryFunction function)
+{
+  return function != CoreOperators::Set && function != CoreOperators::Resize && IsContextBlind(function);
+}
+} // namespace
+
+namespace
+{
 // The core handlers run in place, with the kinds they are run in place for.
 GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
 {
@@ -106,8 +190,14 @@ GameInline InlineOf(BinaryFunction function, GameKind left, GameKind right)
     if (function == Or) return InlineOr;
   }
   if (left == GameKindString && right == GameKindString && function == StringAdd) return InlineStringAdd;
+  if (left == GameKindString && right == GameKindString && function == StringEqual) return InlineStringEqual;
+  if (left == GameKindString && right == GameKindString && function == StringNotEqual) return InlineStringNotEqual;
   if (left == GameKindString && right == GameKindString && function == Else) return InlineElse;
   if (left == GameKindIf && right == GameKindArray && function == ThenElse) return InlineThenElse;
+  if (left == GameKindIf && right == GameKindString && function == ThenCode) return InlineThenCode;
+  if (left == GameKindArray && right == GameKindArray && function == Set) return InlineSet;
+  if (left == GameKindArray && (right == GameKindScalar || right == GameKindBool) && function == Select)
+    return InlineSelect;
   return InlineNone;
 }
 
@@ -127,12 +217,14 @@ void GameFunctions::Resolve(GameKind kind) const
   GameDispatch &slot = _dispatch[kind];
   slot._overload = GameDispatch::NoOverload;
   slot._core = InlineNone;
+  slot._pure = false;
   GameType type = GetKindType(kind);
   for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
   {
     if (!(_overloads[i]._operator->GetArgumentType() & type)) continue;
     slot._overload = int8_t(i);
     slot._core = InlineOf(_overloads[i]._operator->GetFunction(), kind);
+    slot._pure = IsPure(_overloads[i]._operator->GetFunction());
     return;
   }
 }
@@ -147,6 +239,7 @@ void GameOperators::Resolve(GameKind left, GameKind right) const
   GameDispatch &slot = _dispatch[left][right];
   slot._overload = GameDispatch::NoOverload;
   slot._core = InlineNone;
+  slot._pure = false;
   GameType leftType = GetKindType(left);
   GameType rightType = GetKindType(right);
   for (int32_t i = 0; i < _overloads.Size() && i <= INT8_MAX; ++i)
@@ -155,6 +248,7 @@ void GameOperators::Resolve(GameKind left, GameKind right) const
     if (!(op.GetLeftType() & leftType) || !(op.GetRightType() & rightType)) continue;
     slot._overload = int8_t(i);
     slot._core = InlineOf(op.GetFunction(), left, right);
+    slot._pure = IsPure(op.GetFunction());
     return;
   }
 }

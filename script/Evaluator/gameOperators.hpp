@@ -5,6 +5,8 @@
 #include "base/Strings/bankedRString.hpp"
 #include "script/Evaluator/gameValue.hpp"
 
+#include <initializer_list>
+
 class GameState;
 
 using NularFunction = GameValue (*)(GameState *state);
@@ -165,6 +167,9 @@ struct GameDispatch
   static constexpr int8_t NoOverload = -1;
   int8_t _overload = Unknown;
   uint8_t _core = 0;
+  // The overload's handler is context-blind and changes none of its operands: nothing a
+  // run holds can be dropped while it runs.
+  bool _pure = false;
 };
 
 // The overloads of one unary name, in registration order, under the name as first
@@ -224,6 +229,22 @@ private:
   void Resolve(GameKind left, GameKind right) const;
 };
 
+// Handlers of tables outside the core that, like the core's own the compiler knows,
+// look at nothing of a context but its error, run no code and change none of the values
+// they are given: a block whose operators all are such may run in its calling context
+// (CompiledCode::IsInline), and a run lends them its operands without counting. The
+// module that registers them declares them first; a handler declared later only makes
+// later forms and choices use it. Process-wide, since a handler is the same function in
+// every state.
+void DeclareContextBlind(std::initializer_list<UnaryFunction> functions);
+void DeclareContextBlind(std::initializer_list<BinaryFunction> functions);
+bool IsDeclaredContextBlind(UnaryFunction function);
+bool IsDeclaredContextBlind(BinaryFunction function);
+// The core's own such handlers (what runs code, declares, reads or ends scopes, draws
+// numbers or talks to the debugger is not among them) and the declared ones.
+bool IsContextBlind(UnaryFunction function);
+bool IsContextBlind(BinaryFunction function);
+
 // The core handlers the interpreter runs in place (GameDispatch::_core).
 enum GameInline : uint8_t
 {
@@ -252,6 +273,17 @@ enum GameInline : uint8_t
   // Run by its handler, but "_v = _v + text" grows the variable's text in place when no
   // one else holds it (codeRunner.cpp).
   InlineStringAdd,
+  // Run by its handler, but "array set [i, v]" with a literal pair hands the handler the
+  // two elements without making the pair (codeRunner.cpp).
+  InlineSet,
+  // An element of an array by a number or a truth, given as the element itself.
+  InlineSelect,
+  // "==" and "!=" on two texts (letter case does not count).
+  InlineStringEqual,
+  InlineStringNotEqual,
+  // "if c then code": the code runs as the handler runs it, a literal one lent from the
+  // form.
+  InlineThenCode,
 };
 
 // The engine's own types, in registration order: SCALAR, BOOL, ARRAY, STRING, NOTHING,

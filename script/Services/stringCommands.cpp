@@ -99,6 +99,15 @@ GameValue Converted(const RString &text, char (*convert)(char))
   return GameValue(copy.c_str());
 }
 
+// The length of the value's text: as a text value keeps it, so that a text read
+// character by character is not measured again at every character.
+int32_t TextLength(const GameValue &value, const RString &text)
+{
+  const GameData *data = value.GetData();
+  if (data && data->GetKind() == GameKindString) return static_cast<const GameDataString *>(data)->GetLength();
+  return text.GetLength();
+}
+
 int32_t HexDigit(char c)
 {
   if (c >= '0' && c <= '9') return c - '0';
@@ -134,6 +143,10 @@ void RegisterStringCommands(GameState &state)
       {Scalar, "fromHex", FromHex, String},    {String, "toHex", ToHex, Scalar},
       {String, "tolower", ToLower, String},    {String, "toupper", ToUpper, String},
   };
+  // All but sortBy, which runs code, look at nothing of a context but its error: blocks
+  // that call them may run in their calling context.
+  DeclareContextBlind({ElementOfArray, ElementOfText, RangeOfArray, RangeOfText, Find, FindNoCase, StrCmp});
+  DeclareContextBlind({Count, CEscape, Chr, Asc, SplitPath, Val, FromHex, ToHex, ToLower, ToUpper});
   state.AddBinaryOperators(int32_t(std::size(binary)), binary);
   state.AddUnaryOperators(int32_t(std::size(unary)), unary);
 }
@@ -195,7 +208,7 @@ GameValue ElementOfText(GameState *, const GameValue &left, const GameValue &rig
 {
   RString text = left.GetString();
   int64_t at;
-  if (!ElementIndex(right, text.GetLength(), at)) return GameValue("");
+  if (!ElementIndex(right, TextLength(left, text), at)) return GameValue("");
   return Part(text, at, at + 1);
 }
 
@@ -246,7 +259,7 @@ GameValue StrCmp(GameState *, const GameValue &left, const GameValue &right)
 
 GameValue Count(GameState *, const GameValue &argument)
 {
-  return GameValue(float(argument.GetString().GetLength()));
+  return GameValue(float(TextLength(argument, argument.GetString())));
 }
 
 GameValue CEscape(GameState *, const GameValue &argument)

@@ -720,3 +720,219 @@ TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader
   EXPECT_NE(Transcript(texts[0], true, options).find("result array [4,6,8]"), std::string::npos)
       << "the passes after the new operator use it";
 }
+
+// "set" with a literal pair and "select" on an array take a road of their own in a run
+// (no pair made, the element itself given): every index that is out of range, negative,
+// a half, huge, not a number or no value at all, read-only and recursive stores, values
+// that are elements of the same array, the pair's value kept by a variable, meanings
+// changed within the pair, and errors inside blocks run in the calling context must read
+// as the reader reads them.
+TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = [1,2]; _a set [5, 0]; _a", "[1,2,<null>,<null>,<null>,0]|0"},
+      {"_a = [1,2]; _a set [0.5, 7]; _a set [1.5, 8]; _a set [2.5, 9]; _a", "[7,2,9]|0"},
+      {"_a = [1]; _a set [-1, 1]; _a", "<null>|6"},
+      {"_a = [1]; _a set [-0.5, 3]; _a", "[3]|0"},
+      {"_a = [1]; _a set [1e9, 1]", "<null>|6"},
+      {"_a = [1]; _a set [\"x\", 1]", "<null>|20"},
+      {"_a = [1]; _a set [true, 1]", "<null>|20"},
+      {"_a = [1]; _a set [nil, 1]", "<null>|20"},
+      {"_a = [1]; _a set [[1] select 1, 1]", "<null>|20"},
+      {"_a = [1]; _a set [_zz, 1]", "<null>|4"},
+      {"_a = [1]; _a set [0 / 0, 1]", "<null>|6"},
+      {"_a = [1,2]; _a set [0, _a]; _a", "<null>|22"},
+      {"_a = [1,2]; _a set [3, [[_a]]]; count _a", "<null>|22"},
+      {"_a = [1,2]; if true then {_a set [3, [[_a]]]}; [count _a, _a select 2]", "[4,<null>]|0"},
+      {"_a = [[1],2]; _a set [5, _a select 0]; (_a select 0) set [0, 9]; _a", "[[9],2,<null>,<null>,<null>,[9]]|0"},
+      {"_a = [1,2]; _a set [_a select 0, _a select 1]; _a set [count _a, 1 + 2]; _a", "[1,2,3]|0"},
+      {"_a = [1,2]; _a set [1 + 0.5, 2 * 3]; _a", "[1,2,6]|0"},
+      {"_a = [[1,2]]; (_a select 0) set [1, 9]; _a", "[[1,9]]|0"},
+      {"_a = [1]; _r = _a set [0, 5]; [isNil \"_r\", _a]", "[true,[5]]|0"},
+      {"_a = [1]; 5 set [0, 1]", "<null>|20"},
+      {"_a = [1]; nil set [0, 1]; 2", "2|0"},
+      {"_a = [1]; _a set [0, 1] foo", "<null>|18"},
+      {"_a = [0,0]; _p = []; for \"_i\" from 0 to 1 do { _a set [_i, _i + 1]; _p set [_i, [_i, _i]] }; _q = _p "
+       "select 0; _q set [0, 7]; [_a, _p]",
+       "[[1,2],[[7,0],[1,1]]]|0"},
+      {"_a = [0]; _s = [1,2]; _a set [0, _s]; _s set [0, 5]; _a", "[[5,2]]|0"},
+      {"_a = [1,2,3]; [_a select 0, _a select true, _a select false, _a select 3, _a select 1.5, _a select 0.5]",
+       "[1,2,1,<null>,3,1]|0"},
+      {"_a = [[7]]; [(_a select 0) select 0, _a select 0, _a set [0, 5], _a]", "[7,[7],<null>,[5]]|0"},
+      {"_a = [[7]]; [(_a select 0) select 0, _a set [0, 5], 1 + 2, 3 + 4, _a]", "[7,<null>,3,7,[5]]|0"},
+      {"_a = [[[7]]]; [((_a select 0) select 0) select 0, (_a select 0) set [0, 1], _a set [0, 5], _a]",
+       "[7,<null>,<null>,[5]]|0"},
+      {"_a = [1,2,3]; _a select 4", "<null>|6"},
+      {"_a = [1,2,3]; _a select -1", "<null>|6"},
+      {"_a = [1,2,3]; _a select (0 / 0)", "<null>|6"},
+      {"_a = [[1,2],[3]]; (_a select 0) select 1", "2|0"},
+      {"_a = [[1,2],[3]]; ([[5,6]] select 0) select 1", "6|0"},
+      {"_a = [[1,2],[3]]; _a set [0, (_a select 0) select 1]; _a", "[2,[3]]|0"},
+      {"_a = [1,2]; _v = _a select 0; _v = 5; _a", "[1,2]|0"},
+      {"_a = [1,2]; _a set [0, _a select 0]; _v = _a select 0; _v = _v + 1; [_v, _a]", "[2,[1,2]]|0"},
+      {"_a = [1,2]; if true then {_a set [-1, 0]}; _a", "[1,2]|0"},
+      {"_a = [1,2]; _r = if true then {_a set [5, \"x\"]; _a select 9}; [isNil \"_r\", count _a]", "[true,6]|0"},
+      {"_a = [1,2]; _k = 0; while {_k < 3} do {_k = _k + 1; _a set [_k, _a select (_k - 1)]}; _a", "[1,1,1,1]|0"},
+      {"_a = [0,0]; _a set [registerTwice, 1]; _a set [1, twice 2]; _a", "[1,4]|0"},
+      {"_a = [0,0]; _a set [1, registerTwice]; _a select twice 0", "0|0"},
+      {"ro set [0, 5]; ro", "<null>|5"},
+      {"if true then {ro set [0, 5]}; ro", "[1]|0"},
+      {"ro set [\"x\", 5]; ro", "<null>|20"},
+      {"_a = ro select 0; _a", "1|0"},
+  };
+  for (const auto &c : cases)
+  {
+    auto setup = [](GameState &state) {
+      AddRegisterTwice(state);
+      GameValue array = state.CreateGameValue(GameArray);
+      array.GetArray().Add(GameValue(1.0f));
+      state.VarSet("ro", array, false);
+      array.GetData()->SetReadOnly(true);
+    };
+    RunOptions options;
+    options.setup = setup;
+    ExpectSameRuns(c.text, options, "set and select");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "set and select (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      setup(state);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
+
+// The string commands look at nothing of a context but its error: blocks that call them
+// run in the calling context (but not sortBy, which runs code), with the same values and
+// errors as the reader's; "==" and "!=" on texts and the length of a text read again and
+// again answer as the handlers do.
+TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
+{
+  GameState state;
+  RegisterStringCommands(state);
+  const char *inlineForms[] = {
+      "_c = _t @ _i", "count _w > 0", "_ws set [count _ws, _w]; _w = \"\"", "_k = _nm find _x",
+      "if (_c == \" \") then {_w = _w + _c}", "[toupper _s, tolower _s, _s findi \"a\", chr 65, asc \"A\"]",
+  };
+  for (const char *text : inlineForms)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_TRUE(form->IsInline()) << text;
+    form->Release();
+  }
+  CompiledCode *sorting = CompiledCode::Compile(state, RString("_a sortBy \"_x < _y\""));
+  ASSERT_NE(sorting, nullptr);
+  sorting->AddRef();
+  EXPECT_FALSE(sorting->IsInline());
+  sorting->Release();
+
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_t = \"ab cd\"; _w = \"\"; _n = 0; for \"_i\" from 0 to (count _t) - 1 do { _c = _t @ _i; if (_c == \" \") "
+       "then { if (count _w > 0) then { _n = _n + 1; _w = \"\" } } else { _w = _w + _c } }; [_n, _w]",
+       "[1,\"cd\"]|0"},
+      {"_t = \"abc\"; if true then {_t @ [1, \"x\"]}; 5", "5|0"},
+      {"_t = \"abc\"; _r = if true then {_q = _t @ -1; _q + (_t @ 7)}; [_r, isNil \"_q\"]", "[\"c\",true]|0"},
+      {"_t = \"abc\"; if (count _t > 2) then {_t @ [0, 2]} else {\"\"}", "\"ab\"|0"},
+      {"_t = \"abc\"; _t = _t + \"def\"; [count _t, _t @ 5, _t @ 6, count (_t + \"g\")]", "[6,\"f\",\"\",7]|0"},
+      {"[\"abc\" == \"ABC\", \"abc\" != \"ABC\", \"a\" == \"b\", \"a\" != \"b\", \"\" == \"\"]",
+       "[true,false,false,true,true]|0"},
+      {"_s = \"x\"; if (_s == \"X\") then {_s = _s + \"y\"}; _s", "\"xy\"|0"},
+      {"_nm = [\"a\",\"b\"]; [_nm find \"b\", _nm find \"B\", \"abc\" find \"c\"]", "[1,-1,2]|0"},
+      {"_a = [3,1,2]; if true then {_a = _a sortBy \"_x < _y\"}; _a", "[3,2,1]|0"},
+      {"if true then {count 5}; 1", "1|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    options.setup = [](GameState &s) { RegisterStringCommands(s); };
+    ExpectSameRuns(c.text, options, "string blocks");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "string blocks (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState run;
+      run.SetCompiledCode(compiled);
+      RegisterStringCommands(run);
+      GameVarSpace host;
+      run.BeginContext(&host);
+      EXPECT_EQ(RunCode(run, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      run.EndContext();
+    }
+  }
+}
+
+// Handlers that keep and change nothing they are given get a run's operands lent: values
+// of variables, numbers not made values yet, values made by the statement, and the
+// handler's result sharing an operand must come out as the reader's, errors too.
+TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = [1,[2]]; _b = + _a; (_b select 1) set [0, 5]; [_a, _b, str _a, count _a, typeName _a]",
+       "[[1,[2]],[1,[5]],\"[1,[2]]\",2,\"ARRAY\"]|0"},
+      {"_a = [1,2,2,3]; _r = _a - [2]; _r set [0, 9]; [_a, _r, 2 in _a, _a find 3]", "[[1,2,2,3],[9,3],true,3]|0"},
+      {"_a = [1]; _b = _a + [_a select 0, 1 + 1]; _b set [0, 7]; [_a, _b]", "[[1],[7,1,2]]|0"},
+      {"_s = \"ab\"; _t = _s + \"c\"; _u = {x} else {y}; [_s, _t, count _u, sqrt (3 + 1), - (2 * 3), _s min 1]",
+       "<null>|20"},
+      {"_s = \"ab\"; _t = _s + \"c\"; _u = {x} else {y}; [_s, _t, count _u, sqrt (3 + 1), - (2 * 3), 2 min 1, 2 ^ 3]",
+       "[\"ab\",\"abc\",2,2,-6,1,8]|0"},
+      {"_v = 5; _w = + _v; _w = _w + 1; [_v, _w, str (_v * 2), parseNumber \"7\" + _v]", "[5,6,\"10\",12]|0"},
+      {"_a = [1,2]; _r = [_a select 0, str _a, _a select 9]; _r", "<null>|6"},
+      {"_a = [1,2]; [count (_a + _a), count (_a - _a), _a - _a]", "[4,0,[]]|0"},
+      {"_f = {if true then {_f = 0; 1} else {2}}; [call _f, _f]", "[1,0]|0"},
+      {"_f = {if true then {_f = 0; 1}}; [call _f, _f, if false then {1}, if true then {}]", "[1,0,<null>,<null>]|0"},
+      {"_s = \"a\"; _s = _s + \"b\"; _t = _s; _s = _s + \"c\"; _s = _s; _u = _s; _u = _u + \"d\"; [_s, _t, _u]",
+       "[\"abc\",\"ab\",\"abcd\"]|0"},
+      {"_a = [1]; _a = _a; _b = _a; _b = _b; _b set [0, 2]; _v = 5; _v = _v; _w = _v; _w = _w; [_a, _v, _w]",
+       "[[2],5,5]|0"},
+      {"_r = []; {_x = _x; _r set [count _r, _x]} forEach [1, \"a\"]; [5] call {_this = _this; _r set [2, _this]}; "
+       "private \"_n\"; _n = _n; [_r, isNil \"_n\"]",
+       "[[1,\"a\",[5]],true]|0"},
+      {"gv = \"x\"; gv = gv + \"y\"; gv = gv; _k = 0; while {_k < 3} do {_k = _k + 1; gv = gv + \"z\"; gv = gv}; gv",
+       "\"xyzzz\"|0"},
+      {"_b = {_k = 5; _k}; _r = if true then _b; _s = if false then _b; [_r, isNil \"_s\", isNil \"_k\"]",
+       "[5,true,true]|0"},
+      {"_a = [1]; _r = if true then {_a set [0, 2]; _a select 3}; [_r, _a]", "[<null>,[2]]|0"},
+      {"_a = [1]; _r = if true then {_a select 3}; _a", "[1]|0"},
+      {"_f = {if true then {_f = nil; _k = 0; while {_k < 3} do {_k = _k + 1}; _k}}; [call _f, isNil \"_f\"]",
+       "[3,true]|0"},
+      {"_f = {if (_this > 0) then {_f = 0; _g = 0; _this} else {_f = 1; 0}}; _g = _f; [3 call _g, _f, _g]",
+       "[3,0,0]|0"},
+      {"_f = {if false then {1} else {_f = nil; _k = 0; while {_k < 3} do {_k = _k + 1}; _k}}; [call _f, isNil \"_f\"]",
+       "[3,true]|0"},
+  };
+  for (const auto &c : cases)
+  {
+    RunOptions options;
+    ExpectSameRuns(c.text, options, "lent operands");
+    options.debugger = false;
+    ExpectSameRuns(c.text, options, "lent operands (no debugger)");
+    for (bool compiled : {true, false})
+    {
+      GameState state;
+      state.SetCompiledCode(compiled);
+      GameVarSpace host;
+      state.BeginContext(&host);
+      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
+      state.EndContext();
+    }
+  }
+}
