@@ -238,6 +238,10 @@ private:
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
+  // The chosen code of "then" run as a block while the operands stay held: a literal one
+  // lent from the form, any other held by holder (its entry of the reader's operand stack)
+  // until it ends. False after an error.
+  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result);
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -594,6 +598,16 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   At(thenOp);
   Slot &chosen = _slots[TruthOf(condition) ? sp - 2 : sp - 1];
   GameValue result;
+  if (!RunChosenBlock(chosen, _operands[sp - 2]._value, result)) return -1;
+  Drop(condition);
+  PutOwned(condition, std::move(result));
+  Drop(_slots[sp - 2]);
+  Drop(_slots[sp - 1]);
+  return 1;
+}
+
+bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
+{
   if (chosen._kind == SlotConstant)
   {
     // A literal block: the form holds it until its outermost run ends, so it runs lent,
@@ -602,25 +616,14 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
     LendInPlace(chosen, code);
     result = Block(_state, code, nullptr);
     EndLoan(code);
-    if (_e->_error) return -1;
   }
   else
   {
-    GameValue &code = _operands[sp - 2]._value;
-    code = Take(chosen);
-    result = Block(_state, code, nullptr);
-    if (_e->_error)
-    {
-      code.Free();
-      return -1;
-    }
-    code.Free();
+    holder = Take(chosen);
+    result = Block(_state, holder, nullptr);
+    holder.Free();
   }
-  Drop(condition);
-  PutOwned(condition, std::move(result));
-  Drop(_slots[sp - 2]);
-  Drop(_slots[sp - 1]);
-  return 1;
+  return !_e->_error;
 }
 
 bool CodeRunner::ThenCode(int32_t sp)
@@ -629,22 +632,7 @@ bool CodeRunner::ThenCode(int32_t sp)
   Slot &condition = _slots[sp - 2];
   Slot &chosen = _slots[sp - 1];
   GameValue result;
-  if (chosen._kind == SlotConstant)
-  {
-    GameValue code;
-    LendInPlace(chosen, code);
-    result = Block(_state, code, nullptr);
-    EndLoan(code);
-    if (_e->_error) return false;
-  }
-  else
-  {
-    GameValue &code = _operands[sp - 1]._value;
-    code = Take(chosen);
-    result = Block(_state, code, nullptr);
-    code.Free();
-    if (_e->_error) return false;
-  }
+  if (!RunChosenBlock(chosen, _operands[sp - 1]._value, result)) return false;
   Drop(condition);
   Drop(chosen);
   PutOwned(condition, std::move(result));

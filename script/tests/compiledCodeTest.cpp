@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,28 @@ std::string RunCode(GameState &state, const char *text)
   std::string answer = std::string(result.GetText().Data()) + "|" + std::to_string(state.GetLastError());
   state.SetError(EvalOK);
   return answer;
+}
+
+// The text runs alike through both paths, with and without a debugger, and answers as
+// expected ("result|error") through each.
+void ExpectAlikeAnswering(const char *text, const char *expected, const std::string &what,
+                          const std::function<void(GameState &)> &setup = {})
+{
+  RunOptions options;
+  options.setup = setup;
+  ExpectSameRuns(text, options, what);
+  options.debugger = false;
+  ExpectSameRuns(text, options, what + " (no debugger)");
+  for (bool compiled : {true, false})
+  {
+    GameState state;
+    state.SetCompiledCode(compiled);
+    if (setup) setup(state);
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, text), expected) << text << (compiled ? " (compiled)" : " (reader)");
+    state.EndContext();
+  }
 }
 
 // A nular operator that registers the unary "twice" while a statement runs.
@@ -529,22 +552,7 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
       {"_k = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {[] select 4}}; _k", "3|0"},
       {"_k = 0; while {_k = _k + 1; _k < 3} do {}; _k", "3|0"},
   };
-  for (const auto &c : cases)
-  {
-    RunOptions options;
-    ExpectSameRuns(c.text, options, "blocks");
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, "blocks (no debugger)");
-    for (bool compiled : {true, false})
-    {
-      GameState state;
-      state.SetCompiledCode(compiled);
-      GameVarSpace host;
-      state.BeginContext(&host);
-      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
-      state.EndContext();
-    }
-  }
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "blocks");
 }
 
 // Calls: locals made on some calls and not on others, in different orders and past the
@@ -612,22 +620,7 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
       {"_f = {private [\"_a\", \"_b\"]; _a = _this; _b = _a * 2; _b}; _g = {private [\"_b\", \"_a\"]; _b = _this; _a = _b + 1; _a}; [1 call _f, 1 call _g, 2 call _f, 2 call _g]",
        "[2,2,4,3]|0"},
   };
-  for (const auto &c : cases)
-  {
-    RunOptions options;
-    ExpectSameRuns(c.text, options, "calls");
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, "calls (no debugger)");
-    for (bool compiled : {true, false})
-    {
-      GameState state;
-      state.SetCompiledCode(compiled);
-      GameVarSpace host;
-      state.BeginContext(&host);
-      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
-      state.EndContext();
-    }
-  }
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "calls");
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
@@ -793,21 +786,7 @@ TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
       state.VarSet("ro", array, false);
       array.GetData()->SetReadOnly(true);
     };
-    RunOptions options;
-    options.setup = setup;
-    ExpectSameRuns(c.text, options, "set and select");
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, "set and select (no debugger)");
-    for (bool compiled : {true, false})
-    {
-      GameState state;
-      state.SetCompiledCode(compiled);
-      setup(state);
-      GameVarSpace host;
-      state.BeginContext(&host);
-      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
-      state.EndContext();
-    }
+    ExpectAlikeAnswering(c.text, c.expected, "set and select", setup);
   }
 }
 
@@ -857,23 +836,7 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
       {"if true then {count 5}; 1", "1|0"},
   };
   for (const auto &c : cases)
-  {
-    RunOptions options;
-    options.setup = [](GameState &s) { RegisterStringCommands(s); };
-    ExpectSameRuns(c.text, options, "string blocks");
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, "string blocks (no debugger)");
-    for (bool compiled : {true, false})
-    {
-      GameState run;
-      run.SetCompiledCode(compiled);
-      RegisterStringCommands(run);
-      GameVarSpace host;
-      run.BeginContext(&host);
-      EXPECT_EQ(RunCode(run, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
-      run.EndContext();
-    }
-  }
+    ExpectAlikeAnswering(c.text, c.expected, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
 }
 
 // Handlers that keep and change nothing they are given get a run's operands lent: values
@@ -919,20 +882,5 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
       {"_f = {if false then {1} else {_f = nil; _k = 0; while {_k < 3} do {_k = _k + 1}; _k}}; [call _f, isNil \"_f\"]",
        "[3,true]|0"},
   };
-  for (const auto &c : cases)
-  {
-    RunOptions options;
-    ExpectSameRuns(c.text, options, "lent operands");
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, "lent operands (no debugger)");
-    for (bool compiled : {true, false})
-    {
-      GameState state;
-      state.SetCompiledCode(compiled);
-      GameVarSpace host;
-      state.BeginContext(&host);
-      EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text << (compiled ? " (compiled)" : " (reader)");
-      state.EndContext();
-    }
-  }
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "lent operands");
 }
