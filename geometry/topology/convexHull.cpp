@@ -1526,11 +1526,17 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
   return SurroundedAlong(pj, line, q.data(), std::min<size_t>(q.size(), 16), reach + 1e-9 * diameter);
 }
 
-// The first face over the triples whose corners share a band: the same scan in the same
-// order, over fewer triples. A hull triangle outside them leans off by more than the
-// allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
-// below that, nothing outside could have won. Returns 1 with the face, 0 when the
-// caller must scan everything, -1 on a stop request.
+// The first face over the triples whose corners share a band: the same choice as the
+// scan in (j, k, l) order, over fewer triples. A hull triangle outside them leans off by
+// more than the allowance, so its measure is above LeanAtMeasure's inverse; when the best
+// found is below that, nothing outside could have won. Returns 1 with the face, 0 when
+// the caller must scan everything, -1 on a stop request.
+//
+// For each j, the bounds below read the corners k and l alike (their distances from j
+// and from each other), so each pair is bounded once and both its triangles, (j, k, l)
+// and (j, l, k), are tried then. That takes them out of the scan's order, which only
+// ties read: a triangle of the same measure as the best wins only where the scan meets
+// it first, at the same j with a smaller (k, l).
 int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
                          HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
 {
@@ -1542,11 +1548,16 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     double at[3], distance, floor;
     uint64_t mask;
     int32_t point;
+    bool ruledOut;
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
   double best = NoMeasure;
   bool found = false;
+  // Whether the scan, at the same j, meets (j, k, l) before the best face.
+  auto scannedFirst = [&](int32_t pj, int32_t pk, int32_t pl) {
+    return face[0] == pj && (pk < face[1] || (pk == face[1] && pl < face[2]));
+  };
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
     if (progress.IsStopRequested()) return -1;
@@ -1564,18 +1575,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter. Only the points whose floor is within
     // the best so far can be a corner: the best only falls, so the list stays a superset
-    // of those worth trying, in their order. What the loops read of them lies together.
+    // of those worth trying. What the loops read of them lies together.
     worth.clear();
-    // A point whose line from j the points that rejected the last triangles surround
-    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
-    // nor third: it is left out of the list. The reach only shrinks as the best falls.
-    double reach = -1;
-    if (found)
-      if (double lean = bands.LeanAtMeasure(best); lean < 1e-3 * bands.Diameter())
-      {
-        isHullFace.Witnesses(witnesses);
-        reach = (bands.Test() + lean) * (1 + 1e-3);
-      }
     for (int32_t x : near)
     {
       if (x == j) continue;
@@ -1583,9 +1584,26 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
       if (floor > best) continue;
-      if (reach >= 0 && PairRuledOut(bands.Position(j), p, witnesses, reach, bands.Diameter())) continue;
-      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false});
     }
+    // A point whose line from j the points that rejected the last triangles surround
+    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
+    // nor third. The normal of a triangle below the best tilts by at most lean /
+    // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
+    // point once ruled out stays so. Each is asked at most once, when a pair with it
+    // first passes the bounds: most pairs fail those for less.
+    std::vector<uint8_t> asked(worth.size(), 0);
+    auto ruledOut = [&](size_t x) {
+      Corner &c = worth[x];
+      if (c.ruledOut || asked[x] || !found) return c.ruledOut;
+      double lean = bands.LeanAtMeasure(best);
+      if (!(lean < 1e-3 * bands.Diameter())) return false;
+      asked[x] = 1;
+      isHullFace.Witnesses(witnesses);
+      double reach = (bands.Test() + lean) * (1 + 1e-3);
+      c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
+      return c.ruledOut;
+    };
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
     // (4 / e + 2 / D) (1 - 1e-4) > best, for an edge e, as e room < 4.
@@ -1599,27 +1617,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     double shortSquare = shortest();
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
-      const Corner &ck = worth[kx];
-      if (ck.floor > best) continue;
-      int32_t pk = ck.point;
-      // The points that rejected the last triangles often surround the line jk: then no
-      // third point makes a hull face. The normal of a triangle below the best tilts by
-      // at most lean / diameter, lean its LeanAtMeasure.
-      if (found)
+      if (worth[kx].floor > best || worth[kx].ruledOut) continue;
+      for (size_t lx = kx + 1; lx < worth.size(); ++lx)
       {
-        double lean = bands.LeanAtMeasure(best);
-        if (lean < 1e-3 * bands.Diameter())
-        {
-          isHullFace.Witnesses(witnesses);
-          double reach = (bands.Test() + lean) * (1 + 1e-3);
-          if (PairRuledOut(bands.Position(j), {ck.at[0], ck.at[1], ck.at[2]}, witnesses, reach, bands.Diameter()))
-            continue;
-        }
-      }
-      for (size_t lx = 0; lx < worth.size(); ++lx)
-      {
-        const Corner &cl = worth[lx];
-        if (lx == kx || !(ck.mask & cl.mask) || cl.floor > best) continue;
+        const Corner &ck = worth[kx], &cl = worth[lx];
+        if (!(ck.mask & cl.mask) || cl.floor > best || cl.ruledOut) continue;
         if (found)
         {
           double x = ck.at[0] - cl.at[0], y = ck.at[1] - cl.at[1], z = ck.at[2] - cl.at[2];
@@ -1635,15 +1637,19 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
         }
-        int32_t pl = cl.point;
-        // Most triples that get this far are not hull faces; the witnesses say so for
-        // less than the measure costs.
-        if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
-        double m = Shape(level, pj, pk, pl);
-        if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
-        best = m, found = true;
-        face[0] = pj, face[1] = pk, face[2] = pl;
-        shortSquare = shortest();
+        if (ruledOut(kx)) break;
+        if (ruledOut(lx)) continue;
+        for (auto [pk, pl] : {std::pair{ck.point, cl.point}, std::pair{cl.point, ck.point}})
+        {
+          // Most triples that get this far are not hull faces; the witnesses say so for
+          // less than the measure costs.
+          if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
+          double m = Shape(level, pj, pk, pl);
+          if (!(m < best || (m == best && scannedFirst(pj, pk, pl))) || !isHullFace(pj, pk, pl)) continue;
+          best = m, found = true;
+          face[0] = pj, face[1] = pk, face[2] = pl;
+          shortSquare = shortest();
+        }
       }
     }
     for (int32_t x : near) mask[size_t(x)] = 0;
