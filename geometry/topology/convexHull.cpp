@@ -1548,7 +1548,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     double at[3], distance, floor;
     uint64_t mask;
     int32_t point;
-    bool ruledOut;
+    bool ruledOut, asked;
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
@@ -1584,7 +1584,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
       if (floor > best) continue;
-      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false});
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false});
     }
     // A point whose line from j the points that rejected the last triangles surround
     // (PairRuledOut) is a corner of no hull face with j below the best, neither second
@@ -1592,13 +1592,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
     // point once ruled out stays so. Each is asked at most once, when a pair with it
     // first passes the bounds: most pairs fail those for less.
-    std::vector<uint8_t> asked(worth.size(), 0);
     auto ruledOut = [&](size_t x) {
       Corner &c = worth[x];
-      if (c.ruledOut || asked[x] || !found) return c.ruledOut;
+      if (c.ruledOut || c.asked || !found) return c.ruledOut;
       double lean = bands.LeanAtMeasure(best);
       if (!(lean < 1e-3 * bands.Diameter())) return false;
-      asked[x] = 1;
+      c.asked = true;
       isHullFace.Witnesses(witnesses);
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
