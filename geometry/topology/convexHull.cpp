@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <queue>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -156,6 +157,33 @@ public:
 };
 
 class Bands;
+
+// Lists of numbers kept one after another in one array: the searches read many short
+// lists in turn, and these then lie together in memory.
+class PackedLists
+{
+  std::vector<int32_t> _items;
+  std::vector<size_t> _start{0};
+
+public:
+  void Add(const std::vector<int32_t> &list)
+  {
+    _items.insert(_items.end(), list.begin(), list.end());
+    _start.push_back(_items.size());
+  }
+  void AddAll(const std::vector<std::vector<int32_t>> &lists)
+  {
+    size_t total = _items.size();
+    for (const auto &list : lists) total += list.size();
+    _items.reserve(total);
+    _start.reserve(_start.size() + lists.size());
+    for (const auto &list : lists) Add(list);
+  }
+  std::span<const int32_t> operator[](size_t at) const
+  {
+    return {_items.data() + _start[at], _start[at + 1] - _start[at]};
+  }
+};
 
 // The hull face test over a fixed set of selected points: the points that rejected the
 // last triangles are tried first, since a plane that cuts through the points usually
@@ -433,10 +461,10 @@ class Bands
 {
   const std::vector<std::array<double, 3>> &_pos;
   const PointTree &_tree;
-  std::vector<std::vector<int32_t>> _band;
-  // The same with the first face's allowance, Tight.
-  std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
-  std::vector<std::vector<int32_t>> _cellsOf;
+  // Per cell its band, per point the cells whose band holds it; the same with the first
+  // face's allowance, Tight.
+  PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
   std::vector<double> _chord;                 // and how far its directions lie from it
@@ -477,9 +505,7 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    _cellsOf.resize(count);
-    _tightCellsOf.resize(count);
-    _band.reserve(size_t(6 * cells * cells));
+    std::vector<std::vector<int32_t>> cellsOf(count), tightCellsOf(count);
     for (int face = 0; face < 6; ++face)
     {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
@@ -511,7 +537,7 @@ public:
           _chord.push_back(chord);
           const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
-          int32_t cell = int32_t(_band.size());
+          int32_t cell = int32_t(_cellCount++);
           std::vector<int32_t> members, close;
           tree.Walk(
               [&](const double *blo, const double *bhi) {
@@ -532,13 +558,15 @@ public:
                 if (slack <= tight) close.push_back(p);
               });
           std::sort(members.begin(), members.end());
-          for (int32_t p : members) _cellsOf[size_t(p)].push_back(cell);
-          _band.push_back(std::move(members));
+          for (int32_t p : members) cellsOf[size_t(p)].push_back(cell);
+          _band.Add(members);
           std::sort(close.begin(), close.end());
-          for (int32_t p : close) _tightCellsOf[size_t(p)].push_back(cell);
-          _tightBand.push_back(std::move(close));
+          for (int32_t p : close) tightCellsOf[size_t(p)].push_back(cell);
+          _tightBand.Add(close);
         }
     }
+    _cellsOf.AddAll(cellsOf);
+    _tightCellsOf.AddAll(tightCellsOf);
     _enabled = true;
   }
 
@@ -548,10 +576,10 @@ public:
   // How far out along a float plane's normal a point may be and still pass the test.
   double Test() const { return _test; }
   double Diameter() const { return _diameter; }
-  const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
-  const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
-  const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
-  const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+  std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
+  std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
+  std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
   const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
   double Chord(int32_t cell) const { return _chord[size_t(cell)]; }
@@ -1561,7 +1589,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
     if (progress.IsStopRequested()) return -1;
-    const std::vector<int32_t> &cells = bands.TightCellsOf(j);
+    std::span<const int32_t> cells = bands.TightCellsOf(j);
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
@@ -1693,7 +1721,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
-  const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
+  std::span<const int32_t> cg = bands.CellsOf(g), ch = bands.CellsOf(h);
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
     if (cg[a] < ch[b]) ++a;
