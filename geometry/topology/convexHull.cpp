@@ -610,6 +610,46 @@ public:
   }
 };
 
+// Tells in double, for the triangles (a, b, c) over one edge a b, when the float hull
+// test surely fails at one point p: the exact normal N leaves p behind the plane through
+// a by more than the test's reach (Bands::Test) plus the most that the float normal can
+// turn off N over p's distance d from a, tilt = 8u S / (|N| - 8u S) with S the sum of the
+// products of the legs at each corner. Here |N| = 3 |n|, n = ab x ac, and S is bounded
+// with |ac| <= sqrt 3 times its largest coordinate and |bc| <= |ab| + |ac|; where
+// 3 |n| >= 16u S, tilt |n| <= 16u S / 3. So the test fails when
+// -n . ap > ((1 + 1e-6) test + 1e-12 d) |n| + (1 + 1e-6) (16/3) u S d, compared in squares;
+// the margins cover the rounding of the double sums.
+class SurelyBehind
+{
+  std::array<double, 3> _a, _ab, _ap;
+  double _sb = 0, _distance = 0, _reach = 0;
+
+public:
+  SurelyBehind(const Bands &bands, const std::array<double, 3> &a, const std::array<double, 3> &b,
+               const std::array<double, 3> &p)
+      : _a(a), _ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, _ap{p[0] - a[0], p[1] - a[1], p[2] - a[2]}
+  {
+    _sb = std::sqrt(_ab[0] * _ab[0] + _ab[1] * _ab[1] + _ab[2] * _ab[2]);
+    _distance = std::sqrt(_ap[0] * _ap[0] + _ap[1] * _ap[1] + _ap[2] * _ap[2]);
+    _reach = bands.Test() * (1 + 1e-6) + 1e-12 * _distance;
+  }
+
+  bool operator()(const std::array<double, 3> &c) const
+  {
+    constexpr double U = Bands::U;
+    double ac[3] = {c[0] - _a[0], c[1] - _a[1], c[2] - _a[2]};
+    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
+    double behind = -(n[0] * _ap[0] + n[1] * _ap[1] + n[2] * _ap[2]);
+    if (!(behind > 0)) return false;
+    double sc = 1.7320508075688774 * std::max({std::fabs(ac[0]), std::fabs(ac[1]), std::fabs(ac[2])});
+    double legs = _sb * sc + (_sb + sc) * (_sb + sc);
+    double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (!(9 * square >= 256 * U * U * legs * legs)) return false;
+    double left = behind - (1 + 1e-6) * 16.0 / 3 * U * legs * _distance;
+    return left > 0 && left * left > _reach * _reach * square;
+  }
+};
+
 void HullTest::UseBands(const Bands &bands)
 {
   if (!bands.Enabled()) return;
@@ -1909,6 +1949,32 @@ class Front
     _openOut[size_t(x)].push_back({y, by});
   }
 
+  // Of the points (local numbers), the one that a plane turning about the line through
+  // g and h, from the side of the first, meets last: every other point's plane through g
+  // and h leaves it behind, so it is the point most worth trying first against them.
+  // Where the points go round the line further than half a turn, just some point.
+  int32_t Outermost(int32_t g, int32_t h, const std::vector<int32_t> &points) const
+  {
+    const auto &ph = (*_pos)[size_t(h)], &pg = (*_pos)[size_t(g)];
+    double axis[3] = {pg[0] - ph[0], pg[1] - ph[1], pg[2] - ph[2]};
+    int32_t outer = -1;
+    double cross[3] = {0, 0, 0}; // axis x (outer - h)
+    for (int32_t p : points)
+    {
+      const auto &pp = (*_pos)[size_t(p)];
+      double v[3] = {pp[0] - ph[0], pp[1] - ph[1], pp[2] - ph[2]};
+      // Behind the plane of (h, g, outer): then p is met later.
+      if (outer < 0 || cross[0] * v[0] + cross[1] * v[1] + cross[2] * v[2] < 0)
+      {
+        outer = p;
+        cross[0] = axis[1] * v[2] - axis[2] * v[1];
+        cross[1] = axis[2] * v[0] - axis[0] * v[2];
+        cross[2] = axis[0] * v[1] - axis[1] * v[0];
+      }
+    }
+    return outer;
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
@@ -1923,8 +1989,18 @@ class Front
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
     {
       // The test's answers do not depend on the order they are asked in; the few that
-      // pass are put in point order, which the scan's ties read.
-      for (int32_t local : _candidates) test(_points[size_t(local)]);
+      // pass are put in point order, which the scan's ties read. The outermost point
+      // rejects most of the others surely enough to be told in double.
+      int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
+      int32_t outer = Outermost(gl, hl, _candidates);
+      if (outer < 0)
+        for (int32_t local : _candidates) test(_points[size_t(local)]);
+      else
+      {
+        SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
+        for (int32_t local : _candidates)
+          if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
+      }
       std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
     else
