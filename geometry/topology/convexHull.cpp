@@ -83,12 +83,17 @@ bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0
 // Finds the points that lie between two other selected points. A point found is gone
 // for the points after it; a point kept stays kept, since removing points never puts a
 // point between two others. Directions from the point under test go into a grid on
-// the unit cube; a partner for a direction can only lie in the cells around its
+// the unit cube; a partner for a direction can only lie in the cells within Reach of its
 // opposite, so only those are tested, with the exact float test.
 class StraightRuns
 {
   static constexpr double Cell = 0.15; // above |d1 + d2| for any pair the test accepts
   static constexpr int32_t Cells = 14; // 14 cells of 0.15 cover [-1, 1]
+  // Pairs the float test accepts have cos <= -0.9989 in double (its rounding is far
+  // smaller), so |d1 + d2| = sqrt(2 + 2 cos) <= 0.0469 for their unit directions: the
+  // partner's direction lies in the cells that the box of Reach around the opposite
+  // meets, at most two along each axis as Reach is below half a cell.
+  static constexpr double Reach = 0.05;
   const ObjectData &_level;
   std::vector<std::vector<int32_t>> _grid;
   std::vector<int32_t> _used;
@@ -121,10 +126,9 @@ public:
       }
       double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
       dx /= len, dy /= len, dz /= len;
-      int32_t cx = CellOf(-dx), cy = CellOf(-dy), cz = CellOf(-dz);
-      for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, Cells - 1) && !found; ++x)
-        for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, Cells - 1) && !found; ++y)
-          for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, Cells - 1) && !found; ++z)
+      for (int32_t x = CellOf(-dx - Reach); x <= CellOf(-dx + Reach) && !found; ++x)
+        for (int32_t y = CellOf(-dy - Reach); y <= CellOf(-dy + Reach) && !found; ++y)
+          for (int32_t z = CellOf(-dz - Reach); z <= CellOf(-dz + Reach) && !found; ++z)
             for (int32_t q : _grid[size_t((x * Cells + y) * Cells + z)])
             {
               const double *e = &_dir[size_t(q) * 3];
