@@ -1759,8 +1759,11 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   out.clear();
   // The exact normal is square to gh, and where the float normal turns off it by at most
   // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
-  // the float normal has its centre within Turn plus its chord of square to gh.
-  constexpr double Turn = 0.02;
+  // the float normal has its centre within Turn plus its chord of square to gh. Any Turn
+  // will do: a narrower one takes fewer cells, but moves rTurnFar in, beyond which the
+  // points near the line are tried as they are. So the narrowest (down to 0.002) that
+  // keeps rTurnFar beyond the diameter, at most 0.02: T / (1 + T) >= 40u D / (0.1338 s).
+  const double Turn = std::clamp(2 * 40 * U * D / (0.1338 * s), 0.002, 0.02);
   double rTurnNear = 40 * U * s * (1 + Turn) / (0.1338 * Turn) * (1 + 1e-6);
   double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
   const auto &pg = pos[size_t(g)];
