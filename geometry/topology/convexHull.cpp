@@ -1621,6 +1621,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     uint64_t mask;
     int32_t point;
     bool ruledOut, asked;
+    int32_t met; // pairs with it that passed the bounds
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
@@ -1656,7 +1657,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
       if (floor > best) continue;
-      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false});
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0});
     }
     // A point whose line from j the points that rejected the last triangles surround
     // (PairRuledOut) is a corner of no hull face with j below the best, neither second
@@ -1708,13 +1709,21 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
         }
+        // Most triples that get this far are not hull faces; the witnesses say so for
+        // less than the measure costs, and for less than asking whether a corner is ruled
+        // out, but for a corner met in many pairs: that is asked first.
+        if (++worth[kx].met > 3 && ruledOut(kx)) break;
+        if (++worth[lx].met > 3 && ruledOut(lx)) continue;
+        const std::pair<int32_t, int32_t> orders[2] = {{ck.point, cl.point}, {cl.point, ck.point}};
+        bool open[2] = {!isHullFace.WitnessRejects(pj, ck.point, cl.point),
+                        !isHullFace.WitnessRejects(pj, cl.point, ck.point)};
+        if (!open[0] && !open[1]) continue;
         if (ruledOut(kx)) break;
         if (ruledOut(lx)) continue;
-        for (auto [pk, pl] : {std::pair{ck.point, cl.point}, std::pair{cl.point, ck.point}})
+        for (int order = 0; order < 2; ++order)
         {
-          // Most triples that get this far are not hull faces; the witnesses say so for
-          // less than the measure costs.
-          if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
+          if (!open[order]) continue;
+          auto [pk, pl] = orders[order];
           double m = Shape(level, pj, pk, pl);
           if (!(m < best || (m == best && scannedFirst(pj, pk, pl))) || !isHullFace(pj, pk, pl)) continue;
           best = m, found = true;
