@@ -175,13 +175,20 @@ public:
     _items.insert(_items.end(), list.begin(), list.end());
     _start.push_back(_items.size());
   }
-  void AddAll(const std::vector<std::vector<int32_t>> &lists)
+  // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
+  // the order the values come.
+  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values)
   {
-    size_t total = _items.size();
-    for (const auto &list : lists) total += list.size();
-    _items.reserve(total);
-    _start.reserve(_start.size() + lists.size());
-    for (const auto &list : lists) Add(list);
+    size_t base = _items.size();
+    std::vector<size_t> fill(count + 1, 0);
+    for (int32_t key : keys) ++fill[size_t(key) + 1];
+    for (size_t key = 0; key < count; ++key)
+    {
+      fill[key + 1] += fill[key];
+      _start.push_back(base + fill[key + 1]);
+    }
+    _items.resize(base + values.size());
+    for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
   }
   std::span<const int32_t> operator[](size_t at) const
   {
@@ -509,7 +516,8 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    std::vector<std::vector<int32_t>> cellsOf(count), tightCellsOf(count);
+    // Each cell's members and close points, as (point, cell) in the order of the cells.
+    std::vector<int32_t> members, close, memberPoints, memberCells, closePoints, closeCells;
     for (int face = 0; face < 6; ++face)
     {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
@@ -542,7 +550,7 @@ public:
           const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
           int32_t cell = int32_t(_cellCount++);
-          std::vector<int32_t> members, close;
+          members.clear(), close.clear();
           tree.Walk(
               [&](const double *blo, const double *bhi) {
                 double along = 0, far = 0;
@@ -562,15 +570,17 @@ public:
                 if (slack <= tight) close.push_back(p);
               });
           std::sort(members.begin(), members.end());
-          for (int32_t p : members) cellsOf[size_t(p)].push_back(cell);
+          memberPoints.insert(memberPoints.end(), members.begin(), members.end());
+          memberCells.resize(memberPoints.size(), cell);
           _band.Add(members);
           std::sort(close.begin(), close.end());
-          for (int32_t p : close) tightCellsOf[size_t(p)].push_back(cell);
+          closePoints.insert(closePoints.end(), close.begin(), close.end());
+          closeCells.resize(closePoints.size(), cell);
           _tightBand.Add(close);
         }
     }
-    _cellsOf.AddAll(cellsOf);
-    _tightCellsOf.AddAll(tightCellsOf);
+    _cellsOf.AddGrouped(count, memberPoints, memberCells);
+    _tightCellsOf.AddGrouped(count, closePoints, closeCells);
     _enabled = true;
   }
 
