@@ -207,6 +207,7 @@ class HullTest
   std::unique_ptr<PointPlaneIndex> _index;
   const Bands *_bands = nullptr;
   int32_t _witness[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  uint32_t _generation = 0;
 
   bool WitnessBehind(const Vector3P &n, float d)
   {
@@ -263,8 +264,12 @@ public:
     if (behind < 0) return true;
     std::copy_backward(_witness, _witness + 7, _witness + 8);
     _witness[0] = behind;
+    ++_generation;
     return false;
   }
+
+  // Changes whenever a point joins those that rejected the last triangles.
+  uint32_t Generation() const { return _generation; }
 };
 
 double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
@@ -1631,12 +1636,14 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     uint64_t mask;
     int32_t point;
     bool ruledOut, asked;
-    int32_t met; // pairs with it that passed the bounds
+    int32_t met;       // pairs with it that passed the bounds
+    uint32_t askedAt;  // the generation of the rejecting points it was asked with
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
   double best = NoMeasure;
   bool found = false;
+  int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
   // Whether the scan, at the same j, meets (j, k, l) before the best face.
   auto scannedFirst = [&](int32_t pj, int32_t pk, int32_t pl) {
     return face[0] == pj && (pk < face[1] || (pk == face[1] && pl < face[2]));
@@ -1667,7 +1674,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
       if (floor > best) continue;
-      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0});
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0, 0});
     }
     // A point whose line from j the points that rejected the last triangles surround
     // (PairRuledOut) is a corner of no hull face with j below the best, neither second
@@ -1675,17 +1682,28 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
     // point once ruled out stays so. Each is asked at most once, when a pair with it
     // first passes the bounds: most pairs fail those for less.
-    auto ruledOut = [&](size_t x) {
+    // Asked again, when again is set, where other points have rejected triangles since.
+    auto ruledOut = [&](size_t x, bool again = false) {
       Corner &c = worth[x];
-      if (c.ruledOut || c.asked || !found) return c.ruledOut;
+      if (c.ruledOut || !found || (c.asked && !(again && c.askedAt != isHullFace.Generation()))) return c.ruledOut;
       double lean = bands.LeanAtMeasure(best);
       if (!(lean < 1e-3 * bands.Diameter())) return false;
-      c.asked = true;
+      c.asked = true, c.askedAt = isHullFace.Generation();
       isHullFace.Witnesses(witnesses);
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
+      ++asked, ruled += c.ruledOut;
       return c.ruledOut;
     };
+    // Where most corners asked so far were ruled out, as on sets with large flat or
+    // ring-shaped bands, all are asked at once and those ruled out leave the list.
+    if (2 * ruled >= asked)
+    {
+      size_t kept = 0;
+      for (size_t x = 0; x < worth.size(); ++x)
+        if (!ruledOut(x)) worth[kept++] = worth[x];
+      worth.resize(kept);
+    }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
     // (4 / e + 2 / D) (1 - 1e-4) > best, for an edge e, as e room < 4.
@@ -1700,6 +1718,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
+      // Where asking pays, the second corner is asked again with the latest points.
+      if (2 * ruled >= asked && ruledOut(kx, true)) continue;
       for (size_t lx = kx + 1; lx < worth.size(); ++lx)
       {
         const Corner &ck = worth[kx], &cl = worth[lx];
