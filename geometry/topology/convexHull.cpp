@@ -1102,7 +1102,7 @@ private:
       return 0;
     }
     // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-    // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+    // pair above has |d1 + d2| <= 0.0469, so a partner lies in the cells near the
     // opposite direction's.
     auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
     auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
@@ -1112,13 +1112,14 @@ private:
     for (size_t a = 0; a < _high.size(); ++a)
     {
       const auto &x = _unit[a];
-      // The three cells along z follow each other in the order of the keys. Each pair
-      // is met from both ends; it is tested from its first.
-      int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
-      for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
-        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+      // The cells along z follow each other in the order of the keys. Each pair is met
+      // from both ends; it is tested from its first. Only the cells within Reach of the
+      // opposite direction are looked in, at most three along each axis.
+      constexpr double Reach = 0.05;
+      for (int32_t gx = cellOf(-x[0] - Reach); gx <= cellOf(-x[0] + Reach); ++gx)
+        for (int32_t gy = cellOf(-x[1] - Reach); gy <= cellOf(-x[1] + Reach); ++gy)
         {
-          int32_t first = (gx * 32 + gy) * 32 + std::max(cz - 1, 0), last = (gx * 32 + gy) * 32 + std::min(cz + 1, 31);
+          int32_t first = (gx * 32 + gy) * 32 + cellOf(-x[2] - Reach), last = (gx * 32 + gy) * 32 + cellOf(-x[2] + Reach);
           auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
           for (; at != _keyed.end() && at->first <= last; ++at)
           {
