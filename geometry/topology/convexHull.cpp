@@ -1681,9 +1681,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // (PairRuledOut) is a corner of no hull face with j below the best, neither second
     // nor third. The normal of a triangle below the best tilts by at most lean /
     // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
-    // point once ruled out stays so. Each is asked at most once, when a pair with it
-    // first passes the bounds: most pairs fail those for less.
-    // Asked again, when again is set, where other points have rejected triangles since.
+    // point once ruled out stays so. Each is asked once, when the loops below first need
+    // it (most pairs fail the bounds for less), and again only where again is set and
+    // other points have rejected triangles since.
     auto ruledOut = [&](size_t x, bool again = false) {
       Corner &c = worth[x];
       if (c.ruledOut || !found || (c.asked && !(again && c.askedAt != isHullFace.Generation()))) return c.ruledOut;
