@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <queue>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -82,12 +83,17 @@ bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0
 // Finds the points that lie between two other selected points. A point found is gone
 // for the points after it; a point kept stays kept, since removing points never puts a
 // point between two others. Directions from the point under test go into a grid on
-// the unit cube; a partner for a direction can only lie in the cells around its
+// the unit cube; a partner for a direction can only lie in the cells within Reach of its
 // opposite, so only those are tested, with the exact float test.
 class StraightRuns
 {
   static constexpr double Cell = 0.15; // above |d1 + d2| for any pair the test accepts
   static constexpr int32_t Cells = 14; // 14 cells of 0.15 cover [-1, 1]
+  // Pairs the float test accepts have cos <= -0.9989 in double (its rounding is far
+  // smaller), so |d1 + d2| = sqrt(2 + 2 cos) <= 0.0469 for their unit directions: the
+  // partner's direction lies in the cells that the box of Reach around the opposite
+  // meets, at most two along each axis as Reach is below half a cell.
+  static constexpr double Reach = 0.05;
   const ObjectData &_level;
   std::vector<std::vector<int32_t>> _grid;
   std::vector<int32_t> _used;
@@ -120,10 +126,9 @@ public:
       }
       double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
       dx /= len, dy /= len, dz /= len;
-      int32_t cx = CellOf(-dx), cy = CellOf(-dy), cz = CellOf(-dz);
-      for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, Cells - 1) && !found; ++x)
-        for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, Cells - 1) && !found; ++y)
-          for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, Cells - 1) && !found; ++z)
+      for (int32_t x = CellOf(-dx - Reach); x <= CellOf(-dx + Reach) && !found; ++x)
+        for (int32_t y = CellOf(-dy - Reach); y <= CellOf(-dy + Reach) && !found; ++y)
+          for (int32_t z = CellOf(-dz - Reach); z <= CellOf(-dz + Reach) && !found; ++z)
             for (int32_t q : _grid[size_t((x * Cells + y) * Cells + z)])
             {
               const double *e = &_dir[size_t(q) * 3];
@@ -157,6 +162,40 @@ public:
 
 class Bands;
 
+// Lists of numbers kept one after another in one array: the searches read many short
+// lists in turn, and these then lie together in memory.
+class PackedLists
+{
+  std::vector<int32_t> _items;
+  std::vector<size_t> _start{0};
+
+public:
+  void Add(const std::vector<int32_t> &list)
+  {
+    _items.insert(_items.end(), list.begin(), list.end());
+    _start.push_back(_items.size());
+  }
+  // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
+  // the order the values come.
+  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values)
+  {
+    size_t base = _items.size();
+    std::vector<size_t> fill(count + 1, 0);
+    for (int32_t key : keys) ++fill[size_t(key) + 1];
+    for (size_t key = 0; key < count; ++key)
+    {
+      fill[key + 1] += fill[key];
+      _start.push_back(base + fill[key + 1]);
+    }
+    _items.resize(base + values.size());
+    for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
+  }
+  std::span<const int32_t> operator[](size_t at) const
+  {
+    return {_items.data() + _start[at], _start[at + 1] - _start[at]};
+  }
+};
+
 // The hull face test over a fixed set of selected points: the points that rejected the
 // last triangles are tried first, since a plane that cuts through the points usually
 // has one of them behind it; then the points of the plane's band answer, or the box
@@ -168,6 +207,7 @@ class HullTest
   std::unique_ptr<PointPlaneIndex> _index;
   const Bands *_bands = nullptr;
   int32_t _witness[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  uint32_t _generation = 0;
 
   bool WitnessBehind(const Vector3P &n, float d)
   {
@@ -224,8 +264,12 @@ public:
     if (behind < 0) return true;
     std::copy_backward(_witness, _witness + 7, _witness + 8);
     _witness[0] = behind;
+    ++_generation;
     return false;
   }
+
+  // Changes whenever a point joins those that rejected the last triangles.
+  uint32_t Generation() const { return _generation; }
 };
 
 double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
@@ -433,10 +477,10 @@ class Bands
 {
   const std::vector<std::array<double, 3>> &_pos;
   const PointTree &_tree;
-  std::vector<std::vector<int32_t>> _band;
-  // The same with the first face's allowance, Tight.
-  std::vector<std::vector<int32_t>> _tightBand, _tightCellsOf;
-  std::vector<std::vector<int32_t>> _cellsOf;
+  // Per cell its band, per point the cells whose band holds it; the same with the first
+  // face's allowance, Tight.
+  PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
   std::vector<double> _chord;                 // and how far its directions lie from it
@@ -477,9 +521,8 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    _cellsOf.resize(count);
-    _tightCellsOf.resize(count);
-    _band.reserve(size_t(6 * cells * cells));
+    // Each cell's members and close points, as (point, cell) in the order of the cells.
+    std::vector<int32_t> members, close, memberPoints, memberCells, closePoints, closeCells;
     for (int face = 0; face < 6; ++face)
     {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
@@ -511,8 +554,8 @@ public:
           _chord.push_back(chord);
           const auto &top = pos[size_t(topPoint)];
           double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
-          int32_t cell = int32_t(_band.size());
-          std::vector<int32_t> members, close;
+          int32_t cell = int32_t(_cellCount++);
+          members.clear(), close.clear();
           tree.Walk(
               [&](const double *blo, const double *bhi) {
                 double along = 0, far = 0;
@@ -532,13 +575,17 @@ public:
                 if (slack <= tight) close.push_back(p);
               });
           std::sort(members.begin(), members.end());
-          for (int32_t p : members) _cellsOf[size_t(p)].push_back(cell);
-          _band.push_back(std::move(members));
+          memberPoints.insert(memberPoints.end(), members.begin(), members.end());
+          memberCells.resize(memberPoints.size(), cell);
+          _band.Add(members);
           std::sort(close.begin(), close.end());
-          for (int32_t p : close) _tightCellsOf[size_t(p)].push_back(cell);
-          _tightBand.push_back(std::move(close));
+          closePoints.insert(closePoints.end(), close.begin(), close.end());
+          closeCells.resize(closePoints.size(), cell);
+          _tightBand.Add(close);
         }
     }
+    _cellsOf.AddGrouped(count, memberPoints, memberCells);
+    _tightCellsOf.AddGrouped(count, closePoints, closeCells);
     _enabled = true;
   }
 
@@ -548,10 +595,10 @@ public:
   // How far out along a float plane's normal a point may be and still pass the test.
   double Test() const { return _test; }
   double Diameter() const { return _diameter; }
-  const std::vector<int32_t> &Band(int32_t cell) const { return _band[size_t(cell)]; }
-  const std::vector<int32_t> &TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
-  const std::vector<int32_t> &TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
-  const std::vector<int32_t> &CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
+  std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
+  std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
+  std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
   const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
   double Chord(int32_t cell) const { return _chord[size_t(cell)]; }
@@ -579,6 +626,46 @@ public:
     double denominator = 6 / (measure * (1 + 1e-5)) - 8 * U * _diameter;
     if (!(denominator > 0)) return INFINITY;
     return 12 * U * _diameter * _diameter / denominator;
+  }
+};
+
+// Tells in double, for the triangles (a, b, c) over one edge a b, when the float hull
+// test surely fails at one point p: the exact normal N leaves p behind the plane through
+// a by more than the test's reach (Bands::Test) plus the most that the float normal can
+// turn off N over p's distance d from a, tilt = 8u S / (|N| - 8u S) with S the sum of the
+// products of the legs at each corner. Here |N| = 3 |n|, n = ab x ac, and S is bounded
+// with |ac| <= sqrt 3 times its largest coordinate and |bc| <= |ab| + |ac|; where
+// 3 |n| >= 16u S, tilt |n| <= 16u S / 3. So the test fails when
+// -n . ap > ((1 + 1e-6) test + 1e-12 d) |n| + (1 + 1e-6) (16/3) u S d, compared in squares;
+// the margins cover the rounding of the double sums.
+class SurelyBehind
+{
+  std::array<double, 3> _a, _ab, _ap;
+  double _sb = 0, _distance = 0, _reach = 0;
+
+public:
+  SurelyBehind(const Bands &bands, const std::array<double, 3> &a, const std::array<double, 3> &b,
+               const std::array<double, 3> &p)
+      : _a(a), _ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, _ap{p[0] - a[0], p[1] - a[1], p[2] - a[2]}
+  {
+    _sb = std::sqrt(_ab[0] * _ab[0] + _ab[1] * _ab[1] + _ab[2] * _ab[2]);
+    _distance = std::sqrt(_ap[0] * _ap[0] + _ap[1] * _ap[1] + _ap[2] * _ap[2]);
+    _reach = bands.Test() * (1 + 1e-6) + 1e-12 * _distance;
+  }
+
+  bool operator()(const std::array<double, 3> &c) const
+  {
+    constexpr double U = Bands::U;
+    double ac[3] = {c[0] - _a[0], c[1] - _a[1], c[2] - _a[2]};
+    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
+    double behind = -(n[0] * _ap[0] + n[1] * _ap[1] + n[2] * _ap[2]);
+    if (!(behind > 0)) return false;
+    double sc = 1.7320508075688774 * std::max({std::fabs(ac[0]), std::fabs(ac[1]), std::fabs(ac[2])});
+    double legs = _sb * sc + (_sb + sc) * (_sb + sc);
+    double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (!(9 * square >= 256 * U * U * legs * legs)) return false;
+    double left = behind - (1 + 1e-6) * 16.0 / 3 * U * legs * _distance;
+    return left > 0 && left * left > _reach * _reach * square;
   }
 };
 
@@ -1015,7 +1102,7 @@ private:
       return 0;
     }
     // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-    // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
+    // pair above has |d1 + d2| <= 0.0469, so a partner lies in the cells near the
     // opposite direction's.
     auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
     auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
@@ -1025,13 +1112,14 @@ private:
     for (size_t a = 0; a < _high.size(); ++a)
     {
       const auto &x = _unit[a];
-      // The three cells along z follow each other in the order of the keys. Each pair
-      // is met from both ends; it is tested from its first.
-      int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
-      for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
-        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
+      // The cells along z follow each other in the order of the keys. Each pair is met
+      // from both ends; it is tested from its first. Only the cells within Reach of the
+      // opposite direction are looked in, at most three along each axis.
+      constexpr double Reach = 0.05;
+      for (int32_t gx = cellOf(-x[0] - Reach); gx <= cellOf(-x[0] + Reach); ++gx)
+        for (int32_t gy = cellOf(-x[1] - Reach); gy <= cellOf(-x[1] + Reach); ++gy)
         {
-          int32_t first = (gx * 32 + gy) * 32 + std::max(cz - 1, 0), last = (gx * 32 + gy) * 32 + std::min(cz + 1, 31);
+          int32_t first = (gx * 32 + gy) * 32 + cellOf(-x[2] - Reach), last = (gx * 32 + gy) * 32 + cellOf(-x[2] + Reach);
           auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
           for (; at != _keyed.end() && at->first <= last; ++at)
           {
@@ -1526,11 +1614,17 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
   return SurroundedAlong(pj, line, q.data(), std::min<size_t>(q.size(), 16), reach + 1e-9 * diameter);
 }
 
-// The first face over the triples whose corners share a band: the same scan in the same
-// order, over fewer triples. A hull triangle outside them leans off by more than the
-// allowance, so its measure is above LeanAtMeasure's inverse; when the best found is
-// below that, nothing outside could have won. Returns 1 with the face, 0 when the
-// caller must scan everything, -1 on a stop request.
+// The first face over the triples whose corners share a band: the same choice as the
+// scan in (j, k, l) order, over fewer triples. A hull triangle outside them leans off by
+// more than the allowance, so its measure is above LeanAtMeasure's inverse; when the best
+// found is below that, nothing outside could have won. Returns 1 with the face, 0 when
+// the caller must scan everything, -1 on a stop request.
+//
+// For each j, the bounds below read the corners k and l alike (their distances from j
+// and from each other), so each pair is bounded once and both its triangles, (j, k, l)
+// and (j, l, k), are tried then. That takes them out of the scan's order, which only
+// ties read: a triangle of the same measure as the best wins only where the scan meets
+// it first, at the same j with a smaller (k, l).
 int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
                          HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
 {
@@ -1542,15 +1636,23 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     double at[3], distance, floor;
     uint64_t mask;
     int32_t point;
+    bool ruledOut, asked;
+    int32_t met;       // pairs with it that passed the bounds
+    uint32_t askedAt;  // the generation of the rejecting points it was asked with
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
   double best = NoMeasure;
   bool found = false;
+  int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
+  // Whether the scan, at the same j, meets (j, k, l) before the best face.
+  auto scannedFirst = [&](int32_t pj, int32_t pk, int32_t pl) {
+    return face[0] == pj && (pk < face[1] || (pk == face[1] && pl < face[2]));
+  };
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
     if (progress.IsStopRequested()) return -1;
-    const std::vector<int32_t> &cells = bands.TightCellsOf(j);
+    std::span<const int32_t> cells = bands.TightCellsOf(j);
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
@@ -1564,18 +1666,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter. Only the points whose floor is within
     // the best so far can be a corner: the best only falls, so the list stays a superset
-    // of those worth trying, in their order. What the loops read of them lies together.
+    // of those worth trying. What the loops read of them lies together.
     worth.clear();
-    // A point whose line from j the points that rejected the last triangles surround
-    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
-    // nor third: it is left out of the list. The reach only shrinks as the best falls.
-    double reach = -1;
-    if (found)
-      if (double lean = bands.LeanAtMeasure(best); lean < 1e-3 * bands.Diameter())
-      {
-        isHullFace.Witnesses(witnesses);
-        reach = (bands.Test() + lean) * (1 + 1e-3);
-      }
     for (int32_t x : near)
     {
       if (x == j) continue;
@@ -1583,8 +1675,35 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
       if (floor > best) continue;
-      if (reach >= 0 && PairRuledOut(bands.Position(j), p, witnesses, reach, bands.Diameter())) continue;
-      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)]});
+      worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0, 0});
+    }
+    // A point whose line from j the points that rejected the last triangles surround
+    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
+    // nor third. The normal of a triangle below the best tilts by at most lean /
+    // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
+    // point once ruled out stays so. Each is asked once, when the loops below first need
+    // it (most pairs fail the bounds for less), and again only where again is set and
+    // other points have rejected triangles since.
+    auto ruledOut = [&](size_t x, bool again = false) {
+      Corner &c = worth[x];
+      if (c.ruledOut || !found || (c.asked && !(again && c.askedAt != isHullFace.Generation()))) return c.ruledOut;
+      double lean = bands.LeanAtMeasure(best);
+      if (!(lean < 1e-3 * bands.Diameter())) return false;
+      c.asked = true, c.askedAt = isHullFace.Generation();
+      isHullFace.Witnesses(witnesses);
+      double reach = (bands.Test() + lean) * (1 + 1e-3);
+      c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
+      ++asked, ruled += c.ruledOut;
+      return c.ruledOut;
+    };
+    // Where most corners asked so far were ruled out, as on sets with large flat or
+    // ring-shaped bands, all are asked at once and those ruled out leave the list.
+    if (2 * ruled >= asked)
+    {
+      size_t kept = 0;
+      for (size_t x = 0; x < worth.size(); ++x)
+        if (!ruledOut(x)) worth[kept++] = worth[x];
+      worth.resize(kept);
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
@@ -1599,27 +1718,13 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     double shortSquare = shortest();
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
-      const Corner &ck = worth[kx];
-      if (ck.floor > best) continue;
-      int32_t pk = ck.point;
-      // The points that rejected the last triangles often surround the line jk: then no
-      // third point makes a hull face. The normal of a triangle below the best tilts by
-      // at most lean / diameter, lean its LeanAtMeasure.
-      if (found)
+      if (worth[kx].floor > best || worth[kx].ruledOut) continue;
+      // Where asking pays, the second corner is asked again with the latest points.
+      if (2 * ruled >= asked && ruledOut(kx, true)) continue;
+      for (size_t lx = kx + 1; lx < worth.size(); ++lx)
       {
-        double lean = bands.LeanAtMeasure(best);
-        if (lean < 1e-3 * bands.Diameter())
-        {
-          isHullFace.Witnesses(witnesses);
-          double reach = (bands.Test() + lean) * (1 + 1e-3);
-          if (PairRuledOut(bands.Position(j), {ck.at[0], ck.at[1], ck.at[2]}, witnesses, reach, bands.Diameter()))
-            continue;
-        }
-      }
-      for (size_t lx = 0; lx < worth.size(); ++lx)
-      {
-        const Corner &cl = worth[lx];
-        if (lx == kx || !(ck.mask & cl.mask) || cl.floor > best) continue;
+        const Corner &ck = worth[kx], &cl = worth[lx];
+        if (!(ck.mask & cl.mask) || cl.floor > best || cl.ruledOut) continue;
         if (found)
         {
           double x = ck.at[0] - cl.at[0], y = ck.at[1] - cl.at[1], z = ck.at[2] - cl.at[2];
@@ -1635,15 +1740,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
         }
-        int32_t pl = cl.point;
         // Most triples that get this far are not hull faces; the witnesses say so for
-        // less than the measure costs.
-        if (isHullFace.WitnessRejects(pj, pk, pl)) continue;
-        double m = Shape(level, pj, pk, pl);
-        if (!(m < best) || !isHullFace(pj, pk, pl)) continue;
-        best = m, found = true;
-        face[0] = pj, face[1] = pk, face[2] = pl;
-        shortSquare = shortest();
+        // less than the measure costs, and for less than asking whether a corner is ruled
+        // out, but for a corner met in many pairs: that is asked first.
+        if (++worth[kx].met > 3 && ruledOut(kx)) break;
+        if (++worth[lx].met > 3 && ruledOut(lx)) continue;
+        const std::pair<int32_t, int32_t> orders[2] = {{ck.point, cl.point}, {cl.point, ck.point}};
+        bool open[2] = {!isHullFace.WitnessRejects(pj, ck.point, cl.point),
+                        !isHullFace.WitnessRejects(pj, cl.point, ck.point)};
+        if (!open[0] && !open[1]) continue;
+        if (ruledOut(kx)) break;
+        if (ruledOut(lx)) continue;
+        for (int order = 0; order < 2; ++order)
+        {
+          if (!open[order]) continue;
+          auto [pk, pl] = orders[order];
+          double m = Shape(level, pj, pk, pl);
+          if (!(m < best || (m == best && scannedFirst(pj, pk, pl))) || !isHullFace(pj, pk, pl)) continue;
+          best = m, found = true;
+          face[0] = pj, face[1] = pk, face[2] = pl;
+          shortSquare = shortest();
+        }
       }
     }
     for (int32_t x : near) mask[size_t(x)] = 0;
@@ -1682,13 +1799,16 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   out.clear();
   // The exact normal is square to gh, and where the float normal turns off it by at most
   // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
-  // the float normal has its centre within Turn plus its chord of square to gh.
-  constexpr double Turn = 0.02;
+  // the float normal has its centre within Turn plus its chord of square to gh. Any Turn
+  // will do: a narrower one takes fewer cells, but moves rTurnFar in, beyond which the
+  // points near the line are tried as they are. So the narrowest (down to 0.002) that
+  // keeps rTurnFar beyond the diameter, at most 0.02: T / (1 + T) >= 40u D / (0.1338 s).
+  const double Turn = std::clamp(2 * 40 * U * D / (0.1338 * s), 0.002, 0.02);
   double rTurnNear = 40 * U * s * (1 + Turn) / (0.1338 * Turn) * (1 + 1e-6);
   double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
-  const std::vector<int32_t> &cg = bands.CellsOf(g), &ch = bands.CellsOf(h);
+  std::span<const int32_t> cg = bands.CellsOf(g), ch = bands.CellsOf(h);
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
     if (cg[a] < ch[b]) ++a;
@@ -1876,6 +1996,32 @@ class Front
     _openOut[size_t(x)].push_back({y, by});
   }
 
+  // Of the points (local numbers), the one that a plane turning about the line through
+  // g and h, from the side of the first, meets last: every other point's plane through g
+  // and h leaves it behind, so it is the point most worth trying first against them.
+  // Where the points go round the line further than half a turn, just some point.
+  int32_t Outermost(int32_t g, int32_t h, const std::vector<int32_t> &points) const
+  {
+    const auto &ph = (*_pos)[size_t(h)], &pg = (*_pos)[size_t(g)];
+    double axis[3] = {pg[0] - ph[0], pg[1] - ph[1], pg[2] - ph[2]};
+    int32_t outer = -1;
+    double cross[3] = {0, 0, 0}; // axis x (outer - h)
+    for (int32_t p : points)
+    {
+      const auto &pp = (*_pos)[size_t(p)];
+      double v[3] = {pp[0] - ph[0], pp[1] - ph[1], pp[2] - ph[2]};
+      // Behind the plane of (h, g, outer): then p is met later.
+      if (outer < 0 || cross[0] * v[0] + cross[1] * v[1] + cross[2] * v[2] < 0)
+      {
+        outer = p;
+        cross[0] = axis[1] * v[2] - axis[2] * v[1];
+        cross[1] = axis[2] * v[0] - axis[0] * v[2];
+        cross[2] = axis[0] * v[1] - axis[1] * v[0];
+      }
+    }
+    return outer;
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
@@ -1890,8 +2036,18 @@ class Front
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
     {
       // The test's answers do not depend on the order they are asked in; the few that
-      // pass are put in point order, which the scan's ties read.
-      for (int32_t local : _candidates) test(_points[size_t(local)]);
+      // pass are put in point order, which the scan's ties read. The outermost point
+      // rejects most of the others surely enough to be told in double.
+      int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
+      int32_t outer = Outermost(gl, hl, _candidates);
+      if (outer < 0)
+        for (int32_t local : _candidates) test(_points[size_t(local)]);
+      else
+      {
+        SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
+        for (int32_t local : _candidates)
+          if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
+      }
       std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
     else
