@@ -81,29 +81,37 @@ bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0
 
 // Finds the points that lie between two other selected points. A point found is gone
 // for the points after it; a point kept stays kept, since removing points never puts a
-// point between two others. Directions from the point under test go into a grid on
-// the unit cube; a partner for a direction can only lie in the cells around its
-// opposite, so only those are tested, with the exact float test.
+// point between two others. The unit directions from the point under test are sorted
+// into cells of a grid on the unit cube; a pair the float test accepts has
+// |d1 + d2| <= 0.047 (cos <= -0.9989 in double, the float test's cosine being within
+// 1e-6 of it), so a partner for a direction lies in the block of cells within 0.05 of
+// its opposite. Such a pair has one direction with x > -0.05, so only those look.
 class StraightRuns
 {
-  static constexpr double Cell = 0.15; // above |d1 + d2| for any pair the test accepts
-  static constexpr int32_t Cells = 14; // 14 cells of 0.15 cover [-1, 1]
+  static constexpr double Reach = 0.05;
+  static constexpr double Cell = 0.1; // twice the reach: two cells a side cover it
+  static constexpr int32_t Cells = 20; // 20 cells of 0.1 cover [-1, 1]
+  struct Direction
+  {
+    float x, y, z;
+    int32_t point;
+  };
   const ObjectData &_level;
-  std::vector<std::vector<int32_t>> _grid;
-  std::vector<int32_t> _used;
-  std::vector<double> _dir;
+  std::vector<int32_t> _start, _cellOf, _usual, _unusual;
+  std::vector<std::array<double, 3>> _unit;
+  std::vector<Direction> _sorted;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
+  static int32_t Key(int32_t x, int32_t y, int32_t z) { return (x * Cells + y) * Cells + z; }
 
 public:
-  explicit StraightRuns(const ObjectData &level) : _level(level), _grid(size_t(Cells * Cells * Cells)) {}
+  explicit StraightRuns(const ObjectData &level) : _level(level) {}
 
   bool IsBetween(int32_t i, const std::vector<int32_t> &points, const std::vector<uint8_t> &gone)
   {
     const Vector3P &pi = _level.Point(i);
-    _dir.resize(size_t(_level.NPoints()) * 3);
-    std::vector<int32_t> unusual;
-    bool found = false;
+    _usual.clear(), _unusual.clear(), _unit.clear(), _cellOf.clear();
+    _start.assign(size_t(Cells * Cells * Cells) + 1, 0);
     for (int32_t p : points)
     {
       if (p == i || gone[p]) continue;
@@ -115,38 +123,59 @@ public:
       // are tested against every other point.
       if (!(square >= 1e-15f && square <= 1e18f))
       {
-        unusual.push_back(p);
+        _unusual.push_back(p);
         continue;
       }
       double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
       dx /= len, dy /= len, dz /= len;
-      int32_t cx = CellOf(-dx), cy = CellOf(-dy), cz = CellOf(-dz);
-      for (int32_t x = std::max(cx - 1, 0); x <= std::min(cx + 1, Cells - 1) && !found; ++x)
-        for (int32_t y = std::max(cy - 1, 0); y <= std::min(cy + 1, Cells - 1) && !found; ++y)
-          for (int32_t z = std::max(cz - 1, 0); z <= std::min(cz + 1, Cells - 1) && !found; ++z)
-            for (int32_t q : _grid[size_t((x * Cells + y) * Cells + z)])
-            {
-              const double *e = &_dir[size_t(q) * 3];
-              double sx = dx + e[0], sy = dy + e[1], sz = dz + e[2];
-              if (sx * sx + sy * sy + sz * sz > Cell * Cell) continue;
-              if (Opposite(u, _level.Point(q) - pi))
-              {
-                found = true;
-                break;
-              }
-            }
-      if (found) break;
-      double *e = &_dir[size_t(p) * 3];
-      e[0] = dx, e[1] = dy, e[2] = dz;
-      int32_t cell = (CellOf(dx) * Cells + CellOf(dy)) * Cells + CellOf(dz);
-      if (_grid[cell].empty()) _used.push_back(cell);
-      _grid[cell].push_back(p);
+      int32_t cell = Key(CellOf(dx), CellOf(dy), CellOf(dz));
+      _usual.push_back(p), _unit.push_back({dx, dy, dz}), _cellOf.push_back(cell);
+      ++_start[size_t(cell) + 1];
     }
-    for (int32_t cell : _used) _grid[cell].clear();
-    _used.clear();
-    for (size_t a = 0; a < unusual.size() && !found; ++a)
+    for (size_t c = 1; c < _start.size(); ++c) _start[c] += _start[c - 1];
+    _sorted.resize(_usual.size());
+    {
+      std::vector<int32_t> &fill = _cellOf; // each entry read once, then reused as the slot
+      for (size_t a = 0; a < _usual.size(); ++a)
+      {
+        int32_t slot = _start[size_t(fill[a])]++;
+        const auto &d = _unit[a];
+        _sorted[size_t(slot)] = {float(d[0]), float(d[1]), float(d[2]), _usual[a]};
+      }
+      // The counts moved each start one cell on: shift them back.
+      for (size_t c = _start.size() - 1; c > 0; --c) _start[c] = _start[c - 1];
+      _start[0] = 0;
+    }
+    bool found = false;
+    for (size_t a = 0; a < _usual.size() && !found; ++a)
+    {
+      const auto &d = _unit[a];
+      if (d[0] <= -Reach) continue;
+      int32_t p = _usual[a];
+      Vector3P u = _level.Point(p) - pi;
+      float x = float(d[0]), y = float(d[1]), z = float(d[2]);
+      int32_t x0 = CellOf(-d[0] - Reach), x1 = CellOf(-d[0] + Reach), y0 = CellOf(-d[1] - Reach),
+              y1 = CellOf(-d[1] + Reach), z0 = CellOf(-d[2] - Reach), z1 = CellOf(-d[2] + Reach);
+      for (int32_t gx = x0; gx <= x1 && !found; ++gx)
+        for (int32_t gy = y0; gy <= y1 && !found; ++gy)
+        {
+          // The cells along z follow each other.
+          int32_t end = _start[size_t(Key(gx, gy, z1)) + 1];
+          for (int32_t k = _start[size_t(Key(gx, gy, z0))]; k < end; ++k)
+          {
+            const Direction &e = _sorted[size_t(k)];
+            if (x * e.x + y * e.y + z * e.z > -0.9989f || e.point == p) continue;
+            if (Opposite(u, _level.Point(e.point) - pi))
+            {
+              found = true;
+              break;
+            }
+          }
+        }
+    }
+    for (size_t a = 0; a < _unusual.size() && !found; ++a)
       for (int32_t q : points)
-        if (q != i && q != unusual[a] && !gone[q] && Opposite(_level.Point(unusual[a]) - pi, _level.Point(q) - pi))
+        if (q != i && q != _unusual[a] && !gone[q] && Opposite(_level.Point(_unusual[a]) - pi, _level.Point(q) - pi))
         {
           found = true;
           break;
