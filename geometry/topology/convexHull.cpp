@@ -79,14 +79,12 @@ void DeletePoints(ObjectData &level, const std::vector<uint8_t> &gone)
 // it, is -0.999 or less: the corner point lies between the two others.
 bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0.999f; }
 
-// Finds the points that lie between two other selected points. A point found is gone
-// for the points after it; a point kept stays kept, since removing points never puts a
-// point between two others. The unit directions from the point under test are sorted
-// into cells of a grid on the unit cube; a pair the float test accepts has
-// |d1 + d2| <= 0.047 (cos <= -0.9989 in double, the float test's cosine being within
-// 1e-6 of it), so a partner for a direction lies in the block of cells within 0.05 of
-// its opposite. Such a pair has one direction with x > -0.05, so only those look.
-class StraightRuns
+// Unit directions, sorted into cells of a grid on the unit cube, for the pairs among
+// them that may pass the float test: such a pair has |d1 + d2| <= 0.047 (cos <= -0.9989,
+// the float test's cosine being within 1e-6 of the exact one), so a partner for a
+// direction lies in the block of cells within 0.05 of its opposite. Such a pair has
+// one direction with x > -0.05, so only those look.
+class OppositeDirections
 {
   static constexpr double Reach = 0.05;
   static constexpr double Cell = 0.1; // twice the reach: two cells a side cover it
@@ -94,15 +92,69 @@ class StraightRuns
   struct Direction
   {
     float x, y, z;
-    int32_t point;
+    int32_t id;
   };
-  const ObjectData &_level;
-  std::vector<int32_t> _start, _cellOf, _usual, _unusual;
-  std::vector<std::array<double, 3>> _unit;
-  std::vector<Direction> _sorted;
+  std::vector<Direction> _added, _sorted;
+  std::vector<int32_t> _start, _cellOf;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
   static int32_t Key(int32_t x, int32_t y, int32_t z) { return (x * Cells + y) * Cells + z; }
+
+public:
+  void Clear() { _added.clear(); }
+  void Add(double x, double y, double z, int32_t id) { _added.push_back({float(x), float(y), float(z), id}); }
+
+  // Calls test(a, b) for the pairs of directions that may pass, until it returns true;
+  // true then.
+  template <class Test>
+  bool Find(Test &&test)
+  {
+    _start.assign(size_t(Cells * Cells * Cells) + 1, 0);
+    _cellOf.resize(_added.size());
+    for (size_t a = 0; a < _added.size(); ++a)
+    {
+      const Direction &d = _added[a];
+      _cellOf[a] = Key(CellOf(d.x), CellOf(d.y), CellOf(d.z));
+      ++_start[size_t(_cellOf[a]) + 1];
+    }
+    for (size_t c = 1; c < _start.size(); ++c) _start[c] += _start[c - 1];
+    _sorted.resize(_added.size());
+    for (size_t a = 0; a < _added.size(); ++a) _sorted[size_t(_start[size_t(_cellOf[a])]++)] = _added[a];
+    // Each start moved one cell on: back.
+    for (size_t c = _start.size() - 1; c > 0; --c) _start[c] = _start[c - 1];
+    _start[0] = 0;
+    for (const Direction &d : _added)
+    {
+      if (d.x <= -Reach) continue;
+      int32_t x0 = CellOf(-d.x - Reach), x1 = CellOf(-d.x + Reach), y0 = CellOf(-d.y - Reach),
+              y1 = CellOf(-d.y + Reach), z0 = CellOf(-d.z - Reach), z1 = CellOf(-d.z + Reach);
+      for (int32_t gx = x0; gx <= x1; ++gx)
+        for (int32_t gy = y0; gy <= y1; ++gy)
+        {
+          // The cells along z follow each other.
+          int32_t end = _start[size_t(Key(gx, gy, z1)) + 1];
+          for (int32_t k = _start[size_t(Key(gx, gy, z0))]; k < end; ++k)
+          {
+            const Direction &e = _sorted[size_t(k)];
+            if (d.x * e.x + d.y * e.y + d.z * e.z > -0.9989f || e.id == d.id) continue;
+            if (test(d.id, e.id)) return true;
+          }
+        }
+    }
+    return false;
+  }
+};
+
+// Finds the points that lie between two other selected points. A point found is gone
+// for the points after it; a point kept stays kept, since removing points never puts a
+// point between two others. The directions from the point under test go through
+// OppositeDirections; legs the float test reads with lost precision are tested against
+// every other point.
+class StraightRuns
+{
+  const ObjectData &_level;
+  OppositeDirections _directions;
+  std::vector<int32_t> _unusual;
 
 public:
   explicit StraightRuns(const ObjectData &level) : _level(level) {}
@@ -110,8 +162,8 @@ public:
   bool IsBetween(int32_t i, const std::vector<int32_t> &points, const std::vector<uint8_t> &gone)
   {
     const Vector3P &pi = _level.Point(i);
-    _usual.clear(), _unusual.clear(), _unit.clear(), _cellOf.clear();
-    _start.assign(size_t(Cells * Cells * Cells) + 1, 0);
+    _unusual.clear();
+    _directions.Clear();
     for (int32_t p : points)
     {
       if (p == i || gone[p]) continue;
@@ -127,60 +179,14 @@ public:
         continue;
       }
       double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
-      dx /= len, dy /= len, dz /= len;
-      int32_t cell = Key(CellOf(dx), CellOf(dy), CellOf(dz));
-      _usual.push_back(p), _unit.push_back({dx, dy, dz}), _cellOf.push_back(cell);
-      ++_start[size_t(cell) + 1];
+      _directions.Add(dx / len, dy / len, dz / len, p);
     }
-    for (size_t c = 1; c < _start.size(); ++c) _start[c] += _start[c - 1];
-    _sorted.resize(_usual.size());
-    {
-      std::vector<int32_t> &fill = _cellOf; // each entry read once, then reused as the slot
-      for (size_t a = 0; a < _usual.size(); ++a)
-      {
-        int32_t slot = _start[size_t(fill[a])]++;
-        const auto &d = _unit[a];
-        _sorted[size_t(slot)] = {float(d[0]), float(d[1]), float(d[2]), _usual[a]};
-      }
-      // The counts moved each start one cell on: shift them back.
-      for (size_t c = _start.size() - 1; c > 0; --c) _start[c] = _start[c - 1];
-      _start[0] = 0;
-    }
-    bool found = false;
-    for (size_t a = 0; a < _usual.size() && !found; ++a)
-    {
-      const auto &d = _unit[a];
-      if (d[0] <= -Reach) continue;
-      int32_t p = _usual[a];
-      Vector3P u = _level.Point(p) - pi;
-      float x = float(d[0]), y = float(d[1]), z = float(d[2]);
-      int32_t x0 = CellOf(-d[0] - Reach), x1 = CellOf(-d[0] + Reach), y0 = CellOf(-d[1] - Reach),
-              y1 = CellOf(-d[1] + Reach), z0 = CellOf(-d[2] - Reach), z1 = CellOf(-d[2] + Reach);
-      for (int32_t gx = x0; gx <= x1 && !found; ++gx)
-        for (int32_t gy = y0; gy <= y1 && !found; ++gy)
-        {
-          // The cells along z follow each other.
-          int32_t end = _start[size_t(Key(gx, gy, z1)) + 1];
-          for (int32_t k = _start[size_t(Key(gx, gy, z0))]; k < end; ++k)
-          {
-            const Direction &e = _sorted[size_t(k)];
-            if (x * e.x + y * e.y + z * e.z > -0.9989f || e.point == p) continue;
-            if (Opposite(u, _level.Point(e.point) - pi))
-            {
-              found = true;
-              break;
-            }
-          }
-        }
-    }
-    for (size_t a = 0; a < _unusual.size() && !found; ++a)
+    if (_directions.Find([&](int32_t p, int32_t q) { return Opposite(_level.Point(p) - pi, _level.Point(q) - pi); }))
+      return true;
+    for (int32_t p : _unusual)
       for (int32_t q : points)
-        if (q != i && q != _unusual[a] && !gone[q] && Opposite(_level.Point(_unusual[a]) - pi, _level.Point(q) - pi))
-        {
-          found = true;
-          break;
-        }
-    return found;
+        if (q != i && q != p && !gone[q] && Opposite(_level.Point(p) - pi, _level.Point(q) - pi)) return true;
+    return false;
   }
 };
 
@@ -685,7 +691,7 @@ class FastRuns
   bool _enabled = false;
   std::vector<int32_t> _high;
   std::vector<std::array<double, 3>> _unit;
-  std::vector<std::pair<int32_t, int32_t>> _keyed;
+  OppositeDirections _opposite;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
@@ -1043,35 +1049,9 @@ private:
         }
       return 0;
     }
-    // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-    // pair above has |d1 + d2| < 0.0453, so a partner lies in the cells around the
-    // opposite direction's.
-    auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
-    auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
-    _keyed.clear();
-    for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
-    std::sort(_keyed.begin(), _keyed.end());
-    for (size_t a = 0; a < _high.size(); ++a)
-    {
-      const auto &x = _unit[a];
-      // The three cells along z follow each other in the order of the keys. Each pair
-      // is met from both ends; it is tested from its first.
-      int32_t cx = cellOf(-x[0]), cy = cellOf(-x[1]), cz = cellOf(-x[2]);
-      for (int32_t gx = std::max(cx - 1, 0); gx <= std::min(cx + 1, 31); ++gx)
-        for (int32_t gy = std::max(cy - 1, 0); gy <= std::min(cy + 1, 31); ++gy)
-        {
-          int32_t first = (gx * 32 + gy) * 32 + std::max(cz - 1, 0), last = (gx * 32 + gy) * 32 + std::min(cz + 1, 31);
-          auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
-          for (; at != _keyed.end() && at->first <= last; ++at)
-          {
-            if (size_t(at->second) <= a) continue;
-            const auto &y = _unit[size_t(at->second)];
-            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-            if (opposite(_high[a], _high[size_t(at->second)])) return 1;
-          }
-        }
-    }
-    return 0;
+    _opposite.Clear();
+    for (size_t a = 0; a < _high.size(); ++a) _opposite.Add(_unit[a][0], _unit[a][1], _unit[a][2], _high[a]);
+    return _opposite.Find(opposite) ? 1 : 0;
   }
 
   // The bound across several directions at once: a pair the float test accepts has
