@@ -83,7 +83,9 @@ bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0
 // them that may pass the float test: such a pair has |d1 + d2| <= 0.047 (cos <= -0.9989,
 // the float test's cosine being within 1e-6 of the exact one), so a partner for a
 // direction lies in the block of cells within 0.05 of its opposite. Such a pair has
-// one direction with x > -0.05, so only those look.
+// one direction with x > -0.05, so only those look. Seen from a point off the middle
+// of the others, most cells have no filled cell opposite: their directions are left
+// out whole.
 class OppositeDirections
 {
   static constexpr double Reach = 0.05;
@@ -95,35 +97,62 @@ class OppositeDirections
     int32_t id;
   };
   std::vector<Direction> _added, _sorted;
-  std::vector<int32_t> _start, _cellOf;
+  std::vector<int32_t> _start, _cellOf, _filled;
+  std::vector<uint8_t> _paired;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
   static int32_t Key(int32_t x, int32_t y, int32_t z) { return (x * Cells + y) * Cells + z; }
 
 public:
-  void Clear() { _added.clear(); }
-  void Add(double x, double y, double z, int32_t id) { _added.push_back({float(x), float(y), float(z), id}); }
+  void Clear()
+  {
+    _added.clear(), _cellOf.clear(), _filled.clear();
+    _start.assign(size_t(Cells * Cells * Cells) + 1, 0);
+  }
+  void Add(double x, double y, double z, int32_t id)
+  {
+    _added.push_back({float(x), float(y), float(z), id});
+    int32_t cell = Key(CellOf(x), CellOf(y), CellOf(z));
+    _cellOf.push_back(cell);
+    if (_start[size_t(cell) + 1]++ == 0) _filled.push_back(cell);
+  }
 
   // Calls test(a, b) for the pairs of directions that may pass, until it returns true;
   // true then.
   template <class Test>
   bool Find(Test &&test)
   {
-    _start.assign(size_t(Cells * Cells * Cells) + 1, 0);
-    _cellOf.resize(_added.size());
-    for (size_t a = 0; a < _added.size(); ++a)
+    // A cell is paired when some filled cell lies within the reach of the opposite of
+    // its directions; both cells of a pair that may pass are, and only their
+    // directions are sorted and looked at.
+    _paired.assign(size_t(Cells * Cells * Cells), 0);
+    auto range = [](int32_t k, int32_t &first, int32_t &last) {
+      double lo = -1.0 + Cell * k; // the cell's values lie in [lo, lo + Cell]
+      first = CellOf(-(lo + Cell) - Reach), last = CellOf(-lo + Reach);
+    };
+    bool any = false;
+    for (int32_t cell : _filled)
     {
-      const Direction &d = _added[a];
-      _cellOf[a] = Key(CellOf(d.x), CellOf(d.y), CellOf(d.z));
-      ++_start[size_t(_cellOf[a]) + 1];
+      int32_t x0, x1, y0, y1, z0, z1;
+      range(cell / (Cells * Cells), x0, x1), range(cell / Cells % Cells, y0, y1), range(cell % Cells, z0, z1);
+      bool paired = false;
+      for (int32_t gx = x0; gx <= x1 && !paired; ++gx)
+        for (int32_t gy = y0; gy <= y1 && !paired; ++gy)
+          for (int32_t gz = z0; gz <= z1 && !paired; ++gz) paired = _start[size_t(Key(gx, gy, gz)) + 1] > 0;
+      _paired[size_t(cell)] = paired;
+      any |= paired;
     }
+    if (!any) return false;
+    for (int32_t cell : _filled)
+      if (!_paired[size_t(cell)]) _start[size_t(cell) + 1] = 0;
     for (size_t c = 1; c < _start.size(); ++c) _start[c] += _start[c - 1];
-    _sorted.resize(_added.size());
-    for (size_t a = 0; a < _added.size(); ++a) _sorted[size_t(_start[size_t(_cellOf[a])]++)] = _added[a];
+    _sorted.resize(size_t(_start.back()));
+    for (size_t a = 0; a < _added.size(); ++a)
+      if (_paired[size_t(_cellOf[a])]) _sorted[size_t(_start[size_t(_cellOf[a])]++)] = _added[a];
     // Each start moved one cell on: back.
     for (size_t c = _start.size() - 1; c > 0; --c) _start[c] = _start[c - 1];
     _start[0] = 0;
-    for (const Direction &d : _added)
+    for (const Direction &d : _sorted)
     {
       if (d.x <= -Reach) continue;
       int32_t x0 = CellOf(-d.x - Reach), x1 = CellOf(-d.x + Reach), y0 = CellOf(-d.y - Reach),
@@ -178,8 +207,9 @@ public:
         _unusual.push_back(p);
         continue;
       }
-      double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
-      _directions.Add(dx / len, dy / len, dz / len, p);
+      // In float: the unit vector is within 1e-6 of the exact one, far inside the margin.
+      float scale = 1 / std::sqrt(square);
+      _directions.Add(u.x * scale, u.y * scale, u.z * scale, p);
     }
     if (_directions.Find([&](int32_t p, int32_t q) { return Opposite(_level.Point(p) - pi, _level.Point(q) - pi); }))
       return true;
