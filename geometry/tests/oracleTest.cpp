@@ -572,11 +572,13 @@ TEST(Oracle, SmoothGroupsOfManyFacesOnFewPoints)
 // points sit the lean below the plane across the centre's direction, so a search that
 // pairs up only the points high enough above that plane must reach down to exactly
 // that lean (with the mirror pair at the antipode, the middle stays put).
+// With a point far out (beyond where the searches by the points' positions give up),
+// the search over the directions from each point decides them all.
 TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
 {
   const float leans[] = {1.25f, 1.27f, 1.275f, 1.28f, 1.285f, 1.29f, 1.31f};
   int32_t between = 0, kept = 0;
-  for (uint32_t seed = 0; seed < 28; ++seed)
+  for (uint32_t seed = 0; seed < 56; ++seed)
   {
     std::mt19937 random(seed);
     PointSet points;
@@ -591,6 +593,7 @@ TEST(Oracle, ConvexHullWhereAPointIsBetweenTwoFarPointsAtTheLimitAngle)
     Vector3P p = up + (side * std::cos(lean) - up * std::sin(lean)) * reach;
     Vector3P k = up + (side * -std::cos(lean) - up * std::sin(lean)) * reach;
     points.insert(points.end(), {p, k, -p, -k});
+    if (seed >= 28) points.push_back(Vector3P(3e8f, 1, 2));
     bool straight = (p - up).CosAngle(k - up) <= -0.999f;
     (straight ? between : kept) += 1;
     std::shuffle(points.begin(), points.end(), random);

@@ -80,36 +80,134 @@ void DeletePoints(ObjectData &level, const std::vector<uint8_t> &gone)
 // it, is -0.999 or less: the corner point lies between the two others.
 bool Opposite(const Vector3P &u, const Vector3P &w) { return u.CosAngle(w) <= -0.999f; }
 
-// Finds the points that lie between two other selected points. A point found is gone
-// for the points after it; a point kept stays kept, since removing points never puts a
-// point between two others. Directions from the point under test go into a grid on
-// the unit cube; a partner for a direction can only lie in the cells within Reach of its
-// opposite, so only those are tested, with the exact float test.
-class StraightRuns
+// Unit directions, sorted into cells of a grid on the unit cube, for the pairs among
+// them that may pass the float test: such a pair has |d1 + d2| <= 0.047 (cos <= -0.9989,
+// the float test's cosine being within 1e-6 of the exact one), so a partner for a
+// direction lies in the block of cells within 0.05 of its opposite. Such a pair has
+// one direction with x > -0.05, so only those look. Seen from a point off the middle
+// of the others, most cells have no filled cell opposite: their directions are left
+// out whole. The cells are stamped with the round that filled them, so that a round
+// costs what its filled cells do, not the whole grid.
+class OppositeDirections
 {
-  static constexpr double Cell = 0.15; // above |d1 + d2| for any pair the test accepts
-  static constexpr int32_t Cells = 14; // 14 cells of 0.15 cover [-1, 1]
-  // Pairs the float test accepts have cos <= -0.9989 in double (its rounding is far
-  // smaller), so |d1 + d2| = sqrt(2 + 2 cos) <= 0.0469 for their unit directions: the
-  // partner's direction lies in the cells that the box of Reach around the opposite
-  // meets, at most two along each axis as Reach is below half a cell.
   static constexpr double Reach = 0.05;
-  const ObjectData &_level;
-  std::vector<std::vector<int32_t>> _grid;
-  std::vector<int32_t> _used;
-  std::vector<double> _dir;
+  static constexpr double Cell = 0.1; // twice the reach: two cells a side cover it
+  static constexpr int32_t Cells = 20; // 20 cells of 0.1 cover [-1, 1]
+  struct Direction
+  {
+    float x, y, z;
+    int32_t id;
+  };
+  struct Slot
+  {
+    uint32_t round = 0;
+    int32_t count = 0, begin = 0, fill = 0;
+  };
+  std::vector<Direction> _added, _sorted;
+  std::vector<int32_t> _cellOf, _filled;
+  std::vector<Slot> _slots = std::vector<Slot>(size_t(Cells * Cells * Cells));
+  uint32_t _round = 0;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
+  static int32_t Key(int32_t x, int32_t y, int32_t z) { return (x * Cells + y) * Cells + z; }
+  bool Filled(int32_t cell) const { return _slots[size_t(cell)].round == _round; }
 
 public:
-  explicit StraightRuns(const ObjectData &level) : _level(level), _grid(size_t(Cells * Cells * Cells)) {}
+  void Clear()
+  {
+    _added.clear(), _cellOf.clear(), _filled.clear();
+    if (++_round == 0) // wrapped: no stamp may match a later round
+    {
+      for (Slot &slot : _slots) slot.round = 0;
+      _round = 1;
+    }
+  }
+  void Add(double x, double y, double z, int32_t id)
+  {
+    _added.push_back({float(x), float(y), float(z), id});
+    int32_t cell = Key(CellOf(x), CellOf(y), CellOf(z));
+    _cellOf.push_back(cell);
+    Slot &slot = _slots[size_t(cell)];
+    if (slot.round != _round) slot = Slot{_round, 0, 0, 0}, _filled.push_back(cell);
+    ++slot.count;
+  }
+
+  // Calls test(a, b) for the pairs of directions that may pass, until it returns true;
+  // true then.
+  template <class Test>
+  bool Find(Test &&test)
+  {
+    // A cell is paired when some filled cell lies within the reach of the opposite of
+    // its directions; both cells of a pair that may pass are, and only their
+    // directions are sorted and looked at. The others keep no directions.
+    auto range = [](int32_t k, int32_t &first, int32_t &last) {
+      double lo = -1.0 + Cell * k; // the cell's values lie in [lo, lo + Cell]
+      first = CellOf(-(lo + Cell) - Reach), last = CellOf(-lo + Reach);
+    };
+    int32_t total = 0;
+    for (int32_t cell : _filled)
+    {
+      int32_t x0, x1, y0, y1, z0, z1;
+      range(cell / (Cells * Cells), x0, x1), range(cell / Cells % Cells, y0, y1), range(cell % Cells, z0, z1);
+      bool paired = false;
+      for (int32_t gx = x0; gx <= x1 && !paired; ++gx)
+        for (int32_t gy = y0; gy <= y1 && !paired; ++gy)
+          for (int32_t gz = z0; gz <= z1 && !paired; ++gz) paired = Filled(Key(gx, gy, gz));
+      Slot &slot = _slots[size_t(cell)];
+      if (!paired) slot.count = 0;
+      slot.begin = slot.fill = total;
+      total += slot.count;
+    }
+    if (total == 0) return false;
+    _sorted.resize(size_t(total));
+    for (size_t a = 0; a < _added.size(); ++a)
+    {
+      Slot &slot = _slots[size_t(_cellOf[a])];
+      if (slot.count > 0) _sorted[size_t(slot.fill++)] = _added[a];
+    }
+    for (const Direction &d : _sorted)
+    {
+      if (d.x <= -Reach) continue;
+      int32_t x0 = CellOf(-d.x - Reach), x1 = CellOf(-d.x + Reach), y0 = CellOf(-d.y - Reach),
+              y1 = CellOf(-d.y + Reach), z0 = CellOf(-d.z - Reach), z1 = CellOf(-d.z + Reach);
+      for (int32_t gx = x0; gx <= x1; ++gx)
+        for (int32_t gy = y0; gy <= y1; ++gy)
+          for (int32_t gz = z0; gz <= z1; ++gz)
+          {
+            int32_t cell = Key(gx, gy, gz);
+            if (!Filled(cell)) continue;
+            const Slot &slot = _slots[size_t(cell)];
+            for (int32_t k = slot.begin; k < slot.begin + slot.count; ++k)
+            {
+              const Direction &e = _sorted[size_t(k)];
+              if (d.x * e.x + d.y * e.y + d.z * e.z > -0.9989f || e.id == d.id) continue;
+              if (test(d.id, e.id)) return true;
+            }
+          }
+    }
+    return false;
+  }
+};
+
+// Finds the points that lie between two other selected points. A point found is gone
+// for the points after it; a point kept stays kept, since removing points never puts a
+// point between two others. The directions from the point under test go through
+// OppositeDirections; legs the float test reads with lost precision are tested against
+// every other point.
+class StraightRuns
+{
+  const ObjectData &_level;
+  OppositeDirections _directions;
+  std::vector<int32_t> _unusual;
+
+public:
+  explicit StraightRuns(const ObjectData &level) : _level(level) {}
 
   bool IsBetween(int32_t i, const std::vector<int32_t> &points, const std::vector<uint8_t> &gone)
   {
     const Vector3P &pi = _level.Point(i);
-    _dir.resize(size_t(_level.NPoints()) * 3);
-    std::vector<int32_t> unusual;
-    bool found = false;
+    _unusual.clear();
+    _directions.Clear();
     for (int32_t p : points)
     {
       if (p == i || gone[p]) continue;
@@ -121,42 +219,19 @@ public:
       // are tested against every other point.
       if (!(square >= 1e-15f && square <= 1e18f))
       {
-        unusual.push_back(p);
+        _unusual.push_back(p);
         continue;
       }
-      double dx = u.x, dy = u.y, dz = u.z, len = std::sqrt(dx * dx + dy * dy + dz * dz);
-      dx /= len, dy /= len, dz /= len;
-      for (int32_t x = CellOf(-dx - Reach); x <= CellOf(-dx + Reach) && !found; ++x)
-        for (int32_t y = CellOf(-dy - Reach); y <= CellOf(-dy + Reach) && !found; ++y)
-          for (int32_t z = CellOf(-dz - Reach); z <= CellOf(-dz + Reach) && !found; ++z)
-            for (int32_t q : _grid[size_t((x * Cells + y) * Cells + z)])
-            {
-              const double *e = &_dir[size_t(q) * 3];
-              double sx = dx + e[0], sy = dy + e[1], sz = dz + e[2];
-              if (sx * sx + sy * sy + sz * sz > Cell * Cell) continue;
-              if (Opposite(u, _level.Point(q) - pi))
-              {
-                found = true;
-                break;
-              }
-            }
-      if (found) break;
-      double *e = &_dir[size_t(p) * 3];
-      e[0] = dx, e[1] = dy, e[2] = dz;
-      int32_t cell = (CellOf(dx) * Cells + CellOf(dy)) * Cells + CellOf(dz);
-      if (_grid[cell].empty()) _used.push_back(cell);
-      _grid[cell].push_back(p);
+      // In float: the unit vector is within 1e-6 of the exact one, far inside the margin.
+      float scale = 1 / std::sqrt(square);
+      _directions.Add(u.x * scale, u.y * scale, u.z * scale, p);
     }
-    for (int32_t cell : _used) _grid[cell].clear();
-    _used.clear();
-    for (size_t a = 0; a < unusual.size() && !found; ++a)
+    if (_directions.Find([&](int32_t p, int32_t q) { return Opposite(_level.Point(p) - pi, _level.Point(q) - pi); }))
+      return true;
+    for (int32_t p : _unusual)
       for (int32_t q : points)
-        if (q != i && q != unusual[a] && !gone[q] && Opposite(_level.Point(unusual[a]) - pi, _level.Point(q) - pi))
-        {
-          found = true;
-          break;
-        }
-    return found;
+        if (q != i && q != p && !gone[q] && Opposite(_level.Point(p) - pi, _level.Point(q) - pi)) return true;
+    return false;
   }
 };
 
@@ -743,7 +818,7 @@ class FastRuns
   bool _enabled = false;
   std::vector<int32_t> _high;
   std::vector<std::array<double, 3>> _unit;
-  std::vector<std::pair<int32_t, int32_t>> _keyed;
+  OppositeDirections _opposite;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
@@ -1101,36 +1176,9 @@ private:
         }
       return 0;
     }
-    // Many: the directions go into cells of 1/16 on the unit cube, sorted by cell; a
-    // pair above has |d1 + d2| <= 0.0469, so a partner lies in the cells near the
-    // opposite direction's.
-    auto cellOf = [](double v) { return std::clamp(int32_t((v + 1) * 16), 0, 31); };
-    auto key = [&](double x, double y, double z) { return (cellOf(x) * 32 + cellOf(y)) * 32 + cellOf(z); };
-    _keyed.clear();
-    for (size_t a = 0; a < _high.size(); ++a) _keyed.push_back({key(_unit[a][0], _unit[a][1], _unit[a][2]), int32_t(a)});
-    std::sort(_keyed.begin(), _keyed.end());
-    for (size_t a = 0; a < _high.size(); ++a)
-    {
-      const auto &x = _unit[a];
-      // The cells along z follow each other in the order of the keys. Each pair is met
-      // from both ends; it is tested from its first. Only the cells within Reach of the
-      // opposite direction are looked in, at most three along each axis.
-      constexpr double Reach = 0.05;
-      for (int32_t gx = cellOf(-x[0] - Reach); gx <= cellOf(-x[0] + Reach); ++gx)
-        for (int32_t gy = cellOf(-x[1] - Reach); gy <= cellOf(-x[1] + Reach); ++gy)
-        {
-          int32_t first = (gx * 32 + gy) * 32 + cellOf(-x[2] - Reach), last = (gx * 32 + gy) * 32 + cellOf(-x[2] + Reach);
-          auto at = std::lower_bound(_keyed.begin(), _keyed.end(), std::pair<int32_t, int32_t>{first, -1});
-          for (; at != _keyed.end() && at->first <= last; ++at)
-          {
-            if (size_t(at->second) <= a) continue;
-            const auto &y = _unit[size_t(at->second)];
-            if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-            if (opposite(_high[a], _high[size_t(at->second)])) return 1;
-          }
-        }
-    }
-    return 0;
+    _opposite.Clear();
+    for (size_t a = 0; a < _high.size(); ++a) _opposite.Add(_unit[a][0], _unit[a][1], _unit[a][2], _high[a]);
+    return _opposite.Find(opposite) ? 1 : 0;
   }
 
   // The bound across several directions at once: a pair the float test accepts has
