@@ -1,7 +1,8 @@
 // The simple mesh operations and the UV-set popup in the running editor under Wine, with
 // the editor's own tools (no stand-ins): Triangulate on the cube and its undo, Check
 // Faces, adding, renumbering and activating UV sets through the menu commands, and a
-// guide line dragged in. Leaves shell_simple_commands.bmp.
+// guide line dragged in, and Neighbour Mapping refused for want of memory. Leaves
+// shell_simple_commands.bmp and shell_face_graph_refused.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -11,6 +12,7 @@
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
 #include "model/uvSet.hpp"
+#include "platform/pages.hpp"
 
 #include "shell/frame/mainFrame.hpp"
 #include "shell/res/resource.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -112,4 +115,45 @@ TEST_F(SimpleCommandsTest, TheUVSetPopupAddsRenumbersAndActivates)
   RECT shot;
   ::GetWindowRect(GMainFrame->_hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "shell_simple_commands.bmp"));
+}
+
+// Faces stacked on one edge make a face graph that grows with the square of their
+// number: with less memory free than it needs, Neighbour Mapping says why in a box of
+// its own and leaves the model and the history as they were.
+TEST_F(SimpleCommandsTest, NeighbourMappingWhoseFaceGraphCannotBeHadTellsAndChangesNothing)
+{
+  ObjectData &level = Level();
+  const FaceRecord first = level.Face(0);
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face = first;
+    if (f % 2) std::reverse(face.vs, face.vs + face.n);
+  }
+  level.GetSelection()->SelectAll();
+  // The history starts here, so that a rollback finds the stacked faces in its kept copy.
+  GComInt->Reset(GDocument->GetModel());
+  int32_t faces = level.NFaces(), steps = GComInt->GetStepCount();
+  std::string text;
+  bool shot = false;
+  // The box is the user's: shown, read, pictured and closed by its button.
+  GScriptedAnswers = nullptr;
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  bool driven = EditorTests::DriveDialog([&] { _driver.Command(ID_MESH_SIMPLE_LAST); }, theApp._appName, // Neighbour Mapping
+                                         {[&](HWND box) {
+                                           char name[16] = {};
+                                           ::GetClassNameA(box, name, sizeof name);
+                                           if (std::string(name) != "#32770") return false;
+                                           text = EditorTests::WindowText(::GetDlgItem(box, 0xFFFF));
+                                           shot = EditorTests::ShootWindow(box, "shell_face_graph_refused.bmp");
+                                           EditorTests::ClickButton(box, IDOK);
+                                           return true;
+                                         }});
+  Platform::SetAvailableMemoryCeiling(0);
+  GScriptedAnswers = &_answers;
+  EXPECT_TRUE(driven);
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(text, ObjectData::FaceGraphRefused);
+  EXPECT_EQ(Level().NFaces(), faces) << "the rolled-back level holds every face";
+  EXPECT_EQ(GComInt->GetStepCount(), steps) << "nothing to undo";
 }
