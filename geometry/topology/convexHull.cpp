@@ -352,6 +352,21 @@ double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
   return TM::Shape(level.Point(a), level.Point(b), level.Point(c));
 }
 
+// The box [lo, hi] seen from p: v is its centre less p; answers the centre's distance,
+// with the box's half diagonal in half.
+double BoxFrom(const double *lo, const double *hi, const std::array<double, 3> &p, double (&v)[3], double &half)
+{
+  double square = 0, diagonal = 0;
+  for (int a = 0; a < 3; ++a)
+  {
+    v[a] = (lo[a] + hi[a]) / 2 - p[a];
+    square += v[a] * v[a];
+    diagonal += (hi[a] - lo[a]) * (hi[a] - lo[a]);
+  }
+  half = std::sqrt(diagonal) / 2;
+  return std::sqrt(square);
+}
+
 // A box tree over the points of the search, in double precision: the band and extreme
 // point queries below walk it with their own box bounds.
 class PointTree
@@ -998,15 +1013,9 @@ public:
       _tree->Walk(
           [&](const double *lo, const double *hi) {
             if (found) return true;
-            double v[3], square = 0, radius = 0;
-            for (int a = 0; a < 3; ++a)
-            {
-              v[a] = (lo[a] + hi[a]) / 2 - pi[a];
-              square += v[a] * v[a];
-              radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
-            }
-            double d = std::sqrt(square);
-            radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12;
+            double v[3], radius;
+            double d = BoxFrom(lo, hi, pi, v, radius);
+            radius = radius * (1 + 1e-9) + 1e-12;
             if (!(d > radius)) return false;
             // The box lies within angle t of its centre's direction (sin t = r / d); it
             // is out of the cone when the ray is more than t + slack away.
@@ -1905,15 +1914,9 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           // The box lies within angle t of its centre's direction from h (sin t = radius
           // over distance); it is out of both cones when the line is more than t plus the
           // cones' angle away from that direction.
-          double v[3], square = 0, radius = 0;
-          for (int a = 0; a < 3; ++a)
-          {
-            v[a] = (lo[a] + hi[a]) / 2 - ph[a];
-            square += v[a] * v[a];
-            radius += (hi[a] - lo[a]) * (hi[a] - lo[a]);
-          }
-          double d = std::sqrt(square);
-          radius = std::sqrt(radius) / 2 * (1 + 1e-9) + 1e-12 * D;
+          double v[3], radius;
+          double d = BoxFrom(lo, hi, ph, v, radius);
+          radius = radius * (1 + 1e-9) + 1e-12 * D;
           if (!(d > radius)) return false;
           double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
           double towards = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
