@@ -8,7 +8,11 @@ set(VX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Deb
 if(WIN32)
   set(VX_TESTDATA_ENV "VX_TESTDATA_DIR=Z:${PROJECT_SOURCE_DIR}/testdata")
 else()
-  set(VX_TESTDATA_ENV "VX_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata")
+  # Native tests keep their files in the tree's own folder: the trees of several clones on
+  # one machine run the same test programs, and a shared /tmp would let one overwrite the
+  # file another is reading. (Under Wine each tree has its own prefix and TEMP already.)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
+  set(VX_TESTDATA_ENV "VX_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp")
 endif()
 
 function(vx_setup_testing)
