@@ -90,7 +90,7 @@ TEST(MemoryLineReader, ReadsLinesAsTheStreamsDo)
       bool ra = skip ? stream.NextLine() : stream.ReadLine(a.data(), size);
       bool rb = skip ? memory.NextLine() : memory.ReadLine(b.data(), size);
       ASSERT_EQ(ra, rb) << text;
-      if (!skip) ASSERT_STREQ(a.data(), b.data()) << text;
+      if (!skip) { ASSERT_STREQ(a.data(), b.data()) << text; }
       if (!ra) break;
     }
     EXPECT_EQ(stream.Get(), memory.Get());

@@ -98,7 +98,7 @@ TEST(FindConcaveEdges, ListsWhatAddingThemOneByOneListed)
         ASSERT_EQ(ours.GetEdge(p, j), former.GetEdge(p, j)) << "level " << i << " point " << p << " entry " << j;
         if (ours.GetEdge(p, j) < 0) break;
       }
-    if (i == 0) EXPECT_GE(entries, 2000) << "half the spokes of each fan are concave";
+    if (i == 0) { EXPECT_GE(entries, 2000) << "half the spokes of each fan are concave"; }
   }
 }
 

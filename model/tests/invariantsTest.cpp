@@ -99,7 +99,7 @@ void CheckCounts(const ObjectData &level)
     const SharpEdge &edge = level.GetSharpEdge(i);
     ASSERT_LT(edge.a, edge.b);
     ASSERT_LT(edge.b, nPoints);
-    if (i > 0) ASSERT_TRUE(level.GetSharpEdge(i - 1) < edge) << "sorted without duplicates";
+    if (i > 0) { ASSERT_TRUE(level.GetSharpEdge(i - 1) < edge) << "sorted without duplicates"; }
   }
   for (int s = 0; s < level.NUVSets(); ++s) ASSERT_LE(level.GetUVSetAt(s)->Size(), 4 * nFaces);
 }

@@ -207,7 +207,7 @@ TEST(LineFaces, TheFaceAccessorAnswersForEveryFaceWithoutReadingUnusedPlaces)
     Vector3P normal;
     face.CalculateNormal(normal);
     EXPECT_TRUE(normal.IsFinite()) << f;
-    if (n < 3) EXPECT_EQ(normal, Vector3P(0, 0, 0)) << "a line has no normal, face " << f;
+    if (n < 3) { EXPECT_EQ(normal, Vector3P(0, 0, 0)) << "a line has no normal, face " << f; }
     for (int32_t j = 0; j < n; ++j)
     {
       face.CalculateNormalAtVertex(normal, j);

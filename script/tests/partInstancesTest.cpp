@@ -125,7 +125,7 @@ TEST(LinkGlueConnectors, PatchesMeetOnlyWhenTheyRunOppositeWaysOverTheSamePoints
     EXPECT_EQ(LinkGlueConnectors(a, c.b, pieces), c.linked) << c.name;
     EXPECT_EQ(pieces[0].neighbours.Size(), c.linked ? 1 : 0) << c.name;
     // Two pieces are linked once, however many patches they share.
-    if (c.linked) EXPECT_FALSE(LinkGlueConnectors(a, c.b, pieces)) << c.name;
+    if (c.linked) { EXPECT_FALSE(LinkGlueConnectors(a, c.b, pieces)) << c.name; }
   }
   PartPieces pieces = Pieces(2);
   EXPECT_FALSE(LinkGlueConnectors(Connector(0, {}), Connector(1, {}), pieces)) << "empty patches";

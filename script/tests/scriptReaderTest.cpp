@@ -225,6 +225,6 @@ TEST_F(Reader, DecimalNumbersReadAsTheCLibraryReadsTheirDecimalForm)
     const char *end;
     double value = LeadingDecimal(notDecimal, &end);
     EXPECT_EQ(value, 0.0) << notDecimal;
-    if (notDecimal[0] != '0') EXPECT_EQ(end, notDecimal) << notDecimal;
+    if (notDecimal[0] != '0') { EXPECT_EQ(end, notDecimal) << notDecimal; }
   }
 }

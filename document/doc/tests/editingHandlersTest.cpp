@@ -789,7 +789,7 @@ TEST_F(EditingHandlers, ShapeToolsRunTheirCommandsInTheirActions)
     ASSERT_EQ(calls.size(), 1u) << step.call;
     EXPECT_EQ(calls[0], step.call);
     EXPECT_EQ(interp.GetStepCount(), count + (step.action ? 1 : 0)) << step.call;
-    if (step.action) EXPECT_EQ(interp.GetLastActionName(), step.action) << step.call;
+    if (step.action) { EXPECT_EQ(interp.GetLastActionName(), step.action) << step.call; }
   }
   EXPECT_TRUE(TakeDetails().empty()) << "no tool was missing";
 }
