@@ -108,6 +108,24 @@ int32_t TextLength(const GameValue &value, const RString &text)
   return text.GetLength();
 }
 
+// The text of one byte (never the zero byte, which ends a text): made once for each byte
+// and shared by every element "@" gives. A value holding it is counted against the
+// values' budget as it would be for a text of its own, since each value counts the block
+// it holds; the table itself, 255 texts of one byte, lives as long as the program.
+const RString &OneByteText(char c)
+{
+  static const RString *const table = [] {
+    RString *texts = new RString[256];
+    for (int32_t i = 1; i < 256; ++i)
+    {
+      char byte = char(i);
+      texts[i] = RString(&byte, 1);
+    }
+    return texts;
+  }();
+  return table[uint8_t(c)];
+}
+
 int32_t HexDigit(char c)
 {
   if (c >= '0' && c <= '9') return c - '0';
@@ -209,7 +227,8 @@ GameValue ElementOfText(GameState *, const GameValue &left, const GameValue &rig
   RString text = left.GetString();
   int64_t at;
   if (!ElementIndex(right, TextLength(left, text), at)) return GameValue("");
-  return Part(text, at, at + 1);
+  // A new value, as every element is, but its one byte shares the text made once for it.
+  return GameValue(OneByteText(text.Data()[at]));
 }
 
 GameValue RangeOfArray(GameState *state, const GameValue &left, const GameValue &right)

@@ -839,6 +839,36 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
     ExpectAlikeAnswering(c.text, c.expected, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
 }
 
+// "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
+// characters, and one-byte elements changed after they were taken (the text they share
+// with every element of that byte stays as it was).
+TEST(CompiledCode, ElementsOfTextsRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[\"abc\" @ 0, \"abc\" @ 2, \"abc\" @ 3, \"abc\" @ -1, \"abc\" @ -3, \"abc\" @ -4, \"\" @ 0]",
+       "[\"a\",\"c\",\"\",\"c\",\"a\",\"\",\"\"]|0"},
+      {"[\"abc\" @ 0.5, \"abc\" @ 1.5, \"abc\" @ -0.5, \"abc\" @ 1e20, \"abc\" @ -1e20]",
+       "[\"a\",\"c\",\"a\",\"\",\"\"]|0"},
+      {"[\"abc\" @ (sqrt -1), count (\"abc\" @ (sqrt -1))]", "[\"\",0]|0"},
+      {"_t = \"a\" + (\"\xC3\xA9\" + \"z\"); [count _t, count (_t @ 1), (_t @ 1) + (_t @ 2) == \"\xC3\xA9\", _t @ 3, "
+       "_t @ -2 == (_t @ 2)]",
+       "[4,1,true,\"z\",true]|0"},
+      {"_c = \"abc\" @ 1; _c = _c + \"x\"; [_c, \"abc\" @ 1, \"xbx\" @ 1]", "[\"bx\",\"b\",\"b\"]|0"},
+      {"_s = \"\"; for \"_i\" from 0 to 2 do {_c = \"xyz\" @ _i; _c = _c + \"!\"; _s = _s + _c}; [_s, \"xyz\" @ 0]",
+       "[\"x!y!z!\",\"x\"]|0"},
+      {"_w = \"\"; _t = \"ab\"; for \"_i\" from 0 to 1 do {_w = _t @ _i; _w = _w + _w}; [_w, _t @ 1]",
+       "[\"bb\",\"b\"]|0"},
+      {"_c = \"q\" @ 0; _d = _c call {_this}; [_d, call (\"5\" @ 0), _c == _d]", "[\"q\",5,true]|0"},
+      {"\"abc\" @ \"x\"", "<null>|20"},
+  };
+  for (const auto &c : cases)
+    ExpectAlikeAnswering(c.text, c.expected, "text elements", [](GameState &s) { RegisterStringCommands(s); });
+}
+
 // Handlers that keep and change nothing they are given get a run's operands lent: values
 // of variables, numbers not made values yet, values made by the statement, and the
 // handler's result sharing an operand must come out as the reader's, errors too.
