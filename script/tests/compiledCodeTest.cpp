@@ -839,6 +839,84 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
     ExpectAlikeAnswering(c.text, c.expected, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
 }
 
+// Switch blocks of literal cases and codes (whose choice a run finds from their form)
+// and of anything else, a switch kept in a variable and run again, `___switch` held by an
+// enclosing scope, try blocks nested and thrown through switches, calls, loops and named
+// scopes, and errors in case blocks: both paths must agree, with the debugger and without
+// it, and give these values.
+TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[switch 2 do {case 1: {10}; case 2: {20}; default {30}}, switch 3 do {case 1: {10}; default {30}}]",
+       "[20,30]|0"},
+      {"_r = switch 3 do {case 1: {10}; case 2: {20}}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case 1; case 2: {12}}", "12|0"},
+      {"_r = switch 1 do {case 1}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case 1; default {7}}", "7|0"},
+      {"switch \"A\" do {case \"a\": {1}; default {2}}", "2|0"},
+      {"switch \"a\" do {case \"a\": {1}; default {2}}", "1|0"},
+      {"switch 1 do {case \"1\": {1}; default {2}}", "2|0"},
+      {"switch 1 do {case 1: {2}; 1 / 0}", "2|0"},
+      {"switch 1 do {case 1: {2}; default {3}; case 1: {4}}", "2|0"},
+      {"switch 1 do {default {3}; default {4}}", "4|0"},
+      {"switch 1 do {default {3}; case 1: {5};}", "5|0"},
+      {"switch 1 do {;; case 1: {5};;}", "5|0"},
+      {"switch 1 do {}", "<null>|0"},
+      {"switch 2.5 do {case 2.5: {1}; default {2}}", "1|0"},
+      {"switch 3 do {default 5}", "<null>|0"},
+      {"switch 1 do {case 1: 5}", "<null>|0"},
+      {"switch 1 do {case 1: {1 / 0}; default {2}}", "<null>|0"},
+      {"_r = switch 1 do {case 1: {_a = 1 / 0; 4}}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case (1 / 0): {1}; default {2}}", "<null>|0"},
+      {"switch [1] do {case [1]: {1}; default {2}}", "2|0"},
+      {"_v = 2; switch 2 do {case _v: {1}; default {2}}", "1|0"},
+      {"_c = {9}; switch 1 do {case 1: _c}", "9|0"},
+      {"_r = switch (1 / 0) do {case 1: {1}; default {2}}; isNil \"_r\"", "<null>|6"},
+      {"_s = switch 1; _a = _s do {case 1: {\"a\"}}; _b = _s do {case 1: {\"b\"}; default {\"c\"}}; [_a, _b]",
+       "[\"a\",\"a\"]|0"},
+      {"_s = switch 5; _a = _s do {case 1: {\"a\"}; default {\"d\"}}; _b = _s do {case 5: {\"b\"}}; [_a, _b]",
+       "[\"d\",\"b\"]|0"},
+      {"_s = switch 1; _a = _s do {case 1}; [isNil \"_a\", _s do {case 2: {5}}]", "[true,5]|0"},
+      {"switch 1 do {case (switch 2 do {case 2: {5}}): {\"x\"}; default {\"d\"}}", "5|0"},
+      {"switch 1 do {case (switch 2 do {case 2: {5}}); case 1: {\"x\"}; default {\"d\"}}", "5|0"},
+      {"___switch = 4; [switch 1 do {case 1: {2}}, ___switch]", "[2,1]|0"},
+      {"_f = {switch (_this mod 3) do {case 0: {\"fizz\"}; case 1: {\"one\"}; default {\"other\"}}}; [0 call _f, 1 "
+       "call _f, 2 call _f, 4 call _f]",
+       "[\"fizz\",\"one\",\"other\",\"one\"]|0"},
+      {"case 1", "<null>|26"},
+      {"default {1}", "<null>|26"},
+      {"_r = call {_q = 1; switch 1 do {case 1: {_q = 2; _z = 3}}; [_q, isNil \"_z\"]}; _r", "[2,true]|0"},
+      {"call {switch 1 do {case 1: {if true exitWith {5}; 6}}}", "5|0"},
+      {"call {switch 1 do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
+      {"call {scopeName \"s\"; _r = switch 1 do {case 1: {breakOut \"s\"; 3}}; 4}", "<null>|0"},
+      {"call {scopeName \"s\"; switch 1 do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
+      {"_n = 0; while {_n < 5} do {_n = _n + 1; switch _n do {case 3: {if true exitWith {}}}}; _n", "5|0"},
+      {"try {switch 1 do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
+      {"try {switch 1 do {case (throw 8): {2}; default {4}}; 3} catch {_exception + 1}", "9|0"},
+      {"try {try {throw 1} catch {throw (_exception + 1)}} catch {_exception * 10}", "20|0"},
+      {"try {try {2} catch {throw 1}} catch {5}", "2|0"},
+      {"try {try {throw 1} catch {_exception + 1}} catch {5}", "2|0"},
+      {"try {[1] call {_k = 0; while {true} do {_k = _k + 1; if (_k == 3) then {throw _k}}}} catch {_exception}",
+       "3|0"},
+      {"_r = try {if true then {throw [\"bad\", 1]}; 2} catch {\"caught\"}; _r", "\"caught\"|0"},
+      {"_t = try {throw 1}; [call {_t catch {2}}, 3]", "[<null>,3]|0"},
+      {"_t = try {1}; [_t catch {2}, _t catch {3}]", "[1,1]|0"},
+      {"_t = try {throw 4}; [_t catch {_exception}, _t catch {_exception + 1}]", "[4,5]|0"},
+      {"throw 5", "<null>|30"},
+      {"try {1 / 0} catch {2}", "<null>|0"},
+      {"try {throw 1} catch {1 / 0}", "<null>|0"},
+      {"_cnt = [0,0,0,0]; for \"_i\" from 0 to 20 do {_k = try { if (_i == 17) then { throw [\"bad\", _i] }; _i call "
+       "{switch (_this mod 3) do {case 0: {\"fizz\"}; case 1: {\"one\"}; default {\"other\"}}} } catch { \"caught\" "
+       "}; _x2 = [\"fizz\",\"one\",\"other\",\"caught\"] find _k; _cnt set [_x2, (_cnt select _x2) + 1]}; _cnt",
+       "[7,7,6,1]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch and try");
+}
+
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
 // characters, and one-byte elements changed after they were taken (the text they share
 // with every element of that byte stays as it was).
