@@ -654,6 +654,23 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   // The store calls nothing that runs code, but the element it replaces may be the last
   // hold on a value an operand below borrows (an element of it, read by "select").
   KeepBorrowedBelow(sp - 3);
+  if (_slots[sp - 1]._kind == SlotNumber && indexType == GameScalar && !array._data->IsReadOnly())
+  {
+    // A number stored over a number element that only the array holds (as in "a set [i,
+    // (a select i) + 1]"): the element takes the new number in place of a new value
+    // replacing it. Nothing could tell them apart, and the values' budget holds the same.
+    GameArrayType &elements = array._data->GetArray();
+    int64_t at = ArrayIndexOf(number);
+    GameData *element = at >= 0 && at < elements.Size() ? elements[int32_t(at)].GetData() : nullptr;
+    if (element && element->GetKind() == GameKindScalar && element->GetRefCount() == 1)
+    {
+      static_cast<GameDataScalar *>(element)->Reset(_slots[sp - 1]._number);
+      Drop(_slots[sp - 1]);
+      Drop(_slots[sp - 2]);
+      Drop(array);
+      return 1;
+    }
+  }
   CoreOperators::SetElement(&_state, *array._data, indexType, number, Take(_slots[sp - 1]));
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);
