@@ -224,6 +224,15 @@ GameValue ElementOfArray(GameState *, const GameValue &left, const GameValue &ri
 
 GameValue ElementOfText(GameState *, const GameValue &left, const GameValue &right)
 {
+  // A text value's own text and length, without a copy of the text.
+  const GameData *data = left.GetData();
+  if (data && data->GetKind() == GameKindString)
+  {
+    const GameDataString &string = *static_cast<const GameDataString *>(data);
+    int64_t at;
+    if (!ElementIndex(right, string.GetLength(), at)) return GameValue("");
+    return GameValue(OneByteText(string.Value().Data()[at]));
+  }
   RString text = left.GetString();
   int64_t at;
   if (!ElementIndex(right, TextLength(left, text), at)) return GameValue("");
@@ -278,7 +287,11 @@ GameValue StrCmp(GameState *, const GameValue &left, const GameValue &right)
 
 GameValue Count(GameState *, const GameValue &argument)
 {
-  return GameValue(float(TextLength(argument, argument.GetString())));
+  // A text value's own length, without a copy of its text.
+  const GameData *data = argument.GetData();
+  if (data && data->GetKind() == GameKindString)
+    return GameValue(float(static_cast<const GameDataString *>(data)->GetLength()));
+  return GameValue(float(argument.GetString().GetLength()));
 }
 
 GameValue CEscape(GameState *, const GameValue &argument)
