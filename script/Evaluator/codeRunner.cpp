@@ -235,6 +235,12 @@ private:
   // the handler gets the two elements without the pair. Answers 0 when it does not
   // apply, 1 when the store ran, -1 after an error.
   int SetPair(const CodeOp &setOp, int32_t sp);
+  // For SetPair: a number (the top operand, not made a value yet) stored at a valid index
+  // of a writable array over a number element that only the array holds (as in "a set
+  // [i, (a select i) + 1]"): the element takes the new number in place of a new value
+  // replacing it. Nothing could tell them apart, and the values' budget holds the same.
+  // Answers whether it did; the operands are dropped then.
+  [[gnu::noinline]] bool StoreNumberInPlace(int32_t sp, float index);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -654,11 +660,27 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   // The store calls nothing that runs code, but the element it replaces may be the last
   // hold on a value an operand below borrows (an element of it, read by "select").
   KeepBorrowedBelow(sp - 3);
+  if (_slots[sp - 1]._kind == SlotNumber && indexType == GameScalar && StoreNumberInPlace(sp, number)) return 1;
   CoreOperators::SetElement(&_state, *array._data, indexType, number, Take(_slots[sp - 1]));
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);
   Drop(array);
   return 1;
+}
+
+bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
+{
+  Slot &array = _slots[sp - 3];
+  if (array._data->IsReadOnly()) return false;
+  GameArrayType &elements = array._data->GetArray();
+  int64_t at = ArrayIndexOf(index);
+  GameData *element = at >= 0 && at < elements.Size() ? elements[int32_t(at)].GetData() : nullptr;
+  if (!element || element->GetKind() != GameKindScalar || element->GetRefCount() != 1) return false;
+  static_cast<GameDataScalar *>(element)->Reset(_slots[sp - 1]._number);
+  Drop(_slots[sp - 1]);
+  Drop(_slots[sp - 2]);
+  Drop(array);
+  return true;
 }
 
 void CodeRunner::Fail(int32_t sp)

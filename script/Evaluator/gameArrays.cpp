@@ -74,7 +74,10 @@ bool HoldsArray(const GameValue &value, const GameData *array)
 bool GrowArray(GameState *state, GameData &arrayData, int32_t count)
 {
   GameArrayType &array = arrayData.GetArray();
-  auto *counted = dynamic_cast<GameDataArray *>(&arrayData);
+  // An array's kind tag names its class (final); only another module's kind needs asking.
+  auto *counted = arrayData.GetKind() == GameKindArray ? static_cast<GameDataArray *>(&arrayData)
+                  : arrayData.GetKind() == GameKindOther ? dynamic_cast<GameDataArray *>(&arrayData)
+                                                         : nullptr;
   if (count > array.Size())
   {
     if (array.MaxSize() < count)

@@ -61,6 +61,150 @@ GameVarSpace *CurrentScope(GameState *state)
   return scope;
 }
 
+// The groups of "case", ":" and "default" of the state under its meaning now, found once
+// per meaning (a meaning stamp is never given twice, by any state).
+struct SwitchWords
+{
+  uint64_t meaning;
+  bool known;
+  const GameFunctions *caseGroup;
+  const GameOperators *codeGroup;
+  const GameFunctions *defaultGroup;
+};
+thread_local SwitchWords GSwitchWords{0, false, nullptr, nullptr, nullptr};
+
+const SwitchWords &WordsOf(GameState *state)
+{
+  SwitchWords &words = GSwitchWords;
+  if (words.known && words.meaning == state->GetMeaning()) return words;
+  words = {state->GetMeaning(), true, state->FindFunctions("case"), state->FindOperators(":"),
+           state->FindFunctions("default")};
+  return words;
+}
+
+// Whether the group is there, has the id, and chooses the handler for an operand of the
+// kind.
+bool Chooses(const GameFunctions *group, uint32_t id, GameKind kind, UnaryFunction handler)
+{
+  if (!group || uint32_t(group->_id) != id || kind <= GameKindNothing) return false;
+  const GameDispatch &dispatch = group->Dispatch(kind);
+  return dispatch._overload >= 0 && group->_overloads[dispatch._overload]._operator->GetFunction() == handler;
+}
+
+bool Chooses(const GameOperators *group, uint32_t id, GameKind left, GameKind right, BinaryFunction handler)
+{
+  if (!group || uint32_t(group->_id) != id || left <= GameKindNothing || right <= GameKindNothing) return false;
+  const GameDispatch &dispatch = group->Dispatch(left, right);
+  return dispatch._overload >= 0 && group->_overloads[dispatch._overload]._operator->GetFunction() == handler;
+}
+
+// Whether a number equals the value, as the number made a value would answer.
+bool SameNumber(float number, const GameValue &value)
+{
+  const GameData *data = value.GetData();
+  if (data && data->GetKind() == GameKindScalar) return static_cast<const GameDataScalar *>(data)->Value() == number;
+  return GameValue(number).IsEqualTo(value);
+}
+
+// A switch block that holds only statements "case x: {code}", "case x" and "default
+// {code}" with literal values and codes (and empty statements), as most do: what its run
+// would leave in the switch is found from its compiled form, without the scope and
+// context of the run. The run could show nothing else: the operators it would call are
+// the core's own, which report no error on such operands, nothing else is evaluated, and
+// no debugger is told of its statements. Its `___switch` would land in the block's own
+// scope, which ends with it, unless an enclosing scope holds one (then the run takes
+// place). False, with the switch unchanged, when the block is not of that form or the
+// run could show more; the statements after the one that chose the code are not looked
+// at, since the run leaves the block there.
+bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &block)
+{
+  const GameData *data = block.GetData();
+  if (!data || data->GetKind() != GameKindString || !state->GetCompiledCode() || state->GetDebugger()) return false;
+  const GameDataString &text = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = text.GetCompiled();
+  if (!form || form->GetMeaning() != state->GetMeaning() || form->GetText().GetRef() != text.Value().GetRef())
+    return false;
+  GameVarSpace *local = state->GetLocalSpace();
+  if (!local || state->GetContext()->_checking || state->GetContextIndex() + 1 >= GameState::MaxContexts ||
+      local->Lookup(SwitchName(), SwitchHash()))
+    return false;
+  const SwitchWords &words = WordsOf(state);
+  int32_t switchState = running._state;
+  const GameValue *code = nullptr;
+  const GameValue *defaultCode = nullptr;
+  const int32_t count = form->GetOpCount();
+  const void *ops = form->GetOps();
+  const bool narrow = form->IsNarrow();
+  int32_t at = 0;
+  CodeOp op;
+  auto next = [&]() __attribute__((always_inline)) {
+    if (at >= count) return false;
+    op = CompiledCode::OpAt(ops, narrow, at++);
+    return true;
+  };
+  while (next())
+  {
+    if (op.Code() == CodeOpEnd) break;
+    if (op.Code() != CodeOpStatement) return false;
+    if (op.Argument() == CodeStatementEmpty)
+    {
+      if (!next() || op.Code() != CodeOpEmptyEnd) return false;
+      if (op.Argument() & CodeOpAtEnd) break;
+      continue;
+    }
+    // A unary operator on a literal.
+    if (op.Argument() != CodeStatementExpression || !next() || op.Code() != CodeOpUnaryMark) return false;
+    const uint32_t group = op.Argument();
+    if (!next()) return false;
+    const CodeOp operand = op;
+    GameKind kind;
+    const GameValue *value = nullptr;
+    if (operand.Code() == CodeOpNumber) kind = GameKindScalar;
+    else if (operand.Code() == CodeOpConstant)
+    {
+      value = &form->GetConstant(operand.Argument());
+      kind = value->GetData() ? value->GetData()->GetKind() : GameKindOther;
+    }
+    else
+      return false;
+    if (!next() || op.Code() != CodeOpUnary || op.Argument() != group || !next()) return false;
+    bool leaves = false;
+    if (Chooses(words.caseGroup, group, kind, CoreOperators::Case))
+    {
+      if (switchState == 0)
+      {
+        if (value ? value->IsEqualTo(running._value) : SameNumber(float(operand.Argument()), running._value))
+          switchState = 1;
+      }
+      if (op.Code() == CodeOpConstant)
+      {
+        // ": code" on the switch "case" gives.
+        const GameValue &chosen = form->GetConstant(op.Argument());
+        GameKind codeKind = chosen.GetData() ? chosen.GetData()->GetKind() : GameKindOther;
+        if (!next() || op.Code() != CodeOpBinary ||
+            !Chooses(words.codeGroup, op.Argument(), GameKindSwitch, codeKind, CoreOperators::CaseCode) || !next())
+          return false;
+        if (switchState == 1)
+        {
+          code = &chosen;
+          switchState = 2;
+          leaves = true;
+        }
+      }
+    }
+    else if (value && Chooses(words.defaultGroup, group, kind, CoreOperators::Default))
+      defaultCode = value;
+    else
+      return false;
+    if (op.Code() != CodeOpExpressionEnd) return false;
+    if (leaves || (op.Argument() & CodeOpAtEnd)) break;
+  }
+  running._state = switchState;
+  if (code) running._code = *code;
+  if (defaultCode) running._defaultCode = *defaultCode;
+  return true;
+}
+
 // Sets the leave flag of the scopes of the contexts above the innermost one whose scope
 // has the name, up to the current one, and of that scope too when `including`.
 void BreakFrom(GameState *state, const GameValue &name, bool including)
@@ -92,14 +236,22 @@ GameValue Switch(GameState *, const GameValue &argument)
 GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &right)
 {
   GameValue chosen;
+  if (GameData *data = left.GetData(); data && data->GetKind() == GameKindSwitch && !data->IsNil() &&
+                                       ChooseFromForm(state, *static_cast<GameDataSwitch *>(data), right))
+  {
+    // Held apart from the switch, which the code may run again and so change.
+    const GameDataSwitch &running = *static_cast<const GameDataSwitch *>(data);
+    chosen = running._state == 2 ? running._code : running._defaultCode;
+    return RunBlock(*state, chosen);
+  }
   {
     CodeScope block(state);
     if (!block.Entered()) return GameValue();
     block.Scope().VarSet(SwitchName(), SwitchHash(), left, false);
     block.Run(right);
     block.End();
-    GameValue running;
-    block.Scope().VarGet(SwitchVariable, running);
+    const GameVariable *kept = block.Scope().Lookup(SwitchName(), SwitchHash());
+    GameValue running = kept ? kept->_value : GameValue(CreateNil(GameAnyButNothing));
     if (running.IsNil())
     {
       state->SetError(EvalForeign, "Invalid switch block");

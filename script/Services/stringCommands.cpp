@@ -108,6 +108,24 @@ int32_t TextLength(const GameValue &value, const RString &text)
   return text.GetLength();
 }
 
+// The text of one byte (never the zero byte, which ends a text): made once for each byte
+// and shared by every element "@" gives. A value holding it is counted against the
+// values' budget as it would be for a text of its own, since each value counts the block
+// it holds; the table itself, 255 texts of one byte, lives as long as the program.
+const RString &OneByteText(char c)
+{
+  static const RString *const table = [] {
+    RString *texts = new RString[256];
+    for (int32_t i = 1; i < 256; ++i)
+    {
+      char byte = char(i);
+      texts[i] = RString(&byte, 1);
+    }
+    return texts;
+  }();
+  return table[uint8_t(c)];
+}
+
 int32_t HexDigit(char c)
 {
   if (c >= '0' && c <= '9') return c - '0';
@@ -206,10 +224,20 @@ GameValue ElementOfArray(GameState *, const GameValue &left, const GameValue &ri
 
 GameValue ElementOfText(GameState *, const GameValue &left, const GameValue &right)
 {
+  // A text value's own text and length, without a copy of the text.
+  const GameData *data = left.GetData();
+  if (data && data->GetKind() == GameKindString)
+  {
+    const GameDataString &string = *static_cast<const GameDataString *>(data);
+    int64_t at;
+    if (!ElementIndex(right, string.GetLength(), at)) return GameValue("");
+    return GameValue(OneByteText(string.Value().Data()[at]));
+  }
   RString text = left.GetString();
   int64_t at;
   if (!ElementIndex(right, TextLength(left, text), at)) return GameValue("");
-  return Part(text, at, at + 1);
+  // A new value, as every element is, but its one byte shares the text made once for it.
+  return GameValue(OneByteText(text.Data()[at]));
 }
 
 GameValue RangeOfArray(GameState *state, const GameValue &left, const GameValue &right)
@@ -259,7 +287,11 @@ GameValue StrCmp(GameState *, const GameValue &left, const GameValue &right)
 
 GameValue Count(GameState *, const GameValue &argument)
 {
-  return GameValue(float(TextLength(argument, argument.GetString())));
+  // A text value's own length, without a copy of its text.
+  const GameData *data = argument.GetData();
+  if (data && data->GetKind() == GameKindString)
+    return GameValue(float(static_cast<const GameDataString *>(data)->GetLength()));
+  return GameValue(float(argument.GetString().GetLength()));
 }
 
 GameValue CEscape(GameState *, const GameValue &argument)

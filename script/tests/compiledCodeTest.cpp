@@ -759,6 +759,19 @@ TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
       {"_a = [[7]]; [(_a select 0) select 0, _a set [0, 5], 1 + 2, 3 + 4, _a]", "[7,<null>,3,7,[5]]|0"},
       {"_a = [[[7]]]; [((_a select 0) select 0) select 0, (_a select 0) set [0, 1], _a set [0, 5], _a]",
        "[7,<null>,<null>,[5]]|0"},
+      {"_a = [1,2,3]; _a set [1, (_a select 1) + 1]; _a set [2, 0.5 * 3]; _a", "[1,3,1.5]|0"},
+      {"_a = [1,2]; _b = _a select 0; _a set [0, (_a select 0) + 4]; [_a, _b]", "[[5,2],1]|0"},
+      {"_a = [1,2]; _b = +_a; _a set [0, 2 + 5]; [_a, _b]", "[[7,2],[1,2]]|0"},
+      {"_a = [1,2]; _c = [_a select 0, _a set [0, 4 + 5], _a select 0]; [_a, _c]", "[[9,2],[1,<null>,9]]|0"},
+      {"_a = [1,2]; [_a select 0, (_a select 0) + (_a set [0, 1 + 5]), _a]", "[1,scalar,[6,2]]|0"},
+      {"_a = [\"x\", [1], true]; _a set [0, 1 + 1]; _a set [1, 1 + 2]; _a set [2, 1 + 3]; _a", "[2,3,4]|0"},
+      {"_a = [1]; _a set [0.5, 1 + 1]; _a set [-0.5, (_a select 0) + 1]; _a", "[3]|0"},
+      {"_a = [1]; _a set [-1, 1 + 1]", "<null>|6"},
+      {"_a = [1]; _a set [sqrt -1, 1 + 1]", "<null>|6"},
+      {"_a = [1]; _a set [2, 1 + 1]; _a set [1, (_a select 2) * 2]; _a", "[1,4,2]|0"},
+      {"_a = [1]; _a set [_a select 0, 1 + 1]; _a set [0, _a select 1]; _a", "[2,2]|0"},
+      {"[1,2] call {_this set [0, 1 + 4]; _this}", "[5,2]|0"},
+      {"_a = [0,0]; for \"_i\" from 1 to 5 do {_a set [_i mod 2, (_a select (_i mod 2)) + _i]}; _a", "[6,9]|0"},
       {"_a = [1,2,3]; _a select 4", "<null>|6"},
       {"_a = [1,2,3]; _a select -1", "<null>|6"},
       {"_a = [1,2,3]; _a select (0 / 0)", "<null>|6"},
@@ -837,6 +850,114 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
   };
   for (const auto &c : cases)
     ExpectAlikeAnswering(c.text, c.expected, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
+}
+
+// Switch blocks of literal cases and codes (whose choice a run finds from their form)
+// and of anything else, a switch kept in a variable and run again, `___switch` held by an
+// enclosing scope, try blocks nested and thrown through switches, calls, loops and named
+// scopes, and errors in case blocks: both paths must agree, with the debugger and without
+// it, and give these values.
+TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[switch 2 do {case 1: {10}; case 2: {20}; default {30}}, switch 3 do {case 1: {10}; default {30}}]",
+       "[20,30]|0"},
+      {"_r = switch 3 do {case 1: {10}; case 2: {20}}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case 1; case 2: {12}}", "12|0"},
+      {"_r = switch 1 do {case 1}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case 1; default {7}}", "7|0"},
+      {"switch \"A\" do {case \"a\": {1}; default {2}}", "2|0"},
+      {"switch \"a\" do {case \"a\": {1}; default {2}}", "1|0"},
+      {"switch 1 do {case \"1\": {1}; default {2}}", "2|0"},
+      {"switch 1 do {case 1: {2}; 1 / 0}", "2|0"},
+      {"switch 1 do {case 1: {2}; default {3}; case 1: {4}}", "2|0"},
+      {"switch 1 do {default {3}; default {4}}", "4|0"},
+      {"switch 1 do {default {3}; case 1: {5};}", "5|0"},
+      {"switch 1 do {;; case 1: {5};;}", "5|0"},
+      {"switch 1 do {}", "<null>|0"},
+      {"switch 2.5 do {case 2.5: {1}; default {2}}", "1|0"},
+      {"switch 3 do {default 5}", "<null>|0"},
+      {"switch 1 do {case 1: 5}", "<null>|0"},
+      {"switch 1 do {case 1: {1 / 0}; default {2}}", "<null>|0"},
+      {"_r = switch 1 do {case 1: {_a = 1 / 0; 4}}; isNil \"_r\"", "true|0"},
+      {"switch 1 do {case (1 / 0): {1}; default {2}}", "<null>|0"},
+      {"switch [1] do {case [1]: {1}; default {2}}", "2|0"},
+      {"_v = 2; switch 2 do {case _v: {1}; default {2}}", "1|0"},
+      {"_c = {9}; switch 1 do {case 1: _c}", "9|0"},
+      {"_r = switch (1 / 0) do {case 1: {1}; default {2}}; isNil \"_r\"", "<null>|6"},
+      {"_s = switch 1; _a = _s do {case 1: {\"a\"}}; _b = _s do {case 1: {\"b\"}; default {\"c\"}}; [_a, _b]",
+       "[\"a\",\"a\"]|0"},
+      {"_s = switch 5; _a = _s do {case 1: {\"a\"}; default {\"d\"}}; _b = _s do {case 5: {\"b\"}}; [_a, _b]",
+       "[\"d\",\"b\"]|0"},
+      {"_s = switch 1; _a = _s do {case 1}; [isNil \"_a\", _s do {case 2: {5}}]", "[true,5]|0"},
+      {"switch 1 do {case (switch 2 do {case 2: {5}}): {\"x\"}; default {\"d\"}}", "5|0"},
+      {"switch 1 do {case (switch 2 do {case 2: {5}}); case 1: {\"x\"}; default {\"d\"}}", "5|0"},
+      {"___switch = 4; [switch 1 do {case 1: {2}}, ___switch]", "[2,1]|0"},
+      {"_f = {switch (_this mod 3) do {case 0: {\"fizz\"}; case 1: {\"one\"}; default {\"other\"}}}; [0 call _f, 1 "
+       "call _f, 2 call _f, 4 call _f]",
+       "[\"fizz\",\"one\",\"other\",\"one\"]|0"},
+      {"case 1", "<null>|26"},
+      {"default {1}", "<null>|26"},
+      {"_r = call {_q = 1; switch 1 do {case 1: {_q = 2; _z = 3}}; [_q, isNil \"_z\"]}; _r", "[2,true]|0"},
+      {"call {switch 1 do {case 1: {if true exitWith {5}; 6}}}", "5|0"},
+      {"call {switch 1 do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
+      {"call {scopeName \"s\"; _r = switch 1 do {case 1: {breakOut \"s\"; 3}}; 4}", "<null>|0"},
+      {"call {scopeName \"s\"; switch 1 do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
+      {"_n = 0; while {_n < 5} do {_n = _n + 1; switch _n do {case 3: {if true exitWith {}}}}; _n", "5|0"},
+      {"try {switch 1 do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
+      {"try {switch 1 do {case (throw 8): {2}; default {4}}; 3} catch {_exception + 1}", "9|0"},
+      {"try {try {throw 1} catch {throw (_exception + 1)}} catch {_exception * 10}", "20|0"},
+      {"try {try {2} catch {throw 1}} catch {5}", "2|0"},
+      {"try {try {throw 1} catch {_exception + 1}} catch {5}", "2|0"},
+      {"try {[1] call {_k = 0; while {true} do {_k = _k + 1; if (_k == 3) then {throw _k}}}} catch {_exception}",
+       "3|0"},
+      {"_r = try {if true then {throw [\"bad\", 1]}; 2} catch {\"caught\"}; _r", "\"caught\"|0"},
+      {"_t = try {throw 1}; [call {_t catch {2}}, 3]", "[<null>,3]|0"},
+      {"_t = try {1}; [_t catch {2}, _t catch {3}]", "[1,1]|0"},
+      {"_t = try {throw 4}; [_t catch {_exception}, _t catch {_exception + 1}]", "[4,5]|0"},
+      {"throw 5", "<null>|30"},
+      {"try {1 / 0} catch {2}", "<null>|0"},
+      {"try {throw 1} catch {1 / 0}", "<null>|0"},
+      {"_cnt = [0,0,0,0]; for \"_i\" from 0 to 20 do {_k = try { if (_i == 17) then { throw [\"bad\", _i] }; _i call "
+       "{switch (_this mod 3) do {case 0: {\"fizz\"}; case 1: {\"one\"}; default {\"other\"}}} } catch { \"caught\" "
+       "}; _x2 = [\"fizz\",\"one\",\"other\",\"caught\"] find _k; _cnt set [_x2, (_cnt select _x2) + 1]}; _cnt",
+       "[7,7,6,1]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch and try");
+}
+
+// "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
+// characters, and one-byte elements changed after they were taken (the text they share
+// with every element of that byte stays as it was).
+TEST(CompiledCode, ElementsOfTextsRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[\"abc\" @ 0, \"abc\" @ 2, \"abc\" @ 3, \"abc\" @ -1, \"abc\" @ -3, \"abc\" @ -4, \"\" @ 0]",
+       "[\"a\",\"c\",\"\",\"c\",\"a\",\"\",\"\"]|0"},
+      {"[\"abc\" @ 0.5, \"abc\" @ 1.5, \"abc\" @ -0.5, \"abc\" @ 1e20, \"abc\" @ -1e20]",
+       "[\"a\",\"c\",\"a\",\"\",\"\"]|0"},
+      {"[\"abc\" @ (sqrt -1), count (\"abc\" @ (sqrt -1))]", "[\"\",0]|0"},
+      {"_t = \"a\" + (\"\xC3\xA9\" + \"z\"); [count _t, count (_t @ 1), (_t @ 1) + (_t @ 2) == \"\xC3\xA9\", _t @ 3, "
+       "_t @ -2 == (_t @ 2)]",
+       "[4,1,true,\"z\",true]|0"},
+      {"_c = \"abc\" @ 1; _c = _c + \"x\"; [_c, \"abc\" @ 1, \"xbx\" @ 1]", "[\"bx\",\"b\",\"b\"]|0"},
+      {"_s = \"\"; for \"_i\" from 0 to 2 do {_c = \"xyz\" @ _i; _c = _c + \"!\"; _s = _s + _c}; [_s, \"xyz\" @ 0]",
+       "[\"x!y!z!\",\"x\"]|0"},
+      {"_w = \"\"; _t = \"ab\"; for \"_i\" from 0 to 1 do {_w = _t @ _i; _w = _w + _w}; [_w, _t @ 1]",
+       "[\"bb\",\"b\"]|0"},
+      {"_c = \"q\" @ 0; _d = _c call {_this}; [_d, call (\"5\" @ 0), _c == _d]", "[\"q\",5,true]|0"},
+      {"\"abc\" @ \"x\"", "<null>|20"},
+  };
+  for (const auto &c : cases)
+    ExpectAlikeAnswering(c.text, c.expected, "text elements", [](GameState &s) { RegisterStringCommands(s); });
 }
 
 // Handlers that keep and change nothing they are given get a run's operands lent: values

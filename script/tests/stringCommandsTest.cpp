@@ -350,3 +350,27 @@ TEST(StringCommands, AStoppedRunStopsTheComparisonsThatFollow)
   EXPECT_EQ(s.Local("_n"), "4");
   EXPECT_EQ(stop.statements, 12) << "one refused statement in the comparison, one at the top";
 }
+
+// The text of a one-byte element is shared by every element of that byte, yet each
+// element counts against the values' budget as a text of its own would, and gives back
+// what it took when it goes.
+TEST(StringCommands, AnElementOfATextCountsAgainstTheBudgetAsATextOfItsOwn)
+{
+  ServicesState s;
+  GameValue text{RString("abc")};
+  GameValue index(1.0f);
+  int64_t before = ValueMemory::Held();
+  GameValue element = StringCommands::ElementOfText(&s.state, text, index);
+  int64_t taken = ValueMemory::Held() - before;
+  EXPECT_GT(taken, 0);
+  GameValue own{RString("b")};
+  EXPECT_EQ(ValueMemory::Held() - before, 2 * taken);
+  GameValue again = StringCommands::ElementOfText(&s.state, text, index);
+  EXPECT_EQ(ValueMemory::Held() - before, 3 * taken);
+  EXPECT_STREQ(element.GetString().Data(), "b");
+  EXPECT_STREQ(again.GetString().Data(), "b");
+  element = GameValue();
+  own = GameValue();
+  again = GameValue();
+  EXPECT_EQ(ValueMemory::Held(), before);
+}
