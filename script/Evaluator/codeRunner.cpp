@@ -85,6 +85,26 @@ public:
 private:
   using Slot = GameEvaluator::CodeSlot;
 
+  // Lets go of what a slot holding a number holds; the slot is left as it is, to be
+  // written over or left above the stack's top.
+  [[gnu::always_inline]] void LetGoNumber(const Slot &slot)
+  {
+    if (slot._kind == SlotVariable) --_borrowed;
+    else if (slot._kind == SlotOwned) slot._data->Release();
+  }
+  // The number a slot holds, made a value or not; false when it holds anything else.
+  static bool NumberIn(const Slot &slot, float &number)
+  {
+    if (slot._kind == SlotNumber)
+    {
+      number = slot._number;
+      return true;
+    }
+    if (!slot._data || slot._data->GetKind() != GameKindScalar) return false;
+    number = static_cast<const GameDataScalar *>(slot._data)->Value();
+    return true;
+  }
+
   // Ends a run after an error: the operands are dropped, as the reader drops them.
   void Fail(int32_t sp);
   // Gives the rest of the text to the reader: at a statement, before or after the
@@ -100,7 +120,7 @@ private:
   {
     if (_e->_error != EvalOK || _e->_errorShown || !_e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   }
-  void At(const CodeOp &op) { _e->_pos = _text + op._position; }
+  template <class Op> void At(const Op &op) { _e->_pos = _text + op.Position(); }
 
   // The kind of a slot's value; GameKindOther for an empty slot.
   static GameKind KindOf(const Slot &slot)
@@ -720,6 +740,11 @@ void CodeRunner::Run(GameValue &result)
   const uint64_t meaning = _code.GetMeaning();
   const void *ops = _code.GetOps();
   const bool narrow = _code.IsNarrow();
+  // The variable the statement assigns, as a read of it within the expression found it;
+  // null once anything but the in-place steps ran after that read (a call out may add or
+  // remove variables).
+  uint32_t assigned = UINT32_MAX;
+  GameVariable *target = nullptr;
   Slot *slots = _slots;
   GameEvaluator *e = _e;
   int32_t sp = 0;
@@ -733,9 +758,11 @@ void CodeRunner::Run(GameValue &result)
       &&CodeOpStatement, &&CodeOpAssignBegin, &&CodeOpExpressionEnd, &&CodeOpAssignEnd, &&CodeOpEmptyEnd,
       &&CodeOpEnd,       &&CodeOpConstant,    &&CodeOpNumber,        &&CodeOpLocal,     &&CodeOpName,
       &&CodeOpNular,     &&CodeOpEmptyArray,  &&CodeOpUnaryMark,     &&CodeOpUnary,     &&CodeOpBinary,
-      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,
+      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,   &&CodeOpAdd,       &&CodeOpSubtract,
+      &&CodeOpMultiply,  &&CodeOpDivide,      &&CodeOpLess,          &&CodeOpGreater,   &&CodeOpLessOrEqual,
+      &&CodeOpGreaterOrEqual, &&CodeOpEqual,  &&CodeOpNotEqual,      &&CodeOpModulo,
   };
-  static_assert(CodeOpCount == 18, "a step for every operation");
+  static_assert(CodeOpCount == 29, "a step for every operation");
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -755,7 +782,9 @@ void CodeRunner::Run(GameValue &result)
     {
     CodeOpStatement:
       statement = ip - 1;
-      if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op._position);
+      assigned = UINT32_MAX;
+      target = nullptr;
+      if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op.Position());
       At(op);
       if (IScriptDebugger *debugger = _state._debugger)
       {
@@ -764,9 +793,9 @@ void CodeRunner::Run(GameValue &result)
           e->_stopped = true;
           return;
         }
-        if (_state._meaning != meaning) return HandOver(result, ReaderEntry::AfterHook, op._position);
+        if (_state._meaning != meaning) return HandOver(result, ReaderEntry::AfterHook, op.Position());
       }
-      e->_statementOffset = int32_t(op._position);
+      e->_statementOffset = int32_t(op.Position());
       if (op.Argument() != CodeStatementAssignment) ClearError();
       VX_NEXT_OP();
 
@@ -782,6 +811,7 @@ void CodeRunner::Run(GameValue &result)
         return;
       }
       ClearError();
+      assigned = op.Argument();
       VX_NEXT_OP();
     }
 
@@ -812,6 +842,7 @@ void CodeRunner::Run(GameValue &result)
       }
       slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
       ++_borrowed;
+      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
     }
 
@@ -836,6 +867,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpNular:
     {
+      target = nullptr;
       At(op);
       KeepBorrowed(sp);
       GameValue value = _state.CallNular(_state.NularById(int32_t(op.Argument()))._entry);
@@ -855,6 +887,7 @@ void CodeRunner::Run(GameValue &result)
       VX_NEXT_OP();
 
     CodeOpUnary:
+      target = nullptr;
       At(op);
       if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
       --sp;
@@ -863,6 +896,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpBinary:
     {
+      target = nullptr;
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
       // Two numbers: neither "then"/"else" nor a text's append applies.
@@ -892,6 +926,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpArray:
     {
+      target = nullptr;
       At(op);
       int32_t count = int32_t(op.Argument());
       // A pair that only "set" takes, as the next operation: no array is made for it.
@@ -912,6 +947,68 @@ void CodeRunner::Run(GameValue &result)
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
+      VX_NEXT_OP();
+    }
+
+    // Two numbers while what names mean holds: the core's arithmetic in place, the result a
+    // bare number in the left slot; no call out, so nothing need be held or checked after.
+#define VX_NUMBER_OP(label, expression)                                                                                \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 2];                                                                                        \
+    Slot &right = slots[sp - 1];                                                                                       \
+    float a, b;                                                                                                        \
+    if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
+    LetGoNumber(left);                                                                                                 \
+    LetGoNumber(right);                                                                                                \
+    left._number = (expression);                                                                                       \
+    left._kind = SlotNumber;                                                                                           \
+    --sp;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+#define VX_COMPARE_OP(label, comparison)                                                                               \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 2];                                                                                        \
+    Slot &right = slots[sp - 1];                                                                                       \
+    float a, b;                                                                                                        \
+    if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
+    LetGoNumber(left);                                                                                                 \
+    LetGoNumber(right);                                                                                                \
+    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
+    --sp;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+    VX_NUMBER_OP(CodeOpAdd, a + b)
+    VX_NUMBER_OP(CodeOpSubtract, a - b)
+    VX_NUMBER_OP(CodeOpMultiply, a * b)
+    VX_COMPARE_OP(CodeOpLess, <)
+    VX_COMPARE_OP(CodeOpGreater, >)
+    VX_COMPARE_OP(CodeOpLessOrEqual, <=)
+    VX_COMPARE_OP(CodeOpGreaterOrEqual, >=)
+    VX_COMPARE_OP(CodeOpEqual, ==)
+    VX_COMPARE_OP(CodeOpNotEqual, !=)
+#undef VX_NUMBER_OP
+#undef VX_COMPARE_OP
+
+    CodeOpDivide:
+    CodeOpModulo:
+    {
+      Slot &left = slots[sp - 2];
+      Slot &right = slots[sp - 1];
+      float a, b;
+      if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;
+      if (b == 0)
+      {
+        At(op);
+        _state.SetError(EvalDivZero);
+        return Fail(sp);
+      }
+      LetGoNumber(left);
+      LetGoNumber(right);
+      left._number = op.Code() == CodeOpDivide ? a / b : Remainder(a, b);
+      left._kind = SlotNumber;
+      --sp;
       VX_NEXT_OP();
     }
 
@@ -941,6 +1038,21 @@ void CodeRunner::Run(GameValue &result)
       uint32_t argument = op.Argument();
       const CodeName &name = Name(argument >> 2);
       At(op);
+      // A number into the variable the expression read, found then: as AssignInPlace.
+      if (target && !(argument & 2) && slots[0]._kind == SlotNumber)
+        if (GameData *data = target->_value.GetData();
+            data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
+        {
+          static_cast<GameDataScalar *>(data)->Reset(slots[0]._number);
+          target->_readOnly = false;
+          sp = 0;
+          if (IScriptDebugger *debugger = _state._debugger)
+            debugger->OnAssignment(&_state, name._key, target->_value, false);
+          if (e->_error) return;
+          result = GameValue();
+          if (Ends(argument)) return;
+          VX_NEXT_OP();
+        }
       if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
                               (slots[0]._kind == SlotVariable && AssignSame(name, slots[0]))))
       {

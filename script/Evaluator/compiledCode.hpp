@@ -69,8 +69,29 @@ enum CodeOpCode : uint8_t
   // (error OPER; argument: the word, a name of the form).
   CodeOpError,
   CodeOpErrorName,
+  // A binary operator group (argument: its id) whose overload for two numbers is one of
+  // the core's arithmetic or comparisons, as the tables chose it when the form was made:
+  // two numbers meet it in place while what names mean holds, anything else takes the
+  // group as CodeOpBinary does. In the order of the core's own (GameInline).
+  CodeOpAdd,
+  CodeOpSubtract,
+  CodeOpMultiply,
+  CodeOpDivide,
+  CodeOpLess,
+  CodeOpGreater,
+  CodeOpLessOrEqual,
+  CodeOpGreaterOrEqual,
+  CodeOpEqual,
+  CodeOpNotEqual,
+  CodeOpModulo,
   CodeOpCount
 };
+
+// What the reader did at an operation: a binary operator whatever its kind.
+inline CodeOpCode ReadAs(CodeOpCode code)
+{
+  return code >= CodeOpAdd && code <= CodeOpModulo ? CodeOpBinary : code;
+}
 
 // The statement kinds of CodeOpStatement.
 enum : uint32_t
@@ -92,6 +113,7 @@ struct CodeOp
   CodeOpCode Code() const { return CodeOpCode(_word & 0x7F); }
   bool WordStart() const { return (_word & WordMark) != 0; }
   uint32_t Argument() const { return _word >> 8; }
+  uint32_t Position() const { return _position; }
 };
 
 // An operation of a form whose text and arguments are short (both below NarrowLimit): the

@@ -884,3 +884,52 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "lent operands");
 }
+
+// The arithmetic and comparisons that two numbers meet in place, and everything that
+// must take the operator's own road instead: operands that are not numbers (texts,
+// arrays, truths, nil, values handlers made), NaN, the meaning changed before or within
+// the statement, errors at every place of a statement, and assignments of the result to
+// the variable the expression read, held elsewhere too or changed meanwhile.
+TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = 6; _b = 4; [_a + _b, _a - _b, _a * _b, _a / _b, _a mod _b, _a < _b, _a > _b, _a <= _b, _a >= _b, "
+       "_a == _b, _a != _b]",
+       "[10,2,24,1.5,2,false,true,false,true,false,true]|0"},
+      {"[\"a\" + \"b\", [1] + [2], \"a\" == \"A\", \"a\" != \"b\"]", "[\"ab\",[1,2],true,true]|0"},
+      {"_a = 1; _a + \"x\"", "<null>|1"},
+      {"_a = 1; [_a] - _a", "<null>|1"},
+      {"_a = true; _a * 2", "<null>|20"},
+      {"_a = 1; _a < \"b\"", "<null>|20"},
+      {"_u = nil; [_u + 1, 1 + _u, _u < 1]", "[scalar,scalar,bool]|0"},
+      {"_n = sqrt -1; [_n == _n, _n != _n, _n < 1, _n >= 1, _n + 1 == _n + 1, (_n mod 2) != 0]",
+       "[false,true,false,false,false,true]|0"},
+      {"_a = abs -3; _b = _a + (abs -4) * (floor 2.5); [_a, _b, (count [1,2]) * 2]", "[3,11,4]|0"},
+      {"_s = 0; _s = _s + 1 / 0; _s", "<null>|6"},
+      {"_s = 2; _s = (_s mod 0) + 1", "<null>|6"},
+      {"_s = 2; _s = 1 + (2 * (3 - (4 / (_s - 2))))", "<null>|6"},
+      {"_t = 1; _t = _t + (_t < 2) + 1", "<null>|20"},
+      {"_s = 1; _t = _s; _s = _s + 1; [_s, _t]", "[2,1]|0"},
+      {"_s = 1; _r = [_s]; _s = _s * 5; [_s, _r]", "[5,[1]]|0"},
+      {"_s = 1; _s = _s + (call {_s = 10; 1}); _s", "2|0"},
+      {"_s = 1; _s = (call {_s = 10; 1}) + _s; _s", "11|0"},
+      {"_s = 1; _s = _s + (call {_s = \"t\"; 1}); _s", "2|0"},
+      {"_s = 1; call {private \"_s\"; _s = 2; _s = _s * 3}; _s", "1|0"},
+      {"_s = 1; call {_s = _s * 3}; _s", "3|0"},
+      {"_s = 1; _s = _t + 1; [_s, isNil \"_t\"]", "<null>|4"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i * (registerTwice) + _i }; _s", "6|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + (_i mod 2); if (_i == 2) then {call {mod = 1}} }; _s", "1|0"},
+      {"_s = 0; _r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (call {if (_i == 2) then {pi = 9}; 0}) + _i * 2 "
+       "+ pi] }; _r",
+       "[5.14159,13,15]|0"},
+      {"_k = 7; _n = 0; while {_k != 1} do { if (_k mod 2 == 0) then {_k = _k / 2} else {_k = 3 * _k + 1}; _n = _n + "
+       "1 }; _n",
+       "16|0"},
+      {"_v = 1; _v = _v - 1 - 1; _v = -_v * 2; _v", "2|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers in place", AddRegisterTwice);
+}
