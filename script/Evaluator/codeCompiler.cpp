@@ -723,6 +723,16 @@ void CodeCompiler::SpecialiseNumbers()
       continue;
     op._word = (op._word & ~uint32_t(0x7F)) | special;
   }
+  // A number right before such an operation is its right operand.
+  static_assert(CodeOpNumberModulo - CodeOpNumberAdd == CodeOpModulo - CodeOpAdd, "the fused operations follow");
+  for (size_t i = 0; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    CodeOpCode next = _ops[i + 1].Code();
+    if (op.Code() != CodeOpNumber || next < CodeOpAdd || next > CodeOpModulo) continue;
+    if ((next == CodeOpDivide || next == CodeOpModulo) && op.Argument() == 0) continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(CodeOpNumberAdd + (next - CodeOpAdd));
+  }
 }
 
 CompiledCode *CodeCompiler::Compile(const RString &text)

@@ -761,8 +761,11 @@ void CodeRunner::Run(GameValue &result)
       &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,   &&CodeOpAdd,       &&CodeOpSubtract,
       &&CodeOpMultiply,  &&CodeOpDivide,      &&CodeOpLess,          &&CodeOpGreater,   &&CodeOpLessOrEqual,
       &&CodeOpGreaterOrEqual, &&CodeOpEqual,  &&CodeOpNotEqual,      &&CodeOpModulo,
+      &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
+      &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
+      &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
   };
-  static_assert(CodeOpCount == 29, "a step for every operation");
+  static_assert(CodeOpCount == 40, "a step for every operation");
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -990,6 +993,48 @@ void CodeRunner::Run(GameValue &result)
     VX_COMPARE_OP(CodeOpNotEqual, !=)
 #undef VX_NUMBER_OP
 #undef VX_COMPARE_OP
+
+    // A number literal and the operation that takes it as its right operand, at once: the
+    // operation is passed over (it reads no word of its own that a run could hand over at
+    // while the meaning holds). Anything else pushes the number and goes on to it.
+#define VX_NUMBER_WITH(label, expression)                                                                              \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 1];                                                                                        \
+    float a;                                                                                                           \
+    const float b = float(op.Argument());                                                                              \
+    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
+    LetGoNumber(left);                                                                                                 \
+    left._number = (expression);                                                                                       \
+    left._kind = SlotNumber;                                                                                           \
+    ++ip;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+#define VX_COMPARE_WITH(label, comparison)                                                                             \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 1];                                                                                        \
+    float a;                                                                                                           \
+    const float b = float(op.Argument());                                                                              \
+    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
+    LetGoNumber(left);                                                                                                 \
+    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
+    ++ip;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+    VX_NUMBER_WITH(CodeOpNumberAdd, a + b)
+    VX_NUMBER_WITH(CodeOpNumberSubtract, a - b)
+    VX_NUMBER_WITH(CodeOpNumberMultiply, a * b)
+    VX_NUMBER_WITH(CodeOpNumberDivide, a / b)
+    VX_NUMBER_WITH(CodeOpNumberModulo, Remainder(a, b))
+    VX_COMPARE_WITH(CodeOpNumberLess, <)
+    VX_COMPARE_WITH(CodeOpNumberGreater, >)
+    VX_COMPARE_WITH(CodeOpNumberLessOrEqual, <=)
+    VX_COMPARE_WITH(CodeOpNumberGreaterOrEqual, >=)
+    VX_COMPARE_WITH(CodeOpNumberEqual, ==)
+    VX_COMPARE_WITH(CodeOpNumberNotEqual, !=)
+#undef VX_NUMBER_WITH
+#undef VX_COMPARE_WITH
 
     CodeOpDivide:
     CodeOpModulo:

@@ -84,13 +84,30 @@ enum CodeOpCode : uint8_t
   CodeOpEqual,
   CodeOpNotEqual,
   CodeOpModulo,
+  // A number literal (argument: the number, as CodeOpNumber) followed by one of the
+  // operations above, which takes it as its right operand: a number on the left meets
+  // both at once, anything else takes them one by one. Division and remainder by zero are
+  // left to the two.
+  CodeOpNumberAdd,
+  CodeOpNumberSubtract,
+  CodeOpNumberMultiply,
+  CodeOpNumberDivide,
+  CodeOpNumberLess,
+  CodeOpNumberGreater,
+  CodeOpNumberLessOrEqual,
+  CodeOpNumberGreaterOrEqual,
+  CodeOpNumberEqual,
+  CodeOpNumberNotEqual,
+  CodeOpNumberModulo,
   CodeOpCount
 };
 
-// What the reader did at an operation: a binary operator whatever its kind.
+// What the reader did at an operation: a binary operator or a number whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
-  return code >= CodeOpAdd && code <= CodeOpModulo ? CodeOpBinary : code;
+  if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
+  if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
+  return code;
 }
 
 // The statement kinds of CodeOpStatement.

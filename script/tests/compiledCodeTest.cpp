@@ -930,6 +930,23 @@ TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
        "1 }; _n",
        "16|0"},
       {"_v = 1; _v = _v - 1 - 1; _v = -_v * 2; _v", "2|0"},
+      {"_a = 7; [_a + 1, _a - 1, _a * 2, _a / 2, _a mod 2, _a < 7, _a > 7, _a <= 7, _a >= 8, _a == 7, _a != 7, "
+       "_a mod 2 == 1, 3 * _a + 1]",
+       "[8,6,14,3.5,1,false,false,true,false,true,false,true,22]|0"},
+      {"_a = 7; _a / 0", "<null>|6"},
+      {"_a = 7; _b = _a + 1; _a mod 0", "<null>|6"},
+      {"_a = \"x\"; _a + 1", "<null>|1"},
+      {"_a = [1]; _a + 1", "<null>|1"},
+      {"_a = true; [_a == 1, _a != 0]", "<null>|20"},
+      {"_u = nil; [_u + 1, _u < 1, _u == 0]", "[scalar,bool,bool]|0"},
+      {"_n = sqrt -1; [_n + 1 == _n, _n < 1, _n > 1, _n != 1, (_n mod 2) == 0, _n / 2 >= 0]",
+       "[false,false,false,true,false,false]|0"},
+      {"_a = -7; [_a mod 3, _a mod -3, -0 * 1, _a * 0, 0 / 2, (-_a) / 4]", "[-1,-1,-0,-0,0,1.75]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (registerTwice) + _i * 2 + 1] }; _r", "[3,5,7]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (call {if (_i == 2) then {call {mod = 1}}; 0}) + _i mod "
+       "2] }; _r",
+       "[1]|0"},
+      {"_s = 16777215; _s = _s + 1; _s = _s + 1; _s", "1.67772e+07|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers in place", AddRegisterTwice);
 }
