@@ -2,7 +2,9 @@
 // operand values live on the context's operand stack, as the reader's do, so that a run
 // can hand its statement to the reader at any word when what the names mean has changed.
 // The operators of the core that values of the engine's kinds choose are found once per
-// pair of kinds and group (GameDispatch), and the simplest of them run in place.
+// pair of kinds and group (GameDispatch), and the simplest of them run in place; the
+// arithmetic and comparisons the form marks for two numbers (with a number literal as
+// right operand fused in) skip even that while what names mean holds.
 #include "script/Evaluator/codeScope.hpp"
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
