@@ -54,7 +54,7 @@ public:
   GameValue Run(const GameValue &code)
   {
     if (!_entered) return GameValue();
-    return _state->EvaluateCode(code);
+    return _state->EvaluateFreshCode(code);
   }
   // Whether a loop must stop after this run: an error is pending in the context, the
   // scope's leave flag is set, or the debugger stopped a statement list of the context
