@@ -643,6 +643,12 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
        "[true,5]|0"},
       {"_f = {if (_this > 1) then {((_this - 1) call _f) + ((_this - 2) call _f)} else {[_this] select 2}}; _r = 4 call _f; [isNil \"_r\", 6]",
        "[true,6]|0"},
+      // Numbers of every origin given to a call: the called code's changes of _this stay
+      // its own.
+      {"_a = [5]; _v = 7; _f = {_this = _this + 1; _this}; [(_a select 0) call _f, _a, 2.5 call _f, _v call _f, _v, (-_v) call _f]",
+       "[6,[5],3.5,8,7,-6]|0"},
+      {"_f = {_this}; _r = 0; for \"_i\" from 1 to 3 do {_r = _r + (_i call _f) + ((_i * 2) call _f)}; [_r, 1e9 call _f]",
+       "[18,1e+09]|0"},
       // Values thrown through calls.
       {"_f = {if (_this > 2) then {throw [_this, \"deep\"]}; (_this + 1) call _f}; try {0 call _f} catch {_exception}",
        "[3,\"deep\"]|0"},
