@@ -237,6 +237,9 @@ private:
   // The long way: the handler (or the state's overload choice) on handles, the operand
   // stack's entries of the reader holding them meanwhile.
   bool CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp);
+  // "call" with a number: `_this` takes the number as it is, in a value of its own, which
+  // nothing else can reach, as the copy the assignment of a number would make.
+  bool CallWithNumber(int32_t sp);
   bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
@@ -321,6 +324,7 @@ private:
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
 {
   bool call = entry && entry->_operator->GetFunction() == &CoreOperators::CallWith;
+  if (call && IsNumber(_slots[sp - 2])) return CallWithNumber(sp);
   // The code of a call is lent even when a variable holds it: its run keeps what it reads
   // of it (the form, or the text the reader reads), so code that drops the variable meets
   // nothing gone.
@@ -362,6 +366,31 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
   PutOwned(_slots[sp - 2], std::move(result));
   left.Free();
   right.Free();
+  return true;
+}
+
+bool CodeRunner::CallWithNumber(int32_t sp)
+{
+  // As CallBinary takes a call: the code is lent, even from a variable, and what the
+  // slots below borrow is held while it runs. The number is read before anything runs.
+  if (_slots[sp - 1]._kind == SlotVariable)
+  {
+    _slots[sp - 1]._kind = SlotConstant;
+    --_borrowed;
+  }
+  float number = NumberOf(_slots[sp - 2]);
+  DropNumber(_slots[sp - 2]);
+  KeepBorrowed(sp);
+  GameValue &right = _operands[sp - 1]._value;
+  GameValue lent;
+  bool lend = _slots[sp - 1]._kind == SlotConstant;
+  if (lend) Lend(lent, _slots[sp - 1]);
+  else right = Take(_slots[sp - 1]);
+  GameValue result = RunCall(&_state, number, lend ? lent : right);
+  EndLoan(lent);
+  right.Free();
+  if (_e->_error) return false;
+  PutOwned(_slots[sp - 2], std::move(result));
   return true;
 }
 

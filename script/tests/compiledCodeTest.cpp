@@ -619,8 +619,65 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
        "[4,6]|0"},
       {"_f = {private [\"_a\", \"_b\"]; _a = _this; _b = _a * 2; _b}; _g = {private [\"_b\", \"_a\"]; _b = _this; _a = _b + 1; _a}; [1 call _f, 1 call _g, 2 call _f, 2 call _g]",
        "[2,2,4,3]|0"},
+      // Recursion through a block of its own at every level, to the stack's limit and past it.
+      {"_f = {if (_this > 0) then {private \"_m\"; _m = _this - 1; _m call _f} else {7}}; [14 call _f, 15 call _f]",
+       "[7,7]|0"},
+      {"_f = {if (_this > 0) then {private \"_m\"; _m = _this - 1; _m call _f} else {7}}; _r = 40 call _f; [isNil \"_r\", 3]",
+       "<null>|31"},
+      {"_f = {call _f}; call _f", "<null>|31"},
+      {"_k = 0; _f = {_k = _k + 1; if (_k < 100) then {call _f}; _k}; [call _f, _k]", "<null>|31"},
+      // A private after a read of the outer name, from a call deep in others.
+      {"_x = 1; _f = {if (_this > 0) then {(_this - 1) call _f} else {_a = _x; private \"_x\"; _x = 9; [_a, _x, _x call {_x + _this}]}}; [3 call _f, _x, 0 call _f]",
+       "[[1,9,18],1,[1,9,18]]|0"},
+      {"_x = 1; _g = {_x}; _f = {_a = [call _g, _this call {call _g}]; private \"_x\"; _x = _this; _a + [call _g]}; [4 call _f, 5 call _f, call _g]",
+       "[[1,1,4],[1,1,5],1]|0"},
+      // Code that drops or replaces the variable that holds it while it runs.
+      {"_f = {_f = {_this * 2}; (_this + 1) call _f}; [3 call _f, 3 call _f]", "[8,6]|0"},
+      {"_f = {_f = nil; [_this, isNil \"_f\"]}; [1 call _f, isNil \"_f\"]", "[[1,true],true]|0"},
+      {"_h = {_h = 0; private \"_n\"; _n = _this; if (_n > 0) then {_n * 2} else {-1}}; _h2 = _h; [3 call _h, 4 call _h2, _h]",
+       "[6,8,0]|0"},
+      // Errors inside calls, at their positions, through blocks of their own.
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + \"a\"}}; _r = 3 call _f; [isNil \"_r\", 4]",
+       "[true,4]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n + _undefined}; _r = 2 call _f; [isNil \"_r\", 5]",
+       "[true,5]|0"},
+      {"_f = {if (_this > 1) then {((_this - 1) call _f) + ((_this - 2) call _f)} else {[_this] select 2}}; _r = 4 call _f; [isNil \"_r\", 6]",
+       "[true,6]|0"},
+      // Numbers of every origin given to a call: the called code's changes of _this stay
+      // its own.
+      {"_a = [5]; _v = 7; _f = {_this = _this + 1; _this}; [(_a select 0) call _f, _a, 2.5 call _f, _v call _f, _v, (-_v) call _f]",
+       "[6,[5],3.5,8,7,-6]|0"},
+      {"_f = {_this}; _r = 0; for \"_i\" from 1 to 3 do {_r = _r + (_i call _f) + ((_i * 2) call _f)}; [_r, 1e9 call _f]",
+       "[18,1e+09]|0"},
+      // Values thrown through calls.
+      {"_f = {if (_this > 2) then {throw [_this, \"deep\"]}; (_this + 1) call _f}; try {0 call _f} catch {_exception}",
+       "[3,\"deep\"]|0"},
+      {"_f = {private \"_n\"; _n = _this; try {if (_n == 3) then {throw _n}; if (_n < 5) then {(_n + 1) call _f} else {_n}} catch {_exception * 100}}; [0 call _f, 4 call _f]",
+       "[300,5]|0"},
+      {"_f = {throw _this}; _r = [try {7 call _f} catch {_exception + 1}, try {call {8 call _f}} catch {_exception + 2}]; _r",
+       "[8,10]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "calls");
+}
+
+// A call with a number gives `_this` the number in the value its place kept from the last
+// call: the kept values count nowhere, the values' count ends where it began, and what the
+// calls give is what new values would give.
+TEST(CompiledCode, NumbersKeptForTheNextCallCountNowhere)
+{
+  int64_t before = ValueMemory::Held();
+  {
+    GameState state;
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, "_f = {_this}; _r = []; for \"_i\" from 1 to 40 do {_r set [count _r, (_i + 0.5) call _f]}; "
+                             "[count _r, _r select 0, _r select 39]"),
+              "[40,1.5,40.5]|0");
+    EXPECT_EQ(RunCode(state, "_g = {_this = _this + 1; _this}; [2 call _g, 2 call _g, (2 call _g) + (3 call _g)]"),
+              "[3,3,7]|0");
+    state.EndContext();
+  }
+  EXPECT_EQ(ValueMemory::Held(), before);
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
