@@ -569,8 +569,13 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   case InlineNot: result = {(TruthOf(argument) ? _state._false : _state._true).GetData(), 0, SlotConstant}; break;
   case InlineIf: result = {(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant}; break;
   default:
-    if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
-    return CallUnary(group, &group._overloads[dispatch._overload], sp);
+  {
+    // private keeps nothing it is given and drops no value (it only adds nil variables to
+    // the current scope), so its names are lent like a pure handler's operand.
+    const UnaryOperatorEntry &entry = group._overloads[dispatch._overload];
+    if (dispatch._pure || entry._operator->GetFunction() == &CoreOperators::Private) return CallLent(entry, sp);
+    return CallUnary(group, &entry, sp);
+  }
   }
   Drop(argument);
   _slots[sp - 2] = result;
