@@ -248,6 +248,10 @@ private:
   // "_v = _v + text" grew it in place): the private copy the assignment would make and
   // store in place of it is left out. False when the assignment takes the long way.
   bool AssignSame(const CodeName &name, Slot &slot);
+  // A number that a variable or the form holds (as "_n = _this") into a variable that
+  // exists: the variable's own unshared number takes it, or a new value is stored, without
+  // the copy and the search of the long way. The slot is dropped when it answers true.
+  bool AssignHeldNumber(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -595,6 +599,36 @@ bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
   Drop(slot);
   found->_readOnly = false;
   if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  return true;
+}
+
+bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
+{
+  if ((slot._kind != SlotVariable && slot._kind != SlotConstant) || !slot._data ||
+      slot._data->GetKind() != GameKindScalar || _e->_error || _e->_checking)
+    return false;
+  GameVarSpace *scope = &_state;
+  if (name._key.Data()[0] == '_')
+  {
+    scope = _e->_local;
+    if (!scope) return false;
+  }
+  GameVariable *found = scope->Lookup(name._key, name._hash);
+  if (!found) return false;
+  float number = NumberOf(slot);
+  GameData *data = found->_value.GetData();
+  if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
+    static_cast<GameDataScalar *>(data)->Reset(number);
+  else
+    found->_value = GameValue(number);
+  Drop(slot);
+  found->_readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger)
+  {
+    // The value told stays here, since the debugger may change the scope's variables.
+    GameValue told = found->_value;
+    debugger->OnAssignment(&_state, name._key, told, false);
+  }
   return true;
 }
 
@@ -1135,7 +1169,8 @@ void CodeRunner::Run(GameValue &result)
           VX_NEXT_OP();
         }
       if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
-                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0]))))
+                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0])) ||
+                              AssignHeldNumber(name, slots[0])))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.

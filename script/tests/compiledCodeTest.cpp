@@ -1007,3 +1007,38 @@ TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers in place", AddRegisterTwice);
 }
+
+// `private` runs with its names lent, and a number held by a variable or the form goes
+// into a variable that exists without the long way: names in arrays, names that are not
+// texts or not local, names declared twice or after a read of the outer variable, and
+// numbers stored over numbers, texts, arrays, shared values, loop counters and `_this`.
+// Both paths must agree, with the debugger and without it, and give these values.
+TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private [\"_a\",\"_b\"]; _a = _this; _b = _a; _a = 2; [_a, _b]}; [1 call _f, 3 call _f]",
+       "[[2,1],[2,3]]|0"},
+      {"private 5; 1", "<null>|20"},
+      {"private [\"_a\", 3]; _a = 1; _a", "<null>|20"},
+      {"private [\"_a\", \"b\"]; _a = 1; _a", "<null>|21"},
+      {"private \"x\"; 1", "<null>|21"},
+      {"private \"_a\"; private \"_a\"; _a = 1; private \"_a\"; private [\"_a\", \"_a\"]; _a", "1|0"},
+      {"_x = 1; [call {_a = _x; private \"_x\"; _x = _a + 1; [_a, _x]}, _x]", "[[1,2],1]|0"},
+      {"_x = 1; _f = {_a = _x; private \"_x\"; _x = _this; [_a, _x]}; [4 call _f, _x, 5 call _f]",
+       "[[1,4],1,[1,5]]|0"},
+      {"_c = 5; _d = _c; _c = 6; [_c, _d]", "[6,5]|0"},
+      {"_a = [1]; _v = 3; _a = _v; _v = 4; [_a, _v]", "[3,4]|0"},
+      {"_s = \"t\"; _v = 2; _s = _v; _s = 7; _v = _s; [_s, _v]", "[7,7]|0"},
+      {"_a = 1; _b = [_a]; _c = 2; _a = _c; [_a, _b, _c]", "[2,[1],2]|0"},
+      {"g = 0; 5 call {g = _this}; [g, 3 call {_this = 4; _this}, 6 call {_this = _this; _this}]", "[5,4,6]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do {_j = _i; _i = _j; _r set [count _r, _i]}; _r", "[1,2,3]|0"},
+      {"_n = 0; _f = {_n = _this; _n}; [3 call _f, _n, 4 call {private \"_n\"; _n = _this; _n}, _n]",
+       "[3,3,4,3]|0"},
+      {"_u = nil; _v = 8; _u = _v; _w = _u; _w = 9; [_u, _v, _w]", "[8,8,9]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
+}
