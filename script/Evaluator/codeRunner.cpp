@@ -575,9 +575,22 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   default:
   {
     // private keeps nothing it is given and drops no value (it only adds nil variables to
-    // the current scope), so its names are lent like a pure handler's operand.
+    // the current scope), so its names are lent like a pure handler's operand; one local
+    // name declared in a scope there is goes to the declaration itself, as the handler
+    // would send it.
     const UnaryOperatorEntry &entry = group._overloads[dispatch._overload];
-    if (dispatch._pure || entry._operator->GetFunction() == &CoreOperators::Private) return CallLent(entry, sp);
+    if (entry._operator->GetFunction() == &CoreOperators::Private)
+    {
+      if (kind != GameKindString || !_e->_local) return CallLent(entry, sp);
+      const RString &name = static_cast<const GameDataString *>(argument._data)->Value();
+      if (name.Data()[0] != '_') return CallLent(entry, sp);
+      _state.VarDeclare(name);
+      if (_e->_error) return false;
+      Drop(argument);
+      _slots[sp - 2] = Slot{nullptr, 0, SlotOwned};
+      return true;
+    }
+    if (dispatch._pure) return CallLent(entry, sp);
     return CallUnary(group, &entry, sp);
   }
   }

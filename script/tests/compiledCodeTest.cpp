@@ -1026,6 +1026,8 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
       {"private [\"_a\", 3]; _a = 1; _a", "<null>|20"},
       {"private [\"_a\", \"b\"]; _a = 1; _a", "<null>|21"},
       {"private \"x\"; 1", "<null>|21"},
+      {"private \"\"; 1", "<null>|21"},
+      {"_f = {private \"_K\"; _k = _this; private \"_k\"; _K}; [2 call _f, 3 call _f]", "[2,3]|0"},
       {"private \"_a\"; private \"_a\"; _a = 1; private \"_a\"; private [\"_a\", \"_a\"]; _a", "1|0"},
       {"_x = 1; [call {_a = _x; private \"_x\"; _x = _a + 1; [_a, _x]}, _x]", "[[1,2],1]|0"},
       {"_x = 1; _f = {_a = _x; private \"_x\"; _x = _this; [_a, _x]}; [4 call _f, _x, 5 call _f]",
