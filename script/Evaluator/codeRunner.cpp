@@ -135,8 +135,8 @@ private:
     return slot._kind == SlotNumber ? slot._number : static_cast<const GameDataScalar *>(slot._data)->Value();
   }
   static bool TruthOf(const Slot &slot) { return static_cast<const GameDataBool *>(slot._data)->Value(); }
-  // Drops what the slot holds.
-  void Drop(Slot &slot)
+  // Drops what the slot holds; in line everywhere, since it is mostly one test.
+  [[gnu::always_inline]] void Drop(Slot &slot)
   {
     if (slot._kind == SlotOwned)
     {
@@ -586,9 +586,9 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
       if (name.Data()[0] != '_') return CallLent(entry, sp);
       _state.VarDeclare(name);
       if (_e->_error) return false;
-      Drop(argument);
-      _slots[sp - 2] = Slot{nullptr, 0, SlotOwned};
-      return true;
+      // It gives nothing.
+      result = Slot{nullptr, 0, SlotOwned};
+      break;
     }
     if (dispatch._pure) return CallLent(entry, sp);
     return CallUnary(group, &entry, sp);
@@ -634,7 +634,9 @@ bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
     static_cast<GameDataScalar *>(data)->Reset(number);
   else
     found->_value = GameValue(number);
-  Drop(slot);
+  // The slot only borrowed the number: dropped without Drop's count.
+  if (slot._kind == SlotVariable) --_borrowed;
+  slot = Slot{nullptr, 0, SlotOwned};
   found->_readOnly = false;
   if (IScriptDebugger *debugger = _state._debugger)
   {
