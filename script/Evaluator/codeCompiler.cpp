@@ -179,6 +179,8 @@ private:
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
   // Whether the operations may run in the calling context (CompiledCode::IsInline).
   bool MayRunInline() const;
+  // Marks the binary operators whose overload for two numbers the run does in place.
+  void SpecialiseNumbers();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -256,7 +258,7 @@ CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, cons
     else
     {
       const CodeOp was = _replay->GetOp(_opCount);
-      if (was.Code() != code || was._position != op._position || (!numbered && was.Argument() != argument))
+      if (ReadAs(was.Code()) != code || was._position != op._position || (!numbered && was.Argument() != argument))
         _same = false;
     }
     ++_opCount;
@@ -703,6 +705,36 @@ bool CodeCompiler::MayRunInline() const
   return true;
 }
 
+void CodeCompiler::SpecialiseNumbers()
+{
+  static_assert(CodeOpNotEqual - CodeOpAdd == InlineNotEqual - InlineAdd, "the operations follow the core's order");
+  for (CodeOp &op : _ops)
+  {
+    if (op.Code() != CodeOpBinary) continue;
+    const GameDispatch &dispatch =
+        _state.OperatorsById(int32_t(op.Argument())).Dispatch(GameKindScalar, GameKindScalar);
+    if (dispatch._overload < 0) continue;
+    CodeOpCode special;
+    if (dispatch._core >= InlineAdd && dispatch._core <= InlineNotEqual)
+      special = CodeOpCode(CodeOpAdd + (dispatch._core - InlineAdd));
+    else if (dispatch._core == InlineModulo)
+      special = CodeOpModulo;
+    else
+      continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | special;
+  }
+  // A number right before such an operation is its right operand.
+  static_assert(CodeOpNumberModulo - CodeOpNumberAdd == CodeOpModulo - CodeOpAdd, "the fused operations follow");
+  for (size_t i = 0; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    CodeOpCode next = _ops[i + 1].Code();
+    if (op.Code() != CodeOpNumber || next < CodeOpAdd || next > CodeOpModulo) continue;
+    if ((next == CodeOpDivide || next == CodeOpModulo) && op.Argument() == 0) continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(CodeOpNumberAdd + (next - CodeOpAdd));
+  }
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -743,6 +775,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
   code->_runsInline = MayRunInline();
+  SpecialiseNumbers();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

@@ -2,7 +2,9 @@
 // operand values live on the context's operand stack, as the reader's do, so that a run
 // can hand its statement to the reader at any word when what the names mean has changed.
 // The operators of the core that values of the engine's kinds choose are found once per
-// pair of kinds and group (GameDispatch), and the simplest of them run in place.
+// pair of kinds and group (GameDispatch), and the simplest of them run in place; the
+// arithmetic and comparisons the form marks for two numbers (with a number literal as
+// right operand fused in) skip even that while what names mean holds.
 #include "script/Evaluator/codeScope.hpp"
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
@@ -85,6 +87,26 @@ public:
 private:
   using Slot = GameEvaluator::CodeSlot;
 
+  // Lets go of what a slot holding a number holds; the slot is left as it is, to be
+  // written over or left above the stack's top.
+  [[gnu::always_inline]] void LetGoNumber(const Slot &slot)
+  {
+    if (slot._kind == SlotVariable) --_borrowed;
+    else if (slot._kind == SlotOwned) slot._data->Release();
+  }
+  // The number a slot holds, made a value or not; false when it holds anything else.
+  static bool NumberIn(const Slot &slot, float &number)
+  {
+    if (slot._kind == SlotNumber)
+    {
+      number = slot._number;
+      return true;
+    }
+    if (!slot._data || slot._data->GetKind() != GameKindScalar) return false;
+    number = static_cast<const GameDataScalar *>(slot._data)->Value();
+    return true;
+  }
+
   // Ends a run after an error: the operands are dropped, as the reader drops them.
   void Fail(int32_t sp);
   // Gives the rest of the text to the reader: at a statement, before or after the
@@ -100,7 +122,7 @@ private:
   {
     if (_e->_error != EvalOK || _e->_errorShown || !_e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   }
-  void At(const CodeOp &op) { _e->_pos = _text + op._position; }
+  template <class Op> void At(const Op &op) { _e->_pos = _text + op.Position(); }
 
   // The kind of a slot's value; GameKindOther for an empty slot.
   static GameKind KindOf(const Slot &slot)
@@ -113,8 +135,8 @@ private:
     return slot._kind == SlotNumber ? slot._number : static_cast<const GameDataScalar *>(slot._data)->Value();
   }
   static bool TruthOf(const Slot &slot) { return static_cast<const GameDataBool *>(slot._data)->Value(); }
-  // Drops what the slot holds.
-  void Drop(Slot &slot)
+  // Drops what the slot holds; in line everywhere, since it is mostly one test.
+  [[gnu::always_inline]] void Drop(Slot &slot)
   {
     if (slot._kind == SlotOwned)
     {
@@ -215,6 +237,9 @@ private:
   // The long way: the handler (or the state's overload choice) on handles, the operand
   // stack's entries of the reader holding them meanwhile.
   bool CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp);
+  // "call" with a number: `_this` takes the number as it is, in a value of its own, which
+  // nothing else can reach, as the copy the assignment of a number would make.
+  bool CallWithNumber(int32_t sp);
   bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
@@ -223,6 +248,10 @@ private:
   // "_v = _v + text" grew it in place): the private copy the assignment would make and
   // store in place of it is left out. False when the assignment takes the long way.
   bool AssignSame(const CodeName &name, Slot &slot);
+  // A number that a variable or the form holds (as "_n = _this") into a variable that
+  // exists: the variable's own unshared number takes it, or a new value is stored, without
+  // the copy and the search of the long way. The slot is dropped when it answers true.
+  bool AssignHeldNumber(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -305,6 +334,7 @@ private:
 bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntry *entry, int32_t sp)
 {
   bool call = entry && entry->_operator->GetFunction() == &CoreOperators::CallWith;
+  if (call && IsNumber(_slots[sp - 2])) return CallWithNumber(sp);
   // The code of a call is lent even when a variable holds it: its run keeps what it reads
   // of it (the form, or the text the reader reads), so code that drops the variable meets
   // nothing gone.
@@ -346,6 +376,31 @@ bool CodeRunner::CallBinary(const GameOperators &group, const BinaryOperatorEntr
   PutOwned(_slots[sp - 2], std::move(result));
   left.Free();
   right.Free();
+  return true;
+}
+
+bool CodeRunner::CallWithNumber(int32_t sp)
+{
+  // As CallBinary takes a call: the code is lent, even from a variable, and what the
+  // slots below borrow is held while it runs. The number is read before anything runs.
+  if (_slots[sp - 1]._kind == SlotVariable)
+  {
+    _slots[sp - 1]._kind = SlotConstant;
+    --_borrowed;
+  }
+  float number = NumberOf(_slots[sp - 2]);
+  DropNumber(_slots[sp - 2]);
+  KeepBorrowed(sp);
+  GameValue &right = _operands[sp - 1]._value;
+  GameValue lent;
+  bool lend = _slots[sp - 1]._kind == SlotConstant;
+  if (lend) Lend(lent, _slots[sp - 1]);
+  else right = Take(_slots[sp - 1]);
+  GameValue result = RunCall(&_state, number, lend ? lent : right);
+  EndLoan(lent);
+  right.Free();
+  if (_e->_error) return false;
+  PutOwned(_slots[sp - 2], std::move(result));
   return true;
 }
 
@@ -524,8 +579,26 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   case InlineNot: result = {(TruthOf(argument) ? _state._false : _state._true).GetData(), 0, SlotConstant}; break;
   case InlineIf: result = {(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant}; break;
   default:
-    if (dispatch._pure) return CallLent(group._overloads[dispatch._overload], sp);
-    return CallUnary(group, &group._overloads[dispatch._overload], sp);
+  {
+    // private keeps nothing it is given and drops no value (it only adds nil variables to
+    // the current scope), so its names are lent like a pure handler's operand; one local
+    // name declared in a scope there is goes to the declaration itself, as the handler
+    // would send it.
+    const UnaryOperatorEntry &entry = group._overloads[dispatch._overload];
+    if (entry._operator->GetFunction() == &CoreOperators::Private)
+    {
+      if (kind != GameKindString || !_e->_local) return CallLent(entry, sp);
+      const RString &name = static_cast<const GameDataString *>(argument._data)->Value();
+      if (name.Data()[0] != '_') return CallLent(entry, sp);
+      _state.VarDeclare(name);
+      if (_e->_error) return false;
+      // It gives nothing.
+      result = Slot{nullptr, 0, SlotOwned};
+      break;
+    }
+    if (dispatch._pure) return CallLent(entry, sp);
+    return CallUnary(group, &entry, sp);
+  }
   }
   Drop(argument);
   _slots[sp - 2] = result;
@@ -545,6 +618,38 @@ bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
   Drop(slot);
   found->_readOnly = false;
   if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  return true;
+}
+
+bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
+{
+  if ((slot._kind != SlotVariable && slot._kind != SlotConstant) || !slot._data ||
+      slot._data->GetKind() != GameKindScalar || _e->_error || _e->_checking)
+    return false;
+  GameVarSpace *scope = &_state;
+  if (name._key.Data()[0] == '_')
+  {
+    scope = _e->_local;
+    if (!scope) return false;
+  }
+  GameVariable *found = scope->Lookup(name._key, name._hash);
+  if (!found) return false;
+  float number = NumberOf(slot);
+  GameData *data = found->_value.GetData();
+  if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
+    static_cast<GameDataScalar *>(data)->Reset(number);
+  else
+    found->_value = GameValue(number);
+  // The slot only borrowed the number: dropped without Drop's count.
+  if (slot._kind == SlotVariable) --_borrowed;
+  slot = Slot{nullptr, 0, SlotOwned};
+  found->_readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger)
+  {
+    // The value told stays here, since the debugger may change the scope's variables.
+    GameValue told = found->_value;
+    debugger->OnAssignment(&_state, name._key, told, false);
+  }
   return true;
 }
 
@@ -742,6 +847,11 @@ void CodeRunner::Run(GameValue &result)
   const uint64_t meaning = _code.GetMeaning();
   const void *ops = _code.GetOps();
   const bool narrow = _code.IsNarrow();
+  // The variable the statement assigns, as a read of it within the expression found it;
+  // null once anything but the in-place steps ran after that read (a call out may add or
+  // remove variables).
+  uint32_t assigned = UINT32_MAX;
+  GameVariable *target = nullptr;
   Slot *slots = _slots;
   GameEvaluator *e = _e;
   int32_t sp = 0;
@@ -755,9 +865,14 @@ void CodeRunner::Run(GameValue &result)
       &&CodeOpStatement, &&CodeOpAssignBegin, &&CodeOpExpressionEnd, &&CodeOpAssignEnd, &&CodeOpEmptyEnd,
       &&CodeOpEnd,       &&CodeOpConstant,    &&CodeOpNumber,        &&CodeOpLocal,     &&CodeOpName,
       &&CodeOpNular,     &&CodeOpEmptyArray,  &&CodeOpUnaryMark,     &&CodeOpUnary,     &&CodeOpBinary,
-      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,
+      &&CodeOpArray,     &&CodeOpError,       &&CodeOpErrorName,   &&CodeOpAdd,       &&CodeOpSubtract,
+      &&CodeOpMultiply,  &&CodeOpDivide,      &&CodeOpLess,          &&CodeOpGreater,   &&CodeOpLessOrEqual,
+      &&CodeOpGreaterOrEqual, &&CodeOpEqual,  &&CodeOpNotEqual,      &&CodeOpModulo,
+      &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
+      &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
+      &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
   };
-  static_assert(CodeOpCount == 18, "a step for every operation");
+  static_assert(CodeOpCount == 40, "a step for every operation");
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -777,7 +892,9 @@ void CodeRunner::Run(GameValue &result)
     {
     CodeOpStatement:
       statement = ip - 1;
-      if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op._position);
+      assigned = UINT32_MAX;
+      target = nullptr;
+      if (_state._meaning != meaning) return HandOver(result, ReaderEntry::Statement, op.Position());
       At(op);
       if (IScriptDebugger *debugger = _state._debugger)
       {
@@ -786,9 +903,9 @@ void CodeRunner::Run(GameValue &result)
           e->_stopped = true;
           return;
         }
-        if (_state._meaning != meaning) return HandOver(result, ReaderEntry::AfterHook, op._position);
+        if (_state._meaning != meaning) return HandOver(result, ReaderEntry::AfterHook, op.Position());
       }
-      e->_statementOffset = int32_t(op._position);
+      e->_statementOffset = int32_t(op.Position());
       if (op.Argument() != CodeStatementAssignment) ClearError();
       VX_NEXT_OP();
 
@@ -804,6 +921,7 @@ void CodeRunner::Run(GameValue &result)
         return;
       }
       ClearError();
+      assigned = op.Argument();
       VX_NEXT_OP();
     }
 
@@ -834,6 +952,7 @@ void CodeRunner::Run(GameValue &result)
       }
       slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
       ++_borrowed;
+      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
     }
 
@@ -858,6 +977,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpNular:
     {
+      target = nullptr;
       At(op);
       KeepBorrowed(sp);
       GameValue value = _state.CallNular(_state.NularById(int32_t(op.Argument()))._entry);
@@ -877,6 +997,7 @@ void CodeRunner::Run(GameValue &result)
       VX_NEXT_OP();
 
     CodeOpUnary:
+      target = nullptr;
       At(op);
       if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
       --sp;
@@ -885,6 +1006,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpBinary:
     {
+      target = nullptr;
       At(op);
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
       // Two numbers: neither "then"/"else" nor a text's append applies.
@@ -914,6 +1036,7 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpArray:
     {
+      target = nullptr;
       At(op);
       int32_t count = int32_t(op.Argument());
       // A pair that only "set" takes, as the next operation: no array is made for it.
@@ -934,6 +1057,110 @@ void CodeRunner::Run(GameValue &result)
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
+      VX_NEXT_OP();
+    }
+
+    // Two numbers while what names mean holds: the core's arithmetic in place, the result a
+    // bare number in the left slot; no call out, so nothing need be held or checked after.
+#define VX_NUMBER_OP(label, expression)                                                                                \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 2];                                                                                        \
+    Slot &right = slots[sp - 1];                                                                                       \
+    float a, b;                                                                                                        \
+    if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
+    LetGoNumber(left);                                                                                                 \
+    LetGoNumber(right);                                                                                                \
+    left._number = (expression);                                                                                       \
+    left._kind = SlotNumber;                                                                                           \
+    --sp;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+#define VX_COMPARE_OP(label, comparison)                                                                               \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 2];                                                                                        \
+    Slot &right = slots[sp - 1];                                                                                       \
+    float a, b;                                                                                                        \
+    if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
+    LetGoNumber(left);                                                                                                 \
+    LetGoNumber(right);                                                                                                \
+    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
+    --sp;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+    VX_NUMBER_OP(CodeOpAdd, a + b)
+    VX_NUMBER_OP(CodeOpSubtract, a - b)
+    VX_NUMBER_OP(CodeOpMultiply, a * b)
+    VX_COMPARE_OP(CodeOpLess, <)
+    VX_COMPARE_OP(CodeOpGreater, >)
+    VX_COMPARE_OP(CodeOpLessOrEqual, <=)
+    VX_COMPARE_OP(CodeOpGreaterOrEqual, >=)
+    VX_COMPARE_OP(CodeOpEqual, ==)
+    VX_COMPARE_OP(CodeOpNotEqual, !=)
+#undef VX_NUMBER_OP
+#undef VX_COMPARE_OP
+
+    // A number literal and the operation that takes it as its right operand, at once: the
+    // operation is passed over (it reads no word of its own that a run could hand over at
+    // while the meaning holds). Anything else pushes the number and goes on to it.
+#define VX_NUMBER_WITH(label, expression)                                                                              \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 1];                                                                                        \
+    float a;                                                                                                           \
+    const float b = float(op.Argument());                                                                              \
+    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
+    LetGoNumber(left);                                                                                                 \
+    left._number = (expression);                                                                                       \
+    left._kind = SlotNumber;                                                                                           \
+    ++ip;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+#define VX_COMPARE_WITH(label, comparison)                                                                             \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 1];                                                                                        \
+    float a;                                                                                                           \
+    const float b = float(op.Argument());                                                                              \
+    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
+    LetGoNumber(left);                                                                                                 \
+    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
+    ++ip;                                                                                                              \
+    VX_NEXT_OP();                                                                                                      \
+  }
+    VX_NUMBER_WITH(CodeOpNumberAdd, a + b)
+    VX_NUMBER_WITH(CodeOpNumberSubtract, a - b)
+    VX_NUMBER_WITH(CodeOpNumberMultiply, a * b)
+    VX_NUMBER_WITH(CodeOpNumberDivide, a / b)
+    VX_NUMBER_WITH(CodeOpNumberModulo, Remainder(a, b))
+    VX_COMPARE_WITH(CodeOpNumberLess, <)
+    VX_COMPARE_WITH(CodeOpNumberGreater, >)
+    VX_COMPARE_WITH(CodeOpNumberLessOrEqual, <=)
+    VX_COMPARE_WITH(CodeOpNumberGreaterOrEqual, >=)
+    VX_COMPARE_WITH(CodeOpNumberEqual, ==)
+    VX_COMPARE_WITH(CodeOpNumberNotEqual, !=)
+#undef VX_NUMBER_WITH
+#undef VX_COMPARE_WITH
+
+    CodeOpDivide:
+    CodeOpModulo:
+    {
+      Slot &left = slots[sp - 2];
+      Slot &right = slots[sp - 1];
+      float a, b;
+      if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;
+      if (b == 0)
+      {
+        At(op);
+        _state.SetError(EvalDivZero);
+        return Fail(sp);
+      }
+      LetGoNumber(left);
+      LetGoNumber(right);
+      left._number = op.Code() == CodeOpDivide ? a / b : Remainder(a, b);
+      left._kind = SlotNumber;
+      --sp;
       VX_NEXT_OP();
     }
 
@@ -963,8 +1190,24 @@ void CodeRunner::Run(GameValue &result)
       uint32_t argument = op.Argument();
       const CodeName &name = Name(argument >> 2);
       At(op);
+      // A number into the variable the expression read, found then: as AssignInPlace.
+      if (target && !(argument & 2) && slots[0]._kind == SlotNumber)
+        if (GameData *data = target->_value.GetData();
+            data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
+        {
+          static_cast<GameDataScalar *>(data)->Reset(slots[0]._number);
+          target->_readOnly = false;
+          sp = 0;
+          if (IScriptDebugger *debugger = _state._debugger)
+            debugger->OnAssignment(&_state, name._key, target->_value, false);
+          if (e->_error) return;
+          result = GameValue();
+          if (Ends(argument)) return;
+          VX_NEXT_OP();
+        }
       if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
-                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0]))))
+                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0])) ||
+                              AssignHeldNumber(name, slots[0])))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.

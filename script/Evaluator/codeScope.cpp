@@ -31,6 +31,14 @@ GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code)
   return call.Run(code);
 }
 
+GameValue RunCall(GameState *state, float argument, const GameValue &code)
+{
+  CodeScope call(state);
+  if (!call.Entered()) return GameValue();
+  call.Scope().VarDeclareNumber(state->GetThisName(), state->GetThisHash(), argument, true);
+  return call.Run(code);
+}
+
 bool HasStatement(const GameValue &code)
 {
   RString text = code.GetString();

@@ -54,7 +54,7 @@ public:
   GameValue Run(const GameValue &code)
   {
     if (!_entered) return GameValue();
-    return _state->EvaluateCode(code);
+    return _state->EvaluateFreshCode(code);
   }
   // Whether a loop must stop after this run: an error is pending in the context, the
   // scope's leave flag is set, or the debugger stopped a statement list of the context
@@ -77,3 +77,6 @@ GameValue RunCode(GameState *state, const GameValue &code);
 // The same with `_this` declared first (read-only) holding the argument, which the scope
 // takes over; an argument that found no room on the context stack stays with the caller.
 GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code);
+// The same for a number not made a value yet: `_this` is given it in the value its place
+// kept from the scope's last use where there is one.
+GameValue RunCall(GameState *state, float argument, const GameValue &code);

@@ -69,8 +69,46 @@ enum CodeOpCode : uint8_t
   // (error OPER; argument: the word, a name of the form).
   CodeOpError,
   CodeOpErrorName,
+  // A binary operator group (argument: its id) whose overload for two numbers is one of
+  // the core's arithmetic or comparisons, as the tables chose it when the form was made:
+  // two numbers meet it in place while what names mean holds, anything else takes the
+  // group as CodeOpBinary does. In the order of the core's own (GameInline).
+  CodeOpAdd,
+  CodeOpSubtract,
+  CodeOpMultiply,
+  CodeOpDivide,
+  CodeOpLess,
+  CodeOpGreater,
+  CodeOpLessOrEqual,
+  CodeOpGreaterOrEqual,
+  CodeOpEqual,
+  CodeOpNotEqual,
+  CodeOpModulo,
+  // A number literal (argument: the number, as CodeOpNumber) followed by one of the
+  // operations above, which takes it as its right operand: a number on the left meets
+  // both at once, anything else takes them one by one. Division and remainder by zero are
+  // left to the two.
+  CodeOpNumberAdd,
+  CodeOpNumberSubtract,
+  CodeOpNumberMultiply,
+  CodeOpNumberDivide,
+  CodeOpNumberLess,
+  CodeOpNumberGreater,
+  CodeOpNumberLessOrEqual,
+  CodeOpNumberGreaterOrEqual,
+  CodeOpNumberEqual,
+  CodeOpNumberNotEqual,
+  CodeOpNumberModulo,
   CodeOpCount
 };
+
+// What the reader did at an operation: a binary operator or a number whatever its kind.
+inline CodeOpCode ReadAs(CodeOpCode code)
+{
+  if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
+  if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
+  return code;
+}
 
 // The statement kinds of CodeOpStatement.
 enum : uint32_t
@@ -92,6 +130,7 @@ struct CodeOp
   CodeOpCode Code() const { return CodeOpCode(_word & 0x7F); }
   bool WordStart() const { return (_word & WordMark) != 0; }
   uint32_t Argument() const { return _word >> 8; }
+  uint32_t Position() const { return _position; }
 };
 
 // An operation of a form whose text and arguments are short (both below NarrowLimit): the

@@ -368,6 +368,9 @@ public:
   // and kept with the value) unless the context only checks or compiled code is off;
   // what the run gives, reports and calls is what the reader of its text would.
   GameValue EvaluateCode(const GameValue &code);
+  // The same in a context just begun for a scope of its own (CodeScope), where no error is
+  // pending yet.
+  GameValue EvaluateFreshCode(const GameValue &code);
   bool EvaluateCodeBool(const GameValue &code);
   void ExecuteCode(const GameValue &code);
 

@@ -161,6 +161,12 @@ void GameValue::Duplicate(const GameValue &source)
     Free();
     return;
   }
+  // A number, the most common copy, without the call through the kind's table.
+  if (source._data->GetKind() == GameKindScalar)
+  {
+    _data = new GameDataScalar(static_cast<const GameDataScalar *>(source._data.GetRef())->Value());
+    return;
+  }
   GameData *copy = source._data->Clone();
   if (!copy)
   {

@@ -1,6 +1,9 @@
 // Variable scopes, their banks of variables and the lookups along the parent chain.
 #include "script/Evaluator/gameVarSpace.hpp"
 
+#include "script/Evaluator/gameDataKinds.hpp"
+#include "script/Evaluator/valuePool.hpp"
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -9,6 +12,18 @@
 namespace
 {
 std::atomic<uint64_t> GNextScopeId{1};
+
+// What a number's block counts among the values.
+constexpr int64_t NumberBytes()
+{
+  return ValueMemory::BlockBytes(sizeof(GameDataScalar));
+}
+
+// Whether Vacate keeps the value with its place: a number that nothing else holds.
+bool KeepsValue(const GameData *data)
+{
+  return data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1;
+}
 } // namespace
 
 // ---- the bank
@@ -58,6 +73,7 @@ GameVariable &VarBankType::PlaceSmall(const RString &name, Value &&value, bool r
   {
     // A name kept from the last use: most often the same one, which needs no count.
     if (added->_name.GetRef() != name.GetRef()) added->_name = name;
+    CountKept(*added);
     added->_value = std::forward<Value>(value);
     added->_readOnly = readOnly;
   }
@@ -69,6 +85,27 @@ GameVariable &VarBankType::PlaceSmall(const RString &name, Value &&value, bool r
   _smallHashes[_smallCount++] = hash;
   Tell(added->_name, hash);
   return *added;
+}
+
+GameVariable &VarBankType::AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash)
+{
+  if (_large || _smallCount == SmallCount || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData())
+    return AddAbsent(name, GameValue(number), readOnly, hash);
+  // The number kept in the place counts among the values again and takes the new number.
+  _filter |= uint64_t(1) << (hash & 63);
+  GameVariable *added = &Small(_smallCount);
+  if (added->_name.GetRef() != name.GetRef()) added->_name = name;
+  ValueMemory::Charge(NumberBytes());
+  static_cast<GameDataScalar *>(added->_value.GetData())->Reset(number);
+  added->_readOnly = readOnly;
+  _smallHashes[_smallCount++] = hash;
+  Tell(added->_name, hash);
+  return *added;
+}
+
+void VarBankType::CountKept(const GameVariable &item)
+{
+  if (item._value.GetData()) ValueMemory::Charge(NumberBytes());
 }
 
 GameVariable &VarBankType::AddAbsent(const GameVariable &item, uint32_t hash)
@@ -143,14 +180,20 @@ bool VarBankType::Remove(const char *key)
 void VarBankType::ClearSmall()
 {
   // The last one first, as an array releases its elements; the names kept past them hold
-  // no value.
+  // at most a kept number.
+  DropKeptNames();
   while (_builtCount > 0) Small(--_builtCount).~GameVariable();
   _smallCount = 0;
 }
 
 void VarBankType::DropKeptNames()
 {
-  while (_builtCount > _smallCount) Small(--_builtCount).~GameVariable();
+  while (_builtCount > _smallCount)
+  {
+    GameVariable &item = Small(--_builtCount);
+    CountKept(item);
+    item.~GameVariable();
+  }
 }
 
 void VarBankType::Vacate()
@@ -167,7 +210,8 @@ void VarBankType::Vacate()
   for (int32_t i = _smallCount - 1; i >= 0; --i)
   {
     GameVariable &item = Small(i);
-    item._value.Free();
+    if (KeepsValue(item._value.GetData())) ValueMemory::Charge(-NumberBytes());
+    else item._value.Free();
     item._readOnly = false;
   }
   _smallCount = 0;
@@ -323,6 +367,17 @@ void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameV
     return;
   }
   _vars.AddAbsent(name, value, readOnly, hash);
+}
+
+void GameVarSpace::VarDeclareNumber(const RString &name, uint32_t hash, float number, bool readOnly)
+{
+  if (GameVariable *found = _vars.Find(name, hash))
+  {
+    found->_value = GameValue(number);
+    found->_readOnly = readOnly;
+    return;
+  }
+  _vars.AddAbsentNumber(name, number, readOnly, hash);
 }
 
 void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly)

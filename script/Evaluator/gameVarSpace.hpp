@@ -84,6 +84,10 @@ public:
   GameVariable &AddAbsent(const RString &name, const GameValue &value, bool readOnly, uint32_t hash);
   // The same taking the value over, without a count of its own to drop again.
   GameVariable &AddAbsent(const RString &name, GameValue &&value, bool readOnly, uint32_t hash);
+  // The same for a number: where the variable in place last held a number that no one
+  // else held (kept by Vacate), that value takes the new number instead of a new value
+  // being made.
+  GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -97,7 +101,9 @@ public:
   // Drops every variable's value, as the bank's end drops them, and tells no one; the
   // names kept in place stay for the variables a later use adds in the same order (a
   // scope used again for the next call of the same code), which then take no count of
-  // their names.
+  // their names. A number that no one but its variable holds is kept with the name, out
+  // of the values' count, for the next number the place is given (AddAbsentNumber): no
+  // one can reach it, so its end can wait.
   void Vacate();
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
@@ -169,6 +175,9 @@ private:
   void ClearSmall();
   // Ends the names kept past the variables in place (Vacate).
   void DropKeptNames();
+  // Before a kept place's value is dropped or replaced: a number Vacate kept counts among
+  // the values again, so that its end takes out what its making put in.
+  static void CountKept(const GameVariable &item);
   // The variable in place at the next free place, with its name and value.
   template <class Value>
   GameVariable &PlaceSmall(const RString &name, Value &&value, bool readOnly, uint32_t hash);
@@ -323,6 +332,8 @@ public:
   void VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
   // The same taking the value over.
   void VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly);
+  // The same for a number not made a value yet.
+  void VarDeclareNumber(const RString &name, uint32_t hash, float number, bool readOnly);
   bool VarDelete(const char *name) { return _vars.Remove(name); }
   // The variable of this scope only, or null.
   GameVariable *FindHere(const char *name) { return _vars.Find(name); }

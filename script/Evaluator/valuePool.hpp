@@ -47,7 +47,7 @@ public:
   ~ValuePool();
 
   // The size class of a size; ClassCount for a size that no class holds.
-  static size_t ClassOf(size_t size)
+  static constexpr size_t ClassOf(size_t size)
   {
     for (size_t c = 0; c < ClassCount; ++c)
       if (size <= ClassSizes[c]) return c;
@@ -104,3 +104,13 @@ private:
   int32_t _count[ClassCount] = {};
   int64_t _budget = ValueMemory::DefaultBudget;
 };
+
+namespace ValueMemory
+{
+// The bytes a value's block of the size is counted as (its class's size, or its own).
+constexpr int64_t BlockBytes(size_t size)
+{
+  size_t sizeClass = ValuePool::ClassOf(size);
+  return int64_t(sizeClass < ValuePool::ClassCount ? ValuePool::ClassSizes[sizeClass] : size);
+}
+} // namespace ValueMemory

@@ -619,8 +619,65 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
        "[4,6]|0"},
       {"_f = {private [\"_a\", \"_b\"]; _a = _this; _b = _a * 2; _b}; _g = {private [\"_b\", \"_a\"]; _b = _this; _a = _b + 1; _a}; [1 call _f, 1 call _g, 2 call _f, 2 call _g]",
        "[2,2,4,3]|0"},
+      // Recursion through a block of its own at every level, to the stack's limit and past it.
+      {"_f = {if (_this > 0) then {private \"_m\"; _m = _this - 1; _m call _f} else {7}}; [14 call _f, 15 call _f]",
+       "[7,7]|0"},
+      {"_f = {if (_this > 0) then {private \"_m\"; _m = _this - 1; _m call _f} else {7}}; _r = 40 call _f; [isNil \"_r\", 3]",
+       "<null>|31"},
+      {"_f = {call _f}; call _f", "<null>|31"},
+      {"_k = 0; _f = {_k = _k + 1; if (_k < 100) then {call _f}; _k}; [call _f, _k]", "<null>|31"},
+      // A private after a read of the outer name, from a call deep in others.
+      {"_x = 1; _f = {if (_this > 0) then {(_this - 1) call _f} else {_a = _x; private \"_x\"; _x = 9; [_a, _x, _x call {_x + _this}]}}; [3 call _f, _x, 0 call _f]",
+       "[[1,9,18],1,[1,9,18]]|0"},
+      {"_x = 1; _g = {_x}; _f = {_a = [call _g, _this call {call _g}]; private \"_x\"; _x = _this; _a + [call _g]}; [4 call _f, 5 call _f, call _g]",
+       "[[1,1,4],[1,1,5],1]|0"},
+      // Code that drops or replaces the variable that holds it while it runs.
+      {"_f = {_f = {_this * 2}; (_this + 1) call _f}; [3 call _f, 3 call _f]", "[8,6]|0"},
+      {"_f = {_f = nil; [_this, isNil \"_f\"]}; [1 call _f, isNil \"_f\"]", "[[1,true],true]|0"},
+      {"_h = {_h = 0; private \"_n\"; _n = _this; if (_n > 0) then {_n * 2} else {-1}}; _h2 = _h; [3 call _h, 4 call _h2, _h]",
+       "[6,8,0]|0"},
+      // Errors inside calls, at their positions, through blocks of their own.
+      {"_f = {if (_this > 0) then {(_this - 1) call _f} else {_this + \"a\"}}; _r = 3 call _f; [isNil \"_r\", 4]",
+       "[true,4]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n + _undefined}; _r = 2 call _f; [isNil \"_r\", 5]",
+       "[true,5]|0"},
+      {"_f = {if (_this > 1) then {((_this - 1) call _f) + ((_this - 2) call _f)} else {[_this] select 2}}; _r = 4 call _f; [isNil \"_r\", 6]",
+       "[true,6]|0"},
+      // Numbers of every origin given to a call: the called code's changes of _this stay
+      // its own.
+      {"_a = [5]; _v = 7; _f = {_this = _this + 1; _this}; [(_a select 0) call _f, _a, 2.5 call _f, _v call _f, _v, (-_v) call _f]",
+       "[6,[5],3.5,8,7,-6]|0"},
+      {"_f = {_this}; _r = 0; for \"_i\" from 1 to 3 do {_r = _r + (_i call _f) + ((_i * 2) call _f)}; [_r, 1e9 call _f]",
+       "[18,1e+09]|0"},
+      // Values thrown through calls.
+      {"_f = {if (_this > 2) then {throw [_this, \"deep\"]}; (_this + 1) call _f}; try {0 call _f} catch {_exception}",
+       "[3,\"deep\"]|0"},
+      {"_f = {private \"_n\"; _n = _this; try {if (_n == 3) then {throw _n}; if (_n < 5) then {(_n + 1) call _f} else {_n}} catch {_exception * 100}}; [0 call _f, 4 call _f]",
+       "[300,5]|0"},
+      {"_f = {throw _this}; _r = [try {7 call _f} catch {_exception + 1}, try {call {8 call _f}} catch {_exception + 2}]; _r",
+       "[8,10]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "calls");
+}
+
+// A call with a number gives `_this` the number in the value its place kept from the last
+// call: the kept values count nowhere, the values' count ends where it began, and what the
+// calls give is what new values would give.
+TEST(CompiledCode, NumbersKeptForTheNextCallCountNowhere)
+{
+  int64_t before = ValueMemory::Held();
+  {
+    GameState state;
+    GameVarSpace host;
+    state.BeginContext(&host);
+    EXPECT_EQ(RunCode(state, "_f = {_this}; _r = []; for \"_i\" from 1 to 40 do {_r set [count _r, (_i + 0.5) call _f]}; "
+                             "[count _r, _r select 0, _r select 39]"),
+              "[40,1.5,40.5]|0");
+    EXPECT_EQ(RunCode(state, "_g = {_this = _this + 1; _this}; [2 call _g, 2 call _g, (2 call _g) + (3 call _g)]"),
+              "[3,3,7]|0");
+    state.EndContext();
+  }
+  EXPECT_EQ(ValueMemory::Held(), before);
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
@@ -1004,4 +1061,107 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
        "[3,true]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "lent operands");
+}
+
+// The arithmetic and comparisons that two numbers meet in place, and everything that
+// must take the operator's own road instead: operands that are not numbers (texts,
+// arrays, truths, nil, values handlers made), NaN, the meaning changed before or within
+// the statement, errors at every place of a statement, and assignments of the result to
+// the variable the expression read, held elsewhere too or changed meanwhile.
+TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = 6; _b = 4; [_a + _b, _a - _b, _a * _b, _a / _b, _a mod _b, _a < _b, _a > _b, _a <= _b, _a >= _b, "
+       "_a == _b, _a != _b]",
+       "[10,2,24,1.5,2,false,true,false,true,false,true]|0"},
+      {"[\"a\" + \"b\", [1] + [2], \"a\" == \"A\", \"a\" != \"b\"]", "[\"ab\",[1,2],true,true]|0"},
+      {"_a = 1; _a + \"x\"", "<null>|1"},
+      {"_a = 1; [_a] - _a", "<null>|1"},
+      {"_a = true; _a * 2", "<null>|20"},
+      {"_a = 1; _a < \"b\"", "<null>|20"},
+      {"_u = nil; [_u + 1, 1 + _u, _u < 1]", "[scalar,scalar,bool]|0"},
+      {"_n = sqrt -1; [_n == _n, _n != _n, _n < 1, _n >= 1, _n + 1 == _n + 1, (_n mod 2) != 0]",
+       "[false,true,false,false,false,true]|0"},
+      {"_a = abs -3; _b = _a + (abs -4) * (floor 2.5); [_a, _b, (count [1,2]) * 2]", "[3,11,4]|0"},
+      {"_s = 0; _s = _s + 1 / 0; _s", "<null>|6"},
+      {"_s = 2; _s = (_s mod 0) + 1", "<null>|6"},
+      {"_s = 2; _s = 1 + (2 * (3 - (4 / (_s - 2))))", "<null>|6"},
+      {"_t = 1; _t = _t + (_t < 2) + 1", "<null>|20"},
+      {"_s = 1; _t = _s; _s = _s + 1; [_s, _t]", "[2,1]|0"},
+      {"_s = 1; _r = [_s]; _s = _s * 5; [_s, _r]", "[5,[1]]|0"},
+      {"_s = 1; _s = _s + (call {_s = 10; 1}); _s", "2|0"},
+      {"_s = 1; _s = (call {_s = 10; 1}) + _s; _s", "11|0"},
+      {"_s = 1; _s = _s + (call {_s = \"t\"; 1}); _s", "2|0"},
+      {"_s = 1; call {private \"_s\"; _s = 2; _s = _s * 3}; _s", "1|0"},
+      {"_s = 1; call {_s = _s * 3}; _s", "3|0"},
+      {"_s = 1; _s = _t + 1; [_s, isNil \"_t\"]", "<null>|4"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i * (registerTwice) + _i }; _s", "6|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + (_i mod 2); if (_i == 2) then {call {mod = 1}} }; _s", "1|0"},
+      {"_s = 0; _r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (call {if (_i == 2) then {pi = 9}; 0}) + _i * 2 "
+       "+ pi] }; _r",
+       "[5.14159,13,15]|0"},
+      {"_k = 7; _n = 0; while {_k != 1} do { if (_k mod 2 == 0) then {_k = _k / 2} else {_k = 3 * _k + 1}; _n = _n + "
+       "1 }; _n",
+       "16|0"},
+      {"_v = 1; _v = _v - 1 - 1; _v = -_v * 2; _v", "2|0"},
+      {"_a = 7; [_a + 1, _a - 1, _a * 2, _a / 2, _a mod 2, _a < 7, _a > 7, _a <= 7, _a >= 8, _a == 7, _a != 7, "
+       "_a mod 2 == 1, 3 * _a + 1]",
+       "[8,6,14,3.5,1,false,false,true,false,true,false,true,22]|0"},
+      {"_a = 7; _a / 0", "<null>|6"},
+      {"_a = 7; _b = _a + 1; _a mod 0", "<null>|6"},
+      {"_a = \"x\"; _a + 1", "<null>|1"},
+      {"_a = [1]; _a + 1", "<null>|1"},
+      {"_a = true; [_a == 1, _a != 0]", "<null>|20"},
+      {"_u = nil; [_u + 1, _u < 1, _u == 0]", "[scalar,bool,bool]|0"},
+      {"_n = sqrt -1; [_n + 1 == _n, _n < 1, _n > 1, _n != 1, (_n mod 2) == 0, _n / 2 >= 0]",
+       "[false,false,false,true,false,false]|0"},
+      {"_a = -7; [_a mod 3, _a mod -3, -0 * 1, _a * 0, 0 / 2, (-_a) / 4]", "[-1,-1,-0,-0,0,1.75]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (registerTwice) + _i * 2 + 1] }; _r", "[3,5,7]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do { _r set [count _r, (call {if (_i == 2) then {call {mod = 1}}; 0}) + _i mod "
+       "2] }; _r",
+       "[1]|0"},
+      {"_s = 16777215; _s = _s + 1; _s = _s + 1; _s", "1.67772e+07|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers in place", AddRegisterTwice);
+}
+
+// `private` runs with its names lent, and a number held by a variable or the form goes
+// into a variable that exists without the long way: names in arrays, names that are not
+// texts or not local, names declared twice or after a read of the outer variable, and
+// numbers stored over numbers, texts, arrays, shared values, loop counters and `_this`.
+// Both paths must agree, with the debugger and without it, and give these values.
+TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private [\"_a\",\"_b\"]; _a = _this; _b = _a; _a = 2; [_a, _b]}; [1 call _f, 3 call _f]",
+       "[[2,1],[2,3]]|0"},
+      {"private 5; 1", "<null>|20"},
+      {"private [\"_a\", 3]; _a = 1; _a", "<null>|20"},
+      {"private [\"_a\", \"b\"]; _a = 1; _a", "<null>|21"},
+      {"private \"x\"; 1", "<null>|21"},
+      {"private \"\"; 1", "<null>|21"},
+      {"_f = {private \"_K\"; _k = _this; private \"_k\"; _K}; [2 call _f, 3 call _f]", "[2,3]|0"},
+      {"private \"_a\"; private \"_a\"; _a = 1; private \"_a\"; private [\"_a\", \"_a\"]; _a", "1|0"},
+      {"_x = 1; [call {_a = _x; private \"_x\"; _x = _a + 1; [_a, _x]}, _x]", "[[1,2],1]|0"},
+      {"_x = 1; _f = {_a = _x; private \"_x\"; _x = _this; [_a, _x]}; [4 call _f, _x, 5 call _f]",
+       "[[1,4],1,[1,5]]|0"},
+      {"_c = 5; _d = _c; _c = 6; [_c, _d]", "[6,5]|0"},
+      {"_a = [1]; _v = 3; _a = _v; _v = 4; [_a, _v]", "[3,4]|0"},
+      {"_s = \"t\"; _v = 2; _s = _v; _s = 7; _v = _s; [_s, _v]", "[7,7]|0"},
+      {"_a = 1; _b = [_a]; _c = 2; _a = _c; [_a, _b, _c]", "[2,[1],2]|0"},
+      {"g = 0; 5 call {g = _this}; [g, 3 call {_this = 4; _this}, 6 call {_this = _this; _this}]", "[5,4,6]|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do {_j = _i; _i = _j; _r set [count _r, _i]}; _r", "[1,2,3]|0"},
+      {"_n = 0; _f = {_n = _this; _n}; [3 call _f, _n, 4 call {private \"_n\"; _n = _this; _n}, _n]",
+       "[3,3,4,3]|0"},
+      {"_u = nil; _v = 8; _u = _v; _w = _u; _w = 9; [_u, _v, _w]", "[8,8,9]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
 }
