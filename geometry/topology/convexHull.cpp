@@ -1677,11 +1677,12 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
 // found is below that, nothing outside could have won. Returns 1 with the face, 0 when
 // the caller must scan everything, -1 on a stop request.
 //
-// For each j, the bounds below read the corners k and l alike (their distances from j
-// and from each other), so each pair is bounded once and both its triangles, (j, k, l)
-// and (j, l, k), are tried then. That takes them out of the scan's order, which only
-// ties read: a triangle of the same measure as the best wins only where the scan meets
-// it first, at the same j with a smaller (k, l).
+// Which triples are looked at does not depend on which corner comes first: three
+// corners share a band, whichever is j. So each set of three corners is taken once, at
+// its lowest point j, and its six triangles (both turns, each from every corner) are
+// tried then; the bounds below read the three corners alike. That takes the triangles
+// out of the scan's order, which only ties read: a triangle of the same measure as the
+// best wins only where the scan meets it first, at a smaller (j, k, l).
 int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
                          HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
 {
@@ -1702,9 +1703,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
-  // Whether the scan, at the same j, meets (j, k, l) before the best face.
-  auto scannedFirst = [&](int32_t pj, int32_t pk, int32_t pl) {
-    return face[0] == pj && (pk < face[1] || (pk == face[1] && pl < face[2]));
+  // Whether the scan meets (a, b, c) before the best face.
+  auto scannedFirst = [&](const int32_t (&t)[3]) {
+    return std::lexicographical_compare(t, t + 3, face, face + 3);
   };
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
@@ -1713,11 +1714,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
-      for (int32_t x : bands.TightBand(cells[b]))
+    {
+      // Only the points after j: bands list their points in order.
+      std::span<const int32_t> band = bands.TightBand(cells[b]);
+      for (int32_t x : band.subspan(size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin())))
       {
         if (!mask[size_t(x)]) near.push_back(x);
         mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
       }
+    }
     std::sort(near.begin(), near.end());
     int32_t pj = points[size_t(j)];
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
@@ -1727,7 +1732,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     worth.clear();
     for (int32_t x : near)
     {
-      if (x == j) continue;
+      if (x <= j) continue; // the set of three is taken at its lowest point
       const auto &p = bands.Position(x);
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
@@ -1735,10 +1740,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0, 0});
     }
     // A point whose line from j the points that rejected the last triangles surround
-    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
-    // nor third. The normal of a triangle below the best tilts by at most lean /
-    // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
-    // point once ruled out stays so. Each is asked once, when the loops below first need
+    // (PairRuledOut) shares no hull face with j below the best, whichever corner the
+    // face starts from: the normal of a triangle below the best tilts by at most lean /
+    // diameter, lean its LeanAtMeasure, which bounds every corner alike. The reach only
+    // shrinks as the best falls, so a point once ruled out stays so. Each is asked once, when the loops below first need
     // it (most pairs fail the bounds for less), and again only where again is set and
     // other points have rejected triangles since.
     auto ruledOut = [&](size_t x, bool again = false) {
@@ -1802,20 +1807,23 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         // out, but for a corner met in many pairs: that is asked first.
         if (++worth[kx].met > 3 && ruledOut(kx)) break;
         if (++worth[lx].met > 3 && ruledOut(lx)) continue;
-        const std::pair<int32_t, int32_t> orders[2] = {{ck.point, cl.point}, {cl.point, ck.point}};
-        bool open[2] = {!isHullFace.WitnessRejects(pj, ck.point, cl.point),
-                        !isHullFace.WitnessRejects(pj, cl.point, ck.point)};
-        if (!open[0] && !open[1]) continue;
+        int32_t pk = ck.point, pl = cl.point;
+        const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
+                                      {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
+        bool open[6], any = false;
+        for (int order = 0; order < 6; ++order)
+          any |= open[order] = !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
+        if (!any) continue;
         if (ruledOut(kx)) break;
         if (ruledOut(lx)) continue;
-        for (int order = 0; order < 2; ++order)
+        for (int order = 0; order < 6; ++order)
         {
           if (!open[order]) continue;
-          auto [pk, pl] = orders[order];
-          double m = Shape(level, pj, pk, pl);
-          if (!(m < best || (m == best && scannedFirst(pj, pk, pl))) || !isHullFace(pj, pk, pl)) continue;
+          const int32_t(&t)[3] = orders[order];
+          double m = Shape(level, t[0], t[1], t[2]);
+          if (!(m < best || (m == best && scannedFirst(t))) || !isHullFace(t[0], t[1], t[2])) continue;
           best = m, found = true;
-          face[0] = pj, face[1] = pk, face[2] = pl;
+          face[0] = t[0], face[1] = t[1], face[2] = t[2];
           shortSquare = shortest();
         }
       }
