@@ -237,6 +237,14 @@ public:
 
 class Bands;
 
+// PointInFrontOfPlane, with the same float operations in the same order (nothing is
+// contracted), where the hull test's loops can have it inline.
+inline bool InFrontOfPlane(const Vector3P &point, const Vector3P &normal, float d)
+{
+  float v = normal.Dot(point) + d;
+  return v >= 0 || v * v < 1e-6f * normal.SquareSize();
+}
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
@@ -287,7 +295,7 @@ class HullTest
   bool WitnessBehind(const Vector3P &n, float d)
   {
     for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
-      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
+      if (!InFrontOfPlane(_level.Point(_witness[k]), n, d))
       {
         std::rotate(_witness, _witness + k, _witness + k + 1);
         return true;
@@ -805,11 +813,11 @@ int32_t HullTest::BehindInBand(const Vector3P &n, float d)
   int32_t cell = _bands->CellOf(w);
   if (cell < 0) return -2;
   int32_t top = _points[size_t(_bands->Top(cell))];
-  if (!PointInFrontOfPlane(_level.Point(top), n, d)) return top;
+  if (!InFrontOfPlane(_level.Point(top), n, d)) return top;
   for (int32_t x : _bands->TightBand(cell))
   {
     int32_t p = _points[size_t(x)];
-    if (!PointInFrontOfPlane(_level.Point(p), n, d)) return p;
+    if (!InFrontOfPlane(_level.Point(p), n, d)) return p;
   }
   return -1;
 }
