@@ -1854,10 +1854,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
-// in no particular order. False when the bounds do not hold and every point must be
-// tried.
+// in no particular order, the first count of out, which has room for every point.
+// False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
+                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -1869,7 +1869,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   if (!(rFar > s)) return false;
   double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
   if (!(rNear < s)) return false;
-  out.clear();
+  int32_t *end = out.data();
   // The exact normal is square to gh, and where the float normal turns off it by at most
   // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
   // the float normal has its centre within Turn plus its chord of square to gh. Any Turn
@@ -1892,7 +1892,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
       if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
         for (int32_t x : bands.Band(cg[a]))
-          if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+          if (!marks[size_t(x)]) marks[size_t(x)] = 1, *end++ = x;
       ++a, ++b;
     }
   }
@@ -1909,7 +1909,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
         return std::sqrt(gap) > nearest;
       },
       [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, *end++ = p;
       });
   // The points from rFrom on that lie in the cones of the given sine along the line gh,
   // or all of them when the cones are wide.
@@ -1948,14 +1948,15 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
             double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
             if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
           }
-          marks[size_t(p)] = 1, out.push_back(p);
+          marks[size_t(p)] = 1, *end++ = p;
         });
   };
   if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
-  for (int32_t x : out) marks[size_t(x)] = 0;
+  count = size_t(end - out.data());
+  for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
 }
 
@@ -2067,7 +2068,7 @@ class Front
   // g and h, from the side of the first, meets last: every other point's plane through g
   // and h leaves it behind, so it is the point most worth trying first against them.
   // Where the points go round the line further than half a turn, just some point.
-  int32_t Outermost(int32_t g, int32_t h, const std::vector<int32_t> &points) const
+  int32_t Outermost(int32_t g, int32_t h, std::span<const int32_t> points) const
   {
     const auto &ph = (*_pos)[size_t(h)], &pg = (*_pos)[size_t(g)];
     double axis[3] = {pg[0] - ph[0], pg[1] - ph[1], pg[2] - ph[2]};
@@ -2100,19 +2101,22 @@ class Front
       if (std::isnan(measure)) _scan = true;
       list.push_back({k, measure});
     };
-    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+    size_t count = 0;
+    if (_bands &&
+        FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates, count))
     {
+      std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
       // pass are put in point order, which the scan's ties read. The outermost point
       // rejects most of the others surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      int32_t outer = Outermost(gl, hl, _candidates);
+      int32_t outer = Outermost(gl, hl, candidates);
       if (outer < 0)
-        for (int32_t local : _candidates) test(_points[size_t(local)]);
+        for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
         SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
-        for (int32_t local : _candidates)
+        for (int32_t local : candidates)
           if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
       }
       std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
@@ -2218,6 +2222,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
+    _candidates.assign(_points.size(), 0);
   }
 
   // The first face's edges, in its order, open the front.
