@@ -246,6 +246,25 @@ PointSet SphereWithInside(std::mt19937 &random, int32_t count)
   return points;
 }
 
+// Some of the points of an integer lattice on the sides of a small box, scaled by a power
+// of two: congruent triangles there have equal measures to the last bit, and so do
+// often the three turns of one triangle, so the ties between them decide the faces.
+PointSet Lattice(std::mt19937 &random, int32_t count)
+{
+  const int32_t size[3] = {2 + int32_t(random() % 3), 2 + int32_t(random() % 2), 1 + int32_t(random() % 3)};
+  const float scale[] = {0.25f, 1, 8};
+  float unit = scale[random() % 3];
+  PointSet points;
+  for (int32_t x = 0; x <= size[0]; ++x)
+    for (int32_t y = 0; y <= size[1]; ++y)
+      for (int32_t z = 0; z <= size[2]; ++z)
+        if (x == 0 || y == 0 || z == 0 || x == size[0] || y == size[1] || z == size[2])
+          points.emplace_back(float(x) * unit, float(y) * unit, float(z) * unit);
+  std::shuffle(points.begin(), points.end(), random);
+  points.resize(std::min(points.size(), size_t(count)));
+  return points;
+}
+
 void HullOracle(PointSet (*make)(std::mt19937 &, int32_t), uint32_t seeds, int32_t smallest, int32_t largest)
 {
   for (uint32_t seed = 0; seed < seeds; ++seed)
@@ -265,6 +284,7 @@ TEST(Oracle, ConvexHullOfCosphericalPoints) { HullOracle(Cospherical, 60, 4, 16)
 TEST(Oracle, ConvexHullOfCoplanarPointsAndPointsInTheBand) { HullOracle(Coplanar, 60, 3, 14); }
 TEST(Oracle, ConvexHullOfExactAndNearDuplicates) { HullOracle(Duplicated, 60, 4, 14); }
 TEST(Oracle, ConvexHullOfASphereWithPointsInside) { HullOracle(SphereWithInside, 40, 6, 16); }
+TEST(Oracle, ConvexHullOfLatticePointsWhoseFacesTie) { HullOracle(Lattice, 60, 6, 22); }
 
 namespace
 {
