@@ -738,7 +738,7 @@ public:
 // the margins cover the rounding of the double sums.
 class SurelyBehind
 {
-  std::array<double, 3> _a, _ab, _ap;
+  std::array<double, 3> _a, _ab, _ap, _m; // _m = ab x ap: -n . ap = m . ac
   double _sb = 0, _distance = 0, _reach = 0;
 
 public:
@@ -749,15 +749,18 @@ public:
     _sb = std::sqrt(_ab[0] * _ab[0] + _ab[1] * _ab[1] + _ab[2] * _ab[2]);
     _distance = std::sqrt(_ap[0] * _ap[0] + _ap[1] * _ap[1] + _ap[2] * _ap[2]);
     _reach = bands.Test() * (1 + 1e-6) + 1e-12 * _distance;
+    _m = {_ab[1] * _ap[2] - _ab[2] * _ap[1], _ab[2] * _ap[0] - _ab[0] * _ap[2], _ab[0] * _ap[1] - _ab[1] * _ap[0]};
   }
 
   bool operator()(const std::array<double, 3> &c) const
   {
     constexpr double U = Bands::U;
     double ac[3] = {c[0] - _a[0], c[1] - _a[1], c[2] - _a[2]};
-    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
-    double behind = -(n[0] * _ap[0] + n[1] * _ap[1] + n[2] * _ap[2]);
+    // The triple product summed the other way round: its rounding, like that of the
+    // form through n, is far within the margin of the float normal's turn below.
+    double behind = _m[0] * ac[0] + _m[1] * ac[1] + _m[2] * ac[2];
     if (!(behind > 0)) return false;
+    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
     double sc = 1.7320508075688774 * std::max({std::fabs(ac[0]), std::fabs(ac[1]), std::fabs(ac[2])});
     double legs = _sb * sc + (_sb + sc) * (_sb + sc);
     double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
