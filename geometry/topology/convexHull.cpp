@@ -842,7 +842,7 @@ class FastRuns
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   size_t _synced = 0;
-  bool _keptRaysFirst = false;
+  bool _keptRaysFirst = false, _partnerFirst = false, _radialFirst = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1337,7 +1337,23 @@ private:
       if (keptRays()) return 1;
       keptTried = true;
     }
-    if (rays(_beside, 6))
+    // Where the cones from the kept points settled the last point, they go first.
+    bool partnerTried = false;
+    if (_partnerFirst)
+    {
+      _partnerFirst = false;
+      if (KeptPartner(i, gone, KeptTried) == 1)
+      {
+        _partnerFirst = true;
+        return 1;
+      }
+      partnerTried = true;
+    }
+    // Where the bound across the direction from the middle settled the last point, it
+    // goes before the rays from the points beside: on a round surface most points are
+    // kept, and those rays find nothing there.
+    bool besideTried = !_radialFirst;
+    if (besideTried && rays(_beside, 6))
     {
       _keptRaysFirst = false;
       return 1;
@@ -1384,6 +1400,18 @@ private:
       radialAgain = over;
       return found;
     };
+    bool radialTried = false;
+    if (_radialFirst && !shortLeg)
+    {
+      radialTried = true;
+      if (int32_t found = radialBound(4096); found >= 0) return found;
+    }
+    _radialFirst = false;
+    if (!besideTried && rays(_beside, 6))
+    {
+      _keptRaysFirst = false;
+      return 1;
+    }
     // Then across the plane fitted to the points around, turned away from them (the
     // surface bends away from its normal there), else outwards.
     double normal[3];
@@ -1420,7 +1448,11 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialBound(4096); found >= 0) return found;
+      if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
+      {
+        _radialFirst = true;
+        return found;
+      }
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
@@ -1438,7 +1470,11 @@ private:
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
-    if (KeptPartner(i, gone, KeptTried) == 1) return 1;
+    if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
+    {
+      _partnerFirst = true;
+      return 1;
+    }
     if (_around.empty()) return -1;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
