@@ -990,6 +990,8 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // The most kept points for the search that takes the kept points apart.
+  static constexpr size_t SplitKeptMost = 1024;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
@@ -1196,10 +1198,10 @@ private:
   // costs less beyond). The directions are unit vectors; those whose highest point is
   // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
-                     size_t budget, bool &over)
+                     size_t budget, bool &over, int32_t after = -1)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
     size_t looked = 0;
     over = false;
     double floors[12];
@@ -1211,10 +1213,11 @@ private:
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
-      {
-        double l;
-        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-      }
+        if (q > after)
+        {
+          double l;
+          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+        }
       _tree->Walk(
           [&](const double *lo, const double *hi) {
             return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
@@ -1515,6 +1518,13 @@ private:
         ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
+      // The points before this one that are still there are the kept points, all of
+      // them in the list of kept points; where they are few, the cones from each of
+      // them settle every pair with one of them, and the bound over the points after
+      // this one alone (the kept points often lie above those across every direction)
+      // settles the rest.
+      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size()) == 1) return 1;
+      if (_recent.size() <= SplitKeptMost) return MultiBound(i, gone, ups, SIZE_MAX, over, i);
     }
     return -1;
   }
