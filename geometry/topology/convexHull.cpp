@@ -842,7 +842,10 @@ class FastRuns
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   size_t _synced = 0;
-  bool _keptRaysFirst = false, _partnerFirst = false, _radialFirst = false;
+  bool _keptRaysFirst = false;
+  // How many of the last points the cones from the kept points, and the bound from the
+  // middle, settled one after another.
+  int32_t _partnerRun = 0, _radialRun = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -990,6 +993,9 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // How many points in a row a search must have settled to go first: where it failed
+  // for a point, it waits for more.
+  static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
 
@@ -1340,22 +1346,23 @@ private:
       if (keptRays()) return 1;
       keptTried = true;
     }
-    // Where the cones from the kept points settled the last point, they go first.
+    // Where the cones from the kept points settled the last points, they go first.
     bool partnerTried = false;
-    if (_partnerFirst)
+    if (_partnerRun >= PartnerRunFirst)
     {
-      _partnerFirst = false;
       if (KeptPartner(i, gone, KeptTried) == 1)
       {
-        _partnerFirst = true;
+        ++_partnerRun;
         return 1;
       }
+      _partnerRun = 0;
       partnerTried = true;
     }
-    // Where the bound across the direction from the middle settled the last point, it
+    // Where the bound across the direction from the middle settled the last points, it
     // goes before the rays from the points beside: on a round surface most points are
     // kept, and those rays find nothing there.
-    bool besideTried = !_radialFirst;
+    const bool radialFirst = _radialRun >= RadialRunFirst;
+    bool besideTried = !radialFirst;
     if (besideTried && rays(_beside, 6))
     {
       _keptRaysFirst = false;
@@ -1404,12 +1411,17 @@ private:
       return found;
     };
     bool radialTried = false;
-    if (_radialFirst && !shortLeg)
+    if (radialFirst && !shortLeg)
     {
       radialTried = true;
-      if (int32_t found = radialBound(4096); found >= 0) return found;
+      if (int32_t found = radialBound(4096); found >= 0)
+      {
+        ++_radialRun;
+        return found;
+      }
     }
-    _radialFirst = false;
+    const int32_t radialRun = _radialRun;
+    _radialRun = 0;
     if (!besideTried && rays(_beside, 6))
     {
       _keptRaysFirst = false;
@@ -1453,7 +1465,7 @@ private:
     {
       if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
       {
-        _radialFirst = true;
+        _radialRun = radialRun + 1;
         return found;
       }
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
@@ -1475,7 +1487,7 @@ private:
     // Then the cones from the kept points that served last.
     if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
     {
-      _partnerFirst = true;
+      ++_partnerRun;
       return 1;
     }
     if (_around.empty()) return -1;
