@@ -854,6 +854,9 @@ class FastRuns
   std::vector<int32_t> _recent;
   size_t _synced = 0;
   bool _keptRaysFirst = false;
+  // How many of the last points the cones from the kept points, and the bound from the
+  // middle, settled one after another.
+  int32_t _partnerRun = 0, _radialRun = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1001,6 +1004,11 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // How many points in a row a search must have settled to go first: where it failed
+  // for a point, it waits for more.
+  static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
+  // The most kept points for the search that takes the kept points apart.
+  static constexpr size_t SplitKeptMost = 1024;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
@@ -1207,10 +1215,10 @@ private:
   // costs less beyond). The directions are unit vectors; those whose highest point is
   // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
-                     size_t budget, bool &over)
+                     size_t budget, bool &over, int32_t after = -1)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
     size_t looked = 0;
     over = false;
     double floors[12];
@@ -1222,10 +1230,11 @@ private:
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
-      {
-        double l;
-        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-      }
+        if (q > after)
+        {
+          double l;
+          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+        }
       _tree->Walk(
           [&](const double *lo, const double *hi) {
             return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
@@ -1348,7 +1357,24 @@ private:
       if (keptRays()) return 1;
       keptTried = true;
     }
-    if (rays(_beside, 6))
+    // Where the cones from the kept points settled the last points, they go first.
+    bool partnerTried = false;
+    if (_partnerRun >= PartnerRunFirst)
+    {
+      if (KeptPartner(i, gone, KeptTried) == 1)
+      {
+        ++_partnerRun;
+        return 1;
+      }
+      _partnerRun = 0;
+      partnerTried = true;
+    }
+    // Where the bound across the direction from the middle settled the last points, it
+    // goes before the rays from the points beside: on a round surface most points are
+    // kept, and those rays find nothing there.
+    const bool radialFirst = _radialRun >= RadialRunFirst;
+    bool besideTried = !radialFirst;
+    if (besideTried && rays(_beside, 6))
     {
       _keptRaysFirst = false;
       return 1;
@@ -1395,6 +1421,23 @@ private:
       radialAgain = over;
       return found;
     };
+    bool radialTried = false;
+    if (radialFirst && !shortLeg)
+    {
+      radialTried = true;
+      if (int32_t found = radialBound(4096); found >= 0)
+      {
+        ++_radialRun;
+        return found;
+      }
+    }
+    const int32_t radialRun = _radialRun;
+    _radialRun = 0;
+    if (!besideTried && rays(_beside, 6))
+    {
+      _keptRaysFirst = false;
+      return 1;
+    }
     // Then across the plane fitted to the points around, turned away from them (the
     // surface bends away from its normal there), else outwards.
     double normal[3];
@@ -1431,7 +1474,11 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialBound(4096); found >= 0) return found;
+      if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
+      {
+        _radialRun = radialRun + 1;
+        return found;
+      }
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
@@ -1449,7 +1496,11 @@ private:
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
-    if (KeptPartner(i, gone, KeptTried) == 1) return 1;
+    if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
+    {
+      ++_partnerRun;
+      return 1;
+    }
     if (_around.empty()) return -1;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
@@ -1490,6 +1541,13 @@ private:
         ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
+      // The points before this one that are still there are the kept points, all of
+      // them in the list of kept points; where they are few, the cones from each of
+      // them settle every pair with one of them, and the bound over the points after
+      // this one alone (the kept points often lie above those across every direction)
+      // settles the rest.
+      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size()) == 1) return 1;
+      if (_recent.size() <= SplitKeptMost) return MultiBound(i, gone, ups, SIZE_MAX, over, i);
     }
     return -1;
   }
