@@ -1427,7 +1427,9 @@ private:
       radialTried = true;
       if (int32_t found = radialBound(4096); found >= 0)
       {
-        ++_radialRun;
+        // A point found between two others the rays from the points beside may have
+        // found at less cost: they go first again for the next point.
+        _radialRun = found == 0 ? _radialRun + 1 : 0;
         return found;
       }
     }
