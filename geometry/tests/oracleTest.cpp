@@ -246,6 +246,25 @@ PointSet SphereWithInside(std::mt19937 &random, int32_t count)
   return points;
 }
 
+// Some of the points of an integer lattice on the sides of a small box, scaled by a power
+// of two: congruent triangles there have equal measures to the last bit, and so do
+// often the three turns of one triangle, so the ties between them decide the faces.
+PointSet Lattice(std::mt19937 &random, int32_t count)
+{
+  const int32_t size[3] = {2 + int32_t(random() % 3), 2 + int32_t(random() % 2), 1 + int32_t(random() % 3)};
+  const float scale[] = {0.25f, 1, 8};
+  float unit = scale[random() % 3];
+  PointSet points;
+  for (int32_t x = 0; x <= size[0]; ++x)
+    for (int32_t y = 0; y <= size[1]; ++y)
+      for (int32_t z = 0; z <= size[2]; ++z)
+        if (x == 0 || y == 0 || z == 0 || x == size[0] || y == size[1] || z == size[2])
+          points.emplace_back(float(x) * unit, float(y) * unit, float(z) * unit);
+  std::shuffle(points.begin(), points.end(), random);
+  points.resize(std::min(points.size(), size_t(count)));
+  return points;
+}
+
 void HullOracle(PointSet (*make)(std::mt19937 &, int32_t), uint32_t seeds, int32_t smallest, int32_t largest)
 {
   for (uint32_t seed = 0; seed < seeds; ++seed)
@@ -265,6 +284,7 @@ TEST(Oracle, ConvexHullOfCosphericalPoints) { HullOracle(Cospherical, 60, 4, 16)
 TEST(Oracle, ConvexHullOfCoplanarPointsAndPointsInTheBand) { HullOracle(Coplanar, 60, 3, 14); }
 TEST(Oracle, ConvexHullOfExactAndNearDuplicates) { HullOracle(Duplicated, 60, 4, 14); }
 TEST(Oracle, ConvexHullOfASphereWithPointsInside) { HullOracle(SphereWithInside, 40, 6, 16); }
+TEST(Oracle, ConvexHullOfLatticePointsWhoseFacesTie) { HullOracle(Lattice, 60, 6, 22); }
 
 namespace
 {
@@ -786,6 +806,68 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
   // Both answers are met often.
   EXPECT_GT(removed, 1000);
   EXPECT_GT(left, 1000);
+}
+
+// Small clouds in a ball, sorted along an axis or by the distance from the middle, so
+// that the points after a point lie on one side of it while the points kept before it
+// lie on the other: many points are kept, and the searches must tell the pairs with a
+// kept point from the pairs among the points after it. A progress object stops the
+// hull as the pass reaches its last point; the points left must be those that a scan
+// of every pair for every point in index order leaves, the last point untested.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfCloudsSortedAlongAnAxis)
+{
+  struct Case
+  {
+    int32_t count;
+    int sortBy; // 0 to 2: an axis, 3: the distance from the middle, 4: an axis, the points near a plane
+  };
+  const Case cases[] = {{24, 2}, {40, 2}, {40, 0}, {60, 1}, {60, 3}, {90, 2}, {90, 3}, {120, 4}, {200, 4}};
+  int32_t removed = 0, left = 0;
+  for (const Case &c : cases)
+    for (uint32_t seed = 0; seed < 6; ++seed)
+    {
+      std::mt19937 random(seed * 131 + uint32_t(c.count) + uint32_t(c.sortBy));
+      std::uniform_real_distribution<float> unit(-1, 1), thin(-0.05f, 0.05f);
+      PointSet points;
+      while (int32_t(points.size()) < c.count)
+      {
+        Vector3P v(unit(random), unit(random), c.sortBy == 4 ? thin(random) : unit(random));
+        if (v.SquareSize() <= 1) points.push_back(v);
+      }
+      std::sort(points.begin(), points.end(), [&](const Vector3P &a, const Vector3P &b) {
+        if (c.sortBy == 3) return a.SquareSize() < b.SquareSize();
+        return a[c.sortBy % 3] < b[c.sortBy % 3];
+      });
+      SCOPED_TRACE(::testing::Message() << c.count << " points sorted by " << c.sortBy << " seed " << seed);
+      int32_t n = int32_t(points.size());
+      std::vector<uint8_t> gone(size_t(n), 0);
+      for (int32_t i = 0; i + 1 < n; ++i)
+        for (int32_t p = 0; p < n && !gone[size_t(i)]; ++p)
+          for (int32_t k = p + 1; k < n; ++k)
+          {
+            if (p == i || k == i || gone[size_t(p)] || gone[size_t(k)]) continue;
+            if ((points[size_t(p)] - points[size_t(i)]).CosAngle(points[size_t(k)] - points[size_t(i)]) <= -0.999f)
+            {
+              gone[size_t(i)] = 1;
+              break;
+            }
+          }
+      ObjectData level;
+      HullShapes::Fill(level, points);
+      {
+        HullShapes::StopAtLastRun stop(n);
+        ConvexHull(level);
+      }
+      std::vector<Vector3P> expected;
+      for (int32_t i = 0; i < n; ++i)
+        if (!gone[size_t(i)]) expected.push_back(points[size_t(i)]);
+      ASSERT_EQ(level.NPoints(), int32_t(expected.size()));
+      for (int32_t i = 0; i < level.NPoints(); ++i) ASSERT_TRUE(level.Point(i) == expected[size_t(i)]) << "point " << i;
+      removed += n - int32_t(expected.size()), left += int32_t(expected.size());
+    }
+  // Both answers are met often.
+  EXPECT_GT(removed, 100);
+  EXPECT_GT(left, 100);
 }
 
 // The eight corners of a box and one point in the plane of a side, off the side's

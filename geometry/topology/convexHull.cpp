@@ -237,6 +237,14 @@ public:
 
 class Bands;
 
+// PointInFrontOfPlane, with the same float operations in the same order (nothing is
+// contracted), where the hull test's loops can have it inline.
+inline bool InFrontOfPlane(const Vector3P &point, const Vector3P &normal, float d)
+{
+  float v = normal.Dot(point) + d;
+  return v >= 0 || v * v < 1e-6f * normal.SquareSize();
+}
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
@@ -287,7 +295,7 @@ class HullTest
   bool WitnessBehind(const Vector3P &n, float d)
   {
     for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
-      if (!PointInFrontOfPlane(_level.Point(_witness[k]), n, d))
+      if (!InFrontOfPlane(_level.Point(_witness[k]), n, d))
       {
         std::rotate(_witness, _witness + k, _witness + k + 1);
         return true;
@@ -730,7 +738,7 @@ public:
 // the margins cover the rounding of the double sums.
 class SurelyBehind
 {
-  std::array<double, 3> _a, _ab, _ap;
+  std::array<double, 3> _a, _ab, _ap, _m; // _m = ab x ap: -n . ap = m . ac
   double _sb = 0, _distance = 0, _reach = 0;
 
 public:
@@ -741,15 +749,18 @@ public:
     _sb = std::sqrt(_ab[0] * _ab[0] + _ab[1] * _ab[1] + _ab[2] * _ab[2]);
     _distance = std::sqrt(_ap[0] * _ap[0] + _ap[1] * _ap[1] + _ap[2] * _ap[2]);
     _reach = bands.Test() * (1 + 1e-6) + 1e-12 * _distance;
+    _m = {_ab[1] * _ap[2] - _ab[2] * _ap[1], _ab[2] * _ap[0] - _ab[0] * _ap[2], _ab[0] * _ap[1] - _ab[1] * _ap[0]};
   }
 
   bool operator()(const std::array<double, 3> &c) const
   {
     constexpr double U = Bands::U;
     double ac[3] = {c[0] - _a[0], c[1] - _a[1], c[2] - _a[2]};
-    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
-    double behind = -(n[0] * _ap[0] + n[1] * _ap[1] + n[2] * _ap[2]);
+    // The triple product summed the other way round: its rounding, like that of the
+    // form through n, is far within the margin of the float normal's turn below.
+    double behind = _m[0] * ac[0] + _m[1] * ac[1] + _m[2] * ac[2];
     if (!(behind > 0)) return false;
+    double n[3] = {_ab[1] * ac[2] - _ab[2] * ac[1], _ab[2] * ac[0] - _ab[0] * ac[2], _ab[0] * ac[1] - _ab[1] * ac[0]};
     double sc = 1.7320508075688774 * std::max({std::fabs(ac[0]), std::fabs(ac[1]), std::fabs(ac[2])});
     double legs = _sb * sc + (_sb + sc) * (_sb + sc);
     double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
@@ -805,11 +816,11 @@ int32_t HullTest::BehindInBand(const Vector3P &n, float d)
   int32_t cell = _bands->CellOf(w);
   if (cell < 0) return -2;
   int32_t top = _points[size_t(_bands->Top(cell))];
-  if (!PointInFrontOfPlane(_level.Point(top), n, d)) return top;
+  if (!InFrontOfPlane(_level.Point(top), n, d)) return top;
   for (int32_t x : _bands->TightBand(cell))
   {
     int32_t p = _points[size_t(x)];
-    if (!PointInFrontOfPlane(_level.Point(p), n, d)) return p;
+    if (!InFrontOfPlane(_level.Point(p), n, d)) return p;
   }
   return -1;
 }
@@ -843,6 +854,9 @@ class FastRuns
   std::vector<int32_t> _recent;
   size_t _synced = 0;
   bool _keptRaysFirst = false;
+  // How many of the last points the cones from the kept points, and the bound from the
+  // middle, settled one after another.
+  int32_t _partnerRun = 0, _radialRun = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -990,6 +1004,11 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // How many points in a row a search must have settled to go first: where it failed
+  // for a point, it waits for more.
+  static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
+  // The most kept points for the search that takes the kept points apart.
+  static constexpr size_t SplitKeptMost = 1024;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
@@ -1196,10 +1215,10 @@ private:
   // costs less beyond). The directions are unit vectors; those whose highest point is
   // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
-                     size_t budget, bool &over)
+                     size_t budget, bool &over, int32_t after = -1)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
     size_t looked = 0;
     over = false;
     double floors[12];
@@ -1211,10 +1230,11 @@ private:
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
-      {
-        double l;
-        highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-      }
+        if (q > after)
+        {
+          double l;
+          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+        }
       _tree->Walk(
           [&](const double *lo, const double *hi) {
             return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
@@ -1337,7 +1357,24 @@ private:
       if (keptRays()) return 1;
       keptTried = true;
     }
-    if (rays(_beside, 6))
+    // Where the cones from the kept points settled the last points, they go first.
+    bool partnerTried = false;
+    if (_partnerRun >= PartnerRunFirst)
+    {
+      if (KeptPartner(i, gone, KeptTried) == 1)
+      {
+        ++_partnerRun;
+        return 1;
+      }
+      _partnerRun = 0;
+      partnerTried = true;
+    }
+    // Where the bound across the direction from the middle settled the last points, it
+    // goes before the rays from the points beside: on a round surface most points are
+    // kept, and those rays find nothing there.
+    const bool radialFirst = _radialRun >= RadialRunFirst;
+    bool besideTried = !radialFirst;
+    if (besideTried && rays(_beside, 6))
     {
       _keptRaysFirst = false;
       return 1;
@@ -1384,6 +1421,25 @@ private:
       radialAgain = over;
       return found;
     };
+    bool radialTried = false;
+    if (radialFirst && !shortLeg)
+    {
+      radialTried = true;
+      if (int32_t found = radialBound(4096); found >= 0)
+      {
+        // A point found between two others the rays from the points beside may have
+        // found at less cost: they go first again for the next point.
+        _radialRun = found == 0 ? _radialRun + 1 : 0;
+        return found;
+      }
+    }
+    const int32_t radialRun = _radialRun;
+    _radialRun = 0;
+    if (!besideTried && rays(_beside, 6))
+    {
+      _keptRaysFirst = false;
+      return 1;
+    }
     // Then across the plane fitted to the points around, turned away from them (the
     // surface bends away from its normal there), else outwards.
     double normal[3];
@@ -1420,7 +1476,11 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialBound(4096); found >= 0) return found;
+      if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
+      {
+        _radialRun = radialRun + 1;
+        return found;
+      }
       if (int32_t found = normalBound(4096, true); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
@@ -1438,7 +1498,11 @@ private:
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
-    if (KeptPartner(i, gone, KeptTried) == 1) return 1;
+    if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
+    {
+      ++_partnerRun;
+      return 1;
+    }
     if (_around.empty()) return -1;
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
@@ -1479,6 +1543,13 @@ private:
         ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
+      // The points before this one that are still there are the kept points, all of
+      // them in the list of kept points; where they are few, the cones from each of
+      // them settle every pair with one of them, and the bound over the points after
+      // this one alone (the kept points often lie above those across every direction)
+      // settles the rest.
+      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size()) == 1) return 1;
+      if (_recent.size() <= SplitKeptMost) return MultiBound(i, gone, ups, SIZE_MAX, over, i);
     }
     return -1;
   }
@@ -1677,11 +1748,12 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
 // found is below that, nothing outside could have won. Returns 1 with the face, 0 when
 // the caller must scan everything, -1 on a stop request.
 //
-// For each j, the bounds below read the corners k and l alike (their distances from j
-// and from each other), so each pair is bounded once and both its triangles, (j, k, l)
-// and (j, l, k), are tried then. That takes them out of the scan's order, which only
-// ties read: a triangle of the same measure as the best wins only where the scan meets
-// it first, at the same j with a smaller (k, l).
+// Which triples are looked at does not depend on which corner comes first: three
+// corners share a band, whichever is j. So each set of three corners is taken once, at
+// its lowest point j, and its six triangles (both turns, each from every corner) are
+// tried then; the bounds below read the three corners alike. That takes the triangles
+// out of the scan's order, which only ties read: a triangle of the same measure as the
+// best wins only where the scan meets it first, at a smaller (j, k, l).
 int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &points, const Bands &bands,
                          HullTest &isHullFace, ProgressBar<int> &progress, int32_t (&face)[3])
 {
@@ -1702,9 +1774,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
-  // Whether the scan, at the same j, meets (j, k, l) before the best face.
-  auto scannedFirst = [&](int32_t pj, int32_t pk, int32_t pl) {
-    return face[0] == pj && (pk < face[1] || (pk == face[1] && pl < face[2]));
+  // Whether the scan meets (a, b, c) before the best face.
+  auto scannedFirst = [&](const int32_t (&t)[3]) {
+    return std::lexicographical_compare(t, t + 3, face, face + 3);
   };
   for (int32_t j = 0; j < int32_t(count); ++j)
   {
@@ -1713,11 +1785,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
-      for (int32_t x : bands.TightBand(cells[b]))
+    {
+      // Only the points after j: bands list their points in order.
+      std::span<const int32_t> band = bands.TightBand(cells[b]);
+      for (int32_t x : band.subspan(size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin())))
       {
         if (!mask[size_t(x)]) near.push_back(x);
         mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
       }
+    }
     std::sort(near.begin(), near.end());
     int32_t pj = points[size_t(j)];
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
@@ -1727,7 +1803,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     worth.clear();
     for (int32_t x : near)
     {
-      if (x == j) continue;
+      if (x <= j) continue; // the set of three is taken at its lowest point
       const auto &p = bands.Position(x);
       double base = Length(bands.Position(j), p);
       double floor = base > 0 ? (4.0 / base + 2.0 / bands.Diameter()) * (1 - 1e-4) : 0;
@@ -1735,10 +1811,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       worth.push_back({{p[0], p[1], p[2]}, base, floor, mask[size_t(x)], points[size_t(x)], false, false, 0, 0});
     }
     // A point whose line from j the points that rejected the last triangles surround
-    // (PairRuledOut) is a corner of no hull face with j below the best, neither second
-    // nor third. The normal of a triangle below the best tilts by at most lean /
-    // diameter, lean its LeanAtMeasure; the reach only shrinks as the best falls, so a
-    // point once ruled out stays so. Each is asked once, when the loops below first need
+    // (PairRuledOut) shares no hull face with j below the best, whichever corner the
+    // face starts from: the normal of a triangle below the best tilts by at most lean /
+    // diameter, lean its LeanAtMeasure, which bounds every corner alike. The reach only
+    // shrinks as the best falls, so a point once ruled out stays so. Each is asked once, when the loops below first need
     // it (most pairs fail the bounds for less), and again only where again is set and
     // other points have rejected triangles since.
     auto ruledOut = [&](size_t x, bool again = false) {
@@ -1802,20 +1878,23 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         // out, but for a corner met in many pairs: that is asked first.
         if (++worth[kx].met > 3 && ruledOut(kx)) break;
         if (++worth[lx].met > 3 && ruledOut(lx)) continue;
-        const std::pair<int32_t, int32_t> orders[2] = {{ck.point, cl.point}, {cl.point, ck.point}};
-        bool open[2] = {!isHullFace.WitnessRejects(pj, ck.point, cl.point),
-                        !isHullFace.WitnessRejects(pj, cl.point, ck.point)};
-        if (!open[0] && !open[1]) continue;
+        int32_t pk = ck.point, pl = cl.point;
+        const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
+                                      {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
+        bool open[6], any = false;
+        for (int order = 0; order < 6; ++order)
+          any |= open[order] = !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
+        if (!any) continue;
         if (ruledOut(kx)) break;
         if (ruledOut(lx)) continue;
-        for (int order = 0; order < 2; ++order)
+        for (int order = 0; order < 6; ++order)
         {
           if (!open[order]) continue;
-          auto [pk, pl] = orders[order];
-          double m = Shape(level, pj, pk, pl);
-          if (!(m < best || (m == best && scannedFirst(pj, pk, pl))) || !isHullFace(pj, pk, pl)) continue;
+          const int32_t(&t)[3] = orders[order];
+          double m = Shape(level, t[0], t[1], t[2]);
+          if (!(m < best || (m == best && scannedFirst(t))) || !isHullFace(t[0], t[1], t[2])) continue;
           best = m, found = true;
-          face[0] = pj, face[1] = pk, face[2] = pl;
+          face[0] = t[0], face[1] = t[1], face[2] = t[2];
           shortSquare = shortest();
         }
       }
@@ -1838,10 +1917,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
-// in no particular order. False when the bounds do not hold and every point must be
-// tried.
+// in no particular order, the first count of out, which has room for every point.
+// False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out)
+                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -1853,7 +1932,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   if (!(rFar > s)) return false;
   double rNear = 40 * U * s * (s / A + 1) / 0.1338 * (1 + 1e-6) + 1e-300;
   if (!(rNear < s)) return false;
-  out.clear();
+  int32_t *end = out.data();
   // The exact normal is square to gh, and where the float normal turns off it by at most
   // Turn (r between rTurnNear and rTurnFar, or far but off the line), the cell holding
   // the float normal has its centre within Turn plus its chord of square to gh. Any Turn
@@ -1876,7 +1955,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
       if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
         for (int32_t x : bands.Band(cg[a]))
-          if (!marks[size_t(x)]) marks[size_t(x)] = 1, out.push_back(x);
+          if (!marks[size_t(x)]) marks[size_t(x)] = 1, *end++ = x;
       ++a, ++b;
     }
   }
@@ -1893,7 +1972,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
         return std::sqrt(gap) > nearest;
       },
       [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, out.push_back(p);
+        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, *end++ = p;
       });
   // The points from rFrom on that lie in the cones of the given sine along the line gh,
   // or all of them when the cones are wide.
@@ -1932,14 +2011,15 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
             double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
             if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
           }
-          marks[size_t(p)] = 1, out.push_back(p);
+          marks[size_t(p)] = 1, *end++ = p;
         });
   };
   if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
-  for (int32_t x : out) marks[size_t(x)] = 0;
+  count = size_t(end - out.data());
+  for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
 }
 
@@ -2051,7 +2131,7 @@ class Front
   // g and h, from the side of the first, meets last: every other point's plane through g
   // and h leaves it behind, so it is the point most worth trying first against them.
   // Where the points go round the line further than half a turn, just some point.
-  int32_t Outermost(int32_t g, int32_t h, const std::vector<int32_t> &points) const
+  int32_t Outermost(int32_t g, int32_t h, std::span<const int32_t> points) const
   {
     const auto &ph = (*_pos)[size_t(h)], &pg = (*_pos)[size_t(g)];
     double axis[3] = {pg[0] - ph[0], pg[1] - ph[1], pg[2] - ph[2]};
@@ -2084,19 +2164,22 @@ class Front
       if (std::isnan(measure)) _scan = true;
       list.push_back({k, measure});
     };
-    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates))
+    size_t count = 0;
+    if (_bands &&
+        FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates, count))
     {
+      std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
       // pass are put in point order, which the scan's ties read. The outermost point
       // rejects most of the others surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      int32_t outer = Outermost(gl, hl, _candidates);
+      int32_t outer = Outermost(gl, hl, candidates);
       if (outer < 0)
-        for (int32_t local : _candidates) test(_points[size_t(local)]);
+        for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
         SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
-        for (int32_t local : _candidates)
+        for (int32_t local : candidates)
           if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
       }
       std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
@@ -2202,6 +2285,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
+    _candidates.assign(_points.size(), 0);
   }
 
   // The first face's edges, in its order, open the front.
