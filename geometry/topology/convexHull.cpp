@@ -1366,9 +1366,11 @@ private:
         ++_partnerRun;
         return 1;
       }
-      _partnerRun = 0;
       partnerTried = true;
     }
+    // Any other search that settles the point ends the run.
+    const int32_t partnerRun = _partnerRun;
+    _partnerRun = 0;
     // Where the bound across the direction from the middle settled the last points, it
     // goes before the rays from the points beside: on a round surface most points are
     // kept, and those rays find nothing there.
@@ -1500,7 +1502,7 @@ private:
     // Then the cones from the kept points that served last.
     if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
     {
-      ++_partnerRun;
+      _partnerRun = partnerRun + 1;
       return 1;
     }
     if (_around.empty()) return -1;
