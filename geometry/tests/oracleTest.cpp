@@ -741,12 +741,46 @@ TEST(Oracle, ConvexHullOfModelShapedSets)
       }
 }
 
+namespace
+{
+// A progress object stops the hull as the pass over points between two others reaches
+// its last point; the points left must be those that a scan of every pair for every point
+// in index order leaves, the last point untested. Counts the points that went and stayed.
+void ExpectThePassLeavesWhatTheScanLeaves(const PointSet &points, int32_t &removed, int32_t &left)
+{
+  int32_t n = int32_t(points.size());
+  std::vector<uint8_t> gone(size_t(n), 0);
+  for (int32_t i = 0; i + 1 < n; ++i)
+    for (int32_t p = 0; p < n && !gone[size_t(i)]; ++p)
+      for (int32_t k = p + 1; k < n; ++k)
+      {
+        if (p == i || k == i || gone[size_t(p)] || gone[size_t(k)]) continue;
+        if ((points[size_t(p)] - points[size_t(i)]).CosAngle(points[size_t(k)] - points[size_t(i)]) <= -0.999f)
+        {
+          gone[size_t(i)] = 1;
+          break;
+        }
+      }
+  ObjectData level;
+  HullShapes::Fill(level, points);
+  {
+    HullShapes::StopAtLastRun stop(n);
+    ConvexHull(level);
+  }
+  std::vector<Vector3P> expected;
+  for (int32_t i = 0; i < n; ++i)
+    if (!gone[size_t(i)]) expected.push_back(points[size_t(i)]);
+  ASSERT_EQ(level.NPoints(), int32_t(expected.size()));
+  for (int32_t i = 0; i < level.NPoints(); ++i) ASSERT_TRUE(level.Point(i) == expected[size_t(i)]) << "point " << i;
+  EXPECT_EQ(level.NFaces(), 0);
+  removed += n - int32_t(expected.size()), left += int32_t(expected.size());
+}
+} // namespace
+
 // The pass over points between two others alone, on model-shaped sets too large for
 // the plain hull, in their own order (rings and rows, where the pairs that served one
 // point are tried for the next), reversed and shuffled, and with their points moved by
-// a little noise so that many corners lie near the limit angle. A progress object stops
-// the hull as the pass reaches its last point; the points left must be those that a
-// scan of every pair for every point in index order leaves, the last point untested.
+// a little noise so that many corners lie near the limit angle.
 TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
 {
   int32_t removed = 0, left = 0;
@@ -775,33 +809,7 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
           for (Vector3P &v : points) v += Vector3P(noise(random), noise(random), noise(random));
         }
         SCOPED_TRACE(::testing::Message() << shape.name << " " << points.size() << " variant " << variant);
-        // The plain scan.
-        int32_t n = int32_t(points.size());
-        std::vector<uint8_t> gone(size_t(n), 0);
-        for (int32_t i = 0; i + 1 < n; ++i)
-          for (int32_t p = 0; p < n && !gone[size_t(i)]; ++p)
-            for (int32_t k = p + 1; k < n; ++k)
-            {
-              if (p == i || k == i || gone[size_t(p)] || gone[size_t(k)]) continue;
-              if ((points[size_t(p)] - points[size_t(i)]).CosAngle(points[size_t(k)] - points[size_t(i)]) <= -0.999f)
-              {
-                gone[size_t(i)] = 1;
-                break;
-              }
-            }
-        ObjectData level;
-        HullShapes::Fill(level, points);
-        {
-          HullShapes::StopAtLastRun stop(n);
-          ConvexHull(level);
-        }
-        std::vector<Vector3P> expected;
-        for (int32_t i = 0; i < n; ++i)
-          if (!gone[size_t(i)]) expected.push_back(points[size_t(i)]);
-        ASSERT_EQ(level.NPoints(), int32_t(expected.size()));
-        for (int32_t i = 0; i < level.NPoints(); ++i) ASSERT_TRUE(level.Point(i) == expected[size_t(i)]) << "point " << i;
-        EXPECT_EQ(level.NFaces(), 0);
-        removed += n - int32_t(expected.size()), left += int32_t(expected.size());
+        ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
       }
   // Both answers are met often.
   EXPECT_GT(removed, 1000);
@@ -811,9 +819,7 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfModelShapedSets)
 // Small clouds in a ball, sorted along an axis or by the distance from the middle, so
 // that the points after a point lie on one side of it while the points kept before it
 // lie on the other: many points are kept, and the searches must tell the pairs with a
-// kept point from the pairs among the points after it. A progress object stops the
-// hull as the pass reaches its last point; the points left must be those that a scan
-// of every pair for every point in index order leaves, the last point untested.
+// kept point from the pairs among the points after it.
 TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfCloudsSortedAlongAnAxis)
 {
   struct Case
@@ -839,31 +845,7 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfCloudsSortedAlongAnAxis
         return a[c.sortBy % 3] < b[c.sortBy % 3];
       });
       SCOPED_TRACE(::testing::Message() << c.count << " points sorted by " << c.sortBy << " seed " << seed);
-      int32_t n = int32_t(points.size());
-      std::vector<uint8_t> gone(size_t(n), 0);
-      for (int32_t i = 0; i + 1 < n; ++i)
-        for (int32_t p = 0; p < n && !gone[size_t(i)]; ++p)
-          for (int32_t k = p + 1; k < n; ++k)
-          {
-            if (p == i || k == i || gone[size_t(p)] || gone[size_t(k)]) continue;
-            if ((points[size_t(p)] - points[size_t(i)]).CosAngle(points[size_t(k)] - points[size_t(i)]) <= -0.999f)
-            {
-              gone[size_t(i)] = 1;
-              break;
-            }
-          }
-      ObjectData level;
-      HullShapes::Fill(level, points);
-      {
-        HullShapes::StopAtLastRun stop(n);
-        ConvexHull(level);
-      }
-      std::vector<Vector3P> expected;
-      for (int32_t i = 0; i < n; ++i)
-        if (!gone[size_t(i)]) expected.push_back(points[size_t(i)]);
-      ASSERT_EQ(level.NPoints(), int32_t(expected.size()));
-      for (int32_t i = 0; i < level.NPoints(); ++i) ASSERT_TRUE(level.Point(i) == expected[size_t(i)]) << "point " << i;
-      removed += n - int32_t(expected.size()), left += int32_t(expected.size());
+      ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
     }
   // Both answers are met often.
   EXPECT_GT(removed, 100);

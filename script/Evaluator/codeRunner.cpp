@@ -94,6 +94,13 @@ private:
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
   }
+  // A result of the in-place operators: a bare number, or one of the state's truths.
+  static void PutNumber(Slot &slot, float number)
+  {
+    slot._number = number;
+    slot._kind = SlotNumber;
+  }
+  void PutTruth(Slot &slot, bool truth) { slot = Slot{(truth ? _state._true : _state._false).GetData(), 0, SlotConstant}; }
   // The number a slot holds, made a value or not; false when it holds anything else.
   static bool NumberIn(const Slot &slot, float &number)
   {
@@ -1062,7 +1069,7 @@ void CodeRunner::Run(GameValue &result)
 
     // Two numbers while what names mean holds: the core's arithmetic in place, the result a
     // bare number in the left slot; no call out, so nothing need be held or checked after.
-#define VX_NUMBER_OP(label, expression)                                                                                \
+#define VX_NUMBER_OP(label, store)                                                                                     \
   label:                                                                                                               \
   {                                                                                                                    \
     Slot &left = slots[sp - 2];                                                                                        \
@@ -1071,40 +1078,25 @@ void CodeRunner::Run(GameValue &result)
     if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
     LetGoNumber(left);                                                                                                 \
     LetGoNumber(right);                                                                                                \
-    left._number = (expression);                                                                                       \
-    left._kind = SlotNumber;                                                                                           \
+    store;                                                                                                             \
     --sp;                                                                                                              \
     VX_NEXT_OP();                                                                                                      \
   }
-#define VX_COMPARE_OP(label, comparison)                                                                               \
-  label:                                                                                                               \
-  {                                                                                                                    \
-    Slot &left = slots[sp - 2];                                                                                        \
-    Slot &right = slots[sp - 1];                                                                                       \
-    float a, b;                                                                                                        \
-    if (handOver || !NumberIn(left, a) || !NumberIn(right, b)) goto CodeOpBinary;                                      \
-    LetGoNumber(left);                                                                                                 \
-    LetGoNumber(right);                                                                                                \
-    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
-    --sp;                                                                                                              \
-    VX_NEXT_OP();                                                                                                      \
-  }
-    VX_NUMBER_OP(CodeOpAdd, a + b)
-    VX_NUMBER_OP(CodeOpSubtract, a - b)
-    VX_NUMBER_OP(CodeOpMultiply, a * b)
-    VX_COMPARE_OP(CodeOpLess, <)
-    VX_COMPARE_OP(CodeOpGreater, >)
-    VX_COMPARE_OP(CodeOpLessOrEqual, <=)
-    VX_COMPARE_OP(CodeOpGreaterOrEqual, >=)
-    VX_COMPARE_OP(CodeOpEqual, ==)
-    VX_COMPARE_OP(CodeOpNotEqual, !=)
+    VX_NUMBER_OP(CodeOpAdd, PutNumber(left, a + b))
+    VX_NUMBER_OP(CodeOpSubtract, PutNumber(left, a - b))
+    VX_NUMBER_OP(CodeOpMultiply, PutNumber(left, a * b))
+    VX_NUMBER_OP(CodeOpLess, PutTruth(left, a < b))
+    VX_NUMBER_OP(CodeOpGreater, PutTruth(left, a > b))
+    VX_NUMBER_OP(CodeOpLessOrEqual, PutTruth(left, a <= b))
+    VX_NUMBER_OP(CodeOpGreaterOrEqual, PutTruth(left, a >= b))
+    VX_NUMBER_OP(CodeOpEqual, PutTruth(left, a == b))
+    VX_NUMBER_OP(CodeOpNotEqual, PutTruth(left, a != b))
 #undef VX_NUMBER_OP
-#undef VX_COMPARE_OP
 
     // A number literal and the operation that takes it as its right operand, at once: the
     // operation is passed over (it reads no word of its own that a run could hand over at
     // while the meaning holds). Anything else pushes the number and goes on to it.
-#define VX_NUMBER_WITH(label, expression)                                                                              \
+#define VX_NUMBER_WITH(label, store)                                                                                   \
   label:                                                                                                               \
   {                                                                                                                    \
     Slot &left = slots[sp - 1];                                                                                        \
@@ -1112,36 +1104,22 @@ void CodeRunner::Run(GameValue &result)
     const float b = float(op.Argument());                                                                              \
     if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
     LetGoNumber(left);                                                                                                 \
-    left._number = (expression);                                                                                       \
-    left._kind = SlotNumber;                                                                                           \
+    store;                                                                                                             \
     ++ip;                                                                                                              \
     VX_NEXT_OP();                                                                                                      \
   }
-#define VX_COMPARE_WITH(label, comparison)                                                                             \
-  label:                                                                                                               \
-  {                                                                                                                    \
-    Slot &left = slots[sp - 1];                                                                                        \
-    float a;                                                                                                           \
-    const float b = float(op.Argument());                                                                              \
-    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
-    LetGoNumber(left);                                                                                                 \
-    left = Slot{(a comparison b ? _state._true : _state._false).GetData(), 0, SlotConstant};                           \
-    ++ip;                                                                                                              \
-    VX_NEXT_OP();                                                                                                      \
-  }
-    VX_NUMBER_WITH(CodeOpNumberAdd, a + b)
-    VX_NUMBER_WITH(CodeOpNumberSubtract, a - b)
-    VX_NUMBER_WITH(CodeOpNumberMultiply, a * b)
-    VX_NUMBER_WITH(CodeOpNumberDivide, a / b)
-    VX_NUMBER_WITH(CodeOpNumberModulo, Remainder(a, b))
-    VX_COMPARE_WITH(CodeOpNumberLess, <)
-    VX_COMPARE_WITH(CodeOpNumberGreater, >)
-    VX_COMPARE_WITH(CodeOpNumberLessOrEqual, <=)
-    VX_COMPARE_WITH(CodeOpNumberGreaterOrEqual, >=)
-    VX_COMPARE_WITH(CodeOpNumberEqual, ==)
-    VX_COMPARE_WITH(CodeOpNumberNotEqual, !=)
+    VX_NUMBER_WITH(CodeOpNumberAdd, PutNumber(left, a + b))
+    VX_NUMBER_WITH(CodeOpNumberSubtract, PutNumber(left, a - b))
+    VX_NUMBER_WITH(CodeOpNumberMultiply, PutNumber(left, a * b))
+    VX_NUMBER_WITH(CodeOpNumberDivide, PutNumber(left, a / b))
+    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, Remainder(a, b)))
+    VX_NUMBER_WITH(CodeOpNumberLess, PutTruth(left, a < b))
+    VX_NUMBER_WITH(CodeOpNumberGreater, PutTruth(left, a > b))
+    VX_NUMBER_WITH(CodeOpNumberLessOrEqual, PutTruth(left, a <= b))
+    VX_NUMBER_WITH(CodeOpNumberGreaterOrEqual, PutTruth(left, a >= b))
+    VX_NUMBER_WITH(CodeOpNumberEqual, PutTruth(left, a == b))
+    VX_NUMBER_WITH(CodeOpNumberNotEqual, PutTruth(left, a != b))
 #undef VX_NUMBER_WITH
-#undef VX_COMPARE_WITH
 
     CodeOpDivide:
     CodeOpModulo:
@@ -1158,8 +1136,7 @@ void CodeRunner::Run(GameValue &result)
       }
       LetGoNumber(left);
       LetGoNumber(right);
-      left._number = op.Code() == CodeOpDivide ? a / b : Remainder(a, b);
-      left._kind = SlotNumber;
+      PutNumber(left, op.Code() == CodeOpDivide ? a / b : Remainder(a, b));
       --sp;
       VX_NEXT_OP();
     }
