@@ -251,6 +251,11 @@ private:
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
   bool AssignInPlace(const CodeName &name, float number);
+  // The same for the variable the assignment stores into, already found.
+  [[gnu::always_inline]] inline bool ResetNumber(GameVariable &found, const CodeName &name, float number);
+  // The variable an assignment to the name stores into (a global, or a local name's in
+  // the local scopes); null when there is none yet or no local scope.
+  GameVariable *AssignedVariable(const CodeName &name);
   // An assignment of the value the variable holds, which no one else holds (as after
   // "_v = _v + text" grew it in place): the private copy the assignment would make and
   // store in place of it is left out. False when the assignment takes the long way.
@@ -612,15 +617,20 @@ bool CodeRunner::ApplyUnary(const GameFunctions &group, int32_t sp)
   return true;
 }
 
-bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
+GameVariable *CodeRunner::AssignedVariable(const CodeName &name)
 {
   GameVarSpace *scope = &_state;
   if (name._key.Data()[0] == '_')
   {
     scope = _e->_local;
-    if (!scope) return false;
+    if (!scope) return nullptr;
   }
-  GameVariable *found = scope->Lookup(name._key, name._hash);
+  return scope->Lookup(name._key, name._hash);
+}
+
+bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
+{
+  GameVariable *found = AssignedVariable(name);
   if (!found || !slot._data || found->_value.GetData() != slot._data || slot._data->GetRefCount() != 1) return false;
   Drop(slot);
   found->_readOnly = false;
@@ -633,13 +643,7 @@ bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
   if ((slot._kind != SlotVariable && slot._kind != SlotConstant) || !slot._data ||
       slot._data->GetKind() != GameKindScalar || _e->_error || _e->_checking)
     return false;
-  GameVarSpace *scope = &_state;
-  if (name._key.Data()[0] == '_')
-  {
-    scope = _e->_local;
-    if (!scope) return false;
-  }
-  GameVariable *found = scope->Lookup(name._key, name._hash);
+  GameVariable *found = AssignedVariable(name);
   if (!found) return false;
   float number = NumberOf(slot);
   GameData *data = found->_value.GetData();
@@ -662,19 +666,17 @@ bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
 
 bool CodeRunner::AssignInPlace(const CodeName &name, float number)
 {
-  GameVarSpace *scope = &_state;
-  if (name._key.Data()[0] == '_')
-  {
-    scope = _e->_local;
-    if (!scope) return false;
-  }
-  GameVariable *found = scope->Lookup(name._key, name._hash);
-  if (!found) return false;
-  GameData *data = found->_value.GetData();
+  GameVariable *found = AssignedVariable(name);
+  return found && ResetNumber(*found, name, number);
+}
+
+bool CodeRunner::ResetNumber(GameVariable &found, const CodeName &name, float number)
+{
+  GameData *data = found._value.GetData();
   if (!data || data->GetKind() != GameKindScalar || data->GetRefCount() != 1) return false;
   static_cast<GameDataScalar *>(data)->Reset(number);
-  found->_readOnly = false;
-  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  found._readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found._value, false);
   return true;
 }
 
@@ -1168,20 +1170,14 @@ void CodeRunner::Run(GameValue &result)
       const CodeName &name = Name(argument >> 2);
       At(op);
       // A number into the variable the expression read, found then: as AssignInPlace.
-      if (target && !(argument & 2) && slots[0]._kind == SlotNumber)
-        if (GameData *data = target->_value.GetData();
-            data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
-        {
-          static_cast<GameDataScalar *>(data)->Reset(slots[0]._number);
-          target->_readOnly = false;
-          sp = 0;
-          if (IScriptDebugger *debugger = _state._debugger)
-            debugger->OnAssignment(&_state, name._key, target->_value, false);
-          if (e->_error) return;
-          result = GameValue();
-          if (Ends(argument)) return;
-          VX_NEXT_OP();
-        }
+      if (target && !(argument & 2) && slots[0]._kind == SlotNumber && ResetNumber(*target, name, slots[0]._number))
+      {
+        sp = 0;
+        if (e->_error) return;
+        result = GameValue();
+        if (Ends(argument)) return;
+        VX_NEXT_OP();
+      }
       if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
                               (slots[0]._kind == SlotVariable && AssignSame(name, slots[0])) ||
                               AssignHeldNumber(name, slots[0])))
