@@ -32,6 +32,10 @@ struct BlocksHere
 };
 thread_local BlocksHere GBlocksHere{nullptr, 0};
 
+// RunCall with a number, in line in the run's own call of it (defined with the roads of
+// code run in a context of its own, below).
+[[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
+
 enum : uint8_t
 {
   SlotOwned,
@@ -408,7 +412,7 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   bool lend = _slots[sp - 1]._kind == SlotConstant;
   if (lend) Lend(lent, _slots[sp - 1]);
   else right = Take(_slots[sp - 1]);
-  GameValue result = RunCall(&_state, number, lend ? lent : right);
+  GameValue result = CallFresh(_state, number, lend ? lent : right);
   EndLoan(lent);
   right.Free();
   if (_e->_error) return false;
@@ -1206,7 +1210,7 @@ void CodeRunner::Run(GameValue &result)
 }
 #undef VX_NEXT_OP
 
-GameValue GameState::RunCodeValue(const GameValue &code)
+[[gnu::always_inline]] inline GameValue GameState::RunCodeValueHere(const GameValue &code)
 {
   GameEvaluator *e = _e;
   const GameData *data = code.GetData();
@@ -1242,6 +1246,60 @@ GameValue GameState::RunCodeValue(const GameValue &code)
   GameValue result = ReadStatements(EvalOptions());
   if (!e->_checking && e->_error) ReportError();
   return result;
+}
+
+GameValue GameState::RunCodeValue(const GameValue &code)
+{
+  return RunCodeValueHere(code);
+}
+
+// The roads of code run in a scope and context of its own (codeScope.hpp): a call's and a
+// block's, from the scope's making to its end, with the run of the code in line, so that
+// they pass through one function on their way to the code's statements.
+namespace
+{
+[[gnu::always_inline]] inline GameValue RunFresh(GameState &state, const GameValue &code)
+{
+  if (ValuePool::Current() == &state.GetValuePool()) return state.RunCodeValueHere(code);
+  ValuePool::Use use(state.GetValuePool());
+  return state.RunCodeValueHere(code);
+}
+
+// What RunCall does with a number: `_this` goes into the scope, which is new (TakeScope),
+// so that nothing in it needs to be looked for first.
+[[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code)
+{
+  CodeScope call(&state);
+  if (!call.Entered()) return GameValue();
+  call.Scope().GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  return RunFresh(state, code);
+}
+} // namespace
+
+GameValue GameState::EvaluateFreshCode(const GameValue &code)
+{
+  return RunFresh(*this, code);
+}
+
+GameValue RunCode(GameState *state, const GameValue &code)
+{
+  CodeScope run(state);
+  if (!run.Entered()) return GameValue();
+  return RunFresh(*state, code);
+}
+
+GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code)
+{
+  CodeScope call(state);
+  if (!call.Entered()) return GameValue();
+  // The state's text of the name, which the code's own lookups of it match by address.
+  call.Scope().GetVariables().AddAbsent(state->GetThisName(), std::move(argument), true, state->GetThisHash());
+  return RunFresh(*state, code);
+}
+
+GameValue RunCall(GameState *state, float argument, const GameValue &code)
+{
+  return CallFresh(*state, argument, code);
 }
 
 GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)

@@ -16,29 +16,6 @@ void CodeScope::End()
   if (passOn) _state->PassOnError(error, text);
 }
 
-GameValue RunCode(GameState *state, const GameValue &code)
-{
-  CodeScope run(state);
-  return run.Run(code);
-}
-
-GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code)
-{
-  CodeScope call(state);
-  if (!call.Entered()) return GameValue();
-  // The state's text of the name, which the code's own lookups of it match by address.
-  call.Scope().VarDeclareSet(state->GetThisName(), state->GetThisHash(), std::move(argument), true);
-  return call.Run(code);
-}
-
-GameValue RunCall(GameState *state, float argument, const GameValue &code)
-{
-  CodeScope call(state);
-  if (!call.Entered()) return GameValue();
-  call.Scope().VarDeclareNumber(state->GetThisName(), state->GetThisHash(), argument, true);
-  return call.Run(code);
-}
-
 bool HasStatement(const GameValue &code)
 {
   RString text = code.GetString();

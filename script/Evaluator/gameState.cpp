@@ -435,14 +435,6 @@ GameValue GameState::EvaluateCode(const GameValue &code)
   return RunCodeValue(code);
 }
 
-GameValue GameState::EvaluateFreshCode(const GameValue &code)
-{
-  // Code runs from within a run of this state, whose pool is current already.
-  if (ValuePool::Current() == &_pool) return RunCodeValue(code);
-  ValuePool::Use use(_pool);
-  return RunCodeValue(code);
-}
-
 bool GameState::EvaluateCodeBool(const GameValue &code)
 {
   GameValue result = EvaluateCode(code);

@@ -541,6 +541,13 @@ private:
 
   // The compiled run of a code value's text, or the reader's when it has no form.
   GameValue RunCodeValue(const GameValue &code);
+
+public:
+  // The same in line, for the roads of codeRunner.cpp that run code in a context of its
+  // own; only that file calls it.
+  GameValue RunCodeValueHere(const GameValue &code);
+
+private:
   const GameNular *FindNularItem(const char *key, uint32_t hash) const;
   const GameNular &NularById(int32_t id) const { return *_nularItems[size_t(id)]; }
   const GameFunctions &FunctionsById(int32_t id) const { return *_functionItems[size_t(id)]; }

@@ -609,6 +609,13 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
        "[5,1,6]|0"},
       {"_f = {_this}; [\"t\" call _f, [1,2] call _f, call {_this}]",
        "[\"t\",[1,2],<null>]|0"},
+      // A called code's `_this` hides its caller's, whatever the argument and however deep.
+      {"1 call {[0 call {_this}, _this, \"s\" call {_this}, [2] call {_this}, _this]}",
+       "[0,1,\"s\",[2],1]|0"},
+      {"1 call {call {[_this, 0 call {_this}, (_this + 1) call {call {_this}}]}}",
+       "[1,0,2]|0"},
+      {"_f = {if (_this > 0) then {[_this, (_this - 1) call _f]} else {[_this]}}; 3 call _f",
+       "[3,[2,[1,[0]]]]|0"},
       {"_f = {[_this, call {_this}]}; 4 call _f",
        "[4,4]|0"},
       {"_c = 0; _f = {_c = _c + _this; _c}; [1 call _f, 2 call _f, _c]",
