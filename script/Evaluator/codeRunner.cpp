@@ -33,7 +33,9 @@ struct BlocksHere
 thread_local BlocksHere GBlocksHere{nullptr, 0};
 
 // RunCall with a number, in line in the run's own call of it (defined with the roads of
-// code run in a context of its own, below).
+// code run in a context of its own, below). From within a run, whose state's pool is the
+// current one, the pool needs no look.
+template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
 
 enum : uint8_t
@@ -412,7 +414,7 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   bool lend = _slots[sp - 1]._kind == SlotConstant;
   if (lend) Lend(lent, _slots[sp - 1]);
   else right = Take(_slots[sp - 1]);
-  GameValue result = CallFresh(_state, number, lend ? lent : right);
+  GameValue result = CallFresh<true>(_state, number, lend ? lent : right);
   EndLoan(lent);
   right.Free();
   if (_e->_error) return false;
@@ -1267,11 +1269,13 @@ namespace
 
 // What RunCall does with a number: `_this` goes into the scope, which is new (TakeScope),
 // so that nothing in it needs to be looked for first.
+template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code)
 {
   CodeScope call(&state);
   if (!call.Entered()) return GameValue();
   call.Scope().GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  if (FromRun) return state.RunCodeValueHere(code);
   return RunFresh(state, code);
 }
 } // namespace
@@ -1299,7 +1303,7 @@ GameValue RunCall(GameState *state, GameValue &&argument, const GameValue &code)
 
 GameValue RunCall(GameState *state, float argument, const GameValue &code)
 {
-  return CallFresh(*state, argument, code);
+  return CallFresh<false>(*state, argument, code);
 }
 
 GameValue CodeRunner::Block(GameState &state, const GameValue &code, bool *mustStop)
