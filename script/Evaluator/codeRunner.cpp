@@ -66,7 +66,11 @@ public:
   }
 
   // The statement list; the result is the value of the last statement.
-  void Run(GameValue &result);
+  void Run(GameValue &result)
+  {
+    if (_code.IsNarrow()) RunOps<true>(result);
+    else RunOps<false>(result);
+  }
 
   // RunBlock (compiledCode.hpp).
   static inline GameValue Block(GameState &state, const GameValue &code, bool *mustStop);
@@ -119,6 +123,10 @@ private:
     number = static_cast<const GameDataScalar *>(slot._data)->Value();
     return true;
   }
+
+  // Run for a form of narrow operations or of wide ones: the steps read the operations
+  // without asking which they are.
+  template <bool Narrow> void RunOps(GameValue &result);
 
   // Ends a run after an error: the operands are dropped, as the reader drops them.
   void Fail(int32_t sp);
@@ -855,13 +863,13 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   return true;
 }
 
-void CodeRunner::Run(GameValue &result)
+template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
 {
   int32_t ip = 0;
   int32_t statement = 0;
   const uint64_t meaning = _code.GetMeaning();
   const void *ops = _code.GetOps();
-  const bool narrow = _code.IsNarrow();
+  constexpr bool narrow = Narrow;
   // The variable the statement assigns, as a read of it within the expression found it;
   // null once anything but the in-place steps ran after that read (a call out may add or
   // remove variables).
