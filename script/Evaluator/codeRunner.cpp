@@ -1020,12 +1020,48 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       VX_NEXT_OP();
 
     CodeOpUnary:
+    {
       target = nullptr;
       At(op);
-      if (!ApplyUnary(_state.FunctionsById(int32_t(op.Argument())), sp)) return Fail(sp);
+      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+      // "if" on a truth, which heads nearly every condition and every called code's test,
+      // takes its value here, as ApplyUnary would give it.
+      if (Slot &argument = slots[sp - 1]; KindOf(argument) == GameKindBool)
+      {
+        if (const GameDispatch &dispatch = group.Dispatch(GameKindBool);
+            dispatch._overload >= 0 && dispatch._core == InlineIf)
+        {
+          Slot chosen{(TruthOf(argument) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
+          Drop(argument);
+          slots[sp - 2] = chosen;
+          --sp;
+          VX_NEXT_OP();
+        }
+      }
+      // A private of one local name, as a called code's first statement declares its own:
+      // what ApplyUnary does for it, without its way through the other operators.
+      else if (argument._kind == SlotConstant && KindOf(argument) == GameKindString && e->_local)
+      {
+        if (const GameDispatch &dispatch = group.Dispatch(GameKindString);
+            dispatch._overload >= 0 && dispatch._core == InlineNone &&
+            group._overloads[dispatch._overload]._operator->GetFunction() == &CoreOperators::Private)
+          if (const RString &name = static_cast<const GameDataString *>(argument._data)->Value(); name.Data()[0] == '_')
+          {
+            _state.VarDeclare(name);
+            if (e->_error) return Fail(sp);
+            // It gives nothing; the name is the form's constant.
+            slots[sp - 2] = Slot{nullptr, 0, SlotOwned};
+            slots[sp - 1] = Slot{nullptr, 0, SlotOwned};
+            --sp;
+            if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+            VX_NEXT_OP();
+          }
+      }
+      if (!ApplyUnary(group, sp)) return Fail(sp);
       --sp;
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
       VX_NEXT_OP();
+    }
 
     CodeOpBinary:
     {

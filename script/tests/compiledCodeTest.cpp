@@ -1169,6 +1169,17 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
       {"_n = 0; _f = {_n = _this; _n}; [3 call _f, _n, 4 call {private \"_n\"; _n = _this; _n}, _n]",
        "[3,3,4,3]|0"},
       {"_u = nil; _v = 8; _u = _v; _w = _u; _w = 9; [_u, _v, _w]", "[8,8,9]|0"},
+      // A called code's own private: any case of the name, hiding the caller's, declared
+      // again, refused for a global name, and in a block of its own down a recursion.
+      {"_f = {private \"_N\"; _n = _this; if (_n > 0) then {[_N, (_n - 1) call _f]} else {[_N]}}; 2 call _f",
+       "[2,[1,[0]]]|0"},
+      {"_n = 7; _f = {private \"_n\"; [isNil \"_n\", _this]}; [1 call _f, _n]", "[[true,1],7]|0"},
+      {"_f = {private \"_a\"; _a = _this; private \"_a\"; _a}; [1 call _f, 2 call _f]", "[1,2]|0"},
+      {"_f = {private \"x\"; _this}; [1 call _f, 2]", "[<null>,2]|0"},
+      {"_f = {if (_this > 0) then {private \"_q\"; _q = _this; [_q, (_this - 1) call _f]} else {[isNil \"_q\"]}}; "
+       "2 call _f",
+       "[2,[1,[false]]]|0"},
+      {"if (true) then {private \"_z\"; _z = 3; [_z, call {private \"_z\"; isNil \"_z\"}, _z]}", "[3,true,3]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
 }
