@@ -72,7 +72,8 @@ public:
 // nothing, and it could not be cancelled.
 bool HasStatement(const GameValue &code);
 
-// Runs the code in a fresh scope and context and gives its value.
+// Runs the code in a fresh scope and context and gives its value. These three are defined
+// with the compiled run (codeRunner.cpp), so that its calls take the road in line.
 GameValue RunCode(GameState *state, const GameValue &code);
 // The same with `_this` declared first (read-only) holding the argument, which the scope
 // takes over; an argument that found no room on the context stack stays with the caller.
