@@ -1919,7 +1919,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
-// in no particular order, the first count of out, which has room for every point.
+// in no particular order, the first count of out, which has room for every point and
+// one more.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
@@ -1956,8 +1957,19 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       const auto &w = bands.Centre(cg[a]);
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
       if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+      {
+        // The bands of neighbouring cells share most of their points: each is written
+        // and kept only when new, without a branch on it.
+        int32_t *fill = end;
+        uint8_t *mark = marks.data();
         for (int32_t x : bands.Band(cg[a]))
-          if (!marks[size_t(x)]) marks[size_t(x)] = 1, *end++ = x;
+        {
+          *fill = x;
+          fill += mark[size_t(x)] ^ 1;
+          mark[size_t(x)] = 1;
+        }
+        end = fill;
+      }
       ++a, ++b;
     }
   }
@@ -2094,7 +2106,10 @@ class Front
   std::vector<std::vector<int32_t>> _closedOut;
   std::vector<std::vector<int32_t>> _atPoint;
   std::unordered_map<uint64_t, int32_t> _thirdIndex;
-  std::vector<std::vector<Third>> _thirds;
+  // The lists of third points one after another, and where each starts: the lists are
+  // short and never change once made.
+  std::vector<Third> _thirds;
+  std::vector<uint32_t> _thirdStart{0};
   std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
   uint32_t _step = 0;
   int64_t _skipped = 0;      // living entries whose opposite pair is closed
@@ -2157,9 +2172,9 @@ class Front
 
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
-    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
+    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
     if (!inserted) return at->second;
-    std::vector<Third> &list = _thirds.emplace_back();
+    std::vector<Third> &list = _thirds;
     auto test = [&](int32_t k) {
       if (!_isHullFace(h, g, k)) return;
       double measure = Shape(_level, h, g, k);
@@ -2184,10 +2199,11 @@ class Front
         for (int32_t local : candidates)
           if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
       }
-      std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
+      std::sort(list.begin() + _thirdStart.back(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
     else
       for (int32_t k : _points) test(k);
+    _thirdStart.push_back(uint32_t(_thirds.size()));
     return at->second;
   }
 
@@ -2197,14 +2213,17 @@ class Front
   {
     const Entry &entry = _entries[size_t(id)];
     int32_t g = entry.g, h = entry.h;
-    for (const Third &third : _thirds[size_t(entry.third)])
+    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
+                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
+         third != end; ++third)
     {
-      int32_t k = third.k;
-      if (IsClosed(g, k) || IsClosed(k, h)) continue;
+      int32_t k = third->k;
+      // Pairs close both ways at once: both lookups go to the lists of the entry's ends.
+      if (IsClosed(g, k) || IsClosed(h, k)) continue;
       int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
       if (count < best.count) continue;
-      if (count > best.count || third.measure < best.measure)
-        best.count = count, best.measure = third.measure, best.entry = id, best.k = k;
+      if (count > best.count || third->measure < best.measure)
+        best.count = count, best.measure = third->measure, best.entry = id, best.k = k;
     }
   }
 
@@ -2287,7 +2306,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
-    _candidates.assign(_points.size(), 0);
+    _candidates.assign(_points.size() + 1, 0);
   }
 
   // The first face's edges, in its order, open the front.
