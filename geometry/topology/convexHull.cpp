@@ -1776,6 +1776,42 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
+  // The points that rejected the last triangles, read again as others join them (any
+  // selected point would serve below; these serve best).
+  std::vector<std::array<double, 3>> rejecters;
+  isHullFace.Witnesses(rejecters);
+  uint32_t rejectersAt = isHullFace.Generation();
+  // For both turns of the corners a, k, l at once (shut[0] for (a, k, l), shut[1] for
+  // (a, l, k)): whether one of those points lies surely behind the plane, as SurelyBehind
+  // tells it, from all three corners alike. The exact normal n = ak x al is the same from
+  // every corner and so is S <= |ak| |al| + (|ak| + |al|)^2; only the distance from the
+  // corner the plane goes through differs, and |p - a| + max(|ak|, |al|) bounds it. The
+  // float test then fails from every corner, as the witnesses would tell at more cost.
+  auto shutTurns = [&](const std::array<double, 3> &a, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
+    if (rejectersAt != isHullFace.Generation())
+    {
+      isHullFace.Witnesses(rejecters);
+      rejectersAt = isHullFace.Generation();
+    }
+    constexpr double U = Bands::U;
+    double u[3] = {ck.at[0] - a[0], ck.at[1] - a[1], ck.at[2] - a[2]};
+    double v[3] = {cl.at[0] - a[0], cl.at[1] - a[1], cl.at[2] - a[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    double e1 = ck.distance, e2 = cl.distance, legs = e1 * e2 + (e1 + e2) * (e1 + e2);
+    // The float normal's turn is bounded only where its sums neither underflow nor
+    // overflow: its length (three times n's) kept far inside the float range.
+    if (!(9 * square >= 256 * U * U * legs * legs) || !(9 * square >= 1e-30 && 9 * square <= 1e30)) return;
+    for (const auto &p : rejecters)
+    {
+      double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+      double along = n[0] * ap[0] + n[1] * ap[1] + n[2] * ap[2];
+      double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
+      double reach = bands.Test() * (1 + 1e-6) + 1e-12 * d;
+      double left = std::fabs(along) - (1 + 1e-6) * 16.0 / 3 * U * legs * d;
+      if (left > 0 && left * left > reach * reach * square) shut[along > 0 ? 1 : 0] = true;
+    }
+  };
   // Whether the scan meets (a, b, c) before the best face.
   auto scannedFirst = [&](const int32_t (&t)[3]) {
     return std::lexicographical_compare(t, t + 3, face, face + 3);
@@ -1883,9 +1919,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         int32_t pk = ck.point, pl = cl.point;
         const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
                                       {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
+        bool shut[2] = {false, false};
+        shutTurns(bands.Position(j), ck, cl, shut);
         bool open[6], any = false;
         for (int order = 0; order < 6; ++order)
-          any |= open[order] = !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
+          any |= open[order] =
+              !shut[order / 3] && !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
         if (!any) continue;
         if (ruledOut(kx)) break;
         if (ruledOut(lx)) continue;
