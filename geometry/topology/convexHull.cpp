@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <span>
 #include <type_traits>
@@ -2160,6 +2161,7 @@ class Front
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates;
   std::vector<uint8_t> _marks;
+  std::vector<std::array<double, 3>> _witnesses;
 
   bool IsOpen(int32_t x, int32_t y) const
   {
@@ -2234,9 +2236,26 @@ class Front
         for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
-        SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
+        const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
+        SurelyBehind rejects(*_bands, ph, pg, (*_pos)[size_t(outer)]);
+        // The point that rejected the last triangles first mostly rejects those left here:
+        // told in double, for less than the float test's own look at the points that did.
+        std::optional<SurelyBehind> rejecter;
+        uint32_t read = _isHullFace.Generation() + 1;
         for (int32_t local : candidates)
-          if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
+        {
+          const auto &pk = (*_pos)[size_t(local)];
+          if (rejects(pk)) continue;
+          if (read != _isHullFace.Generation())
+          {
+            read = _isHullFace.Generation();
+            _isHullFace.Witnesses(_witnesses);
+            if (_witnesses.empty()) rejecter.reset();
+            else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
+          }
+          if (rejecter && (*rejecter)(pk)) continue;
+          test(_points[size_t(local)]);
+        }
       }
       std::sort(list.begin() + _thirdStart.back(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
