@@ -265,6 +265,24 @@ PointSet Lattice(std::mt19937 &random, int32_t count)
   return points;
 }
 
+// Points on a sphere, some moved out along their direction by about the hull test's
+// tolerance: planes through the others leave those just behind or just within it, where
+// the searches' surely-behind bounds (and the points that rejected the last triangles)
+// must not decide what only the float test can.
+PointSet SphereWithPointsAtTheTolerance(std::mt19937 &random, int32_t count)
+{
+  std::uniform_real_distribution<float> lift(0.0007f, 0.0013f);
+  const float radius[] = {1, 3};
+  float r = radius[random() % 2];
+  PointSet points;
+  for (int32_t i = 0; i < count; ++i)
+  {
+    Vector3P d = RandomDirection(random);
+    points.push_back(d * (r + (random() % 3 == 0 ? lift(random) : 0.0f)));
+  }
+  return points;
+}
+
 void HullOracle(PointSet (*make)(std::mt19937 &, int32_t), uint32_t seeds, int32_t smallest, int32_t largest)
 {
   for (uint32_t seed = 0; seed < seeds; ++seed)
@@ -285,6 +303,10 @@ TEST(Oracle, ConvexHullOfCoplanarPointsAndPointsInTheBand) { HullOracle(Coplanar
 TEST(Oracle, ConvexHullOfExactAndNearDuplicates) { HullOracle(Duplicated, 60, 4, 14); }
 TEST(Oracle, ConvexHullOfASphereWithPointsInside) { HullOracle(SphereWithInside, 40, 6, 16); }
 TEST(Oracle, ConvexHullOfLatticePointsWhoseFacesTie) { HullOracle(Lattice, 60, 6, 22); }
+TEST(Oracle, ConvexHullOfASphereWithPointsLiftedByAboutTheTolerance)
+{
+  HullOracle(SphereWithPointsAtTheTolerance, 60, 8, 28);
+}
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <span>
 #include <type_traits>
@@ -1776,6 +1777,42 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
+  // The points that rejected the last triangles, read again as others join them (any
+  // selected point would serve below; these serve best).
+  std::vector<std::array<double, 3>> rejecters;
+  isHullFace.Witnesses(rejecters);
+  uint32_t rejectersAt = isHullFace.Generation();
+  // For both turns of the corners a, k, l at once (shut[0] for (a, k, l), shut[1] for
+  // (a, l, k)): whether one of those points lies surely behind the plane, as SurelyBehind
+  // tells it, from all three corners alike. The exact normal n = ak x al is the same from
+  // every corner and so is S <= |ak| |al| + (|ak| + |al|)^2; only the distance from the
+  // corner the plane goes through differs, and |p - a| + max(|ak|, |al|) bounds it. The
+  // float test then fails from every corner, as the witnesses would tell at more cost.
+  auto shutTurns = [&](const std::array<double, 3> &a, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
+    if (rejectersAt != isHullFace.Generation())
+    {
+      isHullFace.Witnesses(rejecters);
+      rejectersAt = isHullFace.Generation();
+    }
+    constexpr double U = Bands::U;
+    double u[3] = {ck.at[0] - a[0], ck.at[1] - a[1], ck.at[2] - a[2]};
+    double v[3] = {cl.at[0] - a[0], cl.at[1] - a[1], cl.at[2] - a[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    double e1 = ck.distance, e2 = cl.distance, legs = e1 * e2 + (e1 + e2) * (e1 + e2);
+    // The float normal's turn is bounded only where its sums neither underflow nor
+    // overflow: its length (three times n's) kept far inside the float range.
+    if (!(9 * square >= 256 * U * U * legs * legs) || !(9 * square >= 1e-30 && 9 * square <= 1e30)) return;
+    for (const auto &p : rejecters)
+    {
+      double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+      double along = n[0] * ap[0] + n[1] * ap[1] + n[2] * ap[2];
+      double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
+      double reach = bands.Test() * (1 + 1e-6) + 1e-12 * d;
+      double left = std::fabs(along) - (1 + 1e-6) * 16.0 / 3 * U * legs * d;
+      if (left > 0 && left * left > reach * reach * square) shut[along > 0 ? 1 : 0] = true;
+    }
+  };
   // Whether the scan meets (a, b, c) before the best face.
   auto scannedFirst = [&](const int32_t (&t)[3]) {
     return std::lexicographical_compare(t, t + 3, face, face + 3);
@@ -1883,9 +1920,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         int32_t pk = ck.point, pl = cl.point;
         const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
                                       {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
+        bool shut[2] = {false, false};
+        shutTurns(bands.Position(j), ck, cl, shut);
         bool open[6], any = false;
         for (int order = 0; order < 6; ++order)
-          any |= open[order] = !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
+          any |= open[order] =
+              !shut[order / 3] && !isHullFace.WitnessRejects(orders[order][0], orders[order][1], orders[order][2]);
         if (!any) continue;
         if (ruledOut(kx)) break;
         if (ruledOut(lx)) continue;
@@ -1919,7 +1959,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // 40u r^2 / (3 s sin - 40u r): a far point more than a small angle off the line gh
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
-// in no particular order, the first count of out, which has room for every point.
+// in no particular order, the first count of out, which has room for every point and
+// one more.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
@@ -1956,8 +1997,19 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       const auto &w = bands.Centre(cg[a]);
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
       if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+      {
+        // The bands of neighbouring cells share most of their points: each is written
+        // and kept only when new, without a branch on it.
+        int32_t *fill = end;
+        uint8_t *mark = marks.data();
         for (int32_t x : bands.Band(cg[a]))
-          if (!marks[size_t(x)]) marks[size_t(x)] = 1, *end++ = x;
+        {
+          *fill = x;
+          fill += mark[size_t(x)] ^ 1;
+          mark[size_t(x)] = 1;
+        }
+        end = fill;
+      }
       ++a, ++b;
     }
   }
@@ -2094,7 +2146,10 @@ class Front
   std::vector<std::vector<int32_t>> _closedOut;
   std::vector<std::vector<int32_t>> _atPoint;
   std::unordered_map<uint64_t, int32_t> _thirdIndex;
-  std::vector<std::vector<Third>> _thirds;
+  // The lists of third points one after another, and where each starts: the lists are
+  // short and never change once made.
+  std::vector<Third> _thirds;
+  std::vector<uint32_t> _thirdStart{0};
   std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
   uint32_t _step = 0;
   int64_t _skipped = 0;      // living entries whose opposite pair is closed
@@ -2106,6 +2161,7 @@ class Front
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates;
   std::vector<uint8_t> _marks;
+  std::vector<std::array<double, 3>> _witnesses;
 
   bool IsOpen(int32_t x, int32_t y) const
   {
@@ -2157,9 +2213,9 @@ class Front
 
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
-    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirds.size()));
+    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
     if (!inserted) return at->second;
-    std::vector<Third> &list = _thirds.emplace_back();
+    std::vector<Third> &list = _thirds;
     auto test = [&](int32_t k) {
       if (!_isHullFace(h, g, k)) return;
       double measure = Shape(_level, h, g, k);
@@ -2180,14 +2236,32 @@ class Front
         for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
-        SurelyBehind rejects(*_bands, (*_pos)[size_t(hl)], (*_pos)[size_t(gl)], (*_pos)[size_t(outer)]);
+        const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
+        SurelyBehind rejects(*_bands, ph, pg, (*_pos)[size_t(outer)]);
+        // The point that rejected the last triangles first mostly rejects those left here:
+        // told in double, for less than the float test's own look at the points that did.
+        std::optional<SurelyBehind> rejecter;
+        uint32_t read = _isHullFace.Generation() + 1;
         for (int32_t local : candidates)
-          if (!rejects((*_pos)[size_t(local)])) test(_points[size_t(local)]);
+        {
+          const auto &pk = (*_pos)[size_t(local)];
+          if (rejects(pk)) continue;
+          if (read != _isHullFace.Generation())
+          {
+            read = _isHullFace.Generation();
+            _isHullFace.Witnesses(_witnesses);
+            if (_witnesses.empty()) rejecter.reset();
+            else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
+          }
+          if (rejecter && (*rejecter)(pk)) continue;
+          test(_points[size_t(local)]);
+        }
       }
-      std::sort(list.begin(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
+      std::sort(list.begin() + _thirdStart.back(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
     else
       for (int32_t k : _points) test(k);
+    _thirdStart.push_back(uint32_t(_thirds.size()));
     return at->second;
   }
 
@@ -2197,14 +2271,17 @@ class Front
   {
     const Entry &entry = _entries[size_t(id)];
     int32_t g = entry.g, h = entry.h;
-    for (const Third &third : _thirds[size_t(entry.third)])
+    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
+                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
+         third != end; ++third)
     {
-      int32_t k = third.k;
-      if (IsClosed(g, k) || IsClosed(k, h)) continue;
+      int32_t k = third->k;
+      // Pairs close both ways at once: both lookups go to the lists of the entry's ends.
+      if (IsClosed(g, k) || IsClosed(h, k)) continue;
       int32_t count = 1 + IsOpen(k, g) + IsOpen(h, k);
       if (count < best.count) continue;
-      if (count > best.count || third.measure < best.measure)
-        best.count = count, best.measure = third.measure, best.entry = id, best.k = k;
+      if (count > best.count || third->measure < best.measure)
+        best.count = count, best.measure = third->measure, best.entry = id, best.k = k;
     }
   }
 
@@ -2287,7 +2364,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
-    _candidates.assign(_points.size(), 0);
+    _candidates.assign(_points.size() + 1, 0);
   }
 
   // The first face's edges, in its order, open the front.
