@@ -59,6 +59,15 @@ public:
   {
   }
 
+  // A run of a loop's body in the loop's context, whose reads of local variables from
+  // the loop's scope go through the loop's sites.
+  CodeRunner(GameState &state, const CompiledCode &code, LoopSites &sites)
+      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
+        _operands(state._e->_operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
+        _constants(code.GetConstants()), _sites(&sites)
+  {
+  }
+
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result);
 
@@ -218,6 +227,20 @@ private:
   // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
   // core is one of them, 0 when it is not, -1 after a division by zero.
   [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
+  // The local variable of the name (the form's index) as a lookup from the scope finds
+  // it, through the loop's sites where they hold for the scope.
+  [[gnu::always_inline]] const GameVariable *FindLocal(const GameVarSpace &local, uint32_t index)
+  {
+    LoopSites *sites = _sites;
+    if (!sites || sites->_scope != &local || index >= LoopSites::Count)
+      return local.Lookup(_names[index], _hashes[index]);
+    uint64_t edits = local.GetEdits();
+    if (edits != sites->_edits) sites->Forget(edits);
+    else if (const GameVariable *found = sites->_variables[index]) return found;
+    const GameVariable *found = local.Lookup(_names[index], _hashes[index]);
+    sites->_variables[index] = found;
+    return found;
+  }
   // Drops a slot that holds a number.
   void DropNumber(Slot &slot)
   {
@@ -336,6 +359,8 @@ private:
   const RString *_names;
   const uint32_t *_hashes;
   const GameValue *_constants;
+  // The sites of a loop's body (null for any other run).
+  LoopSites *_sites = nullptr;
   // A block run in the calling context, and the scope it made for its locals.
   bool _runsInline = false;
   std::optional<GameVarSpace> _blockScope;
@@ -952,7 +977,7 @@ void CodeRunner::Run(GameValue &result)
         _state.SetError(EvalNamespace);
         return Fail(sp);
       }
-      const GameVariable *found = local->Lookup(name._key, name._hash);
+      const GameVariable *found = FindLocal(*local, op.Argument());
       if (!found)
       {
         At(op);
@@ -1424,7 +1449,12 @@ GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop)
   return CodeRunner::Block(state, code, mustStop);
 }
 
-LoopBody::LoopBody(GameState &state, const GameValue &code) : _state(state), _code(code), _use(state.GetValuePool()) {}
+LoopBody::LoopBody(GameState &state, const GameValue &code, const GameVarSpace &scope)
+    : _state(state), _code(code), _use(state.GetValuePool())
+{
+  _sites._scope = &scope;
+  _sites.Forget(scope.GetEdits());
+}
 
 LoopBody::~LoopBody()
 {
@@ -1450,6 +1480,8 @@ GameValue LoopBody::Run()
     if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
     ::new (_run) CompiledRun(*form);
     _form = form;
+    // The sites are those of the names of the form.
+    _sites.Forget(_sites._edits);
   }
   const char *pos = e->_pos;
   const char *pos0 = e->_pos0;
@@ -1459,7 +1491,7 @@ GameValue LoopBody::Run()
   if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   GameValue result;
   e->_codeRunning = true;
-  CodeRunner(_state, *form).Run(result);
+  CodeRunner(_state, *form, _sites).Run(result);
   e->_codeRunning = false;
   if (e->_error) _state.ReportError();
   e->_pos = pos;
