@@ -62,9 +62,9 @@ public:
   // A run of a loop's body in the loop's context, whose reads of local variables from
   // the loop's scope go through the loop's sites.
   CodeRunner(GameState &state, const CompiledCode &code, LoopSites &sites)
-      : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
-        _operands(state._e->_operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
-        _constants(code.GetConstants()), _sites(&sites)
+      : _state(state), _code(code), _e(state._e), _text(sites._text), _slots(state._e->_codeSlots),
+        _operands(state._e->_operands), _names(sites._names), _hashes(sites._hashes), _constants(sites._constants),
+        _sites(&sites)
   {
   }
 
@@ -1481,12 +1481,16 @@ GameValue LoopBody::Run()
     ::new (_run) CompiledRun(*form);
     _form = form;
     // The sites are those of the names of the form.
+    _sites._text = form->GetText().Data();
+    _sites._names = form->GetNameTexts();
+    _sites._hashes = form->GetNameHashes();
+    _sites._constants = form->GetConstants();
     _sites.Forget(_sites._edits);
   }
   const char *pos = e->_pos;
   const char *pos0 = e->_pos0;
   int32_t statementOffset = e->_statementOffset;
-  e->_pos = e->_pos0 = form->GetText().Data();
+  e->_pos = e->_pos0 = _sites._text;
   e->_statementOffset = 0;
   if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   GameValue result;

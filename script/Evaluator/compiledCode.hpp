@@ -377,6 +377,11 @@ private:
 struct LoopSites
 {
   static constexpr uint32_t Count = 8;
+  // The form's text and lists, found once per form.
+  const char *_text;
+  const RString *_names;
+  const uint32_t *_hashes;
+  const GameValue *_constants;
   const GameVarSpace *_scope;
   // The stamp the variables were found under; a site found under another holds nothing.
   uint64_t _edits;
