@@ -32,6 +32,24 @@ struct BlocksHere
 };
 thread_local BlocksHere GBlocksHere{nullptr, 0};
 
+// Remainder for a divisor that is a whole number, not zero, below 2^24 (a fused number
+// literal): the divisor's own tests are known to pass.
+inline float RemainderByWhole(float left, uint32_t divisor)
+{
+  constexpr float limit = 4611686018427387904.0f; // 2^62, as Remainder
+  if (left > -limit && left < limit)
+  {
+    int64_t a = int64_t(left);
+    if (float(a) == left)
+    {
+      int64_t r = a % int64_t(divisor);
+      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
+      return float(double(r));
+    }
+  }
+  return Remainder(left, float(divisor));
+}
+
 enum : uint8_t
 {
   SlotOwned,
@@ -1128,7 +1146,7 @@ void CodeRunner::Run(GameValue &result)
   {                                                                                                                    \
     Slot &left = slots[sp - 1];                                                                                        \
     float a;                                                                                                           \
-    const float b = float(op.Argument());                                                                              \
+    [[maybe_unused]] const float b = float(op.Argument());                                                             \
     if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
     LetGoNumber(left);                                                                                                 \
     store;                                                                                                             \
@@ -1139,7 +1157,7 @@ void CodeRunner::Run(GameValue &result)
     VX_NUMBER_WITH(CodeOpNumberSubtract, PutNumber(left, a - b))
     VX_NUMBER_WITH(CodeOpNumberMultiply, PutNumber(left, a * b))
     VX_NUMBER_WITH(CodeOpNumberDivide, PutNumber(left, a / b))
-    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, Remainder(a, b)))
+    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderByWhole(a, op.Argument())))
     VX_NUMBER_WITH(CodeOpNumberLess, PutTruth(left, a < b))
     VX_NUMBER_WITH(CodeOpNumberGreater, PutTruth(left, a > b))
     VX_NUMBER_WITH(CodeOpNumberLessOrEqual, PutTruth(left, a <= b))

@@ -453,6 +453,9 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
       {"_v = 10; 100 - _v / 4", "97.5|0"},
       {"_v = 2; ((abs -_v) * (sqrt 16)) mod 3", "2|0"},
       {"_a = 1e30; [_a mod 7, _a mod 1e29, -_a mod 1e29]", "[1,0,-0]|0"},
+      {"_z = -6; _f = -2.5; _h = 3e20; _n = sqrt -1; _s = 0; for \"_i\" from -3 to 3 do { _s = _s + (_i mod 2) }; [_z mod "
+       "3, _f mod 2, _h mod 7, (_n mod 3) == (_n mod 3), -7 mod 4, _s, 16777215 mod 16777215, 1e10 mod 16777215]",
+       "[-0,-0.5,2,false,-3,0,0,779860]|0"},
       {"_a = 1; _a == \"1\"", "<null>|1"},
       {"this = 5; this", "<null>|5"},
       {"_k = 0; while {_k < 5} do { _k = _k + 1; if (_k mod 2 == 0) then {_k = _k + 0.5} else {_k = _k * 1} }; _k",
