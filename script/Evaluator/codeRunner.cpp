@@ -987,7 +987,6 @@ void CodeRunner::Run(GameValue &result)
 
     CodeOpLocal:
     {
-      const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
       if (!local)
       {
@@ -999,10 +998,12 @@ void CodeRunner::Run(GameValue &result)
       if (!found)
       {
         At(op);
-        _state.SetError(EvalVar, name._key);
+        _state.SetError(EvalVar, Name(op.Argument())._key);
         return Fail(sp);
       }
-      slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
+      // A borrowed value's slot holds no number: that part is left as it was.
+      slots[sp]._data = found->_value.GetData();
+      slots[sp++]._kind = SlotVariable;
       ++_borrowed;
       if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
