@@ -38,6 +38,24 @@ thread_local BlocksHere GBlocksHere{nullptr, 0};
 template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
 
+// Remainder for a divisor that is a whole number, not zero, below 2^24 (a fused number
+// literal): the divisor's own tests are known to pass.
+inline float RemainderByWhole(float left, uint32_t divisor)
+{
+  constexpr float limit = 4611686018427387904.0f; // 2^62, as Remainder
+  if (left > -limit && left < limit)
+  {
+    int64_t a = int64_t(left);
+    if (float(a) == left)
+    {
+      int64_t r = a % int64_t(divisor);
+      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
+      return float(double(r));
+    }
+  }
+  return Remainder(left, float(divisor));
+}
+
 enum : uint8_t
 {
   SlotOwned,
@@ -62,6 +80,15 @@ public:
       : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(storage._codeSlots),
         _operands(storage._operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
         _constants(code.GetConstants()), _runsInline(true)
+  {
+  }
+
+  // A run of a loop's body in the loop's context, whose reads of local variables from
+  // the loop's scope go through the loop's sites.
+  CodeRunner(GameState &state, const CompiledCode &code, LoopSites &sites)
+      : _state(state), _code(code), _e(state._e), _text(sites._text), _slots(state._e->_codeSlots),
+        _operands(state._e->_operands), _names(sites._names), _hashes(sites._hashes), _constants(sites._constants),
+        _sites(&sites)
   {
   }
 
@@ -232,6 +259,20 @@ private:
   // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
   // core is one of them, 0 when it is not, -1 after a division by zero.
   [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
+  // The local variable of the name (the form's index) as a lookup from the scope finds
+  // it, through the loop's sites where they hold for the scope.
+  [[gnu::always_inline]] const GameVariable *FindLocal(const GameVarSpace &local, uint32_t index)
+  {
+    LoopSites *sites = _sites;
+    if (!sites || sites->_scope != &local || index >= LoopSites::Count)
+      return local.Lookup(_names[index], _hashes[index]);
+    uint64_t edits = local.GetEdits();
+    if (edits != sites->_edits) sites->Forget(edits);
+    else if (const GameVariable *found = sites->_variables[index]) return found;
+    const GameVariable *found = local.Lookup(_names[index], _hashes[index]);
+    sites->_variables[index] = found;
+    return found;
+  }
   // Drops a slot that holds a number.
   void DropNumber(Slot &slot)
   {
@@ -350,6 +391,8 @@ private:
   const RString *_names;
   const uint32_t *_hashes;
   const GameValue *_constants;
+  // The sites of a loop's body (null for any other run).
+  LoopSites *_sites = nullptr;
   // A block run in the calling context, and the scope it made for its locals.
   bool _runsInline = false;
   std::optional<GameVarSpace> _blockScope;
@@ -958,7 +1001,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
 
     CodeOpLocal:
     {
-      const CodeName &name = Name(op.Argument());
       GameVarSpace *local = e->_local;
       if (!local)
       {
@@ -966,14 +1008,16 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         _state.SetError(EvalNamespace);
         return Fail(sp);
       }
-      const GameVariable *found = local->Lookup(name._key, name._hash);
+      const GameVariable *found = FindLocal(*local, op.Argument());
       if (!found)
       {
         At(op);
-        _state.SetError(EvalVar, name._key);
+        _state.SetError(EvalVar, Name(op.Argument())._key);
         return Fail(sp);
       }
-      slots[sp++] = Slot{found->_value.GetData(), 0, SlotVariable};
+      // A borrowed value's slot holds no number: that part is left as it was.
+      slots[sp]._data = found->_value.GetData();
+      slots[sp++]._kind = SlotVariable;
       ++_borrowed;
       if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
@@ -1153,7 +1197,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
   {                                                                                                                    \
     Slot &left = slots[sp - 1];                                                                                        \
     float a;                                                                                                           \
-    const float b = float(op.Argument());                                                                              \
+    [[maybe_unused]] const float b = float(op.Argument());                                                             \
     if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
     LetGoNumber(left);                                                                                                 \
     store;                                                                                                             \
@@ -1164,7 +1208,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     VX_NUMBER_WITH(CodeOpNumberSubtract, PutNumber(left, a - b))
     VX_NUMBER_WITH(CodeOpNumberMultiply, PutNumber(left, a * b))
     VX_NUMBER_WITH(CodeOpNumberDivide, PutNumber(left, a / b))
-    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, Remainder(a, b)))
+    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderByWhole(a, op.Argument())))
     VX_NUMBER_WITH(CodeOpNumberLess, PutTruth(left, a < b))
     VX_NUMBER_WITH(CodeOpNumberGreater, PutTruth(left, a > b))
     VX_NUMBER_WITH(CodeOpNumberLessOrEqual, PutTruth(left, a <= b))
@@ -1530,7 +1574,12 @@ GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop)
   return CodeRunner::Block(state, code, mustStop);
 }
 
-LoopBody::LoopBody(GameState &state, const GameValue &code) : _state(state), _code(code), _use(state.GetValuePool()) {}
+LoopBody::LoopBody(GameState &state, const GameValue &code, const GameVarSpace &scope)
+    : _state(state), _code(code), _use(state.GetValuePool())
+{
+  _sites._scope = &scope;
+  _sites.Forget(scope.GetEdits());
+}
 
 LoopBody::~LoopBody()
 {
@@ -1556,16 +1605,22 @@ GameValue LoopBody::Run()
     if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
     ::new (_run) CompiledRun(*form);
     _form = form;
+    // The sites are those of the names of the form.
+    _sites._text = form->GetText().Data();
+    _sites._names = form->GetNameTexts();
+    _sites._hashes = form->GetNameHashes();
+    _sites._constants = form->GetConstants();
+    _sites.Forget(_sites._edits);
   }
   const char *pos = e->_pos;
   const char *pos0 = e->_pos0;
   int32_t statementOffset = e->_statementOffset;
-  e->_pos = e->_pos0 = form->GetText().Data();
+  e->_pos = e->_pos0 = _sites._text;
   e->_statementOffset = 0;
   if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   GameValue result;
   e->_codeRunning = true;
-  CodeRunner(_state, *form).Run(result);
+  CodeRunner(_state, *form, _sites).Run(result);
   e->_codeRunning = false;
   if (e->_error) _state.ReportError();
   e->_pos = pos;

@@ -330,6 +330,7 @@ GameValue RunBlock(GameState &state, const GameValue &code, bool *mustStop = nul
 
 class GameEvaluator;
 class GameVarSpace;
+struct GameVariable;
 
 // Blocks run one after another in the calling context, as a loop runs its condition and
 // body: what each such run needs beside its own reading position is made once for them
@@ -369,12 +370,38 @@ private:
   int32_t _errorPosition;
 };
 
+// The local variables a run reads, found once from one scope and kept while no scope of
+// its tree makes, removes or moves a variable (GameVarSpace::GetEdits): a read of the
+// name from that scope then finds what the lookup would find, without walking the
+// scopes. Kept for the first Count names of a form.
+struct LoopSites
+{
+  static constexpr uint32_t Count = 8;
+  // The form's text and lists, found once per form.
+  const char *_text;
+  const RString *_names;
+  const uint32_t *_hashes;
+  const GameValue *_constants;
+  const GameVarSpace *_scope;
+  // The stamp the variables were found under; a site found under another holds nothing.
+  uint64_t _edits;
+  const GameVariable *_variables[Count];
+
+  void Forget(uint64_t edits)
+  {
+    _edits = edits;
+    for (const GameVariable *&variable : _variables) variable = nullptr;
+  }
+};
+
 // A code run again and again in the current context, as a counting loop runs its body:
-// EvaluateCode at every pass, with what stays the same from pass to pass made once.
+// EvaluateCode at every pass, with what stays the same from pass to pass made once. The
+// local variables the body reads from the loop's scope are found once for as long as no
+// scope makes or removes one.
 class LoopBody
 {
 public:
-  LoopBody(GameState &state, const GameValue &code);
+  LoopBody(GameState &state, const GameValue &code, const GameVarSpace &scope);
   ~LoopBody();
   LoopBody(const LoopBody &) = delete;
   LoopBody &operator=(const LoopBody &) = delete;
@@ -390,6 +417,7 @@ private:
   // end or the next form; a pass never holds two.
   const CompiledCode *_form = nullptr;
   alignas(CompiledRun) unsigned char _run[sizeof(CompiledRun)];
+  LoopSites _sites;
 };
 
 // The sizes of the live compiled forms and of their texts, and the highest ratio seen,

@@ -53,17 +53,25 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   GameValue result;
   GameVarSpace &scope = loop.Scope();
   VarBankType &variables = scope.GetVariables();
-  LoopBody pass(*state, body);
+  LoopBody pass(*state, body, scope);
+  // The counter as the last pass left it, while no scope made or removed a variable
+  // since it was found (the edits of the scopes' tree): the scope still holds it alone.
+  GameVariable *counter = nullptr;
+  uint64_t edits = 0;
   for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
     // else from the last pass is kept as it is.
-    GameVariable *counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
-    if (!counter)
+    if (!counter || scope.GetEdits() != edits)
     {
-      variables.Empty();
-      scope.VarLocal(name);
-      counter = scope.FindHere(name, hash);
+      counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
+      if (!counter)
+      {
+        variables.Empty();
+        scope.VarLocal(name);
+        counter = scope.FindHere(name, hash);
+      }
+      edits = scope.GetEdits();
     }
     // A number held by the counter alone takes the next value in place.
     GameData *held = counter->_value.GetData();
@@ -74,18 +82,20 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
     counter->_readOnly = false;
     result = pass.Run();
     if (loop.MustStop()) break;
-    // Read back as the body left it; the body may have changed it.
-    counter = scope.Lookup(name, hash);
-    if (!counter) break;
+    // Read back as the body left it; the body may have changed it. With no variable made
+    // or removed, the scope's own counter is what the lookup finds.
+    GameVariable *now = scope.GetEdits() == edits ? counter : scope.Lookup(name, hash);
+    if (!now) break;
+    if (now != counter) counter = nullptr;
     // A number (no nil) is read without asking the value.
-    const GameData *now = counter->_value.GetData();
-    if (now && now->GetKind() == GameKindScalar)
+    const GameData *value = now->_value.GetData();
+    if (value && value->GetKind() == GameKindScalar)
     {
-      c = static_cast<const GameDataScalar *>(now)->Value() + step;
+      c = static_cast<const GameDataScalar *>(value)->Value() + step;
       continue;
     }
-    if (counter->_value.IsNil()) break;
-    c = counter->_value.GetScalar() + step;
+    if (now->_value.IsNil()) break;
+    c = now->_value.GetScalar() + step;
   }
   return result;
 }

@@ -264,6 +264,8 @@ void VarBankType::SetBucketCount(int32_t buckets)
 {
   Spill();
   _map.Rebuild(buckets > 0 ? buckets : 1);
+  // The variables moved.
+  Tell(nullptr, 0);
 }
 
 void VarBankType::Reserve(int32_t n)
@@ -272,6 +274,8 @@ void VarBankType::Reserve(int32_t n)
   if (n <= FirstTableSize * 16) return;
   Spill();
   _map.Reserve(n);
+  // The variables may have moved.
+  Tell(nullptr, 0);
 }
 
 // ---- the scope
@@ -279,6 +283,7 @@ void VarBankType::Reserve(int32_t n)
 void GameVarSpace::Changed(void *context, const char *key, uint32_t hash)
 {
   GameVarSpace *scope = static_cast<GameVarSpace *>(context);
+  ++scope->_tree->_edits;
   if (scope->_born != scope->_tree->_made)
   {
     ++scope->_tree->_shape;

@@ -209,13 +209,15 @@ class GameVarSpace : public IDebugScope
 {
 protected:
   // What the scopes of one tree (a scope without parent and the scopes made under it)
-  // share, kept in the tree's first scope: how many scopes were made in it, and the
-  // stamp of its shape, which changes whenever a variable may have moved or a scope
-  // gained a variable that a scope made after it would see.
+  // share, kept in the tree's first scope: how many scopes were made in it, the stamp of
+  // its shape, which changes whenever a variable may have moved or a scope gained a
+  // variable that a scope made after it would see, and the count of its edits, which
+  // changes whenever any scope of the tree makes, removes or moves a variable.
   struct ScopeTree
   {
     uint64_t _made = 0;
     uint64_t _shape = 1;
+    uint64_t _edits = 0;
   };
   // A variable that a lookup from this scope found further out, with its name's hash.
   struct Remembered
@@ -348,6 +350,10 @@ public:
     if (_id == 0) _id = NewId();
     return _id;
   }
+  // A stamp of what every lookup from a scope of this tree finds: it holds while no scope
+  // of the tree makes, removes or moves a variable, so a variable found from a scope that
+  // lives meanwhile is the one a lookup would find again.
+  uint64_t GetEdits() const { return _tree->_edits; }
   bool GetLeave() const { return _leave; }
   void SetLeave(bool leave) { _leave = leave; }
   const RString &GetScopeName() const { return _scopeName; }

@@ -453,6 +453,9 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
       {"_v = 10; 100 - _v / 4", "97.5|0"},
       {"_v = 2; ((abs -_v) * (sqrt 16)) mod 3", "2|0"},
       {"_a = 1e30; [_a mod 7, _a mod 1e29, -_a mod 1e29]", "[1,0,-0]|0"},
+      {"_z = -6; _f = -2.5; _h = 3e20; _n = sqrt -1; _s = 0; for \"_i\" from -3 to 3 do { _s = _s + (_i mod 2) }; [_z mod "
+       "3, _f mod 2, _h mod 7, (_n mod 3) == (_n mod 3), -7 mod 4, _s, 16777215 mod 16777215, 1e10 mod 16777215]",
+       "[-0,-0.5,2,false,-3,0,0,779860]|0"},
       {"_a = 1; _a == \"1\"", "<null>|1"},
       {"this = 5; this", "<null>|5"},
       {"_k = 0; while {_k < 5} do { _k = _k + 1; if (_k mod 2 == 0) then {_k = _k + 0.5} else {_k = _k * 1} }; _k",
@@ -776,6 +779,63 @@ TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader
   options.repeat = 1;
   EXPECT_NE(Transcript(texts[0], true, options).find("result array [4,6,8]"), std::string::npos)
       << "the passes after the new operator use it";
+}
+
+// A counting loop keeps its counter and the variables its body reads, found once, for as
+// long as no scope makes or removes a variable: every way a body can move what a name
+// finds (the counter changed, removed or made private, a variable made or dropped beside
+// the one read, scopes past the places kept in line, more names than the run keeps),
+// exits, steps of every sign and bounds that are not numbers, and new meanings must
+// read as the reader reads them, with the debugger and without.
+TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_s = 0; for \"_i\" from 1 to 10 do { _s = _s + _i; _i = _i + 2 }; _s", "22|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 2 do { private \"_i\"; _i = 10; _s = _s + _i + _j "
+       "}; _s = _s + _i }; _s",
+       "75|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 2 do { _s = _s + _i; _i = _i + 0.25 } }; _s", "7.5|0"},
+      {"_t = 1; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + _t; private \"_t\"; _t = 100; _s = _s + _t }; _s", "404|0"},
+      {"_t = 1; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + _t; _t = _i * 10; _s = _s + _t }; [_s, _t]", "[161,40]|0"},
+      {"_x = 1; _s = 0; for \"_i\" from 1 to 3 do { _s = _s + _x; if (_i == 2) then { _x = nil } }; _s", "scalar|0"},
+      {"_x = 1; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + _x; _x = nil; _x = _i * 10 }; _s", "61|0"},
+      {"_s = 0; for \"_i\" from 1 to 4 do { for \"_j\" from 1 to 3 do { _s = _s + _j; if (_j == 2) then { _i = nil "
+       "} } }; _s",
+       "6|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s + _i; _i = nil }; _s", "1|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 step 10 do { _s = _s + _i; _i = \"x\" }; _s", "1|0"},
+      {"_s = 0; for \"_i\" from 1 to 10 do { if (_i == 4) exitWith { _s = _s + 100 }; _s = _s + _i }; _s", "106|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 10 do { if (_j > _i) exitWith {}; _s = _s + _j } }; "
+       "_s",
+       "10|0"},
+      {"_s = 0; for \"_i\" from 5 to 3 step 0 do { _s = _s + 1 }; for \"_i\" from 1 to 3 step 0 do { _s = _s + 1; if "
+       "(_s >= 5) then { _i = 10 } }; _s",
+       "5|0"},
+      {"_s = 0; for \"_i\" from 5 to 1 step -2 do { _s = _s + _i }; for \"_i\" from 1 to 2 step 0.5 do { _s = _s + "
+       "_i }; _s",
+       "13.5|0"},
+      {"_n = sqrt -1; _s = 0; for \"_i\" from 1 to _n do { _s = _s + 1 }; for \"_i\" from _n to 3 do { _s = _s + 1 }; "
+       "for \"_i\" from 1 to 3 step _n do { _s = _s + 1 }; for \"_i\" from 1 to 3 do { _s = _s + 1; _i = _n }; _s",
+       "1|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _a1 = 1; _a2 = 2; _a3 = 3; _a4 = 4; _a5 = 5; _a6 = 6; _a7 = 7; _a8 = 8; "
+       "_a9 = 9; _s = _s + _i + _a9 + _a1 }; _s",
+       "36|0"},
+      {"_a = 1; _b = 2; _c = 3; _d = 4; _e = 5; _f = 6; _g = 7; _h = 8; _k = 9; _s = 0; for \"_i\" from 1 to 3 do { _s "
+       "= _s + _a + _b + _c + _d + _e + _f + _g + _h + _k + _i; _k = _k + 1 }; _s",
+       "144|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; _s = _s + (call { _s = _s + 1; _i }) }; _s", "12|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i + _q }; _s", "0|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { if (_i == 2) then { _q = 5 }; _s = _s + _i }; [_s, isNil \"_q\"]", "[6,true]|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; if (_i == 2) then { floor = 7 } }; _s", "6|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "counting loop");
+  const char *renewed = "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { if (_i == 2 && _j == 2) then "
+                        "{ registerTwice }; if (_i >= 2) then { _r = _r + twice _j } } }; _r";
+  ExpectAlikeAnswering(renewed, "22|0", "counting loop, new meaning", AddRegisterTwice);
 }
 
 // "set" with a literal pair and "select" on an array take a road of their own in a run

@@ -231,6 +231,10 @@ TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
          middle.VarDeclareSet(x, hash, GameValue(4.0f), false);
          middle.VarDelete("_x");
        }, 1},
+      {"the outer scope's variables move into a map of a given size",
+       [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) { outer.GetVariables().SetBucketCount(7); }, 1},
+      {"the outer scope's variables move into a map made for many",
+       [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) { outer.GetVariables().Reserve(1000); }, 1},
   };
   for (const Case &c : cases)
   {
@@ -241,7 +245,10 @@ TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
     const GameVariable *before = inner.Lookup(x, hash);
     ASSERT_NE(before, nullptr) << c.change;
     EXPECT_EQ(before->_value.GetScalar(), 1.0f) << c.change;
+    uint64_t edits = inner.GetEdits();
     c.apply(outer, middle, x, hash);
+    // What a run keeps of its lookups holds while the stamp does.
+    EXPECT_NE(inner.GetEdits(), edits) << c.change;
     const GameVariable *after = inner.Lookup(x, hash);
     if (c.expected < 0)
       EXPECT_EQ(after, nullptr) << c.change;
