@@ -289,6 +289,14 @@ private:
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
   bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result);
+  // The form of the chosen code when RunBlock would run it in the calling context with
+  // nothing to make first: its form current, the stack with room for the context it
+  // stands for, the state's value pool in use. Null when the code takes the common road;
+  // here is the count of the blocks of the state running here around it.
+  const CompiledCode *ReadyHere(const Slot &chosen, int32_t &here) const;
+  // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
+  // the look-ups that found it; result takes the value.
+  [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -728,6 +736,23 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
 
 bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
 {
+  int32_t here;
+  if (const CompiledCode *form = ReadyHere(chosen, here))
+  {
+    // A literal block needs no handle: the form it belongs to holds it. Any other is held
+    // as on the common road, since the block may drop the variable that holds it.
+    if (chosen._kind == SlotConstant)
+    {
+      RunHere(*form, here, result);
+    }
+    else
+    {
+      holder = Take(chosen);
+      RunHere(*form, here, result);
+      holder.Free();
+    }
+    return !_e->_error;
+  }
   if (chosen._kind == SlotConstant)
   {
     // A literal block: the form holds it until its outermost run ends, so it runs lent,
@@ -1394,6 +1419,72 @@ GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
   if (passOn != EvalOK) _state.PassOnError(passOn, text);
   if (mustStop) *mustStop = true;
   return result;
+}
+
+const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) const
+{
+  // What FormHere asks, for a form already made for what names mean now.
+  const GameData *data = chosen._data;
+  if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return nullptr;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || !form->IsInline() || form->GetMeaning() != _state._meaning ||
+      form->GetText().GetRef() != string.Value().GetRef())
+    return nullptr;
+  const GameEvaluator *e = _e;
+  if (!_state._compiledCode || _state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
+      e->_errorShown || !e->_errorText.IsEmpty())
+    return nullptr;
+  here = GBlocksHere.state == &_state ? GBlocksHere.count : 0;
+  if (_state._top + 1 + here >= GameState::MaxContexts || ValuePool::Current() != &_state.GetValuePool())
+    return nullptr;
+  return form;
+}
+
+void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
+{
+  // A BlockLoop's frame (the pool it would make current is current already) and RunForm.
+  GameState &state = _state;
+  GameEvaluator *e = _e;
+  GameVarSpace *local = e->_local;
+  const char *pos = e->_pos;
+  const char *pos0 = e->_pos0;
+  int32_t statementOffset = e->_statementOffset;
+  int32_t errorPosition = e->_errorPosition;
+  GameEvaluator *storage = StorageFor(state, here);
+  storage->AddRef();
+  const BlocksHere outer = GBlocksHere;
+  GBlocksHere = {&state, here + 1};
+  {
+    CompiledRun run(form);
+    e->_pos = e->_pos0 = form.GetText().Data();
+    e->_statementOffset = 0;
+    {
+      CodeRunner runner(state, form, *storage);
+      runner.Run(result);
+      e->_local = local;
+    }
+    // What an error of the block leaves in a context, the calling one keeps of its own.
+    if (e->_error == EvalOK)
+    {
+      e->_pos = pos;
+      e->_pos0 = pos0;
+      e->_statementOffset = statementOffset;
+      e->_errorPosition = errorPosition;
+    }
+    else
+    {
+      RString text;
+      int32_t passOn = LeaveFailedBlock(state, text);
+      e->_pos = pos;
+      e->_pos0 = pos0;
+      e->_statementOffset = statementOffset;
+      e->_errorPosition = errorPosition;
+      if (passOn != EvalOK) state.PassOnError(passOn, text);
+    }
+  }
+  GBlocksHere = outer;
+  storage->Release();
 }
 
 int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)
