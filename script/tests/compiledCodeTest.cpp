@@ -607,6 +607,21 @@ TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
       {"_r = if true then {if true then {_u = 1; _u} else {2}} else {3}; [_r, isNil \"_u\"]", "[1,true]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "then and else");
+  // What names mean changes between the blocks and within them (registerTwice adds an
+  // operator): a block's form made before is not taken.
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } changing[] = {
+      {"_a = if true then {registerTwice; 1}; _b = if true then {twice 3} else {0}; [_a, _b]", "[1,6]|0"},
+      {"_b = if true then {registerTwice; if true then {twice 3} else {0}} else {0}; _b", "6|0"},
+      {"_c = {(twice 2) + 1}; _a = if false then {0} else {registerTwice; 5}; _b = if true then _c; [_a, _b]", "[5,5]|0"},
+      {"_c = {1}; _a = if true then _c; _r = []; for \"_i\" from 0 to 1 do {_r set [_i, if (_i == 0) then "
+       "{registerTwice} else {twice 4}]}; [_a, _r]",
+       "[1,[0,8]]|0"},
+  };
+  for (const auto &c : changing) ExpectAlikeAnswering(c.text, c.expected, "then and else, meaning", AddRegisterTwice);
 }
 
 // Calls: locals made on some calls and not on others, in different orders and past the
