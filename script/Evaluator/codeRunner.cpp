@@ -74,7 +74,7 @@ private:
   // Block past a form known to need a context of its own.
   [[gnu::noinline]] static GameValue BlockChecked(GameState &state, const GameValue &code, bool *mustStop);
   // The context whose stacks a block run here at the depth keeps its operands in.
-  static GameEvaluator *StorageFor(GameState &state, int32_t here);
+  static inline GameEvaluator *StorageFor(GameState &state, int32_t here);
   // The block in a scope and context of its own.
   [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
   // After an error of a block run in the calling context: what the end of its own
@@ -1049,7 +1049,9 @@ void CodeRunner::Run(GameValue &result)
         if (done < 0) return Fail(sp);
         --sp;
       }
-      else if (int fused = ThenElse(group, _code.GetOp(ip), sp))
+      // "then" with the pair of "else" needs an IF below the two operands: asked here, so
+      // that the other operators do not pay for the call.
+      else if (int fused = sp >= 3 && KindOf(slots[sp - 3]) == GameKindIf ? ThenElse(group, _code.GetOp(ip), sp) : 0)
       {
         if (fused < 0) return Fail(sp);
         ++ip;
@@ -1352,7 +1354,7 @@ BlockLoop::BlockLoop(GameState &state, int32_t here)
   GBlocksHere = {&state, here + 1};
 }
 
-GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
+inline GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
 {
   // The operands go to the stacks of the context the block would have had, which no run
   // uses while it is not pushed; held meanwhile, so that a context pushed into the slot
