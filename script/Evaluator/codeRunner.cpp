@@ -10,6 +10,7 @@
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Evaluator/whileLoop.hpp"
 
 #include <cmath>
 #include <optional>
@@ -1377,11 +1378,26 @@ BlockLoop::~BlockLoop()
 
 GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
 {
+  return RunHere(code, mustStop);
+}
+
+void BlockLoop::RunWhile(const GameValue &condition, const GameValue &body)
+{
+  WhileLoop(&_state, condition, body, [&](const GameValue &code, bool *stop) { return RunHere(code, stop); });
+}
+
+GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+{
+  return RunFormHere(form, mustStop);
+}
+
+inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop)
+{
   const GameData *data = code.GetData();
   const CompiledCode *form = data && data->GetKind() == GameKindString
                                  ? static_cast<const GameDataString *>(data)->GetCompiled()
                                  : nullptr;
-  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunForm(*form, mustStop);
+  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunFormHere(*form, mustStop);
   // Not as RunsHere found it: the block takes the common road, with the blocks around
   // it counted as they are.
   GBlocksHere = {_outerState, _outerCount};
@@ -1390,7 +1406,7 @@ GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
   return result;
 }
 
-GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop)
 {
   GameEvaluator *e = _e;
   CompiledRun run(form);
