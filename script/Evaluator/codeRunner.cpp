@@ -1383,7 +1383,8 @@ GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
 
 void BlockLoop::RunWhile(const GameValue &condition, const GameValue &body)
 {
-  WhileLoop(&_state, condition, body, [&](const GameValue &code, bool *stop) { return RunHere(code, stop); });
+  WhileLoop(&_state, condition, body,
+            [&](const GameValue &code, bool *stop) __attribute__((always_inline)) { return RunHere(code, stop); });
 }
 
 GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
