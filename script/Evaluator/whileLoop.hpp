@@ -3,6 +3,7 @@
 // of their own, and the loop whose blocks run in the calling context (BlockLoop).
 
 #include "base/Debugging/diag.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 
 // The while loop: the condition and the body run as blocks, each pass in new ones, until
@@ -20,12 +21,21 @@ void WhileLoop(GameState *state, const GameValue &condition, const GameValue &bo
       break;
     }
     GameValue go = run(condition, nullptr);
-    if (!(go.GetType() & GameBool))
+    // A truth is read without asking the value.
+    const GameData *truth = go.GetData();
+    if (truth && truth->GetKind() == GameKindBool)
     {
-      state->TypeError(GameBool, go.GetType());
-      break;
+      if (!static_cast<const GameDataBool *>(truth)->Value()) break;
     }
-    if (!go.GetBool()) break;
+    else
+    {
+      if (!(go.GetType() & GameBool))
+      {
+        state->TypeError(GameBool, go.GetType());
+        break;
+      }
+      if (!go.GetBool()) break;
+    }
     bool stop = false;
     run(body, &stop);
     if (stop) break;

@@ -605,6 +605,9 @@ TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
       {"_v = 2; _r = if true then {_v = _v + 1; _v} else {0} + 10; [_r, _v]", "<null>|1"},
       {"_r = [if true then {1} else {2}, if false then {1} else {2}, if true then {3}, if false then {4}]; _r", "[1,2,3,<null>]|0"},
       {"_r = if true then {if true then {_u = 1; _u} else {2}} else {3}; [_r, isNil \"_u\"]", "[1,true]|0"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3)} do {}; _i", "<null>|20"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true}} do {}; _i", "3|0"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true} else {false}} do {}; _i", "3|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "then and else");
   // What names mean changes between the blocks and within them (registerTwice adds an
