@@ -10,6 +10,7 @@
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
+#include "script/Evaluator/whileLoop.hpp"
 
 #include <cmath>
 #include <optional>
@@ -111,7 +112,7 @@ private:
   // Block past a form known to need a context of its own.
   [[gnu::noinline]] static GameValue BlockChecked(GameState &state, const GameValue &code, bool *mustStop);
   // The context whose stacks a block run here at the depth keeps its operands in.
-  static GameEvaluator *StorageFor(GameState &state, int32_t here);
+  static inline GameEvaluator *StorageFor(GameState &state, int32_t here);
   // The block in a scope and context of its own.
   [[gnu::noinline]] static GameValue BlockOfItsOwn(GameState &state, const GameValue &code, bool *mustStop);
   // After an error of a block run in the calling context: what the end of its own
@@ -344,6 +345,14 @@ private:
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
   bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result);
+  // The form of the chosen code when RunBlock would run it in the calling context with
+  // nothing to make first: its form current, the stack with room for the context it
+  // stands for, the state's value pool in use. Null when the code takes the common road;
+  // here is the count of the blocks of the state running here around it.
+  const CompiledCode *ReadyHere(const Slot &chosen, int32_t &here) const;
+  // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
+  // the look-ups that found it; result takes the value.
+  [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -785,6 +794,23 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
 
 bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
 {
+  int32_t here;
+  if (const CompiledCode *form = ReadyHere(chosen, here))
+  {
+    // A literal block needs no handle: the form it belongs to holds it. Any other is held
+    // as on the common road, since the block may drop the variable that holds it.
+    if (chosen._kind == SlotConstant)
+    {
+      RunHere(*form, here, result);
+    }
+    else
+    {
+      holder = Take(chosen);
+      RunHere(*form, here, result);
+      holder.Free();
+    }
+    return !_e->_error;
+  }
   if (chosen._kind == SlotConstant)
   {
     // A literal block: the form holds it until its outermost run ends, so it runs lent,
@@ -1118,7 +1144,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         if (done < 0) return Fail(sp);
         --sp;
       }
-      else if (int fused = ThenElse(group, _code.GetOp(ip), sp))
+      // "then" with the pair of "else" needs an IF below the two operands: asked here, so
+      // that the other operators do not pay for the call.
+      else if (int fused = sp >= 3 && KindOf(slots[sp - 3]) == GameKindIf ? ThenElse(group, _code.GetOp(ip), sp) : 0)
       {
         if (fused < 0) return Fail(sp);
         ++ip;
@@ -1477,7 +1505,7 @@ BlockLoop::BlockLoop(GameState &state, int32_t here)
   GBlocksHere = {&state, here + 1};
 }
 
-GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
+inline GameEvaluator *CodeRunner::StorageFor(GameState &state, int32_t here)
 {
   // The operands go to the stacks of the context the block would have had, which no run
   // uses while it is not pushed; held meanwhile, so that a context pushed into the slot
@@ -1500,11 +1528,27 @@ BlockLoop::~BlockLoop()
 
 GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
 {
+  return RunHere(code, mustStop);
+}
+
+void BlockLoop::RunWhile(const GameValue &condition, const GameValue &body)
+{
+  WhileLoop(&_state, condition, body,
+            [&](const GameValue &code, bool *stop) __attribute__((always_inline)) { return RunHere(code, stop); });
+}
+
+GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+{
+  return RunFormHere(form, mustStop);
+}
+
+inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop)
+{
   const GameData *data = code.GetData();
   const CompiledCode *form = data && data->GetKind() == GameKindString
                                  ? static_cast<const GameDataString *>(data)->GetCompiled()
                                  : nullptr;
-  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunForm(*form, mustStop);
+  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunFormHere(*form, mustStop);
   // Not as RunsHere found it: the block takes the common road, with the blocks around
   // it counted as they are.
   GBlocksHere = {_outerState, _outerCount};
@@ -1513,7 +1557,7 @@ GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
   return result;
 }
 
-GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
+inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop)
 {
   GameEvaluator *e = _e;
   CompiledRun run(form);
@@ -1544,6 +1588,72 @@ GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
   if (passOn != EvalOK) _state.PassOnError(passOn, text);
   if (mustStop) *mustStop = true;
   return result;
+}
+
+const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) const
+{
+  // What FormHere asks, for a form already made for what names mean now.
+  const GameData *data = chosen._data;
+  if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return nullptr;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || !form->IsInline() || form->GetMeaning() != _state._meaning ||
+      form->GetText().GetRef() != string.Value().GetRef())
+    return nullptr;
+  const GameEvaluator *e = _e;
+  if (!_state._compiledCode || _state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
+      e->_errorShown || !e->_errorText.IsEmpty())
+    return nullptr;
+  here = GBlocksHere.state == &_state ? GBlocksHere.count : 0;
+  if (_state._top + 1 + here >= GameState::MaxContexts || ValuePool::Current() != &_state.GetValuePool())
+    return nullptr;
+  return form;
+}
+
+void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
+{
+  // A BlockLoop's frame (the pool it would make current is current already) and RunForm.
+  GameState &state = _state;
+  GameEvaluator *e = _e;
+  GameVarSpace *local = e->_local;
+  const char *pos = e->_pos;
+  const char *pos0 = e->_pos0;
+  int32_t statementOffset = e->_statementOffset;
+  int32_t errorPosition = e->_errorPosition;
+  GameEvaluator *storage = StorageFor(state, here);
+  storage->AddRef();
+  const BlocksHere outer = GBlocksHere;
+  GBlocksHere = {&state, here + 1};
+  {
+    CompiledRun run(form);
+    e->_pos = e->_pos0 = form.GetText().Data();
+    e->_statementOffset = 0;
+    {
+      CodeRunner runner(state, form, *storage);
+      runner.Run(result);
+      e->_local = local;
+    }
+    // What an error of the block leaves in a context, the calling one keeps of its own.
+    if (e->_error == EvalOK)
+    {
+      e->_pos = pos;
+      e->_pos0 = pos0;
+      e->_statementOffset = statementOffset;
+      e->_errorPosition = errorPosition;
+    }
+    else
+    {
+      RString text;
+      int32_t passOn = LeaveFailedBlock(state, text);
+      e->_pos = pos;
+      e->_pos0 = pos0;
+      e->_statementOffset = statementOffset;
+      e->_errorPosition = errorPosition;
+      if (passOn != EvalOK) state.PassOnError(passOn, text);
+    }
+  }
+  GBlocksHere = outer;
+  storage->Release();
 }
 
 int32_t CodeRunner::LeaveFailedBlock(GameState &state, RString &text)

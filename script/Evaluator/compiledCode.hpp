@@ -349,10 +349,15 @@ public:
   static bool RunsHere(GameState &state, const GameValue &code);
   // What RunBlock does for such a code.
   GameValue Run(const GameValue &code, bool *mustStop = nullptr);
+  // The passes of "while" with the condition and the body run as Run runs them.
+  void RunWhile(const GameValue &condition, const GameValue &body);
 
 private:
   friend class CodeRunner;
   BlockLoop(GameState &state, int32_t here);
+  // Run and RunForm, in line where a loop of blocks runs them.
+  [[gnu::always_inline]] inline GameValue RunHere(const GameValue &code, bool *mustStop);
+  [[gnu::always_inline]] inline GameValue RunFormHere(const CompiledCode &form, bool *mustStop);
   GameValue RunForm(const CompiledCode &form, bool *mustStop);
 
   GameState &_state;

@@ -5,6 +5,7 @@
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/whileLoop.hpp"
 
 #include <string>
 
@@ -100,33 +101,6 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   return result;
 }
 
-// The while loop: the condition and the body run as blocks, each pass in new ones, until
-// the condition is false, the body fails or leaves, or the limit of passes is reached.
-template <class RunBlockFunction>
-void WhileLoop(GameState *state, const GameValue &condition, const GameValue &body, RunBlockFunction run)
-{
-  int32_t limit = state->GetMaxWhileIterations();
-  for (int32_t passes = 0;; ++passes)
-  {
-    if (limit > 0 && passes >= limit)
-    {
-      DiagWarning("Max iteration count exceeded in while loop");
-      state->SetError(EvalGen);
-      break;
-    }
-    GameValue go = run(condition, nullptr);
-    if (!(go.GetType() & GameBool))
-    {
-      state->TypeError(GameBool, go.GetType());
-      break;
-    }
-    if (!go.GetBool()) break;
-    bool stop = false;
-    run(body, &stop);
-    if (stop) break;
-  }
-}
-
 // The loop of "for" [init, condition, step]: the variables that init makes are copied
 // into the calling context, so they outlive the loop.
 GameValue ThreeCodeLoop(GameState *state, const GameDataForClass &loopValue, const GameValue &body)
@@ -208,7 +182,7 @@ GameValue WhileDo(GameState *state, const GameValue &left, const GameValue &righ
   if (BlockLoop::RunsHere(*state, condition) && BlockLoop::RunsHere(*state, right))
   {
     BlockLoop blocks(*state);
-    WhileLoop(state, condition, right, [&](const GameValue &code, bool *stop) { return blocks.Run(code, stop); });
+    blocks.RunWhile(condition, right);
   }
   else
   {

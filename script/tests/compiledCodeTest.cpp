@@ -558,6 +558,78 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "blocks");
 }
 
+// Blocks of "then" and "else" taken straight from the run that meets them: literal blocks
+// and blocks held by variables (one that drops its own variable while it runs), a private
+// name inside, exitWith and breakOut inside, errors at their positions in nested blocks,
+// nesting deeper than the literals a form reads ahead, a text that grows between two runs,
+// a meaning that changes between two runs of the same block. Both paths must agree, with
+// the debugger and without it, and give these values.
+TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_a = {_v = 1; 2}; _b = {3}; _v = 0; _r = if true then _a else _b; [_r, _v]", "[2,1]|0"},
+      {"_a = {_v = 1; 2}; _b = {_v = 4; 3}; _v = 0; _r = if false then _a else _b; [_r, _v]", "[3,4]|0"},
+      {"_a = {_a = nil; 7}; [if true then _a, isNil \"_a\"]", "[7,true]|0"},
+      {"_a = {_a = 0; 8}; _r = if false then {1} else _a; [_r, _a]", "[8,0]|0"},
+      {"_c = {_n = 4; _n * 2}; _r = if true then _c; [_r, isNil \"_n\"]", "[8,true]|0"},
+      {"_s = 1; _r = if (_s > 0) then { private \"_s\"; _s = 5; _s } else {0}; [_r, _s]", "[5,1]|0"},
+      {"_s = 1; _r = if (_s < 0) then {0} else { private [\"_s\", \"_t\"]; _s = 6; _t = _s; _t }; [_r, _s]", "[6,1]|0"},
+      {"_r = call { if true then { if true exitWith {3}; 4 } else {5}; 6 }; _r", "6|0"},
+      {"_r = call { if false then {5} else { if true exitWith {3}; 4 }; 6 }; _r", "6|0"},
+      {"scopeName \"top\"; _k = 0; while {_k < 5} do { _k = _k + 1; if (_k < 3) then {} else { breakOut \"top\" } }; _k",
+       "<null>|0"},
+      {"_r = if true then { _x = 1; if (_x > 0) then { _x = 2; [] select 3 } else { 0 } }; _r", "<null>|0"},
+      {"_r = if true then { _x = 1; if (_x > 0) then { 1 } else { _x / 0 }; if (_x < 0) then {0} else {_x / 0} }; _r",
+       "<null>|0"},
+      {"if true then {if true then {if true then {if true then {if true then {if true then {if true then {if true then "
+       "{if true then {if true then {if true then {_q = 1; [] select 9; 7}}}}}}}}}}}",
+       "<null>|0"},
+      {"_n = 0; if true then {if true then {if true then {if true then {if true then {if true then {if true then {if "
+       "true then {if true then {if true then {if true then {_n = _n + 1} else {0}} else {0}} else {0}}}}}}}}}}; _n",
+       "<null>|18"},
+      {"_r = if true then { _n = 1; if (_n == 1) then { _m = 2; _n + _m } else { 0 } } else { -1 }; [_r, isNil "
+       "\"_n\", isNil \"_m\"]",
+       "[3,true,true]|0"},
+      {"_t = \"_v = _v + 1\"; _v = 0; if true then _t; _t = _t + \"; _v = _v * 10\"; if true then _t; _v", "20|0"},
+      {"_c = {_v + 1}; _v = 1; _a = if true then _c; count = 3; _b = if true then _c; [_a, _b, count]", "[2,2,3]|0"},
+      {"_c = {_v + 1}; _v = 1; _a = if true then _c else {0}; if false then {1} else {count = 2}; _b = if true then "
+       "_c else {0}; [_a, _b, count]",
+       "[2,2,2]|0"},
+      {"_c = {_i = _i + 1}; _i = 0; while {_i < 3} do {if true then _c}; _i", "3|0"},
+      {"_c = {_i = _i + 1}; _d = {_i = _i + 2}; _i = 0; while {_i < 9} do {if (_i mod 2 == 0) then _c else _d}; _i",
+       "9|0"},
+      {"_v = 2; if (_v > 1) then {_v = _v / 0} else {_v = 0}; if (_v > 1) then {_w = 1; _v = 3} else {_v = 0}; [_v, "
+       "isNil \"_w\"]",
+       "[3,true]|0"},
+      {"_v = 2; _r = if true then {_v = _v + 1; _v} else {0} + 10; [_r, _v]", "<null>|1"},
+      {"_r = [if true then {1} else {2}, if false then {1} else {2}, if true then {3}, if false then {4}]; _r", "[1,2,3,<null>]|0"},
+      {"_r = if true then {if true then {_u = 1; _u} else {2}} else {3}; [_r, isNil \"_u\"]", "[1,true]|0"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3)} do {}; _i", "<null>|20"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true}} do {}; _i", "3|0"},
+      {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true} else {false}} do {}; _i", "3|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "then and else");
+  // What names mean changes between the blocks and within them (registerTwice adds an
+  // operator): a block's form made before is not taken.
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } changing[] = {
+      {"_a = if true then {registerTwice; 1}; _b = if true then {twice 3} else {0}; [_a, _b]", "[1,6]|0"},
+      {"_b = if true then {registerTwice; if true then {twice 3} else {0}} else {0}; _b", "6|0"},
+      {"_c = {(twice 2) + 1}; _a = if false then {0} else {registerTwice; 5}; _b = if true then _c; [_a, _b]", "[5,5]|0"},
+      {"_c = {1}; _a = if true then _c; _r = []; for \"_i\" from 0 to 1 do {_r set [_i, if (_i == 0) then "
+       "{registerTwice} else {twice 4}]}; [_a, _r]",
+       "[1,[0,8]]|0"},
+  };
+  for (const auto &c : changing) ExpectAlikeAnswering(c.text, c.expected, "then and else, meaning", AddRegisterTwice);
+}
+
 // Calls: locals made on some calls and not on others, in different orders and past the
 // variables a scope keeps in place; errors in called code; recursion up to the stack's
 // last context; a thrown value leaving a call; an argument handed over to `_this`; code
