@@ -119,6 +119,12 @@ private:
   // context would have done.
   // Answers the error the calling context takes on (EvalOK for none), with its text.
   [[gnu::noinline]] static int32_t LeaveFailedBlock(GameState &state, RString &text);
+  // A block's form run in the calling context with its operands in the storage given: the
+  // context then has the caller's place back, and of what an error of the block leaves in
+  // it, what the calling one keeps of its own. False after an error.
+  [[gnu::always_inline]] static inline bool RunInCaller(GameState &state, const CompiledCode &form,
+                                                        GameEvaluator &storage, const CallerPlace &caller,
+                                                        GameValue &result);
 
 public:
 
@@ -1497,8 +1503,8 @@ BlockLoop::BlockLoop(GameState &state) : BlockLoop(state, GBlocksHere.state == &
 
 BlockLoop::BlockLoop(GameState &state, int32_t here)
     : _state(state), _e(state.GetContext()), _outerState(GBlocksHere.state), _outerCount(GBlocksHere.count),
-      _use(state.GetValuePool()), _local(_e->_local), _pos(_e->_pos), _pos0(_e->_pos0),
-      _statementOffset(_e->_statementOffset), _errorPosition(_e->_errorPosition)
+      _use(state.GetValuePool()),
+      _caller{_e->_local, _e->_pos, _e->_pos0, _e->_statementOffset, _e->_errorPosition}
 {
   _storage = CodeRunner::StorageFor(state, here);
   _storage->AddRef();
@@ -1557,36 +1563,41 @@ inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop)
   return result;
 }
 
-inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop)
+inline bool CodeRunner::RunInCaller(GameState &state, const CompiledCode &form, GameEvaluator &storage,
+                                    const CallerPlace &caller, GameValue &result)
 {
-  GameEvaluator *e = _e;
+  GameEvaluator *e = state._e;
   CompiledRun run(form);
   e->_pos = e->_pos0 = form.GetText().Data();
   e->_statementOffset = 0;
-  GameValue result;
   {
-    CodeRunner runner(_state, form, *_storage);
+    CodeRunner runner(state, form, storage);
     runner.Run(result);
-    e->_local = _local;
+    e->_local = caller._local;
   }
-  // What an error of the block leaves in a context, the calling one keeps of its own.
+  auto giveBack = [&] {
+    e->_pos = caller._pos;
+    e->_pos0 = caller._pos0;
+    e->_statementOffset = caller._statementOffset;
+    e->_errorPosition = caller._errorPosition;
+  };
   if (e->_error == EvalOK)
   {
-    e->_pos = _pos;
-    e->_pos0 = _pos0;
-    e->_statementOffset = _statementOffset;
-    e->_errorPosition = _errorPosition;
-    if (mustStop) *mustStop = false;
-    return result;
+    giveBack();
+    return true;
   }
   RString text;
-  int32_t passOn = CodeRunner::LeaveFailedBlock(_state, text);
-  e->_pos = _pos;
-  e->_pos0 = _pos0;
-  e->_statementOffset = _statementOffset;
-  e->_errorPosition = _errorPosition;
-  if (passOn != EvalOK) _state.PassOnError(passOn, text);
-  if (mustStop) *mustStop = true;
+  int32_t passOn = LeaveFailedBlock(state, text);
+  giveBack();
+  if (passOn != EvalOK) state.PassOnError(passOn, text);
+  return false;
+}
+
+inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop)
+{
+  GameValue result;
+  bool ran = CodeRunner::RunInCaller(_state, form, *_storage, _caller, result);
+  if (mustStop) *mustStop = !ran;
   return result;
 }
 
@@ -1613,45 +1624,12 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
 void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
 {
   // A BlockLoop's frame (the pool it would make current is current already) and RunForm.
-  GameState &state = _state;
-  GameEvaluator *e = _e;
-  GameVarSpace *local = e->_local;
-  const char *pos = e->_pos;
-  const char *pos0 = e->_pos0;
-  int32_t statementOffset = e->_statementOffset;
-  int32_t errorPosition = e->_errorPosition;
-  GameEvaluator *storage = StorageFor(state, here);
+  const CallerPlace caller{_e->_local, _e->_pos, _e->_pos0, _e->_statementOffset, _e->_errorPosition};
+  GameEvaluator *storage = StorageFor(_state, here);
   storage->AddRef();
   const BlocksHere outer = GBlocksHere;
-  GBlocksHere = {&state, here + 1};
-  {
-    CompiledRun run(form);
-    e->_pos = e->_pos0 = form.GetText().Data();
-    e->_statementOffset = 0;
-    {
-      CodeRunner runner(state, form, *storage);
-      runner.Run(result);
-      e->_local = local;
-    }
-    // What an error of the block leaves in a context, the calling one keeps of its own.
-    if (e->_error == EvalOK)
-    {
-      e->_pos = pos;
-      e->_pos0 = pos0;
-      e->_statementOffset = statementOffset;
-      e->_errorPosition = errorPosition;
-    }
-    else
-    {
-      RString text;
-      int32_t passOn = LeaveFailedBlock(state, text);
-      e->_pos = pos;
-      e->_pos0 = pos0;
-      e->_statementOffset = statementOffset;
-      e->_errorPosition = errorPosition;
-      if (passOn != EvalOK) state.PassOnError(passOn, text);
-    }
-  }
+  GBlocksHere = {&_state, here + 1};
+  RunInCaller(_state, form, *storage, caller, result);
   GBlocksHere = outer;
   storage->Release();
 }

@@ -336,6 +336,17 @@ struct GameVariable;
 // body: what each such run needs beside its own reading position is made once for them
 // all. Only blocks that RunsHere run through it, and nothing else runs in the context
 // while it lives.
+// What a block run in the calling context gives back to it when it ends: the context's
+// scope and reading positions.
+struct CallerPlace
+{
+  GameVarSpace *_local;
+  const char *_pos;
+  const char *_pos0;
+  int32_t _statementOffset;
+  int32_t _errorPosition;
+};
+
 class BlockLoop
 {
 public:
@@ -368,11 +379,7 @@ private:
   int32_t _outerCount;
   ValuePool::Use _use;
   // The calling context's own, given back after every block.
-  GameVarSpace *_local;
-  const char *_pos;
-  const char *_pos0;
-  int32_t _statementOffset;
-  int32_t _errorPosition;
+  CallerPlace _caller;
 };
 
 // The local variables a run reads, found once from one scope and kept while no scope of
