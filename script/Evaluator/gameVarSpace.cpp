@@ -374,17 +374,6 @@ void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, const GameV
   _vars.AddAbsent(name, value, readOnly, hash);
 }
 
-void GameVarSpace::VarDeclareNumber(const RString &name, uint32_t hash, float number, bool readOnly)
-{
-  if (GameVariable *found = _vars.Find(name, hash))
-  {
-    found->_value = GameValue(number);
-    found->_readOnly = readOnly;
-    return;
-  }
-  _vars.AddAbsentNumber(name, number, readOnly, hash);
-}
-
 void GameVarSpace::VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly)
 {
   if (GameVariable *found = _vars.Find(name, hash))

@@ -334,8 +334,6 @@ public:
   void VarDeclareSet(const RString &name, uint32_t hash, const GameValue &value, bool readOnly);
   // The same taking the value over.
   void VarDeclareSet(const RString &name, uint32_t hash, GameValue &&value, bool readOnly);
-  // The same for a number not made a value yet.
-  void VarDeclareNumber(const RString &name, uint32_t hash, float number, bool readOnly);
   bool VarDelete(const char *name) { return _vars.Remove(name); }
   // The variable of this scope only, or null.
   GameVariable *FindHere(const char *name) { return _vars.Find(name); }
