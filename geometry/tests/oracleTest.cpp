@@ -852,6 +852,48 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfCloudsSortedAlongAnAxis
   EXPECT_GT(left, 100);
 }
 
+// Runs of points along lines, each in order along its line, so that all but its two
+// ends go; then points halfway between the ends of two different runs, and a few
+// points after those. The partners of a halfway point are two kept ends among many
+// points gone before them: the searches must still find them where nearly every point
+// around them is gone, with the lines in several places and of several lengths.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTheKeptEndsOfRunsWhoseOtherPointsWent)
+{
+  struct Case
+  {
+    int32_t runs, perRun, halfway;
+  };
+  const Case cases[] = {{4, 20, 6}, {6, 40, 12}, {9, 30, 30}, {12, 64, 40}};
+  int32_t removed = 0, left = 0;
+  for (const Case &c : cases)
+    for (uint32_t seed = 0; seed < 3; ++seed)
+    {
+      std::mt19937 random(seed * 71 + uint32_t(c.runs * c.perRun));
+      std::uniform_real_distribution<float> unit(-1, 1);
+      PointSet points, ends;
+      for (int32_t r = 0; r < c.runs; ++r)
+      {
+        Vector3P from(unit(random) * 4, unit(random) * 4, unit(random) * 4), step(unit(random), unit(random), unit(random));
+        step = step * (0.05f + 0.02f * float(r % 3));
+        for (int32_t k = 0; k < c.perRun; ++k) points.push_back(from + step * float(k));
+        ends.push_back(points[points.size() - size_t(c.perRun)]), ends.push_back(points.back());
+      }
+      std::uniform_int_distribution<size_t> end(0, ends.size() - 1);
+      for (int32_t h = 0; h < c.halfway; ++h)
+      {
+        size_t a = end(random), b = end(random);
+        if (a / 2 == b / 2) continue; // the ends of one run: the middle lies on it
+        points.push_back((ends[a] + ends[b]) * 0.5f);
+      }
+      for (int32_t k = 0; k < 12; ++k) points.push_back(Vector3P(unit(random), unit(random), unit(random)) * 5);
+      SCOPED_TRACE(::testing::Message() << c.runs << " runs of " << c.perRun << " seed " << seed);
+      ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+    }
+  // Both answers are met often.
+  EXPECT_GT(removed, 1000);
+  EXPECT_GT(left, 100);
+}
+
 // The eight corners of a box and one point in the plane of a side, off the side's
 // diagonals: no two of the others have it between them, and every triangle of it with
 // two corners of that side lies in the side's plane, so it passes the hull test; the

@@ -388,6 +388,9 @@ class PointTree
   std::vector<Node> _nodes;
   std::vector<int32_t> _order;
   const std::vector<std::array<double, 3>> &_pos;
+  // Where points are dropped (Drop), per node how many of its points are left, its
+  // parent, and per point its leaf: walks pass over the nodes with none left.
+  std::vector<int32_t> _left, _parent, _leafOf;
 
   template <class Prune>
   static bool Pruned(Prune &prune, const Node &node)
@@ -460,6 +463,26 @@ public:
     Traverse(prune, visit, [](const Node &, const Node &) { return true; });
   }
 
+  // From now on walks pass over the nodes whose points were all dropped.
+  void CountLeft()
+  {
+    _left.resize(_nodes.size()), _parent.assign(_nodes.size(), -1), _leafOf.assign(_pos.size(), -1);
+    for (size_t n = 0; n < _nodes.size(); ++n)
+    {
+      const Node &node = _nodes[n];
+      _left[n] = node.end - node.begin;
+      if (node.left >= 0) _parent[size_t(node.left)] = _parent[size_t(node.right)] = int32_t(n);
+      else
+        for (int32_t k = node.begin; k < node.end; ++k) _leafOf[size_t(_order[size_t(k)])] = int32_t(n);
+    }
+  }
+  // Walks still visit the point where its leaf has other points left; the caller skips
+  // it there. Each point is dropped at most once.
+  void Drop(int32_t point)
+  {
+    for (int32_t n = _leafOf[size_t(point)]; n >= 0; n = _parent[size_t(n)]) --_left[size_t(n)];
+  }
+
   // Sets each node's reach: the farthest of its points from the centre.
   void SetCentre(const double (&centre)[3])
   {
@@ -510,7 +533,9 @@ public:
     stack[depth++] = 0;
     while (depth > 0)
     {
-      const Node &node = _nodes[stack[--depth]];
+      int32_t at = stack[--depth];
+      if (!_left.empty() && _left[size_t(at)] == 0) continue;
+      const Node &node = _nodes[size_t(at)];
       if (Pruned(prune, node)) continue;
       if (node.left < 0)
       {
@@ -853,6 +878,7 @@ class FastRuns
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   size_t _synced = 0;
+  int32_t _dropped = 0; // the points before it that are gone have left the tree's walks
   bool _keptRaysFirst = false;
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
@@ -994,6 +1020,7 @@ public:
     BuildGrid();
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
+    _tree->CountLeft();
     // Cells far wider than the legs the float test reads with lost precision, so that
     // any such leg lies in the cells around.
     _enabled = _cell >= 1e-6;
@@ -1069,7 +1096,8 @@ public:
   }
 
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
-  // local index; kept lists the points before i that were kept, by local index.
+  // local index; kept lists the points before i that were kept, by local index. The
+  // points are asked in order, each once, and gone marks only points asked before.
   //
   // The pairs that served last are tried first, shifted with the point: where points
   // come in the order of rings or rows, the next point lies between the points as many
@@ -1078,6 +1106,9 @@ public:
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     int32_t count = int32_t(_pos.size());
+    // The points asked before are settled: those gone leave the tree's walks.
+    for (; _dropped < i; ++_dropped)
+      if (gone[size_t(_dropped)]) _tree->Drop(_dropped);
     auto partner = [&](int32_t value, bool before) {
       int32_t q = before ? value : i + value;
       return q >= 0 && q < count && q != i && !gone[size_t(q)] ? q : -1;
@@ -1327,19 +1358,23 @@ private:
         if (OnRayBeyond(i, from[t].second, gone)) return true;
       return false;
     };
-    // First the points in the point's own cell and the six beside it: most points lie
-    // between two others found that way.
-    _beside.clear();
-    const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    for (const auto &o : beside)
-    {
-      int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
-      if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
-      int32_t c = CellIndex(x, y, z);
-      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-        if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
-          _beside.push_back({0.0, q});
-    }
+    // The points in the point's own cell and the six beside it: most points lie between
+    // two others found by the rays from those. Gathered when first needed: the searches
+    // that may go before them often settle the point.
+    auto besideRays = [&] {
+      _beside.clear();
+      const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+      for (const auto &o : beside)
+      {
+        int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
+        if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
+        int32_t c = CellIndex(x, y, z);
+        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+            _beside.push_back({0.0, q});
+      }
+      return rays(_beside, 6);
+    };
     // The rays from the kept points that served last go first where they served last.
     SyncKept(kept);
     auto keptRays = [&] {
@@ -1376,7 +1411,7 @@ private:
     // kept, and those rays find nothing there.
     const bool radialFirst = _radialRun >= RadialRunFirst;
     bool besideTried = !radialFirst;
-    if (besideTried && rays(_beside, 6))
+    if (besideTried && besideRays())
     {
       _keptRaysFirst = false;
       return 1;
@@ -1437,7 +1472,7 @@ private:
     }
     const int32_t radialRun = _radialRun;
     _radialRun = 0;
-    if (!besideTried && rays(_beside, 6))
+    if (!besideTried && besideRays())
     {
       _keptRaysFirst = false;
       return 1;
