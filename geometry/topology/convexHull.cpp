@@ -522,6 +522,48 @@ public:
     Traverse(prune, visit, [&](const Node &left, const Node &right) { return gap(left) <= gap(right); });
   }
 
+  // Depth first like Walk, with a list of candidates that narrows down the tree: a box
+  // keeps only candidates that its parent kept. keep(lo, hi, in, count, out) writes to
+  // out those of the count candidates in that the box keeps and answers how many;
+  // visit(point, candidates, count) sees each point of a leaf that kept any, and ends the
+  // walk by returning true. pool holds the lists; all lists the candidates at the root.
+  // True when a visit ended the walk.
+  template <class Keep, class Visit>
+  bool WalkNarrowing(std::span<const uint16_t> all, std::vector<uint16_t> &pool, Keep &&keep, Visit &&visit) const
+  {
+    if (_nodes.empty() || all.empty()) return false;
+    struct Item
+    {
+      int32_t node;
+      uint32_t from, count;
+    };
+    pool.assign(all.begin(), all.end());
+    Item stack[64];
+    int32_t depth = 0;
+    stack[depth++] = {0, 0, uint32_t(all.size())};
+    while (depth > 0)
+    {
+      Item item = stack[--depth];
+      if (!_left.empty() && _left[size_t(item.node)] == 0) continue;
+      const Node &node = _nodes[size_t(item.node)];
+      // Appended after the lists of the items still on the stack, which stay put.
+      uint32_t from = uint32_t(pool.size());
+      pool.resize(from + item.count);
+      uint32_t count = keep(node.lo, node.hi, pool.data() + item.from, item.count, pool.data() + from);
+      pool.resize(from + count);
+      if (count == 0) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin; k < node.end; ++k)
+          if (visit(_order[size_t(k)], pool.data() + from, count)) return true;
+        continue;
+      }
+      stack[depth++] = {node.right, from, count};
+      stack[depth++] = {node.left, from, count};
+    }
+    return false;
+  }
+
   // Depth first over the nodes prune keeps, the left child first where leftFirst says so.
   // The tree splits at medians, so its depth stays far within the stack.
   template <class Prune, class Visit, class LeftFirst>
@@ -877,6 +919,15 @@ class FastRuns
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
+  // The rays from the kept points through the point under test, for their one walk.
+  struct Ray
+  {
+    double u[3];
+    int32_t s;
+    size_t at; // in _recent
+  };
+  std::vector<Ray> _rays;
+  std::vector<uint16_t> _rayIds, _rayPool;
   size_t _synced = 0;
   int32_t _dropped = 0; // the points before it that are gone have left the tree's walks
   bool _keptRaysFirst = false;
@@ -1046,6 +1097,10 @@ public:
   {
     const auto &pi = _pos[size_t(i)];
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
+    // One walk for the rays of all the kept points tried: near the point every box
+    // holds them all, and its bounds are worked out once for them. A box keeps the rays
+    // whose cones it meets, of those its parent kept.
+    _rays.clear(), _rayIds.clear();
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
@@ -1055,32 +1110,60 @@ public:
       double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
       if (!(length > 0)) continue;
       for (double &c : u) c /= length;
-      bool found = false;
-      _tree->Walk(
-          [&](const double *lo, const double *hi) {
-            if (found) return true;
+      _rays.push_back({{u[0], u[1], u[2]}, s, at});
+    }
+    // The lists hold ray numbers: rays past the largest number go in further walks.
+    for (size_t first = 0; first < _rays.size(); first += 65535)
+    {
+      _rayIds.clear();
+      for (size_t r = first; r < std::min(_rays.size(), first + 65535); ++r) _rayIds.push_back(uint16_t(r - first));
+      const Ray *rays = _rays.data() + first;
+      const Ray *hit = nullptr;
+      _tree->WalkNarrowing(
+          _rayIds, _rayPool,
+          [&](const double *lo, const double *hi, const uint16_t *in, uint32_t count, uint16_t *out) -> uint32_t {
             double v[3], radius;
             double d = BoxFrom(lo, hi, pi, v, radius);
             radius = radius * (1 + 1e-9) + 1e-12;
-            if (!(d > radius)) return false;
+            if (!(d > radius))
+            {
+              std::copy(in, in + count, out);
+              return count;
+            }
             // The box lies within angle t of its centre's direction (sin t = r / d); it
-            // is out of the cone when the ray is more than t + slack away.
+            // is out of a ray's cone when the ray is more than t + slack away.
             double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
-            double along = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / d;
-            return along < cosT * cosSlack - sinT * sinSlack;
+            double least = (cosT * cosSlack - sinT * sinSlack) * d;
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const double *u = rays[in[k]].u;
+              if (!(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least)) out[kept++] = in[k];
+            }
+            return kept;
           },
-          [&](int32_t q) {
-            if (found || q == i || q == s || gone[size_t(q)]) return;
+          [&](int32_t q, const uint16_t *list, uint32_t count) {
+            if (q == i || gone[size_t(q)]) return false;
             const auto &pq = _pos[size_t(q)];
             double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-            if (!(square > 0)) return;
-            if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
-            found = Pair(i, s, q);
+            if (!(square > 0)) return false;
+            double least = 0.9989 * std::sqrt(square);
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const Ray &ray = rays[list[k]];
+              if (q == ray.s || (ray.u[0] * v[0] + ray.u[1] * v[1] + ray.u[2] * v[2]) < least) continue;
+              if (Pair(i, ray.s, q))
+              {
+                hit = &ray;
+                return true;
+              }
+            }
+            return false;
           });
-      if (found)
+      if (hit)
       {
-        Used(at);
+        Used(hit->at);
         return 1;
       }
     }
