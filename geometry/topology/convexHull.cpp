@@ -416,8 +416,9 @@ class PointTree
       for (int a = 1; a < 3; ++a)
         if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
       int32_t mid = begin + (end - begin) / 2;
-      std::nth_element(_order.begin() + begin, _order.begin() + mid, _order.begin() + end,
-                       [&](int32_t x, int32_t y) { return _pos[x][axis] < _pos[y][axis]; });
+      // The same comparisons as over the point numbers, so the same split.
+      std::nth_element(_build.begin() + begin, _build.begin() + mid, _build.begin() + end,
+                       [&](const Entry &x, const Entry &y) { return x.p[axis] < y.p[axis]; });
       double llo[3], lhi[3], rlo[3], rhi[3];
       Bounds(begin, mid, llo, lhi);
       Bounds(mid, end, rlo, rhi);
@@ -433,10 +434,18 @@ class PointTree
     for (int a = 0; a < 3; ++a) lo[a] = INFINITY, hi[a] = -INFINITY;
     for (int32_t k = begin; k < end; ++k)
     {
-      const auto &p = _pos[size_t(_order[size_t(k)])];
+      const double *p = _build[size_t(k)].p;
       for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
     }
   }
+  // While the tree is built, the points in the order of _order with their positions:
+  // the splits read them in place.
+  struct Entry
+  {
+    double p[3];
+    int32_t point;
+  };
+  std::vector<Entry> _build;
 
 public:
   // order, when given, lists the points in an order with neighbours close together,
@@ -451,9 +460,17 @@ public:
       for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
     }
     _nodes.reserve(pos.size() / 4 + 1);
+    _build.resize(_order.size());
+    for (size_t k = 0; k < _order.size(); ++k)
+    {
+      const auto &p = pos[size_t(_order[k])];
+      _build[k] = {{p[0], p[1], p[2]}, _order[k]};
+    }
     double lo[3], hi[3];
     Bounds(0, int32_t(pos.size()), lo, hi);
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
+    for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
+    _build = std::vector<Entry>();
   }
 
   // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
@@ -1278,15 +1295,17 @@ private:
     double floor = -(0.045 + highest) - 1e-9;
     _high.clear();
     bool tooMany = false;
+    // A sixteenth of the budget for the points paired up: the walk ends as soon as more
+    // are found, the answer being undecided then.
+    const size_t most = std::min<size_t>(2000, budget / 16);
     _tree->Walk([&](const double *lo, const double *hi, double reach) { return over || tooMany || boxBound(lo, hi, reach) < floor; },
                 [&](int32_t q) {
                   over |= ++looked > budget;
                   if (!usable(q)) return;
                   double l;
                   if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                  tooMany = _high.size() > 2000;
+                  tooMany = _high.size() > most;
                 });
-    // A sixteenth of the budget for the points paired up.
     over |= _high.size() > budget / 16;
     if (over || tooMany) return -1;
     return PairsAmongHigh(i);
