@@ -894,6 +894,48 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTheKeptEndsOfRunsWhoseOtherPointsW
   EXPECT_GT(left, 100);
 }
 
+// A point at the bottom of a shallow bowl of points, first in order, and one pair of
+// points far off on either side of it (their directions 11 to 26 degrees off the
+// horizontal), turned off straight by about the most the test allows: around the axis
+// through the point (the turn that takes the directions out of opposite) or in
+// elevation. The bowl's points rise on every side, so that none of them pairs with
+// another: whether the point goes is up to the pair alone, near the limit either way,
+// at several angles around the axis.
+TEST(Oracle, ConvexHullRemovesThePointInABowlBetweenAPairTurnedNearTheLimit)
+{
+  int32_t removed = 0, left = 0;
+  for (double around : {0.0, 0.7853981, 1.5697, 2.9, 4.3})
+    for (double tilt : {0.2, 0.33, 0.45})
+      for (int kind = 0; kind < 2; ++kind)
+        for (double share : {0.97, 1.0, 1.03})
+        {
+          // The largest turn the test passes: cos^2 tilt (1 - cos turn) <= 0.001 around
+          // the axis; 1 - cos turn <= 0.001 in elevation.
+          double c = std::cos(tilt);
+          double most = kind == 0 ? std::acos(1 - 0.001 / (c * c)) : std::acos(1 - 0.001);
+          double turn = most * share;
+          double a2 = around + M_PI + (kind == 0 ? turn : 0), t2 = -tilt + (kind == 1 ? turn : 0);
+          PointSet points{Vector3P(0, 0, 0)};
+          for (int32_t y = -5; y <= 5; ++y)
+            for (int32_t x = -5; x <= 5; ++x)
+              if (x || y)
+              {
+                float fx = 0.3f * float(x), fy = 0.3f * float(y);
+                points.push_back(Vector3P(fx, fy, 0.02f + 0.1f * (fx * fx + fy * fy)));
+              }
+          points.push_back(Vector3P(float(3 * std::cos(tilt) * std::cos(around)), float(3 * std::cos(tilt) * std::sin(around)),
+                                    float(3 * std::sin(tilt))));
+          points.push_back(Vector3P(float(2.5 * std::cos(t2) * std::cos(a2)), float(2.5 * std::cos(t2) * std::sin(a2)),
+                                    float(2.5 * std::sin(t2))));
+          SCOPED_TRACE(::testing::Message() << "around " << around << " tilt " << tilt << " kind " << kind << " share "
+                                            << share);
+          ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+        }
+  // Both answers are met often.
+  EXPECT_GT(removed, 20);
+  EXPECT_GT(left, 1000);
+}
+
 // The eight corners of a box and one point in the plane of a side, off the side's
 // diagonals: no two of the others have it between them, and every triangle of it with
 // two corners of that side lies in the side's plane, so it passes the hull test; the

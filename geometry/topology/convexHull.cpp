@@ -928,6 +928,8 @@ class FastRuns
   bool _enabled = false;
   std::vector<int32_t> _high;
   std::vector<std::array<double, 3>> _unit;
+  std::vector<int32_t> _bucketOf;
+  std::vector<double> _elevation;
   OppositeDirections _opposite;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
@@ -1308,11 +1310,12 @@ private:
                 });
     over |= _high.size() > budget / 16;
     if (over || tooMany) return -1;
-    return PairsAmongHigh(i);
+    return PairsAmongHigh(i, up);
   }
 
-  // Whether two of the points in _high pass the float test at i: 1, else 0.
-  int32_t PairsAmongHigh(int32_t i)
+  // Whether two of the points in _high pass the float test at i: 1, else 0. up is a
+  // unit vector.
+  int32_t PairsAmongHigh(int32_t i, const double (&up)[3])
   {
     const auto &pi = _pos[size_t(i)];
     auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
@@ -1326,6 +1329,7 @@ private:
       double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
     }
+    if (_high.size() > 64) KeepOppositeElevations(up);
     if (_high.size() <= 64)
     {
       for (size_t a = 0; a < _high.size(); ++a)
@@ -1340,6 +1344,85 @@ private:
     _opposite.Clear();
     for (size_t a = 0; a < _high.size(); ++a) _opposite.Add(_unit[a][0], _unit[a][1], _unit[a][2], _high[a]);
     return _opposite.Find(opposite) ? 1 : 0;
+  }
+
+  // Leaves out of _high (and _unit) the points that no other point there can pair with
+  // for their elevations across up. A pair that passes has |d1 + d2| <= 0.0469 for its
+  // unit directions, so their elevations e (sines, across up) sum to within 0.0469 of 0,
+  // and where both lie at least 60 degrees off up, their directions across up are within
+  // 2 asin(0.0469) < 0.094 radians of opposite. So the directions are sorted by their
+  // angle around up into buckets, with the least and the largest elevation of each; the
+  // steep ones (within 60 degrees of up or of -up) go with every angle. A point is left
+  // out when its elevation lies outside what the buckets opposite it allow. Where the
+  // points rise (or fall) on every side, as around a pit or a peak of a terrain, or lie
+  // on one side only, as along its rim, that leaves few.
+  void KeepOppositeElevations(const double (&up)[3])
+  {
+    constexpr int32_t Buckets = 128;
+    // The angle as a diamond angle in [0, 4): it changes by at most as much as the
+    // angle does, and turns by 2 with the direction. 0.094 radians with room for the
+    // rounding span less than 4 buckets of 4 / 128 either way, and two points in
+    // buckets one more apart.
+    constexpr int32_t Reach = 5;
+    constexpr double Sum = 0.0469 + 1e-6;
+    double a[3], b[3];
+    {
+      int axis = std::fabs(up[0]) < 0.6 ? 0 : std::fabs(up[1]) < 0.6 ? 1 : 2;
+      double helper[3] = {0, 0, 0};
+      helper[axis] = 1;
+      a[0] = helper[1] * up[2] - helper[2] * up[1], a[1] = helper[2] * up[0] - helper[0] * up[2],
+      a[2] = helper[0] * up[1] - helper[1] * up[0];
+      double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      if (!(size > 0.5)) return;
+      for (double &c : a) c /= size;
+      b[0] = up[1] * a[2] - up[2] * a[1], b[1] = up[2] * a[0] - up[0] * a[2], b[2] = up[0] * a[1] - up[1] * a[0];
+    }
+    double least[Buckets], most[Buckets];
+    std::fill(least, least + Buckets, INFINITY), std::fill(most, most + Buckets, -INFINITY);
+    double steepLeast = INFINITY, steepMost = -INFINITY;
+    _bucketOf.resize(_high.size());
+    _elevation.resize(_high.size());
+    for (size_t k = 0; k < _high.size(); ++k)
+    {
+      const auto &u = _unit[k];
+      double e = up[0] * u[0] + up[1] * u[1] + up[2] * u[2];
+      double x = a[0] * u[0] + a[1] * u[1] + a[2] * u[2], y = b[0] * u[0] + b[1] * u[1] + b[2] * u[2];
+      _elevation[k] = e;
+      // Within 60 degrees of up or -up, with room for the rounding.
+      if (!(x * x + y * y >= 0.26))
+      {
+        _bucketOf[k] = -1;
+        steepLeast = std::min(steepLeast, e), steepMost = std::max(steepMost, e);
+        continue;
+      }
+      double turn = y / (std::fabs(x) + std::fabs(y));
+      double diamond = x < 0 ? 2 - turn : y < 0 ? 4 + turn : turn;
+      int32_t bucket = std::clamp(int32_t(diamond * (Buckets / 4)), 0, Buckets - 1);
+      _bucketOf[k] = bucket;
+      least[bucket] = std::min(least[bucket], e), most[bucket] = std::max(most[bucket], e);
+    }
+    // Per bucket the least and largest elevation of the points that may lie opposite.
+    double lowOpposite[Buckets], highOpposite[Buckets];
+    for (int32_t k = 0; k < Buckets; ++k)
+    {
+      double low = steepLeast, high = steepMost;
+      for (int32_t d = -Reach; d <= Reach; ++d)
+      {
+        int32_t o = ((k + Buckets / 2 + d) % Buckets + Buckets) % Buckets;
+        low = std::min(low, least[o]), high = std::max(high, most[o]);
+      }
+      lowOpposite[k] = low, highOpposite[k] = high;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < _high.size(); ++k)
+    {
+      int32_t bucket = _bucketOf[k];
+      double e = _elevation[k];
+      if (bucket >= 0 && !(e <= Sum - lowOpposite[bucket] && e >= -Sum - highOpposite[bucket])) continue;
+      _high[kept] = _high[k], _unit[kept] = _unit[k];
+      ++kept;
+    }
+    _high.resize(kept), _unit.resize(kept);
   }
 
   // The bound across several directions at once: a pair the float test accepts has
@@ -1412,7 +1495,7 @@ private:
           tooMany = _high.size() > 20000;
         });
     if (over || tooMany) return -1;
-    return PairsAmongHigh(i);
+    return PairsAmongHigh(i, dirs[0]);
   }
 
   // The unit eigenvector of the symmetric matrix m with the least eigenvalue, turned to
