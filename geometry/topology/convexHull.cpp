@@ -1440,9 +1440,16 @@ private:
     double floors[12];
     double dirs[12][3];
     int count = 0;
-    for (const auto &u : ups)
+    for (size_t at = 0; at < ups.size(); ++at)
     {
       if (count == 12) break;
+      const auto &u = ups[at];
+      // A direction all but equal to one before adds next to nothing to it: any set of
+      // directions gives a bound.
+      bool same = false;
+      for (size_t before = 0; before < at && !same; ++before)
+        same = u[0] * ups[before][0] + u[1] * ups[before][1] + u[2] * ups[before][2] > 0.9999;
+      if (same) continue;
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
