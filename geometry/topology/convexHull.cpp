@@ -938,6 +938,7 @@ class FastRuns
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
+  std::vector<int32_t> _rayHit; // per kept point, the cell of its ray that last met a point
   // The rays from the kept points through the point under test, for their one walk.
   struct Ray
   {
@@ -1032,7 +1033,14 @@ class FastRuns
 
   // Whether a point still there, in the cells that the ray from p through i crosses
   // beyond i (64 of them at most), lies on the other side of i from p by the float test.
-  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone)
+  // Only the cells from the from-th up to before the to-th are looked in; hit is set to
+  // the one where the point was found.
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone, int32_t from = 0, int32_t to = 64)
+  {
+    int32_t hit = 0;
+    return OnRayBeyond(i, p, gone, from, to, hit);
+  }
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone, int32_t from, int32_t to, int32_t &hit)
   {
     const auto &pi = _pos[size_t(i)];
     double dir[3], at[3];
@@ -1049,17 +1057,22 @@ class FastRuns
     // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
     // float test decides for those.
     double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
-    for (int32_t walked = 0; walked < 64; ++walked)
+    for (int32_t walked = 0; walked < to; ++walked)
     {
       int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+      int32_t first = _cellStart[size_t(c)], last = walked >= from ? _cellStart[size_t(c) + 1] : first;
+      for (int32_t k = first; k < last; ++k)
       {
         const auto &pq = _cellPos[size_t(k)];
         double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
         double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
         if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
         int32_t q = _cellPoints[size_t(k)];
-        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q)) return true;
+        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q))
+        {
+          hit = walked;
+          return true;
+        }
       }
       int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
       cell[a] += step[a];
@@ -1091,6 +1104,7 @@ public:
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
     _tree->CountLeft();
+    _rayHit.assign(_pos.size(), 0);
     // Cells far wider than the legs the float test reads with lost precision, so that
     // any such leg lies in the cells around.
     _enabled = _cell >= 1e-6;
@@ -1569,13 +1583,21 @@ private:
     };
     // The rays from the kept points that served last go first where they served last.
     SyncKept(kept);
+    // Along each ray, the cells from the one before where it last met a point go first,
+    // then those nearer: from one point to the next the point met moves little, and the
+    // cells nearer seldom hold one.
     auto keptRays = [&] {
       for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
-        if (OnRayBeyond(i, _recent[at], gone))
+      {
+        int32_t s = _recent[at], &last = _rayHit[size_t(s)], start = std::max(0, last - 1), hit = 0;
+        if (OnRayBeyond(i, s, gone, start, 64, hit) || (start > 0 && OnRayBeyond(i, s, gone, 0, start, hit)))
         {
+          last = hit;
           Used(at);
           return true;
         }
+        last = 0;
+      }
       return false;
     };
     bool keptTried = false;
