@@ -926,7 +926,7 @@ class FastRuns
   std::unique_ptr<PointTree> _tree;
   double _middle[3] = {0, 0, 0};
   bool _enabled = false;
-  std::vector<int32_t> _high;
+  std::vector<int32_t> _high, _highRoom;
   std::vector<std::array<double, 3>> _unit;
   std::vector<int32_t> _bucketOf;
   std::vector<double> _elevation;
@@ -1495,7 +1495,11 @@ private:
         std::swap(floors[b], floors[b - 1]);
         for (int c = 0; c < 3; ++c) std::swap(dirs[b][c], dirs[b - 1][c]);
       }
-    _high.clear();
+    // Room for all the points the walk may keep, written in place; it is made once.
+    constexpr size_t MostHigh = 20000;
+    if (_highRoom.size() < MostHigh + 1) _highRoom.resize(MostHigh + 1);
+    int32_t *room = _highRoom.data();
+    size_t high = 0;
     bool tooMany = false;
     _tree->Walk(
         [&](const double *lo, const double *hi) {
@@ -1505,16 +1509,21 @@ private:
           return false;
         },
         [&](int32_t q) {
+          // The rest of a leaf is still visited once there are too many.
+          if (tooMany) return;
           over |= ++looked > budget;
           if (!usable(q)) return;
           const auto &pq = _pos[size_t(q)];
           double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          // Against the floor times the length rather than the elevation against the
+          // floor: the floors' slack covers the rounding either way.
           double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
           for (int k = 0; k < count; ++k)
-            if ((dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2]) / length < floors[k]) return;
-          _high.push_back(q);
-          tooMany = _high.size() > 20000;
+            if (dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2] < floors[k] * length) return;
+          room[high++] = q;
+          tooMany = high > MostHigh;
         });
+    _high.assign(room, room + high);
     if (over || tooMany) return -1;
     return PairsAmongHigh(i, dirs[0]);
   }
