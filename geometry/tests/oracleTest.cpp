@@ -936,6 +936,45 @@ TEST(Oracle, ConvexHullRemovesThePointInABowlBetweenAPairTurnedNearTheLimit)
   EXPECT_GT(left, 1000);
 }
 
+// A terrain's grid with noise, with copies of some of its points (the same position
+// twice) and a few points above and below it, in its rows, its rows backwards, or
+// shuffled: the cells of the searches hold points gone, points kept and points still to
+// come side by side, and the points gone leave them one by one as the pass goes on, in
+// every order; a copy lies on no ray of its twin.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersWhereTheCellsMixPointsGoneAndKept)
+{
+  struct Case
+  {
+    int32_t side, copyEvery, order; // order: 0 rows, 1 rows backwards, 2 shuffled
+    float noise;
+  };
+  const Case cases[] = {{12, 3, 0, 0.03f}, {12, 3, 1, 0.03f}, {14, 5, 2, 0.03f}, {16, 7, 0, 0.01f},
+                        {16, 4, 2, 0.0f},  {18, 9, 1, 0.05f}, {20, 6, 0, 0.02f}};
+  int32_t removed = 0, left = 0;
+  for (const Case &c : cases)
+  {
+    std::mt19937 random(uint32_t(c.side * 7 + c.copyEvery + c.order));
+    std::uniform_real_distribution<float> noise(-1, 1);
+    PointSet points;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+      {
+        float fx = 4 * float(x) / float(c.side - 1), fy = 4 * float(y) / float(c.side - 1);
+        float h = 0.5f * std::sin(fx * 1.3f) * std::cos(fy * 0.9f) + c.noise * noise(random);
+        points.push_back(Vector3P(fx, fy, h));
+        if ((x + y * c.side) % c.copyEvery == 0) points.push_back(points.back());
+      }
+    for (int32_t k = 0; k < 6; ++k) points.push_back(Vector3P(2 + noise(random), 2 + noise(random), 3 * noise(random)));
+    if (c.order == 1) std::reverse(points.begin(), points.end());
+    if (c.order == 2) std::shuffle(points.begin(), points.end(), random);
+    SCOPED_TRACE(::testing::Message() << "side " << c.side << " copies every " << c.copyEvery << " order " << c.order);
+    ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+  }
+  // Both answers are met often.
+  EXPECT_GT(removed, 1000);
+  EXPECT_GT(left, 100);
+}
+
 // The eight corners of a box and one point in the plane of a side, off the side's
 // diagonals: no two of the others have it between them, and every triangle of it with
 // two corners of that side lies in the side's plane, so it passes the hull test; the

@@ -936,6 +936,9 @@ class FastRuns
   int32_t _dims[3] = {1, 1, 1};
   std::vector<int32_t> _cellStart, _cellPoints;
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
+  // Per cell the end of the points still there, which go first in it; per point its
+  // cell and its place in _cellPoints. The walks along rays look at those alone.
+  std::vector<int32_t> _cellLive, _cellOf, _slotOf;
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
   std::vector<int32_t> _rayHit; // per kept point, the cell of its ray that last met a point
@@ -997,6 +1000,20 @@ class FastRuns
     for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
     _cellPos.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
+    _cellLive.assign(_cellStart.begin() + 1, _cellStart.end());
+    _cellOf = std::move(cellOf);
+    _slotOf.resize(_pos.size());
+    for (size_t k = 0; k < _pos.size(); ++k) _slotOf[size_t(_cellPoints[k])] = int32_t(k);
+  }
+
+  // Moves a point gone to the end of its cell, past the points still there.
+  void LeaveCell(int32_t q)
+  {
+    int32_t c = _cellOf[size_t(q)], k = _slotOf[size_t(q)], last = --_cellLive[size_t(c)];
+    int32_t other = _cellPoints[size_t(last)];
+    std::swap(_cellPoints[size_t(k)], _cellPoints[size_t(last)]);
+    std::swap(_cellPos[size_t(k)], _cellPos[size_t(last)]);
+    _slotOf[size_t(other)] = k, _slotOf[size_t(q)] = last;
   }
 
   static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
@@ -1060,7 +1077,7 @@ class FastRuns
     for (int32_t walked = 0; walked < to; ++walked)
     {
       int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-      int32_t first = _cellStart[size_t(c)], last = walked >= from ? _cellStart[size_t(c) + 1] : first;
+      int32_t first = _cellStart[size_t(c)], last = walked >= from ? _cellLive[size_t(c)] : first;
       for (int32_t k = first; k < last; ++k)
       {
         const auto &pq = _cellPos[size_t(k)];
@@ -1224,7 +1241,7 @@ public:
     int32_t count = int32_t(_pos.size());
     // The points asked before are settled: those gone leave the tree's walks.
     for (; _dropped < i; ++_dropped)
-      if (gone[size_t(_dropped)]) _tree->Drop(_dropped);
+      if (gone[size_t(_dropped)]) _tree->Drop(_dropped), LeaveCell(_dropped);
     auto partner = [&](int32_t value, bool before) {
       int32_t q = before ? value : i + value;
       return q >= 0 && q < count && q != i && !gone[size_t(q)] ? q : -1;
@@ -1584,7 +1601,7 @@ private:
         int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
         if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
         int32_t c = CellIndex(x, y, z);
-        for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+        for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
           if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
             _beside.push_back({0.0, q});
       }
@@ -1785,7 +1802,7 @@ private:
         {
           if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
           int32_t c = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
             if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
         }
     if (rays(_around, 128)) return 1;
