@@ -940,7 +940,8 @@ TEST(Oracle, ConvexHullRemovesThePointInABowlBetweenAPairTurnedNearTheLimit)
 // twice) and a few points above and below it, in its rows, its rows backwards, or
 // shuffled: the cells of the searches hold points gone, points kept and points still to
 // come side by side, and the points gone leave them one by one as the pass goes on, in
-// every order; a copy lies on no ray of its twin.
+// every order, from the cells and from the leaves of the point tree alike; a copy lies
+// on no ray of its twin.
 TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersWhereTheCellsMixPointsGoneAndKept)
 {
   struct Case
@@ -949,7 +950,7 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersWhereTheCellsMixPointsGon
     float noise;
   };
   const Case cases[] = {{12, 3, 0, 0.03f}, {12, 3, 1, 0.03f}, {14, 5, 2, 0.03f}, {16, 7, 0, 0.01f},
-                        {16, 4, 2, 0.0f},  {18, 9, 1, 0.05f}, {20, 6, 0, 0.02f}};
+                        {16, 4, 2, 0.0f},  {18, 9, 1, 0.05f}, {20, 6, 0, 0.02f}, {24, 8, 2, 0.03f}};
   int32_t removed = 0, left = 0;
   for (const Case &c : cases)
   {

@@ -389,8 +389,11 @@ class PointTree
   std::vector<int32_t> _order;
   const std::vector<std::array<double, 3>> &_pos;
   // Where points are dropped (Drop), per node how many of its points are left, its
-  // parent, and per point its leaf: walks pass over the nodes with none left.
-  std::vector<int32_t> _left, _parent, _leafOf;
+  // parent, and per point its leaf and its place in _order: walks pass over the nodes
+  // with none left, and in a leaf over its points dropped, which go after those left.
+  std::vector<int32_t> _left, _parent, _leafOf, _slot;
+  // The end of the points of a leaf that walks visit.
+  int32_t LeafEnd(int32_t at, const Node &node) const { return _left.empty() ? node.end : node.begin + _left[size_t(at)]; }
 
   template <class Prune>
   static bool Pruned(Prune &prune, const Node &node)
@@ -484,6 +487,8 @@ public:
   void CountLeft()
   {
     _left.resize(_nodes.size()), _parent.assign(_nodes.size(), -1), _leafOf.assign(_pos.size(), -1);
+    _slot.resize(_pos.size());
+    for (size_t k = 0; k < _order.size(); ++k) _slot[size_t(_order[k])] = int32_t(k);
     for (size_t n = 0; n < _nodes.size(); ++n)
     {
       const Node &node = _nodes[n];
@@ -493,11 +498,16 @@ public:
         for (int32_t k = node.begin; k < node.end; ++k) _leafOf[size_t(_order[size_t(k)])] = int32_t(n);
     }
   }
-  // Walks still visit the point where its leaf has other points left; the caller skips
-  // it there. Each point is dropped at most once.
+  // The point goes after the points left in its leaf, which walks visit alone from now
+  // on. Each point is dropped at most once, and not during a walk.
   void Drop(int32_t point)
   {
-    for (int32_t n = _leafOf[size_t(point)]; n >= 0; n = _parent[size_t(n)]) --_left[size_t(n)];
+    int32_t leaf = _leafOf[size_t(point)];
+    int32_t k = _slot[size_t(point)], last = _nodes[size_t(leaf)].begin + _left[size_t(leaf)] - 1;
+    int32_t other = _order[size_t(last)];
+    std::swap(_order[size_t(k)], _order[size_t(last)]);
+    _slot[size_t(other)] = k, _slot[size_t(point)] = last;
+    for (int32_t n = leaf; n >= 0; n = _parent[size_t(n)]) --_left[size_t(n)];
   }
 
   // Sets each node's reach: the farthest of its points from the centre.
@@ -571,7 +581,7 @@ public:
       if (count == 0) continue;
       if (node.left < 0)
       {
-        for (int32_t k = node.begin; k < node.end; ++k)
+        for (int32_t k = node.begin, end = LeafEnd(item.node, node); k < end; ++k)
           if (visit(_order[size_t(k)], pool.data() + from, count)) return true;
         continue;
       }
@@ -598,7 +608,7 @@ public:
       if (Pruned(prune, node)) continue;
       if (node.left < 0)
       {
-        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        for (int32_t k = node.begin, end = LeafEnd(at, node); k < end; ++k) visit(_order[size_t(k)]);
         continue;
       }
       bool left = leftFirst(_nodes[node.left], _nodes[node.right]);
