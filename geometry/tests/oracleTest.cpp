@@ -874,6 +874,130 @@ TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersOfCloudsSortedAlongAnAxis
   EXPECT_GT(left, 100);
 }
 
+// Runs of points along lines, each in order along its line, so that all but its two
+// ends go; then points halfway between the ends of two different runs, and a few
+// points after those. The partners of a halfway point are two kept ends among many
+// points gone before them: the searches must still find them where nearly every point
+// around them is gone, with the lines in several places and of several lengths.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTheKeptEndsOfRunsWhoseOtherPointsWent)
+{
+  struct Case
+  {
+    int32_t runs, perRun, halfway;
+  };
+  const Case cases[] = {{4, 20, 6}, {6, 40, 12}, {9, 30, 30}, {12, 64, 40}};
+  int32_t removed = 0, left = 0;
+  for (const Case &c : cases)
+    for (uint32_t seed = 0; seed < 3; ++seed)
+    {
+      std::mt19937 random(seed * 71 + uint32_t(c.runs * c.perRun));
+      std::uniform_real_distribution<float> unit(-1, 1);
+      PointSet points, ends;
+      for (int32_t r = 0; r < c.runs; ++r)
+      {
+        Vector3P from(unit(random) * 4, unit(random) * 4, unit(random) * 4), step(unit(random), unit(random), unit(random));
+        step = step * (0.05f + 0.02f * float(r % 3));
+        for (int32_t k = 0; k < c.perRun; ++k) points.push_back(from + step * float(k));
+        ends.push_back(points[points.size() - size_t(c.perRun)]), ends.push_back(points.back());
+      }
+      std::uniform_int_distribution<size_t> end(0, ends.size() - 1);
+      for (int32_t h = 0; h < c.halfway; ++h)
+      {
+        size_t a = end(random), b = end(random);
+        if (a / 2 == b / 2) continue; // the ends of one run: the middle lies on it
+        points.push_back((ends[a] + ends[b]) * 0.5f);
+      }
+      for (int32_t k = 0; k < 12; ++k) points.push_back(Vector3P(unit(random), unit(random), unit(random)) * 5);
+      SCOPED_TRACE(::testing::Message() << c.runs << " runs of " << c.perRun << " seed " << seed);
+      ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+    }
+  // Both answers are met often.
+  EXPECT_GT(removed, 1000);
+  EXPECT_GT(left, 100);
+}
+
+// A point at the bottom of a shallow bowl of points, first in order, and one pair of
+// points far off on either side of it (their directions 11 to 26 degrees off the
+// horizontal), turned off straight by about the most the test allows: around the axis
+// through the point (the turn that takes the directions out of opposite) or in
+// elevation. The bowl's points rise on every side, so that none of them pairs with
+// another: whether the point goes is up to the pair alone, near the limit either way,
+// at several angles around the axis.
+TEST(Oracle, ConvexHullRemovesThePointInABowlBetweenAPairTurnedNearTheLimit)
+{
+  int32_t removed = 0, left = 0;
+  for (double around : {0.0, 0.7853981, 1.5697, 2.9, 4.3})
+    for (double tilt : {0.2, 0.33, 0.45})
+      for (int kind = 0; kind < 2; ++kind)
+        for (double share : {0.97, 1.0, 1.03})
+        {
+          // The largest turn the test passes: cos^2 tilt (1 - cos turn) <= 0.001 around
+          // the axis; 1 - cos turn <= 0.001 in elevation.
+          double c = std::cos(tilt);
+          double most = kind == 0 ? std::acos(1 - 0.001 / (c * c)) : std::acos(1 - 0.001);
+          double turn = most * share;
+          double a2 = around + M_PI + (kind == 0 ? turn : 0), t2 = -tilt + (kind == 1 ? turn : 0);
+          PointSet points{Vector3P(0, 0, 0)};
+          for (int32_t y = -5; y <= 5; ++y)
+            for (int32_t x = -5; x <= 5; ++x)
+              if (x || y)
+              {
+                float fx = 0.3f * float(x), fy = 0.3f * float(y);
+                points.push_back(Vector3P(fx, fy, 0.02f + 0.1f * (fx * fx + fy * fy)));
+              }
+          points.push_back(Vector3P(float(3 * std::cos(tilt) * std::cos(around)), float(3 * std::cos(tilt) * std::sin(around)),
+                                    float(3 * std::sin(tilt))));
+          points.push_back(Vector3P(float(2.5 * std::cos(t2) * std::cos(a2)), float(2.5 * std::cos(t2) * std::sin(a2)),
+                                    float(2.5 * std::sin(t2))));
+          SCOPED_TRACE(::testing::Message() << "around " << around << " tilt " << tilt << " kind " << kind << " share "
+                                            << share);
+          ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+        }
+  // Both answers are met often.
+  EXPECT_GT(removed, 20);
+  EXPECT_GT(left, 1000);
+}
+
+// A terrain's grid with noise, with copies of some of its points (the same position
+// twice) and a few points above and below it, in its rows, its rows backwards, or
+// shuffled: the cells of the searches hold points gone, points kept and points still to
+// come side by side, and the points gone leave them one by one as the pass goes on, in
+// every order, from the cells and from the leaves of the point tree alike; a copy lies
+// on no ray of its twin.
+TEST(Oracle, ConvexHullRemovesThePointsBetweenTwoOthersWhereTheCellsMixPointsGoneAndKept)
+{
+  struct Case
+  {
+    int32_t side, copyEvery, order; // order: 0 rows, 1 rows backwards, 2 shuffled
+    float noise;
+  };
+  const Case cases[] = {{12, 3, 0, 0.03f}, {12, 3, 1, 0.03f}, {14, 5, 2, 0.03f}, {16, 7, 0, 0.01f},
+                        {16, 4, 2, 0.0f},  {18, 9, 1, 0.05f}, {20, 6, 0, 0.02f}, {24, 8, 2, 0.03f}};
+  int32_t removed = 0, left = 0;
+  for (const Case &c : cases)
+  {
+    std::mt19937 random(uint32_t(c.side * 7 + c.copyEvery + c.order));
+    std::uniform_real_distribution<float> noise(-1, 1);
+    PointSet points;
+    for (int32_t y = 0; y < c.side; ++y)
+      for (int32_t x = 0; x < c.side; ++x)
+      {
+        float fx = 4 * float(x) / float(c.side - 1), fy = 4 * float(y) / float(c.side - 1);
+        float h = 0.5f * std::sin(fx * 1.3f) * std::cos(fy * 0.9f) + c.noise * noise(random);
+        points.push_back(Vector3P(fx, fy, h));
+        if ((x + y * c.side) % c.copyEvery == 0) points.push_back(points.back());
+      }
+    for (int32_t k = 0; k < 6; ++k) points.push_back(Vector3P(2 + noise(random), 2 + noise(random), 3 * noise(random)));
+    if (c.order == 1) std::reverse(points.begin(), points.end());
+    if (c.order == 2) std::shuffle(points.begin(), points.end(), random);
+    SCOPED_TRACE(::testing::Message() << "side " << c.side << " copies every " << c.copyEvery << " order " << c.order);
+    ExpectThePassLeavesWhatTheScanLeaves(points, removed, left);
+  }
+  // Both answers are met often.
+  EXPECT_GT(removed, 1000);
+  EXPECT_GT(left, 100);
+}
+
 // The eight corners of a box and one point in the plane of a side, off the side's
 // diagonals: no two of the others have it between them, and every triangle of it with
 // two corners of that side lies in the side's plane, so it passes the hull test; the

@@ -389,6 +389,12 @@ class PointTree
   std::vector<Node> _nodes;
   std::vector<int32_t> _order;
   const std::vector<std::array<double, 3>> &_pos;
+  // Where points are dropped (Drop), per node how many of its points are left, its
+  // parent, and per point its leaf and its place in _order: walks pass over the nodes
+  // with none left, and in a leaf over its points dropped, which go after those left.
+  std::vector<int32_t> _left, _parent, _leafOf, _slot;
+  // The end of the points of a leaf that walks visit.
+  int32_t LeafEnd(int32_t at, const Node &node) const { return _left.empty() ? node.end : node.begin + _left[size_t(at)]; }
 
   template <class Prune>
   static bool Pruned(Prune &prune, const Node &node)
@@ -414,8 +420,9 @@ class PointTree
       for (int a = 1; a < 3; ++a)
         if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
       int32_t mid = begin + (end - begin) / 2;
-      std::nth_element(_order.begin() + begin, _order.begin() + mid, _order.begin() + end,
-                       [&](int32_t x, int32_t y) { return _pos[x][axis] < _pos[y][axis]; });
+      // The same comparisons as over the point numbers, so the same split.
+      std::nth_element(_build.begin() + begin, _build.begin() + mid, _build.begin() + end,
+                       [&](const Entry &x, const Entry &y) { return x.p[axis] < y.p[axis]; });
       double llo[3], lhi[3], rlo[3], rhi[3];
       Bounds(begin, mid, llo, lhi);
       Bounds(mid, end, rlo, rhi);
@@ -431,10 +438,18 @@ class PointTree
     for (int a = 0; a < 3; ++a) lo[a] = INFINITY, hi[a] = -INFINITY;
     for (int32_t k = begin; k < end; ++k)
     {
-      const auto &p = _pos[size_t(_order[size_t(k)])];
+      const double *p = _build[size_t(k)].p;
       for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
     }
   }
+  // While the tree is built, the points in the order of _order with their positions:
+  // the splits read them in place.
+  struct Entry
+  {
+    double p[3];
+    int32_t point;
+  };
+  std::vector<Entry> _build;
 
 public:
   // order, when given, lists the points in an order with neighbours close together,
@@ -449,9 +464,17 @@ public:
       for (size_t i = 0; i < pos.size(); ++i) _order[i] = int32_t(i);
     }
     _nodes.reserve(pos.size() / 4 + 1);
+    _build.resize(_order.size());
+    for (size_t k = 0; k < _order.size(); ++k)
+    {
+      const auto &p = pos[size_t(_order[k])];
+      _build[k] = {{p[0], p[1], p[2]}, _order[k]};
+    }
     double lo[3], hi[3];
     Bounds(0, int32_t(pos.size()), lo, hi);
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
+    for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
+    _build = std::vector<Entry>();
   }
 
   // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
@@ -459,6 +482,33 @@ public:
   void Walk(Prune &&prune, Visit &&visit) const
   {
     Traverse(prune, visit, [](const Node &, const Node &) { return true; });
+  }
+
+  // From now on walks pass over the nodes whose points were all dropped.
+  void CountLeft()
+  {
+    _left.resize(_nodes.size()), _parent.assign(_nodes.size(), -1), _leafOf.assign(_pos.size(), -1);
+    _slot.resize(_pos.size());
+    for (size_t k = 0; k < _order.size(); ++k) _slot[size_t(_order[k])] = int32_t(k);
+    for (size_t n = 0; n < _nodes.size(); ++n)
+    {
+      const Node &node = _nodes[n];
+      _left[n] = node.end - node.begin;
+      if (node.left >= 0) _parent[size_t(node.left)] = _parent[size_t(node.right)] = int32_t(n);
+      else
+        for (int32_t k = node.begin; k < node.end; ++k) _leafOf[size_t(_order[size_t(k)])] = int32_t(n);
+    }
+  }
+  // The point goes after the points left in its leaf, which walks visit alone from now
+  // on. Each point is dropped at most once, and not during a walk.
+  void Drop(int32_t point)
+  {
+    int32_t leaf = _leafOf[size_t(point)];
+    int32_t k = _slot[size_t(point)], last = _nodes[size_t(leaf)].begin + _left[size_t(leaf)] - 1;
+    int32_t other = _order[size_t(last)];
+    std::swap(_order[size_t(k)], _order[size_t(last)]);
+    _slot[size_t(other)] = k, _slot[size_t(point)] = last;
+    for (int32_t n = leaf; n >= 0; n = _parent[size_t(n)]) --_left[size_t(n)];
   }
 
   // Sets each node's reach: the farthest of its points from the centre.
@@ -500,6 +550,48 @@ public:
     Traverse(prune, visit, [&](const Node &left, const Node &right) { return gap(left) <= gap(right); });
   }
 
+  // Depth first like Walk, with a list of candidates that narrows down the tree: a box
+  // keeps only candidates that its parent kept. keep(lo, hi, in, count, out) writes to
+  // out those of the count candidates in that the box keeps and answers how many;
+  // visit(point, candidates, count) sees each point of a leaf that kept any, and ends the
+  // walk by returning true. pool holds the lists; all lists the candidates at the root.
+  // True when a visit ended the walk.
+  template <class Keep, class Visit>
+  bool WalkNarrowing(std::span<const uint16_t> all, std::vector<uint16_t> &pool, Keep &&keep, Visit &&visit) const
+  {
+    if (_nodes.empty() || all.empty()) return false;
+    struct Item
+    {
+      int32_t node;
+      uint32_t from, count;
+    };
+    pool.assign(all.begin(), all.end());
+    Item stack[64];
+    int32_t depth = 0;
+    stack[depth++] = {0, 0, uint32_t(all.size())};
+    while (depth > 0)
+    {
+      Item item = stack[--depth];
+      if (!_left.empty() && _left[size_t(item.node)] == 0) continue;
+      const Node &node = _nodes[size_t(item.node)];
+      // Appended after the lists of the items still on the stack, which stay put.
+      uint32_t from = uint32_t(pool.size());
+      pool.resize(from + item.count);
+      uint32_t count = keep(node.lo, node.hi, pool.data() + item.from, item.count, pool.data() + from);
+      pool.resize(from + count);
+      if (count == 0) continue;
+      if (node.left < 0)
+      {
+        for (int32_t k = node.begin, end = LeafEnd(item.node, node); k < end; ++k)
+          if (visit(_order[size_t(k)], pool.data() + from, count)) return true;
+        continue;
+      }
+      stack[depth++] = {node.right, from, count};
+      stack[depth++] = {node.left, from, count};
+    }
+    return false;
+  }
+
   // Depth first over the nodes prune keeps, the left child first where leftFirst says so.
   // The tree splits at medians, so its depth stays far within the stack.
   template <class Prune, class Visit, class LeftFirst>
@@ -511,11 +603,13 @@ public:
     stack[depth++] = 0;
     while (depth > 0)
     {
-      const Node &node = _nodes[stack[--depth]];
+      int32_t at = stack[--depth];
+      if (!_left.empty() && _left[size_t(at)] == 0) continue;
+      const Node &node = _nodes[size_t(at)];
       if (Pruned(prune, node)) continue;
       if (node.left < 0)
       {
-        for (int32_t k = node.begin; k < node.end; ++k) visit(_order[k]);
+        for (int32_t k = node.begin, end = LeafEnd(at, node); k < end; ++k) visit(_order[size_t(k)]);
         continue;
       }
       bool left = leftFirst(_nodes[node.left], _nodes[node.right]);
@@ -843,17 +937,33 @@ class FastRuns
   std::unique_ptr<PointTree> _tree;
   double _middle[3] = {0, 0, 0};
   bool _enabled = false;
-  std::vector<int32_t> _high;
+  std::vector<int32_t> _high, _highRoom;
   std::vector<std::array<double, 3>> _unit;
+  std::vector<int32_t> _bucketOf;
+  std::vector<double> _elevation;
   OppositeDirections _opposite;
   // A grid of about two points a cell for the search of partners.
   double _origin[3] = {0, 0, 0}, _cell = 1;
   int32_t _dims[3] = {1, 1, 1};
   std::vector<int32_t> _cellStart, _cellPoints;
   std::vector<std::array<double, 3>> _cellPos; // the positions in the order of _cellPoints
+  // Per cell the end of the points still there, which go first in it; per point its
+  // cell and its place in _cellPoints. The walks along rays look at those alone.
+  std::vector<int32_t> _cellLive, _cellOf, _slotOf;
   std::vector<std::pair<double, int32_t>> _around, _beside;
   std::vector<int32_t> _recent;
+  std::vector<int32_t> _rayHit; // per kept point, the cell of its ray that last met a point
+  // The rays from the kept points through the point under test, for their one walk.
+  struct Ray
+  {
+    double u[3];
+    int32_t s;
+    size_t at; // in _recent
+  };
+  std::vector<Ray> _rays;
+  std::vector<uint16_t> _rayIds, _rayPool;
   size_t _synced = 0;
+  int32_t _dropped = 0; // the points before it that are gone have left the tree's walks
   bool _keptRaysFirst = false;
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
@@ -901,6 +1011,20 @@ class FastRuns
     for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
     _cellPos.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
+    _cellLive.assign(_cellStart.begin() + 1, _cellStart.end());
+    _cellOf = std::move(cellOf);
+    _slotOf.resize(_pos.size());
+    for (size_t k = 0; k < _pos.size(); ++k) _slotOf[size_t(_cellPoints[k])] = int32_t(k);
+  }
+
+  // Moves a point gone to the end of its cell, past the points still there.
+  void LeaveCell(int32_t q)
+  {
+    int32_t c = _cellOf[size_t(q)], k = _slotOf[size_t(q)], last = --_cellLive[size_t(c)];
+    int32_t other = _cellPoints[size_t(last)];
+    std::swap(_cellPoints[size_t(k)], _cellPoints[size_t(last)]);
+    std::swap(_cellPos[size_t(k)], _cellPos[size_t(last)]);
+    _slotOf[size_t(other)] = k, _slotOf[size_t(q)] = last;
   }
 
   static double Elevation(const double (&up)[3], const std::array<double, 3> &from, const std::array<double, 3> &to,
@@ -937,7 +1061,14 @@ class FastRuns
 
   // Whether a point still there, in the cells that the ray from p through i crosses
   // beyond i (64 of them at most), lies on the other side of i from p by the float test.
-  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone)
+  // Only the cells from the from-th up to before the to-th are looked in; hit is set to
+  // the one where the point was found.
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone, int32_t from = 0, int32_t to = 64)
+  {
+    int32_t hit = 0;
+    return OnRayBeyond(i, p, gone, from, to, hit);
+  }
+  bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone, int32_t from, int32_t to, int32_t &hit)
   {
     const auto &pi = _pos[size_t(i)];
     double dir[3], at[3];
@@ -954,17 +1085,22 @@ class FastRuns
     // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
     // float test decides for those.
     double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
-    for (int32_t walked = 0; walked < 64; ++walked)
+    for (int32_t walked = 0; walked < to; ++walked)
     {
       int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+      int32_t first = _cellStart[size_t(c)], last = walked >= from ? _cellLive[size_t(c)] : first;
+      for (int32_t k = first; k < last; ++k)
       {
         const auto &pq = _cellPos[size_t(k)];
         double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
         double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
         if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
         int32_t q = _cellPoints[size_t(k)];
-        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q)) return true;
+        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q))
+        {
+          hit = walked;
+          return true;
+        }
       }
       int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
       cell[a] += step[a];
@@ -995,6 +1131,8 @@ public:
     BuildGrid();
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
+    _tree->CountLeft();
+    _rayHit.assign(_pos.size(), 0);
     // Cells far wider than the legs the float test reads with lost precision, so that
     // any such leg lies in the cells around.
     _enabled = _cell >= 1e-6;
@@ -1020,6 +1158,10 @@ public:
   {
     const auto &pi = _pos[size_t(i)];
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
+    // One walk for the rays of all the kept points tried: near the point every box
+    // holds them all, and its bounds are worked out once for them. A box keeps the rays
+    // whose cones it meets, of those its parent kept.
+    _rays.clear(), _rayIds.clear();
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
@@ -1029,32 +1171,60 @@ public:
       double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
       if (!(length > 0)) continue;
       for (double &c : u) c /= length;
-      bool found = false;
-      _tree->Walk(
-          [&](const double *lo, const double *hi) {
-            if (found) return true;
+      _rays.push_back({{u[0], u[1], u[2]}, s, at});
+    }
+    // The lists hold ray numbers: rays past the largest number go in further walks.
+    for (size_t first = 0; first < _rays.size(); first += 65535)
+    {
+      _rayIds.clear();
+      for (size_t r = first; r < std::min(_rays.size(), first + 65535); ++r) _rayIds.push_back(uint16_t(r - first));
+      const Ray *rays = _rays.data() + first;
+      const Ray *hit = nullptr;
+      _tree->WalkNarrowing(
+          _rayIds, _rayPool,
+          [&](const double *lo, const double *hi, const uint16_t *in, uint32_t count, uint16_t *out) -> uint32_t {
             double v[3], radius;
             double d = BoxFrom(lo, hi, pi, v, radius);
             radius = radius * (1 + 1e-9) + 1e-12;
-            if (!(d > radius)) return false;
+            if (!(d > radius))
+            {
+              std::copy(in, in + count, out);
+              return count;
+            }
             // The box lies within angle t of its centre's direction (sin t = r / d); it
-            // is out of the cone when the ray is more than t + slack away.
+            // is out of a ray's cone when the ray is more than t + slack away.
             double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
-            double along = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / d;
-            return along < cosT * cosSlack - sinT * sinSlack;
+            double least = (cosT * cosSlack - sinT * sinSlack) * d;
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const double *u = rays[in[k]].u;
+              if (!(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least)) out[kept++] = in[k];
+            }
+            return kept;
           },
-          [&](int32_t q) {
-            if (found || q == i || q == s || gone[size_t(q)]) return;
+          [&](int32_t q, const uint16_t *list, uint32_t count) {
+            if (q == i || gone[size_t(q)]) return false;
             const auto &pq = _pos[size_t(q)];
             double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-            if (!(square > 0)) return;
-            if ((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) < 0.9989 * std::sqrt(square)) return;
-            found = Pair(i, s, q);
+            if (!(square > 0)) return false;
+            double least = 0.9989 * std::sqrt(square);
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const Ray &ray = rays[list[k]];
+              if (q == ray.s || (ray.u[0] * v[0] + ray.u[1] * v[1] + ray.u[2] * v[2]) < least) continue;
+              if (Pair(i, ray.s, q))
+              {
+                hit = &ray;
+                return true;
+              }
+            }
+            return false;
           });
-      if (found)
+      if (hit)
       {
-        Used(at);
+        Used(hit->at);
         return 1;
       }
     }
@@ -1070,7 +1240,8 @@ public:
   }
 
   // 1 between, 0 not, -1 undecided (the caller runs the plain search). gone is by
-  // local index; kept lists the points before i that were kept, by local index.
+  // local index; kept lists the points before i that were kept, by local index. The
+  // points are asked in order, each once, and gone marks only points asked before.
   //
   // The pairs that served last are tried first, shifted with the point: where points
   // come in the order of rings or rows, the next point lies between the points as many
@@ -1079,6 +1250,9 @@ public:
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     int32_t count = int32_t(_pos.size());
+    // The points asked before are settled: those gone leave the tree's walks.
+    for (; _dropped < i; ++_dropped)
+      if (gone[size_t(_dropped)]) _tree->Drop(_dropped), LeaveCell(_dropped);
     auto partner = [&](int32_t value, bool before) {
       int32_t q = before ? value : i + value;
       return q >= 0 && q < count && q != i && !gone[size_t(q)] ? q : -1;
@@ -1165,22 +1339,25 @@ private:
     double floor = -(0.045 + highest) - 1e-9;
     _high.clear();
     bool tooMany = false;
+    // A sixteenth of the budget for the points paired up: the walk ends as soon as more
+    // are found, the answer being undecided then.
+    const size_t most = std::min<size_t>(2000, budget / 16);
     _tree->Walk([&](const double *lo, const double *hi, double reach) { return over || tooMany || boxBound(lo, hi, reach) < floor; },
                 [&](int32_t q) {
                   over |= ++looked > budget;
                   if (!usable(q)) return;
                   double l;
                   if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
-                  tooMany = _high.size() > 2000;
+                  tooMany = _high.size() > most;
                 });
-    // A sixteenth of the budget for the points paired up.
     over |= _high.size() > budget / 16;
     if (over || tooMany) return -1;
-    return PairsAmongHigh(i);
+    return PairsAmongHigh(i, up);
   }
 
-  // Whether two of the points in _high pass the float test at i: 1, else 0.
-  int32_t PairsAmongHigh(int32_t i)
+  // Whether two of the points in _high pass the float test at i: 1, else 0. up is a
+  // unit vector.
+  int32_t PairsAmongHigh(int32_t i, const double (&up)[3])
   {
     const auto &pi = _pos[size_t(i)];
     auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
@@ -1194,6 +1371,7 @@ private:
       double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
     }
+    if (_high.size() > 64) KeepOppositeElevations(up);
     if (_high.size() <= 64)
     {
       for (size_t a = 0; a < _high.size(); ++a)
@@ -1208,6 +1386,85 @@ private:
     _opposite.Clear();
     for (size_t a = 0; a < _high.size(); ++a) _opposite.Add(_unit[a][0], _unit[a][1], _unit[a][2], _high[a]);
     return _opposite.Find(opposite) ? 1 : 0;
+  }
+
+  // Leaves out of _high (and _unit) the points that no other point there can pair with
+  // for their elevations across up. A pair that passes has |d1 + d2| <= 0.0469 for its
+  // unit directions, so their elevations e (sines, across up) sum to within 0.0469 of 0,
+  // and where both lie at least 60 degrees off up, their directions across up are within
+  // 2 asin(0.0469) < 0.094 radians of opposite. So the directions are sorted by their
+  // angle around up into buckets, with the least and the largest elevation of each; the
+  // steep ones (within 60 degrees of up or of -up) go with every angle. A point is left
+  // out when its elevation lies outside what the buckets opposite it allow. Where the
+  // points rise (or fall) on every side, as around a pit or a peak of a terrain, or lie
+  // on one side only, as along its rim, that leaves few.
+  void KeepOppositeElevations(const double (&up)[3])
+  {
+    constexpr int32_t Buckets = 128;
+    // The angle as a diamond angle in [0, 4): it changes by at most as much as the
+    // angle does, and turns by 2 with the direction. 0.094 radians with room for the
+    // rounding span less than 4 buckets of 4 / 128 either way, and two points in
+    // buckets one more apart.
+    constexpr int32_t Reach = 5;
+    constexpr double Sum = 0.0469 + 1e-6;
+    double a[3], b[3];
+    {
+      int axis = std::fabs(up[0]) < 0.6 ? 0 : std::fabs(up[1]) < 0.6 ? 1 : 2;
+      double helper[3] = {0, 0, 0};
+      helper[axis] = 1;
+      a[0] = helper[1] * up[2] - helper[2] * up[1], a[1] = helper[2] * up[0] - helper[0] * up[2],
+      a[2] = helper[0] * up[1] - helper[1] * up[0];
+      double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      if (!(size > 0.5)) return;
+      for (double &c : a) c /= size;
+      b[0] = up[1] * a[2] - up[2] * a[1], b[1] = up[2] * a[0] - up[0] * a[2], b[2] = up[0] * a[1] - up[1] * a[0];
+    }
+    double least[Buckets], most[Buckets];
+    std::fill(least, least + Buckets, INFINITY), std::fill(most, most + Buckets, -INFINITY);
+    double steepLeast = INFINITY, steepMost = -INFINITY;
+    _bucketOf.resize(_high.size());
+    _elevation.resize(_high.size());
+    for (size_t k = 0; k < _high.size(); ++k)
+    {
+      const auto &u = _unit[k];
+      double e = up[0] * u[0] + up[1] * u[1] + up[2] * u[2];
+      double x = a[0] * u[0] + a[1] * u[1] + a[2] * u[2], y = b[0] * u[0] + b[1] * u[1] + b[2] * u[2];
+      _elevation[k] = e;
+      // Within 60 degrees of up or -up, with room for the rounding.
+      if (!(x * x + y * y >= 0.26))
+      {
+        _bucketOf[k] = -1;
+        steepLeast = std::min(steepLeast, e), steepMost = std::max(steepMost, e);
+        continue;
+      }
+      double turn = y / (std::fabs(x) + std::fabs(y));
+      double diamond = x < 0 ? 2 - turn : y < 0 ? 4 + turn : turn;
+      int32_t bucket = std::clamp(int32_t(diamond * (Buckets / 4)), 0, Buckets - 1);
+      _bucketOf[k] = bucket;
+      least[bucket] = std::min(least[bucket], e), most[bucket] = std::max(most[bucket], e);
+    }
+    // Per bucket the least and largest elevation of the points that may lie opposite.
+    double lowOpposite[Buckets], highOpposite[Buckets];
+    for (int32_t k = 0; k < Buckets; ++k)
+    {
+      double low = steepLeast, high = steepMost;
+      for (int32_t d = -Reach; d <= Reach; ++d)
+      {
+        int32_t o = ((k + Buckets / 2 + d) % Buckets + Buckets) % Buckets;
+        low = std::min(low, least[o]), high = std::max(high, most[o]);
+      }
+      lowOpposite[k] = low, highOpposite[k] = high;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < _high.size(); ++k)
+    {
+      int32_t bucket = _bucketOf[k];
+      double e = _elevation[k];
+      if (bucket >= 0 && !(e <= Sum - lowOpposite[bucket] && e >= -Sum - highOpposite[bucket])) continue;
+      _high[kept] = _high[k], _unit[kept] = _unit[k];
+      ++kept;
+    }
+    _high.resize(kept), _unit.resize(kept);
   }
 
   // The bound across several directions at once: a pair the float test accepts has
@@ -1225,9 +1482,16 @@ private:
     double floors[12];
     double dirs[12][3];
     int count = 0;
-    for (const auto &u : ups)
+    for (size_t at = 0; at < ups.size(); ++at)
     {
       if (count == 12) break;
+      const auto &u = ups[at];
+      // A direction all but equal to one before adds next to nothing to it: any set of
+      // directions gives a bound.
+      bool same = false;
+      for (size_t before = 0; before < at && !same; ++before)
+        same = u[0] * ups[before][0] + u[1] * ups[before][1] + u[2] * ups[before][2] > 0.9999;
+      if (same) continue;
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &[d, q] : _around)
@@ -1259,7 +1523,11 @@ private:
         std::swap(floors[b], floors[b - 1]);
         for (int c = 0; c < 3; ++c) std::swap(dirs[b][c], dirs[b - 1][c]);
       }
-    _high.clear();
+    // Room for all the points the walk may keep, written in place; it is made once.
+    constexpr size_t MostHigh = 20000;
+    if (_highRoom.size() < MostHigh + 1) _highRoom.resize(MostHigh + 1);
+    int32_t *room = _highRoom.data();
+    size_t high = 0;
     bool tooMany = false;
     _tree->Walk(
         [&](const double *lo, const double *hi) {
@@ -1269,18 +1537,23 @@ private:
           return false;
         },
         [&](int32_t q) {
+          // The rest of a leaf is still visited once there are too many.
+          if (tooMany) return;
           over |= ++looked > budget;
           if (!usable(q)) return;
           const auto &pq = _pos[size_t(q)];
           double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+          // Against the floor times the length rather than the elevation against the
+          // floor: the floors' slack covers the rounding either way.
           double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
           for (int k = 0; k < count; ++k)
-            if ((dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2]) / length < floors[k]) return;
-          _high.push_back(q);
-          tooMany = _high.size() > 20000;
+            if (dirs[k][0] * v[0] + dirs[k][1] * v[1] + dirs[k][2] * v[2] < floors[k] * length) return;
+          room[high++] = q;
+          tooMany = high > MostHigh;
         });
+    _high.assign(room, room + high);
     if (over || tooMany) return -1;
-    return PairsAmongHigh(i);
+    return PairsAmongHigh(i, dirs[0]);
   }
 
   // The unit eigenvector of the symmetric matrix m with the least eigenvalue, turned to
@@ -1328,28 +1601,40 @@ private:
         if (OnRayBeyond(i, from[t].second, gone)) return true;
       return false;
     };
-    // First the points in the point's own cell and the six beside it: most points lie
-    // between two others found that way.
-    _beside.clear();
-    const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    for (const auto &o : beside)
-    {
-      int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
-      if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
-      int32_t c = CellIndex(x, y, z);
-      for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
-        if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
-          _beside.push_back({0.0, q});
-    }
+    // The points in the point's own cell and the six beside it: most points lie between
+    // two others found by the rays from those. Gathered when first needed: the searches
+    // that may go before them often settle the point.
+    auto besideRays = [&] {
+      _beside.clear();
+      const int32_t beside[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+      for (const auto &o : beside)
+      {
+        int32_t x = cx + o[0], y = cy + o[1], z = cz + o[2];
+        if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
+        int32_t c = CellIndex(x, y, z);
+        for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
+          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+            _beside.push_back({0.0, q});
+      }
+      return rays(_beside, 6);
+    };
     // The rays from the kept points that served last go first where they served last.
     SyncKept(kept);
+    // Along each ray, the cells from the one before where it last met a point go first,
+    // then those nearer: from one point to the next the point met moves little, and the
+    // cells nearer seldom hold one.
     auto keptRays = [&] {
       for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
-        if (OnRayBeyond(i, _recent[at], gone))
+      {
+        int32_t s = _recent[at], &last = _rayHit[size_t(s)], start = std::max(0, last - 1), hit = 0;
+        if (OnRayBeyond(i, s, gone, start, 64, hit) || (start > 0 && OnRayBeyond(i, s, gone, 0, start, hit)))
         {
+          last = hit;
           Used(at);
           return true;
         }
+        last = 0;
+      }
       return false;
     };
     bool keptTried = false;
@@ -1377,7 +1662,7 @@ private:
     // kept, and those rays find nothing there.
     const bool radialFirst = _radialRun >= RadialRunFirst;
     bool besideTried = !radialFirst;
-    if (besideTried && rays(_beside, 6))
+    if (besideTried && besideRays())
     {
       _keptRaysFirst = false;
       return 1;
@@ -1438,7 +1723,7 @@ private:
     }
     const int32_t radialRun = _radialRun;
     _radialRun = 0;
-    if (!besideTried && rays(_beside, 6))
+    if (!besideTried && besideRays())
     {
       _keptRaysFirst = false;
       return 1;
@@ -1528,7 +1813,7 @@ private:
         {
           if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
           int32_t c = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(c)]; k < _cellStart[size_t(c) + 1]; ++k)
+          for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
             if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
         }
     if (rays(_around, 128)) return 1;
