@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -936,7 +937,7 @@ TEST(Oracle, ConvexHullRemovesThePointInABowlBetweenAPairTurnedNearTheLimit)
           double c = std::cos(tilt);
           double most = kind == 0 ? std::acos(1 - 0.001 / (c * c)) : std::acos(1 - 0.001);
           double turn = most * share;
-          double a2 = around + M_PI + (kind == 0 ? turn : 0), t2 = -tilt + (kind == 1 ? turn : 0);
+          double a2 = around + std::numbers::pi + (kind == 0 ? turn : 0), t2 = -tilt + (kind == 1 ? turn : 0);
           PointSet points{Vector3P(0, 0, 0)};
           for (int32_t y = -5; y <= 5; ++y)
             for (int32_t x = -5; x <= 5; ++x)
