@@ -93,6 +93,15 @@ public:
   {
   }
 
+  // A block of a loop run in the calling context (as with the storage above), whose reads
+  // of local variables from the calling scope go through the loop's sites.
+  CodeRunner(GameState &state, const CompiledCode &code, GameEvaluator &storage, LoopSites &sites)
+      : _state(state), _code(code), _e(state._e), _text(sites._text), _slots(storage._codeSlots),
+        _operands(storage._operands), _names(sites._names), _hashes(sites._hashes), _constants(sites._constants),
+        _sites(&sites), _runsInline(true)
+  {
+  }
+
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result)
   {
@@ -119,12 +128,13 @@ private:
   // context would have done.
   // Answers the error the calling context takes on (EvalOK for none), with its text.
   [[gnu::noinline]] static int32_t LeaveFailedBlock(GameState &state, RString &text);
-  // A block's form run in the calling context with its operands in the storage given: the
+  // A block's form run in the calling context with its operands in the storage given (its
+  // reads of local variables from the calling scope through the sites, when given): the
   // context then has the caller's place back, and of what an error of the block leaves in
   // it, what the calling one keeps of its own. False after an error.
   [[gnu::always_inline]] static inline bool RunInCaller(GameState &state, const CompiledCode &form,
                                                         GameEvaluator &storage, const CallerPlace &caller,
-                                                        GameValue &result);
+                                                        GameValue &result, LoopSites *sites = nullptr);
 
 public:
 
@@ -1539,8 +1549,13 @@ GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
 
 void BlockLoop::RunWhile(const GameValue &condition, const GameValue &body)
 {
-  WhileLoop(&_state, condition, body,
-            [&](const GameValue &code, bool *stop) __attribute__((always_inline)) { return RunHere(code, stop); });
+  // The condition and the body read the same variables pass after pass: each keeps its
+  // sites for the loop.
+  LoopSites conditionSites;
+  LoopSites bodySites;
+  WhileLoop(&_state, condition, body, [&](const GameValue &code, bool *stop) __attribute__((always_inline)) {
+    return RunHere(code, stop, stop ? &bodySites : &conditionSites);
+  });
 }
 
 GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
@@ -1548,13 +1563,14 @@ GameValue BlockLoop::RunForm(const CompiledCode &form, bool *mustStop)
   return RunFormHere(form, mustStop);
 }
 
-inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop)
+inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop, LoopSites *sites)
 {
   const GameData *data = code.GetData();
   const CompiledCode *form = data && data->GetKind() == GameKindString
                                  ? static_cast<const GameDataString *>(data)->GetCompiled()
                                  : nullptr;
-  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning()) return RunFormHere(*form, mustStop);
+  if (form && form->IsInline() && form->GetMeaning() == _state.GetMeaning())
+    return RunFormHere(*form, mustStop, sites);
   // Not as RunsHere found it: the block takes the common road, with the blocks around
   // it counted as they are.
   GBlocksHere = {_outerState, _outerCount};
@@ -1564,12 +1580,30 @@ inline GameValue BlockLoop::RunHere(const GameValue &code, bool *mustStop)
 }
 
 inline bool CodeRunner::RunInCaller(GameState &state, const CompiledCode &form, GameEvaluator &storage,
-                                    const CallerPlace &caller, GameValue &result)
+                                    const CallerPlace &caller, GameValue &result, LoopSites *sites)
 {
   GameEvaluator *e = state._e;
   CompiledRun run(form);
   e->_pos = e->_pos0 = form.GetText().Data();
   e->_statementOffset = 0;
+  if (sites && caller._local)
+  {
+    if (sites->_form != &form || sites->_meaning != form.GetMeaning() || sites->_scope != caller._local)
+    {
+      sites->_form = &form;
+      sites->_meaning = form.GetMeaning();
+      sites->_scope = caller._local;
+      sites->_text = form.GetText().Data();
+      sites->_names = form.GetNameTexts();
+      sites->_hashes = form.GetNameHashes();
+      sites->_constants = form.GetConstants();
+      sites->Forget(caller._local->GetEdits());
+    }
+    CodeRunner runner(state, form, storage, *sites);
+    runner.Run(result);
+    e->_local = caller._local;
+  }
+  else
   {
     CodeRunner runner(state, form, storage);
     runner.Run(result);
@@ -1593,10 +1627,10 @@ inline bool CodeRunner::RunInCaller(GameState &state, const CompiledCode &form, 
   return false;
 }
 
-inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop)
+inline GameValue BlockLoop::RunFormHere(const CompiledCode &form, bool *mustStop, LoopSites *sites)
 {
   GameValue result;
-  bool ran = CodeRunner::RunInCaller(_state, form, *_storage, _caller, result);
+  bool ran = CodeRunner::RunInCaller(_state, form, *_storage, _caller, result, sites);
   if (mustStop) *mustStop = !ran;
   return result;
 }

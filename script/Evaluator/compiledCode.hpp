@@ -367,8 +367,12 @@ private:
   friend class CodeRunner;
   BlockLoop(GameState &state, int32_t here);
   // Run and RunForm, in line where a loop of blocks runs them.
-  [[gnu::always_inline]] inline GameValue RunHere(const GameValue &code, bool *mustStop);
-  [[gnu::always_inline]] inline GameValue RunFormHere(const CompiledCode &form, bool *mustStop);
+  // With sites, the form's reads of local variables from the calling scope go through
+  // them (a loop's blocks, run again and again).
+  [[gnu::always_inline]] inline GameValue RunHere(const GameValue &code, bool *mustStop,
+                                                  struct LoopSites *sites = nullptr);
+  [[gnu::always_inline]] inline GameValue RunFormHere(const CompiledCode &form, bool *mustStop,
+                                                      struct LoopSites *sites = nullptr);
   GameValue RunForm(const CompiledCode &form, bool *mustStop);
 
   GameState &_state;
@@ -398,6 +402,10 @@ struct LoopSites
   // The stamp the variables were found under; a site found under another holds nothing.
   uint64_t _edits;
   const GameVariable *_variables[Count];
+  // The form the sites are of, with what names meant when it was made (no two forms of a
+  // state's meanings share both), for a holder that does not keep the form open.
+  const CompiledCode *_form = nullptr;
+  uint64_t _meaning = 0;
 
   void Forget(uint64_t edits)
   {

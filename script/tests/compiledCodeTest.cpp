@@ -910,6 +910,49 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
   ExpectAlikeAnswering(renewed, "22|0", "counting loop, new meaning", AddRegisterTwice);
 }
 
+// A while loop finds the variables its condition and body read from the calling scope
+// once for as long as no scope makes, removes or moves one: variables dropped, made
+// again or hidden between passes, more names than are kept, the scopes of a call around
+// the loop, loops within loops and new meanings must read as the reader reads them, with
+// the debugger and without.
+TEST(CompiledCode, WhileLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_v = 6; _k = 0; while {_v != 1} do { if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; _k = _k + 1 "
+       "}; [_v, _k]",
+       "[1,8]|0"},
+      {"_x = 1; _s = 0; _k = 0; while {_k < 4} do { _k = _k + 1; _s = _s + _x; if (_k == 2) then { _x = nil } }; _s",
+       "scalar|0"},
+      {"_x = 1; _s = 0; _k = 0; while {_k < 4} do { _k = _k + 1; _s = _s + _x; _x = nil; _x = _k * 10 }; _s", "61|0"},
+      {"_t = 1; _s = 0; _k = 0; while {_k < 3} do { _k = _k + 1; _s = _s + _t; private \"_t\"; _t = 100; _s = _s + "
+       "_t }; _s",
+       "303|0"},
+      {"_k = 0; while {_k < 3} do { _k = _k + 1; if (_k == 2) then { _k = nil } }; isNil \"_k\"", "true|0"},
+      {"_k = 0; _n = 0; while {_n = _n + 1; _k < 3} do { _k = _k + 1; if (_k == 2) then { _n = nil; _n = 10 } }; [_k, "
+       "_n]",
+       "[3,12]|0"},
+      {"_a = 1; _b = 2; _c = 3; _d = 4; _e = 5; _f = 6; _g = 7; _h = 8; _m = 9; _s = 0; _k = 0; while {_k < 3} do { _k "
+       "= _k + 1; _s = _s + _a + _b + _c + _d + _e + _f + _g + _h + _m; _m = _m + 1 }; _s",
+       "138|0"},
+      {"_s = 0; _k = 0; call { while {_k < 3} do { _k = _k + 1; _s = _s + _k } }; [_s, _k]", "[6,3]|0"},
+      {"_s = 0; _k = 0; call { private \"_s\"; _s = 5; while {_k < 3} do { _k = _k + 1; _s = _s + _k } }; [_s, _k]",
+       "[0,3]|0"},
+      {"_s = 0; _i = 0; while {_i < 3} do { _i = _i + 1; _j = 0; while {_j < _i} do { _j = _j + 1; _s = _s + _j } }; "
+       "[_s, isNil \"_j\"]",
+       "[10,true]|0"},
+      {"_k = 0; while {_k = _k + 1; _q = _k; _k < 3} do { _s = _q }; [_k, isNil \"_q\", isNil \"_s\"]", "[1,true,true]|0"},
+      {"_z = 0; _k = 0; while {_k < 3 + _z} do { _k = _k + 1; if (_k == 2) then { _z = nil; _z = 2 } }; _k", "5|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "while loop");
+  const char *renewed = "_r = 0; _k = 0; while {_k < 3} do { _k = _k + 1; if (_k == 2) then { registerTwice }; if (_k "
+                        ">= 2) then { _r = _r + twice _k } }; _r";
+  ExpectAlikeAnswering(renewed, "10|0", "while loop, new meaning", AddRegisterTwice);
+}
+
 // "set" with a literal pair and "select" on an array take a road of their own in a run
 // (no pair made, the element itself given): every index that is out of range, negative,
 // a half, huge, not a number or no value at all, read-only and recursive stores, values
