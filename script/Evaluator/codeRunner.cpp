@@ -39,24 +39,6 @@ thread_local BlocksHere GBlocksHere{nullptr, 0};
 template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
 
-// Remainder for a divisor that is a whole number, not zero, below 2^24 (a fused number
-// literal): the divisor's own tests are known to pass.
-inline float RemainderByWhole(float left, uint32_t divisor)
-{
-  constexpr float limit = 4611686018427387904.0f; // 2^62, as Remainder
-  if (left > -limit && left < limit)
-  {
-    int64_t a = int64_t(left);
-    if (float(a) == left)
-    {
-      int64_t r = a % int64_t(divisor);
-      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
-      return float(double(r));
-    }
-  }
-  return Remainder(left, float(divisor));
-}
-
 enum : uint8_t
 {
   SlotOwned,

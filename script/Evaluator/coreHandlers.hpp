@@ -38,24 +38,34 @@ inline float FromLibrary(double value)
   return float(value);
 }
 
-// The remainder of "%" and "mod" for a divisor that is not 0: the sign of the left
-// operand.
-// Whole numbers below 2^62 take the integer remainder, which is exactly what fmod gives
-// for them (fmod is exact), without its library call; a zero remainder keeps the left
+// The remainder of "%" and "mod" for a divisor that is a whole number below 2^62, not 0:
+// whole numbers left take the integer remainder, which is exactly what fmod gives for
+// them (fmod is exact), without its library call; a zero remainder keeps the left
 // operand's sign as fmod's does.
-inline float Remainder(float left, float divisor)
+inline float RemainderByWhole(float left, int64_t divisor)
 {
   constexpr float limit = 4611686018427387904.0f; // 2^62
-  if (left > -limit && left < limit && divisor > -limit && divisor < limit)
+  if (left > -limit && left < limit)
   {
     int64_t a = int64_t(left);
-    int64_t b = int64_t(divisor);
-    if (float(a) == left && float(b) == divisor && b != 0)
+    if (float(a) == left)
     {
-      int64_t r = a % b;
+      int64_t r = a % divisor;
       if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
       return float(double(r));
     }
+  }
+  return FromLibrary(std::fmod(double(left), double(divisor)));
+}
+
+// The same for any divisor that is not 0: the sign of the left operand.
+inline float Remainder(float left, float divisor)
+{
+  constexpr float limit = 4611686018427387904.0f; // 2^62
+  if (divisor > -limit && divisor < limit)
+  {
+    int64_t b = int64_t(divisor);
+    if (float(b) == divisor && b != 0) return RemainderByWhole(left, b);
   }
   return FromLibrary(std::fmod(double(left), double(divisor)));
 }
