@@ -1532,7 +1532,7 @@ GameValue BlockLoop::Run(const GameValue &code, bool *mustStop)
 void BlockLoop::RunWhile(const GameValue &condition, const GameValue &body)
 {
   // The condition and the body read the same variables pass after pass: each keeps its
-  // sites for the loop.
+  // sites for the loop (WhileLoop runs the condition without a stop flag, the body with).
   LoopSites conditionSites;
   LoopSites bodySites;
   WhileLoop(&_state, condition, body, [&](const GameValue &code, bool *stop) __attribute__((always_inline)) {
@@ -1571,16 +1571,7 @@ inline bool CodeRunner::RunInCaller(GameState &state, const CompiledCode &form, 
   if (sites && caller._local)
   {
     if (sites->_form != &form || sites->_meaning != form.GetMeaning() || sites->_scope != caller._local)
-    {
-      sites->_form = &form;
-      sites->_meaning = form.GetMeaning();
-      sites->_scope = caller._local;
-      sites->_text = form.GetText().Data();
-      sites->_names = form.GetNameTexts();
-      sites->_hashes = form.GetNameHashes();
-      sites->_constants = form.GetConstants();
-      sites->Forget(caller._local->GetEdits());
-    }
+      sites->Take(form, caller._local, caller._local->GetEdits());
     CodeRunner runner(state, form, storage, *sites);
     runner.Run(result);
     e->_local = caller._local;
@@ -1710,11 +1701,7 @@ GameValue LoopBody::Run()
     ::new (_run) CompiledRun(*form);
     _form = form;
     // The sites are those of the names of the form.
-    _sites._text = form->GetText().Data();
-    _sites._names = form->GetNameTexts();
-    _sites._hashes = form->GetNameHashes();
-    _sites._constants = form->GetConstants();
-    _sites.Forget(_sites._edits);
+    _sites.Take(*form, _sites._scope, _sites._edits);
   }
   const char *pos = e->_pos;
   const char *pos0 = e->_pos0;

@@ -332,10 +332,6 @@ class GameEvaluator;
 class GameVarSpace;
 struct GameVariable;
 
-// Blocks run one after another in the calling context, as a loop runs its condition and
-// body: what each such run needs beside its own reading position is made once for them
-// all. Only blocks that RunsHere run through it, and nothing else runs in the context
-// while it lives.
 // What a block run in the calling context gives back to it when it ends: the context's
 // scope and reading positions.
 struct CallerPlace
@@ -347,6 +343,10 @@ struct CallerPlace
   int32_t _errorPosition;
 };
 
+// Blocks run one after another in the calling context, as a loop runs its condition and
+// body: what each such run needs beside its own reading position is made once for them
+// all. Only blocks that RunsHere run through it, and nothing else runs in the context
+// while it lives.
 class BlockLoop
 {
 public:
@@ -412,12 +412,24 @@ struct LoopSites
     _edits = edits;
     for (const GameVariable *&variable : _variables) variable = nullptr;
   }
+  // The sites of the form's names, read from the scope, holding nothing yet.
+  void Take(const CompiledCode &form, const GameVarSpace *scope, uint64_t edits)
+  {
+    _form = &form;
+    _meaning = form.GetMeaning();
+    _scope = scope;
+    _text = form.GetText().Data();
+    _names = form.GetNameTexts();
+    _hashes = form.GetNameHashes();
+    _constants = form.GetConstants();
+    Forget(edits);
+  }
 };
 
 // A code run again and again in the current context, as a counting loop runs its body:
 // EvaluateCode at every pass, with what stays the same from pass to pass made once. The
 // local variables the body reads from the loop's scope are found once for as long as no
-// scope makes or removes one.
+// scope makes, removes or moves one.
 class LoopBody
 {
 public:
