@@ -843,8 +843,19 @@ public:
   {
     _sb = std::sqrt(_ab[0] * _ab[0] + _ab[1] * _ab[1] + _ab[2] * _ab[2]);
     _distance = std::sqrt(_ap[0] * _ap[0] + _ap[1] * _ap[1] + _ap[2] * _ap[2]);
-    _reach = bands.Test() * (1 + 1e-6) + 1e-12 * _distance;
+    _reach = Reach(bands, _distance);
     _m = {_ab[1] * _ap[2] - _ab[2] * _ap[1], _ab[2] * _ap[0] - _ab[0] * _ap[2], _ab[0] * _ap[1] - _ab[1] * _ap[0]};
+  }
+
+  // The test's reach at the distance from the plane's corner.
+  static double Reach(const Bands &bands, double distance) { return bands.Test() * (1 + 1e-6) + 1e-12 * distance; }
+  // Whether a point behind the exact plane by behind (the normal's length squared being
+  // square) stays behind by more than reach once the float normal turns as far as the
+  // legs' products and the point's distance let it.
+  static bool BeyondTurn(double behind, double square, double legs, double distance, double reach)
+  {
+    double left = behind - (1 + 1e-6) * 16.0 / 3 * Bands::U * legs * distance;
+    return left > 0 && left * left > reach * reach * square;
   }
 
   bool operator()(const std::array<double, 3> &c) const
@@ -860,8 +871,7 @@ public:
     double legs = _sb * sc + (_sb + sc) * (_sb + sc);
     double square = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
     if (!(9 * square >= 256 * U * U * legs * legs)) return false;
-    double left = behind - (1 + 1e-6) * 16.0 / 3 * U * legs * _distance;
-    return left > 0 && left * left > _reach * _reach * square;
+    return BeyondTurn(behind, square, legs, _distance, _reach);
   }
 };
 
@@ -2093,9 +2103,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
       double along = n[0] * ap[0] + n[1] * ap[1] + n[2] * ap[2];
       double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
-      double reach = bands.Test() * (1 + 1e-6) + 1e-12 * d;
-      double left = std::fabs(along) - (1 + 1e-6) * 16.0 / 3 * U * legs * d;
-      if (left > 0 && left * left > reach * reach * square) shut[along > 0 ? 1 : 0] = true;
+      if (SurelyBehind::BeyondTurn(std::fabs(along), square, legs, d, SurelyBehind::Reach(bands, d)))
+        shut[along > 0 ? 1 : 0] = true;
     }
   };
   // Whether the scan meets (a, b, c) before the best face.
