@@ -3,6 +3,7 @@
 // reductions on an operand stack that here holds only the operators, and the reading
 // position of every step. It also reads a statement again under the decisions of a form,
 // to give the reader the operand stack a run has built (ReplayStatement).
+#include "base/Strings/asciiCase.hpp"
 #include "base/Strings/leadingDecimal.hpp"
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
@@ -181,6 +182,9 @@ private:
   bool MayRunInline() const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
+  // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
+  // made names of the form.
+  void SpecialisePrivates();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -258,7 +262,12 @@ CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, cons
     else
     {
       const CodeOp was = _replay->GetOp(_opCount);
-      if (ReadAs(was.Code()) != code || was._position != op._position || (!numbered && was.Argument() != argument))
+      // A declaration's mark keeps its name; its group is the one the operation after the
+      // literal applies.
+      uint32_t wasArgument = was.Argument();
+      if (was.Code() == CodeOpPrivateName && _opCount + 2 < _replay->GetOpCount())
+        wasArgument = _replay->GetOp(_opCount + 2).Argument();
+      if (ReadAs(was.Code()) != code || was._position != op._position || (!numbered && wasArgument != argument))
         _same = false;
     }
     ++_opCount;
@@ -705,6 +714,46 @@ bool CodeCompiler::MayRunInline() const
   return true;
 }
 
+namespace
+{
+// Whether the group's overload for a number and a code is the core's "call", which the run
+// takes without the way through the other operators.
+bool IsCallOfCode(const GameOperators &group)
+{
+  const GameDispatch &call = group.Dispatch(GameKindScalar, GameKindString);
+  return call._overload >= 0 && call._core == InlineNone && !call._pure &&
+         group._overloads[call._overload]._operator->GetFunction() == &CoreOperators::CallWith;
+}
+} // namespace
+
+void CodeCompiler::SpecialisePrivates()
+{
+  for (size_t i = 0; i + 2 < _ops.size(); ++i)
+  {
+    CodeOp &mark = _ops[i];
+    const CodeOp &literal = _ops[i + 1];
+    const CodeOp &apply = _ops[i + 2];
+    if (mark.Code() != CodeOpUnaryMark || literal.Code() != CodeOpConstant || apply.Code() != CodeOpUnary ||
+        apply.Argument() != mark.Argument())
+      continue;
+    const GameData *data = _constants[literal.Argument()].GetData();
+    if (!data || data->GetKind() != GameKindString) continue;
+    const RString &text = static_cast<const GameDataString *>(data)->Value();
+    if (text.Data()[0] != '_' || text.GetLength() != int32_t(std::strlen(text.Data()))) continue;
+    const GameFunctions &group = _state.FunctionsById(int32_t(mark.Argument()));
+    const GameDispatch &dispatch = group.Dispatch(GameKindString);
+    if (dispatch._overload < 0 || dispatch._core != InlineNone ||
+        group._overloads[dispatch._overload]._operator->GetFunction() != &CoreOperators::Private)
+      continue;
+    // The name as a declaration stores it: its ASCII capitals lowered.
+    std::string key(text.Data());
+    for (char &c : key) c = ToLowerAscii(c);
+    uint32_t name = NameIndex(key.c_str(), HashName(key.c_str()));
+    if (name > CodeOp::MaxArgument) continue;
+    mark._word = (mark._word & CodeOp::WordMark) | uint32_t(CodeOpPrivateName) | name << 8;
+  }
+}
+
 void CodeCompiler::SpecialiseNumbers()
 {
   static_assert(CodeOpNotEqual - CodeOpAdd == InlineNotEqual - InlineAdd, "the operations follow the core's order");
@@ -713,12 +762,13 @@ void CodeCompiler::SpecialiseNumbers()
     if (op.Code() != CodeOpBinary) continue;
     const GameDispatch &dispatch =
         _state.OperatorsById(int32_t(op.Argument())).Dispatch(GameKindScalar, GameKindScalar);
-    if (dispatch._overload < 0) continue;
     CodeOpCode special;
-    if (dispatch._core >= InlineAdd && dispatch._core <= InlineNotEqual)
+    if (dispatch._overload >= 0 && dispatch._core >= InlineAdd && dispatch._core <= InlineNotEqual)
       special = CodeOpCode(CodeOpAdd + (dispatch._core - InlineAdd));
-    else if (dispatch._core == InlineModulo)
+    else if (dispatch._overload >= 0 && dispatch._core == InlineModulo)
       special = CodeOpModulo;
+    else if (IsCallOfCode(_state.OperatorsById(int32_t(op.Argument()))))
+      special = CodeOpCallNumber;
     else
       continue;
     op._word = (op._word & ~uint32_t(0x7F)) | special;
@@ -745,6 +795,9 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
                   (_ops.back().Argument() & CodeOpAtEnd);
   if (status == Go && !returned) Emit(CodeOpEnd, 0, _pos);
   if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
+  // Whether the form runs in the calling context is read from the operations as read.
+  bool runsInline = MayRunInline();
+  SpecialisePrivates();
 
   // One block: the form, its operations, the names' hashes, the names found global, the
   // names and the constants.
@@ -774,7 +827,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_text = text;
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
-  code->_runsInline = MayRunInline();
+  code->_runsInline = runsInline;
   SpecialiseNumbers();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 namespace
 {
@@ -313,11 +314,14 @@ private:
   // An assignment of the value the variable holds, which no one else holds (as after
   // "_v = _v + text" grew it in place): the private copy the assignment would make and
   // store in place of it is left out. False when the assignment takes the long way.
-  bool AssignSame(const CodeName &name, Slot &slot);
+  [[gnu::always_inline]] inline bool AssignSame(GameVariable &found, const CodeName &name, Slot &slot);
   // A number that a variable or the form holds (as "_n = _this") into a variable that
   // exists: the variable's own unshared number takes it, or a new value is stored, without
   // the copy and the search of the long way. The slot is dropped when it answers true.
-  bool AssignHeldNumber(const CodeName &name, Slot &slot);
+  [[gnu::always_inline]] inline bool AssignHeldNumber(GameVariable &found, const CodeName &name, Slot &slot);
+  // The assignment of what a variable or the form holds by one of the two above, with the
+  // variable it stores into found once for both.
+  bool AssignHeld(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -348,6 +352,12 @@ private:
   // stands for, the state's value pool in use. Null when the code takes the common road;
   // here is the count of the blocks of the state running here around it.
   const CompiledCode *ReadyHere(const Slot &chosen, int32_t &here) const;
+  // A form ready to run here whose one statement is one operand (a local variable, a
+  // number or a constant, as in "then {_n} else {0}"): result takes the value its run
+  // would give, which sets nothing else that outlives it (its reading positions are
+  // given back, no error is pending, no debugger watches). False when the form is another
+  // or the run would fail (the variable is missing): the run then takes place.
+  bool OperandBlock(const CompiledCode &form, GameValue &result) const;
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
   [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
@@ -692,23 +702,21 @@ GameVariable *CodeRunner::AssignedVariable(const CodeName &name)
   return scope->Lookup(name._key, name._hash);
 }
 
-bool CodeRunner::AssignSame(const CodeName &name, Slot &slot)
+inline bool CodeRunner::AssignSame(GameVariable &found, const CodeName &name, Slot &slot)
 {
-  GameVariable *found = AssignedVariable(name);
-  if (!found || !slot._data || found->_value.GetData() != slot._data || slot._data->GetRefCount() != 1) return false;
+  if (!slot._data || found._value.GetData() != slot._data || slot._data->GetRefCount() != 1) return false;
   Drop(slot);
-  found->_readOnly = false;
-  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found->_value, false);
+  found._readOnly = false;
+  if (IScriptDebugger *debugger = _state._debugger) debugger->OnAssignment(&_state, name._key, found._value, false);
   return true;
 }
 
-bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
+inline bool CodeRunner::AssignHeldNumber(GameVariable &variable, const CodeName &name, Slot &slot)
 {
   if ((slot._kind != SlotVariable && slot._kind != SlotConstant) || !slot._data ||
       slot._data->GetKind() != GameKindScalar || _e->_error || _e->_checking)
     return false;
-  GameVariable *found = AssignedVariable(name);
-  if (!found) return false;
+  GameVariable *found = &variable;
   float number = NumberOf(slot);
   GameData *data = found->_value.GetData();
   if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
@@ -726,6 +734,13 @@ bool CodeRunner::AssignHeldNumber(const CodeName &name, Slot &slot)
     debugger->OnAssignment(&_state, name._key, told, false);
   }
   return true;
+}
+
+bool CodeRunner::AssignHeld(const CodeName &name, Slot &slot)
+{
+  GameVariable *found = AssignedVariable(name);
+  if (!found) return false;
+  return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot);
 }
 
 bool CodeRunner::AssignInPlace(const CodeName &name, float number)
@@ -790,11 +805,39 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   return 1;
 }
 
+bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
+{
+  if (form.GetOpCount() != 3) return false;
+  const CodeOp begins = form.GetOp(0);
+  const CodeOp operand = form.GetOp(1);
+  const CodeOp ends = form.GetOp(2);
+  if (begins.Code() != CodeOpStatement || begins.Argument() != CodeStatementExpression ||
+      ends.Code() != CodeOpExpressionEnd || !(ends.Argument() & CodeOpAtEnd))
+    return false;
+  switch (operand.Code())
+  {
+  case CodeOpNumber: result = GameValue(float(operand.Argument())); return true;
+  case CodeOpConstant: result = GameValue(form.GetConstant(operand.Argument()).GetData()); return true;
+  case CodeOpLocal:
+  {
+    // Read from the calling scope, as the block's run reads it (the block has no variable
+    // of its own); a name no scope holds is the run's error to set.
+    const CodeName name = form.GetName(operand.Argument());
+    const GameVariable *found = _e->_local->Lookup(name._key, name._hash);
+    if (!found) return false;
+    result = GameValue(found->_value.GetData());
+    return true;
+  }
+  default: return false;
+  }
+}
+
 bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
 {
   int32_t here;
   if (const CompiledCode *form = ReadyHere(chosen, here))
   {
+    if (form->GetOpCount() == 3 && OperandBlock(*form, result)) return true;
     // A literal block needs no handle: the form it belongs to holds it. Any other is held
     // as on the common road, since the block may drop the variable that holds it.
     if (chosen._kind == SlotConstant)
@@ -960,14 +1003,17 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpGreaterOrEqual, &&CodeOpEqual,  &&CodeOpNotEqual,      &&CodeOpModulo,
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
-      &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
+      &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo, &&CodeOpCallNumber,
+      &&CodeOpPrivateName,
   };
-  static_assert(CodeOpCount == 40, "a step for every operation");
-  CodeOp op;
+  static_assert(CodeOpCount == 42, "a step for every operation");
+  // A narrow operation is read in place: its parts cost a shift and a mask each.
+  using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
+  Op op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
   {                                                                                                                    \
-    op = CompiledCode::OpAt(ops, narrow, ip);                                                                          \
+    op = static_cast<const Op *>(ops)[ip];                                                                             \
     if (op._word & handOver)                                                                                           \
     {                                                                                                                  \
       if (HandOverWithin(result, statement, ip, sp)) return;                                                           \
@@ -1263,6 +1309,34 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       VX_NEXT_OP();
     }
 
+    // A number and a code while what names mean holds: the call ApplyBinary and
+    // CallBinary come to for them, at once.
+    CodeOpCallNumber:
+    {
+      if (handOver || !IsNumber(slots[sp - 2]) || KindOf(slots[sp - 1]) != GameKindString) goto CodeOpBinary;
+      target = nullptr;
+      At(op);
+      if (!CallWithNumber(sp)) return Fail(sp);
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
+    // "private" of one local name while what names mean holds: what the unary's way for it
+    // does (the declaration, at the unary's position, giving nothing), at once.
+    CodeOpPrivateName:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local) goto CodeOpUnaryMark;
+      const CodeName name = Name(op.Argument());
+      if (!local->FindHere(name._key, name._hash))
+        local->GetVariables().AddAbsent(name._key, _state._nil, false, name._hash);
+      At(static_cast<const Op *>(ops)[ip + 1]);
+      slots[sp++] = Slot{nullptr, 0, SlotOwned};
+      ip += 2;
+      VX_NEXT_OP();
+    }
+
     CodeOpError:
       At(op);
       _state.SetError(int32_t(op.Argument()));
@@ -1298,9 +1372,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         if (Ends(argument)) return;
         VX_NEXT_OP();
       }
-      if (!(argument & 2) && ((slots[0]._kind == SlotNumber && AssignInPlace(name, slots[0]._number)) ||
-                              (slots[0]._kind == SlotVariable && AssignSame(name, slots[0])) ||
-                              AssignHeldNumber(name, slots[0])))
+      if (!(argument & 2) && (slots[0]._kind == SlotNumber ? AssignInPlace(name, slots[0]._number)
+                              : slots[0]._kind != SlotOwned && AssignHeld(name, slots[0])))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.

@@ -99,13 +99,24 @@ enum CodeOpCode : uint8_t
   CodeOpNumberEqual,
   CodeOpNumberNotEqual,
   CodeOpNumberModulo,
+  // A binary operator group (argument: its id) whose overload for a number and a code is
+  // the core's "call", as the tables chose it when the form was made: a number and a code
+  // meet it at once while what names mean holds, anything else takes the group as
+  // CodeOpBinary does.
+  CodeOpCallNumber,
+  // A unary mark of a group whose overload for a text is the core's "private", followed by
+  // a text literal of one local name and the group's operation (argument: the name, lower
+  // case, a name of the form): while what names mean holds, the name is declared in the
+  // local scope and the two operations after it are passed over; else the mark is pushed.
+  CodeOpPrivateName,
   CodeOpCount
 };
 
 // What the reader did at an operation: a binary operator or a number whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
-  if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
+  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber) return CodeOpBinary;
+  if (code == CodeOpPrivateName) return CodeOpUnaryMark;
   if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
   return code;
 }
@@ -147,6 +158,11 @@ struct NarrowCodeOp
     return {(op._word & 0xFF) | (op.Argument() << 8) | (op._position << 20)};
   }
   CodeOp Wide() const { return {(_word & 0xFF) | ((_word >> 8) & 0xFFF) << 8, _word >> 20}; }
+  // Its parts read in place, as a run reads them, without the wide form between.
+  CodeOpCode Code() const { return CodeOpCode(_word & 0x7F); }
+  bool WordStart() const { return (_word & CodeOp::WordMark) != 0; }
+  uint32_t Argument() const { return (_word >> 8) & 0xFFF; }
+  uint32_t Position() const { return _word >> 20; }
 };
 
 // The mark of the statement ends: the text ends after the statement.

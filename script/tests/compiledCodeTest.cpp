@@ -1358,3 +1358,62 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
 }
+
+// A number given to a code by "call", a block of "then" or "else" that is one operand, and
+// "private" of one literal local name, each taken at once while what names mean holds:
+// other kinds of operands, missing and nil values, errors in and of the call, code that
+// replaces the variable it came from, recursion to the stack's last context and past it,
+// names in any case and of any length, and what names mean changing within the
+// statement. Both paths must agree, with the debugger and without it, and give these
+// values.
+TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      // "call" with a number and a code, and with anything else.
+      {"_f = {_this * 2}; [3 call _f, 2.5 call _f, (1 + 1) call _f, -1 call _f, 5 call {_this}]", "[6,5,4,-2,5]|0"},
+      {"_f = {_this}; [\"t\" call _f, [1] call _f, true call _f, nil call _f]", "[\"t\",[1],true,scalar bool array string nothing 0xe0ffffff]|0"},
+      {"1 call 2", "<null>|20"},
+      {"1 call nil", "scalar bool array string nothing 0xe0ffffff|0"},
+      {"_r = 1 call _g; [isNil \"_r\", 1]", "<null>|4"},
+      {"_f = {_this / 0}; [1 call _f, 2]", "[<null>,2]|0"},
+      {"_f = {_f = {_this + 100}; _this}; [1 call _f, 1 call _f]", "[1,101]|0"},
+      {"_f = {if (_this < 1) then {0} else {_this + ((_this - 1) call _f)}}; 10 call _f", "55|0"},
+      {"_f = {(_this + 1) call _f}; 0 call _f", "<null>|31"},
+      {"1 call {_this call {_this + 1}}", "2|0"},
+      {"(registerTwice) + (1 call {twice _this})", "2|0"},
+      {"_c = {_this + 1}; _r = []; for \"_i\" from 1 to 3 do {_r set [count _r, (_i call _c) + (registerTwice)]}; _r", "[2,3,4]|0"},
+      // A block of one operand.
+      {"_n = 3; [if true then {_n} else {0}, if false then {_n} else {5}, if true then {\"t\"}, if true then {1.5}, "
+       "if (_n > 2) then {true} else {false}, if (_n < 2) then { _n }]",
+       "[3,5,\"t\",1.5,true,<null>]|0"},
+      {"_r = if true then {_missing} else {0}; [isNil \"_r\", 1]", "[true,1]|0"},
+      {"_r = if false then {0} else {_this}; [isNil \"_r\", 2]", "[true,2]|0"},
+      {"_n = nil; _r = if true then {_n} else {1}; [isNil \"_r\", 3]", "[true,3]|0"},
+      {"x = 4; [if true then {x}, if false then {0} else {y}]", "[4,scalar bool array string 0xe0ffffef]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {_n * 10}}; [1 call _f, 3 call _f]", "[1,30]|0"},
+      {"_n = 2; [5 call {if true then {_n} else {0}}, 6 call {if false then {0} else {_this}}]", "[2,6]|0"},
+      {"_v = [1, 2]; _w = if true then {_v}; _w set [0, 9]; [_v, _w]", "[[9,2],[9,2]]|0"},
+      {"_a = {_n}; _n = 1; [if true then _a else {0}, if true then {registerTwice} else {1}, if true then {twice 2}]",
+       "[1,0,4]|0"},
+      // "private" of one literal name.
+      {"_f = {private \"_N\"; _n = _this; _N}; [1 call _f, 2 call _f]", "[1,2]|0"},
+      {"_a = 1; [call {private \"_a\"; isNil \"_a\"}, _a]", "[true,1]|0"},
+      {"_r = call {_r = private \"_b\"; [isNil \"_r\", isNil \"_b\"]}; _r", "[true,true]|0"},
+      {"[call {private \"_b\"}, 1]", "[<null>,1]|0"},
+      {"call {private \"_aVeryLongNameOfALocalVariablePastTheLengthThatDeclarationsKeepForTheirTexts\"; "
+       "_averylongnameofalocalvariablepastthelengththatdeclarationskeepfortheirtexts = 4; "
+       "_aVeryLongNameOfALocalVariablePastTheLengthThatDeclarationsKeepForTheirTexts}",
+       "4|0"},
+      {"call {private \"_a\"; _a = 1; private \"_a\"; private \"_A\"; _a}", "1|0"},
+      {"call {private \"_a b\"; 1}", "1|0"},
+      {"call {private \"_p\" + 1}", "scalar|0"},
+      {"call {(registerTwice) + (private \"_q\"); _q = twice 2; _q}", "4|0"},
+      {"_f = {private \"_q\"; _q = _this; if (_q > 0) then {(_q - 1) call _f} else {[isNil \"_q\", _q]}}; 3 call _f",
+       "[false,0]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "taken at once", AddRegisterTwice);
+}
