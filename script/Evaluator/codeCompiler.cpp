@@ -773,6 +773,27 @@ void CodeCompiler::SpecialiseNumbers()
       continue;
     op._word = (op._word & ~uint32_t(0x7F)) | special;
   }
+  // The code literals of "then", alone or paired by "else".
+  auto isCode = [&](const CodeOp &op) {
+    if (op.Code() != CodeOpConstant) return false;
+    const GameData *data = _constants[op.Argument()].GetData();
+    return data && data->GetKind() == GameKindString;
+  };
+  auto core = [&](const CodeOp &op, GameKind left, GameKind right) {
+    if (op.Code() != CodeOpBinary) return -1;
+    const GameDispatch &dispatch = _state.OperatorsById(int32_t(op.Argument())).Dispatch(left, right);
+    return dispatch._overload < 0 ? -1 : int(dispatch._core);
+  };
+  for (size_t i = 0; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    if (!isCode(op)) continue;
+    if (i + 3 < _ops.size() && isCode(_ops[i + 1]) && core(_ops[i + 2], GameKindString, GameKindString) == InlineElse &&
+        core(_ops[i + 3], GameKindIf, GameKindArray) == InlineThenElse && !_ops[i + 3].WordStart())
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpThenCodes;
+    else if (core(_ops[i + 1], GameKindIf, GameKindString) == InlineThenCode)
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpThenCode;
+  }
   // A number right before such an operation is its right operand.
   static_assert(CodeOpNumberModulo - CodeOpNumberAdd == CodeOpModulo - CodeOpAdd, "the fused operations follow");
   for (size_t i = 0; i + 1 < _ops.size(); ++i)

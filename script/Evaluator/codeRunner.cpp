@@ -1004,9 +1004,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo, &&CodeOpCallNumber,
-      &&CodeOpPrivateName,
+      &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes,
   };
-  static_assert(CodeOpCount == 42, "a step for every operation");
+  static_assert(CodeOpCount == 44, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1334,6 +1334,40 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       At(static_cast<const Op *>(ops)[ip + 1]);
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       ip += 2;
+      VX_NEXT_OP();
+    }
+
+    // "then" on an IF with a literal code, or with the pair "else" makes of two: what
+    // ThenCode and ThenElse do for them, without pushing the codes or making the pair.
+    CodeOpThenCode:
+    CodeOpThenCodes:
+    {
+      if (handOver || sp < 1 || KindOf(slots[sp - 1]) != GameKindIf) goto CodeOpConstant;
+      const bool pair = op.Code() == CodeOpThenCodes;
+      const Op thenOp = static_cast<const Op *>(ops)[pair ? ip + 2 : ip];
+      target = nullptr;
+      At(thenOp);
+      Slot &condition = slots[sp - 1];
+      const bool truth = TruthOf(condition);
+      if (truth || pair)
+      {
+        // The chosen literal: this one, or the one after it.
+        Slot chosen{_constants[truth ? op.Argument() : static_cast<const Op *>(ops)[ip].Argument()].GetData(), 0,
+                    SlotConstant};
+        KeepBorrowed(sp);
+        GameValue holder;
+        GameValue value;
+        if (!RunChosenBlock(chosen, holder, value)) return Fail(sp);
+        Drop(condition);
+        PutOwned(condition, std::move(value));
+      }
+      else
+      {
+        // "then" alone on a false IF gives nothing.
+        Drop(condition);
+      }
+      ip += pair ? 3 : 1;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
       VX_NEXT_OP();
     }
 

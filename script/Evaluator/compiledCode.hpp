@@ -109,6 +109,14 @@ enum CodeOpCode : uint8_t
   // case, a name of the form): while what names mean holds, the name is declared in the
   // local scope and the two operations after it are passed over; else the mark is pushed.
   CodeOpPrivateName,
+  // A code literal (argument: the constant, as CodeOpConstant) that a "then" takes, alone
+  // (CodeOpThenCode: the literal, then the group) or paired by "else" with the literal
+  // after it (CodeOpThenCodes: the two literals, the "else" group, the "then" group), as
+  // the tables chose the core's for them when the form was made: on an IF while what
+  // names mean holds, the code the truth chooses runs and the operations up to the "then"
+  // are passed over; else the constant is pushed.
+  CodeOpThenCode,
+  CodeOpThenCodes,
   CodeOpCount
 };
 
@@ -117,6 +125,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber) return CodeOpBinary;
   if (code == CodeOpPrivateName) return CodeOpUnaryMark;
+  if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
   return code;
 }

@@ -1359,13 +1359,13 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
 }
 
-// A number given to a code by "call", a block of "then" or "else" that is one operand, and
-// "private" of one literal local name, each taken at once while what names mean holds:
-// other kinds of operands, missing and nil values, errors in and of the call, code that
-// replaces the variable it came from, recursion to the stack's last context and past it,
-// names in any case and of any length, and what names mean changing within the
-// statement. Both paths must agree, with the debugger and without it, and give these
-// values.
+// A number given to a code by "call", literal codes of "then" alone or paired by "else", a
+// block of "then" or "else" that is one operand, and "private" of one literal local name,
+// each taken at once while what names mean holds: other kinds of operands, missing and
+// nil values, errors in and of the call and the blocks, code that replaces the variable
+// it came from, recursion to the stack's last context and past it, names in any case and
+// of any length, and what names mean changing within the statement. Both paths must
+// agree, with the debugger and without it, and give these values.
 TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
 {
   const struct
@@ -1399,6 +1399,19 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
       {"_v = [1, 2]; _w = if true then {_v}; _w set [0, 9]; [_v, _w]", "[[9,2],[9,2]]|0"},
       {"_a = {_n}; _n = 1; [if true then _a else {0}, if true then {registerTwice} else {1}, if true then {twice 2}]",
        "[1,0,4]|0"},
+      // "then" with a literal code, alone or paired by "else".
+      {"[if true then {1}, if false then {1}, if true then {1} else {2}, if false then {1} else {2}, 3]", "[1,<null>,1,2,3]|0"},
+      {"_i = if false; _j = if true; [_i then {5} else {6}, _j then {7}, _i then {8}]", "[6,7,<null>]|0"},
+      {"[true then {1}, 2]", "<null>|20"},
+      {"_r = 1 then {1} else {2}; [isNil \"_r\", 4]", "<null>|20"},
+      {"[if true then \"1 + 1\", if false then \"0\" else \"2 + 2\", if true then {}]", "[2,4,<null>]|0"},
+      {"_r = if true then {[] select 5} else {0}; [isNil \"_r\", 5]", "[true,5]|0"},
+      {"_r = if false then {0} else {_u + 1}; [isNil \"_r\", 6]", "[true,6]|0"},
+      {"_x = 1; _r = if (_x > 0) then {_x = 2; registerTwice; twice _x} else {0}; [_r, twice 1, _x]", "[4,2,2]|0"},
+      {"_r = if true then {if false then {1} else {if true then {2}}} else {3}; _r", "2|0"},
+      {"_r = call {if true then {if true exitWith {4}; 5} else {6}; 7}; _r", "7|0"},
+      {"_k = 0; while {_k < 4} do {if (_k mod 2 == 0) then {_k = _k + 1} else {_k = _k + 3}}; _k", "4|0"},
+      {"_v = 0; for \"_i\" from 1 to 4 do {if (_i > 2) then {_v = _v + _i}}; _v", "7|0"},
       // "private" of one literal name.
       {"_f = {private \"_N\"; _n = _this; _N}; [1 call _f, 2 call _f]", "[1,2]|0"},
       {"_a = 1; [call {private \"_a\"; isNil \"_a\"}, _a]", "[true,1]|0"},
