@@ -802,6 +802,17 @@ void CodeCompiler::SpecialiseNumbers()
     CodeOpCode next = _ops[i + 1].Code();
     if (op.Code() != CodeOpNumber || next < CodeOpAdd || next > CodeOpModulo) continue;
     if ((next == CodeOpDivide || next == CodeOpModulo) && op.Argument() == 0) continue;
+    // A comparison whose truth goes straight to the core's "if", as a condition's does.
+    static_assert(CodeOpNumberNotEqualIf - CodeOpNumberLessIf == CodeOpNotEqual - CodeOpLess, "the tests follow");
+    if (next >= CodeOpLess && next <= CodeOpNotEqual && i + 2 < _ops.size() && _ops[i + 2].Code() == CodeOpUnary)
+    {
+      const GameDispatch &dispatch = _state.FunctionsById(int32_t(_ops[i + 2].Argument())).Dispatch(GameKindBool);
+      if (dispatch._overload >= 0 && dispatch._core == InlineIf)
+      {
+        op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(CodeOpNumberLessIf + (next - CodeOpLess));
+        continue;
+      }
+    }
     op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(CodeOpNumberAdd + (next - CodeOpAdd));
   }
 }

@@ -1004,9 +1004,10 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo, &&CodeOpCallNumber,
-      &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes,
+      &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes, &&CodeOpNumberLessIf, &&CodeOpNumberGreaterIf,
+      &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
   };
-  static_assert(CodeOpCount == 44, "a step for every operation");
+  static_assert(CodeOpCount == 50, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1288,6 +1289,32 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     VX_NUMBER_WITH(CodeOpNumberEqual, PutTruth(left, a == b))
     VX_NUMBER_WITH(CodeOpNumberNotEqual, PutTruth(left, a != b))
 #undef VX_NUMBER_WITH
+
+    // The same with the core's "if" of the truth after the comparison: the IF takes the
+    // place of the unary's mark below, as the unary would put it there.
+#define VX_NUMBER_IF(label, test)                                                                                      \
+  label:                                                                                                               \
+  {                                                                                                                    \
+    Slot &left = slots[sp - 1];                                                                                        \
+    float a;                                                                                                           \
+    const float b = float(op.Argument());                                                                              \
+    if (handOver || !NumberIn(left, a)) goto CodeOpNumber;                                                             \
+    LetGoNumber(left);                                                                                                 \
+    left = Slot{nullptr, 0, SlotOwned};                                                                                \
+    slots[sp - 2] = Slot{((test) ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};                     \
+    --sp;                                                                                                              \
+    target = nullptr;                                                                                                  \
+    At(static_cast<const Op *>(ops)[ip + 1]);                                                                          \
+    ip += 2;                                                                                                           \
+    VX_NEXT_OP();                                                                                                      \
+  }
+    VX_NUMBER_IF(CodeOpNumberLessIf, a < b)
+    VX_NUMBER_IF(CodeOpNumberGreaterIf, a > b)
+    VX_NUMBER_IF(CodeOpNumberLessOrEqualIf, a <= b)
+    VX_NUMBER_IF(CodeOpNumberGreaterOrEqualIf, a >= b)
+    VX_NUMBER_IF(CodeOpNumberEqualIf, a == b)
+    VX_NUMBER_IF(CodeOpNumberNotEqualIf, a != b)
+#undef VX_NUMBER_IF
 
     CodeOpDivide:
     CodeOpModulo:

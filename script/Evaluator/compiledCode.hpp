@@ -117,6 +117,15 @@ enum CodeOpCode : uint8_t
   // are passed over; else the constant is pushed.
   CodeOpThenCode,
   CodeOpThenCodes,
+  // A number literal followed by a comparison that takes it as its right operand and by
+  // the core's "if" of the truth (argument: the number): a number on the left meets all
+  // three at once, anything else takes them one by one. In the order of the comparisons.
+  CodeOpNumberLessIf,
+  CodeOpNumberGreaterIf,
+  CodeOpNumberLessOrEqualIf,
+  CodeOpNumberGreaterOrEqualIf,
+  CodeOpNumberEqualIf,
+  CodeOpNumberNotEqualIf,
   CodeOpCount
 };
 
@@ -126,7 +135,9 @@ inline CodeOpCode ReadAs(CodeOpCode code)
   if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber) return CodeOpBinary;
   if (code == CodeOpPrivateName) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
-  if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
+  if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
+      (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))
+    return CodeOpNumber;
   return code;
 }
 

@@ -1360,12 +1360,13 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
 }
 
 // A number given to a code by "call", literal codes of "then" alone or paired by "else", a
-// block of "then" or "else" that is one operand, and "private" of one literal local name,
-// each taken at once while what names mean holds: other kinds of operands, missing and
-// nil values, errors in and of the call and the blocks, code that replaces the variable
-// it came from, recursion to the stack's last context and past it, names in any case and
-// of any length, and what names mean changing within the statement. Both paths must
-// agree, with the debugger and without it, and give these values.
+// block of "then" or "else" that is one operand, a comparison with a number literal whose
+// truth goes to "if", and "private" of one literal local name, each taken at once while
+// what names mean holds: other kinds of operands, missing and nil values, errors in and
+// of the call and the blocks, code that replaces the variable it came from, recursion to
+// the stack's last context and past it, names in any case and of any length, and what
+// names mean changing within the statement. Both paths must agree, with the debugger and
+// without it, and give these values.
 TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
 {
   const struct
@@ -1412,6 +1413,17 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
       {"_r = call {if true then {if true exitWith {4}; 5} else {6}; 7}; _r", "7|0"},
       {"_k = 0; while {_k < 4} do {if (_k mod 2 == 0) then {_k = _k + 1} else {_k = _k + 3}}; _k", "4|0"},
       {"_v = 0; for \"_i\" from 1 to 4 do {if (_i > 2) then {_v = _v + _i}}; _v", "7|0"},
+      // A comparison with a number literal whose truth goes straight to "if".
+      {"_a = 3; [if (_a < 4) then {1} else {0}, if (_a > 4) then {1} else {0}, if (_a <= 3) then {1} else {0}, "
+       "if (_a >= 4) then {1} else {0}, if (_a == 3) then {1} else {0}, if (_a != 3) then {1} else {0}]",
+       "[1,0,1,0,1,0]|0"},
+      {"_n = sqrt -1; [if (_n < 1) then {1} else {0}, if (_n != 1) then {1} else {0}, if (_n == _n) then {1} else {0}]",
+       "[0,1,0]|0"},
+      {"_t = \"a\"; _r = if (_t < 2) then {1} else {0}; [isNil \"_r\", 7]", "<null>|20"},
+      {"_u = nil; [if (_u < 2) then {1} else {0}, 8]", "[scalar bool array string nothing 0xe0ffffff,8]|0"},
+      {"_b = [1]; _r = if ((_b select 0) == 1) then {2} else {3}; _x = if (5 - 5 == 0); [_r, _x then {4}]", "[2,4]|0"},
+      {"_i = 0; _s = 0; while {_i < 6} do {_i = _i + 1; if (_i mod 2 == 0) then {_s = _s + _i}}; _s", "12|0"},
+      {"_r = if ((registerTwice) + 2 < 3) then {twice 1} else {0}; _r", "2|0"},
       // "private" of one literal name.
       {"_f = {private \"_N\"; _n = _this; _N}; [1 call _f, 2 call _f]", "[1,2]|0"},
       {"_a = 1; [call {private \"_a\"; isNil \"_a\"}, _a]", "[true,1]|0"},
