@@ -52,7 +52,7 @@ enum : uint8_t
 class CodeRunner
 {
 public:
-  CodeRunner(GameState &state, const CompiledCode &code)
+  [[gnu::always_inline]] CodeRunner(GameState &state, const CompiledCode &code)
       : _state(state), _code(code), _e(state._e), _text(code.GetText().Data()), _slots(state._e->_codeSlots),
         _operands(state._e->_operands), _names(code.GetNameTexts()), _hashes(code.GetNameHashes()),
         _constants(code.GetConstants())
@@ -197,7 +197,7 @@ private:
     slot = Slot{nullptr, 0, SlotOwned};
   }
   // The slot's value as a handle; the slot is left empty.
-  GameValue Take(Slot &slot)
+  [[gnu::always_inline]] GameValue Take(Slot &slot)
   {
     GameValue value;
     switch (slot._kind)
