@@ -336,6 +336,17 @@ private:
   // replacing it. Nothing could tell them apart, and the values' budget holds the same.
   // Answers whether it did; the operands are dropped then.
   [[gnu::noinline]] bool StoreNumberInPlace(int32_t sp, float index);
+  // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
+  // it is one whole number held bare.
+  static const GameValue *LiteralOf(const CompiledCode &form);
+  static bool IsBareLiteral(const CompiledCode &form);
+  // "switch v do {block}" (the operations of the switch, of the block and of "do"), the
+  // value on top: where the groups choose the core's own for the operands and the block's
+  // choice is found from its form (CoreOperators::ChooseSwitchCode), the chosen code runs
+  // as "do" would run it, with the operands held as they would be, and its value replaces
+  // the switch's place. Answers 0 when it does not apply (nothing done), 1 when the code
+  // ran, -1 after an error.
+  int SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -863,6 +874,88 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   return 1;
 }
 
+namespace
+{
+// Whether the form is one statement that is one operand, and the text ends there.
+bool IsOneOperand(const CompiledCode &form, CodeOpCode code)
+{
+  if (form.GetOpCount() != 3) return false;
+  const CodeOp statement = form.GetOp(0);
+  const CodeOp operand = form.GetOp(1);
+  const CodeOp end = form.GetOp(2);
+  return statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementExpression &&
+         operand.Code() == code && end.Code() == CodeOpExpressionEnd && (end.Argument() & CodeOpAtEnd);
+}
+} // namespace
+
+const GameValue *CodeRunner::LiteralOf(const CompiledCode &form)
+{
+  return IsOneOperand(form, CodeOpConstant) ? &form.GetConstant(form.GetOp(1).Argument()) : nullptr;
+}
+
+bool CodeRunner::IsBareLiteral(const CompiledCode &form)
+{
+  return IsOneOperand(form, CodeOpNumber);
+}
+
+int CodeRunner::SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp)
+{
+  Slot &value = _slots[sp - 1];
+  GameKind kind = KindOf(value);
+  if (kind != GameKindScalar && kind != GameKindString && kind != GameKindBool) return 0;
+  const GameFunctions &switchGroup = _state.FunctionsById(int32_t(switchOp.Argument()));
+  const GameDispatch &made = switchGroup.Dispatch(kind);
+  if (made._overload < 0 || switchGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Switch)
+    return 0;
+  const GameValue &block = _constants[blockOp.Argument()];
+  const GameOperators &doGroup = _state.OperatorsById(int32_t(doOp.Argument()));
+  const GameDispatch &run = doGroup.Dispatch(GameKindSwitch, block.GetData()->GetKind());
+  if (run._overload < 0 || doGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::SwitchDo)
+    return 0;
+  const GameValue *chosen = nullptr;
+  bool found;
+  if (value._kind == SlotNumber) found = CoreOperators::ChooseSwitchCode(&_state, nullptr, value._number, block, chosen);
+  else
+  {
+    GameValue switched;
+    LendInPlace(value, switched);
+    found = CoreOperators::ChooseSwitchCode(&_state, &switched, 0, block, chosen);
+    EndLoan(switched);
+  }
+  if (!found) return 0;
+  // Where "do" runs it: its operands held, the code held apart from the form it came
+  // from, as the switch would hold it.
+  At(doOp);
+  KeepBorrowed(sp);
+  Slot code{nullptr, 0, SlotOwned};
+  if (chosen && chosen->GetData())
+  {
+    code._data = chosen->GetData();
+    code._data->AddRef();
+  }
+  GameValue result;
+  int32_t here;
+  const CompiledCode *form = ReadyHere(code, here);
+  if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
+  {
+    // A block of one literal run in the calling context gives the literal and changes
+    // nothing: its statement clears no error (there is none) and tells no debugger.
+    result = *literal;
+    Drop(code);
+  }
+  else if (form && IsBareLiteral(*form))
+  {
+    result = GameValue(float(form->GetOp(1).Argument()));
+    Drop(code);
+  }
+  else if (!RunChosenBlock(code, _operands[sp - 1]._value, result))
+    return -1;
+  Drop(value);
+  Drop(_slots[sp - 2]);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return 1;
+}
+
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 {
   Slot &array = _slots[sp - 3];
@@ -961,8 +1054,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
+      &&CodeOpSwitch,
   };
-  static_assert(CodeOpCount == 40, "a step for every operation");
+  static_assert(CodeOpCount == 41, "a step for every operation");
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -1260,6 +1354,19 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       LetGoNumber(right);
       PutNumber(left, op.Code() == CodeOpDivide ? a / b : Remainder(a, b));
       --sp;
+      VX_NEXT_OP();
+    }
+
+    CodeOpSwitch:
+    {
+      if (handOver) goto CodeOpUnary;
+      int done = SwitchDo(op, CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), sp);
+      if (done == 0) goto CodeOpUnary;
+      target = nullptr;
+      if (done < 0) return Fail(sp);
+      ip += 2;
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
       VX_NEXT_OP();
     }
 

@@ -99,14 +99,22 @@ enum CodeOpCode : uint8_t
   CodeOpNumberEqual,
   CodeOpNumberNotEqual,
   CodeOpNumberModulo,
+  // A unary operator group (argument: its id) with the core's "switch" among its
+  // overloads, followed by a literal block and a binary group with the core's "do" of a
+  // switch: where both choose those for the operands met, the block's choice is found
+  // from its form and the chosen code runs, with no switch made between; else it is
+  // taken as CodeOpUnary.
+  CodeOpSwitch,
   CodeOpCount
 };
 
-// What the reader did at an operation: a binary operator or a number whatever its kind.
+// What the reader did at an operation: a unary or binary operator or a number whatever
+// its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
   if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
+  if (code == CodeOpSwitch) return CodeOpUnary;
   return code;
 }
 

@@ -151,6 +151,12 @@ GameValue ForStep(GameState *state, const GameValue &left, const GameValue &righ
 GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right);
 GameValue CaseCode(GameState *state, const GameValue &left, const GameValue &right);
 GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &right);
+// What "do" on a new switch of the value (null: the bare number given) and the block
+// would choose, where its choice can be found from the block's form as SwitchDo finds
+// it: the chosen code, else the default code, else null. False when the block must run
+// (the compiled form's road for "switch v do {...}" then makes the switch).
+bool ChooseSwitchCode(GameState *state, const GameValue *switched, float number, const GameValue &block,
+                      const GameValue *&chosen);
 GameValue Catch(GameState *state, const GameValue &left, const GameValue &right);
 
 // Unary: arrays, control flow and the others.

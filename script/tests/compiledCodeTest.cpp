@@ -1169,6 +1169,54 @@ TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch and try");
 }
 
+// "switch v do {...}" read as one step (no switch made between), with the value a bare
+// number, a number, a text, a truth or anything else, cases of every literal kind, none
+// matching, duplicates, defaults, a `___switch` held around it, "switch" and "do" given
+// other meanings, errors and throws from the chosen code and from calls within it.
+TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[switch (1 + 1) do {case 1: {10}; case 2: {20}}, switch (5 / 2) do {case 2.5: {1}; default {2}}]",
+       "[20,1]|0"},
+      {"[switch (1 + 1) do {case \"2\": {1}; case true: {2}; default {3}}, switch (0 / 1) do {case -0: {4}}]",
+       "[3,4]|0"},
+      {"_v = 3; [switch _v do {case 3: {\"a\"}}, switch (_v) do {case 2: {\"b\"}; case 3; case 4: {\"c\"}}]",
+       "[\"a\",\"c\"]|0"},
+      {"_r = switch (1 + 2) do {case 1: {10}; case 2: {20}}; isNil \"_r\"", "true|0"},
+      {"_r = switch (1 + 2) do {}; isNil \"_r\"", "true|0"},
+      {"[switch (1 + 0) do {case 1: {1}; case 1: {2}}, switch (1 + 0) do {default {3}; default {4}}]", "[1,4]|0"},
+      {"switch (1 + 0) do {case 2: {1}; default {5}; case 1: {6}}", "6|0"},
+      {"[switch \"b\" do {case \"a\": {1}; case \"b\": {2}}, switch \"B\" do {case \"b\": {2}; default {3}}]",
+       "[2,3]|0"},
+      {"[switch (1 < 2) do {case true: {1}; default {2}}, switch (1 > 2) do {case true: {1}; case false: {3}}]",
+       "[1,3]|0"},
+      {"[switch [1] do {case [1]: {1}; default {2}}, switch nil do {default {2}}]", "[2,scalar bool array string nothing 0xe0ffffff]|0"},
+      {"_n = 0; for \"_i\" from 1 to 6 do {_n = _n + (switch (_i mod 3) do {case 0: {100}; case 1: {1}; default "
+       "{10}})}; _n",
+       "222|0"},
+      {"_c = {9}; [switch (1 + 0) do {case 1: _c}, switch (1 + 0) do {case 1: {7}; case _c: {8}}]", "[9,7]|0"},
+      {"switch (1 + 0) do {case 1: {1 / 0}; default {2}}", "<null>|0"},
+      {"_r = switch (2 + 0) do {case 1: {1}; case 2: {_a = 1 / 0; 4}}; [isNil \"_r\", isNil \"_a\"]",
+       "[true,true]|0"},
+      {"switch (1 / 0) do {case 1: {1}; default {2}}", "<null>|6"},
+      {"___switch = 4; [switch (1 + 0) do {case 1: {2}}, ___switch]", "[2,1]|0"},
+      {"call {private \"___switch\"; ___switch = 3; switch (1 + 0) do {case 1: {2}}}", "2|0"},
+      {"try {switch (1 + 0) do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
+      {"_f = {throw [_this]}; try {switch (2 + 0) do {case 2: {5 call _f}}} catch {_exception}", "[5]|0"},
+      {"call {switch (1 + 0) do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
+      {"call {scopeName \"s\"; switch (1 + 0) do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
+      {"switch registerTwice do {case 0: {twice 3}}", "6|0"},
+      {"_r = [switch (1 + 0) do {case 1: {registerTwice}}, twice 4]; _r", "[0,8]|0"},
+      {"switch = 1; switch", "1|0"},
+      {"[1, switch (2 + 1) do {case 3: {[2, 3]}}, 4]", "[1,[2,3],4]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch in one step", AddRegisterTwice);
+}
+
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
 // characters, and one-byte elements changed after they were taken (the text they share
 // with every element of that byte stays as it was).
