@@ -181,8 +181,8 @@ private:
   bool MayRunInline() const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
-  // Marks "switch v do {block}" (CodeOpSwitch), whose run takes a road of its own where
-  // the operands allow.
+  // Marks "switch v do {block}" and "find" on an array literal (CodeOpSwitch,
+  // CodeOpArrayFind), whose runs take roads of their own where the operands allow.
   void SpecialiseConstructs();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
@@ -762,6 +762,13 @@ void CodeCompiler::SpecialiseConstructs()
         _constants[operand.Argument()].GetData()->GetKind() == GameKindString &&
         hasUnary(op.Argument(), CoreOperators::Switch) && hasBinary(binary.Argument(), CoreOperators::SwitchDo))
       op._word = (op._word & ~uint32_t(0x7F)) | CodeOpSwitch;
+    else if (op.Code() == CodeOpArray && op.Argument() > 0 &&
+             (operand.Code() == CodeOpConstant || operand.Code() == CodeOpNumber || operand.Code() == CodeOpLocal) &&
+             hasBinary(binary.Argument(), CoreOperators::Find))
+    {
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpArrayFind;
+      _ops[i + 2]._word = (binary._word & ~uint32_t(0x7F)) | CodeOpFindIn;
+    }
   }
 }
 

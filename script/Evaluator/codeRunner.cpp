@@ -336,6 +336,20 @@ private:
   // replacing it. Nothing could tell them apart, and the values' budget holds the same.
   // Answers whether it did; the operands are dropped then.
   [[gnu::noinline]] bool StoreNumberInPlace(int32_t sp, float index);
+  // An array of the slots from first up to end, which are left empty.
+  GameValue MakeArray(int32_t first, int32_t end)
+  {
+    GameValue array = _state.CreateGameValue(GameArray);
+    GameArrayType &elements = array.GetArray();
+    elements.Realloc(end - first);
+    for (int32_t i = first; i < end; ++i) elements.Add(Take(_slots[i]));
+    return array;
+  }
+  // "find" (the operation, CodeOpFindIn) on the elements of an array literal from first,
+  // the operand sought on top (at sp - 1): where the group chooses the core's search for
+  // an array and the operand, its index (a bare number) replaces them all. False, with
+  // nothing changed, where it does not.
+  bool FindAmong(const CodeOp &findOp, int32_t first, int32_t sp);
   // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
   // it is one whole number held bare.
   static const GameValue *LiteralOf(const CompiledCode &form);
@@ -898,6 +912,44 @@ bool CodeRunner::IsBareLiteral(const CompiledCode &form)
   return IsOneOperand(form, CodeOpNumber);
 }
 
+bool CodeRunner::FindAmong(const CodeOp &findOp, int32_t first, int32_t sp)
+{
+  Slot &sought = _slots[sp - 1];
+  GameKind kind = KindOf(sought);
+  // Nil, empty values and other modules' kinds take the long way, as ApplyBinary sends
+  // them.
+  if (kind < GameKindNothing) return false;
+  const GameOperators &group = _state.OperatorsById(int32_t(findOp.Argument()));
+  const GameDispatch &dispatch = group.Dispatch(GameKindArray, kind);
+  if (dispatch._overload < 0 || group._overloads[dispatch._overload]._operator->GetFunction() != &CoreOperators::Find)
+    return false;
+  GameValue value;
+  LendInPlace(sought, value);
+  const GameData *soughtData = value.GetData();
+  int32_t found = -1;
+  for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+  {
+    Slot &element = _slots[i];
+    // Two texts compare as SameElement compares them; anything else asks it.
+    if (element._kind != SlotNumber && element._data && kind == GameKindString &&
+        element._data->GetKind() == GameKindString)
+    {
+      if (static_cast<const GameDataString *>(element._data)->Value() ==
+          static_cast<const GameDataString *>(soughtData)->Value())
+        found = i - first;
+      continue;
+    }
+    GameValue item;
+    LendInPlace(element, item);
+    if (CoreOperators::SameElement(item, value)) found = i - first;
+    EndLoan(item);
+  }
+  EndLoan(value);
+  for (int32_t i = first; i < sp; ++i) Drop(_slots[i]);
+  PutNumber(_slots[first], float(found));
+  return true;
+}
+
 int CodeRunner::SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp)
 {
   Slot &value = _slots[sp - 1];
@@ -1054,9 +1106,11 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
-      &&CodeOpSwitch,
+      &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,
   };
-  static_assert(CodeOpCount == 41, "a step for every operation");
+  static_assert(CodeOpCount == 43, "a step for every operation");
+  // Set while the elements of an array literal wait on the stack for "find".
+  bool loose = false;
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -1273,10 +1327,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
           VX_NEXT_OP();
         }
       int32_t first = sp - count;
-      GameValue array = _state.CreateGameValue(GameArray);
-      GameArrayType &elements = array.GetArray();
-      elements.Realloc(count);
-      for (int32_t i = first; i < sp; ++i) elements.Add(Take(slots[i]));
+      GameValue array = MakeArray(first, sp);
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
@@ -1367,6 +1418,34 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       ip += 2;
       --sp;
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
+    CodeOpArrayFind:
+      // The elements wait where they are; the operand pushed next reads no word that a run
+      // could hand over at, since nothing has changed what names mean (handOver is clear).
+      if (handOver || sp >= GameEvaluator::MaxOperands) goto CodeOpArray;
+      target = nullptr;
+      loose = true;
+      VX_NEXT_OP();
+
+    CodeOpFindIn:
+    {
+      if (!loose) goto CodeOpBinary;
+      loose = false;
+      At(op);
+      int32_t count = int32_t(CompiledCode::OpAt(ops, narrow, ip - 3).Argument());
+      int32_t first = sp - 1 - count;
+      if (!FindAmong(op, first, sp))
+      {
+        // The array the literal would have made, below the operand: then the long way.
+        GameValue array = MakeArray(first, sp - 1);
+        slots[first + 1] = slots[sp - 1];
+        PutOwned(slots[first], std::move(array));
+        sp = first + 2;
+        goto CodeOpBinary;
+      }
+      sp = first + 1;
       VX_NEXT_OP();
     }
 

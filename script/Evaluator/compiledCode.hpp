@@ -105,16 +105,25 @@ enum CodeOpCode : uint8_t
   // from its form and the chosen code runs, with no switch made between; else it is
   // taken as CodeOpUnary.
   CodeOpSwitch,
+  // An array literal (argument: how many elements) followed by a plain operand (a
+  // literal or a local variable) and a binary group with the core's "find" among its
+  // overloads (CodeOpFindIn, argument: its id): the elements stay on the stack until
+  // the search, which reads them there; anything else the search does not take makes
+  // the array then, as CodeOpArray would have, and takes the group as CodeOpBinary.
+  CodeOpArrayFind,
+  CodeOpFindIn,
   CodeOpCount
 };
 
-// What the reader did at an operation: a unary or binary operator or a number whatever
-// its kind.
+// What the reader did at an operation: a unary or binary operator, an array or a number
+// whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
   if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
   if (code == CodeOpSwitch) return CodeOpUnary;
+  if (code == CodeOpArrayFind) return CodeOpArray;
+  if (code == CodeOpFindIn) return CodeOpBinary;
   return code;
 }
 

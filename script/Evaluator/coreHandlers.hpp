@@ -139,6 +139,9 @@ GameValue CountIf(GameState *state, const GameValue &left, const GameValue &righ
 GameValue ForEach(GameState *state, const GameValue &left, const GameValue &right);
 GameValue In(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Find(GameState *state, const GameValue &left, const GameValue &right);
+// Whether an element equals the value as "find" and "in" ask it: the compiled form's
+// road for "find" on an array literal, whose elements it reads where they stand.
+bool SameElement(const GameValue &item, const GameValue &value);
 GameValue ThenCode(GameState *state, const GameValue &left, const GameValue &right);
 GameValue ThenElse(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Else(GameState *state, const GameValue &left, const GameValue &right);

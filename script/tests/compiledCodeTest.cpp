@@ -1217,6 +1217,37 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch in one step", AddRegisterTwice);
 }
 
+// "find" on an array literal, whose elements wait on the stack for the search: elements
+// and operands of every kind, bare numbers among them, nothing found, operands that take
+// the long way or fail, and arrays changed after the search.
+TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_k = \"other\"; [[\"fizz\",\"one\",\"other\"] find _k, [\"fizz\",\"one\"] find _k, [\"A\"] find \"a\"]",
+       "[2,-1,-1]|0"},
+      {"_i = 2; [[1, _i, 1 + 2] find 3, [1, _i, 1 + 2] find _i, [_i * 2, 0] find 4, [0.5] find 0.5]", "[2,1,0,0]|0"},
+      {"[[true, false] find false, [[1], 1] find 1, [[1]] find [1], [nil, 1] find 1]", "[1,1,-1,1]|0"},
+      {"[1, 2] find nil", "scalar|0"},
+      {"[1, 2] find _zz", "<null>|4"},
+      {"_b = [1, 2, 3]; _i = [_b select 0, _b] find 1; _b set [0, 9]; [_i, _b, [_b select 0] find 1]", "[0,[9,2,3],-1]|0"},
+      {"_b = [1]; _a = [_b, _b]; _i = [_b, 2] find 2; _b set [3, 1]; [_i, _a]",
+       "[1,[[1,<null>,<null>,1],[1,<null>,<null>,1]]]|0"},
+      {"_s = \"x\"; _i = [_s, \"y\"] find \"y\"; _s = _s + \"z\"; [_i, _s]", "[1,\"xz\"]|0"},
+      {"_a = [1, 2]; _a set [5, [3] find 3]; _a set [-1, 0]", "<null>|6"},
+      {"_a = [1, 2]; _a set [[3] find 4, 0]", "<null>|6"},
+      {"_a = [0]; _a set [[\"x\"] find \"x\", [\"q\", 1] find 1]; _a", "[1]|0"},
+      {"[registerTwice, 1] find 0", "0|0"},
+      {"[1, 2] find registerTwice", "-1|0"},
+      {"find = 1; [1] find 1", "<null>|18"},
+      {"[[1, 2] find 2, [1, 2] find 2 + 1]", "[1,-1]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "find on literals", AddRegisterTwice);
+}
+
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
 // characters, and one-byte elements changed after they were taken (the text they share
 // with every element of that byte stays as it was).
