@@ -181,8 +181,9 @@ private:
   bool MayRunInline() const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
-  // Marks "switch v do {block}" and "find" on an array literal (CodeOpSwitch,
-  // CodeOpArrayFind), whose runs take roads of their own where the operands allow.
+  // Marks "switch v do {block}", "try {...} catch {...}" and "find" on an array literal
+  // (CodeOpSwitch, CodeOpTry, CodeOpArrayFind), whose runs take roads of their own where
+  // the operands allow.
   void SpecialiseConstructs();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
@@ -762,6 +763,10 @@ void CodeCompiler::SpecialiseConstructs()
         _constants[operand.Argument()].GetData()->GetKind() == GameKindString &&
         hasUnary(op.Argument(), CoreOperators::Switch) && hasBinary(binary.Argument(), CoreOperators::SwitchDo))
       op._word = (op._word & ~uint32_t(0x7F)) | CodeOpSwitch;
+    else if (op.Code() == CodeOpUnary && operand.Code() == CodeOpConstant &&
+             _constants[operand.Argument()].GetData()->GetKind() == GameKindString &&
+             hasUnary(op.Argument(), CoreOperators::Try) && hasBinary(binary.Argument(), CoreOperators::Catch))
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpTry;
     else if (op.Code() == CodeOpArray && op.Argument() > 0 &&
              (operand.Code() == CodeOpConstant || operand.Code() == CodeOpNumber || operand.Code() == CodeOpLocal) &&
              hasBinary(binary.Argument(), CoreOperators::Find))

@@ -361,6 +361,12 @@ private:
   // the switch's place. Answers 0 when it does not apply (nothing done), 1 when the code
   // ran, -1 after an error.
   int SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp);
+  // "try {code} catch {handler}" (the operations of the handler, of "catch" and of "try"),
+  // the code on top: where the groups choose the core's own for the operands, the two run
+  // as "catch" on the try value would run them (CoreOperators::TryCatch), the code held
+  // as that value would hold it, and the value replaces the try's place. Answers as
+  // SwitchDo.
+  int TryCatch(const CodeOp &handlerOp, const CodeOp &catchOp, const CodeOp &tryOp, int32_t sp);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -1008,6 +1014,33 @@ int CodeRunner::SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const Co
   return 1;
 }
 
+int CodeRunner::TryCatch(const CodeOp &handlerOp, const CodeOp &catchOp, const CodeOp &tryOp, int32_t sp)
+{
+  Slot &code = _slots[sp - 1];
+  if (KindOf(code) != GameKindString) return 0;
+  const GameFunctions &tryGroup = _state.FunctionsById(int32_t(tryOp.Argument()));
+  const GameDispatch &made = tryGroup.Dispatch(GameKindString);
+  if (made._overload < 0 || tryGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Try)
+    return 0;
+  const GameValue &handler = _constants[handlerOp.Argument()];
+  const GameOperators &catchGroup = _state.OperatorsById(int32_t(catchOp.Argument()));
+  const GameDispatch &run = catchGroup.Dispatch(GameKindException, handler.GetData()->GetKind());
+  if (run._overload < 0 || catchGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::Catch)
+    return 0;
+  // Where "catch" runs them: the operands held, the code by the reader's entry of it as
+  // the try value would hold it.
+  At(catchOp);
+  KeepBorrowed(sp);
+  GameValue &held = _operands[sp - 1]._value;
+  held = Take(code);
+  GameValue result = CoreOperators::TryCatch(&_state, held, handler);
+  held.Free();
+  if (_e->_error) return -1;
+  Drop(_slots[sp - 2]);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return 1;
+}
+
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 {
   Slot &array = _slots[sp - 3];
@@ -1106,9 +1139,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberAdd, &&CodeOpNumberSubtract, &&CodeOpNumberMultiply, &&CodeOpNumberDivide,
       &&CodeOpNumberLess, &&CodeOpNumberGreater, &&CodeOpNumberLessOrEqual, &&CodeOpNumberGreaterOrEqual,
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo,
-      &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,
+      &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
   };
-  static_assert(CodeOpCount == 43, "a step for every operation");
+  static_assert(CodeOpCount == 44, "a step for every operation");
   // Set while the elements of an array literal wait on the stack for "find".
   bool loose = false;
   CodeOp op;
@@ -1412,6 +1445,19 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     {
       if (handOver) goto CodeOpUnary;
       int done = SwitchDo(op, CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), sp);
+      if (done == 0) goto CodeOpUnary;
+      target = nullptr;
+      if (done < 0) return Fail(sp);
+      ip += 2;
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
+    CodeOpTry:
+    {
+      if (handOver) goto CodeOpUnary;
+      int done = TryCatch(CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), op, sp);
       if (done == 0) goto CodeOpUnary;
       target = nullptr;
       if (done < 0) return Fail(sp);

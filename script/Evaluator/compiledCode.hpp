@@ -112,6 +112,11 @@ enum CodeOpCode : uint8_t
   // the array then, as CodeOpArray would have, and takes the group as CodeOpBinary.
   CodeOpArrayFind,
   CodeOpFindIn,
+  // A unary operator group (argument: its id) with the core's "try" among its overloads,
+  // followed by a literal handler and a binary group with the core's "catch": where both
+  // choose those for the operands met, the code and the handler run as the two would run
+  // them, with no try value made between; else it is taken as CodeOpUnary.
+  CodeOpTry,
   CodeOpCount
 };
 
@@ -121,7 +126,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if (code >= CodeOpAdd && code <= CodeOpModulo) return CodeOpBinary;
   if (code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) return CodeOpNumber;
-  if (code == CodeOpSwitch) return CodeOpUnary;
+  if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
   if (code == CodeOpFindIn) return CodeOpBinary;
   return code;

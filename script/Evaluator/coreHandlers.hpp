@@ -161,6 +161,9 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
 bool ChooseSwitchCode(GameState *state, const GameValue *switched, float number, const GameValue &block,
                       const GameValue *&chosen);
 GameValue Catch(GameState *state, const GameValue &left, const GameValue &right);
+// What "try code" and "catch handler" on its value do together (the compiled form's road
+// for "try {...} catch {...}", which makes no try value between).
+GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler);
 
 // Unary: arrays, control flow and the others.
 GameValue Count(GameState *state, const GameValue &argument);

@@ -291,6 +291,20 @@ bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &
   return true;
 }
 
+// Runs the try block's code as the pending try, then the handler when a value was thrown
+// to it, with `_exception` holding the value.
+GameValue RunTry(GameState *state, GameDataException &tryBlock, const GameValue &handler)
+{
+  Ref<GameDataException> previous = state->SetPendingTry(&tryBlock);
+  GameValue result = RunCode(state, tryBlock._tryCode);
+  state->SetPendingTry(previous.GetRef());
+  if (!tryBlock._raised) return result;
+  CodeScope scope(state);
+  if (!scope.Entered()) return GameValue();
+  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
+  return scope.Run(handler);
+}
+
 // Sets the leave flag of the scopes of the contexts above the innermost one whose scope
 // has the name, up to the current one, and of that scope too when `including`.
 void BreakFrom(GameState *state, const GameValue &name, bool including)
@@ -432,14 +446,17 @@ GameValue Catch(GameState *state, const GameValue &left, const GameValue &right)
   // A try value kept in a variable may be caught again: each run starts unraised.
   tryBlock->_raised = false;
   tryBlock->_value = GameValue();
-  Ref<GameDataException> previous = state->SetPendingTry(tryBlock);
-  GameValue result = RunCode(state, tryBlock->_tryCode);
-  state->SetPendingTry(previous.GetRef());
-  if (!tryBlock->_raised) return result;
-  CodeScope handler(state);
-  if (!handler.Entered()) return GameValue();
-  handler.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock->_value, false);
-  return handler.Run(right);
+  return RunTry(state, *tryBlock, right);
+}
+
+GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler)
+{
+  // What Try makes of the code, caught at once in the scope it was made in.
+  Ref<GameDataException> tryBlock = new GameDataException;
+  tryBlock->_tryCode = code;
+  GameVarSpace *scope = state->GetLocalSpace();
+  tryBlock->_scopeId = scope ? scope->GetId() : 0;
+  return RunTry(state, *tryBlock, handler);
 }
 
 GameValue Throw(GameState *state, const GameValue &argument)

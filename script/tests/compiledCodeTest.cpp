@@ -1217,6 +1217,51 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch in one step", AddRegisterTwice);
 }
 
+// "try {...} catch {...}" read as one step (no try value made between): values of every
+// kind thrown and read back through `_exception`, throws from nested blocks, calls, loops
+// and switches, errors that are not thrown, nested and repeated tries, code held by a
+// variable, and "try" and "catch" given other meanings.
+TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[try {throw 1.5} catch {_exception}, try {throw \"t\"} catch {_exception}, try {throw true} catch "
+       "{_exception}, try {throw [1, [2]]} catch {_exception}]",
+       "[1.5,\"t\",true,[1,[2]]]|0"},
+      {"[try {throw {1 + 1}} catch {call _exception}, try {throw nil} catch {isNil \"_exception\"}]", "[2,nothing]|0"},
+      {"_r = try {throw (switch 1)} catch {_exception do {case 1: {\"s\"}}}; _r", "<null>|0"},
+      {"[try {1 + 1} catch {5}, try {} catch {5}, try {throw 1; 2} catch {_exception + 10}]", "[2,<null>,11]|0"},
+      {"_a = [1]; try {_a set [1, 2]; throw _a} catch {_exception set [2, 3]}; _a", "[1,2,3]|0"},
+      {"try {if true then {if true then {throw 7}}; 1} catch {_exception * 2}", "14|0"},
+      {"_f = {if (_this > 2) then {throw [_this]}; (_this + 1) call _f}; try {0 call _f} catch {_exception}", "[3]|0"},
+      {"_k = 0; try {while {true} do {_k = _k + 1; if (_k == 4) then {throw _k}}} catch {_exception + 100}", "104|0"},
+      {"_n = 0; for \"_i\" from 1 to 3 do {_n = _n + (try {if (_i == 2) then {throw 10}; _i} catch "
+       "{_exception})}; _n",
+       "14|0"},
+      {"try {switch 2 do {case 2: {throw \"s\"}}} catch {_exception + \"!\"}", "\"s!\"|0"},
+      {"try {try {throw 1} catch {throw (_exception + 1)}} catch {_exception * 10}", "20|0"},
+      {"try {try {2} catch {throw 1}} catch {5}", "2|0"},
+      {"try {1 / 0} catch {2}", "<null>|0"},
+      {"_r = try {_z = 1 / 0; 3} catch {2}; [isNil \"_r\", isNil \"_z\"]", "[true,true]|0"},
+      {"try {throw 1} catch {1 / 0}", "<null>|0"},
+      {"_r = try {throw 1} catch {_q = 4; _exception}; [_r, isNil \"_q\", isNil \"_exception\"]",
+       "[1,true,true]|0"},
+      {"_c = {throw 3}; [try _c catch {_exception}, try (_c) catch {_exception + 1}]", "[3,4]|0"},
+      {"_t = try {throw 4}; [_t catch {_exception}, try {5} catch {6}]", "[4,5]|0"},
+      {"try 5 catch {1}", "<null>|20"},
+      {"try {throw 1} catch 5", "<null>|20"},
+      {"call {scopeName \"s\"; try {breakOut \"s\"; 1} catch {2}; 3}", "<null>|0"},
+      {"try {registerTwice} catch {1}; twice 2", "4|0"},
+      {"[try {throw registerTwice} catch {twice _exception}, 1]", "[0,1]|0"},
+      {"try = 1; try", "1|0"},
+      {"throw 5", "<null>|30"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
+}
+
 // "find" on an array literal, whose elements wait on the stack for the search: elements
 // and operands of every kind, bare numbers among them, nothing found, operands that take
 // the long way or fail, and arrays changed after the search.
