@@ -345,11 +345,12 @@ private:
     for (int32_t i = first; i < end; ++i) elements.Add(Take(_slots[i]));
     return array;
   }
+  // The operations are taken by value here, so that the run's own stays in a register.
   // "find" (the operation, CodeOpFindIn) on the elements of an array literal from first,
   // the operand sought on top (at sp - 1): where the group chooses the core's search for
   // an array and the operand, its index (a bare number) replaces them all. False, with
   // nothing changed, where it does not.
-  bool FindAmong(const CodeOp &findOp, int32_t first, int32_t sp);
+  [[gnu::noinline]] bool FindAmong(CodeOp findOp, int32_t first, int32_t sp);
   // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
   // it is one whole number held bare.
   static const GameValue *LiteralOf(const CompiledCode &form);
@@ -360,13 +361,13 @@ private:
   // as "do" would run it, with the operands held as they would be, and its value replaces
   // the switch's place. Answers 0 when it does not apply (nothing done), 1 when the code
   // ran, -1 after an error.
-  int SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp);
+  [[gnu::noinline]] int SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp);
   // "try {code} catch {handler}" (the operations of the handler, of "catch" and of "try"),
   // the code on top: where the groups choose the core's own for the operands, the two run
   // as "catch" on the try value would run them (CoreOperators::TryCatch), the code held
   // as that value would hold it, and the value replaces the try's place. Answers as
   // SwitchDo.
-  int TryCatch(const CodeOp &handlerOp, const CodeOp &catchOp, const CodeOp &tryOp, int32_t sp);
+  [[gnu::noinline]] int TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -433,6 +434,9 @@ private:
   LoopSites *_sites = nullptr;
   // A block run in the calling context, and the scope it made for its locals.
   bool _runsInline = false;
+  // Set while the elements of an array literal wait on the stack for "find"
+  // (CodeOpArrayFind): a member, so that the run's own steps keep their registers.
+  bool _looseFind = false;
   std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
@@ -918,7 +922,7 @@ bool CodeRunner::IsBareLiteral(const CompiledCode &form)
   return IsOneOperand(form, CodeOpNumber);
 }
 
-bool CodeRunner::FindAmong(const CodeOp &findOp, int32_t first, int32_t sp)
+bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
 {
   Slot &sought = _slots[sp - 1];
   GameKind kind = KindOf(sought);
@@ -956,7 +960,7 @@ bool CodeRunner::FindAmong(const CodeOp &findOp, int32_t first, int32_t sp)
   return true;
 }
 
-int CodeRunner::SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const CodeOp &doOp, int32_t sp)
+int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp)
 {
   Slot &value = _slots[sp - 1];
   GameKind kind = KindOf(value);
@@ -1014,7 +1018,7 @@ int CodeRunner::SwitchDo(const CodeOp &switchOp, const CodeOp &blockOp, const Co
   return 1;
 }
 
-int CodeRunner::TryCatch(const CodeOp &handlerOp, const CodeOp &catchOp, const CodeOp &tryOp, int32_t sp)
+int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp)
 {
   Slot &code = _slots[sp - 1];
   if (KindOf(code) != GameKindString) return 0;
@@ -1142,8 +1146,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
   };
   static_assert(CodeOpCount == 44, "a step for every operation");
-  // Set while the elements of an array literal wait on the stack for "find".
-  bool loose = false;
   CodeOp op;
 #define VX_NEXT_OP()                                                                                                   \
   do                                                                                                                   \
@@ -1472,13 +1474,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       // could hand over at, since nothing has changed what names mean (handOver is clear).
       if (handOver || sp >= GameEvaluator::MaxOperands) goto CodeOpArray;
       target = nullptr;
-      loose = true;
+      _looseFind = true;
       VX_NEXT_OP();
 
     CodeOpFindIn:
     {
-      if (!loose) goto CodeOpBinary;
-      loose = false;
+      if (!_looseFind) goto CodeOpBinary;
+      _looseFind = false;
       At(op);
       int32_t count = int32_t(CompiledCode::OpAt(ops, narrow, ip - 3).Argument());
       int32_t first = sp - 1 - count;
