@@ -185,6 +185,10 @@ private:
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
   // made names of the form.
   void SpecialisePrivates();
+  // Marks "switch v do {block}", "try {...} catch {...}" and "find" on an array literal
+  // (CodeOpSwitch, CodeOpTry, CodeOpArrayFind), whose runs take roads of their own where
+  // the operands allow.
+  void SpecialiseConstructs();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -817,6 +821,44 @@ void CodeCompiler::SpecialiseNumbers()
   }
 }
 
+void CodeCompiler::SpecialiseConstructs()
+{
+  auto hasUnary = [&](uint32_t id, UnaryFunction function) {
+    const GameFunctions &group = _state.FunctionsById(int32_t(id));
+    for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      if (group._overloads[k]._operator->GetFunction() == function) return true;
+    return false;
+  };
+  auto hasBinary = [&](uint32_t id, BinaryFunction function) {
+    const GameOperators &group = _state.OperatorsById(int32_t(id));
+    for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      if (group._overloads[k]._operator->GetFunction() == function) return true;
+    return false;
+  };
+  for (size_t i = 0; i + 2 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    const CodeOp &operand = _ops[i + 1];
+    const CodeOp &binary = _ops[i + 2];
+    if (binary.Code() != CodeOpBinary) continue;
+    if (op.Code() == CodeOpUnary && operand.Code() == CodeOpConstant &&
+        _constants[operand.Argument()].GetData()->GetKind() == GameKindString &&
+        hasUnary(op.Argument(), CoreOperators::Switch) && hasBinary(binary.Argument(), CoreOperators::SwitchDo))
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpSwitch;
+    else if (op.Code() == CodeOpUnary && operand.Code() == CodeOpConstant &&
+             _constants[operand.Argument()].GetData()->GetKind() == GameKindString &&
+             hasUnary(op.Argument(), CoreOperators::Try) && hasBinary(binary.Argument(), CoreOperators::Catch))
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpTry;
+    else if (op.Code() == CodeOpArray && op.Argument() > 0 &&
+             (operand.Code() == CodeOpConstant || operand.Code() == CodeOpNumber || operand.Code() == CodeOpLocal) &&
+             hasBinary(binary.Argument(), CoreOperators::Find))
+    {
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpArrayFind;
+      _ops[i + 2]._word = (binary._word & ~uint32_t(0x7F)) | CodeOpFindIn;
+    }
+  }
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -861,6 +903,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_narrow = narrow;
   code->_runsInline = runsInline;
   SpecialiseNumbers();
+  SpecialiseConstructs();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

@@ -340,6 +340,38 @@ private:
   // replacing it. Nothing could tell them apart, and the values' budget holds the same.
   // Answers whether it did; the operands are dropped then.
   [[gnu::noinline]] bool StoreNumberInPlace(int32_t sp, float index);
+  // An array of the slots from first up to end, which are left empty.
+  GameValue MakeArray(int32_t first, int32_t end)
+  {
+    GameValue array = _state.CreateGameValue(GameArray);
+    GameArrayType &elements = array.GetArray();
+    elements.Realloc(end - first);
+    for (int32_t i = first; i < end; ++i) elements.Add(Take(_slots[i]));
+    return array;
+  }
+  // The operations are taken by value here, so that the run's own stays in a register.
+  // "find" (the operation, CodeOpFindIn) on the elements of an array literal from first,
+  // the operand sought on top (at sp - 1): where the group chooses the core's search for
+  // an array and the operand, its index (a bare number) replaces them all. False, with
+  // nothing changed, where it does not.
+  [[gnu::noinline]] bool FindAmong(CodeOp findOp, int32_t first, int32_t sp);
+  // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
+  // it is one whole number held bare.
+  static const GameValue *LiteralOf(const CompiledCode &form);
+  static bool IsBareLiteral(const CompiledCode &form);
+  // "switch v do {block}" (the operations of the switch, of the block and of "do"), the
+  // value on top: where the groups choose the core's own for the operands and the block's
+  // choice is found from its form (CoreOperators::ChooseSwitchCode), the chosen code runs
+  // as "do" would run it, with the operands held as they would be, and its value replaces
+  // the switch's place. Answers 0 when it does not apply (nothing done), 1 when the code
+  // ran, -1 after an error.
+  [[gnu::noinline]] int SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp);
+  // "try {code} catch {handler}" (the operations of the handler, of "catch" and of "try"),
+  // the code on top: where the groups choose the core's own for the operands, the two run
+  // as "catch" on the try value would run them (CoreOperators::TryCatch), the code held
+  // as that value would hold it, and the value replaces the try's place. Answers as
+  // SwitchDo.
+  [[gnu::noinline]] int TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -412,6 +444,9 @@ private:
   LoopSites *_sites = nullptr;
   // A block run in the calling context, and the scope it made for its locals.
   bool _runsInline = false;
+  // Set while the elements of an array literal wait on the stack for "find"
+  // (CodeOpArrayFind): a member, so that the run's own steps keep their registers.
+  bool _looseFind = false;
   std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
@@ -906,6 +941,153 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   return 1;
 }
 
+namespace
+{
+// Whether the form is one statement that is one operand, and the text ends there.
+bool IsOneOperand(const CompiledCode &form, CodeOpCode code)
+{
+  if (form.GetOpCount() != 3) return false;
+  const CodeOp statement = form.GetOp(0);
+  const CodeOp operand = form.GetOp(1);
+  const CodeOp end = form.GetOp(2);
+  return statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementExpression &&
+         operand.Code() == code && end.Code() == CodeOpExpressionEnd && (end.Argument() & CodeOpAtEnd);
+}
+} // namespace
+
+const GameValue *CodeRunner::LiteralOf(const CompiledCode &form)
+{
+  return IsOneOperand(form, CodeOpConstant) ? &form.GetConstant(form.GetOp(1).Argument()) : nullptr;
+}
+
+bool CodeRunner::IsBareLiteral(const CompiledCode &form)
+{
+  return IsOneOperand(form, CodeOpNumber);
+}
+
+bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
+{
+  Slot &sought = _slots[sp - 1];
+  GameKind kind = KindOf(sought);
+  // Nil, empty values and other modules' kinds take the long way, as ApplyBinary sends
+  // them.
+  if (kind < GameKindNothing) return false;
+  const GameOperators &group = _state.OperatorsById(int32_t(findOp.Argument()));
+  const GameDispatch &dispatch = group.Dispatch(GameKindArray, kind);
+  if (dispatch._overload < 0 || group._overloads[dispatch._overload]._operator->GetFunction() != &CoreOperators::Find)
+    return false;
+  GameValue value;
+  LendInPlace(sought, value);
+  const GameData *soughtData = value.GetData();
+  int32_t found = -1;
+  for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+  {
+    Slot &element = _slots[i];
+    // Two texts compare as SameElement compares them; anything else asks it.
+    if (element._kind != SlotNumber && element._data && kind == GameKindString &&
+        element._data->GetKind() == GameKindString)
+    {
+      if (static_cast<const GameDataString *>(element._data)->Value() ==
+          static_cast<const GameDataString *>(soughtData)->Value())
+        found = i - first;
+      continue;
+    }
+    GameValue item;
+    LendInPlace(element, item);
+    if (CoreOperators::SameElement(item, value)) found = i - first;
+    EndLoan(item);
+  }
+  EndLoan(value);
+  for (int32_t i = first; i < sp; ++i) Drop(_slots[i]);
+  PutNumber(_slots[first], float(found));
+  return true;
+}
+
+int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp)
+{
+  Slot &value = _slots[sp - 1];
+  GameKind kind = KindOf(value);
+  if (kind != GameKindScalar && kind != GameKindString && kind != GameKindBool) return 0;
+  const GameFunctions &switchGroup = _state.FunctionsById(int32_t(switchOp.Argument()));
+  const GameDispatch &made = switchGroup.Dispatch(kind);
+  if (made._overload < 0 || switchGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Switch)
+    return 0;
+  const GameValue &block = _constants[blockOp.Argument()];
+  const GameOperators &doGroup = _state.OperatorsById(int32_t(doOp.Argument()));
+  const GameDispatch &run = doGroup.Dispatch(GameKindSwitch, block.GetData()->GetKind());
+  if (run._overload < 0 || doGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::SwitchDo)
+    return 0;
+  const GameValue *chosen = nullptr;
+  bool found;
+  if (value._kind == SlotNumber) found = CoreOperators::ChooseSwitchCode(&_state, nullptr, value._number, block, chosen);
+  else
+  {
+    GameValue switched;
+    LendInPlace(value, switched);
+    found = CoreOperators::ChooseSwitchCode(&_state, &switched, 0, block, chosen);
+    EndLoan(switched);
+  }
+  if (!found) return 0;
+  // Where "do" runs it: its operands held, the code held apart from the form it came
+  // from, as the switch would hold it.
+  At(doOp);
+  KeepBorrowed(sp);
+  Slot code{nullptr, 0, SlotOwned};
+  if (chosen && chosen->GetData())
+  {
+    code._data = chosen->GetData();
+    code._data->AddRef();
+  }
+  GameValue result;
+  int32_t here;
+  const CompiledCode *form = ReadyHere(code, here);
+  if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
+  {
+    // A block of one literal run in the calling context gives the literal and changes
+    // nothing: its statement clears no error (there is none) and tells no debugger.
+    result = *literal;
+    Drop(code);
+  }
+  else if (form && IsBareLiteral(*form))
+  {
+    result = GameValue(float(form->GetOp(1).Argument()));
+    Drop(code);
+  }
+  else if (!RunChosenBlock(code, _operands[sp - 1]._value, result))
+    return -1;
+  Drop(value);
+  Drop(_slots[sp - 2]);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return 1;
+}
+
+int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp)
+{
+  Slot &code = _slots[sp - 1];
+  if (KindOf(code) != GameKindString) return 0;
+  const GameFunctions &tryGroup = _state.FunctionsById(int32_t(tryOp.Argument()));
+  const GameDispatch &made = tryGroup.Dispatch(GameKindString);
+  if (made._overload < 0 || tryGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Try)
+    return 0;
+  const GameValue &handler = _constants[handlerOp.Argument()];
+  const GameOperators &catchGroup = _state.OperatorsById(int32_t(catchOp.Argument()));
+  const GameDispatch &run = catchGroup.Dispatch(GameKindException, handler.GetData()->GetKind());
+  if (run._overload < 0 || catchGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::Catch)
+    return 0;
+  // Where "catch" runs them: the operands held, the code by the reader's entry of it as
+  // the try value would hold it.
+  At(catchOp);
+  KeepBorrowed(sp);
+  GameValue &held = _operands[sp - 1]._value;
+  held = Take(code);
+  GameValue result = CoreOperators::TryCatch(&_state, held, handler);
+  held.Free();
+  if (_e->_error) return -1;
+  Drop(_slots[sp - 2]);
+  PutOwned(_slots[sp - 2], std::move(result));
+  return 1;
+}
+
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 {
   Slot &array = _slots[sp - 3];
@@ -1006,8 +1188,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberEqual, &&CodeOpNumberNotEqual, &&CodeOpNumberModulo, &&CodeOpCallNumber,
       &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes, &&CodeOpNumberLessIf, &&CodeOpNumberGreaterIf,
       &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
+      &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
   };
-  static_assert(CodeOpCount == 50, "a step for every operation");
+  static_assert(CodeOpCount == 54, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1226,10 +1409,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
           VX_NEXT_OP();
         }
       int32_t first = sp - count;
-      GameValue array = _state.CreateGameValue(GameArray);
-      GameArrayType &elements = array.GetArray();
-      elements.Realloc(count);
-      for (int32_t i = first; i < sp; ++i) elements.Add(Take(slots[i]));
+      GameValue array = MakeArray(first, sp);
       sp = first;
       // A full stack has no room for the array: the error that follows ends the run.
       if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
@@ -1349,6 +1529,19 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       VX_NEXT_OP();
     }
 
+    CodeOpSwitch:
+    {
+      if (handOver) goto CodeOpUnary;
+      int done = SwitchDo(CompiledCode::OpAt(ops, narrow, ip - 1), CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), sp);
+      if (done == 0) goto CodeOpUnary;
+      target = nullptr;
+      if (done < 0) return Fail(sp);
+      ip += 2;
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
     // "private" of one local name while what names mean holds: what the unary's way for it
     // does (the declaration, at the unary's position, giving nothing), at once.
     CodeOpPrivateName:
@@ -1395,6 +1588,47 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       }
       ip += pair ? 3 : 1;
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
+    CodeOpTry:
+    {
+      if (handOver) goto CodeOpUnary;
+      int done = TryCatch(CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), CompiledCode::OpAt(ops, narrow, ip - 1), sp);
+      if (done == 0) goto CodeOpUnary;
+      target = nullptr;
+      if (done < 0) return Fail(sp);
+      ip += 2;
+      --sp;
+      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
+      VX_NEXT_OP();
+    }
+
+    CodeOpArrayFind:
+      // The elements wait where they are; the operand pushed next reads no word that a run
+      // could hand over at, since nothing has changed what names mean (handOver is clear).
+      if (handOver || sp >= GameEvaluator::MaxOperands) goto CodeOpArray;
+      target = nullptr;
+      _looseFind = true;
+      VX_NEXT_OP();
+
+    CodeOpFindIn:
+    {
+      if (!_looseFind) goto CodeOpBinary;
+      _looseFind = false;
+      At(op);
+      int32_t count = int32_t(CompiledCode::OpAt(ops, narrow, ip - 3).Argument());
+      int32_t first = sp - 1 - count;
+      if (!FindAmong(CompiledCode::OpAt(ops, narrow, ip - 1), first, sp))
+      {
+        // The array the literal would have made, below the operand: then the long way.
+        GameValue array = MakeArray(first, sp - 1);
+        slots[first + 1] = slots[sp - 1];
+        PutOwned(slots[first], std::move(array));
+        sp = first + 2;
+        goto CodeOpBinary;
+      }
+      sp = first + 1;
       VX_NEXT_OP();
     }
 

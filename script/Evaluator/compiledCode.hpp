@@ -126,18 +126,40 @@ enum CodeOpCode : uint8_t
   CodeOpNumberGreaterOrEqualIf,
   CodeOpNumberEqualIf,
   CodeOpNumberNotEqualIf,
+  // A unary operator group (argument: its id) with the core's "switch" among its
+  // overloads, followed by a literal block and a binary group with the core's "do" of a
+  // switch: where both choose those for the operands met, the block's choice is found
+  // from its form and the chosen code runs, with no switch made between; else it is
+  // taken as CodeOpUnary.
+  CodeOpSwitch,
+  // An array literal (argument: how many elements) followed by a plain operand (a
+  // literal or a local variable) and a binary group with the core's "find" among its
+  // overloads (CodeOpFindIn, argument: its id): the elements stay on the stack until
+  // the search, which reads them there; anything else the search does not take makes
+  // the array then, as CodeOpArray would have, and takes the group as CodeOpBinary.
+  CodeOpArrayFind,
+  CodeOpFindIn,
+  // A unary operator group (argument: its id) with the core's "try" among its overloads,
+  // followed by a literal handler and a binary group with the core's "catch": where both
+  // choose those for the operands met, the code and the handler run as the two would run
+  // them, with no try value made between; else it is taken as CodeOpUnary.
+  CodeOpTry,
   CodeOpCount
 };
 
-// What the reader did at an operation: a binary operator or a number whatever its kind.
+// What the reader did at an operation: a unary or binary operator, an array or a number
+// whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
-  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber) return CodeOpBinary;
+  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn)
+    return CodeOpBinary;
   if (code == CodeOpPrivateName) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))
     return CodeOpNumber;
+  if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
+  if (code == CodeOpArrayFind) return CodeOpArray;
   return code;
 }
 

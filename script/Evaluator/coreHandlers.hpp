@@ -139,6 +139,9 @@ GameValue CountIf(GameState *state, const GameValue &left, const GameValue &righ
 GameValue ForEach(GameState *state, const GameValue &left, const GameValue &right);
 GameValue In(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Find(GameState *state, const GameValue &left, const GameValue &right);
+// Whether an element equals the value as "find" and "in" ask it: the compiled form's
+// road for "find" on an array literal, whose elements it reads where they stand.
+bool SameElement(const GameValue &item, const GameValue &value);
 GameValue ThenCode(GameState *state, const GameValue &left, const GameValue &right);
 GameValue ThenElse(GameState *state, const GameValue &left, const GameValue &right);
 GameValue Else(GameState *state, const GameValue &left, const GameValue &right);
@@ -151,7 +154,16 @@ GameValue ForStep(GameState *state, const GameValue &left, const GameValue &righ
 GameValue ForDo(GameState *state, const GameValue &left, const GameValue &right);
 GameValue CaseCode(GameState *state, const GameValue &left, const GameValue &right);
 GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &right);
+// What "do" on a new switch of the value (null: the bare number given) and the block
+// would choose, where its choice can be found from the block's form as SwitchDo finds
+// it: the chosen code, else the default code, else null. False when the block must run
+// (the compiled form's road for "switch v do {...}" then makes the switch).
+bool ChooseSwitchCode(GameState *state, const GameValue *switched, float number, const GameValue &block,
+                      const GameValue *&chosen);
 GameValue Catch(GameState *state, const GameValue &left, const GameValue &right);
+// What "try code" and "catch handler" on its value do together (the compiled form's road
+// for "try {...} catch {...}", which makes no try value between).
+GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler);
 
 // Unary: arrays, control flow and the others.
 GameValue Count(GameState *state, const GameValue &argument);

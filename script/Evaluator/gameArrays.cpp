@@ -246,6 +246,11 @@ GameValue In(GameState *, const GameValue &left, const GameValue &right)
   return GameValue(false);
 }
 
+bool SameElement(const GameValue &item, const GameValue &value)
+{
+  return SameValue(item, value);
+}
+
 GameValue Find(GameState *, const GameValue &left, const GameValue &right)
 {
   const GameArrayType &array = left.GetArray();

@@ -106,6 +106,126 @@ bool SameNumber(float number, const GameValue &value)
   return GameValue(number).IsEqualTo(value);
 }
 
+// The statements of a switch block's form as ChooseFrom reads them: "case x" (x a
+// literal: a whole number the form holds bare, or a constant), "case x: code" and
+// "default v" (constants), in order, with the empty ones left out. Whole when the list
+// ends where the form ends; else the statement after the last one read is of another
+// kind, and a choice that reaches it cannot be found from the form.
+struct SwitchStatement
+{
+  enum Kind : uint8_t
+  {
+    Case,
+    CaseCode,
+    Default,
+  };
+  Kind kind;
+  bool bare;
+  uint32_t operand;
+  uint32_t code;
+};
+
+struct SwitchTable
+{
+  static constexpr int32_t MaxStatements = 16;
+  // The text of the form, held so that no other text takes its block while the table is
+  // kept, and what names meant: a form's reading follows from the two.
+  RString text;
+  uint64_t meaning = 0;
+  bool read = false;
+  int32_t count = 0;
+  bool whole = false;
+  SwitchStatement statements[MaxStatements];
+};
+
+// The tables of the switch blocks met last on this thread.
+constexpr int32_t SwitchTableCount = 4;
+thread_local SwitchTable GSwitchTables[SwitchTableCount];
+thread_local int32_t GNextSwitchTable = 0;
+
+void ReadSwitchTable(GameState *state, const CompiledCode &form, SwitchTable &table)
+{
+  const SwitchWords &words = WordsOf(state);
+  const int32_t count = form.GetOpCount();
+  const void *ops = form.GetOps();
+  const bool narrow = form.IsNarrow();
+  int32_t at = 0;
+  CodeOp op;
+  table.count = 0;
+  table.whole = false;
+  auto next = [&]() __attribute__((always_inline)) {
+    if (at >= count) return false;
+    op = CompiledCode::OpAt(ops, narrow, at++);
+    return true;
+  };
+  while (next())
+  {
+    if (op.Code() == CodeOpEnd) break;
+    if (op.Code() != CodeOpStatement) return;
+    if (op.Argument() == CodeStatementEmpty)
+    {
+      if (!next() || op.Code() != CodeOpEmptyEnd) return;
+      if (op.Argument() & CodeOpAtEnd) break;
+      continue;
+    }
+    if (table.count >= SwitchTable::MaxStatements) return;
+    // A unary operator on a literal.
+    if (op.Argument() != CodeStatementExpression || !next() || op.Code() != CodeOpUnaryMark) return;
+    const uint32_t group = op.Argument();
+    if (!next()) return;
+    const CodeOp operand = op;
+    GameKind kind;
+    const GameValue *value = nullptr;
+    if (operand.Code() == CodeOpNumber) kind = GameKindScalar;
+    else if (operand.Code() == CodeOpConstant)
+    {
+      value = &form.GetConstant(operand.Argument());
+      kind = value->GetData() ? value->GetData()->GetKind() : GameKindOther;
+    }
+    else
+      return;
+    if (!next() || op.Code() != CodeOpUnary || op.Argument() != group || !next()) return;
+    SwitchStatement statement{SwitchStatement::Case, !value, operand.Argument(), 0};
+    if (Chooses(words.caseGroup, group, kind, CoreOperators::Case))
+    {
+      if (op.Code() == CodeOpConstant)
+      {
+        // ": code" on the switch "case" gives.
+        const GameValue &chosen = form.GetConstant(op.Argument());
+        GameKind codeKind = chosen.GetData() ? chosen.GetData()->GetKind() : GameKindOther;
+        statement.kind = SwitchStatement::CaseCode;
+        statement.code = op.Argument();
+        if (!next() || op.Code() != CodeOpBinary ||
+            !Chooses(words.codeGroup, op.Argument(), GameKindSwitch, codeKind, CoreOperators::CaseCode) || !next())
+          return;
+      }
+    }
+    else if (value && Chooses(words.defaultGroup, group, kind, CoreOperators::Default))
+      statement.kind = SwitchStatement::Default;
+    else
+      return;
+    if (op.Code() != CodeOpExpressionEnd) return;
+    table.statements[table.count++] = statement;
+    if (op.Argument() & CodeOpAtEnd) break;
+  }
+  table.whole = true;
+}
+
+// The table of a form made for what names mean now (which ChooseFrom has checked).
+const SwitchTable &TableOf(GameState *state, const CompiledCode &form)
+{
+  const RString &text = form.GetText();
+  for (SwitchTable &table : GSwitchTables)
+    if (table.read && table.text.GetRef() == text.GetRef() && table.meaning == form.GetMeaning()) return table;
+  SwitchTable &table = GSwitchTables[GNextSwitchTable];
+  GNextSwitchTable = (GNextSwitchTable + 1) % SwitchTableCount;
+  table.text = text;
+  table.meaning = form.GetMeaning();
+  table.read = true;
+  ReadSwitchTable(state, form, table);
+  return table;
+}
+
 // A switch block that holds only statements "case x: {code}", "case x" and "default
 // {code}" with literal values and codes (and empty statements), as most do: what its run
 // would leave in the switch is found from its compiled form, without the scope and
@@ -115,8 +235,13 @@ bool SameNumber(float number, const GameValue &value)
 // scope, which ends with it, unless an enclosing scope holds one (then the run takes
 // place). False, with the switch unchanged, when the block is not of that form or the
 // run could show more; the statements after the one that chose the code are not looked
-// at, since the run leaves the block there.
-bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &block)
+// at, since the run leaves the block there. The block's statements are read once into
+// a table (TableOf); matches(value, number) tells whether a case's literal (its
+// constant, or null for a whole number the form holds bare) equals the value switched
+// on; switchState, code and defaultCode are what the switch holds before and after.
+template <class Matches>
+bool ChooseFrom(GameState *state, const GameValue &block, const Matches &matches, int32_t &switchState,
+                const GameValue *&code, const GameValue *&defaultCode)
 {
   const GameData *data = block.GetData();
   if (!data || data->GetKind() != GameKindString || !state->GetCompiledCode() || state->GetDebugger()) return false;
@@ -128,81 +253,56 @@ bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &
   if (!local || state->GetContext()->_checking || state->GetContextIndex() + 1 >= GameState::MaxContexts ||
       local->Lookup(SwitchName(), SwitchHash()))
     return false;
-  const SwitchWords &words = WordsOf(state);
+  const SwitchTable &table = TableOf(state, *form);
+  for (int32_t i = 0; i < table.count; ++i)
+  {
+    const SwitchStatement &statement = table.statements[i];
+    if (statement.kind == SwitchStatement::Default)
+    {
+      defaultCode = &form->GetConstant(statement.operand);
+      continue;
+    }
+    if (switchState == 0 && matches(statement.bare ? nullptr : &form->GetConstant(statement.operand),
+                                    float(statement.operand)))
+      switchState = 1;
+    if (statement.kind == SwitchStatement::CaseCode && switchState == 1)
+    {
+      code = &form->GetConstant(statement.code);
+      switchState = 2;
+      // The run leaves the block here.
+      return true;
+    }
+  }
+  return table.whole;
+}
+
+bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &block)
+{
   int32_t switchState = running._state;
   const GameValue *code = nullptr;
   const GameValue *defaultCode = nullptr;
-  const int32_t count = form->GetOpCount();
-  const void *ops = form->GetOps();
-  const bool narrow = form->IsNarrow();
-  int32_t at = 0;
-  CodeOp op;
-  auto next = [&]() __attribute__((always_inline)) {
-    if (at >= count) return false;
-    op = CompiledCode::OpAt(ops, narrow, at++);
-    return true;
+  auto matches = [&](const GameValue *value, float number) {
+    return value ? value->IsEqualTo(running._value) : SameNumber(number, running._value);
   };
-  while (next())
-  {
-    if (op.Code() == CodeOpEnd) break;
-    if (op.Code() != CodeOpStatement) return false;
-    if (op.Argument() == CodeStatementEmpty)
-    {
-      if (!next() || op.Code() != CodeOpEmptyEnd) return false;
-      if (op.Argument() & CodeOpAtEnd) break;
-      continue;
-    }
-    // A unary operator on a literal.
-    if (op.Argument() != CodeStatementExpression || !next() || op.Code() != CodeOpUnaryMark) return false;
-    const uint32_t group = op.Argument();
-    if (!next()) return false;
-    const CodeOp operand = op;
-    GameKind kind;
-    const GameValue *value = nullptr;
-    if (operand.Code() == CodeOpNumber) kind = GameKindScalar;
-    else if (operand.Code() == CodeOpConstant)
-    {
-      value = &form->GetConstant(operand.Argument());
-      kind = value->GetData() ? value->GetData()->GetKind() : GameKindOther;
-    }
-    else
-      return false;
-    if (!next() || op.Code() != CodeOpUnary || op.Argument() != group || !next()) return false;
-    bool leaves = false;
-    if (Chooses(words.caseGroup, group, kind, CoreOperators::Case))
-    {
-      if (switchState == 0)
-      {
-        if (value ? value->IsEqualTo(running._value) : SameNumber(float(operand.Argument()), running._value))
-          switchState = 1;
-      }
-      if (op.Code() == CodeOpConstant)
-      {
-        // ": code" on the switch "case" gives.
-        const GameValue &chosen = form->GetConstant(op.Argument());
-        GameKind codeKind = chosen.GetData() ? chosen.GetData()->GetKind() : GameKindOther;
-        if (!next() || op.Code() != CodeOpBinary ||
-            !Chooses(words.codeGroup, op.Argument(), GameKindSwitch, codeKind, CoreOperators::CaseCode) || !next())
-          return false;
-        if (switchState == 1)
-        {
-          code = &chosen;
-          switchState = 2;
-          leaves = true;
-        }
-      }
-    }
-    else if (value && Chooses(words.defaultGroup, group, kind, CoreOperators::Default))
-      defaultCode = value;
-    else
-      return false;
-    if (op.Code() != CodeOpExpressionEnd) return false;
-    if (leaves || (op.Argument() & CodeOpAtEnd)) break;
-  }
+  if (!ChooseFrom(state, block, matches, switchState, code, defaultCode)) return false;
   running._state = switchState;
   if (code) running._code = *code;
   if (defaultCode) running._defaultCode = *defaultCode;
   return true;
+}
+
+// Runs the try block's code as the pending try, then the handler when a value was thrown
+// to it, with `_exception` holding the value.
+GameValue RunTry(GameState *state, GameDataException &tryBlock, const GameValue &handler)
+{
+  Ref<GameDataException> previous = state->SetPendingTry(&tryBlock);
+  GameValue result = RunCode(state, tryBlock._tryCode);
+  state->SetPendingTry(previous.GetRef());
+  if (!tryBlock._raised) return result;
+  CodeScope scope(state);
+  if (!scope.Entered()) return GameValue();
+  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
+  return scope.Run(handler);
 }
 
 // Sets the leave flag of the scopes of the contexts above the innermost one whose scope
@@ -268,6 +368,35 @@ GameValue SwitchDo(GameState *state, const GameValue &left, const GameValue &rig
   return RunBlock(*state, chosen);
 }
 
+bool ChooseSwitchCode(GameState *state, const GameValue *switched, float number, const GameValue &block,
+                      const GameValue *&chosen)
+{
+  int32_t switchState = 0;
+  const GameValue *code = nullptr;
+  const GameValue *defaultCode = nullptr;
+  bool found;
+  if (switched)
+  {
+    auto matches = [&](const GameValue *value, float caseNumber) {
+      return value ? value->IsEqualTo(*switched) : SameNumber(caseNumber, *switched);
+    };
+    found = ChooseFrom(state, block, matches, switchState, code, defaultCode);
+  }
+  else
+  {
+    // A bare number: what the value made of it would answer, a number's equality.
+    auto matches = [&](const GameValue *value, float caseNumber) {
+      if (!value) return caseNumber == number;
+      const GameData *data = value->GetData();
+      return data && !data->IsNil() && data->GetType() == GameScalar && data->GetScalar() == number;
+    };
+    found = ChooseFrom(state, block, matches, switchState, code, defaultCode);
+  }
+  if (!found) return false;
+  chosen = switchState == 2 ? code : defaultCode;
+  return true;
+}
+
 GameValue Case(GameState *state, const GameValue &argument)
 {
   GameDataSwitch *data = RunningSwitch(state);
@@ -317,14 +446,17 @@ GameValue Catch(GameState *state, const GameValue &left, const GameValue &right)
   // A try value kept in a variable may be caught again: each run starts unraised.
   tryBlock->_raised = false;
   tryBlock->_value = GameValue();
-  Ref<GameDataException> previous = state->SetPendingTry(tryBlock);
-  GameValue result = RunCode(state, tryBlock->_tryCode);
-  state->SetPendingTry(previous.GetRef());
-  if (!tryBlock->_raised) return result;
-  CodeScope handler(state);
-  if (!handler.Entered()) return GameValue();
-  handler.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock->_value, false);
-  return handler.Run(right);
+  return RunTry(state, *tryBlock, right);
+}
+
+GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler)
+{
+  // What Try makes of the code, caught at once in the scope it was made in.
+  Ref<GameDataException> tryBlock = new GameDataException;
+  tryBlock->_tryCode = code;
+  GameVarSpace *scope = state->GetLocalSpace();
+  tryBlock->_scopeId = scope ? scope->GetId() : 0;
+  return RunTry(state, *tryBlock, handler);
 }
 
 GameValue Throw(GameState *state, const GameValue &argument)

@@ -1169,6 +1169,130 @@ TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch and try");
 }
 
+// "switch v do {...}" read as one step (no switch made between), with the value a bare
+// number, a number, a text, a truth or anything else, cases of every literal kind, none
+// matching, duplicates, defaults, a `___switch` held around it, "switch" and "do" given
+// other meanings, errors and throws from the chosen code and from calls within it.
+TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[switch (1 + 1) do {case 1: {10}; case 2: {20}}, switch (5 / 2) do {case 2.5: {1}; default {2}}]",
+       "[20,1]|0"},
+      {"[switch (1 + 1) do {case \"2\": {1}; case true: {2}; default {3}}, switch (0 / 1) do {case -0: {4}}]",
+       "[3,4]|0"},
+      {"_v = 3; [switch _v do {case 3: {\"a\"}}, switch (_v) do {case 2: {\"b\"}; case 3; case 4: {\"c\"}}]",
+       "[\"a\",\"c\"]|0"},
+      {"_r = switch (1 + 2) do {case 1: {10}; case 2: {20}}; isNil \"_r\"", "true|0"},
+      {"_r = switch (1 + 2) do {}; isNil \"_r\"", "true|0"},
+      {"[switch (1 + 0) do {case 1: {1}; case 1: {2}}, switch (1 + 0) do {default {3}; default {4}}]", "[1,4]|0"},
+      {"switch (1 + 0) do {case 2: {1}; default {5}; case 1: {6}}", "6|0"},
+      {"[switch \"b\" do {case \"a\": {1}; case \"b\": {2}}, switch \"B\" do {case \"b\": {2}; default {3}}]",
+       "[2,3]|0"},
+      {"[switch (1 < 2) do {case true: {1}; default {2}}, switch (1 > 2) do {case true: {1}; case false: {3}}]",
+       "[1,3]|0"},
+      {"[switch [1] do {case [1]: {1}; default {2}}, switch nil do {default {2}}]", "[2,scalar bool array string nothing 0xe0ffffff]|0"},
+      {"_n = 0; for \"_i\" from 1 to 6 do {_n = _n + (switch (_i mod 3) do {case 0: {100}; case 1: {1}; default "
+       "{10}})}; _n",
+       "222|0"},
+      {"_c = {9}; [switch (1 + 0) do {case 1: _c}, switch (1 + 0) do {case 1: {7}; case _c: {8}}]", "[9,7]|0"},
+      {"switch (1 + 0) do {case 1: {1 / 0}; default {2}}", "<null>|0"},
+      {"_r = switch (2 + 0) do {case 1: {1}; case 2: {_a = 1 / 0; 4}}; [isNil \"_r\", isNil \"_a\"]",
+       "[true,true]|0"},
+      {"switch (1 / 0) do {case 1: {1}; default {2}}", "<null>|6"},
+      {"___switch = 4; [switch (1 + 0) do {case 1: {2}}, ___switch]", "[2,1]|0"},
+      {"call {private \"___switch\"; ___switch = 3; switch (1 + 0) do {case 1: {2}}}", "2|0"},
+      {"try {switch (1 + 0) do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
+      {"_f = {throw [_this]}; try {switch (2 + 0) do {case 2: {5 call _f}}} catch {_exception}", "[5]|0"},
+      {"call {switch (1 + 0) do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
+      {"call {scopeName \"s\"; switch (1 + 0) do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
+      {"switch registerTwice do {case 0: {twice 3}}", "6|0"},
+      {"_r = [switch (1 + 0) do {case 1: {registerTwice}}, twice 4]; _r", "[0,8]|0"},
+      {"switch = 1; switch", "1|0"},
+      {"[1, switch (2 + 1) do {case 3: {[2, 3]}}, 4]", "[1,[2,3],4]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch in one step", AddRegisterTwice);
+}
+
+// "try {...} catch {...}" read as one step (no try value made between): values of every
+// kind thrown and read back through `_exception`, throws from nested blocks, calls, loops
+// and switches, errors that are not thrown, nested and repeated tries, code held by a
+// variable, and "try" and "catch" given other meanings.
+TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"[try {throw 1.5} catch {_exception}, try {throw \"t\"} catch {_exception}, try {throw true} catch "
+       "{_exception}, try {throw [1, [2]]} catch {_exception}]",
+       "[1.5,\"t\",true,[1,[2]]]|0"},
+      {"[try {throw {1 + 1}} catch {call _exception}, try {throw nil} catch {isNil \"_exception\"}]", "[2,nothing]|0"},
+      {"_r = try {throw (switch 1)} catch {_exception do {case 1: {\"s\"}}}; _r", "<null>|0"},
+      {"[try {1 + 1} catch {5}, try {} catch {5}, try {throw 1; 2} catch {_exception + 10}]", "[2,<null>,11]|0"},
+      {"_a = [1]; try {_a set [1, 2]; throw _a} catch {_exception set [2, 3]}; _a", "[1,2,3]|0"},
+      {"try {if true then {if true then {throw 7}}; 1} catch {_exception * 2}", "14|0"},
+      {"_f = {if (_this > 2) then {throw [_this]}; (_this + 1) call _f}; try {0 call _f} catch {_exception}", "[3]|0"},
+      {"_k = 0; try {while {true} do {_k = _k + 1; if (_k == 4) then {throw _k}}} catch {_exception + 100}", "104|0"},
+      {"_n = 0; for \"_i\" from 1 to 3 do {_n = _n + (try {if (_i == 2) then {throw 10}; _i} catch "
+       "{_exception})}; _n",
+       "14|0"},
+      {"try {switch 2 do {case 2: {throw \"s\"}}} catch {_exception + \"!\"}", "\"s!\"|0"},
+      {"try {try {throw 1} catch {throw (_exception + 1)}} catch {_exception * 10}", "20|0"},
+      {"try {try {2} catch {throw 1}} catch {5}", "2|0"},
+      {"try {1 / 0} catch {2}", "<null>|0"},
+      {"_r = try {_z = 1 / 0; 3} catch {2}; [isNil \"_r\", isNil \"_z\"]", "[true,true]|0"},
+      {"try {throw 1} catch {1 / 0}", "<null>|0"},
+      {"_r = try {throw 1} catch {_q = 4; _exception}; [_r, isNil \"_q\", isNil \"_exception\"]",
+       "[1,true,true]|0"},
+      {"_c = {throw 3}; [try _c catch {_exception}, try (_c) catch {_exception + 1}]", "[3,4]|0"},
+      {"_t = try {throw 4}; [_t catch {_exception}, try {5} catch {6}]", "[4,5]|0"},
+      {"try 5 catch {1}", "<null>|20"},
+      {"try {throw 1} catch 5", "<null>|20"},
+      {"call {scopeName \"s\"; try {breakOut \"s\"; 1} catch {2}; 3}", "<null>|0"},
+      {"try {registerTwice} catch {1}; twice 2", "4|0"},
+      {"[try {throw registerTwice} catch {twice _exception}, 1]", "[0,1]|0"},
+      {"try = 1; try", "1|0"},
+      {"throw 5", "<null>|30"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
+}
+
+// "find" on an array literal, whose elements wait on the stack for the search: elements
+// and operands of every kind, bare numbers among them, nothing found, operands that take
+// the long way or fail, and arrays changed after the search.
+TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_k = \"other\"; [[\"fizz\",\"one\",\"other\"] find _k, [\"fizz\",\"one\"] find _k, [\"A\"] find \"a\"]",
+       "[2,-1,-1]|0"},
+      {"_i = 2; [[1, _i, 1 + 2] find 3, [1, _i, 1 + 2] find _i, [_i * 2, 0] find 4, [0.5] find 0.5]", "[2,1,0,0]|0"},
+      {"[[true, false] find false, [[1], 1] find 1, [[1]] find [1], [nil, 1] find 1]", "[1,1,-1,1]|0"},
+      {"[1, 2] find nil", "scalar|0"},
+      {"[1, 2] find _zz", "<null>|4"},
+      {"_b = [1, 2, 3]; _i = [_b select 0, _b] find 1; _b set [0, 9]; [_i, _b, [_b select 0] find 1]", "[0,[9,2,3],-1]|0"},
+      {"_b = [1]; _a = [_b, _b]; _i = [_b, 2] find 2; _b set [3, 1]; [_i, _a]",
+       "[1,[[1,<null>,<null>,1],[1,<null>,<null>,1]]]|0"},
+      {"_s = \"x\"; _i = [_s, \"y\"] find \"y\"; _s = _s + \"z\"; [_i, _s]", "[1,\"xz\"]|0"},
+      {"_a = [1, 2]; _a set [5, [3] find 3]; _a set [-1, 0]", "<null>|6"},
+      {"_a = [1, 2]; _a set [[3] find 4, 0]", "<null>|6"},
+      {"_a = [0]; _a set [[\"x\"] find \"x\", [\"q\", 1] find 1]; _a", "[1]|0"},
+      {"[registerTwice, 1] find 0", "0|0"},
+      {"[1, 2] find registerTwice", "-1|0"},
+      {"find = 1; [1] find 1", "<null>|18"},
+      {"[[1, 2] find 2, [1, 2] find 2 + 1]", "[1,-1]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "find on literals", AddRegisterTwice);
+}
+
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
 // characters, and one-byte elements changed after they were taken (the text they share
 // with every element of that byte stays as it was).
