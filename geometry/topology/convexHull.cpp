@@ -2040,6 +2040,25 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
   return SurroundedAlong(pj, line, q.data(), std::min<size_t>(q.size(), 16), reach + 1e-9 * diameter);
 }
 
+// True when the float measure of the triangle (a, b, c), either turn and from any
+// corner, is surely above best; perimeter is its exact perimeter. The float perimeter
+// falls short of the exact one by at most 8u of it. The float area, a sixth of the sum
+// of three float cross products of float legs, exceeds the exact one by at most a few u
+// of the sum S of the legs' products at the corners, and S <= P^2 / 3: 8u P^2 covers it
+// with room for the double sums here, which round by far less than u.
+bool MeasureAbove(const std::array<double, 3> &a, const double (&b)[3], const double (&c)[3], double perimeter,
+                  double best)
+{
+  constexpr double U = 5.9604644775390625e-8; // 2^-24
+  double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  // perimeter (1 - 1e-5) > best (|n| / 2 (1 + 1e-5) + 8u P^2), |n| being twice the area,
+  // compared in squares.
+  double left = perimeter * (1 - 1e-5) - best * 8 * U * perimeter * perimeter;
+  double half = best * (1 + 1e-5) / 2;
+  return left > 0 && left * left > half * half * (n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
 // The first face over the triples whose corners share a band: the same choice as the
 // scan in (j, k, l) order, over fewer triples. A hull triangle outside them leans off by
 // more than the allowance, so its measure is above LeanAtMeasure's inverse; when the best
@@ -2105,6 +2124,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
       if (SurelyBehind::BeyondTurn(std::fabs(along), square, legs, d, SurelyBehind::Reach(bands, d)))
         shut[along > 0 ? 1 : 0] = true;
+      if (shut[0] && shut[1]) return;
     }
   };
   // Whether the scan meets (a, b, c) before the best face.
@@ -2205,6 +2225,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double a = ck.distance, b = cl.distance, perimeter = a + b + base;
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
+          if (MeasureAbove(bands.Position(j), ck.at, cl.at, perimeter, best)) continue;
         }
         // Most triples that get this far are not hull faces; the witnesses say so for
         // less than the measure costs, and for less than asking whether a corner is ruled
