@@ -2102,11 +2102,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   // every corner and so is S <= |ak| |al| + (|ak| + |al|)^2; only the distance from the
   // corner the plane goes through differs, and |p - a| + max(|ak|, |al|) bounds it. The
   // float test then fails from every corner, as the witnesses would tell at more cost.
-  auto shutTurns = [&](const std::array<double, 3> &a, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
-    if (rejectersAt != isHullFace.Generation())
+  // The rejecting points seen from the corner a: their offsets and distances, read again
+  // when a or the points change.
+  struct Seen
+  {
+    double ap[3], distance;
+  };
+  std::vector<Seen> seen;
+  int32_t seenFrom = -1;
+  auto shutTurns = [&](int32_t from, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
+    const std::array<double, 3> &a = bands.Position(from);
+    if (rejectersAt != isHullFace.Generation() || seenFrom != from)
     {
-      isHullFace.Witnesses(rejecters);
-      rejectersAt = isHullFace.Generation();
+      if (rejectersAt != isHullFace.Generation()) isHullFace.Witnesses(rejecters);
+      rejectersAt = isHullFace.Generation(), seenFrom = from;
+      seen.clear();
+      for (const auto &p : rejecters)
+      {
+        Seen r{{p[0] - a[0], p[1] - a[1], p[2] - a[2]}, 0};
+        r.distance = std::sqrt(r.ap[0] * r.ap[0] + r.ap[1] * r.ap[1] + r.ap[2] * r.ap[2]);
+        seen.push_back(r);
+      }
     }
     constexpr double U = Bands::U;
     double u[3] = {ck.at[0] - a[0], ck.at[1] - a[1], ck.at[2] - a[2]};
@@ -2117,11 +2133,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // The float normal's turn is bounded only where its sums neither underflow nor
     // overflow: its length (three times n's) kept far inside the float range.
     if (!(9 * square >= 256 * U * U * legs * legs) || !(9 * square >= 1e-30 && 9 * square <= 1e30)) return;
-    for (const auto &p : rejecters)
+    for (const Seen &p : seen)
     {
-      double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-      double along = n[0] * ap[0] + n[1] * ap[1] + n[2] * ap[2];
-      double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
+      double along = n[0] * p.ap[0] + n[1] * p.ap[1] + n[2] * p.ap[2];
+      double d = p.distance + std::max(e1, e2);
       if (SurelyBehind::BeyondTurn(std::fabs(along), square, legs, d, SurelyBehind::Reach(bands, d)))
         shut[along > 0 ? 1 : 0] = true;
       if (shut[0] && shut[1]) return;
@@ -2236,7 +2251,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
                                       {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
         bool shut[2] = {false, false};
-        shutTurns(bands.Position(j), ck, cl, shut);
+        shutTurns(j, ck, cl, shut);
         bool open[6], any = false;
         for (int order = 0; order < 6; ++order)
           any |= open[order] =
