@@ -2040,6 +2040,25 @@ bool PairRuledOut(const std::array<double, 3> &pj, const std::array<double, 3> &
   return SurroundedAlong(pj, line, q.data(), std::min<size_t>(q.size(), 16), reach + 1e-9 * diameter);
 }
 
+// True when the float measure of the triangle (a, b, c), either turn and from any
+// corner, is surely above best; perimeter is its exact perimeter. The float perimeter
+// falls short of the exact one by at most 8u of it. The float area, a sixth of the sum
+// of three float cross products of float legs, exceeds the exact one by at most a few u
+// of the sum S of the legs' products at the corners, and S <= P^2 / 3: 8u P^2 covers it
+// with room for the double sums here, which round by far less than u.
+bool MeasureAbove(const std::array<double, 3> &a, const double (&b)[3], const double (&c)[3], double perimeter,
+                  double best)
+{
+  constexpr double U = 5.9604644775390625e-8; // 2^-24
+  double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  // perimeter (1 - 1e-5) > best (|n| / 2 (1 + 1e-5) + 8u P^2), |n| being twice the area,
+  // compared in squares.
+  double left = perimeter * (1 - 1e-5) - best * 8 * U * perimeter * perimeter;
+  double half = best * (1 + 1e-5) / 2;
+  return left > 0 && left * left > half * half * (n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
 // The first face over the triples whose corners share a band: the same choice as the
 // scan in (j, k, l) order, over fewer triples. A hull triangle outside them leans off by
 // more than the allowance, so its measure is above LeanAtMeasure's inverse; when the best
@@ -2083,11 +2102,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   // every corner and so is S <= |ak| |al| + (|ak| + |al|)^2; only the distance from the
   // corner the plane goes through differs, and |p - a| + max(|ak|, |al|) bounds it. The
   // float test then fails from every corner, as the witnesses would tell at more cost.
-  auto shutTurns = [&](const std::array<double, 3> &a, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
-    if (rejectersAt != isHullFace.Generation())
+  // The rejecting points seen from the corner a: their offsets and distances, read again
+  // when a or the points change.
+  struct Seen
+  {
+    double ap[3], distance;
+  };
+  std::vector<Seen> seen;
+  int32_t seenFrom = -1;
+  auto shutTurns = [&](int32_t from, const Corner &ck, const Corner &cl, bool (&shut)[2]) {
+    const std::array<double, 3> &a = bands.Position(from);
+    if (rejectersAt != isHullFace.Generation() || seenFrom != from)
     {
-      isHullFace.Witnesses(rejecters);
-      rejectersAt = isHullFace.Generation();
+      if (rejectersAt != isHullFace.Generation()) isHullFace.Witnesses(rejecters);
+      rejectersAt = isHullFace.Generation(), seenFrom = from;
+      seen.clear();
+      for (const auto &p : rejecters)
+      {
+        Seen r{{p[0] - a[0], p[1] - a[1], p[2] - a[2]}, 0};
+        r.distance = std::sqrt(r.ap[0] * r.ap[0] + r.ap[1] * r.ap[1] + r.ap[2] * r.ap[2]);
+        seen.push_back(r);
+      }
     }
     constexpr double U = Bands::U;
     double u[3] = {ck.at[0] - a[0], ck.at[1] - a[1], ck.at[2] - a[2]};
@@ -2098,13 +2133,13 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // The float normal's turn is bounded only where its sums neither underflow nor
     // overflow: its length (three times n's) kept far inside the float range.
     if (!(9 * square >= 256 * U * U * legs * legs) || !(9 * square >= 1e-30 && 9 * square <= 1e30)) return;
-    for (const auto &p : rejecters)
+    for (const Seen &p : seen)
     {
-      double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-      double along = n[0] * ap[0] + n[1] * ap[1] + n[2] * ap[2];
-      double d = std::sqrt(ap[0] * ap[0] + ap[1] * ap[1] + ap[2] * ap[2]) + std::max(e1, e2);
+      double along = n[0] * p.ap[0] + n[1] * p.ap[1] + n[2] * p.ap[2];
+      double d = p.distance + std::max(e1, e2);
       if (SurelyBehind::BeyondTurn(std::fabs(along), square, legs, d, SurelyBehind::Reach(bands, d)))
         shut[along > 0 ? 1 : 0] = true;
+      if (shut[0] && shut[1]) return;
     }
   };
   // Whether the scan meets (a, b, c) before the best face.
@@ -2205,6 +2240,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           double a = ck.distance, b = cl.distance, perimeter = a + b + base;
           double product = std::min({a * b, b * base, base * a});
           if (2 * perimeter * (1 - 1e-4) > best * (product + 1e-5 * perimeter * bands.Diameter())) continue;
+          if (MeasureAbove(bands.Position(j), ck.at, cl.at, perimeter, best)) continue;
         }
         // Most triples that get this far are not hull faces; the witnesses say so for
         // less than the measure costs, and for less than asking whether a corner is ruled
@@ -2215,7 +2251,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         const int32_t orders[6][3] = {{pj, pk, pl}, {pk, pl, pj}, {pl, pj, pk},
                                       {pj, pl, pk}, {pl, pk, pj}, {pk, pj, pl}};
         bool shut[2] = {false, false};
-        shutTurns(bands.Position(j), ck, cl, shut);
+        shutTurns(j, ck, cl, shut);
         bool open[6], any = false;
         for (int order = 0; order < 6; ++order)
           any |= open[order] =
