@@ -1058,6 +1058,38 @@ class FastRuns
     if (nearest <= 0) return 1;
     return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
   }
+  // ElevationBound for several directions over one box: the distances to the box are
+  // the same for all of them and are worked out once, their roots when first needed.
+  struct BoxSeen
+  {
+    const std::array<double, 3> &p;
+    const double *lo, *hi;
+    double nearest = 0, farthest = 0, nearRoot = -1, farRoot = -1;
+    BoxSeen(const std::array<double, 3> &from, const double *boxLo, const double *boxHi) : p(from), lo(boxLo), hi(boxHi)
+    {
+      for (int a = 0; a < 3; ++a)
+      {
+        double gap = std::max({lo[a] - p[a], p[a] - hi[a], 0.0});
+        double span = std::max(std::fabs(lo[a] - p[a]), std::fabs(hi[a] - p[a]));
+        nearest += gap * gap, farthest += span * span;
+      }
+    }
+    bool Inside() const { return nearest <= 0; }
+    double NearRoot()
+    {
+      if (nearRoot < 0) nearRoot = std::sqrt(nearest);
+      return nearRoot;
+    }
+    // As ElevationBound(up, p, lo, hi) for a box that does not hold p.
+    double Bound(const double (&up)[3])
+    {
+      double top = 0;
+      for (int a = 0; a < 3; ++a) top += std::max(up[a] * (lo[a] - p[a]), up[a] * (hi[a] - p[a]));
+      if (top >= 0) return top / NearRoot();
+      if (farRoot < 0) farRoot = std::sqrt(farthest);
+      return top / farRoot;
+    }
+  };
 
   // The float test on the corner at i of p and q; a pair that passes is kept as the
   // last witness.
@@ -1317,16 +1349,10 @@ private:
     if (!(size > 0)) return -1;
     for (double &v : up) v /= size;
     auto boxBound = [&](const double *lo, const double *hi, double reach) {
-      double box = ElevationBound(up, pi, lo, hi);
-      if (!radial) return box;
-      double nearest = 0;
-      for (int a = 0; a < 3; ++a)
-      {
-        double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
-        nearest += d * d;
-      }
-      if (nearest <= 0) return box;
-      return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
+      if (!radial) return ElevationBound(up, pi, lo, hi);
+      BoxSeen seen(pi, lo, hi);
+      if (seen.Inside()) return 1.0;
+      return std::min(seen.Bound(up), ElevationWithinReach(size, reach, seen.NearRoot()));
     };
     // The points around start the search for the highest with a good floor.
     double highest = -INFINITY;
@@ -1542,8 +1568,11 @@ private:
     _tree->Walk(
         [&](const double *lo, const double *hi) {
           if (over || tooMany) return true;
+          // A box holding the point has the bound 1, above every floor.
+          BoxSeen seen(pi, lo, hi);
+          if (seen.Inside()) return false;
           for (int k = 0; k < count; ++k)
-            if (ElevationBound(dirs[k], pi, lo, hi) < floors[k]) return true;
+            if (seen.Bound(dirs[k]) < floors[k]) return true;
           return false;
         },
         [&](int32_t q) {
