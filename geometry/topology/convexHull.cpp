@@ -1775,28 +1775,25 @@ private:
     LeastDirection(spread, side, normal);
     if (double size = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]); size > 0)
       for (double &v : normal) v /= size;
-    bool normalAgain = false;
     // The sum of the legs turns the normal out where the surface is round; where it is
-    // near flat the sum may lean either way, and the other side is tried too.
-    // Early, only a side the points around lie clearly below of: where they lie in the
-    // plane, as on a flat side, the points in front of it are many and the search over
-    // them would be wasted.
-    auto normalBound = [&](size_t budget, bool early) {
-      normalAgain = false;
+    // near flat the sum may lean either way, and the other side is tried too. Only a
+    // side the points around lie clearly below of: where they lie in the plane, as on a
+    // flat side, the points in front of it are many and the search over them would be
+    // wasted. Past the few thousand points the bound across several directions below
+    // does better: it holds this one.
+    auto normalBound = [&](size_t budget) {
       double below[2] = {-INFINITY, -INFINITY};
-      if (early)
-        for (const auto &[d, q] : _around)
-        {
-          double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
-          below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
-        }
+      for (const auto &[d, q] : _around)
+      {
+        double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
+        below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
+      }
       for (double sign : {1.0, -1.0})
       {
-        if (early && !(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
+        if (!(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
         double up[3] = {sign * normal[0], sign * normal[1], sign * normal[2]};
         bool over = false;
         int32_t found = Bound(i, gone, up, false, budget, over);
-        normalAgain |= over;
         if (found >= 0) return found;
       }
       return -1;
@@ -1808,7 +1805,7 @@ private:
         _radialRun = radialRun + 1;
         return found;
       }
-      if (int32_t found = normalBound(4096, true); found >= 0) return found;
+      if (int32_t found = normalBound(4096); found >= 0) return found;
     }
     // Then the rays from the kept points that served last.
     if (!keptTried && keptRays())
@@ -1831,15 +1828,12 @@ private:
       return 1;
     }
     if (_around.empty()) return -1;
+    // Away from the points around, one of the directions of the bound across several
+    // below: where it alone would settle the point, that bound settles it too.
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     bool over = false;
-    found = Bound(i, gone, away, false, SIZE_MAX, over);
-    if (found >= 0) return found;
-    // The fitted plane once more where the few thousand points were not enough.
-    found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
-    if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
