@@ -106,7 +106,8 @@ class OppositeDirections
   };
   std::vector<Direction> _added, _sorted;
   std::vector<int32_t> _cellOf, _filled;
-  std::vector<Slot> _slots = std::vector<Slot>(size_t(Cells * Cells * Cells));
+  // Made at the first round: many searches never need one.
+  std::vector<Slot> _slots;
   uint32_t _round = 0;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
@@ -117,6 +118,7 @@ public:
   void Clear()
   {
     _added.clear(), _cellOf.clear(), _filled.clear();
+    if (_slots.empty()) _slots.resize(size_t(Cells * Cells * Cells));
     if (++_round == 0) // wrapped: no stamp may match a later round
     {
       for (Slot &slot : _slots) slot.round = 0;
