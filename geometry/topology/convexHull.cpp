@@ -980,6 +980,8 @@ class FastRuns
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
   int32_t _partnerRun = 0, _radialRun = 0;
+  // How many points in a row the bound across the fitted plane did not settle.
+  int32_t _normalMisses = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1190,6 +1192,9 @@ public:
   // How many points in a row a search must have settled to go first: where it failed
   // for a point, it waits for more.
   static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
+  // After so many points in a row that the bound across the fitted plane did not settle,
+  // it is tried for one point in NormalProbe.
+  static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
 
@@ -1807,7 +1812,17 @@ private:
         _radialRun = radialRun + 1;
         return found;
       }
-      if (int32_t found = normalBound(4096); found >= 0) return found;
+      // Where it settled none of the last points, as on a noisy terrain, it is tried
+      // for one point in a few only, until it settles one again: the bound across
+      // several directions below holds this one.
+      bool normalTried = _normalMisses < NormalMissesMost || (_normalMisses - NormalMissesMost) % NormalProbe == NormalProbe - 1;
+      if (normalTried)
+        if (int32_t found = normalBound(4096); found >= 0)
+        {
+          _normalMisses = 0;
+          return found;
+        }
+      ++_normalMisses;
     }
     // Then the rays from the kept points that served last.
     if (!keptTried && keptRays())
