@@ -106,7 +106,8 @@ class OppositeDirections
   };
   std::vector<Direction> _added, _sorted;
   std::vector<int32_t> _cellOf, _filled;
-  std::vector<Slot> _slots = std::vector<Slot>(size_t(Cells * Cells * Cells));
+  // Made at the first round: many searches never need one.
+  std::vector<Slot> _slots;
   uint32_t _round = 0;
 
   static int32_t CellOf(double v) { return std::clamp(int32_t((v + 1.0) / Cell), 0, Cells - 1); }
@@ -117,6 +118,7 @@ public:
   void Clear()
   {
     _added.clear(), _cellOf.clear(), _filled.clear();
+    if (_slots.empty()) _slots.resize(size_t(Cells * Cells * Cells));
     if (++_round == 0) // wrapped: no stamp may match a later round
     {
       for (Slot &slot : _slots) slot.round = 0;
@@ -978,6 +980,8 @@ class FastRuns
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
   int32_t _partnerRun = 0, _radialRun = 0;
+  // How many points in a row the bound across the fitted plane did not settle.
+  int32_t _normalMisses = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1058,6 +1062,38 @@ class FastRuns
     if (nearest <= 0) return 1;
     return top >= 0 ? top / std::sqrt(nearest) : top / std::sqrt(farthest);
   }
+  // ElevationBound for several directions over one box: the distances to the box are
+  // the same for all of them and are worked out once, their roots when first needed.
+  struct BoxSeen
+  {
+    const std::array<double, 3> &p;
+    const double *lo, *hi;
+    double nearest = 0, farthest = 0, nearRoot = -1, farRoot = -1;
+    BoxSeen(const std::array<double, 3> &from, const double *boxLo, const double *boxHi) : p(from), lo(boxLo), hi(boxHi)
+    {
+      for (int a = 0; a < 3; ++a)
+      {
+        double gap = std::max({lo[a] - p[a], p[a] - hi[a], 0.0});
+        double span = std::max(std::fabs(lo[a] - p[a]), std::fabs(hi[a] - p[a]));
+        nearest += gap * gap, farthest += span * span;
+      }
+    }
+    bool Inside() const { return nearest <= 0; }
+    double NearRoot()
+    {
+      if (nearRoot < 0) nearRoot = std::sqrt(nearest);
+      return nearRoot;
+    }
+    // As ElevationBound(up, p, lo, hi) for a box that does not hold p.
+    double Bound(const double (&up)[3])
+    {
+      double top = 0;
+      for (int a = 0; a < 3; ++a) top += std::max(up[a] * (lo[a] - p[a]), up[a] * (hi[a] - p[a]));
+      if (top >= 0) return top / NearRoot();
+      if (farRoot < 0) farRoot = std::sqrt(farthest);
+      return top / farRoot;
+    }
+  };
 
   // The float test on the corner at i of p and q; a pair that passes is kept as the
   // last witness.
@@ -1156,6 +1192,9 @@ public:
   // How many points in a row a search must have settled to go first: where it failed
   // for a point, it waits for more.
   static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
+  // After so many points in a row that the bound across the fitted plane did not settle,
+  // it is tried for one point in NormalProbe.
+  static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
 
@@ -1317,16 +1356,10 @@ private:
     if (!(size > 0)) return -1;
     for (double &v : up) v /= size;
     auto boxBound = [&](const double *lo, const double *hi, double reach) {
-      double box = ElevationBound(up, pi, lo, hi);
-      if (!radial) return box;
-      double nearest = 0;
-      for (int a = 0; a < 3; ++a)
-      {
-        double d = std::max({lo[a] - pi[a], pi[a] - hi[a], 0.0});
-        nearest += d * d;
-      }
-      if (nearest <= 0) return box;
-      return std::min(box, ElevationWithinReach(size, reach, std::sqrt(nearest)));
+      if (!radial) return ElevationBound(up, pi, lo, hi);
+      BoxSeen seen(pi, lo, hi);
+      if (seen.Inside()) return 1.0;
+      return std::min(seen.Bound(up), ElevationWithinReach(size, reach, seen.NearRoot()));
     };
     // The points around start the search for the highest with a good floor.
     double highest = -INFINITY;
@@ -1542,8 +1575,11 @@ private:
     _tree->Walk(
         [&](const double *lo, const double *hi) {
           if (over || tooMany) return true;
+          // A box holding the point has the bound 1, above every floor.
+          BoxSeen seen(pi, lo, hi);
+          if (seen.Inside()) return false;
           for (int k = 0; k < count; ++k)
-            if (ElevationBound(dirs[k], pi, lo, hi) < floors[k]) return true;
+            if (seen.Bound(dirs[k]) < floors[k]) return true;
           return false;
         },
         [&](int32_t q) {
@@ -1746,28 +1782,25 @@ private:
     LeastDirection(spread, side, normal);
     if (double size = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]); size > 0)
       for (double &v : normal) v /= size;
-    bool normalAgain = false;
     // The sum of the legs turns the normal out where the surface is round; where it is
-    // near flat the sum may lean either way, and the other side is tried too.
-    // Early, only a side the points around lie clearly below of: where they lie in the
-    // plane, as on a flat side, the points in front of it are many and the search over
-    // them would be wasted.
-    auto normalBound = [&](size_t budget, bool early) {
-      normalAgain = false;
+    // near flat the sum may lean either way, and the other side is tried too. Only a
+    // side the points around lie clearly below of: where they lie in the plane, as on a
+    // flat side, the points in front of it are many and the search over them would be
+    // wasted. Past the few thousand points the bound across several directions below
+    // does better: it holds this one.
+    auto normalBound = [&](size_t budget) {
       double below[2] = {-INFINITY, -INFINITY};
-      if (early)
-        for (const auto &[d, q] : _around)
-        {
-          double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
-          below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
-        }
+      for (const auto &[d, q] : _around)
+      {
+        double l, e = Elevation(normal, pi, _pos[size_t(q)], l);
+        below[0] = std::max(below[0], e), below[1] = std::max(below[1], -e);
+      }
       for (double sign : {1.0, -1.0})
       {
-        if (early && !(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
+        if (!(below[sign > 0 ? 0 : 1] < -1e-3)) continue;
         double up[3] = {sign * normal[0], sign * normal[1], sign * normal[2]};
         bool over = false;
         int32_t found = Bound(i, gone, up, false, budget, over);
-        normalAgain |= over;
         if (found >= 0) return found;
       }
       return -1;
@@ -1779,7 +1812,17 @@ private:
         _radialRun = radialRun + 1;
         return found;
       }
-      if (int32_t found = normalBound(4096, true); found >= 0) return found;
+      // Where it settled none of the last points, as on a noisy terrain, it is tried
+      // for one point in a few only, until it settles one again: the bound across
+      // several directions below holds this one.
+      bool normalTried = _normalMisses < NormalMissesMost || (_normalMisses - NormalMissesMost) % NormalProbe == NormalProbe - 1;
+      if (normalTried)
+        if (int32_t found = normalBound(4096); found >= 0)
+        {
+          _normalMisses = 0;
+          return found;
+        }
+      ++_normalMisses;
     }
     // Then the rays from the kept points that served last.
     if (!keptTried && keptRays())
@@ -1802,15 +1845,12 @@ private:
       return 1;
     }
     if (_around.empty()) return -1;
+    // Away from the points around, one of the directions of the bound across several
+    // below: where it alone would settle the point, that bound settles it too.
     double away[3] = {0, 0, 0};
     for (const auto &[d, q] : _around)
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     bool over = false;
-    found = Bound(i, gone, away, false, SIZE_MAX, over);
-    if (found >= 0) return found;
-    // The fitted plane once more where the few thousand points were not enough.
-    found = normalAgain ? normalBound(SIZE_MAX, false) : -1;
-    if (found >= 0) return found;
     // Deep among the points after all: more of them, out to two cells away, are tried
     // before the plain search.
     size_t more = std::min<size_t>(_around.size(), 64);
