@@ -354,6 +354,9 @@ public:
 
   // Changes whenever a point joins those that rejected the last triangles.
   uint32_t Generation() const { return _generation; }
+
+  // Whether the bands answer: their argument then holds for the float test.
+  bool UsesBands() const { return _bands != nullptr; }
 };
 
 double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
@@ -2254,11 +2257,13 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
 // in no particular order, the first count of out, which has room for every point and
-// one more.
+// one more; cells lists the cells whose whole bands are among them.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
+                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count,
+                     std::vector<int32_t> &cells)
 {
+  cells.clear();
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
   if (!(s > 1e-12 * D) || !(s > 1e-15)) return false;
@@ -2303,6 +2308,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           mark[size_t(x)] = 1;
         }
         end = fill;
+        cells.push_back(cg[a]);
       }
       ++a, ++b;
     }
@@ -2370,6 +2376,140 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
 }
+
+// The third points of one open edge g -> h (triangle (h, g, k), plane through h), most
+// of them told at once. Seen along the line from h to g, each candidate lies at (x, y)
+// in a frame (u, v) square to it, v pointing into the points (away from the centre of a
+// gathered cell); the plane of (h, g, k) leaves a point p in front by
+// (x_k y_p - y_k x_p) / r_k, r_k = |(x_k, y_k)|. For a k with x_k > 0 every candidate is
+// in front by at least -E x_k exactly when k's slope y_k / x_k is at most (y_p + E) / x_p
+// over the p with x_p > 0 and at least that over those with x_p < 0: two bounds over the
+// candidates tell every k. E is a share of the test's lower reach T (0.001 less the
+// rounding of n . p + d, mirroring Bands::Test); where the float normal's turn (bounded as
+// in SurelyBehind) and the frame's rounding fit in the rest of T, the float test passes
+// at every candidate. When k's float normal also falls in a cell whose whole band is
+// among the candidates, that cell's top and tight band pass, and so does every point
+// (see HullTest::BehindInBand). A k is surely rejected where one of three points (the
+// two bounds' own and the deepest) is behind its plane by more than SurelyBehind's reach.
+// Those near the limits are left to the float test.
+class EdgeFan
+{
+  static constexpr double U = Bands::U;
+  // The share of the lower reach the slopes are bounded with; the rest covers the turn of
+  // the float normal and the rounding.
+  static constexpr double Share = 0.95;
+  std::vector<double> _x, _y;
+  std::span<const int32_t> _candidates, _cells;
+  const std::vector<std::array<double, 3>> *_pos = nullptr;
+  std::array<double, 3> _h{};
+  double _s = 0, _diameter = 0, _test = 0, _lower = 0, _e = 0;
+  // The slope bounds, each widened by its rounding: k passes between them.
+  double _most = INFINITY, _least = -INFINITY;
+  int32_t _star = -1, _starBelow = -1, _deep = -1;
+  bool _blocked = false;
+  double _reach2 = 0, _base = 0, _shortest2 = 0;
+
+  // How far the frame's products may be off the true ones.
+  static double Rounding(double D) { return 1e-13 * D * (D + 1); }
+
+public:
+  enum Verdict
+  {
+    Open,
+    Passes, // at every candidate, when the float normal's cell is gathered
+    Fails
+  };
+
+  // False when the frame cannot be set: every candidate is then open.
+  bool Set(const Bands &bands, const std::vector<std::array<double, 3>> &pos, int32_t g, int32_t h,
+           std::span<const int32_t> candidates, std::span<const int32_t> cells)
+  {
+    _candidates = candidates, _cells = cells, _pos = &pos;
+    if (cells.empty()) return false;
+    _test = bands.Test(), _diameter = bands.Diameter();
+    _lower = 0.002 - _test; // 0.001 (1 - 1e-6) less the rounding Test adds
+    if (!(_lower > 0)) return false;
+    _e = Share * _lower;
+    _h = pos[size_t(h)];
+    const auto &pg = pos[size_t(g)];
+    double e[3] = {pg[0] - _h[0], pg[1] - _h[1], pg[2] - _h[2]};
+    _s = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    if (!(_s > 0)) return false;
+    for (double &c : e) c /= _s;
+    const auto &w = bands.Centre(cells[0]);
+    double along = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
+    double v[3] = {along * e[0] - w[0], along * e[1] - w[1], along * e[2] - w[2]};
+    double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length >= 0.5)) return false;
+    for (double &c : v) c /= length;
+    double u[3] = {v[1] * e[2] - v[2] * e[1], v[2] * e[0] - v[0] * e[2], v[0] * e[1] - v[1] * e[0]};
+    if (_x.size() < candidates.size()) _x.resize(candidates.size()), _y.resize(candidates.size());
+    double most = INFINITY, least = -INFINITY, deepest = -INFINITY, farthest = 0;
+    _star = _starBelow = _deep = -1, _blocked = false;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+      const auto &p = pos[size_t(candidates[i])];
+      double q[3] = {p[0] - _h[0], p[1] - _h[1], p[2] - _h[2]};
+      double x = u[0] * q[0] + u[1] * q[1] + u[2] * q[2], y = v[0] * q[0] + v[1] * q[1] + v[2] * q[2];
+      farthest = std::max(farthest, q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+      _x[i] = x, _y[i] = y;
+      if (x > 0)
+      {
+        double t = (y + _e) / x;
+        if (t < most) most = t, _star = int32_t(i);
+      }
+      else if (x < 0)
+      {
+        double t = (y + _e) / x;
+        if (t > least) least = t, _starBelow = int32_t(i);
+      }
+      else if (y < -_e)
+        _blocked = true;
+      if (y > deepest) deepest = y, _deep = int32_t(i);
+    }
+    // The sum and the quotient round by at most 2.3e-16 of the bound each.
+    _most = _star >= 0 ? most - std::fabs(most) * 1e-15 : INFINITY;
+    _least = _starBelow >= 0 ? least + std::fabs(least) * 1e-15 : -INFINITY;
+    // The rejection with the legs of the farthest candidate, in squares: a point behind by
+    // more than reach r + base, once the tilt bound holds (r at least least).
+    double D = _diameter, d = std::sqrt(farthest) * (1 + 1e-12), s = _s * (1 + 1e-12);
+    double legs = s * d + (s + d) * (s + d);
+    double reach = ((1 + 1e-6) * _test + 1e-12 * D) * (1 + 1e-9);
+    _reach2 = reach * reach;
+    _base = (reach * 1e-14 * D + (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s + Rounding(D)) * (1 + 1e-9);
+    double shortest = 16 * U * legs / (3 * _s) * (1 + 1e-9) + 1e-14 * D;
+    _shortest2 = shortest * shortest * (1 + 1e-9);
+    return true;
+  }
+
+  // Whether the cell's whole band is among the candidates.
+  bool Gathered(int32_t cell) const { return std::find(_cells.begin(), _cells.end(), cell) != _cells.end(); }
+
+  // The i-th candidate, not g or h.
+  Verdict Judge(size_t i) const
+  {
+    double x = _x[i], y = _y[i], r2 = x * x + y * y;
+    if (r2 >= _shortest2)
+      for (int32_t j : {_star, _deep, _starBelow})
+        if (j >= 0)
+          if (double behind = y * _x[size_t(j)] - x * _y[size_t(j)] - _base; behind > 0 && behind * behind > _reach2 * r2)
+            return Fails;
+    if (!(x > 0 && std::fabs(y) <= x && !_blocked)) return Open;
+    double slope = y / x, slack = std::fabs(slope) * 1e-15;
+    if (!(slope + slack <= _most && slope - slack >= _least)) return Open;
+    // The frame's vectors are unit and square to within a few units of rounding, so its
+    // products differ from the true ones by far less than Rounding, and r from |e x q| by
+    // far less than 1e-14 D.
+    double D = _diameter, low = std::sqrt(r2) - 1e-14 * D;
+    double d = Length(_h, (*_pos)[size_t(_candidates[i])]) * (1 + 1e-12), s = _s * (1 + 1e-12);
+    double legs = s * d + (s + d) * (s + d);
+    // Where 3 |n| >= 16u S (|n| = s r), the float normal turns by at most 16u S / (3 |n|),
+    // which moves a point at distance at most D by turn / r.
+    if (!(3 * _s * low >= 16 * U * legs * (1 + 1e-9))) return Open;
+    double turn = (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s * (1 + 1e-9);
+    return (_lower - _e) * low >= (turn + Rounding(D)) * (1 + 1e-9) ? Passes : Open;
+  }
+};
 
 int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
@@ -2453,8 +2593,9 @@ class Front
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
-  std::vector<int32_t> _localOf, _candidates;
+  std::vector<int32_t> _localOf, _candidates, _gathered;
   std::vector<uint8_t> _marks;
+  EdgeFan _fan;
   std::vector<std::array<double, 3>> _witnesses;
 
   bool IsOpen(int32_t x, int32_t y) const
@@ -2517,29 +2658,58 @@ class Front
       list.push_back({k, measure});
     };
     size_t count = 0;
-    if (_bands &&
-        FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates, count))
+    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks,
+                                  _candidates, count, _gathered))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
-      // pass are put in point order, which the scan's ties read. The outermost point
-      // rejects most of the others surely enough to be told in double.
+      // pass are put in point order, which the scan's ties read. Most are told at once
+      // about the line gh; otherwise the outermost point rejects most of the others
+      // surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      int32_t outer = Outermost(gl, hl, candidates);
-      if (outer < 0)
+      bool fan = _isHullFace.UsesBands() && _fan.Set(*_bands, *_pos, gl, hl, candidates, _gathered);
+      int32_t outer = fan ? -1 : Outermost(gl, hl, candidates);
+      if (!fan && outer < 0)
         for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
         const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
-        SurelyBehind rejects(*_bands, ph, pg, (*_pos)[size_t(outer)]);
+        std::optional<SurelyBehind> rejects;
+        if (!fan) rejects.emplace(*_bands, ph, pg, (*_pos)[size_t(outer)]);
         // The point that rejected the last triangles first mostly rejects those left here:
         // told in double, for less than the float test's own look at the points that did.
         std::optional<SurelyBehind> rejecter;
         uint32_t read = _isHullFace.Generation() + 1;
-        for (int32_t local : candidates)
+        for (size_t i = 0; i < count; ++i)
         {
+          int32_t local = candidates[i];
           const auto &pk = (*_pos)[size_t(local)];
-          if (rejects(pk)) continue;
+          if (fan)
+          {
+            if (local == gl || local == hl) continue; // no triangle
+            EdgeFan::Verdict verdict = _fan.Judge(i);
+            if (verdict == EdgeFan::Fails) continue;
+            if (verdict == EdgeFan::Passes)
+            {
+              int32_t k = _points[size_t(local)];
+              const Vector3P &vh = _level.Point(h), &vg = _level.Point(g), &vk = _level.Point(k);
+              // The test's own flat corner, and the cell its own normal falls in.
+              if (TM::IsFlatCorner(vg - vh, vk - vh)) continue;
+              Vector3P n = TM::RawNormal(vh, vg, vk);
+              double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
+              double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+              if (square >= 1e-30 && square <= 1e30)
+                if (int32_t cell = _bands->CellOf(w); cell >= 0 && _fan.Gathered(cell))
+                {
+                  double measure = Shape(_level, h, g, k);
+                  if (std::isnan(measure)) _scan = true;
+                  list.push_back({k, measure});
+                  continue;
+                }
+            }
+          }
+          else if ((*rejects)(pk))
+            continue;
           if (read != _isHullFace.Generation())
           {
             read = _isHullFace.Generation();
