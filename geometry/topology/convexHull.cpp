@@ -2244,8 +2244,21 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   return 1;
 }
 
+// Whether every plane through a whose float normal falls in the cell leaves the cell's top
+// behind beyond the test's reach: the float normal lies within the chord of the centre w,
+// so the top t is out along it by at least w . (t - a) - chord |t - a|. No hull triangle
+// with a as the plane's corner has its normal in such a cell.
+bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
+{
+  const auto &w = bands.Centre(cell), &t = bands.Position(bands.Top(cell));
+  double q[3] = {t[0] - a[0], t[1] - a[1], t[2] - a[2]};
+  double out = w[0] * q[0] + w[1] * q[1] + w[2] * q[2], length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  return out - bands.Chord(cell) * length * (1 + 1e-9) > bands.Test() * (1 + 1e-6) + 1e-12 * (bands.Diameter() + 1);
+}
+
 // The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
-// through h): those sharing a band with g and h, and those so close to h that the
+// through h): those sharing a band with g and h (of the cells whose top does not rule out
+// every plane through h with its normal there), and those so close to h that the
 // triangle's normal may lean off by more than the allowance. The corner at h is not flat
 // when the test passes, so sin >= 0.0446 there and |N| >= 0.1338 s r (s = |hg|,
 // r = |hk|); S <= 5 max(s, r)^2. For r >= s the lean at k is at most
@@ -2263,7 +2276,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
                      int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count,
                      std::vector<int32_t> &cells)
 {
-  cells.clear();
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
   if (!(s > 1e-12 * D) || !(s > 1e-15)) return false;
@@ -2287,6 +2299,8 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   std::span<const int32_t> cg = bands.CellsOf(g), ch = bands.CellsOf(h);
+  cells.resize(std::min(cg.size(), ch.size()));
+  size_t gathered = 0;
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
     if (cg[a] < ch[b]) ++a;
@@ -2295,7 +2309,8 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     {
       const auto &w = bands.Centre(cg[a]);
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
-      if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+      // A cell whose top rules out every float plane through h in it is passed over.
+      if (off <= Turn + bands.Chord(cg[a]) + 1e-9 && !TopBeyond(bands, cg[a], pos[size_t(h)]))
       {
         // The bands of neighbouring cells share most of their points: each is written
         // and kept only when new, without a branch on it.
@@ -2308,7 +2323,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           mark[size_t(x)] = 1;
         }
         end = fill;
-        cells.push_back(cg[a]);
+        cells[gathered++] = cg[a];
       }
       ++a, ++b;
     }
@@ -2372,6 +2387,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
+  cells.resize(gathered);
   count = size_t(end - out.data());
   for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
