@@ -17,6 +17,7 @@
 #include <optional>
 #include <queue>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -717,68 +718,111 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    // Each cell's members and close points, as (point, cell) in the order of the cells.
-    std::vector<int32_t> members, close, memberPoints, memberCells, closePoints, closeCells;
-    for (int face = 0; face < 6; ++face)
-    {
+    // The cells' centres, chords and tops, in the order of the cells; each top is looked
+    // for from the one before.
+    auto direction = [](int face, double s, double t, double (&out)[3]) {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
-      double sign = face % 2 ? -1 : 1;
-      auto direction = [&](double s, double t, double (&out)[3]) {
-        out[axis] = sign, out[b] = s, out[c] = t;
-        double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-        for (double &v : out) v /= length;
-      };
+      out[axis] = face % 2 ? -1 : 1, out[b] = s, out[c] = t;
+      double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+      for (double &v : out) v /= length;
+    };
+    auto side = [cells](int32_t i) { return -1 + 2.0 * i / cells; };
+    for (int face = 0; face < 6; ++face)
       for (int32_t iu = 0; iu < cells; ++iu)
         for (int32_t iv = 0; iv < cells; ++iv)
         {
-          double s0 = -1 + 2.0 * iu / cells, s1 = -1 + 2.0 * (iu + 1) / cells;
-          double t0 = -1 + 2.0 * iv / cells, t1 = -1 + 2.0 * (iv + 1) / cells;
+          double s0 = side(iu), s1 = side(iu + 1), t0 = side(iv), t1 = side(iv + 1);
           double w[3], corner[3];
-          direction((s0 + s1) / 2, (t0 + t1) / 2, w);
+          direction(face, (s0 + s1) / 2, (t0 + t1) / 2, w);
           double chord = 0;
           for (double s : {s0, s1})
             for (double t : {t0, t1})
             {
-              direction(s, t, corner);
+              direction(face, s, t, corner);
               double x = corner[0] - w[0], y = corner[1] - w[1], z = corner[2] - w[2];
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          int32_t topPoint = tree.Extreme(w, _top.empty() ? -1 : _top.back());
-          _top.push_back(topPoint);
+          _top.push_back(tree.Extreme(w, _top.empty() ? -1 : _top.back()));
           _centre.push_back({w[0], w[1], w[2]});
           _chord.push_back(chord);
-          const auto &top = pos[size_t(topPoint)];
-          double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
-          int32_t cell = int32_t(_cellCount++);
-          members.clear(), close.clear();
+          ++_cellCount;
+        }
+    // The bands, a block of cells at a time. With B a direction among the block's and T
+    // any point, a cell c of the block with top t has w . t >= w . T, and w lies within
+    // d = |w - B| of B; so a point x of its band (w . (t - x) - chord |t - x| <= band) has
+    // B . (T - x) - (d + chord) |T - x| <= band + chord |t - T|. One walk finds the points
+    // that meet this for every cell of the block (with a margin far above the rounding
+    // of these sums), and each cell then picks its band from those by its own sums.
+    constexpr int32_t Block = 4;
+    double margin = 1e-9 * (largest + _diameter + 1);
+    std::vector<int32_t> near, memberPoints, memberCells, closePoints, closeCells;
+    for (int face = 0; face < 6; ++face)
+      for (int32_t bu = 0; bu < cells; bu += Block)
+        for (int32_t bv = 0; bv < cells; bv += Block)
+        {
+          int32_t eu = std::min(bu + Block, cells), ev = std::min(bv + Block, cells);
+          auto cellAt = [&](int32_t iu, int32_t iv) { return (face * cells + iu) * cells + iv; };
+          double w[3];
+          direction(face, (side(bu) + side(eu)) / 2, (side(bv) + side(ev)) / 2, w);
+          const auto &base = pos[size_t(_top[size_t(cellAt((bu + eu) / 2, (bv + ev) / 2))])];
+          double widen = 0, lift = 0;
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv);
+              const auto &c = _centre[size_t(cell)];
+              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
+              widen = std::max(widen, std::sqrt(x * x + y * y + z * z) + _chord[size_t(cell)]);
+              lift = std::max(lift, _chord[size_t(cell)] * Length(pos[size_t(_top[size_t(cell)])], base));
+            }
+          widen = widen * (1 + 1e-9) + 1e-12;
+          double within = band + lift * (1 + 1e-9) + margin;
+          double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
+          near.clear();
           tree.Walk(
               [&](const double *blo, const double *bhi) {
                 double along = 0, far = 0;
                 for (int a = 0; a < 3; ++a)
                 {
                   along += std::max(w[a] * blo[a], w[a] * bhi[a]);
-                  double span = std::max(std::fabs(top[a] - blo[a]), std::fabs(top[a] - bhi[a]));
+                  double span = std::max(std::fabs(base[a] - blo[a]), std::fabs(base[a] - bhi[a]));
                   far += span * span;
                 }
-                return reach - along - chord * std::sqrt(far) > band;
+                return reach - along - widen * std::sqrt(far) > within;
               },
               [&](int32_t p) {
                 const auto &x = pos[size_t(p)];
-                double gap = reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]);
-                double slack = gap - chord * Length(top, x);
-                if (slack <= band) members.push_back(p);
-                if (slack <= tight) close.push_back(p);
+                if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
+                  near.push_back(p);
               });
-          std::sort(members.begin(), members.end());
-          memberPoints.insert(memberPoints.end(), members.begin(), members.end());
-          memberCells.resize(memberPoints.size(), cell);
-          _band.Add(members);
-          std::sort(close.begin(), close.end());
-          closePoints.insert(closePoints.end(), close.begin(), close.end());
-          closeCells.resize(closePoints.size(), cell);
-          _tightBand.Add(close);
+          std::sort(near.begin(), near.end());
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv);
+              const auto &c = _centre[size_t(cell)];
+              const auto &top = pos[size_t(_top[size_t(cell)])];
+              double chord = _chord[size_t(cell)], topReach = c[0] * top[0] + c[1] * top[1] + c[2] * top[2];
+              for (int32_t p : near)
+              {
+                const auto &x = pos[size_t(p)];
+                double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
+                double slack = gap - chord * Length(top, x);
+                if (slack <= band) memberCells.push_back(cell), memberPoints.push_back(p);
+                if (slack <= tight) closeCells.push_back(cell), closePoints.push_back(p);
+              }
+            }
         }
+    // Per cell its band in point order; per point its cells in cell order.
+    _band.AddGrouped(_cellCount, memberCells, memberPoints);
+    _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
+    for (auto [lists, points, owners] : {std::tuple{&_band, &memberPoints, &memberCells},
+                                         std::tuple{&_tightBand, &closePoints, &closeCells}})
+    {
+      points->clear(), owners->clear();
+      for (size_t cell = 0; cell < _cellCount; ++cell)
+        for (int32_t p : (*lists)[cell]) points->push_back(p), owners->push_back(int32_t(cell));
     }
     _cellsOf.AddGrouped(count, memberPoints, memberCells);
     _tightCellsOf.AddGrouped(count, closePoints, closeCells);
