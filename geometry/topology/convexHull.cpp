@@ -718,8 +718,7 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    // The cells' centres, chords and tops, in the order of the cells; each top is looked
-    // for from the one before.
+    // The cells' centres and chords, in the order of the cells.
     auto direction = [](int face, double s, double t, double (&out)[3]) {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
       out[axis] = face % 2 ? -1 : 1, out[b] = s, out[c] = t;
@@ -743,20 +742,26 @@ public:
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          _top.push_back(tree.Extreme(w, _top.empty() ? -1 : _top.back()));
           _centre.push_back({w[0], w[1], w[2]});
           _chord.push_back(chord);
           ++_cellCount;
         }
-    // The bands, a block of cells at a time. With B a direction among the block's and T
-    // any point, a cell c of the block with top t has w . t >= w . T, and w lies within
-    // d = |w - B| of B; so a point x of its band (w . (t - x) - chord |t - x| <= band) has
-    // B . (T - x) - (d + chord) |T - x| <= band + chord |t - T|. One walk finds the points
-    // that meet this for every cell of the block (with a margin far above the rounding
-    // of these sums), and each cell then picks its band from those by its own sums.
+    // The tops and the bands, a block of cells at a time. With B a direction among the
+    // block's and T any point, the top t of a cell c of the block has w . t >= w . T, and
+    // w lies within d = |w - B| of B; so B . (T - t) - d |T - t| <= 0, and a point x of
+    // its band (w . (t - x) - chord |t - x| <= band) has
+    // B . (T - x) - (d + chord) |T - x| <= band + chord |t - T|. Two walks find the points
+    // that meet these for every cell of the block (with a margin far above the rounding
+    // of these sums, and T the outermost point along B); each cell then takes its top, the
+    // first point in the tree's order with its largest w . x, as the tree's own search
+    // for it would, and its band, by its own sums.
     constexpr int32_t Block = 4;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> near, memberPoints, memberCells, closePoints, closeCells;
+    std::vector<int32_t> rank(count), near, memberPoints, memberCells, closePoints, closeCells;
+    int32_t ranked = 0;
+    tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { rank[size_t(p)] = ranked++; });
+    _top.assign(_cellCount, -1);
+    int32_t outermost = -1;
     for (int face = 0; face < 6; ++face)
       for (int32_t bu = 0; bu < cells; bu += Block)
         for (int32_t bv = 0; bv < cells; bv += Block)
@@ -765,7 +770,53 @@ public:
           auto cellAt = [&](int32_t iu, int32_t iv) { return (face * cells + iu) * cells + iv; };
           double w[3];
           direction(face, (side(bu) + side(eu)) / 2, (side(bv) + side(ev)) / 2, w);
-          const auto &base = pos[size_t(_top[size_t(cellAt((bu + eu) / 2, (bv + ev) / 2))])];
+          // The points about the block's tops.
+          outermost = tree.Extreme(w, outermost);
+          const auto &base = pos[size_t(outermost)];
+          double turn = 0;
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              const auto &c = _centre[size_t(cellAt(iu, iv))];
+              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
+              turn = std::max(turn, std::sqrt(x * x + y * y + z * z));
+            }
+          turn = turn * (1 + 1e-9) + 1e-12;
+          double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
+          auto gather = [&](double widen, double within) {
+            near.clear();
+            tree.Walk(
+                [&](const double *blo, const double *bhi) {
+                  double along = 0, far = 0;
+                  for (int a = 0; a < 3; ++a)
+                  {
+                    along += std::max(w[a] * blo[a], w[a] * bhi[a]);
+                    double span = std::max(std::fabs(base[a] - blo[a]), std::fabs(base[a] - bhi[a]));
+                    far += span * span;
+                  }
+                  return reach - along - widen * std::sqrt(far) > within;
+                },
+                [&](int32_t p) {
+                  const auto &x = pos[size_t(p)];
+                  if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
+                    near.push_back(p);
+                });
+          };
+          gather(turn, margin);
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv), best = -1;
+              const auto &c = _centre[size_t(cell)];
+              double top = -INFINITY;
+              for (int32_t p : near)
+              {
+                // The same sum as the tree's search.
+                double along = c[0] * pos[size_t(p)][0] + c[1] * pos[size_t(p)][1] + c[2] * pos[size_t(p)][2];
+                if (along > top || (along == top && rank[size_t(p)] < rank[size_t(best)])) top = along, best = p;
+              }
+              _top[size_t(cell)] = best;
+            }
           double widen = 0, lift = 0;
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
@@ -777,25 +828,7 @@ public:
               lift = std::max(lift, _chord[size_t(cell)] * Length(pos[size_t(_top[size_t(cell)])], base));
             }
           widen = widen * (1 + 1e-9) + 1e-12;
-          double within = band + lift * (1 + 1e-9) + margin;
-          double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
-          near.clear();
-          tree.Walk(
-              [&](const double *blo, const double *bhi) {
-                double along = 0, far = 0;
-                for (int a = 0; a < 3; ++a)
-                {
-                  along += std::max(w[a] * blo[a], w[a] * bhi[a]);
-                  double span = std::max(std::fabs(base[a] - blo[a]), std::fabs(base[a] - bhi[a]));
-                  far += span * span;
-                }
-                return reach - along - widen * std::sqrt(far) > within;
-              },
-              [&](int32_t p) {
-                const auto &x = pos[size_t(p)];
-                if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
-                  near.push_back(p);
-              });
+          gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
