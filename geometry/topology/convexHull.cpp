@@ -2347,11 +2347,12 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
 // in no particular order, the first count of out, which has room for every point and
-// one more; cells lists the cells whose whole bands are among them.
+// one more; cells lists the cells whose whole bands are among them. alone is the distance
+// from h to the nearest other point, or less.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count,
-                     std::vector<int32_t> &cells)
+                     int32_t g, int32_t h, double alone, std::vector<uint8_t> &marks, std::vector<int32_t> &out,
+                     size_t &count, std::vector<int32_t> &cells)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -2407,7 +2408,9 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   }
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
-  tree.Walk(
+  // No other point lies that near when h's nearest lies farther: h itself is no third point.
+  if (!(alone > nearest))
+    tree.Walk(
       [&](const double *lo, const double *hi) {
         double gap = 0;
         for (int a = 0; a < 3; ++a)
@@ -2688,6 +2691,7 @@ class Front
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates, _gathered;
   std::vector<uint8_t> _marks;
+  std::vector<double> _alone;
   EdgeFan _fan;
   std::vector<std::array<double, 3>> _witnesses;
 
@@ -2739,6 +2743,31 @@ class Front
     return outer;
   }
 
+  // The distance from the point (a local number) to the nearest other point, found once.
+  double Alone(int32_t p)
+  {
+    double &alone = _alone[size_t(p)];
+    if (alone >= 0) return alone;
+    const auto &pp = (*_pos)[size_t(p)];
+    double best = INFINITY;
+    _tree->WalkFrom(
+        pp,
+        [&](const double *lo, const double *hi) {
+          double gap = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            double d = std::max({lo[a] - pp[a], pp[a] - hi[a], 0.0});
+            gap += d * d;
+          }
+          return std::sqrt(gap) >= best;
+        },
+        [&](int32_t q) {
+          if (q != p) best = std::min(best, Length(pp, (*_pos)[size_t(q)]));
+        });
+    // A little less, for the rounding of the sums that compare with it.
+    return alone = best * (1 - 1e-9);
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
@@ -2751,8 +2780,8 @@ class Front
       list.push_back({k, measure});
     };
     size_t count = 0;
-    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks,
-                                  _candidates, count, _gathered))
+    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
+                                  Alone(_localOf[size_t(h)]), _marks, _candidates, count, _gathered))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
@@ -2921,6 +2950,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
+    _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
 
