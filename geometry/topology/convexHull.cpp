@@ -682,6 +682,8 @@ class Bands
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
   std::vector<double> _chord;                 // and how far its directions lie from it
   double _allowance = 0, _diameter = 0, _unit = 0, _test = 0;
+  std::array<double, 3> _middle{}; // the middle of the points' box
+  double _radius = 0;              // and the farthest point from it, or a little more
   int32_t _cells = 0;
   bool _enabled = false;
 
@@ -707,6 +709,9 @@ public:
     _diameter = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                           (hi[2] - lo[2]) * (hi[2] - lo[2]));
     if (!(_diameter > 0)) return;
+    for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
+    for (const auto &p : pos) _radius = std::max(_radius, Length(p, _middle));
+    _radius = _radius * (1 + 1e-9) + 1e-12 * _diameter;
     // The test's tolerance (0.001 of the normal's length, the float square and compare
     // rounding it by a few units) and the rounding of n . q + d at the points' distance
     // from the origin; double rounding of the band's own sums on top.
@@ -868,6 +873,29 @@ public:
   // How far out along a float plane's normal a point may be and still pass the test.
   double Test() const { return _test; }
   double Diameter() const { return _diameter; }
+
+  // Whether no point lies at least from along the line through a in direction line (unit)
+  // either way, within the cone of the given sine (below 1) about it: along the line at
+  // t from a the cone reaches t tan out, and the points lie in the ball about the middle,
+  // so where |a + t line - middle| > radius + t tan for all t >= from cos there are none.
+  bool ConesEmpty(const std::array<double, 3> &a, const double (&line)[3], double from, double sine) const
+  {
+    double cosine = std::sqrt(1 - sine * sine), tan = sine / cosine * (1 + 1e-9), start = from * cosine * (1 - 1e-9);
+    double m[3] = {a[0] - _middle[0], a[1] - _middle[1], a[2] - _middle[2]};
+    double along = line[0] * m[0] + line[1] * m[1] + line[2] * m[2], square = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    // (1 - tan^2) t^2 + 2 (+-along - radius tan) t + |m|^2 - radius^2 <= 0 between its roots.
+    double lead = 1 - tan * tan, radius = _radius + 1e-11 * _diameter;
+    if (!(lead > 0.5)) return false;
+    for (double sign : {1.0, -1.0})
+    {
+      double half = sign * along - radius * tan, constant = square - radius * radius;
+      double discriminant = half * half - lead * constant;
+      if (!(discriminant >= 0)) continue;
+      double last = (-half + std::sqrt(discriminant)) / lead;
+      if (!(last * (1 + 1e-9) + 1e-12 * _diameter < start)) return false;
+    }
+    return true;
+  }
   std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
   std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
@@ -2427,6 +2455,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // or all of them when the cones are wide.
   auto farWalk = [&](double rFrom, double sine) {
     bool cones = sine < 0.5;
+    if (cones && bands.ConesEmpty(ph, along, rFrom, sine)) return;
     double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
     const double *line = along;
     tree.Walk(
