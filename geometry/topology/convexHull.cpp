@@ -760,11 +760,10 @@ public:
     // of these sums, and T the outermost point along B); each cell then takes its top, the
     // first point in the tree's order with its largest w . x, as the tree's own search
     // for it would, and its band, by its own sums.
-    constexpr int32_t Block = 4;
+    // Smaller blocks on small sets: their cells are wide, and so is a block of them.
+    const int32_t Block = cells >= 24 ? 4 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank(count), near, memberPoints, memberCells, closePoints, closeCells;
-    int32_t ranked = 0;
-    tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { rank[size_t(p)] = ranked++; });
+    std::vector<int32_t> rank, near, memberPoints, memberCells, closePoints, closeCells;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
     for (int face = 0; face < 6; ++face)
@@ -807,21 +806,32 @@ public:
                     near.push_back(p);
                 });
           };
-          gather(turn, margin);
-          for (int32_t iu = bu; iu < eu; ++iu)
-            for (int32_t iv = bv; iv < ev; ++iv)
+          if (eu - bu == 1 && ev - bv == 1)
+            _top[size_t(cellAt(bu, bv))] = outermost; // a block of one cell has its top already
+          else
+          {
+            if (rank.empty())
             {
-              int32_t cell = cellAt(iu, iv), best = -1;
-              const auto &c = _centre[size_t(cell)];
-              double top = -INFINITY;
-              for (int32_t p : near)
-              {
-                // The same sum as the tree's search.
-                double along = c[0] * pos[size_t(p)][0] + c[1] * pos[size_t(p)][1] + c[2] * pos[size_t(p)][2];
-                if (along > top || (along == top && rank[size_t(p)] < rank[size_t(best)])) top = along, best = p;
-              }
-              _top[size_t(cell)] = best;
+              rank.resize(count);
+              int32_t ranked = 0;
+              tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { rank[size_t(p)] = ranked++; });
             }
+            gather(turn, margin);
+            for (int32_t iu = bu; iu < eu; ++iu)
+              for (int32_t iv = bv; iv < ev; ++iv)
+              {
+                int32_t cell = cellAt(iu, iv), best = -1;
+                const auto &c = _centre[size_t(cell)];
+                double top = -INFINITY;
+                for (int32_t p : near)
+                {
+                  // The same sum as the tree's search.
+                  double along = c[0] * pos[size_t(p)][0] + c[1] * pos[size_t(p)][1] + c[2] * pos[size_t(p)][2];
+                  if (along > top || (along == top && rank[size_t(p)] < rank[size_t(best)])) top = along, best = p;
+                }
+                _top[size_t(cell)] = best;
+              }
+          }
           double widen = 0, lift = 0;
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
