@@ -275,6 +275,23 @@ public:
     _items.resize(base + values.size());
     for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
   }
+  // Adds count lists: for each value v below count, the numbers (ascending) of the first
+  // owners lists of lists that hold v.
+  void AddOwners(size_t count, const PackedLists &lists, size_t owners)
+  {
+    size_t base = _items.size();
+    std::vector<size_t> fill(count + 1, 0);
+    for (size_t owner = 0; owner < owners; ++owner)
+      for (int32_t v : lists[owner]) ++fill[size_t(v) + 1];
+    for (size_t v = 0; v < count; ++v)
+    {
+      fill[v + 1] += fill[v];
+      _start.push_back(base + fill[v + 1]);
+    }
+    _items.resize(base + fill[count]);
+    for (size_t owner = 0; owner < owners; ++owner)
+      for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
+  }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -845,6 +862,11 @@ public:
           widen = widen * (1 + 1e-9) + 1e-12;
           gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
+          // Room for every pair the block may add, cut back to those it did.
+          size_t most = near.size() * size_t((eu - bu) * (ev - bv)), members = memberCells.size(),
+                 closes = closeCells.size();
+          memberCells.resize(members + most), memberPoints.resize(members + most);
+          closeCells.resize(closes + most), closePoints.resize(closes + most);
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -857,23 +879,18 @@ public:
                 const auto &x = pos[size_t(p)];
                 double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
                 double slack = gap - chord * Length(top, x);
-                if (slack <= band) memberCells.push_back(cell), memberPoints.push_back(p);
-                if (slack <= tight) closeCells.push_back(cell), closePoints.push_back(p);
+                if (slack <= band) memberCells[members] = cell, memberPoints[members++] = p;
+                if (slack <= tight) closeCells[closes] = cell, closePoints[closes++] = p;
               }
             }
+          memberCells.resize(members), memberPoints.resize(members);
+          closeCells.resize(closes), closePoints.resize(closes);
         }
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
     _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
-    for (auto [lists, points, owners] : {std::tuple{&_band, &memberPoints, &memberCells},
-                                         std::tuple{&_tightBand, &closePoints, &closeCells}})
-    {
-      points->clear(), owners->clear();
-      for (size_t cell = 0; cell < _cellCount; ++cell)
-        for (int32_t p : (*lists)[cell]) points->push_back(p), owners->push_back(int32_t(cell));
-    }
-    _cellsOf.AddGrouped(count, memberPoints, memberCells);
-    _tightCellsOf.AddGrouped(count, closePoints, closeCells);
+    _cellsOf.AddOwners(count, _band, _cellCount);
+    _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
     _enabled = true;
   }
 
