@@ -17,7 +17,6 @@
 #include <optional>
 #include <queue>
 #include <span>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
