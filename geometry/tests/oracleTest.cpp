@@ -284,6 +284,32 @@ PointSet SphereWithPointsAtTheTolerance(std::mt19937 &random, int32_t count)
   return points;
 }
 
+// A tilted slab: its top a jittered grid, some of whose points are lifted off it by
+// within a few hundredths of the tolerance either way, and a few points below. The planes
+// of the top's triangles leave a lifted point just behind or just within the tolerance,
+// closer than the double bounds that tell most third points of an edge at once can say:
+// those must leave them to the float test, both ways.
+PointSet SlabLiftedAtTheTolerance(std::mt19937 &random, int32_t count)
+{
+  const float lifts[] = {0.00094f, 0.00097f, 0.00099f, 0.000998f, 0.001f, 0.001002f, 0.00101f, 0.00103f, 0.00106f};
+  std::uniform_real_distribution<float> jitter(-0.02f, 0.02f);
+  Vector3P normal = RandomDirection(random);
+  Vector3P u = normal.CrossProduct(std::fabs(normal.x) < 0.6f ? Vector3P(1, 0, 0) : Vector3P(0, 1, 0)).Normalized();
+  Vector3P w = normal.CrossProduct(u);
+  int32_t side = std::max(3, int32_t(std::sqrt(float(count - 3))));
+  PointSet points;
+  for (int32_t i = 0; i < side; ++i)
+    for (int32_t j = 0; j < side; ++j)
+    {
+      Vector3P p = u * (float(i) * 0.1f + jitter(random)) + w * (float(j) * 0.1f + jitter(random));
+      if (random() % 3 == 0) p += normal * lifts[random() % 9];
+      points.push_back(p);
+    }
+  for (int32_t i = 0; i < 3; ++i)
+    points.push_back(u * (0.1f * float(random() % side)) + w * (0.1f * float(random() % side)) - normal * 0.3f);
+  return points;
+}
+
 void HullOracle(PointSet (*make)(std::mt19937 &, int32_t), uint32_t seeds, int32_t smallest, int32_t largest)
 {
   for (uint32_t seed = 0; seed < seeds; ++seed)
@@ -307,6 +333,10 @@ TEST(Oracle, ConvexHullOfLatticePointsWhoseFacesTie) { HullOracle(Lattice, 60, 6
 TEST(Oracle, ConvexHullOfASphereWithPointsLiftedByAboutTheTolerance)
 {
   HullOracle(SphereWithPointsAtTheTolerance, 60, 8, 28);
+}
+TEST(Oracle, ConvexHullOfASlabWithPointsLiftedWithinAHairOfTheTolerance)
+{
+  HullOracle(SlabLiftedAtTheTolerance, 40, 12, 40);
 }
 
 namespace

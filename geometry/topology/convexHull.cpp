@@ -276,6 +276,23 @@ public:
     _items.resize(base + values.size());
     for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
   }
+  // Adds count lists: for each value v below count, the numbers (ascending) of the first
+  // owners lists of lists that hold v.
+  void AddOwners(size_t count, const PackedLists &lists, size_t owners)
+  {
+    size_t base = _items.size();
+    std::vector<size_t> fill(count + 1, 0);
+    for (size_t owner = 0; owner < owners; ++owner)
+      for (int32_t v : lists[owner]) ++fill[size_t(v) + 1];
+    for (size_t v = 0; v < count; ++v)
+    {
+      fill[v + 1] += fill[v];
+      _start.push_back(base + fill[v + 1]);
+    }
+    _items.resize(base + fill[count]);
+    for (size_t owner = 0; owner < owners; ++owner)
+      for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
+  }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -356,6 +373,9 @@ public:
 
   // Changes whenever a point joins those that rejected the last triangles.
   uint32_t Generation() const { return _generation; }
+
+  // Whether the bands answer: their argument then holds for the float test.
+  bool UsesBands() const { return _bands != nullptr; }
 };
 
 double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
@@ -680,6 +700,8 @@ class Bands
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
   std::vector<double> _chord;                 // and how far its directions lie from it
   double _allowance = 0, _diameter = 0, _unit = 0, _test = 0;
+  std::array<double, 3> _middle{}; // the middle of the points' box
+  double _radius = 0;              // and the farthest point from it, or a little more
   int32_t _cells = 0;
   bool _enabled = false;
 
@@ -705,6 +727,9 @@ public:
     _diameter = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                           (hi[2] - lo[2]) * (hi[2] - lo[2]));
     if (!(_diameter > 0)) return;
+    for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
+    for (const auto &p : pos) _radius = std::max(_radius, Length(p, _middle));
+    _radius = _radius * (1 + 1e-9) + 1e-12 * _diameter;
     // The test's tolerance (0.001 of the normal's length, the float square and compare
     // rounding it by a few units) and the rounding of n . q + d at the points' distance
     // from the origin; double rounding of the band's own sums on top.
@@ -716,71 +741,157 @@ public:
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
     _cells = cells;
-    // Each cell's members and close points, as (point, cell) in the order of the cells.
-    std::vector<int32_t> members, close, memberPoints, memberCells, closePoints, closeCells;
-    for (int face = 0; face < 6; ++face)
-    {
+    // The cells' centres and chords, in the order of the cells.
+    auto direction = [](int face, double s, double t, double (&out)[3]) {
       int axis = face / 2, b = (axis + 1) % 3, c = (axis + 2) % 3;
-      double sign = face % 2 ? -1 : 1;
-      auto direction = [&](double s, double t, double (&out)[3]) {
-        out[axis] = sign, out[b] = s, out[c] = t;
-        double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-        for (double &v : out) v /= length;
-      };
+      out[axis] = face % 2 ? -1 : 1, out[b] = s, out[c] = t;
+      double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+      for (double &v : out) v /= length;
+    };
+    auto side = [cells](int32_t i) { return -1 + 2.0 * i / cells; };
+    for (int face = 0; face < 6; ++face)
       for (int32_t iu = 0; iu < cells; ++iu)
         for (int32_t iv = 0; iv < cells; ++iv)
         {
-          double s0 = -1 + 2.0 * iu / cells, s1 = -1 + 2.0 * (iu + 1) / cells;
-          double t0 = -1 + 2.0 * iv / cells, t1 = -1 + 2.0 * (iv + 1) / cells;
+          double s0 = side(iu), s1 = side(iu + 1), t0 = side(iv), t1 = side(iv + 1);
           double w[3], corner[3];
-          direction((s0 + s1) / 2, (t0 + t1) / 2, w);
+          direction(face, (s0 + s1) / 2, (t0 + t1) / 2, w);
           double chord = 0;
           for (double s : {s0, s1})
             for (double t : {t0, t1})
             {
-              direction(s, t, corner);
+              direction(face, s, t, corner);
               double x = corner[0] - w[0], y = corner[1] - w[1], z = corner[2] - w[2];
               chord = std::max(chord, std::sqrt(x * x + y * y + z * z));
             }
           chord = chord * (1 + 1e-9) + 1e-12;
-          int32_t topPoint = tree.Extreme(w, _top.empty() ? -1 : _top.back());
-          _top.push_back(topPoint);
           _centre.push_back({w[0], w[1], w[2]});
           _chord.push_back(chord);
-          const auto &top = pos[size_t(topPoint)];
-          double reach = w[0] * top[0] + w[1] * top[1] + w[2] * top[2];
-          int32_t cell = int32_t(_cellCount++);
-          members.clear(), close.clear();
-          tree.Walk(
-              [&](const double *blo, const double *bhi) {
-                double along = 0, far = 0;
-                for (int a = 0; a < 3; ++a)
-                {
-                  along += std::max(w[a] * blo[a], w[a] * bhi[a]);
-                  double span = std::max(std::fabs(top[a] - blo[a]), std::fabs(top[a] - bhi[a]));
-                  far += span * span;
-                }
-                return reach - along - chord * std::sqrt(far) > band;
-              },
-              [&](int32_t p) {
-                const auto &x = pos[size_t(p)];
-                double gap = reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]);
-                double slack = gap - chord * Length(top, x);
-                if (slack <= band) members.push_back(p);
-                if (slack <= tight) close.push_back(p);
-              });
-          std::sort(members.begin(), members.end());
-          memberPoints.insert(memberPoints.end(), members.begin(), members.end());
-          memberCells.resize(memberPoints.size(), cell);
-          _band.Add(members);
-          std::sort(close.begin(), close.end());
-          closePoints.insert(closePoints.end(), close.begin(), close.end());
-          closeCells.resize(closePoints.size(), cell);
-          _tightBand.Add(close);
+          ++_cellCount;
         }
-    }
-    _cellsOf.AddGrouped(count, memberPoints, memberCells);
-    _tightCellsOf.AddGrouped(count, closePoints, closeCells);
+    // The tops and the bands, a block of cells at a time. With B a direction among the
+    // block's and T any point, the top t of a cell c of the block has w . t >= w . T, and
+    // w lies within d = |w - B| of B; so B . (T - t) - d |T - t| <= 0, and a point x of
+    // its band (w . (t - x) - chord |t - x| <= band) has
+    // B . (T - x) - (d + chord) |T - x| <= band + chord |t - T|. Two walks find the points
+    // that meet these for every cell of the block (with a margin far above the rounding
+    // of these sums, and T the outermost point along B); each cell then takes its top, the
+    // first point in the tree's order with its largest w . x, as the tree's own search
+    // for it would, and its band, by its own sums.
+    // Smaller blocks on small sets: their cells are wide, and so is a block of them.
+    const int32_t Block = cells >= 24 ? 4 : 2;
+    double margin = 1e-9 * (largest + _diameter + 1);
+    std::vector<int32_t> rank, near, memberPoints, memberCells, closePoints, closeCells;
+    _top.assign(_cellCount, -1);
+    int32_t outermost = -1;
+    for (int face = 0; face < 6; ++face)
+      for (int32_t bu = 0; bu < cells; bu += Block)
+        for (int32_t bv = 0; bv < cells; bv += Block)
+        {
+          int32_t eu = std::min(bu + Block, cells), ev = std::min(bv + Block, cells);
+          auto cellAt = [&](int32_t iu, int32_t iv) { return (face * cells + iu) * cells + iv; };
+          double w[3];
+          direction(face, (side(bu) + side(eu)) / 2, (side(bv) + side(ev)) / 2, w);
+          // The points about the block's tops.
+          outermost = tree.Extreme(w, outermost);
+          const auto &base = pos[size_t(outermost)];
+          double turn = 0;
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              const auto &c = _centre[size_t(cellAt(iu, iv))];
+              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
+              turn = std::max(turn, std::sqrt(x * x + y * y + z * z));
+            }
+          turn = turn * (1 + 1e-9) + 1e-12;
+          double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
+          auto gather = [&](double widen, double within) {
+            near.clear();
+            tree.Walk(
+                [&](const double *blo, const double *bhi) {
+                  double along = 0, far = 0;
+                  for (int a = 0; a < 3; ++a)
+                  {
+                    along += std::max(w[a] * blo[a], w[a] * bhi[a]);
+                    double span = std::max(std::fabs(base[a] - blo[a]), std::fabs(base[a] - bhi[a]));
+                    far += span * span;
+                  }
+                  return reach - along - widen * std::sqrt(far) > within;
+                },
+                [&](int32_t p) {
+                  const auto &x = pos[size_t(p)];
+                  if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
+                    near.push_back(p);
+                });
+          };
+          if (eu - bu == 1 && ev - bv == 1)
+            _top[size_t(cellAt(bu, bv))] = outermost; // a block of one cell has its top already
+          else
+          {
+            if (rank.empty())
+            {
+              rank.resize(count);
+              int32_t ranked = 0;
+              tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { rank[size_t(p)] = ranked++; });
+            }
+            gather(turn, margin);
+            for (int32_t iu = bu; iu < eu; ++iu)
+              for (int32_t iv = bv; iv < ev; ++iv)
+              {
+                int32_t cell = cellAt(iu, iv), best = -1;
+                const auto &c = _centre[size_t(cell)];
+                double top = -INFINITY;
+                for (int32_t p : near)
+                {
+                  // The same sum as the tree's search.
+                  double along = c[0] * pos[size_t(p)][0] + c[1] * pos[size_t(p)][1] + c[2] * pos[size_t(p)][2];
+                  if (along > top || (along == top && rank[size_t(p)] < rank[size_t(best)])) top = along, best = p;
+                }
+                _top[size_t(cell)] = best;
+              }
+          }
+          double widen = 0, lift = 0;
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv);
+              const auto &c = _centre[size_t(cell)];
+              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
+              widen = std::max(widen, std::sqrt(x * x + y * y + z * z) + _chord[size_t(cell)]);
+              lift = std::max(lift, _chord[size_t(cell)] * Length(pos[size_t(_top[size_t(cell)])], base));
+            }
+          widen = widen * (1 + 1e-9) + 1e-12;
+          gather(widen, band + lift * (1 + 1e-9) + margin);
+          std::sort(near.begin(), near.end());
+          // Room for every pair the block may add, cut back to those it did.
+          size_t most = near.size() * size_t((eu - bu) * (ev - bv)), members = memberCells.size(),
+                 closes = closeCells.size();
+          memberCells.resize(members + most), memberPoints.resize(members + most);
+          closeCells.resize(closes + most), closePoints.resize(closes + most);
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv);
+              const auto &c = _centre[size_t(cell)];
+              const auto &top = pos[size_t(_top[size_t(cell)])];
+              double chord = _chord[size_t(cell)], topReach = c[0] * top[0] + c[1] * top[1] + c[2] * top[2];
+              for (int32_t p : near)
+              {
+                const auto &x = pos[size_t(p)];
+                double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
+                double slack = gap - chord * Length(top, x);
+                if (slack <= band) memberCells[members] = cell, memberPoints[members++] = p;
+                if (slack <= tight) closeCells[closes] = cell, closePoints[closes++] = p;
+              }
+            }
+          memberCells.resize(members), memberPoints.resize(members);
+          closeCells.resize(closes), closePoints.resize(closes);
+        }
+    // Per cell its band in point order; per point its cells in cell order.
+    _band.AddGrouped(_cellCount, memberCells, memberPoints);
+    _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
+    _cellsOf.AddOwners(count, _band, _cellCount);
+    _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
     _enabled = true;
   }
 
@@ -790,6 +901,29 @@ public:
   // How far out along a float plane's normal a point may be and still pass the test.
   double Test() const { return _test; }
   double Diameter() const { return _diameter; }
+
+  // Whether no point lies at least from along the line through a in direction line (unit)
+  // either way, within the cone of the given sine (below 1) about it: along the line at
+  // t from a the cone reaches t tan out, and the points lie in the ball about the middle,
+  // so where |a + t line - middle| > radius + t tan for all t >= from cos there are none.
+  bool ConesEmpty(const std::array<double, 3> &a, const double (&line)[3], double from, double sine) const
+  {
+    double cosine = std::sqrt(1 - sine * sine), tan = sine / cosine * (1 + 1e-9), start = from * cosine * (1 - 1e-9);
+    double m[3] = {a[0] - _middle[0], a[1] - _middle[1], a[2] - _middle[2]};
+    double along = line[0] * m[0] + line[1] * m[1] + line[2] * m[2], square = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    // (1 - tan^2) t^2 + 2 (+-along - radius tan) t + |m|^2 - radius^2 <= 0 between its roots.
+    double lead = 1 - tan * tan, radius = _radius + 1e-11 * _diameter;
+    if (!(lead > 0.5)) return false;
+    for (double sign : {1.0, -1.0})
+    {
+      double half = sign * along - radius * tan, constant = square - radius * radius;
+      double discriminant = half * half - lead * constant;
+      if (!(discriminant >= 0)) continue;
+      double last = (-half + std::sqrt(discriminant)) / lead;
+      if (!(last * (1 + 1e-9) + 1e-12 * _diameter < start)) return false;
+    }
+    return true;
+  }
   std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
   std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
@@ -2317,8 +2451,21 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   return 1;
 }
 
+// Whether every plane through a whose float normal falls in the cell leaves the cell's top
+// behind beyond the test's reach: the float normal lies within the chord of the centre w,
+// so the top t is out along it by at least w . (t - a) - chord |t - a|. No hull triangle
+// with a as the plane's corner has its normal in such a cell.
+bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
+{
+  const auto &w = bands.Centre(cell), &t = bands.Position(bands.Top(cell));
+  double q[3] = {t[0] - a[0], t[1] - a[1], t[2] - a[2]};
+  double out = w[0] * q[0] + w[1] * q[1] + w[2] * q[2], length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  return out - bands.Chord(cell) * length * (1 + 1e-9) > bands.Test() * (1 + 1e-6) + 1e-12 * (bands.Diameter() + 1);
+}
+
 // The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
-// through h): those sharing a band with g and h, and those so close to h that the
+// through h): those sharing a band with g and h (of the cells whose top does not rule out
+// every plane through h with its normal there), and those so close to h that the
 // triangle's normal may lean off by more than the allowance. The corner at h is not flat
 // when the test passes, so sin >= 0.0446 there and |N| >= 0.1338 s r (s = |hg|,
 // r = |hk|); S <= 5 max(s, r)^2. For r >= s the lean at k is at most
@@ -2330,10 +2477,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 // (sin >= 40u D (D + A) / (3 s A), D the diameter) leans off by at most the allowance,
 // so only the far points in the cones along the line are tried as they are. They come
 // in no particular order, the first count of out, which has room for every point and
-// one more.
+// one more; cells lists the cells whose whole bands are among them. alone is the distance
+// from h to the nearest other point, or less.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, std::vector<uint8_t> &marks, std::vector<int32_t> &out, size_t &count)
+                     int32_t g, int32_t h, double alone, std::vector<uint8_t> &marks, std::vector<int32_t> &out,
+                     size_t &count, std::vector<int32_t> &cells)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -2358,6 +2507,8 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   std::span<const int32_t> cg = bands.CellsOf(g), ch = bands.CellsOf(h);
+  cells.resize(std::min(cg.size(), ch.size()));
+  size_t gathered = 0;
   for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
   {
     if (cg[a] < ch[b]) ++a;
@@ -2366,7 +2517,8 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     {
       const auto &w = bands.Centre(cg[a]);
       double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
-      if (off <= Turn + bands.Chord(cg[a]) + 1e-9)
+      // A cell whose top rules out every float plane through h in it is passed over.
+      if (off <= Turn + bands.Chord(cg[a]) + 1e-9 && !TopBeyond(bands, cg[a], pos[size_t(h)]))
       {
         // The bands of neighbouring cells share most of their points: each is written
         // and kept only when new, without a branch on it.
@@ -2379,13 +2531,16 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           mark[size_t(x)] = 1;
         }
         end = fill;
+        cells[gathered++] = cg[a];
       }
       ++a, ++b;
     }
   }
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
-  tree.Walk(
+  // No other point lies that near when h's nearest lies farther: h itself is no third point.
+  if (!(alone > nearest))
+    tree.Walk(
       [&](const double *lo, const double *hi) {
         double gap = 0;
         for (int a = 0; a < 3; ++a)
@@ -2402,6 +2557,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // or all of them when the cones are wide.
   auto farWalk = [&](double rFrom, double sine) {
     bool cones = sine < 0.5;
+    if (cones && bands.ConesEmpty(ph, along, rFrom, sine)) return;
     double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
     const double *line = along;
     tree.Walk(
@@ -2442,10 +2598,145 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
+  cells.resize(gathered);
   count = size_t(end - out.data());
   for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
 }
+
+// The third points of one open edge g -> h (triangle (h, g, k), plane through h), most
+// of them told at once. Seen along the line from h to g, each candidate lies at (x, y)
+// in a frame (u, v) square to it, v pointing into the points (away from the centre of a
+// gathered cell); the plane of (h, g, k) leaves a point p in front by
+// (x_k y_p - y_k x_p) / r_k, r_k = |(x_k, y_k)|. For a k with x_k > 0 every candidate is
+// in front by at least -E x_k exactly when k's slope y_k / x_k is at most (y_p + E) / x_p
+// over the p with x_p > 0 and at least that over those with x_p < 0: two bounds over the
+// candidates tell every k. E is a share of the test's lower reach T (0.001 less the
+// rounding of n . p + d, mirroring Bands::Test); where the float normal's turn (bounded as
+// in SurelyBehind) and the frame's rounding fit in the rest of T, the float test passes
+// at every candidate. When k's float normal also falls in a cell whose whole band is
+// among the candidates, that cell's top and tight band pass, and so does every point
+// (see HullTest::BehindInBand). A k is surely rejected where one of three points (the
+// two bounds' own and the deepest) is behind its plane by more than SurelyBehind's reach.
+// Those near the limits are left to the float test.
+class EdgeFan
+{
+  static constexpr double U = Bands::U;
+  // The share of the lower reach the slopes are bounded with; the rest covers the turn of
+  // the float normal and the rounding.
+  static constexpr double Share = 0.95;
+  std::vector<double> _x, _y;
+  std::span<const int32_t> _candidates, _cells;
+  const std::vector<std::array<double, 3>> *_pos = nullptr;
+  std::array<double, 3> _h{};
+  double _s = 0, _diameter = 0, _test = 0, _lower = 0, _e = 0;
+  // The slope bounds, each widened by its rounding: k passes between them.
+  double _most = INFINITY, _least = -INFINITY;
+  int32_t _star = -1, _starBelow = -1, _deep = -1;
+  bool _blocked = false;
+  double _reach2 = 0, _base = 0, _shortest2 = 0;
+
+  // How far the frame's products may be off the true ones.
+  static double Rounding(double D) { return 1e-13 * D * (D + 1); }
+
+public:
+  enum Verdict
+  {
+    Open,
+    Passes, // at every candidate, when the float normal's cell is gathered
+    Fails
+  };
+
+  // False when the frame cannot be set: every candidate is then open.
+  bool Set(const Bands &bands, const std::vector<std::array<double, 3>> &pos, int32_t g, int32_t h,
+           std::span<const int32_t> candidates, std::span<const int32_t> cells)
+  {
+    _candidates = candidates, _cells = cells, _pos = &pos;
+    if (cells.empty()) return false;
+    _test = bands.Test(), _diameter = bands.Diameter();
+    _lower = 0.002 - _test; // 0.001 (1 - 1e-6) less the rounding Test adds
+    if (!(_lower > 0)) return false;
+    _e = Share * _lower;
+    _h = pos[size_t(h)];
+    const auto &pg = pos[size_t(g)];
+    double e[3] = {pg[0] - _h[0], pg[1] - _h[1], pg[2] - _h[2]};
+    _s = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    if (!(_s > 0)) return false;
+    for (double &c : e) c /= _s;
+    const auto &w = bands.Centre(cells[0]);
+    double along = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
+    double v[3] = {along * e[0] - w[0], along * e[1] - w[1], along * e[2] - w[2]};
+    double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length >= 0.5)) return false;
+    for (double &c : v) c /= length;
+    double u[3] = {v[1] * e[2] - v[2] * e[1], v[2] * e[0] - v[0] * e[2], v[0] * e[1] - v[1] * e[0]};
+    if (_x.size() < candidates.size()) _x.resize(candidates.size()), _y.resize(candidates.size());
+    double most = INFINITY, least = -INFINITY, deepest = -INFINITY, farthest = 0;
+    _star = _starBelow = _deep = -1, _blocked = false;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+      const auto &p = pos[size_t(candidates[i])];
+      double q[3] = {p[0] - _h[0], p[1] - _h[1], p[2] - _h[2]};
+      double x = u[0] * q[0] + u[1] * q[1] + u[2] * q[2], y = v[0] * q[0] + v[1] * q[1] + v[2] * q[2];
+      farthest = std::max(farthest, q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+      _x[i] = x, _y[i] = y;
+      if (x > 0)
+      {
+        double t = (y + _e) / x;
+        if (t < most) most = t, _star = int32_t(i);
+      }
+      else if (x < 0)
+      {
+        double t = (y + _e) / x;
+        if (t > least) least = t, _starBelow = int32_t(i);
+      }
+      else if (y < -_e)
+        _blocked = true;
+      if (y > deepest) deepest = y, _deep = int32_t(i);
+    }
+    // The sum and the quotient round by at most 2.3e-16 of the bound each.
+    _most = _star >= 0 ? most - std::fabs(most) * 1e-15 : INFINITY;
+    _least = _starBelow >= 0 ? least + std::fabs(least) * 1e-15 : -INFINITY;
+    // The rejection with the legs of the farthest candidate, in squares: a point behind by
+    // more than reach r + base, once the tilt bound holds (r at least least).
+    double D = _diameter, d = std::sqrt(farthest) * (1 + 1e-12), s = _s * (1 + 1e-12);
+    double legs = s * d + (s + d) * (s + d);
+    double reach = ((1 + 1e-6) * _test + 1e-12 * D) * (1 + 1e-9);
+    _reach2 = reach * reach;
+    _base = (reach * 1e-14 * D + (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s + Rounding(D)) * (1 + 1e-9);
+    double shortest = 16 * U * legs / (3 * _s) * (1 + 1e-9) + 1e-14 * D;
+    _shortest2 = shortest * shortest * (1 + 1e-9);
+    return true;
+  }
+
+  // Whether the cell's whole band is among the candidates.
+  bool Gathered(int32_t cell) const { return std::find(_cells.begin(), _cells.end(), cell) != _cells.end(); }
+
+  // The i-th candidate, not g or h.
+  Verdict Judge(size_t i) const
+  {
+    double x = _x[i], y = _y[i], r2 = x * x + y * y;
+    if (r2 >= _shortest2)
+      for (int32_t j : {_star, _deep, _starBelow})
+        if (j >= 0)
+          if (double behind = y * _x[size_t(j)] - x * _y[size_t(j)] - _base; behind > 0 && behind * behind > _reach2 * r2)
+            return Fails;
+    if (!(x > 0 && std::fabs(y) <= x && !_blocked)) return Open;
+    double slope = y / x, slack = std::fabs(slope) * 1e-15;
+    if (!(slope + slack <= _most && slope - slack >= _least)) return Open;
+    // The frame's vectors are unit and square to within a few units of rounding, so its
+    // products differ from the true ones by far less than Rounding, and r from |e x q| by
+    // far less than 1e-14 D.
+    double D = _diameter, low = std::sqrt(r2) - 1e-14 * D;
+    double d = Length(_h, (*_pos)[size_t(_candidates[i])]) * (1 + 1e-12), s = _s * (1 + 1e-12);
+    double legs = s * d + (s + d) * (s + d);
+    // Where 3 |n| >= 16u S (|n| = s r), the float normal turns by at most 16u S / (3 |n|),
+    // which moves a point at distance at most D by turn / r.
+    if (!(3 * _s * low >= 16 * U * legs * (1 + 1e-9))) return Open;
+    double turn = (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s * (1 + 1e-9);
+    return (_lower - _e) * low >= (turn + Rounding(D)) * (1 + 1e-9) ? Passes : Open;
+  }
+};
 
 int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 {
@@ -2529,8 +2820,10 @@ class Front
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
-  std::vector<int32_t> _localOf, _candidates;
+  std::vector<int32_t> _localOf, _candidates, _gathered;
   std::vector<uint8_t> _marks;
+  std::vector<double> _alone;
+  EdgeFan _fan;
   std::vector<std::array<double, 3>> _witnesses;
 
   bool IsOpen(int32_t x, int32_t y) const
@@ -2581,6 +2874,31 @@ class Front
     return outer;
   }
 
+  // The distance from the point (a local number) to the nearest other point, found once.
+  double Alone(int32_t p)
+  {
+    double &alone = _alone[size_t(p)];
+    if (alone >= 0) return alone;
+    const auto &pp = (*_pos)[size_t(p)];
+    double best = INFINITY;
+    _tree->WalkFrom(
+        pp,
+        [&](const double *lo, const double *hi) {
+          double gap = 0;
+          for (int a = 0; a < 3; ++a)
+          {
+            double d = std::max({lo[a] - pp[a], pp[a] - hi[a], 0.0});
+            gap += d * d;
+          }
+          return std::sqrt(gap) >= best;
+        },
+        [&](int32_t q) {
+          if (q != p) best = std::min(best, Length(pp, (*_pos)[size_t(q)]));
+        });
+    // A little less, for the rounding of the sums that compare with it.
+    return alone = best * (1 - 1e-9);
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
@@ -2593,29 +2911,58 @@ class Front
       list.push_back({k, measure});
     };
     size_t count = 0;
-    if (_bands &&
-        FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)], _marks, _candidates, count))
+    if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
+                                  Alone(_localOf[size_t(h)]), _marks, _candidates, count, _gathered))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
-      // pass are put in point order, which the scan's ties read. The outermost point
-      // rejects most of the others surely enough to be told in double.
+      // pass are put in point order, which the scan's ties read. Most are told at once
+      // about the line gh; otherwise the outermost point rejects most of the others
+      // surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      int32_t outer = Outermost(gl, hl, candidates);
-      if (outer < 0)
+      bool fan = _isHullFace.UsesBands() && _fan.Set(*_bands, *_pos, gl, hl, candidates, _gathered);
+      int32_t outer = fan ? -1 : Outermost(gl, hl, candidates);
+      if (!fan && outer < 0)
         for (int32_t local : candidates) test(_points[size_t(local)]);
       else
       {
         const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
-        SurelyBehind rejects(*_bands, ph, pg, (*_pos)[size_t(outer)]);
+        std::optional<SurelyBehind> rejects;
+        if (!fan) rejects.emplace(*_bands, ph, pg, (*_pos)[size_t(outer)]);
         // The point that rejected the last triangles first mostly rejects those left here:
         // told in double, for less than the float test's own look at the points that did.
         std::optional<SurelyBehind> rejecter;
         uint32_t read = _isHullFace.Generation() + 1;
-        for (int32_t local : candidates)
+        for (size_t i = 0; i < count; ++i)
         {
+          int32_t local = candidates[i];
           const auto &pk = (*_pos)[size_t(local)];
-          if (rejects(pk)) continue;
+          if (fan)
+          {
+            if (local == gl || local == hl) continue; // no triangle
+            EdgeFan::Verdict verdict = _fan.Judge(i);
+            if (verdict == EdgeFan::Fails) continue;
+            if (verdict == EdgeFan::Passes)
+            {
+              int32_t k = _points[size_t(local)];
+              const Vector3P &vh = _level.Point(h), &vg = _level.Point(g), &vk = _level.Point(k);
+              // The test's own flat corner, and the cell its own normal falls in.
+              if (TM::IsFlatCorner(vg - vh, vk - vh)) continue;
+              Vector3P n = TM::RawNormal(vh, vg, vk);
+              double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
+              double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+              if (square >= 1e-30 && square <= 1e30)
+                if (int32_t cell = _bands->CellOf(w); cell >= 0 && _fan.Gathered(cell))
+                {
+                  double measure = Shape(_level, h, g, k);
+                  if (std::isnan(measure)) _scan = true;
+                  list.push_back({k, measure});
+                  continue;
+                }
+            }
+          }
+          else if ((*rejects)(pk))
+            continue;
           if (read != _isHullFace.Generation())
           {
             read = _isHullFace.Generation();
@@ -2734,6 +3081,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.assign(_points.size(), 0);
+    _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
 
