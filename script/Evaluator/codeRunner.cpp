@@ -756,6 +756,10 @@ inline bool CodeRunner::AssignHeldNumber(GameVariable &variable, const CodeName 
   GameData *data = found->_value.GetData();
   if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
     static_cast<GameDataScalar *>(data)->Reset(number);
+  else if (_e->_local && _e->_local->GetVariables().HasSpareNumber())
+    // The number a declaration put aside in this scope (the same scope's last use kept
+    // it), rather than a new one.
+    found->_value = _e->_local->GetVariables().TakeSpareNumber(number);
   else
     found->_value = GameValue(number);
   // The slot only borrowed the number: dropped without Drop's count.

@@ -88,6 +88,12 @@ public:
   // else held (kept by Vacate), that value takes the new number instead of a new value
   // being made.
   GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash);
+  // Whether a number kept by Vacate was put aside when its place took another value (a
+  // variable declared nil where a number was kept): the next number assigned can take it.
+  bool HasSpareNumber() const { return !_spare.IsNull(); }
+  // That number, given the new one and counted among the values again; only when
+  // HasSpareNumber.
+  GameValue TakeSpareNumber(float number);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -197,6 +203,9 @@ private:
   uint32_t _smallHashes[SmallCount];
   alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
   Map _map;
+  // A kept number whose place took another value, out of the values' count as it was in
+  // its place (HasSpareNumber).
+  GameValue _spare;
   Observer _observer = nullptr;
   void *_observerContext = nullptr;
 };
