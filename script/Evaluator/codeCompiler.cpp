@@ -98,28 +98,15 @@ CompiledCode::~CompiledCode()
   for (int32_t i = 0; i < _constantCount; ++i) Constants()[i].~GameValue();
 }
 
-namespace
+void CompiledRun::End()
 {
-// The runs of forms on this thread, the innermost first. A plain pointer: nothing to
-// destroy at the thread's end.
-thread_local CompiledRun *GRuns = nullptr;
-} // namespace
-
-CompiledRun::CompiledRun(const CompiledCode &form) : _form(&form), _outer(GRuns)
-{
-  GRuns = this;
-}
-
-CompiledRun::~CompiledRun()
-{
-  GRuns = _outer;
-  if (_ending) _form->Destroy();
+  _form->Destroy();
 }
 
 void CompiledCode::Destroy() const
 {
   CompiledRun *outermost = nullptr;
-  for (CompiledRun *run = GRuns; run; run = run->_outer)
+  for (CompiledRun *run = CompiledRun::_innermost; run; run = run->_outer)
     if (run->_form == this) outermost = run;
   if (outermost)
   {

@@ -265,7 +265,7 @@ private:
   {
     LoopSites *sites = _sites;
     if (!sites || sites->_scope != &local || index >= LoopSites::Count)
-      return local.Lookup(_names[index], _hashes[index]);
+      return local.LookupQuick(_names[index], _hashes[index]);
     uint64_t edits = local.GetEdits();
     if (edits != sites->_edits) sites->Forget(edits);
     else if (const GameVariable *found = sites->_variables[index]) return found;
@@ -420,9 +420,14 @@ private:
   // Before an assignment of a block run in the calling context: a local variable that no
   // scope holds is made in the block's own scope, made now (it was empty until now, so
   // that every name read so far was found as it would have been through it).
-  void KeepLocalsInBlock(const CodeName &name)
+  [[gnu::always_inline]] void KeepLocalsInBlock(const CodeName &name)
   {
     if (!_runsInline || _blockScope || name._key.Data()[0] != '_') return;
+    MakeBlockScope(name);
+  }
+  // The rest of KeepLocalsInBlock, for a block run in the calling context.
+  [[gnu::noinline]] void MakeBlockScope(const CodeName &name)
+  {
     if (_e->_local->Lookup(name._key, name._hash)) return;
     _blockScope.emplace(_e->_local);
     _e->_local = &*_blockScope;
@@ -756,6 +761,10 @@ inline bool CodeRunner::AssignHeldNumber(GameVariable &variable, const CodeName 
   GameData *data = found->_value.GetData();
   if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1)
     static_cast<GameDataScalar *>(data)->Reset(number);
+  else if (_e->_local && _e->_local->GetVariables().HasSpareNumber())
+    // The number a declaration put aside in this scope (the same scope's last use kept
+    // it), rather than a new one.
+    found->_value = _e->_local->GetVariables().TakeSpareNumber(number);
   else
     found->_value = GameValue(number);
   // The slot only borrowed the number: dropped without Drop's count.
@@ -858,7 +867,7 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
     // Read from the calling scope, as the block's run reads it (the block has no variable
     // of its own); a name no scope holds is the run's error to set.
     const CodeName name = form.GetName(operand.Argument());
-    const GameVariable *found = _e->_local->Lookup(name._key, name._hash);
+    const GameVariable *found = _e->_local->LookupQuick(name._key, name._hash);
     if (!found) return false;
     result = GameValue(found->_value.GetData());
     return true;
@@ -1281,7 +1290,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     {
       // As the reader reads a global name: the local scopes first, then the globals.
       const CodeName &name = Name(op.Argument());
-      const GameVariable *found = e->_local ? e->_local->Lookup(name._key, name._hash) : nullptr;
+      const GameVariable *found = e->_local ? e->_local->LookupQuick(name._key, name._hash) : nullptr;
       if (!found) found = _state.FindHere(name._key, name._hash);
       if (found)
       {

@@ -335,13 +335,24 @@ static_assert(sizeof(CompiledCode) % alignof(RString) == 0 && alignof(CodeOp) ==
 class CompiledRun
 {
 public:
-  explicit CompiledRun(const CompiledCode &form);
-  ~CompiledRun();
+  // In line: every call and block of a run opens one.
+  explicit CompiledRun(const CompiledCode &form) : _form(&form), _outer(_innermost) { _innermost = this; }
+  ~CompiledRun()
+  {
+    _innermost = _outer;
+    if (_ending) [[unlikely]]
+      End();
+  }
   CompiledRun(const CompiledRun &) = delete;
   CompiledRun &operator=(const CompiledRun &) = delete;
 
 private:
   friend class CompiledCode;
+  // The runs of forms on this thread, the innermost first. A plain pointer: nothing to
+  // destroy at the thread's end.
+  static inline constinit thread_local CompiledRun *_innermost = nullptr;
+  // Ends the form that lost its last reference during this run.
+  void End();
   const CompiledCode *_form;
   CompiledRun *_outer;
   // Set on the outermost run of a form that lost its last reference during it.

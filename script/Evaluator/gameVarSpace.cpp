@@ -73,7 +73,9 @@ GameVariable &VarBankType::PlaceSmall(const RString &name, Value &&value, bool r
   {
     // A name kept from the last use: most often the same one, which needs no count.
     if (added->_name.GetRef() != name.GetRef()) added->_name = name;
-    CountKept(*added);
+    // A kept number is put aside for the next number assigned rather than ended here.
+    if (added->_value.GetData() && _spare.IsNull()) _spare = std::move(added->_value);
+    else CountKept(*added);
     added->_value = std::forward<Value>(value);
     added->_readOnly = readOnly;
   }
@@ -101,6 +103,13 @@ GameVariable &VarBankType::AddAbsentNumber(const RString &name, float number, bo
   _smallHashes[_smallCount++] = hash;
   Tell(added->_name, hash);
   return *added;
+}
+
+GameValue VarBankType::TakeSpareNumber(float number)
+{
+  ValueMemory::Charge(NumberBytes());
+  static_cast<GameDataScalar *>(_spare.GetData())->Reset(number);
+  return std::move(_spare);
 }
 
 void VarBankType::CountKept(const GameVariable &item)
@@ -184,6 +193,11 @@ void VarBankType::ClearSmall()
   DropKeptNames();
   while (_builtCount > 0) Small(--_builtCount).~GameVariable();
   _smallCount = 0;
+  if (!_spare.IsNull())
+  {
+    ValueMemory::Charge(NumberBytes());
+    _spare.Free();
+  }
 }
 
 void VarBankType::DropKeptNames()

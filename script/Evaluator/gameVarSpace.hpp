@@ -76,6 +76,21 @@ public:
       }
     return nullptr;
   }
+  // Find in line, for the run's own lookups.
+  [[gnu::always_inline]] GameVariable *FindQuick(const char *key, uint32_t hash) const
+  {
+    if (!MayHold(hash)) return nullptr;
+    if (_large) return Search(key, hash);
+    // A variable of the name has its hash: with none of it, the bank holds no such name.
+    for (int32_t i = 0; i < _smallCount; ++i)
+      if (_smallHashes[i] == hash)
+      {
+        const GameVariable &item = Small(i);
+        if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
+        return Search(key, hash);
+      }
+    return nullptr;
+  }
   GameVariable *Find(const char *key) const { return Find(key, HashName(key)); }
   // Adds a variable whose key the caller has looked up in vain; answers it.
   GameVariable &AddAbsent(const GameVariable &item, uint32_t hash);
@@ -88,6 +103,12 @@ public:
   // else held (kept by Vacate), that value takes the new number instead of a new value
   // being made.
   GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash);
+  // Whether a number kept by Vacate was put aside when its place took another value (a
+  // variable declared nil where a number was kept): the next number assigned can take it.
+  bool HasSpareNumber() const { return !_spare.IsNull(); }
+  // That number, given the new one and counted among the values again; only when
+  // HasSpareNumber.
+  GameValue TakeSpareNumber(float number);
   // Replaces the variable with the same key, or adds it.
   void Add(const GameVariable &item);
   // True when there was a variable with the key.
@@ -197,6 +218,9 @@ private:
   uint32_t _smallHashes[SmallCount];
   alignas(GameVariable) unsigned char _small[SmallCount * sizeof(GameVariable)];
   Map _map;
+  // A kept number whose place took another value, out of the values' count as it was in
+  // its place (HasSpareNumber).
+  GameValue _spare;
   Observer _observer = nullptr;
   void *_observerContext = nullptr;
 };
@@ -303,6 +327,33 @@ public:
     if (_vars.MayHold(hash))
       if (GameVariable *found = _vars.Find(name, hash)) return found;
     if (!_parent) return nullptr;
+    uint64_t shape = _tree->_shape;
+    // Remembered variables match by the address of their name: the state's shared text.
+    if (_rememberedShape == shape)
+      for (int32_t i = 0; i < RememberedCount; ++i)
+        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
+          return _remembered[i]._variable;
+    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
+      if (scope->_vars.MayHold(hash))
+        if (GameVariable *found = scope->_vars.Find(name, hash))
+        {
+          Remember(hash, found, shape);
+          return found;
+        }
+    return nullptr;
+  }
+  // Lookup for the hot lookups of a run: the scope's own variables in line, the walk out
+  // of line, so that a lookup this scope answers itself saves no registers for the walk.
+  [[gnu::always_inline]] GameVariable *LookupQuick(const char *name, uint32_t hash) const
+  {
+    if (_vars.MayHold(hash))
+      if (GameVariable *found = _vars.FindQuick(name, hash)) return found;
+    if (!_parent) return nullptr;
+    return LookupOut(name, hash);
+  }
+  // Lookup past this scope's own variables.
+  [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const
+  {
     uint64_t shape = _tree->_shape;
     // Remembered variables match by the address of their name: the state's shared text.
     if (_rememberedShape == shape)

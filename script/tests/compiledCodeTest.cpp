@@ -762,6 +762,43 @@ TEST(CompiledCode, NumbersKeptForTheNextCallCountNowhere)
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
+// A private declared where the scope's last use kept a number puts the number aside for
+// the next number assigned: what each call gives stays its own (results held past the
+// call, the variable handed out, changed, shared or given another kind), the values'
+// count ends where it began, and both paths agree with the debugger and without it.
+TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private \"_n\"; _n = _this; _n + 0}; _r = []; for \"_i\" from 1 to 4 do {_r set [count _r, _i call _f]}; _r",
+       "[1,2,3,4]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n}; _r = []; for \"_i\" from 1 to 4 do {_r set [count _r, _i call _f]}; _r",
+       "[1,2,3,4]|0"},
+      {"_f = {private [\"_a\", \"_b\"]; _a = _this; _b = _a; _b = _b + 1; [_a, _b]}; [1 call _f, 5 call _f, 2 call _f]",
+       "[[1,2],[5,6],[2,3]]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n = str _n; _n}; _g = {private \"_n\"; _n = _this; _n * 2}; "
+       "[1 call _f, 2 call _g, 3 call _f, 4 call _g]",
+       "[\"1\",4,\"3\",8]|0"},
+      {"_v = 6; _f = {private \"_n\"; _n = _v; _v = _v + 1; _n + _this}; [0 call _f, 0 call _f, _v]", "[6,7,8]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {[_n, (_n - 1) call _f]} else {[_n]}}; [2 call _f, 1 call _f]",
+       "[[2,[1,[0]]],[1,[0]]]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) then {((_n - 1) call _f) + ((_n - 2) call _f)} else {_n + 0}}; "
+       "[12 call _f, 3 call _f]",
+       "[144,2]|0"},
+      {"_f = {private \"_n\"; _n = _this; private \"_m\"; _m = _n + 1; _m + _undefined}; _r = [2 call _f, 3 call _f]; "
+       "[isNil \"_r\", 1]",
+       "[false,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n * 10}; _n + 0}; [1 call _f, 3 call _f, 2 call _f]",
+       "[1,30,2]|0"},
+  };
+  int64_t before = ValueMemory::Held();
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers put aside");
+  EXPECT_EQ(ValueMemory::Held(), before);
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
