@@ -1538,19 +1538,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       VX_NEXT_OP();
     }
 
-    CodeOpSwitch:
-    {
-      if (handOver) goto CodeOpUnary;
-      int done = SwitchDo(CompiledCode::OpAt(ops, narrow, ip - 1), CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), sp);
-      if (done == 0) goto CodeOpUnary;
-      target = nullptr;
-      if (done < 0) return Fail(sp);
-      ip += 2;
-      --sp;
-      if (_state._meaning != meaning) handOver = CodeOp::WordMark;
-      VX_NEXT_OP();
-    }
-
     // "private" of one local name while what names mean holds: what the unary's way for it
     // does (the declaration, at the unary's position, giving nothing), at once.
     CodeOpPrivateName:
@@ -1600,10 +1587,15 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       VX_NEXT_OP();
     }
 
+    // A unary with a literal block and a binary after it, taken as one where both choose
+    // the core's switch and do, or try and catch; 0 when they do not.
+    CodeOpSwitch:
     CodeOpTry:
     {
       if (handOver) goto CodeOpUnary;
-      int done = TryCatch(CompiledCode::OpAt(ops, narrow, ip), CompiledCode::OpAt(ops, narrow, ip + 1), CompiledCode::OpAt(ops, narrow, ip - 1), sp);
+      const CodeOp unary = CompiledCode::OpAt(ops, narrow, ip - 1), block = CompiledCode::OpAt(ops, narrow, ip),
+                   binary = CompiledCode::OpAt(ops, narrow, ip + 1);
+      int done = op.Code() == CodeOpSwitch ? SwitchDo(unary, block, binary, sp) : TryCatch(block, binary, unary, sp);
       if (done == 0) goto CodeOpUnary;
       target = nullptr;
       if (done < 0) return Fail(sp);

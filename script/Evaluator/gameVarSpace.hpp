@@ -327,20 +327,7 @@ public:
     if (_vars.MayHold(hash))
       if (GameVariable *found = _vars.Find(name, hash)) return found;
     if (!_parent) return nullptr;
-    uint64_t shape = _tree->_shape;
-    // Remembered variables match by the address of their name: the state's shared text.
-    if (_rememberedShape == shape)
-      for (int32_t i = 0; i < RememberedCount; ++i)
-        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
-          return _remembered[i]._variable;
-    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
-      if (scope->_vars.MayHold(hash))
-        if (GameVariable *found = scope->_vars.Find(name, hash))
-        {
-          Remember(hash, found, shape);
-          return found;
-        }
-    return nullptr;
+    return LookupOuter(name, hash);
   }
   // Lookup for the hot lookups of a run: the scope's own variables in line, the walk out
   // of line, so that a lookup this scope answers itself saves no registers for the walk.
@@ -352,7 +339,9 @@ public:
     return LookupOut(name, hash);
   }
   // Lookup past this scope's own variables.
-  [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const
+  [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const { return LookupOuter(name, hash); }
+  // The walk past this scope's own variables, in line where Lookup calls it.
+  [[gnu::always_inline]] GameVariable *LookupOuter(const char *name, uint32_t hash) const
   {
     uint64_t shape = _tree->_shape;
     // Remembered variables match by the address of their name: the state's shared text.
