@@ -587,7 +587,11 @@ public:
       int32_t node;
       uint32_t from, count;
     };
-    pool.assign(all.begin(), all.end());
+    // The pool only grows: used says how much of it holds lists, and room past that is
+    // written before it is read.
+    if (pool.size() < all.size()) pool.resize(all.size());
+    std::copy(all.begin(), all.end(), pool.begin());
+    size_t used = all.size();
     Item stack[64];
     int32_t depth = 0;
     stack[depth++] = {0, 0, uint32_t(all.size())};
@@ -597,10 +601,10 @@ public:
       if (!_left.empty() && _left[size_t(item.node)] == 0) continue;
       const Node &node = _nodes[size_t(item.node)];
       // Appended after the lists of the items still on the stack, which stay put.
-      uint32_t from = uint32_t(pool.size());
-      pool.resize(from + item.count);
+      uint32_t from = uint32_t(used);
+      if (pool.size() < used + item.count) pool.resize(std::max(used + item.count, 2 * pool.size()));
       uint32_t count = keep(node.lo, node.hi, pool.data() + item.from, item.count, pool.data() + from);
-      pool.resize(from + count);
+      used = from + count;
       if (count == 0) continue;
       if (node.left < 0)
       {
