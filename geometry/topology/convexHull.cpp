@@ -1159,11 +1159,12 @@ class FastRuns
     }
     for (size_t c = 0; c < total; ++c) _cellStart[c + 1] += _cellStart[c];
     _cellPoints.resize(_pos.size());
-    std::vector<int32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
-    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
+    // The live ends start at the cells' starts and, as the points go in, end at the
+    // cells' ends: they serve as the places to fill.
+    _cellLive.assign(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(_cellLive[size_t(cellOf[i])]++)] = int32_t(i);
     _cellPos.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
-    _cellLive.assign(_cellStart.begin() + 1, _cellStart.end());
     _cellOf = std::move(cellOf);
     _slotOf.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _slotOf[size_t(_cellPoints[k])] = int32_t(k);
