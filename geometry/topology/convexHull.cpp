@@ -1626,15 +1626,17 @@ private:
       least[bucket] = std::min(least[bucket], e), most[bucket] = std::max(most[bucket], e);
     }
     // Per bucket the least and largest elevation of the points that may lie opposite.
+    // The buckets laid out twice over, so that the ones opposite are read without
+    // wrapping round.
+    double leastTwice[2 * Buckets], mostTwice[2 * Buckets];
+    std::copy(least, least + Buckets, leastTwice), std::copy(least, least + Buckets, leastTwice + Buckets);
+    std::copy(most, most + Buckets, mostTwice), std::copy(most, most + Buckets, mostTwice + Buckets);
     double lowOpposite[Buckets], highOpposite[Buckets];
     for (int32_t k = 0; k < Buckets; ++k)
     {
       double low = steepLeast, high = steepMost;
-      for (int32_t d = -Reach; d <= Reach; ++d)
-      {
-        int32_t o = ((k + Buckets / 2 + d) % Buckets + Buckets) % Buckets;
-        low = std::min(low, least[o]), high = std::max(high, most[o]);
-      }
+      const double *leastAt = leastTwice + (k + Buckets / 2 - Reach), *mostAt = mostTwice + (k + Buckets / 2 - Reach);
+      for (int32_t d = 0; d <= 2 * Reach; ++d) low = std::min(low, leastAt[d]), high = std::max(high, mostAt[d]);
       lowOpposite[k] = low, highOpposite[k] = high;
     }
     size_t kept = 0;
