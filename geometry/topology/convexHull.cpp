@@ -1709,7 +1709,9 @@ private:
       }
     // Room for all the points the walk may keep, written in place; it is made once.
     constexpr size_t MostHigh = 20000;
-    if (_highRoom.size() < MostHigh + 1) _highRoom.resize(MostHigh + 1);
+    // No more points than there are can be kept.
+    size_t roomSize = std::min(MostHigh, _pos.size()) + 1;
+    if (_highRoom.size() < roomSize) _highRoom.resize(roomSize);
     int32_t *room = _highRoom.data();
     size_t high = 0;
     bool tooMany = false;
