@@ -1349,7 +1349,7 @@ public:
     // One walk for the rays of all the kept points tried: near the point every box
     // holds them all, and its bounds are worked out once for them. A box keeps the rays
     // whose cones it meets, of those its parent kept.
-    _rays.clear(), _rayIds.clear();
+    _rays.clear();
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
@@ -1364,12 +1364,13 @@ public:
     // The lists hold ray numbers: rays past the largest number go in further walks.
     for (size_t first = 0; first < _rays.size(); first += 65535)
     {
-      _rayIds.clear();
-      for (size_t r = first; r < std::min(_rays.size(), first + 65535); ++r) _rayIds.push_back(uint16_t(r - first));
+      // The numbers from 0 up, kept from call to call.
+      size_t walked = std::min(_rays.size(), first + 65535) - first;
+      while (_rayIds.size() < walked) _rayIds.push_back(uint16_t(_rayIds.size()));
       const Ray *rays = _rays.data() + first;
       const Ray *hit = nullptr;
       _tree->WalkNarrowing(
-          _rayIds, _rayPool,
+          std::span<const uint16_t>(_rayIds.data(), walked), _rayPool,
           [&](const double *lo, const double *hi, const uint16_t *in, uint32_t count, uint16_t *out) -> uint32_t {
             double v[3], radius;
             double d = BoxFrom(lo, hi, pi, v, radius);
