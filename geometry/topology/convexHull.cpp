@@ -3161,12 +3161,13 @@ void ConvexHull(ObjectData &level)
 {
   // One unit per selected point for the pass over straight runs, then one per triangle
   // of the front: a hull of n points has at most 2n - 4 of them.
-  int32_t selected = int32_t(SelectedPoints(level).size());
+  std::vector<int32_t> selectedPoints = SelectedPoints(level);
+  int32_t selected = int32_t(selectedPoints.size());
   ProgressBar<int> progress(3 * std::max(selected, 1));
 
   // Points between two others on a line go first.
   {
-    std::vector<int32_t> points = SelectedPoints(level);
+    std::vector<int32_t> points = std::move(selectedPoints);
     std::vector<uint8_t> gone(size_t(level.NPoints()), 0);
     StraightRuns runs(level);
     FastRuns fast(level, points);
