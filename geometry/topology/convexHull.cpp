@@ -2059,12 +2059,15 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
     double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
     flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
   }
-  // Few points: an insertion sort.
+  // Few points: an insertion sort, by the first coordinate and then the second.
+  auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+  };
   for (size_t i = 1; i < count; ++i)
   {
     std::array<double, 2> x = flat[i];
     size_t at = i;
-    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
+    for (; at > 0 && before(x, flat[at - 1]); --at) flat[at] = flat[at - 1];
     flat[at] = x;
   }
   // Their convex outline (monotone chain, counter-clockwise).
