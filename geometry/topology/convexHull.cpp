@@ -587,7 +587,11 @@ public:
       int32_t node;
       uint32_t from, count;
     };
-    pool.assign(all.begin(), all.end());
+    // The pool only grows: used says how much of it holds lists, and room past that is
+    // written before it is read.
+    if (pool.size() < all.size()) pool.resize(all.size());
+    std::copy(all.begin(), all.end(), pool.begin());
+    size_t used = all.size();
     Item stack[64];
     int32_t depth = 0;
     stack[depth++] = {0, 0, uint32_t(all.size())};
@@ -597,10 +601,10 @@ public:
       if (!_left.empty() && _left[size_t(item.node)] == 0) continue;
       const Node &node = _nodes[size_t(item.node)];
       // Appended after the lists of the items still on the stack, which stay put.
-      uint32_t from = uint32_t(pool.size());
-      pool.resize(from + item.count);
+      uint32_t from = uint32_t(used);
+      if (pool.size() < used + item.count) pool.resize(std::max(used + item.count, 2 * pool.size()));
       uint32_t count = keep(node.lo, node.hi, pool.data() + item.from, item.count, pool.data() + from);
-      pool.resize(from + count);
+      used = from + count;
       if (count == 0) continue;
       if (node.left < 0)
       {
@@ -1155,11 +1159,12 @@ class FastRuns
     }
     for (size_t c = 0; c < total; ++c) _cellStart[c + 1] += _cellStart[c];
     _cellPoints.resize(_pos.size());
-    std::vector<int32_t> fill(_cellStart.begin(), _cellStart.end() - 1);
-    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(fill[size_t(cellOf[i])]++)] = int32_t(i);
+    // The live ends start at the cells' starts and, as the points go in, end at the
+    // cells' ends: they serve as the places to fill.
+    _cellLive.assign(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(_cellLive[size_t(cellOf[i])]++)] = int32_t(i);
     _cellPos.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
-    _cellLive.assign(_cellStart.begin() + 1, _cellStart.end());
     _cellOf = std::move(cellOf);
     _slotOf.resize(_pos.size());
     for (size_t k = 0; k < _pos.size(); ++k) _slotOf[size_t(_cellPoints[k])] = int32_t(k);
@@ -1344,7 +1349,7 @@ public:
     // One walk for the rays of all the kept points tried: near the point every box
     // holds them all, and its bounds are worked out once for them. A box keeps the rays
     // whose cones it meets, of those its parent kept.
-    _rays.clear(), _rayIds.clear();
+    _rays.clear();
     for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
@@ -1359,12 +1364,13 @@ public:
     // The lists hold ray numbers: rays past the largest number go in further walks.
     for (size_t first = 0; first < _rays.size(); first += 65535)
     {
-      _rayIds.clear();
-      for (size_t r = first; r < std::min(_rays.size(), first + 65535); ++r) _rayIds.push_back(uint16_t(r - first));
+      // The numbers from 0 up, kept from call to call.
+      size_t walked = std::min(_rays.size(), first + 65535) - first;
+      while (_rayIds.size() < walked) _rayIds.push_back(uint16_t(_rayIds.size()));
       const Ray *rays = _rays.data() + first;
       const Ray *hit = nullptr;
       _tree->WalkNarrowing(
-          _rayIds, _rayPool,
+          std::span<const uint16_t>(_rayIds.data(), walked), _rayPool,
           [&](const double *lo, const double *hi, const uint16_t *in, uint32_t count, uint16_t *out) -> uint32_t {
             double v[3], radius;
             double d = BoxFrom(lo, hi, pi, v, radius);
@@ -1621,15 +1627,17 @@ private:
       least[bucket] = std::min(least[bucket], e), most[bucket] = std::max(most[bucket], e);
     }
     // Per bucket the least and largest elevation of the points that may lie opposite.
+    // The buckets laid out twice over, so that the ones opposite are read without
+    // wrapping round.
+    double leastTwice[2 * Buckets], mostTwice[2 * Buckets];
+    std::copy(least, least + Buckets, leastTwice), std::copy(least, least + Buckets, leastTwice + Buckets);
+    std::copy(most, most + Buckets, mostTwice), std::copy(most, most + Buckets, mostTwice + Buckets);
     double lowOpposite[Buckets], highOpposite[Buckets];
     for (int32_t k = 0; k < Buckets; ++k)
     {
       double low = steepLeast, high = steepMost;
-      for (int32_t d = -Reach; d <= Reach; ++d)
-      {
-        int32_t o = ((k + Buckets / 2 + d) % Buckets + Buckets) % Buckets;
-        low = std::min(low, least[o]), high = std::max(high, most[o]);
-      }
+      const double *leastAt = leastTwice + (k + Buckets / 2 - Reach), *mostAt = mostTwice + (k + Buckets / 2 - Reach);
+      for (int32_t d = 0; d <= 2 * Reach; ++d) low = std::min(low, leastAt[d]), high = std::max(high, mostAt[d]);
       lowOpposite[k] = low, highOpposite[k] = high;
     }
     size_t kept = 0;
@@ -1702,7 +1710,9 @@ private:
       }
     // Room for all the points the walk may keep, written in place; it is made once.
     constexpr size_t MostHigh = 20000;
-    if (_highRoom.size() < MostHigh + 1) _highRoom.resize(MostHigh + 1);
+    // No more points than there are can be kept.
+    size_t roomSize = std::min(MostHigh, _pos.size()) + 1;
+    if (_highRoom.size() < roomSize) _highRoom.resize(roomSize);
     int32_t *room = _highRoom.data();
     size_t high = 0;
     bool tooMany = false;
@@ -2049,12 +2059,15 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
     double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
     flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
   }
-  // Few points: an insertion sort.
+  // Few points: an insertion sort, by the first coordinate and then the second.
+  auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+  };
   for (size_t i = 1; i < count; ++i)
   {
     std::array<double, 2> x = flat[i];
     size_t at = i;
-    for (; at > 0 && x < flat[at - 1]; --at) flat[at] = flat[at - 1];
+    for (; at > 0 && before(x, flat[at - 1]); --at) flat[at] = flat[at - 1];
     flat[at] = x;
   }
   // Their convex outline (monotone chain, counter-clockwise).
@@ -3151,12 +3164,13 @@ void ConvexHull(ObjectData &level)
 {
   // One unit per selected point for the pass over straight runs, then one per triangle
   // of the front: a hull of n points has at most 2n - 4 of them.
-  int32_t selected = int32_t(SelectedPoints(level).size());
+  std::vector<int32_t> selectedPoints = SelectedPoints(level);
+  int32_t selected = int32_t(selectedPoints.size());
   ProgressBar<int> progress(3 * std::max(selected, 1));
 
   // Points between two others on a line go first.
   {
-    std::vector<int32_t> points = SelectedPoints(level);
+    std::vector<int32_t> points = std::move(selectedPoints);
     std::vector<uint8_t> gone(size_t(level.NPoints()), 0);
     StraightRuns runs(level);
     FastRuns fast(level, points);
