@@ -1295,6 +1295,14 @@ TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues
       {"[try {throw registerTwice} catch {twice _exception}, 1]", "[0,1]|0"},
       {"try = 1; try", "1|0"},
       {"throw 5", "<null>|30"},
+      // Once a try in one step has ended, a throw goes to the try around it, or to none.
+      {"[try {1} catch {2}, try {throw 3} catch {4}]; throw 5", "[1,4]|30"},
+      {"try {try {1} catch {2}; throw 3} catch {_exception + 1}", "4|0"},
+      {"_t = try {_r = try {throw 1} catch {_exception}; throw (_r + 6)}; [_t catch {_exception}, _t catch {0}]",
+       "[7,0]|0"},
+      {"_t = try {try {throw 1} catch {throw (_exception + 2)}}; _t catch {_exception * 3}", "9|0"},
+      {"_f = {try {_this} catch {0}}; _r = [1 call _f, 2 call _f]; try {throw _r} catch {_exception}", "[1,2]|0"},
+      {"try {try {1 / 0} catch {2}} catch {3}; throw 4", "<null>|30"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
 }
