@@ -1307,6 +1307,33 @@ TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
 }
 
+// A value the run made, assigned to a variable there is: texts, arrays, codes and nil,
+// values held elsewhere too, globals, variables of outer scopes and of blocks run in the
+// calling context, and errors before and after.
+TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_s = \"ab\"; _t = 0; _t = _s call {_this}; _t = _t + \"c\"; [_s, _t]", "[\"ab\",\"abc\"]|0"},
+      {"_a = [1]; _b = 0; _b = [_a] select 0; _b set [1, 2]; [_a, _b]", "[[1,2],[1,2]]|0"},
+      {"_c = 0; _c = {1 + 2}; _c = call _c; _c", "3|0"},
+      {"_n = 1; _n = [] select 5; isNil \"_n\"", "<null>|6"},
+      {"_n = 1; _n = [nil] select 0; isNil \"_n\"", "true|0"},
+      {"g = 1; g = str 5; g = g + \"!\"; g", "\"5!\"|0"},
+      {"_v = 0; if true then {_v = str 3}; call {_v = _v + \"4\"}; _v", "\"34\"|0"},
+      {"_k = 1; _k = try {1 / 0} catch {2}; _k", "<null>|0"},
+      {"_k = 1; _k = str (1 / 0); _k", "<null>|6"},
+      {"_k = 1; _k = str 2; _k = str _k; _k = [_k, _k]; _k", "[\"\"2\"\",\"\"2\"\"]|0"},
+      {"_w = str 4; _w", "\"4\"|0"},
+      {"_h = \"x\"; _h = [\"fizz\", \"one\"] select 1; _h", "\"one\"|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do {_q = 0; _q = str _i; _r set [count _r, _q]}; _r", "[\"1\",\"2\",\"3\"]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "made value assigned");
+}
+
 // "find" on an array literal, whose elements wait on the stack for the search: elements
 // and operands of every kind, bare numbers among them, nothing found, operands that take
 // the long way or fail, and arrays changed after the search.
