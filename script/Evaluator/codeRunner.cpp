@@ -1698,13 +1698,14 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         VX_NEXT_OP();
       }
       if (!(argument & 2) && (slots[0]._kind == SlotNumber ? AssignInPlace(name, slots[0]._number)
-                              : slots[0]._kind != SlotOwned ? AssignHeld(name, slots[0])
-                                                            : AssignOwned(name, slots[0])))
+                              : slots[0]._kind != SlotOwned && AssignHeld(name, slots[0])))
       {
         sp = 0;
         // The debugger, told of the assignment, may have set an error.
         if (e->_error) return;
       }
+      else if (!(argument & 2) && slots[0]._kind == SlotOwned && AssignOwned(name, slots[0]))
+        sp = 0;
       else
       {
         GameValue value;
