@@ -322,6 +322,10 @@ private:
   // The assignment of what a variable or the form holds by one of the two above, with the
   // variable it stores into found once for both.
   bool AssignHeld(const CodeName &name, Slot &slot);
+  // A value the run made into a variable there is, with no debugger to tell: what the
+  // reader's assignment does (a private copy of a value held elsewhere too but an array),
+  // the slot left empty. False, with nothing done, where the reader's road must be taken.
+  bool AssignOwned(const CodeName &name, Slot &slot);
   // "c then a else b", where "else" is followed by "then": the code the truth chooses runs
   // without the pair "else" would make for "then". Answers 0 when it does not apply, 1
   // when the code ran, -1 after an error.
@@ -785,6 +789,23 @@ bool CodeRunner::AssignHeld(const CodeName &name, Slot &slot)
   GameVariable *found = AssignedVariable(name);
   if (!found) return false;
   return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot);
+}
+
+bool CodeRunner::AssignOwned(const CodeName &name, Slot &slot)
+{
+  if (!slot._data || _state._debugger || _e->_error || _e->_checking) return false;
+  GameVariable *found = AssignedVariable(name);
+  if (!found) return false;
+  GameValue value = Take(slot);
+  if (value.GetData()->GetRefCount() > 1 && value.GetType() != GameArray)
+  {
+    GameValue copy;
+    copy.Duplicate(value);
+    value = std::move(copy);
+  }
+  found->_value = std::move(value);
+  found->_readOnly = false;
+  return true;
 }
 
 bool CodeRunner::AssignInPlace(const CodeName &name, float number)
@@ -1675,6 +1696,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         // The debugger, told of the assignment, may have set an error.
         if (e->_error) return;
       }
+      else if (!(argument & 2) && slots[0]._kind == SlotOwned && AssignOwned(name, slots[0]))
+        sp = 0;
       else
       {
         GameValue value;

@@ -259,6 +259,11 @@ class GameDataException final : public GameData
 {
 public:
   GameDataException() : GameData(GameKindException) {}
+  // One that lives on the stack of the run that made it: the last release leaves it be.
+  struct OffHeap
+  {
+  };
+  explicit GameDataException(OffHeap) : GameData(GameKindException) { SetNoDelete(); }
   uint64_t _scopeId = 0;
   GameValue _value;
   bool _raised = false;

@@ -295,10 +295,17 @@ bool ChooseFromForm(GameState *state, GameDataSwitch &running, const GameValue &
 // to it, with `_exception` holding the value.
 GameValue RunTry(GameState *state, GameDataException &tryBlock, const GameValue &handler)
 {
-  Ref<GameDataException> previous = state->SetPendingTry(&tryBlock);
-  GameValue result = RunCode(state, tryBlock._tryCode);
-  state->SetPendingTry(previous.GetRef());
-  if (!tryBlock._raised) return result;
+  {
+    // The previous pending try comes back however the code's run ends.
+    struct Pending
+    {
+      GameState *state;
+      Ref<GameDataException> previous;
+      ~Pending() { state->SetPendingTry(previous.GetRef()); }
+    } pending{state, state->SetPendingTry(&tryBlock)};
+    GameValue result = RunCode(state, tryBlock._tryCode);
+    if (!tryBlock._raised) return result;
+  }
   CodeScope scope(state);
   if (!scope.Entered()) return GameValue();
   scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
@@ -451,12 +458,13 @@ GameValue Catch(GameState *state, const GameValue &left, const GameValue &right)
 
 GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler)
 {
-  // What Try makes of the code, caught at once in the scope it was made in.
-  Ref<GameDataException> tryBlock = new GameDataException;
-  tryBlock->_tryCode = code;
+  // What Try makes of the code, caught at once in the scope it was made in. Nothing but
+  // the pending try holds it, and only while the code runs, so it lives here.
+  GameDataException tryBlock{GameDataException::OffHeap{}};
+  tryBlock._tryCode = code;
   GameVarSpace *scope = state->GetLocalSpace();
-  tryBlock->_scopeId = scope ? scope->GetId() : 0;
-  return RunTry(state, *tryBlock, handler);
+  tryBlock._scopeId = scope ? scope->GetId() : 0;
+  return RunTry(state, tryBlock, handler);
 }
 
 GameValue Throw(GameState *state, const GameValue &argument)

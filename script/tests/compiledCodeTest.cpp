@@ -1295,8 +1295,43 @@ TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues
       {"[try {throw registerTwice} catch {twice _exception}, 1]", "[0,1]|0"},
       {"try = 1; try", "1|0"},
       {"throw 5", "<null>|30"},
+      // Once a try in one step has ended, a throw goes to the try around it, or to none.
+      {"[try {1} catch {2}, try {throw 3} catch {4}]; throw 5", "[1,4]|30"},
+      {"try {try {1} catch {2}; throw 3} catch {_exception + 1}", "4|0"},
+      {"_t = try {_r = try {throw 1} catch {_exception}; throw (_r + 6)}; [_t catch {_exception}, _t catch {0}]",
+       "[7,0]|0"},
+      {"_t = try {try {throw 1} catch {throw (_exception + 2)}}; _t catch {_exception * 3}", "9|0"},
+      {"_f = {try {_this} catch {0}}; _r = [1 call _f, 2 call _f]; try {throw _r} catch {_exception}", "[1,2]|0"},
+      {"try {try {1 / 0} catch {2}} catch {3}; throw 4", "<null>|30"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
+}
+
+// A value the run made, assigned to a variable there is: texts, arrays, codes and nil,
+// values held elsewhere too, globals, variables of outer scopes and of blocks run in the
+// calling context, and errors before and after.
+TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_s = \"ab\"; _t = 0; _t = _s call {_this}; _t = _t + \"c\"; [_s, _t]", "[\"ab\",\"abc\"]|0"},
+      {"_a = [1]; _b = 0; _b = [_a] select 0; _b set [1, 2]; [_a, _b]", "[[1,2],[1,2]]|0"},
+      {"_c = 0; _c = {1 + 2}; _c = call _c; _c", "3|0"},
+      {"_n = 1; _n = [] select 5; isNil \"_n\"", "<null>|6"},
+      {"_n = 1; _n = [nil] select 0; isNil \"_n\"", "true|0"},
+      {"g = 1; g = str 5; g = g + \"!\"; g", "\"5!\"|0"},
+      {"_v = 0; if true then {_v = str 3}; call {_v = _v + \"4\"}; _v", "\"34\"|0"},
+      {"_k = 1; _k = try {1 / 0} catch {2}; _k", "<null>|0"},
+      {"_k = 1; _k = str (1 / 0); _k", "<null>|6"},
+      {"_k = 1; _k = str 2; _k = str _k; _k = [_k, _k]; _k", "[\"\"2\"\",\"\"2\"\"]|0"},
+      {"_w = str 4; _w", "\"4\"|0"},
+      {"_h = \"x\"; _h = [\"fizz\", \"one\"] select 1; _h", "\"one\"|0"},
+      {"_r = []; for \"_i\" from 1 to 3 do {_q = 0; _q = str _i; _r set [count _r, _q]}; _r", "[\"1\",\"2\",\"3\"]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "made value assigned");
 }
 
 // "find" on an array literal, whose elements wait on the stack for the search: elements
