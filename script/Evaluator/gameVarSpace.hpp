@@ -62,20 +62,7 @@ public:
   // The variable with the key, whose hash is HashName(key); null when absent. A key that
   // is the state's shared text of the name (as compiled code's names are) is matched in
   // place by its address; anything else takes the full search.
-  GameVariable *Find(const char *key, uint32_t hash) const
-  {
-    if (!MayHold(hash)) return nullptr;
-    if (_large) return Search(key, hash);
-    // A variable of the name has its hash: with none of it, the bank holds no such name.
-    for (int32_t i = 0; i < _smallCount; ++i)
-      if (_smallHashes[i] == hash)
-      {
-        const GameVariable &item = Small(i);
-        if (item._name.Data() == key) return const_cast<GameVariable *>(&item);
-        return Search(key, hash);
-      }
-    return nullptr;
-  }
+  GameVariable *Find(const char *key, uint32_t hash) const { return FindQuick(key, hash); }
   // Find in line, for the run's own lookups.
   [[gnu::always_inline]] GameVariable *FindQuick(const char *key, uint32_t hash) const
   {
