@@ -732,9 +732,8 @@ void CodeCompiler::SpecialisePrivates()
     const RString &text = static_cast<const GameDataString *>(data)->Value();
     if (text.Data()[0] != '_' || text.GetLength() != int32_t(std::strlen(text.Data()))) continue;
     const GameFunctions &group = _state.FunctionsById(int32_t(mark.Argument()));
-    const GameDispatch &dispatch = group.Dispatch(GameKindString);
-    if (dispatch._overload < 0 || dispatch._core != InlineNone ||
-        group._overloads[dispatch._overload]._operator->GetFunction() != &CoreOperators::Private)
+    if (group.Dispatch(GameKindString)._core != InlineNone ||
+        !group.DispatchesTo(GameKindString, &CoreOperators::Private))
       continue;
     // The name as a declaration stores it: its ASCII capitals lowered.
     std::string key(text.Data());

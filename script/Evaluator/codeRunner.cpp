@@ -1002,9 +1002,7 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
   // Nil, empty values and other modules' kinds take the long way, as ApplyBinary sends
   // them.
   if (kind < GameKindNothing) return false;
-  const GameOperators &group = _state.OperatorsById(int32_t(findOp.Argument()));
-  const GameDispatch &dispatch = group.Dispatch(GameKindArray, kind);
-  if (dispatch._overload < 0 || group._overloads[dispatch._overload]._operator->GetFunction() != &CoreOperators::Find)
+  if (!_state.OperatorsById(int32_t(findOp.Argument())).DispatchesTo(GameKindArray, kind, &CoreOperators::Find))
     return false;
   GameValue value;
   LendInPlace(sought, value);
@@ -1038,14 +1036,10 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
   Slot &value = _slots[sp - 1];
   GameKind kind = KindOf(value);
   if (kind != GameKindScalar && kind != GameKindString && kind != GameKindBool) return 0;
-  const GameFunctions &switchGroup = _state.FunctionsById(int32_t(switchOp.Argument()));
-  const GameDispatch &made = switchGroup.Dispatch(kind);
-  if (made._overload < 0 || switchGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Switch)
-    return 0;
+  if (!_state.FunctionsById(int32_t(switchOp.Argument())).DispatchesTo(kind, &CoreOperators::Switch)) return 0;
   const GameValue &block = _constants[blockOp.Argument()];
-  const GameOperators &doGroup = _state.OperatorsById(int32_t(doOp.Argument()));
-  const GameDispatch &run = doGroup.Dispatch(GameKindSwitch, block.GetData()->GetKind());
-  if (run._overload < 0 || doGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::SwitchDo)
+  if (!_state.OperatorsById(int32_t(doOp.Argument()))
+           .DispatchesTo(GameKindSwitch, block.GetData()->GetKind(), &CoreOperators::SwitchDo))
     return 0;
   const GameValue *chosen = nullptr;
   bool found;
@@ -1095,14 +1089,10 @@ int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t
 {
   Slot &code = _slots[sp - 1];
   if (KindOf(code) != GameKindString) return 0;
-  const GameFunctions &tryGroup = _state.FunctionsById(int32_t(tryOp.Argument()));
-  const GameDispatch &made = tryGroup.Dispatch(GameKindString);
-  if (made._overload < 0 || tryGroup._overloads[made._overload]._operator->GetFunction() != &CoreOperators::Try)
-    return 0;
+  if (!_state.FunctionsById(int32_t(tryOp.Argument())).DispatchesTo(GameKindString, &CoreOperators::Try)) return 0;
   const GameValue &handler = _constants[handlerOp.Argument()];
-  const GameOperators &catchGroup = _state.OperatorsById(int32_t(catchOp.Argument()));
-  const GameDispatch &run = catchGroup.Dispatch(GameKindException, handler.GetData()->GetKind());
-  if (run._overload < 0 || catchGroup._overloads[run._overload]._operator->GetFunction() != &CoreOperators::Catch)
+  if (!_state.OperatorsById(int32_t(catchOp.Argument()))
+           .DispatchesTo(GameKindException, handler.GetData()->GetKind(), &CoreOperators::Catch))
     return 0;
   // Where "catch" runs them: the operands held, the code by the reader's entry of it as
   // the try value would hold it.

@@ -195,6 +195,12 @@ struct GameFunctions
     if (slot._overload == GameDispatch::Unknown) Resolve(kind);
     return slot;
   }
+  // Whether the overload for the kind is the handler's.
+  bool DispatchesTo(GameKind kind, UnaryFunction handler) const
+  {
+    const GameDispatch &dispatch = Dispatch(kind);
+    return dispatch._overload >= 0 && _overloads[dispatch._overload]._operator->GetFunction() == handler;
+  }
   void ForgetDispatch();
 
 private:
@@ -222,6 +228,12 @@ struct GameOperators
     GameDispatch &slot = _dispatch[left][right];
     if (slot._overload == GameDispatch::Unknown) Resolve(left, right);
     return slot;
+  }
+  // Whether the overload for the kinds is the handler's.
+  bool DispatchesTo(GameKind left, GameKind right, BinaryFunction handler) const
+  {
+    const GameDispatch &dispatch = Dispatch(left, right);
+    return dispatch._overload >= 0 && _overloads[dispatch._overload]._operator->GetFunction() == handler;
   }
   void ForgetDispatch();
 

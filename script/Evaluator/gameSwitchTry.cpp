@@ -87,15 +87,13 @@ const SwitchWords &WordsOf(GameState *state)
 bool Chooses(const GameFunctions *group, uint32_t id, GameKind kind, UnaryFunction handler)
 {
   if (!group || uint32_t(group->_id) != id || kind <= GameKindNothing) return false;
-  const GameDispatch &dispatch = group->Dispatch(kind);
-  return dispatch._overload >= 0 && group->_overloads[dispatch._overload]._operator->GetFunction() == handler;
+  return group->DispatchesTo(kind, handler);
 }
 
 bool Chooses(const GameOperators *group, uint32_t id, GameKind left, GameKind right, BinaryFunction handler)
 {
   if (!group || uint32_t(group->_id) != id || left <= GameKindNothing || right <= GameKindNothing) return false;
-  const GameDispatch &dispatch = group->Dispatch(left, right);
-  return dispatch._overload >= 0 && group->_overloads[dispatch._overload]._operator->GetFunction() == handler;
+  return group->DispatchesTo(left, right, handler);
 }
 
 // Whether a number equals the value, as the number made a value would answer.
