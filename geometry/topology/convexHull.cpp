@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <emmintrin.h>
 #include <memory>
 #include <optional>
 #include <queue>
@@ -2656,8 +2657,7 @@ public:
   enum Verdict
   {
     Open,
-    Passes, // at every candidate, when the float normal's cell is gathered
-    Fails
+    Passes // at every candidate, when the float normal's cell is gathered
   };
 
   // False when the frame cannot be set: every candidate is then open.
@@ -2683,36 +2683,67 @@ public:
     if (!(length >= 0.5)) return false;
     for (double &c : v) c /= length;
     double u[3] = {v[1] * e[2] - v[2] * e[1], v[2] * e[0] - v[0] * e[2], v[0] * e[1] - v[1] * e[0]};
-    if (_x.size() < candidates.size()) _x.resize(candidates.size()), _y.resize(candidates.size());
-    double most = INFINITY, least = -INFINITY, deepest = -INFINITY, farthest = 0;
-    _star = _starBelow = _deep = -1, _blocked = false;
-    for (size_t i = 0; i < candidates.size(); ++i)
-    {
-      const auto &p = pos[size_t(candidates[i])];
-      double q[3] = {p[0] - _h[0], p[1] - _h[1], p[2] - _h[2]};
-      double x = u[0] * q[0] + u[1] * q[1] + u[2] * q[2], y = v[0] * q[0] + v[1] * q[1] + v[2] * q[2];
-      farthest = std::max(farthest, q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-      _x[i] = x, _y[i] = y;
-      if (x > 0)
-      {
-        double t = (y + _e) / x;
-        if (t < most) most = t, _star = int32_t(i);
-      }
-      else if (x < 0)
-      {
-        double t = (y + _e) / x;
-        if (t > least) least = t, _starBelow = int32_t(i);
-      }
-      else if (y < -_e)
-        _blocked = true;
-      if (y > deepest) deepest = y, _deep = int32_t(i);
-    }
+    if (_x.size() <= candidates.size()) _x.resize(candidates.size() + 1), _y.resize(candidates.size() + 1);
+    // Two candidates at a time, without branches on the data (the signs and slopes come in
+    // no order). Each lane keeps its own choices, the first of equals; the lanes then join
+    // as one pass in order would have: the extreme value, the first of equals.
+    const std::array<double, 3> *at = pos.data();
+    const int32_t *candidate = candidates.data();
+    double *xs = _x.data(), *ys = _y.data();
+    const __m128d ux = _mm_set1_pd(u[0]), uy = _mm_set1_pd(u[1]), uz = _mm_set1_pd(u[2]);
+    const __m128d vx = _mm_set1_pd(v[0]), vy = _mm_set1_pd(v[1]), vz = _mm_set1_pd(v[2]);
+    const __m128d hx = _mm_set1_pd(_h[0]), hy = _mm_set1_pd(_h[1]), hz = _mm_set1_pd(_h[2]);
+    const __m128d lift = _mm_set1_pd(_e), sunk = _mm_set1_pd(-_e), zero = _mm_setzero_pd();
+    __m128d most = _mm_set1_pd(INFINITY), least = _mm_set1_pd(-INFINITY), deepest = _mm_set1_pd(-INFINITY);
+    __m128d star = _mm_set1_pd(-1), starBelow = star, deep = star, farthest = zero, blocked = zero;
+    auto pick = [](__m128d mask, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); };
+    auto step = [&](size_t i, const std::array<double, 3> &p, const std::array<double, 3> &r, __m128d index) {
+      __m128d q0 = _mm_sub_pd(_mm_set_pd(r[0], p[0]), hx), q1 = _mm_sub_pd(_mm_set_pd(r[1], p[1]), hy),
+              q2 = _mm_sub_pd(_mm_set_pd(r[2], p[2]), hz);
+      __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, q0), _mm_mul_pd(uy, q1)), _mm_mul_pd(uz, q2));
+      __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, q0), _mm_mul_pd(vy, q1)), _mm_mul_pd(vz, q2));
+      __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(q0, q0), _mm_mul_pd(q1, q1)), _mm_mul_pd(q2, q2));
+      farthest = _mm_max_pd(square, farthest); // a square that is not a number leaves it
+      _mm_storeu_pd(xs + i, x), _mm_storeu_pd(ys + i, y);
+      __m128d t = _mm_div_pd(_mm_add_pd(y, lift), x);
+      __m128d above = _mm_cmpgt_pd(x, zero), below = _mm_cmplt_pd(x, zero);
+      __m128d first = _mm_and_pd(above, _mm_cmplt_pd(t, most)), last = _mm_and_pd(below, _mm_cmpgt_pd(t, least));
+      __m128d deeper = _mm_cmpgt_pd(y, deepest);
+      most = pick(first, t, most), star = pick(first, index, star);
+      least = pick(last, t, least), starBelow = pick(last, index, starBelow);
+      deepest = pick(deeper, y, deepest), deep = pick(deeper, index, deep);
+      blocked = _mm_or_pd(blocked, _mm_andnot_pd(_mm_or_pd(above, below), _mm_cmplt_pd(y, sunk)));
+    };
+    size_t count = candidates.size(), i = 0;
+    for (; i + 1 < count; i += 2)
+      step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])], _mm_set_pd(double(i + 1), double(i)));
+    // An odd last candidate goes in both lanes, with its own number in both: the room
+    // after the coordinates takes the copy.
+    if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])], _mm_set1_pd(double(i)));
+    // Of the two lanes' choices (value, number; -1 for none), the one a pass in order keeps.
+    auto join = [](__m128d value, __m128d number, bool smaller, double &joined) {
+      double a[2], n[2];
+      _mm_storeu_pd(a, value), _mm_storeu_pd(n, number);
+      int lane = 0;
+      if (n[0] < 0) lane = 1;
+      else if (n[1] >= 0 && (smaller ? a[1] < a[0] : a[1] > a[0])) lane = 1;
+      else if (n[1] >= 0 && !(smaller ? a[0] < a[1] : a[0] > a[1]) && n[1] < n[0]) lane = 1;
+      joined = a[lane];
+      return int32_t(n[lane]);
+    };
+    double mostValue = INFINITY, leastValue = -INFINITY, deepestValue = -INFINITY, far[2];
+    _star = join(most, star, true, mostValue);
+    _starBelow = join(least, starBelow, false, leastValue);
+    _deep = join(deepest, deep, false, deepestValue);
+    _blocked = _mm_movemask_pd(blocked) != 0;
+    _mm_storeu_pd(far, farthest);
+    double farthestValue = std::max(far[0], far[1]);
     // The sum and the quotient round by at most 2.3e-16 of the bound each.
-    _most = _star >= 0 ? most - std::fabs(most) * 1e-15 : INFINITY;
-    _least = _starBelow >= 0 ? least + std::fabs(least) * 1e-15 : -INFINITY;
+    _most = _star >= 0 ? mostValue - std::fabs(mostValue) * 1e-15 : INFINITY;
+    _least = _starBelow >= 0 ? leastValue + std::fabs(leastValue) * 1e-15 : -INFINITY;
     // The rejection with the legs of the farthest candidate, in squares: a point behind by
     // more than reach r + base, once the tilt bound holds (r at least least).
-    double D = _diameter, d = std::sqrt(farthest) * (1 + 1e-12), s = _s * (1 + 1e-12);
+    double D = _diameter, d = std::sqrt(farthestValue) * (1 + 1e-12), s = _s * (1 + 1e-12);
     double legs = s * d + (s + d) * (s + d);
     double reach = ((1 + 1e-6) * _test + 1e-12 * D) * (1 + 1e-9);
     _reach2 = reach * reach;
@@ -2725,15 +2756,48 @@ public:
   // Whether the cell's whole band is among the candidates.
   bool Gathered(int32_t cell) const { return std::find(_cells.begin(), _cells.end(), cell) != _cells.end(); }
 
-  // The i-th candidate, not g or h.
+  // Writes the numbers of the candidates that are neither g nor h (local numbers) nor
+  // surely rejected, in their order; answers how many. out has room for every candidate.
+  size_t Survivors(int32_t g, int32_t h, int32_t *out) const
+  {
+    // A missing point stands at the line itself, where it is behind no plane.
+    double x0 = _star >= 0 ? _x[size_t(_star)] : 0, y0 = _star >= 0 ? _y[size_t(_star)] : 0;
+    double x1 = _deep >= 0 ? _x[size_t(_deep)] : 0, y1 = _deep >= 0 ? _y[size_t(_deep)] : 0;
+    double x2 = _starBelow >= 0 ? _x[size_t(_starBelow)] : 0, y2 = _starBelow >= 0 ? _y[size_t(_starBelow)] : 0;
+    const __m128d base = _mm_set1_pd(_base), reach2 = _mm_set1_pd(_reach2), shortest2 = _mm_set1_pd(_shortest2);
+    const __m128d zero = _mm_setzero_pd(), ax = _mm_set1_pd(x0), ay = _mm_set1_pd(y0), bx = _mm_set1_pd(x1),
+                  by = _mm_set1_pd(y1), cx = _mm_set1_pd(x2), cy = _mm_set1_pd(y2);
+    // A point j rejects when behind = y x_j - x y_j - base > 0 and behind^2 > reach^2 r^2.
+    auto rejects = [&](__m128d x, __m128d y, __m128d jx, __m128d jy, __m128d limit) {
+      __m128d behind = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(y, jx), _mm_mul_pd(x, jy)), base);
+      return _mm_and_pd(_mm_cmpgt_pd(behind, zero), _mm_cmpgt_pd(_mm_mul_pd(behind, behind), limit));
+    };
+    const double *xs = _x.data(), *ys = _y.data();
+    const int32_t *candidate = _candidates.data();
+    size_t kept = 0, count = _candidates.size();
+    // In pairs; the coordinates have room for one more, whose verdict is not kept.
+    for (size_t i = 0; i < count; i += 2)
+    {
+      __m128d x = _mm_loadu_pd(xs + i), y = _mm_loadu_pd(ys + i);
+      __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), limit = _mm_mul_pd(reach2, r2);
+      __m128d fails = _mm_or_pd(_mm_or_pd(rejects(x, y, ax, ay, limit), rejects(x, y, bx, by, limit)),
+                                rejects(x, y, cx, cy, limit));
+      int mask = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(r2, shortest2), fails));
+      out[kept] = int32_t(i);
+      kept += !((mask & 1) | (candidate[i] == g) | (candidate[i] == h));
+      if (i + 1 < count)
+      {
+        out[kept] = int32_t(i + 1);
+        kept += !((mask >> 1) | (candidate[i + 1] == g) | (candidate[i + 1] == h));
+      }
+    }
+    return kept;
+  }
+
+  // A survivor's verdict: open or passing.
   Verdict Judge(size_t i) const
   {
     double x = _x[i], y = _y[i], r2 = x * x + y * y;
-    if (r2 >= _shortest2)
-      for (int32_t j : {_star, _deep, _starBelow})
-        if (j >= 0)
-          if (double behind = y * _x[size_t(j)] - x * _y[size_t(j)] - _base; behind > 0 && behind * behind > _reach2 * r2)
-            return Fails;
     if (!(x > 0 && std::fabs(y) <= x && !_blocked)) return Open;
     double slope = y / x, slack = std::fabs(slope) * 1e-15;
     if (!(slope + slack <= _most && slope - slack >= _least)) return Open;
@@ -2833,7 +2897,7 @@ class Front
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
-  std::vector<int32_t> _localOf, _candidates, _gathered;
+  std::vector<int32_t> _localOf, _candidates, _gathered, _survivors;
   std::vector<uint8_t> _marks;
   std::vector<double> _alone;
   EdgeFan _fan;
@@ -2946,16 +3010,21 @@ class Front
         // told in double, for less than the float test's own look at the points that did.
         std::optional<SurelyBehind> rejecter;
         uint32_t read = _isHullFace.Generation() + 1;
-        for (size_t i = 0; i < count; ++i)
+        // With the fan, only the candidates it leaves are looked at, in their order.
+        size_t left = count;
+        if (fan)
         {
+          if (_survivors.size() < count) _survivors.resize(count);
+          left = _fan.Survivors(gl, hl, _survivors.data());
+        }
+        for (size_t at = 0; at < left; ++at)
+        {
+          size_t i = fan ? size_t(_survivors[at]) : at;
           int32_t local = candidates[i];
           const auto &pk = (*_pos)[size_t(local)];
           if (fan)
           {
-            if (local == gl || local == hl) continue; // no triangle
-            EdgeFan::Verdict verdict = _fan.Judge(i);
-            if (verdict == EdgeFan::Fails) continue;
-            if (verdict == EdgeFan::Passes)
+            if (_fan.Judge(i) == EdgeFan::Passes)
             {
               int32_t k = _points[size_t(local)];
               const Vector3P &vh = _level.Point(h), &vg = _level.Point(g), &vk = _level.Point(k);
