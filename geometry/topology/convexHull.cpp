@@ -2477,6 +2477,35 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
   return out - bands.Chord(cell) * length * (1 + 1e-9) > bands.Test() * (1 + 1e-6) + 1e-12 * (bands.Diameter() + 1);
 }
 
+// What FrontCandidates keeps from call to call: per point and per cell the call that
+// last took it, so that nothing is cleared after a call.
+struct CandidateMarks
+{
+  std::vector<uint32_t> point, cell;
+  uint32_t call = 0;
+
+  void Size(size_t points) { point.assign(points, 0), cell.clear(), call = 0; }
+  // A number no point or cell holds yet.
+  uint32_t Next()
+  {
+    if (++call == 0)
+    {
+      std::fill(point.begin(), point.end(), 0), std::fill(cell.begin(), cell.end(), 0);
+      call = 1;
+    }
+    return call;
+  }
+};
+
+// The cells whose band holds h and whose top does not rule out every plane through h
+// with its normal there (TopBeyond), in cell order.
+void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<const int32_t> cells,
+                 std::vector<int32_t> &out)
+{
+  for (int32_t cell : cells)
+    if (!TopBeyond(bands, cell, ph)) out.push_back(cell);
+}
+
 // The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
 // through h): those sharing a band with g and h (of the cells whose top does not rule out
 // every plane through h with its normal there), and those so close to h that the
@@ -2492,11 +2521,11 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 // so only the far points in the cones along the line are tried as they are. They come
 // in no particular order, the first count of out, which has room for every point and
 // one more; cells lists the cells whose whole bands are among them. alone is the distance
-// from h to the nearest other point, or less.
+// from h to the nearest other point, or less; hCells are h's cells as UsableCells gives them.
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
-                     int32_t g, int32_t h, double alone, std::vector<uint8_t> &marks, std::vector<int32_t> &out,
-                     size_t &count, std::vector<int32_t> &cells)
+                     int32_t g, int32_t h, double alone, std::span<const int32_t> hCells, CandidateMarks &marks,
+                     std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -2520,35 +2549,32 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   double rTurnFar = 0.1338 * s * Turn / (40 * U * (1 + Turn)) * (1 - 1e-6);
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
-  std::span<const int32_t> cg = bands.CellsOf(g), ch = bands.CellsOf(h);
-  cells.resize(std::min(cg.size(), ch.size()));
+  // The cells of both g and h: g's are marked, and h's usable ones looked up.
+  uint32_t call = marks.Next();
+  std::span<const int32_t> cg = bands.CellsOf(g);
+  // The cells come in order: the last is the largest.
+  if (!cg.empty() && marks.cell.size() <= size_t(cg.back())) marks.cell.resize(size_t(cg.back()) + 1, 0);
+  uint32_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
+  for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
+  cells.resize(hCells.size());
   size_t gathered = 0;
-  for (size_t a = 0, b = 0; a < cg.size() && b < ch.size();)
+  for (int32_t cell : hCells)
   {
-    if (cg[a] < ch[b]) ++a;
-    else if (ch[b] < cg[a]) ++b;
-    else
+    if (size_t(cell) >= marks.cell.size() || cellSeen[size_t(cell)] != call) continue;
+    const auto &w = bands.Centre(cell);
+    double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
+    if (!(off <= Turn + bands.Chord(cell) + 1e-9)) continue;
+    // The bands of neighbouring cells share most of their points: each is written and
+    // kept only when new, without a branch on it.
+    int32_t *fill = end;
+    for (int32_t x : bands.Band(cell))
     {
-      const auto &w = bands.Centre(cg[a]);
-      double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
-      // A cell whose top rules out every float plane through h in it is passed over.
-      if (off <= Turn + bands.Chord(cg[a]) + 1e-9 && !TopBeyond(bands, cg[a], pos[size_t(h)]))
-      {
-        // The bands of neighbouring cells share most of their points: each is written
-        // and kept only when new, without a branch on it.
-        int32_t *fill = end;
-        uint8_t *mark = marks.data();
-        for (int32_t x : bands.Band(cg[a]))
-        {
-          *fill = x;
-          fill += mark[size_t(x)] ^ 1;
-          mark[size_t(x)] = 1;
-        }
-        end = fill;
-        cells[gathered++] = cg[a];
-      }
-      ++a, ++b;
+      *fill = x;
+      fill += seen[size_t(x)] != call;
+      seen[size_t(x)] = call;
     }
+    end = fill;
+    cells[gathered++] = cell;
   }
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
@@ -2565,7 +2591,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
         return std::sqrt(gap) > nearest;
       },
       [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= nearest && !marks[size_t(p)]) marks[size_t(p)] = 1, *end++ = p;
+        if (Length(ph, pos[size_t(p)]) <= nearest && seen[size_t(p)] != call) seen[size_t(p)] = call, *end++ = p;
       });
   // The points from rFrom on that lie in the cones of the given sine along the line gh,
   // or all of them when the cones are wide.
@@ -2598,14 +2624,14 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
         [&](int32_t p) {
           const auto &pk = pos[size_t(p)];
           double r = Length(ph, pk);
-          if (r < rFrom || marks[size_t(p)]) return;
+          if (r < rFrom || seen[size_t(p)] == call) return;
           if (cones)
           {
             double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
             double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
             if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
           }
-          marks[size_t(p)] = 1, *end++ = p;
+          seen[size_t(p)] = call, *end++ = p;
         });
   };
   if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
@@ -2614,7 +2640,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
   cells.resize(gathered);
   count = size_t(end - out.data());
-  for (const int32_t *x = out.data(); x != end; ++x) marks[size_t(*x)] = 0;
   return true;
 }
 
@@ -2898,7 +2923,10 @@ class Front
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates, _gathered, _survivors;
-  std::vector<uint8_t> _marks;
+  CandidateMarks _marks;
+  // Per point (local numbers) where its usable cells start in _usable, -1 before they are
+  // found, and where they end.
+  std::vector<int32_t> _usableStart, _usableEnd, _usable;
   std::vector<double> _alone;
   EdgeFan _fan;
   std::vector<std::array<double, 3>> _witnesses;
@@ -2976,6 +3004,18 @@ class Front
     return alone = best * (1 - 1e-9);
   }
 
+  // The point's usable cells (a local number), found once.
+  std::span<const int32_t> UsableAt(int32_t p)
+  {
+    if (_usableStart[size_t(p)] < 0)
+    {
+      _usableStart[size_t(p)] = int32_t(_usable.size());
+      UsableCells(*_bands, (*_pos)[size_t(p)], _bands->CellsOf(p), _usable);
+      _usableEnd[size_t(p)] = int32_t(_usable.size());
+    }
+    return {_usable.data() + _usableStart[size_t(p)], size_t(_usableEnd[size_t(p)] - _usableStart[size_t(p)])};
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
@@ -2989,7 +3029,8 @@ class Front
     };
     size_t count = 0;
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
-                                  Alone(_localOf[size_t(h)]), _marks, _candidates, count, _gathered))
+                                  Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _candidates, count,
+                                  _gathered))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
@@ -3162,7 +3203,8 @@ public:
     _pos = &pos, _tree = &tree, _bands = &bands;
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
-    _marks.assign(_points.size(), 0);
+    _marks.Size(_points.size());
+    _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
     _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
