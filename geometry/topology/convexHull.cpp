@@ -3143,7 +3143,24 @@ class Front
     if (best.count >= 0) _heap.push(best);
   }
 
-  // The entries at the corners choose again.
+  // Whether the entry's choice may differ from the one it made last: it has made none, or
+  // a pair it reads joined or left the open or closed ones. The triangle over the corners
+  // changed only pairs of two corners, and the entry reads the pairs of its two ends with
+  // each other and with the third points of its list.
+  bool MayChange(const Entry &entry, const int32_t (&corners)[3]) const
+  {
+    if (entry.third < 0) return true;
+    auto corner = [&](int32_t x) { return x == corners[0] || x == corners[1] || x == corners[2]; };
+    if (corner(entry.g) && corner(entry.h)) return true;
+    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
+                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
+         third != end; ++third)
+      if (corner(third->k)) return true;
+    return false;
+  }
+
+  // The entries at the corners choose again, those whose choice may have changed; the
+  // others' choices in the heap stand as they are.
   void ChooseAt(const int32_t (&corners)[3])
   {
     ++_step;
@@ -3155,7 +3172,8 @@ class Front
         if (_entries[size_t(id)].alive) at[kept++] = id;
       at.resize(kept);
       // Choose may add to the heap but not to this list.
-      for (size_t a = 0; a < kept; ++a) Choose(at[a]);
+      for (size_t a = 0; a < kept; ++a)
+        if (MayChange(_entries[size_t(at[a])], corners)) Choose(at[a]);
     }
   }
 
