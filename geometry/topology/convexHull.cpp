@@ -2901,14 +2901,19 @@ class Front
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
-  // Per value, the open entry with the lowest number; the others follow by nextSame.
-  std::unordered_map<uint64_t, int32_t> _open;
-  // Per point: the open pairs leaving it (with how many entries hold each), the closed
-  // ones, and the entries that end at it (dead ones dropped as they are met).
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> _openOut;
+  // A value (x, to) that some entry ever held: how many open entries hold it now, the
+  // one with the lowest number (the others follow by nextSame) and the last, and its list
+  // of third points once found (-1 before).
+  struct Pair
+  {
+    int32_t to, count, first, last, third;
+  };
+  // Per point x: the values (x, to) ever held, the closed pairs leaving it, and the
+  // entries that end at it (dead ones dropped as they are met). A point's lists are
+  // short, and the lookups of one step read those of its corners.
+  std::vector<std::vector<Pair>> _openOut;
   std::vector<std::vector<int32_t>> _closedOut;
   std::vector<std::vector<int32_t>> _atPoint;
-  std::unordered_map<uint64_t, int32_t> _thirdIndex;
   // The lists of third points one after another, and where each starts: the lists are
   // short and never change once made.
   std::vector<Third> _thirds;
@@ -2933,26 +2938,21 @@ class Front
 
   bool IsOpen(int32_t x, int32_t y) const
   {
-    for (const auto &[to, count] : _openOut[size_t(x)])
-      if (to == y) return count > 0;
+    for (const Pair &pair : _openOut[size_t(x)])
+      if (pair.to == y) return pair.count > 0;
     return false;
+  }
+  Pair *FindPair(int32_t x, int32_t y)
+  {
+    for (Pair &pair : _openOut[size_t(x)])
+      if (pair.to == y) return &pair;
+    return nullptr;
   }
   bool IsClosed(int32_t x, int32_t y) const
   {
     const auto &out = _closedOut[size_t(x)];
     return std::find(out.begin(), out.end(), y) != out.end();
   }
-  void CountOpen(int32_t x, int32_t y, int32_t by)
-  {
-    for (auto &[to, count] : _openOut[size_t(x)])
-      if (to == y)
-      {
-        count += by;
-        return;
-      }
-    _openOut[size_t(x)].push_back({y, by});
-  }
-
   // Of the points (local numbers), the one that a plane turning about the line through
   // g and h, from the side of the first, meets last: every other point's plane through g
   // and h leaves it behind, so it is the point most worth trying first against them.
@@ -3018,8 +3018,10 @@ class Front
 
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
-    auto [at, inserted] = _thirdIndex.try_emplace(PairKey(g, h), int32_t(_thirdStart.size() - 1));
-    if (!inserted) return at->second;
+    // Every entry's value has its pair; the entries of one value share its list.
+    Pair *pair = FindPair(g, h);
+    if (pair->third >= 0) return pair->third;
+    pair->third = int32_t(_thirdStart.size() - 1);
     std::vector<Third> &list = _thirds;
     auto test = [&](int32_t k) {
       if (!_isHullFace(h, g, k)) return;
@@ -3102,7 +3104,7 @@ class Front
     else
       for (int32_t k : _points) test(k);
     _thirdStart.push_back(uint32_t(_thirds.size()));
-    return at->second;
+    return int32_t(_thirdStart.size() - 2);
   }
 
   // The scan over the entry's triangles, on from the choice so far: a higher count
@@ -3182,14 +3184,11 @@ class Front
     int32_t id = int32_t(_entries.size());
     Entry &entry = _entries.emplace_back();
     entry.g = g, entry.h = h;
-    auto [first, inserted] = _open.try_emplace(PairKey(g, h), id);
-    if (!inserted)
-    {
-      int32_t last = first->second;
-      while (_entries[size_t(last)].nextSame >= 0) last = _entries[size_t(last)].nextSame;
-      _entries[size_t(last)].nextSame = id;
-    }
-    CountOpen(g, h, 1);
+    Pair *pair = FindPair(g, h);
+    if (!pair) pair = &_openOut[size_t(g)].emplace_back(Pair{h, 0, -1, -1, -1});
+    if (pair->count > 0) _entries[size_t(pair->last)].nextSame = id;
+    else pair->first = id;
+    pair->last = id, ++pair->count;
     _atPoint[size_t(g)].push_back(id);
     _atPoint[size_t(h)].push_back(id);
   }
@@ -3197,14 +3196,12 @@ class Front
   // Removes the first open entry of the value (x, y); false when there is none.
   bool RemoveFirst(int32_t x, int32_t y)
   {
-    auto found = _open.find(PairKey(x, y));
-    if (found == _open.end()) return false;
-    Entry &entry = _entries[size_t(found->second)];
+    Pair *pair = FindPair(x, y);
+    if (!pair || pair->count == 0) return false;
+    Entry &entry = _entries[size_t(pair->first)];
     entry.alive = false;
     if (entry.skipped) --_skipped, entry.skipped = false;
-    if (entry.nextSame >= 0) found->second = entry.nextSame;
-    else _open.erase(found);
-    CountOpen(x, y, -1);
+    pair->first = entry.nextSame, --pair->count;
     return true;
   }
 
