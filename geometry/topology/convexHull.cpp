@@ -2565,13 +2565,15 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
     if (!(off <= Turn + bands.Chord(cell) + 1e-9)) continue;
     // The bands of neighbouring cells share most of their points: each is written and
-    // kept only when new, without a branch on it.
+    // kept only when new, without a branch on it. The number is copied where the walks'
+    // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
+    const uint32_t tag = call;
     for (int32_t x : bands.Band(cell))
     {
       *fill = x;
-      fill += seen[size_t(x)] != call;
-      seen[size_t(x)] = call;
+      fill += seen[size_t(x)] != tag;
+      seen[size_t(x)] = tag;
     }
     end = fill;
     cells[gathered++] = cell;
