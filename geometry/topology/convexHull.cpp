@@ -2783,9 +2783,10 @@ public:
   // Whether the cell's whole band is among the candidates.
   bool Gathered(int32_t cell) const { return std::find(_cells.begin(), _cells.end(), cell) != _cells.end(); }
 
-  // Writes the numbers of the candidates that are neither g nor h (local numbers) nor
-  // surely rejected, in their order; answers how many. out has room for every candidate.
-  size_t Survivors(int32_t g, int32_t h, int32_t *out) const
+  // Writes the numbers of the candidates not surely rejected, in their order; answers how
+  // many. out has room for every candidate and one more. The edge's own ends are among
+  // them (they lie on its line, where nothing is rejected).
+  size_t Survivors(int32_t *out) const
   {
     // A missing point stands at the line itself, where it is behind no plane.
     double x0 = _star >= 0 ? _x[size_t(_star)] : 0, y0 = _star >= 0 ? _y[size_t(_star)] : 0;
@@ -2800,7 +2801,6 @@ public:
       return _mm_and_pd(_mm_cmpgt_pd(behind, zero), _mm_cmpgt_pd(_mm_mul_pd(behind, behind), limit));
     };
     const double *xs = _x.data(), *ys = _y.data();
-    const int32_t *candidate = _candidates.data();
     size_t kept = 0, count = _candidates.size();
     // In pairs; the coordinates have room for one more, whose verdict is not kept.
     for (size_t i = 0; i < count; i += 2)
@@ -2811,12 +2811,9 @@ public:
                                 rejects(x, y, cx, cy, limit));
       int mask = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(r2, shortest2), fails));
       out[kept] = int32_t(i);
-      kept += !((mask & 1) | (candidate[i] == g) | (candidate[i] == h));
-      if (i + 1 < count)
-      {
-        out[kept] = int32_t(i + 1);
-        kept += !((mask >> 1) | (candidate[i + 1] == g) | (candidate[i + 1] == h));
-      }
+      kept += !(mask & 1);
+      out[kept] = int32_t(i + 1);
+      kept += !(mask >> 1) & (i + 1 < count);
     }
     return kept;
   }
@@ -3059,8 +3056,8 @@ class Front
         size_t left = count;
         if (fan)
         {
-          if (_survivors.size() < count) _survivors.resize(count);
-          left = _fan.Survivors(gl, hl, _survivors.data());
+          if (_survivors.size() <= count) _survivors.resize(count + 1);
+          left = _fan.Survivors(_survivors.data());
         }
         for (size_t at = 0; at < left; ++at)
         {
@@ -3069,6 +3066,7 @@ class Front
           const auto &pk = (*_pos)[size_t(local)];
           if (fan)
           {
+            if (local == gl || local == hl) continue; // no triangle
             if (_fan.Judge(i) == EdgeFan::Passes)
             {
               int32_t k = _points[size_t(local)];
