@@ -2935,6 +2935,15 @@ class Front
   EdgeFan _fan;
   std::vector<std::array<double, 3>> _witnesses;
 
+  // A point's list, with room for a hull point's usual neighbours from its first use:
+  // the lists of the points the front reaches do not move again and again as they grow.
+  template <class T>
+  static std::vector<T> &Grown(std::vector<T> &list)
+  {
+    if (list.capacity() == 0) list.reserve(8);
+    return list;
+  }
+
   bool IsOpen(int32_t x, int32_t y) const
   {
     for (const Pair &pair : _openOut[size_t(x)])
@@ -3185,12 +3194,12 @@ class Front
     Entry &entry = _entries.emplace_back();
     entry.g = g, entry.h = h;
     Pair *pair = FindPair(g, h);
-    if (!pair) pair = &_openOut[size_t(g)].emplace_back(Pair{h, 0, -1, -1, -1});
+    if (!pair) pair = &Grown(_openOut[size_t(g)]).emplace_back(Pair{h, 0, -1, -1, -1});
     if (pair->count > 0) _entries[size_t(pair->last)].nextSame = id;
     else pair->first = id;
     pair->last = id, ++pair->count;
-    _atPoint[size_t(g)].push_back(id);
-    _atPoint[size_t(h)].push_back(id);
+    Grown(_atPoint[size_t(g)]).push_back(id);
+    Grown(_atPoint[size_t(h)]).push_back(id);
   }
 
   // Removes the first open entry of the value (x, y); false when there is none.
@@ -3210,7 +3219,11 @@ public:
       : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
         _closedOut(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
-    _entries.reserve(points.size() * 2);
+    // Room for what a front over many points nearly on one round surface needs (its
+    // entries and third points run to several per point); room not reached is not used.
+    _entries.reserve(points.size() * 8);
+    _thirdStart.reserve(points.size() * 8);
+    _thirds.reserve(points.size() * 24);
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
@@ -3274,8 +3287,8 @@ public:
       int32_t x = face[k], y = face[(k + 1) % 3];
       if (RemoveFirst(y, x))
       {
-        _closedOut[size_t(x)].push_back(y);
-        _closedOut[size_t(y)].push_back(x);
+        Grown(_closedOut[size_t(x)]).push_back(y);
+        Grown(_closedOut[size_t(y)]).push_back(x);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
