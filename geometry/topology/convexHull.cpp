@@ -334,8 +334,9 @@ public:
   // allow it.
   void UseBands(const Bands &bands);
 
-  // The positions of the points that rejected the last triangles.
-  void Witnesses(std::vector<std::array<double, 3>> &out) const
+  // The positions of the points that rejected the last triangles. Out of line: its
+  // callers' loops are long, and its copy into them only costs them registers.
+  [[gnu::noinline]] void Witnesses(std::vector<std::array<double, 3>> &out) const
   {
     out.clear();
     for (int32_t k = 0; k < 8 && _witness[k] >= 0; ++k)
