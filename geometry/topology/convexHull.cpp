@@ -840,7 +840,7 @@ public:
             }
           widen = widen * (1 + 1e-9) + 1e-12;
           // One walk for both the tops and the bands where it can: the band walk with a
-          // guessed lift (the last block's, with room) takes in every point about the
+          // guessed lift (the last one found, with room) takes in every point about the
           // tops as well (its widening and reach are both the larger), and once the tops
           // show the lift within the guess, it holds every point of the bands too. Only
           // a guess short of the lift walks again. More points than needed change
@@ -886,7 +886,8 @@ public:
               int32_t cell = cellAt(iu, iv);
               lift = std::max(lift, _chord[size_t(cell)] * Length(pos[size_t(_top[size_t(cell)])], base));
             }
-          lastLift = lift;
+          // A block whose tops are all its base (one cell, or flat) tells nothing of the next.
+          if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
           // Room for every pair the block may add, cut back to those it did.
