@@ -783,7 +783,7 @@ public:
     // first point in the tree's order with its largest w . x, as the tree's own search
     // for it would, and its band, by its own sums.
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
-    const int32_t Block = cells >= 24 ? 4 : 2;
+    const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
     double lastLift = 0;
