@@ -785,9 +785,10 @@ public:
     // first point in the tree's order with its largest w . x, as the tree's own search
     // for it would, and its band, by its own sums.
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
-    const int32_t Block = cells >= 24 ? 4 : 2;
+    const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank, near, memberPoints, memberCells, closePoints, closeCells;
+    std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
+    double lastLift = 0;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
     for (int face = 0; face < 6; ++face)
@@ -830,6 +831,24 @@ public:
                     near.push_back(p);
                 });
           };
+          double widen = 0;
+          for (int32_t iu = bu; iu < eu; ++iu)
+            for (int32_t iv = bv; iv < ev; ++iv)
+            {
+              int32_t cell = cellAt(iu, iv);
+              const auto &c = _centre[size_t(cell)];
+              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
+              widen = std::max(widen, std::sqrt(x * x + y * y + z * z) + _chord[size_t(cell)]);
+            }
+          widen = widen * (1 + 1e-9) + 1e-12;
+          // One walk for both the tops and the bands where it can: the band walk with a
+          // guessed lift (the last one found, with room) takes in every point about the
+          // tops as well (its widening and reach are both the larger), and once the tops
+          // show the lift within the guess, it holds every point of the bands too. Only
+          // a guess short of the lift walks again. More points than needed change
+          // nothing: each cell takes its top and its band by its own sums.
+          double guess = lastLift * 1.5;
+          gather(widen, band + guess * (1 + 1e-9) + margin);
           if (eu - bu == 1 && ev - bv == 1)
             _top[size_t(cellAt(bu, bv))] = outermost; // a block of one cell has its top already
           else
@@ -840,14 +859,20 @@ public:
               int32_t ranked = 0;
               tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { rank[size_t(p)] = ranked++; });
             }
-            gather(turn, margin);
+            // The points about the tops: the same sums as a walk for them would take.
+            close.clear();
+            for (int32_t p : near)
+            {
+              const auto &x = pos[size_t(p)];
+              if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - turn * Length(base, x) <= margin) close.push_back(p);
+            }
             for (int32_t iu = bu; iu < eu; ++iu)
               for (int32_t iv = bv; iv < ev; ++iv)
               {
                 int32_t cell = cellAt(iu, iv), best = -1;
                 const auto &c = _centre[size_t(cell)];
                 double top = -INFINITY;
-                for (int32_t p : near)
+                for (int32_t p : close)
                 {
                   // The same sum as the tree's search.
                   double along = c[0] * pos[size_t(p)][0] + c[1] * pos[size_t(p)][1] + c[2] * pos[size_t(p)][2];
@@ -856,18 +881,16 @@ public:
                 _top[size_t(cell)] = best;
               }
           }
-          double widen = 0, lift = 0;
+          double lift = 0;
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
               int32_t cell = cellAt(iu, iv);
-              const auto &c = _centre[size_t(cell)];
-              double x = c[0] - w[0], y = c[1] - w[1], z = c[2] - w[2];
-              widen = std::max(widen, std::sqrt(x * x + y * y + z * z) + _chord[size_t(cell)]);
               lift = std::max(lift, _chord[size_t(cell)] * Length(pos[size_t(_top[size_t(cell)])], base));
             }
-          widen = widen * (1 + 1e-9) + 1e-12;
-          gather(widen, band + lift * (1 + 1e-9) + margin);
+          // A block whose tops are all its base (one cell, or flat) tells nothing of the next.
+          if (lift > 0) lastLift = lift;
+          if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
           // Room for every pair the block may add, cut back to those it did.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv)), members = memberCells.size(),
