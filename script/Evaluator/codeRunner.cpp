@@ -13,6 +13,7 @@
 #include "script/Evaluator/whileLoop.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -1023,8 +1024,13 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
     if (element._kind != SlotNumber && element._data && kind == GameKindString &&
         element._data->GetKind() == GameKindString)
     {
-      if (static_cast<const GameDataString *>(element._data)->Value() ==
-          static_cast<const GameDataString *>(soughtData)->Value())
+      // As RString's equality: the same text, or the same characters, told apart at
+      // the first one mostly.
+      const RString &text = static_cast<const GameDataString *>(element._data)->Value();
+      const RString &soughtText = static_cast<const GameDataString *>(soughtData)->Value();
+      const char *a = text.Data();
+      const char *b = soughtText.Data();
+      if (text.GetRef() == soughtText.GetRef() || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
         found = i - first;
       continue;
     }
@@ -1064,29 +1070,27 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
   // from, as the switch would hold it.
   At(doOp);
   KeepBorrowed(sp);
-  Slot code{nullptr, 0, SlotOwned};
-  if (chosen && chosen->GetData())
-  {
-    code._data = chosen->GetData();
-    code._data->AddRef();
-  }
   GameValue result;
   int32_t here;
-  const CompiledCode *form = ReadyHere(code, here);
+  // A block of one literal run in the calling context gives the literal and changes
+  // nothing: its statement clears no error (there is none) and tells no debugger. Asked
+  // of the code where the block's form holds it, since nothing runs meanwhile.
+  const Slot held{chosen ? chosen->GetData() : nullptr, 0, SlotConstant};
+  const CompiledCode *form = ReadyHere(held, here);
   if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
-  {
-    // A block of one literal run in the calling context gives the literal and changes
-    // nothing: its statement clears no error (there is none) and tells no debugger.
     result = *literal;
-    Drop(code);
-  }
   else if (form && IsBareLiteral(*form))
-  {
     result = GameValue(float(form->GetOp(1).Argument()));
-    Drop(code);
+  else
+  {
+    Slot code{nullptr, 0, SlotOwned};
+    if (held._data)
+    {
+      code._data = held._data;
+      code._data->AddRef();
+    }
+    if (!RunChosenBlock(code, _operands[sp - 1]._value, result)) return -1;
   }
-  else if (!RunChosenBlock(code, _operands[sp - 1]._value, result))
-    return -1;
   Drop(value);
   Drop(_slots[sp - 2]);
   PutOwned(_slots[sp - 2], std::move(result));
@@ -2087,8 +2091,11 @@ inline GameValue LoopBody::RunPass(GameEvaluator *e, bool &moved, const CallerPl
     }
     return _state.EvaluateCode(_code);
   };
-  if (!e->_local || e->_error != EvalOK || !_state.GetCompiledCode() || e->_checking || e->_codeRunning || !data ||
-      data->GetKind() != GameKindString)
+  // With a runner kept, the last pass ran here and no error ended the loop: the context
+  // is as that pass found it but for the switch of compiled runs, which the host may turn.
+  if ((!runner && (!e->_local || e->_error != EvalOK || e->_checking || e->_codeRunning || !data ||
+                   data->GetKind() != GameKindString)) ||
+      !_state.GetCompiledCode())
     return common();
   const GameDataString &string = *static_cast<const GameDataString *>(data);
   const CompiledCode *form = string.GetCompiled();

@@ -1298,6 +1298,9 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
       {"call {private \"___switch\"; ___switch = 3; switch (1 + 0) do {case 1: {2}}}", "2|0"},
       {"try {switch (1 + 0) do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
       {"_f = {throw [_this]}; try {switch (2 + 0) do {case 2: {5 call _f}}} catch {_exception}", "[5]|0"},
+      {"_c = {\"lit\"}; _d = {7}; [switch (1 + 0) do {case 1: _c}, switch (2 + 0) do {case 2: _d}, switch (3 + 0) do "
+       "{default _c}, switch (4 + 0) do {case 4: {[1, 2]}}, switch (5 + 0) do {case 5: {}}]",
+       "[\"lit\",7,\"lit\",[1,2],<null>]|0"},
       {"call {switch (1 + 0) do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
       {"call {scopeName \"s\"; switch (1 + 0) do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
       {"switch registerTwice do {case 0: {twice 3}}", "6|0"},
@@ -1415,6 +1418,11 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
       {"[1, 2] find registerTwice", "-1|0"},
       {"find = 1; [1] find 1", "<null>|18"},
       {"[[1, 2] find 2, [1, 2] find 2 + 1]", "[1,-1]|0"},
+      {"_k = \"fizzy\"; [[\"fizz\", \"fizzy\", \"f\"] find _k, [\"\", \"a\"] find \"\", [\"ab\", \"a\"] find \"a\", "
+       "[\"a\", \"\"] find \"\", [\"ba\", \"ab\"] find \"ab\"]",
+       "[1,0,1,1,1]|0"},
+      {"_e = \"\"; _t = \"one\"; [[_t, \"one\"] find \"one\", [\"x\", _e] find _e, [\"One\", \"one\"] find _t]",
+       "[0,1,1]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "find on literals", AddRegisterTwice);
 }
