@@ -13,6 +13,7 @@
 #include "script/Evaluator/whileLoop.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -90,6 +91,14 @@ public:
   {
     if (_code.IsNarrow()) RunOps<true>(result);
     else RunOps<false>(result);
+  }
+
+  // Run again after a run that ended as a statement list ends (no operand left held).
+  void RunAgain(GameValue &result)
+  {
+    _borrowed = 0;
+    _looseFind = false;
+    Run(result);
   }
 
   // RunBlock (compiledCode.hpp).
@@ -1015,8 +1024,13 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
     if (element._kind != SlotNumber && element._data && kind == GameKindString &&
         element._data->GetKind() == GameKindString)
     {
-      if (static_cast<const GameDataString *>(element._data)->Value() ==
-          static_cast<const GameDataString *>(soughtData)->Value())
+      // As RString's equality: the same text, or the same characters, told apart at
+      // the first one mostly.
+      const RString &text = static_cast<const GameDataString *>(element._data)->Value();
+      const RString &soughtText = static_cast<const GameDataString *>(soughtData)->Value();
+      const char *a = text.Data();
+      const char *b = soughtText.Data();
+      if (text.GetRef() == soughtText.GetRef() || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
         found = i - first;
       continue;
     }
@@ -1056,29 +1070,27 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
   // from, as the switch would hold it.
   At(doOp);
   KeepBorrowed(sp);
-  Slot code{nullptr, 0, SlotOwned};
-  if (chosen && chosen->GetData())
-  {
-    code._data = chosen->GetData();
-    code._data->AddRef();
-  }
   GameValue result;
   int32_t here;
-  const CompiledCode *form = ReadyHere(code, here);
+  // A block of one literal run in the calling context gives the literal and changes
+  // nothing: its statement clears no error (there is none) and tells no debugger. Asked
+  // of the code where the block's form holds it, since nothing runs meanwhile.
+  const Slot held{chosen ? chosen->GetData() : nullptr, 0, SlotConstant};
+  const CompiledCode *form = ReadyHere(held, here);
   if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
-  {
-    // A block of one literal run in the calling context gives the literal and changes
-    // nothing: its statement clears no error (there is none) and tells no debugger.
     result = *literal;
-    Drop(code);
-  }
   else if (form && IsBareLiteral(*form))
-  {
     result = GameValue(float(form->GetOp(1).Argument()));
-    Drop(code);
+  else
+  {
+    Slot code{nullptr, 0, SlotOwned};
+    if (held._data)
+    {
+      code._data = held._data;
+      code._data->AddRef();
+    }
+    if (!RunChosenBlock(code, _operands[sp - 1]._value, result)) return -1;
   }
-  else if (!RunChosenBlock(code, _operands[sp - 1]._value, result))
-    return -1;
   Drop(value);
   Drop(_slots[sp - 2]);
   PutOwned(_slots[sp - 2], std::move(result));
@@ -2063,19 +2075,32 @@ LoopBody::~LoopBody()
   if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
 }
 
-GameValue LoopBody::Run()
+template <class Runner>
+inline GameValue LoopBody::RunPass(GameEvaluator *e, bool &moved, const CallerPlace &from, Runner &runner)
 {
-  GameEvaluator *e = _state.GetContext();
   const GameData *data = _code.GetData();
   // What EvaluateCode and the compiled run of the code do, but for the form found and
-  // held once: anything else takes EvaluateCode itself.
-  if (!e->_local || e->_error != EvalOK || !_state.GetCompiledCode() || e->_checking || e->_codeRunning || !data ||
-      data->GetKind() != GameKindString)
+  // held once: anything else takes EvaluateCode itself, from the caller's place.
+  auto common = [&]() {
+    if (moved)
+    {
+      e->_pos = from._pos;
+      e->_pos0 = from._pos0;
+      e->_statementOffset = from._statementOffset;
+      moved = false;
+    }
     return _state.EvaluateCode(_code);
+  };
+  // With a runner kept, the last pass ran here and no error ended the loop: the context
+  // is as that pass found it but for the switch of compiled runs, which the host may turn.
+  if ((!runner && (!e->_local || e->_error != EvalOK || e->_checking || e->_codeRunning || !data ||
+                   data->GetKind() != GameKindString)) ||
+      !_state.GetCompiledCode())
+    return common();
   const GameDataString &string = *static_cast<const GameDataString *>(data);
   const CompiledCode *form = string.GetCompiled();
   if (!form || form->GetMeaning() != _state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
-    return _state.EvaluateCode(_code);
+    return common();
   if (form != _form)
   {
     // No run of this thread began since the held one: the runs stay nested.
@@ -2084,20 +2109,98 @@ GameValue LoopBody::Run()
     _form = form;
     // The sites are those of the names of the form.
     _sites.Take(*form, _sites._scope, _sites._edits);
+    runner.reset();
   }
-  const char *pos = e->_pos;
-  const char *pos0 = e->_pos0;
-  int32_t statementOffset = e->_statementOffset;
   e->_pos = e->_pos0 = _sites._text;
   e->_statementOffset = 0;
+  moved = true;
   if (e->_errorShown || !e->_errorText.IsEmpty()) _state.SetError(EvalOK);
   GameValue result;
   e->_codeRunning = true;
-  CodeRunner(_state, *form, _sites).Run(result);
+  if (runner) runner->RunAgain(result);
+  else runner.emplace(_state, *form, _sites).Run(result);
   e->_codeRunning = false;
   if (e->_error) _state.ReportError();
-  e->_pos = pos;
-  e->_pos0 = pos0;
-  e->_statementOffset = statementOffset;
+  return result;
+}
+
+GameValue LoopBody::Run()
+{
+  GameEvaluator *e = _state.GetContext();
+  const CallerPlace from{e->_local, e->_pos, e->_pos0, e->_statementOffset, e->_errorPosition};
+  bool moved = false;
+  std::optional<CodeRunner> runner;
+  GameValue result = RunPass(e, moved, from, runner);
+  if (moved)
+  {
+    e->_pos = from._pos;
+    e->_pos0 = from._pos0;
+    e->_statementOffset = from._statementOffset;
+  }
+  return result;
+}
+
+GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, float from, float to, float step)
+{
+  GameValue result;
+  GameVarSpace &scope = loop.Scope();
+  VarBankType &variables = scope.GetVariables();
+  GameEvaluator *e = _state.GetContext();
+  // The context's reading place: the passes leave it at the code's, and it is given back
+  // once the loop ends (nothing between two passes reads it).
+  const CallerPlace caller{e->_local, e->_pos, e->_pos0, e->_statementOffset, e->_errorPosition};
+  bool moved = false;
+  // The runner of the form the passes run, kept from pass to pass: it holds only what
+  // the form and the context give, which stay while the form does.
+  std::optional<CodeRunner> runner;
+  // The counter as the last pass left it, while no scope made or removed a variable
+  // since it was found (the edits of the scopes' tree): the scope still holds it alone.
+  GameVariable *counter = nullptr;
+  uint64_t edits = 0;
+  for (float c = from; step >= 0 ? to > c : to < c;)
+  {
+    // Each pass starts with a scope that holds only the counter: one that holds nothing
+    // else from the last pass is kept as it is.
+    if (!counter || scope.GetEdits() != edits)
+    {
+      counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
+      if (!counter)
+      {
+        variables.Empty();
+        scope.VarLocal(name);
+        counter = scope.FindHere(name, hash);
+      }
+      edits = scope.GetEdits();
+    }
+    // A number held by the counter alone takes the next value in place.
+    GameData *held = counter->_value.GetData();
+    if (held && held->GetKind() == GameKindScalar && held->GetRefCount() == 1)
+      static_cast<GameDataScalar *>(held)->Reset(c);
+    else
+      counter->_value = GameValue(c);
+    counter->_readOnly = false;
+    result = RunPass(e, moved, caller, runner);
+    if (loop.MustStop()) break;
+    // Read back as the body left it; the body may have changed it. With no variable made
+    // or removed, the scope's own counter is what the lookup finds.
+    GameVariable *now = scope.GetEdits() == edits ? counter : scope.Lookup(name, hash);
+    if (!now) break;
+    if (now != counter) counter = nullptr;
+    // A number (no nil) is read without asking the value.
+    const GameData *value = now->_value.GetData();
+    if (value && value->GetKind() == GameKindScalar)
+    {
+      c = static_cast<const GameDataScalar *>(value)->Value() + step;
+      continue;
+    }
+    if (now->_value.IsNil()) break;
+    c = now->_value.GetScalar() + step;
+  }
+  if (moved)
+  {
+    e->_pos = caller._pos;
+    e->_pos0 = caller._pos0;
+    e->_statementOffset = caller._statementOffset;
+  }
   return result;
 }

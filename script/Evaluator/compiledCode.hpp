@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class GameState;
+class CodeScope;
 
 // The operations. Each carries the reading position of the step (the offset from the
 // start of the text), an argument, and a mark when a word of the text is read just
@@ -509,8 +510,22 @@ public:
 
   // One pass: what EvaluateCode gives.
   GameValue Run();
+  // The passes of a counting loop in the loop's scope and context (loop): at each pass
+  // the scope holds only the counter, the variable of the name, which takes from, then
+  // what the last pass left in it plus step, while below to (above it for a negative or
+  // NaN step); each pass is one Run. The loop ends early when the loop must stop after a
+  // pass, or the counter is gone or nil. Gives the last pass's value.
+  GameValue Count(CodeScope &loop, const RString &name, uint32_t hash, float from, float to, float step);
 
 private:
+  // Run, in line in the passes of Count; moved tells whether the context's reading place
+  // was left at the code's (a pass that runs the form leaves it there, for the next one
+  // to set again), so that the caller gives it back (to the place kept in from). The
+  // runner of the form is made at the first pass that runs it and kept for the next.
+  template <class Runner>
+  [[gnu::always_inline]] inline GameValue RunPass(GameEvaluator *e, bool &moved, const CallerPlace &from,
+                                                  Runner &runner);
+
   GameState &_state;
   const GameValue &_code;
   ValuePool::Use _use;

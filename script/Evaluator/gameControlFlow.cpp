@@ -49,56 +49,8 @@ GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const Game
   uint32_t hash = HashName(key);
   // An empty name is not shared (the state keeps no empty text).
   RString name = key.IsEmpty() ? key : state->SharedName(key, hash);
-  float step = loopValue._step;
-  float to = loopValue._to;
-  GameValue result;
-  GameVarSpace &scope = loop.Scope();
-  VarBankType &variables = scope.GetVariables();
-  LoopBody pass(*state, body, scope);
-  // The counter as the last pass left it, while no scope made or removed a variable
-  // since it was found (the edits of the scopes' tree): the scope still holds it alone.
-  GameVariable *counter = nullptr;
-  uint64_t edits = 0;
-  for (float c = loopValue._from; step >= 0 ? to > c : to < c;)
-  {
-    // Each pass starts with a scope that holds only the counter: one that holds nothing
-    // else from the last pass is kept as it is.
-    if (!counter || scope.GetEdits() != edits)
-    {
-      counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
-      if (!counter)
-      {
-        variables.Empty();
-        scope.VarLocal(name);
-        counter = scope.FindHere(name, hash);
-      }
-      edits = scope.GetEdits();
-    }
-    // A number held by the counter alone takes the next value in place.
-    GameData *held = counter->_value.GetData();
-    if (held && held->GetKind() == GameKindScalar && held->GetRefCount() == 1)
-      static_cast<GameDataScalar *>(held)->Reset(c);
-    else
-      counter->_value = GameValue(c);
-    counter->_readOnly = false;
-    result = pass.Run();
-    if (loop.MustStop()) break;
-    // Read back as the body left it; the body may have changed it. With no variable made
-    // or removed, the scope's own counter is what the lookup finds.
-    GameVariable *now = scope.GetEdits() == edits ? counter : scope.Lookup(name, hash);
-    if (!now) break;
-    if (now != counter) counter = nullptr;
-    // A number (no nil) is read without asking the value.
-    const GameData *value = now->_value.GetData();
-    if (value && value->GetKind() == GameKindScalar)
-    {
-      c = static_cast<const GameDataScalar *>(value)->Value() + step;
-      continue;
-    }
-    if (now->_value.IsNil()) break;
-    c = now->_value.GetScalar() + step;
-  }
-  return result;
+  LoopBody passes(*state, body, loop.Scope());
+  return passes.Count(loop, name, hash, loopValue._from, loopValue._to, loopValue._step);
 }
 
 // The loop of "for" [init, condition, step]: the variables that init makes are copied

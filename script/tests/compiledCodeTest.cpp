@@ -947,6 +947,60 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
   ExpectAlikeAnswering(renewed, "22|0", "counting loop, new meaning", AddRegisterTwice);
 }
 
+// A counting loop runs its passes in one place, the body's run kept from pass to pass:
+// errors at a later pass, exits, breaks to named scopes, throws, arrays changed under
+// the loop, counters that stop being numbers, bounds of every kind and new meanings must
+// leave what the reader leaves, with the debugger, without it and cancelled by it.
+TEST(CompiledCode, CountingLoopPassesRunInOnePlaceAsTheReader)
+{
+  const char *texts[] = {
+      "_s = 0; for \"_i\" from 1 to 5 do { _s = _s + _i; if (_i == 3) then { _s = _s + \"x\" } }; _s",
+      "_s = 0; for \"_i\" from 1 to 5 do { _s = _s + 10 / (_i - 4) }; _s",
+      "_s = 0; for \"_i\" from 1 to 6 do { if (_i == 4) exitWith { _s = _s * 2 }; _s = _s + _i }; _s",
+      "_s = 0; call { scopeName \"top\"; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + 1; if "
+      "(_j == 2 && _i == 2) then { breakOut \"top\" } } }; _s = _s + 100 }; _s",
+      "_s = 0; call { scopeName \"top\"; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + 1; if "
+      "(_j == 2) then { breakTo \"top\" } } }; _s = _s + 100 }; _s",
+      "_s = 0; _r = try { for \"_i\" from 1 to 5 do { _s = _s + _i; if (_i == 3) then { throw _s } } } catch { "
+      "_exception * 10 }; [_s, _r]",
+      "_a = [1, 2, 3, 4]; _s = 0; for \"_i\" from 0 to 9 do { if (_i < count _a) then { _s = _s + (_a select _i); "
+      "_a set [count _a, _i] } }; [_s, count _a]",
+      "_a = [1, 2, 3]; _s = 0; for \"_i\" from 0 to 2 do { _s = _s + (_a select _i); _a = [10, 20, 30] }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { if (_s > 20) exitWith {}; _s = _s + _i; if (_i == 2) then { _i = [1] "
+      "} }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { if (_s > 20) exitWith {}; _s = _s + _i; _i = true }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { if (_s > 20) exitWith {}; _s = _s + _i; _i = \"2\" }; _s",
+      "_n = sqrt -1; _s = 0; for \"_i\" from 1 to 3 step _n do { _s = _s + 1; if (_s > 5) exitWith {} }; _s",
+      "_s = 0; for \"_i\" from 3 to 3 do { _s = _s + 1 }; for \"_i\" from 3 to 2.6 do { _s = _s + 1 }; for "
+      "\"_i\" from -1 to -3 step -0.5 do { _s = _s + _i }; _s",
+      "_s = 0; _f = for \"_i\" from 0 to 2; _f do { _s = _s + 1 }; _f do { _s = _s + 1 }; _f do { _s = _s + 1 }; _s",
+      "_s = 0; _b = { _s = _s + _i }; for \"_i\" from 1 to 3 do _b; for \"_i\" from 1 to 3 do _b; _s",
+      "_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + (_j call { _this * _i }) } }; _s",
+      "_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { for \"_k\" from 1 to 2 do { _s = _s + "
+      "_i * _j * _k } } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + _i; if (_i == 2) then { registerTwice }; if (_i > 2) then { "
+      "_s = _s + twice _i } }; _s",
+      "_s = 0; for \"_i\" from 1 to 3 do { }; for \"_i\" from 1 to 3 do { ; }; for \"_i\" from 1 to 3 do { _s "
+      "}; _s",
+      "_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; _x = _s }; [_s, isNil \"_x\"]",
+      "_s = 0; for \"\" from 1 to 3 do { _s = _s + 1 }; for \"I\" from 1 to 3 do { _s = _s + i }; _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    options.setup = AddRegisterTwice;
+    ExpectSameRuns(text, options, "counting loop");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "counting loop (no debugger)");
+    options.debugger = true;
+    for (int32_t budget : {3, 7, 20})
+    {
+      options.budget = budget;
+      ExpectSameRuns(text, options, "counting loop (cancelled after " + std::to_string(budget) + ")");
+    }
+  }
+}
+
 // A while loop finds the variables its condition and body read from the calling scope
 // once for as long as no scope makes, removes or moves one: variables dropped, made
 // again or hidden between passes, more names than are kept, the scopes of a call around
@@ -1244,6 +1298,9 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
       {"call {private \"___switch\"; ___switch = 3; switch (1 + 0) do {case 1: {2}}}", "2|0"},
       {"try {switch (1 + 0) do {case 1: {throw \"t\"; 2}}; 3} catch {_exception + \"!\"}", "\"t!\"|0"},
       {"_f = {throw [_this]}; try {switch (2 + 0) do {case 2: {5 call _f}}} catch {_exception}", "[5]|0"},
+      {"_c = {\"lit\"}; _d = {7}; [switch (1 + 0) do {case 1: _c}, switch (2 + 0) do {case 2: _d}, switch (3 + 0) do "
+       "{default _c}, switch (4 + 0) do {case 4: {[1, 2]}}, switch (5 + 0) do {case 5: {}}]",
+       "[\"lit\",7,\"lit\",[1,2],<null>]|0"},
       {"call {switch (1 + 0) do {case 1: {if true exitWith {5}; 6}}; 7}", "7|0"},
       {"call {scopeName \"s\"; switch (1 + 0) do {case 1: {breakTo \"s\"; 3}}; 4}", "4|0"},
       {"switch registerTwice do {case 0: {twice 3}}", "6|0"},
@@ -1361,6 +1418,11 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
       {"[1, 2] find registerTwice", "-1|0"},
       {"find = 1; [1] find 1", "<null>|18"},
       {"[[1, 2] find 2, [1, 2] find 2 + 1]", "[1,-1]|0"},
+      {"_k = \"fizzy\"; [[\"fizz\", \"fizzy\", \"f\"] find _k, [\"\", \"a\"] find \"\", [\"ab\", \"a\"] find \"a\", "
+       "[\"a\", \"\"] find \"\", [\"ba\", \"ab\"] find \"ab\"]",
+       "[1,0,1,1,1]|0"},
+      {"_e = \"\"; _t = \"one\"; [[_t, \"one\"] find \"one\", [\"x\", _e] find _e, [\"One\", \"one\"] find _t]",
+       "[0,1,1]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "find on literals", AddRegisterTwice);
 }
