@@ -1089,7 +1089,11 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
       code._data = held._data;
       code._data->AddRef();
     }
-    if (!RunChosenBlock(code, _operands[sp - 1]._value, result)) return -1;
+    const bool ran = RunChosenBlock(code, _operands[sp - 1]._value, result);
+    // The roads that run the code take it; the one that reads a block of one operand
+    // at once leaves it held here.
+    Drop(code);
+    if (!ran) return -1;
   }
   Drop(value);
   Drop(_slots[sp - 2]);

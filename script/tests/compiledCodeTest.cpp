@@ -1230,6 +1230,9 @@ TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
       {"_f = {switch (_this mod 3) do {case 0: {\"fizz\"}; case 1: {\"one\"}; default {\"other\"}}}; [0 call _f, 1 "
        "call _f, 2 call _f, 4 call _f]",
        "[\"fizz\",\"one\",\"other\",\"one\"]|0"},
+      {"_r = []; for \"_i\" from 1 to 6 do {_r set [count _r, switch (_i mod 2) do {case 0: {_i}}]}; _r",
+       "[<null>,2,<null>,4,<null>,6]|0"},
+      {"_f = {switch (_this mod 2) do {case 0: {_this}}}; [0 call _f, 1 call _f, 2 call _f, 4 call _f]", "[0,<null>,2,4]|0"},
       {"case 1", "<null>|26"},
       {"default {1}", "<null>|26"},
       {"_r = call {_q = 1; switch 1 do {case 1: {_q = 2; _z = 3}}; [_q, isNil \"_z\"]}; _r", "[2,true]|0"},
