@@ -1336,6 +1336,10 @@ public:
   static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
+  // That search goes before the bound over all points while the kept points are at
+  // most so many, and at most one in so many of the points: the cones from each kept
+  // point cost about what the bound does over that many points.
+  static constexpr size_t SplitFirstMost = 256, SplitFirstShare = 128;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
@@ -2023,6 +2027,17 @@ private:
       double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
       if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
         ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
+      // Where the kept points are few, the points after this one alone first: in the
+      // order of rows they lie to one side of it, and the bound across that side leaves
+      // few of them, where the kept points around the rim spoil every direction for the
+      // bound over all points. The cones from every kept point then settle the pairs
+      // with one of them.
+      if (_recent.size() <= SplitFirstMost && _recent.size() * SplitFirstShare <= _pos.size())
+      {
+        found = MultiBound(i, gone, ups, SIZE_MAX, over, i);
+        if (found == 1) return 1;
+        if (found == 0) return KeptPartner(i, gone, _recent.size()) == 1 ? 1 : 0;
+      }
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
       // The points before this one that are still there are the kept points, all of
