@@ -1345,8 +1345,9 @@ public:
   // -1 when none such was found. Where the points go in the order of a grid, the points
   // before a point are gone but for the few kept, and its partners are a kept point and
   // one on the ray opposite it: each kept point's ray is searched through the tree, box
-  // by box, with the cone of the test's angle (2.7 degrees with its rounding).
-  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried)
+  // by box, with the cone of the test's angle (2.7 degrees with its rounding). The
+  // kept points tried are the last tried in the list but for the last skipped of them.
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried, size_t skipped = 0)
   {
     const auto &pi = _pos[size_t(i)];
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
@@ -1354,7 +1355,7 @@ public:
     // holds them all, and its bounds are worked out once for them. A box keeps the rays
     // whose cones it meets, of those its parent kept.
     _rays.clear();
-    for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
+    for (size_t at = _recent.size() - std::min(skipped, _recent.size()); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
       if (s == i || gone[size_t(s)]) continue;
@@ -2031,12 +2032,12 @@ private:
       // order of rows they lie to one side of it, and the bound across that side leaves
       // few of them, where the kept points around the rim spoil every direction for the
       // bound over all points. The cones from every kept point then settle the pairs
-      // with one of them.
+      // with one of them: from those that served last they were searched already.
       if (_recent.size() <= SplitFirstMost && _recent.size() * SplitFirstShare <= _pos.size())
       {
         found = MultiBound(i, gone, ups, SIZE_MAX, over, i);
         if (found == 1) return 1;
-        if (found == 0) return KeptPartner(i, gone, _recent.size()) == 1 ? 1 : 0;
+        if (found == 0) return KeptPartner(i, gone, _recent.size(), KeptTried) == 1 ? 1 : 0;
       }
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
@@ -2045,7 +2046,7 @@ private:
       // them settle every pair with one of them, and the bound over the points after
       // this one alone (the kept points often lie above those across every direction)
       // settles the rest.
-      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size()) == 1) return 1;
+      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size(), KeptTried) == 1) return 1;
       if (_recent.size() <= SplitKeptMost) return MultiBound(i, gone, ups, SIZE_MAX, over, i);
     }
     return -1;
