@@ -418,10 +418,16 @@ class PointTree
   // The end of the points of a leaf that walks visit.
   int32_t LeafEnd(int32_t at, const Node &node) const { return _left.empty() ? node.end : node.begin + _left[size_t(at)]; }
 
+  // Per node the largest of its point numbers, once NumberLast has run; apart from the
+  // nodes, as few walks read it.
+  std::vector<int32_t> _last;
+
   template <class Prune>
-  static bool Pruned(Prune &prune, const Node &node)
+  bool Pruned(Prune &prune, int32_t at, const Node &node) const
   {
-    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
+    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double, int32_t>)
+      return prune(node.lo, node.hi, node.reach, _last[size_t(at)]);
+    else if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
       return prune(node.lo, node.hi, node.reach);
     else
       return prune(node.lo, node.hi);
@@ -497,6 +503,22 @@ public:
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
     for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
     _build = std::vector<Entry>();
+  }
+
+  // From now on a walk's prune(lo, hi, reach, last) sees the largest point number of the
+  // box in last; once is enough.
+  void NumberLast()
+  {
+    if (!_last.empty()) return;
+    // Children come after their parent.
+    _last.assign(_nodes.size(), -1);
+    for (size_t n = _nodes.size(); n-- > 0;)
+    {
+      const Node &node = _nodes[n];
+      if (node.left >= 0) _last[n] = std::max(_last[size_t(node.left)], _last[size_t(node.right)]);
+      else
+        for (int32_t k = node.begin; k < node.end; ++k) _last[n] = std::max(_last[n], _order[size_t(k)]);
+    }
   }
 
   // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
@@ -632,7 +654,7 @@ public:
       int32_t at = stack[--depth];
       if (!_left.empty() && _left[size_t(at)] == 0) continue;
       const Node &node = _nodes[size_t(at)];
-      if (Pruned(prune, node)) continue;
+      if (Pruned(prune, at, node)) continue;
       if (node.left < 0)
       {
         for (int32_t k = node.begin, end = LeafEnd(at, node); k < end; ++k) visit(_order[size_t(k)]);
@@ -1543,6 +1565,17 @@ private:
     return PairsAmongHigh(i, up);
   }
 
+  // The tree's walk, passing over the boxes of points numbered up to after alone where
+  // after is a point number.
+  template <class Prune, class Visit>
+  void WalkAfter(int32_t after, Prune &&prune, Visit &&visit)
+  {
+    if (after < 0) return _tree->Walk(prune, visit);
+    _tree->NumberLast();
+    _tree->Walk([&](const double *lo, const double *hi, double, int32_t last) { return last <= after || prune(lo, hi); },
+                visit);
+  }
+
   // Whether two of the points in _high pass the float test at i: 1, else 0. up is a
   // unit vector.
   int32_t PairsAmongHigh(int32_t i, const double (&up)[3])
@@ -1690,7 +1723,8 @@ private:
           double l;
           highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
         }
-      _tree->Walk(
+      WalkAfter(
+          after,
           [&](const double *lo, const double *hi) {
             return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
           },
@@ -1721,7 +1755,8 @@ private:
     int32_t *room = _highRoom.data();
     size_t high = 0;
     bool tooMany = false;
-    _tree->Walk(
+    WalkAfter(
+        after,
         [&](const double *lo, const double *hi) {
           if (over || tooMany) return true;
           // A box holding the point has the bound 1, above every floor.
