@@ -1361,7 +1361,7 @@ public:
   // That search goes before the bound over all points while the kept points are at
   // most so many, and at most one in so many of the points: the cones from each kept
   // point cost about what the bound does over that many points.
-  static constexpr size_t SplitFirstMost = 256, SplitFirstShare = 128;
+  static constexpr size_t SplitFirstMost = 256, SplitFirstShare = 16;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
