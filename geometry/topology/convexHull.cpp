@@ -1140,8 +1140,9 @@ class FastRuns
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
   int32_t _partnerRun = 0, _radialRun = 0;
-  // How many points in a row the bound across the fitted plane did not settle.
-  int32_t _normalMisses = 0;
+  // How many points in a row the bound across the fitted plane did not settle, and the
+  // rays from the points further around.
+  int32_t _normalMisses = 0, _ringMisses = 0;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1356,6 +1357,8 @@ public:
   // After so many points in a row that the bound across the fitted plane did not settle,
   // it is tried for one point in NormalProbe.
   static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
+  // The same for the rays from the points further around.
+  static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -2036,21 +2039,36 @@ private:
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     bool over = false;
     // Deep among the points after all: more of them, out to two cells away, are tried
-    // before the plain search.
-    size_t more = std::min<size_t>(_around.size(), 64);
-    if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
-    if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried)) return 1;
-    _around.clear();
-    for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
-      for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
-        for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
-        {
-          if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
-          int32_t c = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
-            if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
-        }
-    if (rays(_around, 128)) return 1;
+    // before the plain search. Where they settled none of the last points that came
+    // this far, as on a terrain, whose points here are mostly kept, they are tried for
+    // one point in a few only, until they settle one again.
+    bool ringTried = _ringMisses < RingMissesMost || (_ringMisses - RingMissesMost) % RingProbe == RingProbe - 1;
+    ++_ringMisses;
+    if (ringTried)
+    {
+      size_t more = std::min<size_t>(_around.size(), 64);
+      if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
+      if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried))
+      {
+        _ringMisses = 0;
+        return 1;
+      }
+      _around.clear();
+      for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
+        for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
+          for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
+          {
+            if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
+            int32_t c = CellIndex(x, y, z);
+            for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
+              if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+          }
+      if (rays(_around, 128))
+      {
+        _ringMisses = 0;
+        return 1;
+      }
+    }
     // Last across all of those directions at once, and the axes: a point on the rim of
     // a terrain has many points in front of the plane across the rim and many in front
     // of the plane across its normal, but few in front of both.
