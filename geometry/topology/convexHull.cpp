@@ -1143,6 +1143,10 @@ class FastRuns
   // How many points in a row the bound across the fitted plane did not settle, and the
   // rays from the points further around.
   int32_t _normalMisses = 0, _ringMisses = 0;
+  // Where in the kept points that served last, counted from the latest, the last search
+  // of their cones found a partner; whether that was among the few tried first.
+  size_t _partnerDepth = 0;
+  bool _partnerNear = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1351,6 +1355,8 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // Of those, the ones that may go first on their own.
+  static constexpr size_t KeptFirst = 16;
   // How many points in a row a search must have settled to go first: where it failed
   // for a point, it waits for more.
   static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
@@ -1443,11 +1449,28 @@ public:
           });
       if (hit)
       {
+        _partnerDepth = _recent.size() - 1 - hit->at;
         Used(hit->at);
         return 1;
       }
     }
     return -1;
+  }
+
+  // KeptPartner over the KeptTried kept points that served last; where the last search
+  // found its partner among the few that served last, those go first on their own, their
+  // walk being the cheaper for the fewer cones.
+  int32_t RecentPartner(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    if (!_partnerNear)
+    {
+      int32_t found = KeptPartner(i, gone, KeptTried);
+      _partnerNear = found == 1 && _partnerDepth < KeptFirst;
+      return found;
+    }
+    if (KeptPartner(i, gone, KeptFirst) == 1) return 1;
+    _partnerNear = false;
+    return KeptPartner(i, gone, KeptTried, KeptFirst);
   }
 
   // The kept points in the order they last served, the latest last: neighbouring points
@@ -1880,7 +1903,7 @@ private:
     bool partnerTried = false;
     if (_partnerRun >= PartnerRunFirst)
     {
-      if (KeptPartner(i, gone, KeptTried) == 1)
+      if (RecentPartner(i, gone) == 1)
       {
         ++_partnerRun;
         return 1;
@@ -2026,7 +2049,7 @@ private:
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
-    if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
+    if (!partnerTried && RecentPartner(i, gone) == 1)
     {
       _partnerRun = partnerRun + 1;
       return 1;
