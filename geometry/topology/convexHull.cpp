@@ -1147,6 +1147,9 @@ class FastRuns
   // of their cones found a partner; whether that was among the few tried first.
   size_t _partnerDepth = 0;
   bool _partnerNear = false;
+  // Whether the rays of more kept points are tried: from when a partner was found with
+  // a kept point past the few, by the rays or by the cones, until the rays find none.
+  bool _keptRaysWide = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1357,6 +1360,9 @@ public:
   static constexpr size_t KeptTried = 64;
   // Of those, the ones that may go first on their own.
   static constexpr size_t KeptFirst = 16;
+  // The kept points that served last whose rays through the grid are walked, few or
+  // many: each walk costs about what a cone's share of the search through the tree does.
+  static constexpr size_t KeptRaysFew = 4, KeptRaysMany = 64;
   // How many points in a row a search must have settled to go first: where it failed
   // for a point, it waits for more.
   static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
@@ -1450,6 +1456,7 @@ public:
       if (hit)
       {
         _partnerDepth = _recent.size() - 1 - hit->at;
+        _keptRaysWide |= _partnerDepth >= KeptRaysFew && _partnerDepth < KeptRaysMany;
         Used(hit->at);
         return 1;
       }
@@ -1878,19 +1885,23 @@ private:
     SyncKept(kept);
     // Along each ray, the cells from the one before where it last met a point go first,
     // then those nearer: from one point to the next the point met moves little, and the
-    // cells nearer seldom hold one.
+    // cells nearer seldom hold one. The rays of a few kept points are tried, of more
+    // while partners are found further back among them (see _keptRaysWide).
     auto keptRays = [&] {
-      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+      size_t count = _keptRaysWide ? KeptRaysMany : KeptRaysFew;
+      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), count);)
       {
         int32_t s = _recent[at], &last = _rayHit[size_t(s)], start = std::max(0, last - 1), hit = 0;
         if (OnRayBeyond(i, s, gone, start, 64, hit) || (start > 0 && OnRayBeyond(i, s, gone, 0, start, hit)))
         {
           last = hit;
+          _keptRaysWide |= _recent.size() - 1 - at >= KeptRaysFew;
           Used(at);
           return true;
         }
         last = 0;
       }
+      _keptRaysWide = false;
       return false;
     };
     bool keptTried = false;
