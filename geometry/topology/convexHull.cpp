@@ -420,10 +420,16 @@ class PointTree
   // The end of the points of a leaf that walks visit.
   int32_t LeafEnd(int32_t at, const Node &node) const { return _left.empty() ? node.end : node.begin + _left[size_t(at)]; }
 
+  // Per node the largest of its point numbers, once NumberLast has run; apart from the
+  // nodes, as few walks read it.
+  std::vector<int32_t> _last;
+
   template <class Prune>
-  static bool Pruned(Prune &prune, const Node &node)
+  bool Pruned(Prune &prune, int32_t at, const Node &node) const
   {
-    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
+    if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double, int32_t>)
+      return prune(node.lo, node.hi, node.reach, _last[size_t(at)]);
+    else if constexpr (std::is_invocable_v<Prune &, const double *, const double *, double>)
       return prune(node.lo, node.hi, node.reach);
     else
       return prune(node.lo, node.hi);
@@ -499,6 +505,22 @@ public:
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
     for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
     _build = std::vector<Entry>();
+  }
+
+  // From now on a walk's prune(lo, hi, reach, last) sees the largest point number of the
+  // box in last; once is enough.
+  void NumberLast()
+  {
+    if (!_last.empty()) return;
+    // Children come after their parent.
+    _last.assign(_nodes.size(), -1);
+    for (size_t n = _nodes.size(); n-- > 0;)
+    {
+      const Node &node = _nodes[n];
+      if (node.left >= 0) _last[n] = std::max(_last[size_t(node.left)], _last[size_t(node.right)]);
+      else
+        for (int32_t k = node.begin; k < node.end; ++k) _last[n] = std::max(_last[n], _order[size_t(k)]);
+    }
   }
 
   // Calls visit(point) for the points of every leaf whose box prune(lo, hi) keeps.
@@ -634,7 +656,7 @@ public:
       int32_t at = stack[--depth];
       if (!_left.empty() && _left[size_t(at)] == 0) continue;
       const Node &node = _nodes[size_t(at)];
-      if (Pruned(prune, node)) continue;
+      if (Pruned(prune, at, node)) continue;
       if (node.left < 0)
       {
         for (int32_t k = node.begin, end = LeafEnd(at, node); k < end; ++k) visit(_order[size_t(k)]);
@@ -1143,8 +1165,16 @@ class FastRuns
   // How many of the last points the cones from the kept points, and the bound from the
   // middle, settled one after another.
   int32_t _partnerRun = 0, _radialRun = 0;
-  // How many points in a row the bound across the fitted plane did not settle.
-  int32_t _normalMisses = 0;
+  // How many points in a row the bound across the fitted plane did not settle, and the
+  // rays from the points further around.
+  int32_t _normalMisses = 0, _ringMisses = 0;
+  // Where in the kept points that served last, counted from the latest, the last search
+  // of their cones found a partner; whether that was among the few tried first.
+  size_t _partnerDepth = 0;
+  bool _partnerNear = false;
+  // Whether the rays of more kept points are tried: from when a partner was found with
+  // a kept point past the few, by the rays or by the cones, until the rays find none.
+  bool _keptRaysWide = false;
 
   int32_t CellAt(const std::array<double, 3> &p, int a) const
   {
@@ -1353,21 +1383,33 @@ public:
   // The kept points that served last whose cones are searched: further back they seldom
   // serve and cost more than they save.
   static constexpr size_t KeptTried = 64;
+  // Of those, the ones that may go first on their own.
+  static constexpr size_t KeptFirst = 16;
+  // The kept points that served last whose rays through the grid are walked, few or
+  // many: each walk costs about what a cone's share of the search through the tree does.
+  static constexpr size_t KeptRaysFew = 4, KeptRaysMany = 64;
   // How many points in a row a search must have settled to go first: where it failed
   // for a point, it waits for more.
   static constexpr int32_t PartnerRunFirst = 2, RadialRunFirst = 3;
   // After so many points in a row that the bound across the fitted plane did not settle,
   // it is tried for one point in NormalProbe.
   static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
+  // The same for the rays from the points further around.
+  static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
+  // That search goes before the bound over all points while the kept points are at
+  // most so many, and at most one in so many of the points: the cones from each kept
+  // point cost about what the bound does over that many points.
+  static constexpr size_t SplitFirstMost = 256, SplitFirstShare = 16;
 
   // 1 when some point kept before i and a point still there lie on either side of it,
   // -1 when none such was found. Where the points go in the order of a grid, the points
   // before a point are gone but for the few kept, and its partners are a kept point and
   // one on the ray opposite it: each kept point's ray is searched through the tree, box
-  // by box, with the cone of the test's angle (2.7 degrees with its rounding).
-  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried)
+  // by box, with the cone of the test's angle (2.7 degrees with its rounding). The
+  // kept points tried are the last tried in the list but for the last skipped of them.
+  int32_t KeptPartner(int32_t i, const std::vector<uint8_t> &gone, size_t tried, size_t skipped = 0)
   {
     const auto &pi = _pos[size_t(i)];
     const double cosSlack = std::cos(0.0472), sinSlack = std::sin(0.0472);
@@ -1375,7 +1417,7 @@ public:
     // holds them all, and its bounds are worked out once for them. A box keeps the rays
     // whose cones it meets, of those its parent kept.
     _rays.clear();
-    for (size_t at = _recent.size(); at-- > _recent.size() - std::min(tried, _recent.size());)
+    for (size_t at = _recent.size() - std::min(skipped, _recent.size()); at-- > _recent.size() - std::min(tried, _recent.size());)
     {
       int32_t s = _recent[at];
       if (s == i || gone[size_t(s)]) continue;
@@ -1438,11 +1480,29 @@ public:
           });
       if (hit)
       {
+        _partnerDepth = _recent.size() - 1 - hit->at;
+        _keptRaysWide |= _partnerDepth >= KeptRaysFew && _partnerDepth < KeptRaysMany;
         Used(hit->at);
         return 1;
       }
     }
     return -1;
+  }
+
+  // KeptPartner over the KeptTried kept points that served last; where the last search
+  // found its partner among the few that served last, those go first on their own, their
+  // walk being the cheaper for the fewer cones.
+  int32_t RecentPartner(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    if (!_partnerNear)
+    {
+      int32_t found = KeptPartner(i, gone, KeptTried);
+      _partnerNear = found == 1 && _partnerDepth < KeptFirst;
+      return found;
+    }
+    if (KeptPartner(i, gone, KeptFirst) == 1) return 1;
+    _partnerNear = false;
+    return KeptPartner(i, gone, KeptTried, KeptFirst);
   }
 
   // The kept points in the order they last served, the latest last: neighbouring points
@@ -1561,6 +1621,17 @@ private:
     over |= _high.size() > budget / 16;
     if (over || tooMany) return -1;
     return PairsAmongHigh(i, up);
+  }
+
+  // The tree's walk, passing over the boxes of points numbered up to after alone where
+  // after is a point number.
+  template <class Prune, class Visit>
+  void WalkAfter(int32_t after, Prune &&prune, Visit &&visit)
+  {
+    if (after < 0) return _tree->Walk(prune, visit);
+    _tree->NumberLast();
+    _tree->Walk([&](const double *lo, const double *hi, double, int32_t last) { return last <= after || prune(lo, hi); },
+                visit);
   }
 
   // Whether two of the points in _high pass the float test at i: 1, else 0. up is a
@@ -1710,7 +1781,8 @@ private:
           double l;
           highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
         }
-      _tree->Walk(
+      WalkAfter(
+          after,
           [&](const double *lo, const double *hi) {
             return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
           },
@@ -1741,7 +1813,8 @@ private:
     int32_t *room = _highRoom.data();
     size_t high = 0;
     bool tooMany = false;
-    _tree->Walk(
+    WalkAfter(
+        after,
         [&](const double *lo, const double *hi) {
           if (over || tooMany) return true;
           // A box holding the point has the bound 1, above every floor.
@@ -1837,19 +1910,23 @@ private:
     SyncKept(kept);
     // Along each ray, the cells from the one before where it last met a point go first,
     // then those nearer: from one point to the next the point met moves little, and the
-    // cells nearer seldom hold one.
+    // cells nearer seldom hold one. The rays of a few kept points are tried, of more
+    // while partners are found further back among them (see _keptRaysWide).
     auto keptRays = [&] {
-      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), 4);)
+      size_t count = _keptRaysWide ? KeptRaysMany : KeptRaysFew;
+      for (size_t at = _recent.size(); at-- > _recent.size() - std::min<size_t>(_recent.size(), count);)
       {
         int32_t s = _recent[at], &last = _rayHit[size_t(s)], start = std::max(0, last - 1), hit = 0;
         if (OnRayBeyond(i, s, gone, start, 64, hit) || (start > 0 && OnRayBeyond(i, s, gone, 0, start, hit)))
         {
           last = hit;
+          _keptRaysWide |= _recent.size() - 1 - at >= KeptRaysFew;
           Used(at);
           return true;
         }
         last = 0;
       }
+      _keptRaysWide = false;
       return false;
     };
     bool keptTried = false;
@@ -1862,7 +1939,7 @@ private:
     bool partnerTried = false;
     if (_partnerRun >= PartnerRunFirst)
     {
-      if (KeptPartner(i, gone, KeptTried) == 1)
+      if (RecentPartner(i, gone) == 1)
       {
         ++_partnerRun;
         return 1;
@@ -2008,7 +2085,7 @@ private:
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
     // Then the cones from the kept points that served last.
-    if (!partnerTried && KeptPartner(i, gone, KeptTried) == 1)
+    if (!partnerTried && RecentPartner(i, gone) == 1)
     {
       _partnerRun = partnerRun + 1;
       return 1;
@@ -2021,21 +2098,36 @@ private:
       for (int a = 0; a < 3; ++a) away[a] += pi[a] - _pos[size_t(q)][a];
     bool over = false;
     // Deep among the points after all: more of them, out to two cells away, are tried
-    // before the plain search.
-    size_t more = std::min<size_t>(_around.size(), 64);
-    if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
-    if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried)) return 1;
-    _around.clear();
-    for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
-      for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
-        for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
-        {
-          if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
-          int32_t c = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
-            if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
-        }
-    if (rays(_around, 128)) return 1;
+    // before the plain search. Where they settled none of the last points that came
+    // this far, as on a terrain, whose points here are mostly kept, they are tried for
+    // one point in a few only, until they settle one again.
+    bool ringTried = _ringMisses < RingMissesMost || (_ringMisses - RingMissesMost) % RingProbe == RingProbe - 1;
+    ++_ringMisses;
+    if (ringTried)
+    {
+      size_t more = std::min<size_t>(_around.size(), 64);
+      if (more < _around.size()) std::nth_element(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more), _around.end());
+      if (more > tried && rays(std::vector<std::pair<double, int32_t>>(_around.begin() + ptrdiff_t(tried), _around.begin() + ptrdiff_t(more)), more - tried))
+      {
+        _ringMisses = 0;
+        return 1;
+      }
+      _around.clear();
+      for (int32_t z = std::max(cz - 2, 0); z <= std::min(cz + 2, _dims[2] - 1); ++z)
+        for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, _dims[1] - 1); ++y)
+          for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, _dims[0] - 1); ++x)
+          {
+            if (std::abs(x - cx) < 2 && std::abs(y - cy) < 2 && std::abs(z - cz) < 2) continue;
+            int32_t c = CellIndex(x, y, z);
+            for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
+              if (int32_t q = _cellPoints[size_t(k)]; usable(q)) _around.push_back({0.0, q});
+          }
+      if (rays(_around, 128))
+      {
+        _ringMisses = 0;
+        return 1;
+      }
+    }
     // Last across all of those directions at once, and the axes: a point on the rim of
     // a terrain has many points in front of the plane across the rim and many in front
     // of the plane across its normal, but few in front of both.
@@ -2048,6 +2140,17 @@ private:
       double radial[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
       if (double size = std::sqrt(radial[0] * radial[0] + radial[1] * radial[1] + radial[2] * radial[2]); size > 0)
         ups.push_back({radial[0] / size, radial[1] / size, radial[2] / size});
+      // Where the kept points are few, the points after this one alone first: in the
+      // order of rows they lie to one side of it, and the bound across that side leaves
+      // few of them, where the kept points around the rim spoil every direction for the
+      // bound over all points. The cones from every kept point then settle the pairs
+      // with one of them: from those that served last they were searched already.
+      if (_recent.size() <= SplitFirstMost && _recent.size() * SplitFirstShare <= _pos.size())
+      {
+        found = MultiBound(i, gone, ups, SIZE_MAX, over, i);
+        if (found == 1) return 1;
+        if (found == 0) return KeptPartner(i, gone, _recent.size(), KeptTried) == 1 ? 1 : 0;
+      }
       found = MultiBound(i, gone, ups, SIZE_MAX, over);
       if (found >= 0) return found;
       // The points before this one that are still there are the kept points, all of
@@ -2055,7 +2158,7 @@ private:
       // them settle every pair with one of them, and the bound over the points after
       // this one alone (the kept points often lie above those across every direction)
       // settles the rest.
-      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size()) == 1) return 1;
+      if (_recent.size() <= SplitKeptMost && KeptPartner(i, gone, _recent.size(), KeptTried) == 1) return 1;
       if (_recent.size() <= SplitKeptMost) return MultiBound(i, gone, ups, SIZE_MAX, over, i);
     }
     return -1;
