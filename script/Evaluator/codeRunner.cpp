@@ -39,6 +39,9 @@ thread_local BlocksHere GBlocksHere{nullptr, 0};
 // current one, the pool needs no look.
 template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
+// The same from a run, with a number the code ends with given bare (CodeRunner::RunCodeBare).
+[[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
+                                                 GameValue &result, float &number);
 
 enum : uint8_t
 {
@@ -382,7 +385,10 @@ private:
   // The chosen code of "then" run as a block while the operands stay held: a literal one
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
-  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result);
+  // With bare given, a number the code ends with in a context of its own comes bare
+  // (RunOwn): *bare tells whether it did, the number in *number.
+  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, bool *bare = nullptr,
+                      float *number = nullptr);
   // The form of the chosen code when RunBlock would run it in the calling context with
   // nothing to make first: its form current, the stack with room for the context it
   // stands for, the state's value pool in use. Null when the code takes the common road;
@@ -397,6 +403,38 @@ private:
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
   [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
+  // Whether Block takes the code to a scope and context of its own at once (its form runs
+  // code, as a block that calls does), with the state's pool current.
+  bool RunsOwn(const Slot &chosen) const
+  {
+    const GameData *data = chosen._data;
+    if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return false;
+    const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled();
+    return form && !form->IsInline() && ValuePool::Current() == &_state.GetValuePool();
+  }
+  // What Block does for such a code, but a number the code ends with is given bare (in
+  // number, answering true) rather than made a value in result.
+  [[gnu::noinline]] bool RunOwn(const GameValue &code, GameValue &result, float &number)
+  {
+    CodeScope block(&_state);
+    return block.Entered() && RunCodeBare(_state, code, result, number);
+  }
+
+public:
+  // RunCodeValueHere, but where the code's form runs and ends with a number, the number
+  // is given bare in number (answering true) instead of made a value in result: a caller
+  // that keeps it in an operand slot makes no value of it.
+  [[gnu::always_inline]] static inline bool RunCodeBare(GameState &state, const GameValue &code, GameValue &result,
+                                                        float &number);
+
+private:
+  // Ends the run with the number the slot holds, given bare (_bare).
+  void GiveNumber(Slot &slot)
+  {
+    _bareNumber = NumberOf(slot);
+    _gaveNumber = true;
+    DropNumber(slot);
+  }
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -456,6 +494,11 @@ private:
   // Set while the elements of an array literal wait on the stack for "find"
   // (CodeOpArrayFind): a member, so that the run's own steps keep their registers.
   bool _looseFind = false;
+  // Set by a caller that takes a number the run ends with as it is, not made a value
+  // (RunCodeBare): the run then gives it in _bareNumber and sets _gaveNumber.
+  bool _bare = false;
+  bool _gaveNumber = false;
+  float _bareNumber = 0;
   std::optional<GameVarSpace> _blockScope;
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
@@ -526,11 +569,14 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   bool lend = _slots[sp - 1]._kind == SlotConstant;
   if (lend) Lend(lent, _slots[sp - 1]);
   else right = Take(_slots[sp - 1]);
-  GameValue result = CallFresh<true>(_state, number, lend ? lent : right);
+  GameValue result;
+  float bareNumber;
+  bool bare = CallFreshBare(_state, number, lend ? lent : right, result, bareNumber);
   EndLoan(lent);
   right.Free();
   if (_e->_error) return false;
-  PutOwned(_slots[sp - 2], std::move(result));
+  if (bare) PutNumber(_slots[sp - 2], bareNumber);
+  else PutOwned(_slots[sp - 2], std::move(result));
   return true;
 }
 
@@ -897,7 +943,7 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
   }
 }
 
-bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
+bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, bool *bare, float *number)
 {
   int32_t here;
   if (const CompiledCode *form = ReadyHere(chosen, here))
@@ -923,7 +969,8 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     // without a count of its own.
     GameValue code;
     LendInPlace(chosen, code);
-    result = Block(_state, code, nullptr);
+    if (bare && RunsOwn(chosen)) *bare = RunOwn(code, result, *number);
+    else result = Block(_state, code, nullptr);
     EndLoan(code);
   }
   else
@@ -1584,9 +1631,12 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         KeepBorrowed(sp);
         GameValue holder;
         GameValue value;
-        if (!RunChosenBlock(chosen, holder, value)) return Fail(sp);
+        bool bare = false;
+        float number;
+        if (!RunChosenBlock(chosen, holder, value, &bare, &number)) return Fail(sp);
         Drop(condition);
-        PutOwned(condition, std::move(value));
+        if (bare) PutNumber(condition, number);
+        else PutOwned(condition, std::move(value));
       }
       else
       {
@@ -1655,6 +1705,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       return Fail(sp);
 
     CodeOpExpressionEnd:
+      if (_bare && Ends(op.Argument()) && IsNumber(slots[0])) return GiveNumber(slots[0]);
       result = Take(slots[0]);
       sp = 0;
       if (Ends(op.Argument())) return;
@@ -1774,7 +1825,48 @@ template <bool FromRun>
   if (FromRun) return state.RunCodeValueHere(code);
   return RunFresh(state, code);
 }
+
+[[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
+                                                 GameValue &result, float &number)
+{
+  CodeScope call(&state);
+  if (!call.Entered()) return false;
+  call.Scope().GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  return CodeRunner::RunCodeBare(state, code, result, number);
+}
 } // namespace
+
+inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, GameValue &result, float &number)
+{
+  // RunCodeValueHere for a form made for what names mean now, with the run asked for the
+  // number bare; anything else takes RunCodeValueHere itself.
+  GameEvaluator *e = state._e;
+  const GameData *data = code.GetData();
+  if (!state._compiledCode || e->_checking || e->_codeRunning || !data || data->GetKind() != GameKindString)
+  {
+    result = state.RunCodeValueHere(code);
+    return false;
+  }
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+  {
+    result = state.RunCodeValueHere(code);
+    return false;
+  }
+  CompiledRun run(*form);
+  GameState::ReadingScope reading(e, form->GetText().Data(), 0);
+  if (e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) state.SetError(EvalOK);
+  e->_codeRunning = true;
+  CodeRunner runner(state, *form);
+  runner._bare = true;
+  runner.Run(result);
+  e->_codeRunning = false;
+  if (!e->_checking && e->_error) state.ReportError();
+  if (!runner._gaveNumber) return false;
+  number = runner._bareNumber;
+  return true;
+}
 
 GameValue GameState::EvaluateFreshCode(const GameValue &code)
 {

@@ -799,6 +799,44 @@ TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
+// A number that a called code or a block of its own ends with goes to the caller as it
+// is: whatever its origin (a variable of the ended scope, `_this`, a literal, a sum, a
+// block's own value), what the caller does with it afterwards (keep it, change it in
+// place, hand it on, store it) is what a value of its own would give, the values' count
+// ends where it began, and the errors and exits on the way stay where they were.
+TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private \"_n\"; _n = _this; _n}; _a = 1 call _f; _b = 2 call _f; _a = _a + 10; [_a, _b, 3 call _f]",
+       "[11,2,3]|0"},
+      {"_f = {_this}; _g = {1.5}; _h = {_this * 2}; [4 call _f, call _g, 3 call _h, (2 call _h) + (1 call _f)]",
+       "[4,1.5,6,5]|0"},
+      {"_f = {if (_this > 0) then {_this - 1} else {(_this + 5) call {_this + 0.25}}}; [3 call _f, 0 call _f, -1 call _f]",
+       "[2,5.25,4.25]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; "
+       "_r = []; for \"_i\" from 0 to 8 do {_r set [count _r, _i call _f]}; _r",
+       "[0,1,1,2,3,5,8,13,21]|0"},
+      {"_v = []; _f = {_v = _v + [_this]; _this}; _x = (2 call _f) + (3 call _f); [_x, _v]", "[5,[2,3]]|0"},
+      {"_f = {if (_this > 1) exitWith {_this * 100}; 7}; [1 call _f, 2 call _f]", "[7,200]|0"},
+      {"_f = {_this; 9}; _g = {8; _this}; [1 call _f, 2 call _g, call {private \"_q\"; _q = 4; _q}]", "[9,2,4]|0"},
+      {"_f = {if (_this > 0) then {((_this - 1) call _f) + 1} else {_nothere + 1}}; _r = 3 call _f; [isNil \"_r\", 1]",
+       "[true,1]|0"},
+      {"_f = {if (_this > 0) then {((_this - 1) call _f) + 1} else {0}}; _r = 35 call _f; [isNil \"_r\", 2]",
+       "<null>|31"},
+      {"_f = {_x = 5; _x}; _s = \"\"; {_s = _s + str (_x call _f)} forEach [1, 2]; [_s, 1 call {_this} == 1]",
+       "[\"55\",true]|0"},
+      {"_f = {if (_this > 0) then {private \"_k\"; _k = _this * 3; _k} else {-1}}; [2 call _f, 0 call _f, 4 call _f]",
+       "[6,-1,12]|0"},
+  };
+  int64_t before = ValueMemory::Held();
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers given bare");
+  EXPECT_EQ(ValueMemory::Held(), before);
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
