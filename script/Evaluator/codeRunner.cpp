@@ -428,6 +428,16 @@ public:
                                                         float &number);
 
 private:
+  // "private" of one local name (the operation at ip - 1, of the name's index) that this
+  // scope does not hold yet, followed by the statement "name = _x" (from ip + 3) where _x
+  // is another local variable holding a number, as called code takes its argument: where
+  // no debugger watches, what the two statements do (the name declared here, its value
+  // the number) is done at once, the variable made holding the number without the nil
+  // between; the context is left where the assignment leaves it. False, with nothing
+  // done, where they do not read so or the statements would do anything else.
+  template <class Op>
+  [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
+
   // Ends the run with the number the slot holds, given bare (_bare).
   void GiveNumber(Slot &slot)
   {
@@ -1170,6 +1180,32 @@ bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
   return true;
 }
 
+template <class Op>
+bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning)
+{
+  if (ip + 6 >= _code.GetOpCount() || _state._debugger || _state._meaning != meaning) return false;
+  const Op privateEnd = ops[ip + 2], statement = ops[ip + 3], begin = ops[ip + 4], source = ops[ip + 5],
+           end = ops[ip + 6];
+  if (privateEnd.Code() != CodeOpExpressionEnd || Ends(privateEnd.Argument()) || statement.Code() != CodeOpStatement ||
+      statement.Argument() != CodeStatementAssignment || begin.Code() != CodeOpAssignBegin ||
+      begin.Argument() != nameIndex || source.Code() != CodeOpLocal || source.Argument() == nameIndex ||
+      end.Code() != CodeOpAssignEnd || (end.Argument() >> 2) != nameIndex || (end.Argument() & 2))
+    return false;
+  GameEvaluator *e = _e;
+  const CodeName name = Name(nameIndex);
+  // The assignment's own checks: a read-only global of the name, an error pending.
+  if (e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) return false;
+  if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
+  const GameVariable *found = FindLocal(*e->_local, source.Argument());
+  const GameData *data = found ? found->_value.GetData() : nullptr;
+  if (!data || data->GetKind() != GameKindScalar) return false;
+  float number = static_cast<const GameDataScalar *>(data)->Value();
+  e->_local->GetVariables().AddAbsentNumber(name._key, number, false, name._hash);
+  e->_statementOffset = int32_t(statement.Position());
+  At(end);
+  return true;
+}
+
 void CodeRunner::Fail(int32_t sp)
 {
   // As the reader empties its operand stack after a failed expression.
@@ -1604,7 +1640,21 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (handOver || !local) goto CodeOpUnaryMark;
       const CodeName name = Name(op.Argument());
       if (!local->FindHere(name._key, name._hash))
+      {
+        if (DeclareAssigned(static_cast<const Op *>(ops), ip, op.Argument(), meaning))
+        {
+          // Where the assignment ends: its statement's value is none.
+          statement = ip + 3;
+          assigned = UINT32_MAX;
+          target = nullptr;
+          result = GameValue();
+          const Op end = static_cast<const Op *>(ops)[ip + 6];
+          if (Ends(end.Argument())) return;
+          ip += 7;
+          VX_NEXT_OP();
+        }
         local->GetVariables().AddAbsent(name._key, _state._nil, false, name._hash);
+      }
       At(static_cast<const Op *>(ops)[ip + 1]);
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       ip += 2;

@@ -837,6 +837,42 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
+// A private of one name followed by the name's assignment from another local variable,
+// as called code takes its argument: whatever the source holds (a number, `_this`, a
+// text, an array, nothing), wherever the name stood before (nowhere, in this scope, in
+// a scope outside), and however the statements end (the text's end, an exit, an error
+// later), both paths give the same values, errors and debugger records.
+TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; [3 call _f, 4.5 call _f, -1 call _f]", "[6,9,-2]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n}; [\"t\" call _f, [1,2] call _f, 5 call _f]", "[\"t\",[1,2],5]|0"},
+      {"_f = {private \"_n\"; _n = _this}; _r = 2 call _f; isNil \"_r\"", "true|0"},
+      {"_a = 7; _f = {private \"_n\"; _n = _a; _a = 1; _n}; [call _f, _a, call _f]", "[7,1,1]|0"},
+      {"_n = 3; _f = {private \"_n\"; _n = _this; _n}; [5 call _f, _n]", "[5,3]|0"},
+      {"_f = {private \"_n\"; _n = 2; private \"_n\"; _n = _this; _n}; 9 call _f", "9|0"},
+      {"_f = {private \"_n\"; _n = _n; isNil \"_n\"}; 4 call _f", "true|0"},
+      {"_f = {private \"_n\"; _n = _nothere; _n}; _r = 4 call _f; isNil \"_r\"", "true|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) exitWith {_n + 100}; _n}; [1 call _f, 2 call _f]", "[1,102]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n + \"a\"}; _r = 4 call _f; isNil \"_r\"", "true|0"},
+      {"_f = {private \"_a\"; _a = _this; private \"_b\"; _b = _a; _b = _b + 1; [_a, _b]}; [1 call _f, 2 call _f]",
+       "[[1,2],[2,3]]|0"},
+      {"_f = {private \"_n\"; _n = _this; _g = {_n = _n + 1; _n}; [call _g, _n]}; [1 call _f, 5 call _f]",
+       "[[2,2],[6,6]]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; "
+       "[15 call _f, 0 call _f]",
+       "[610,0]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; 40 call _f", "<null>|31"},
+      {"private \"_q\"; _q = _this", "<null>|4"},
+      {"_s = 0; for \"_i\" from 1 to 3 do {private \"_k\"; _k = _i; _s = _s + _k}; _s", "6|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "privates assigned at once");
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
