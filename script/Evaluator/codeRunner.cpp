@@ -88,6 +88,13 @@ public:
   {
   }
 
+  // In line: a run of a block ends at every pass of a loop, most without a scope made.
+  [[gnu::always_inline]] ~CodeRunner()
+  {
+    if (_blockScope) [[unlikely]]
+      EndBlockScope();
+  }
+
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result)
   {
@@ -385,10 +392,9 @@ private:
   // The chosen code of "then" run as a block while the operands stay held: a literal one
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
-  // With bare given, a number the code ends with in a context of its own comes bare
-  // (RunOwn): *bare tells whether it did, the number in *number.
-  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, bool *bare = nullptr,
-                      float *number = nullptr);
+  // With into given, a number the code ends with in a context of its own comes bare
+  // (RunOwn): it replaces what into holds, and result stays empty.
+  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into = nullptr);
   // The form of the chosen code when RunBlock would run it in the calling context with
   // nothing to make first: its form current, the stack with room for the context it
   // stands for, the state's value pool in use. Null when the code takes the common road;
@@ -402,7 +408,7 @@ private:
   bool OperandBlock(const CompiledCode &form, GameValue &result) const;
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
-  [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
+  [[gnu::always_inline]] inline void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
   // Whether Block takes the code to a scope and context of its own at once (its form runs
   // code, as a block that calls does), with the state's pool current.
   bool RunsOwn(const Slot &chosen) const
@@ -481,8 +487,8 @@ private:
   [[gnu::noinline]] void MakeBlockScope(const CodeName &name)
   {
     if (_e->_local->Lookup(name._key, name._hash)) return;
-    _blockScope.emplace(_e->_local);
-    _e->_local = &*_blockScope;
+    _blockScope = ::new (static_cast<void *>(_blockScopeRoom)) GameVarSpace(_e->_local);
+    _e->_local = _blockScope;
   }
 
   GameState &_state;
@@ -508,8 +514,11 @@ private:
   // (RunCodeBare): the run then gives it in _bareNumber and sets _gaveNumber.
   bool _bare = false;
   bool _gaveNumber = false;
-  float _bareNumber = 0;
-  std::optional<GameVarSpace> _blockScope;
+  float _bareNumber;
+  // Made in the room when first needed, ended with the run.
+  GameVarSpace *_blockScope = nullptr;
+  alignas(GameVarSpace) unsigned char _blockScopeRoom[sizeof(GameVarSpace)];
+  [[gnu::noinline]] void EndBlockScope() { _blockScope->~GameVarSpace(); }
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
@@ -953,7 +962,7 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
   }
 }
 
-bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, bool *bare, float *number)
+bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into)
 {
   int32_t here;
   if (const CompiledCode *form = ReadyHere(chosen, here))
@@ -961,16 +970,10 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     if (form->GetOpCount() == 3 && OperandBlock(*form, result)) return true;
     // A literal block needs no handle: the form it belongs to holds it. Any other is held
     // as on the common road, since the block may drop the variable that holds it.
-    if (chosen._kind == SlotConstant)
-    {
-      RunHere(*form, here, result);
-    }
-    else
-    {
-      holder = Take(chosen);
-      RunHere(*form, here, result);
-      holder.Free();
-    }
+    const bool held = chosen._kind != SlotConstant;
+    if (held) holder = Take(chosen);
+    RunHere(*form, here, result);
+    if (held) holder.Free();
     return !_e->_error;
   }
   if (chosen._kind == SlotConstant)
@@ -979,8 +982,13 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     // without a count of its own.
     GameValue code;
     LendInPlace(chosen, code);
-    if (bare && RunsOwn(chosen)) *bare = RunOwn(code, result, *number);
-    else result = Block(_state, code, nullptr);
+    float number;
+    if (!into || !RunsOwn(chosen)) result = Block(_state, code, nullptr);
+    else if (RunOwn(code, result, number))
+    {
+      Drop(*into);
+      PutNumber(*into, number);
+    }
     EndLoan(code);
   }
   else
@@ -1641,7 +1649,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       const CodeName name = Name(op.Argument());
       if (!local->FindHere(name._key, name._hash))
       {
-        if (DeclareAssigned(static_cast<const Op *>(ops), ip, op.Argument(), meaning))
+        // Forms of wide operations (long texts) take the statements one by one.
+        if (Narrow && DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
         {
           // Where the assignment ends: its statement's value is none.
           statement = ip + 3;
@@ -1681,12 +1690,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         KeepBorrowed(sp);
         GameValue holder;
         GameValue value;
-        bool bare = false;
-        float number;
-        if (!RunChosenBlock(chosen, holder, value, &bare, &number)) return Fail(sp);
-        Drop(condition);
-        if (bare) PutNumber(condition, number);
-        else PutOwned(condition, std::move(value));
+        if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
+        // A number given bare is in place already.
+        if (condition._kind != SlotNumber)
+        {
+          Drop(condition);
+          PutOwned(condition, std::move(value));
+        }
       }
       else
       {
@@ -1755,10 +1765,14 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       return Fail(sp);
 
     CodeOpExpressionEnd:
-      if (_bare && Ends(op.Argument()) && IsNumber(slots[0])) return GiveNumber(slots[0]);
+      if (Ends(op.Argument()))
+      {
+        if (_bare && IsNumber(slots[0])) return GiveNumber(slots[0]);
+        result = Take(slots[0]);
+        return;
+      }
       result = Take(slots[0]);
       sp = 0;
-      if (Ends(op.Argument())) return;
       VX_NEXT_OP();
 
     CodeOpEmptyEnd:
@@ -2152,7 +2166,7 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
   return form;
 }
 
-void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
+inline void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
 {
   // A BlockLoop's frame (the pool it would make current is current already) and RunForm.
   const CallerPlace caller{_e->_local, _e->_pos, _e->_pos0, _e->_statementOffset, _e->_errorPosition};
