@@ -405,7 +405,8 @@ private:
   // would give, which sets nothing else that outlives it (its reading positions are
   // given back, no error is pending, no debugger watches). False when the form is another
   // or the run would fail (the variable is missing): the run then takes place.
-  bool OperandBlock(const CompiledCode &form, GameValue &result) const;
+  // With into given, a number the operand holds replaces what into holds instead, bare.
+  bool OperandBlock(const CompiledCode &form, GameValue &result, Slot *into = nullptr);
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
   [[gnu::always_inline]] inline void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
@@ -935,7 +936,7 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   return 1;
 }
 
-bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
+bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot *into)
 {
   if (form.GetOpCount() != 3) return false;
   const CodeOp begins = form.GetOp(0);
@@ -946,7 +947,15 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
     return false;
   switch (operand.Code())
   {
-  case CodeOpNumber: result = GameValue(float(operand.Argument())); return true;
+  case CodeOpNumber:
+    if (into)
+    {
+      Drop(*into);
+      PutNumber(*into, float(operand.Argument()));
+      return true;
+    }
+    result = GameValue(float(operand.Argument()));
+    return true;
   case CodeOpConstant: result = GameValue(form.GetConstant(operand.Argument()).GetData()); return true;
   case CodeOpLocal:
   {
@@ -955,6 +964,13 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
     const CodeName name = form.GetName(operand.Argument());
     const GameVariable *found = _e->_local->LookupQuick(name._key, name._hash);
     if (!found) return false;
+    const GameData *data = found->_value.GetData();
+    if (into && data && data->GetKind() == GameKindScalar)
+    {
+      Drop(*into);
+      PutNumber(*into, static_cast<const GameDataScalar *>(data)->Value());
+      return true;
+    }
     result = GameValue(found->_value.GetData());
     return true;
   }
@@ -967,7 +983,7 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
   int32_t here;
   if (const CompiledCode *form = ReadyHere(chosen, here))
   {
-    if (form->GetOpCount() == 3 && OperandBlock(*form, result)) return true;
+    if (form->GetOpCount() == 3 && OperandBlock(*form, result, into)) return true;
     // A literal block needs no handle: the form it belongs to holds it. Any other is held
     // as on the common road, since the block may drop the variable that holds it.
     const bool held = chosen._kind != SlotConstant;

@@ -831,6 +831,14 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
        "[\"55\",true]|0"},
       {"_f = {if (_this > 0) then {private \"_k\"; _k = _this * 3; _k} else {-1}}; [2 call _f, 0 call _f, 4 call _f]",
        "[6,-1,12]|0"},
+      // Blocks of one operand chosen by "then": a variable's number, a literal, a text.
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) then {_n} else {7}}; _a = 5 call _f; _a = _a + 1; [_a, 0 call _f, "
+       "3 call _f]",
+       "[6,7,3]|0"},
+      {"_s = \"x\"; _f = {if (_this > 1) then {_s} else {_this}}; _t = 2 call _f; _t = _t + \"y\"; [_t, _s, 1 call _f]",
+       "[\"xy\",\"x\",1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {_m}}; _r = [0 call _f, 1 call _f]; _r",
+       "[0,<null>]|0"},
   };
   int64_t before = ValueMemory::Held();
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers given bare");
