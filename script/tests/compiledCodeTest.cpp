@@ -877,6 +877,15 @@ TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
       {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; 40 call _f", "<null>|31"},
       {"private \"_q\"; _q = _this", "<null>|4"},
       {"_s = 0; for \"_i\" from 1 to 3 do {private \"_k\"; _k = _i; _s = _s + _k}; _s", "6|0"},
+      // Code that drops or replaces the variable holding it, in its own statements and in
+      // a block of its own that calls.
+      {"_f = {private \"_n\"; _n = _this; _f = nil; _n}; [2 call _f, isNil \"_f\"]", "[2,true]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {_f = {_this + 100}; (_n - 1) call _f}}; "
+       "[3 call _f, 5 call _f]",
+       "[102,105]|0"},
+      {"_g = {private \"_n\"; _n = _this; if (_n > 0) then {_g = {private \"_n\"; _n = _this; _n * 2}; ((_n - 1) call "
+       "_g) + 1} else {0}}; [4 call _g, 4 call _g]",
+       "[7,8]|0"},
   };
   for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "privates assigned at once");
 }
