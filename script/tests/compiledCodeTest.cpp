@@ -831,6 +831,10 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
        "[\"55\",true]|0"},
       {"_f = {if (_this > 0) then {private \"_k\"; _k = _this * 3; _k} else {-1}}; [2 call _f, 0 call _f, 4 call _f]",
        "[6,-1,12]|0"},
+      // A call and a block of its own at every level, up to the stack's limit and past it.
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 29 call _f", "29|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 30 call _f", "30|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 31 call _f", "<null>|31"},
       // Blocks of one operand chosen by "then": a variable's number, a literal, a text.
       {"_f = {private \"_n\"; _n = _this; if (_n > 1) then {_n} else {7}}; _a = 5 call _f; _a = _a + 1; [_a, 0 call _f, "
        "3 call _f]",
