@@ -40,6 +40,9 @@ thread_local BlocksHere GBlocksHere{nullptr, 0};
 // current one, the pool needs no look.
 template <bool FromRun>
 [[gnu::always_inline]] inline GameValue CallFresh(GameState &state, float argument, const GameValue &code);
+// The same from a run, with a number the code ends with given bare (CodeRunner::RunCodeBare).
+[[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
+                                                 GameValue &result, float &number);
 
 enum : uint8_t
 {
@@ -84,6 +87,13 @@ public:
         _operands(storage._operands), _names(sites._names), _hashes(sites._hashes), _constants(sites._constants),
         _sites(&sites), _runsInline(true)
   {
+  }
+
+  // In line: a run of a block ends at every pass of a loop, most without a scope made.
+  [[gnu::always_inline]] ~CodeRunner()
+  {
+    if (_blockScope) [[unlikely]]
+      EndBlockScope();
   }
 
   // The statement list; the result is the value of the last statement.
@@ -391,7 +401,9 @@ private:
   // The chosen code of "then" run as a block while the operands stay held: a literal one
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
-  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result);
+  // With into given, a number the code ends with in a context of its own comes bare
+  // (RunOwn): it replaces what into holds, and result stays empty.
+  bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into = nullptr);
   // The form of the chosen code when RunBlock would run it in the calling context with
   // nothing to make first: its form current, the stack with room for the context it
   // stands for, the state's value pool in use. Null when the code takes the common road;
@@ -402,10 +414,53 @@ private:
   // would give, which sets nothing else that outlives it (its reading positions are
   // given back, no error is pending, no debugger watches). False when the form is another
   // or the run would fail (the variable is missing): the run then takes place.
-  bool OperandBlock(const CompiledCode &form, GameValue &result) const;
+  // With into given, a number the operand holds replaces what into holds instead, bare.
+  bool OperandBlock(const CompiledCode &form, GameValue &result, Slot *into = nullptr);
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
-  [[gnu::noinline]] void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
+  [[gnu::always_inline]] inline void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
+  // Whether Block takes the code to a scope and context of its own at once (its form runs
+  // code, as a block that calls does), with the state's pool current.
+  bool RunsOwn(const Slot &chosen) const
+  {
+    const GameData *data = chosen._data;
+    if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return false;
+    const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled();
+    return form && !form->IsInline() && ValuePool::Current() == &_state.GetValuePool();
+  }
+  // What Block does for such a code, but a number the code ends with is given bare (in
+  // number, answering true) rather than made a value in result.
+  [[gnu::noinline]] bool RunOwn(const GameValue &code, GameValue &result, float &number)
+  {
+    CodeScope block(&_state);
+    return block.Entered() && RunCodeBare(_state, code, result, number);
+  }
+
+public:
+  // RunCodeValueHere, but where the code's form runs and ends with a number, the number
+  // is given bare in number (answering true) instead of made a value in result: a caller
+  // that keeps it in an operand slot makes no value of it.
+  [[gnu::always_inline]] static inline bool RunCodeBare(GameState &state, const GameValue &code, GameValue &result,
+                                                        float &number);
+
+private:
+  // "private" of one local name (the operation at ip - 1, of the name's index) that this
+  // scope does not hold yet, followed by the statement "name = _x" (from ip + 3) where _x
+  // is another local variable holding a number, as called code takes its argument: where
+  // no debugger watches, what the two statements do (the name declared here, its value
+  // the number) is done at once, the variable made holding the number without the nil
+  // between; the context is left where the assignment leaves it. False, with nothing
+  // done, where they do not read so or the statements would do anything else.
+  template <class Op>
+  [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
+
+  // Ends the run with the number the slot holds, given bare (_bare).
+  void GiveNumber(Slot &slot)
+  {
+    _bareNumber = NumberOf(slot);
+    _gaveNumber = true;
+    DropNumber(slot);
+  }
 
   // The value an assignment stores from the slot, which is left empty: a variable's value
   // or a constant, held elsewhere too, gets the private copy the assignment would make of
@@ -442,8 +497,8 @@ private:
   [[gnu::noinline]] void MakeBlockScope(const CodeName &name)
   {
     if (_e->_local->Lookup(name._key, name._hash)) return;
-    _blockScope.emplace(_e->_local);
-    _e->_local = &*_blockScope;
+    _blockScope = ::new (static_cast<void *>(_blockScopeRoom)) GameVarSpace(_e->_local);
+    _e->_local = _blockScope;
   }
 
   GameState &_state;
@@ -465,7 +520,15 @@ private:
   // Set while the elements of an array literal wait on the stack for "find"
   // (CodeOpArrayFind): a member, so that the run's own steps keep their registers.
   bool _looseFind = false;
-  std::optional<GameVarSpace> _blockScope;
+  // Set by a caller that takes a number the run ends with as it is, not made a value
+  // (RunCodeBare): the run then gives it in _bareNumber and sets _gaveNumber.
+  bool _bare = false;
+  bool _gaveNumber = false;
+  float _bareNumber;
+  // Made in the room when first needed, ended with the run.
+  GameVarSpace *_blockScope = nullptr;
+  alignas(GameVarSpace) unsigned char _blockScopeRoom[sizeof(GameVarSpace)];
+  [[gnu::noinline]] void EndBlockScope() { _blockScope->~GameVarSpace(); }
 
   CodeName Name(uint32_t index) const { return {_names[index], _hashes[index]}; }
 };
@@ -535,11 +598,14 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   bool lend = _slots[sp - 1]._kind == SlotConstant;
   if (lend) Lend(lent, _slots[sp - 1]);
   else right = Take(_slots[sp - 1]);
-  GameValue result = CallFresh<true>(_state, number, lend ? lent : right);
+  GameValue result;
+  float bareNumber;
+  bool bare = CallFreshBare(_state, number, lend ? lent : right, result, bareNumber);
   EndLoan(lent);
   right.Free();
   if (_e->_error) return false;
-  PutOwned(_slots[sp - 2], std::move(result));
+  if (bare) PutNumber(_slots[sp - 2], bareNumber);
+  else PutOwned(_slots[sp - 2], std::move(result));
   return true;
 }
 
@@ -879,7 +945,7 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
   return 1;
 }
 
-bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
+bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot *into)
 {
   if (form.GetOpCount() != 3) return false;
   const CodeOp begins = form.GetOp(0);
@@ -890,7 +956,15 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
     return false;
   switch (operand.Code())
   {
-  case CodeOpNumber: result = GameValue(float(operand.Argument())); return true;
+  case CodeOpNumber:
+    if (into)
+    {
+      Drop(*into);
+      PutNumber(*into, float(operand.Argument()));
+      return true;
+    }
+    result = GameValue(float(operand.Argument()));
+    return true;
   case CodeOpConstant: result = GameValue(form.GetConstant(operand.Argument()).GetData()); return true;
   case CodeOpLocal:
   {
@@ -899,6 +973,13 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
     const CodeName name = form.GetName(operand.Argument());
     const GameVariable *found = _e->_local->LookupQuick(name._key, name._hash);
     if (!found) return false;
+    const GameData *data = found->_value.GetData();
+    if (into && data && data->GetKind() == GameKindScalar)
+    {
+      Drop(*into);
+      PutNumber(*into, static_cast<const GameDataScalar *>(data)->Value());
+      return true;
+    }
     result = GameValue(found->_value.GetData());
     return true;
   }
@@ -906,24 +987,18 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result) const
   }
 }
 
-bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result)
+bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into)
 {
   int32_t here;
   if (const CompiledCode *form = ReadyHere(chosen, here))
   {
-    if (form->GetOpCount() == 3 && OperandBlock(*form, result)) return true;
+    if (form->GetOpCount() == 3 && OperandBlock(*form, result, into)) return true;
     // A literal block needs no handle: the form it belongs to holds it. Any other is held
     // as on the common road, since the block may drop the variable that holds it.
-    if (chosen._kind == SlotConstant)
-    {
-      RunHere(*form, here, result);
-    }
-    else
-    {
-      holder = Take(chosen);
-      RunHere(*form, here, result);
-      holder.Free();
-    }
+    const bool held = chosen._kind != SlotConstant;
+    if (held) holder = Take(chosen);
+    RunHere(*form, here, result);
+    if (held) holder.Free();
     return !_e->_error;
   }
   if (chosen._kind == SlotConstant)
@@ -932,7 +1007,13 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     // without a count of its own.
     GameValue code;
     LendInPlace(chosen, code);
-    result = Block(_state, code, nullptr);
+    float number;
+    if (!into || !RunsOwn(chosen)) result = Block(_state, code, nullptr);
+    else if (RunOwn(code, result, number))
+    {
+      Drop(*into);
+      PutNumber(*into, number);
+    }
     EndLoan(code);
   }
   else
@@ -1136,6 +1217,32 @@ bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
   Drop(_slots[sp - 1]);
   Drop(_slots[sp - 2]);
   Drop(array);
+  return true;
+}
+
+template <class Op>
+bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning)
+{
+  if (ip + 6 >= _code.GetOpCount() || _state._debugger || _state._meaning != meaning) return false;
+  const Op privateEnd = ops[ip + 2], statement = ops[ip + 3], begin = ops[ip + 4], source = ops[ip + 5],
+           end = ops[ip + 6];
+  if (privateEnd.Code() != CodeOpExpressionEnd || Ends(privateEnd.Argument()) || statement.Code() != CodeOpStatement ||
+      statement.Argument() != CodeStatementAssignment || begin.Code() != CodeOpAssignBegin ||
+      begin.Argument() != nameIndex || source.Code() != CodeOpLocal || source.Argument() == nameIndex ||
+      end.Code() != CodeOpAssignEnd || (end.Argument() >> 2) != nameIndex || (end.Argument() & 2))
+    return false;
+  GameEvaluator *e = _e;
+  const CodeName name = Name(nameIndex);
+  // The assignment's own checks: a read-only global of the name, an error pending.
+  if (e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) return false;
+  if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
+  const GameVariable *found = FindLocal(*e->_local, source.Argument());
+  const GameData *data = found ? found->_value.GetData() : nullptr;
+  if (!data || data->GetKind() != GameKindScalar) return false;
+  float number = static_cast<const GameDataScalar *>(data)->Value();
+  e->_local->GetVariables().AddAbsentNumber(name._key, number, false, name._hash);
+  e->_statementOffset = int32_t(statement.Position());
+  At(end);
   return true;
 }
 
@@ -1573,7 +1680,22 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (handOver || !local) goto CodeOpUnaryMark;
       const CodeName name = Name(op.Argument());
       if (!local->FindHere(name._key, name._hash))
+      {
+        // Forms of wide operations (long texts) take the statements one by one.
+        if (Narrow && DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
+        {
+          // Where the assignment ends: its statement's value is none.
+          statement = ip + 3;
+          assigned = UINT32_MAX;
+          target = nullptr;
+          result = GameValue();
+          const Op end = static_cast<const Op *>(ops)[ip + 6];
+          if (Ends(end.Argument())) return;
+          ip += 7;
+          VX_NEXT_OP();
+        }
         local->GetVariables().AddAbsent(name._key, _state._nil, false, name._hash);
+      }
       At(static_cast<const Op *>(ops)[ip + 1]);
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       ip += 2;
@@ -1600,9 +1722,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         KeepBorrowed(sp);
         GameValue holder;
         GameValue value;
-        if (!RunChosenBlock(chosen, holder, value)) return Fail(sp);
-        Drop(condition);
-        PutOwned(condition, std::move(value));
+        if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
+        // A number given bare is in place already.
+        if (condition._kind != SlotNumber)
+        {
+          Drop(condition);
+          PutOwned(condition, std::move(value));
+        }
       }
       else
       {
@@ -1671,9 +1797,14 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       return Fail(sp);
 
     CodeOpExpressionEnd:
+      if (Ends(op.Argument()))
+      {
+        if (_bare && IsNumber(slots[0])) return GiveNumber(slots[0]);
+        result = Take(slots[0]);
+        return;
+      }
       result = Take(slots[0]);
       sp = 0;
-      if (Ends(op.Argument())) return;
       VX_NEXT_OP();
 
     CodeOpEmptyEnd:
@@ -1790,7 +1921,48 @@ template <bool FromRun>
   if (FromRun) return state.RunCodeValueHere(code);
   return RunFresh(state, code);
 }
+
+[[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
+                                                 GameValue &result, float &number)
+{
+  CodeScope call(&state);
+  if (!call.Entered()) return false;
+  call.Scope().GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  return CodeRunner::RunCodeBare(state, code, result, number);
+}
 } // namespace
+
+inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, GameValue &result, float &number)
+{
+  // RunCodeValueHere for a form made for what names mean now, with the run asked for the
+  // number bare; anything else takes RunCodeValueHere itself.
+  GameEvaluator *e = state._e;
+  const GameData *data = code.GetData();
+  if (!state._compiledCode || e->_checking || e->_codeRunning || !data || data->GetKind() != GameKindString)
+  {
+    result = state.RunCodeValueHere(code);
+    return false;
+  }
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+  {
+    result = state.RunCodeValueHere(code);
+    return false;
+  }
+  CompiledRun run(*form);
+  GameState::ReadingScope reading(e, form->GetText().Data(), 0);
+  if (e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) state.SetError(EvalOK);
+  e->_codeRunning = true;
+  CodeRunner runner(state, *form);
+  runner._bare = true;
+  runner.Run(result);
+  e->_codeRunning = false;
+  if (!e->_checking && e->_error) state.ReportError();
+  if (!runner._gaveNumber) return false;
+  number = runner._bareNumber;
+  return true;
+}
 
 GameValue GameState::EvaluateFreshCode(const GameValue &code)
 {
@@ -2026,7 +2198,7 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
   return form;
 }
 
-void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
+inline void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
 {
   // A BlockLoop's frame (the pool it would make current is current already) and RunForm.
   const CallerPlace caller{_e->_local, _e->_pos, _e->_pos0, _e->_statementOffset, _e->_errorPosition};

@@ -19,7 +19,9 @@ class CodeScope
   bool _entered;
 
 public:
-  explicit CodeScope(GameState *state) : _state(state), _scope(state->TakeScope(state->GetLocalSpace()))
+  // In line, as the calls and blocks that make one at every run are.
+  [[gnu::always_inline]] explicit CodeScope(GameState *state)
+      : _state(state), _scope(state->TakeScope(state->GetLocalSpace()))
   {
     int32_t before = state->GetContextIndex();
     state->BeginContext(_scope);
@@ -27,7 +29,7 @@ public:
     // The pop that matches a refused push only balances it.
     if (!_entered) state->EndContext();
   }
-  ~CodeScope()
+  [[gnu::always_inline]] ~CodeScope()
   {
     if (_entered)
     {

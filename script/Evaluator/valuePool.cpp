@@ -8,23 +8,9 @@
 namespace
 {
 std::atomic<int64_t> GValueBytes{0};
-// What this thread's values took or gave back, while a state runs on it, since that was
-// last added to the count: a run makes and drops a value at nearly every step, and a
-// locked addition for each would cost more than the value. Added once it passes
-// FlushBytes either way and when the thread's outermost entry point ends, so that what
-// other threads see of a run's values is off by less than FlushBytes, and nothing is off
-// between runs or left behind by a thread that ends.
-// Plain data, nothing to destroy at the thread's end, so it is safe in both builds; one
-// object, so that a value's block and its count find the thread's part with one look-up
-// (each is a call where the platform keeps thread data by calls).
-struct ThreadValues
-{
-  // The pool of the state running on this thread.
-  ValuePool *pool = nullptr;
-  int64_t pendingBytes = 0;
-};
-thread_local ThreadValues GThread;
-constexpr int64_t FlushBytes = 64 * 1024;
+using ValueThread::FlushBytes;
+using ValueThread::GThread;
+using ValueThread::ThreadValues;
 
 void FlushPending(ThreadValues &thread)
 {
@@ -50,9 +36,9 @@ void Charge(ThreadValues &thread, int64_t bytes)
 }
 } // namespace
 
-void ValueMemory::Charge(int64_t bytes)
+void ValueThread::Flush(ThreadValues &thread, int64_t bytes)
 {
-  ::Charge(GThread, bytes);
+  ::Charge(thread, bytes);
 }
 
 int64_t ValueMemory::Held()
@@ -86,11 +72,6 @@ ValuePool::~ValuePool()
     thread.pool = nullptr;
     FlushPending(thread);
   }
-}
-
-ValuePool *ValuePool::Current()
-{
-  return GThread.pool;
 }
 
 ValuePool::Use::Use(ValuePool &pool)

@@ -18,7 +18,7 @@ namespace ValueMemory
 inline constexpr int64_t DefaultBudget = int64_t(1) << 30;
 // The error text of a script whose values would pass the budget.
 inline constexpr const char *BudgetError = "Not enough memory for the script's values";
-void Charge(int64_t bytes);
+inline void Charge(int64_t bytes);
 int64_t Held();
 // Whether the values may hold bytes more under the budget of the state running on this
 // thread (the default budget when none runs).
@@ -75,7 +75,8 @@ public:
     return true;
   }
 
-  // The pool of the state running on this thread, or null when none runs.
+  // The pool of the state running on this thread, or null when none runs; in line, since
+  // the roads of code runs ask it at every block.
   static ValuePool *Current();
 
   // The most the values may hold while this pool's state runs (ValueMemory).
@@ -105,8 +106,47 @@ private:
   int64_t _budget = ValueMemory::DefaultBudget;
 };
 
+// What this thread's values took or gave back, while a state runs on it, since that was
+// last added to the count: a run makes and drops a value at nearly every step, and a
+// locked addition for each would cost more than the value. Added once it passes
+// FlushBytes either way and when the thread's outermost entry point ends, so that what
+// other threads see of a run's values is off by less than FlushBytes, and nothing is off
+// between runs or left behind by a thread that ends.
+// Plain data, nothing to destroy at the thread's end, so it is safe in both builds; one
+// object, so that a value's block and its count find the thread's part with one look-up
+// (each is a call where the platform keeps thread data by calls).
+namespace ValueThread
+{
+struct ThreadValues
+{
+  // The pool of the state running on this thread.
+  ValuePool *pool = nullptr;
+  int64_t pendingBytes = 0;
+};
+inline constinit thread_local ThreadValues GThread;
+inline constexpr int64_t FlushBytes = 64 * 1024;
+// Adds what passed FlushBytes to the process's count.
+void Flush(ThreadValues &thread, int64_t pending);
+} // namespace ValueThread
+
+inline ValuePool *ValuePool::Current()
+{
+  return ValueThread::GThread.pool;
+}
+
 namespace ValueMemory
 {
+// In line: the numbers that places keep from run to run count out and in again at every
+// call.
+inline void Charge(int64_t bytes)
+{
+  ValueThread::ThreadValues &thread = ValueThread::GThread;
+  int64_t pending = thread.pendingBytes + bytes;
+  if (!thread.pool || pending > ValueThread::FlushBytes || pending < -ValueThread::FlushBytes) [[unlikely]]
+    return ValueThread::Flush(thread, bytes);
+  thread.pendingBytes = pending;
+}
+
 // The bytes a value's block of the size is counted as (its class's size, or its own).
 constexpr int64_t BlockBytes(size_t size)
 {

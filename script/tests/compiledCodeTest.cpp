@@ -799,6 +799,101 @@ TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
+// A number that a called code or a block of its own ends with goes to the caller as it
+// is: whatever its origin (a variable of the ended scope, `_this`, a literal, a sum, a
+// block's own value), what the caller does with it afterwards (keep it, change it in
+// place, hand it on, store it) is what a value of its own would give, the values' count
+// ends where it began, and the errors and exits on the way stay where they were.
+TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private \"_n\"; _n = _this; _n}; _a = 1 call _f; _b = 2 call _f; _a = _a + 10; [_a, _b, 3 call _f]",
+       "[11,2,3]|0"},
+      {"_f = {_this}; _g = {1.5}; _h = {_this * 2}; [4 call _f, call _g, 3 call _h, (2 call _h) + (1 call _f)]",
+       "[4,1.5,6,5]|0"},
+      {"_f = {if (_this > 0) then {_this - 1} else {(_this + 5) call {_this + 0.25}}}; [3 call _f, 0 call _f, -1 call _f]",
+       "[2,5.25,4.25]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; "
+       "_r = []; for \"_i\" from 0 to 8 do {_r set [count _r, _i call _f]}; _r",
+       "[0,1,1,2,3,5,8,13,21]|0"},
+      {"_v = []; _f = {_v = _v + [_this]; _this}; _x = (2 call _f) + (3 call _f); [_x, _v]", "[5,[2,3]]|0"},
+      {"_f = {if (_this > 1) exitWith {_this * 100}; 7}; [1 call _f, 2 call _f]", "[7,200]|0"},
+      {"_f = {_this; 9}; _g = {8; _this}; [1 call _f, 2 call _g, call {private \"_q\"; _q = 4; _q}]", "[9,2,4]|0"},
+      {"_f = {if (_this > 0) then {((_this - 1) call _f) + 1} else {_nothere + 1}}; _r = 3 call _f; [isNil \"_r\", 1]",
+       "[true,1]|0"},
+      {"_f = {if (_this > 0) then {((_this - 1) call _f) + 1} else {0}}; _r = 35 call _f; [isNil \"_r\", 2]",
+       "<null>|31"},
+      {"_f = {_x = 5; _x}; _s = \"\"; {_s = _s + str (_x call _f)} forEach [1, 2]; [_s, 1 call {_this} == 1]",
+       "[\"55\",true]|0"},
+      {"_f = {if (_this > 0) then {private \"_k\"; _k = _this * 3; _k} else {-1}}; [2 call _f, 0 call _f, 4 call _f]",
+       "[6,-1,12]|0"},
+      // A call and a block of its own at every level, up to the stack's limit and past it.
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 29 call _f", "29|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 30 call _f", "30|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {0} else {((_n - 1) call _f) + 1}}; 31 call _f", "<null>|31"},
+      // Blocks of one operand chosen by "then": a variable's number, a literal, a text.
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) then {_n} else {7}}; _a = 5 call _f; _a = _a + 1; [_a, 0 call _f, "
+       "3 call _f]",
+       "[6,7,3]|0"},
+      {"_s = \"x\"; _f = {if (_this > 1) then {_s} else {_this}}; _t = 2 call _f; _t = _t + \"y\"; [_t, _s, 1 call _f]",
+       "[\"xy\",\"x\",1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {_m}}; _r = [0 call _f, 1 call _f]; _r",
+       "[0,<null>]|0"},
+  };
+  int64_t before = ValueMemory::Held();
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers given bare");
+  EXPECT_EQ(ValueMemory::Held(), before);
+}
+
+// A private of one name followed by the name's assignment from another local variable,
+// as called code takes its argument: whatever the source holds (a number, `_this`, a
+// text, an array, nothing), wherever the name stood before (nowhere, in this scope, in
+// a scope outside), and however the statements end (the text's end, an exit, an error
+// later), both paths give the same values, errors and debugger records.
+TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
+{
+  const struct
+  {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; [3 call _f, 4.5 call _f, -1 call _f]", "[6,9,-2]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n}; [\"t\" call _f, [1,2] call _f, 5 call _f]", "[\"t\",[1,2],5]|0"},
+      {"_f = {private \"_n\"; _n = _this}; _r = 2 call _f; isNil \"_r\"", "true|0"},
+      {"_a = 7; _f = {private \"_n\"; _n = _a; _a = 1; _n}; [call _f, _a, call _f]", "[7,1,1]|0"},
+      {"_n = 3; _f = {private \"_n\"; _n = _this; _n}; [5 call _f, _n]", "[5,3]|0"},
+      {"_f = {private \"_n\"; _n = 2; private \"_n\"; _n = _this; _n}; 9 call _f", "9|0"},
+      {"_f = {private \"_n\"; _n = _n; isNil \"_n\"}; 4 call _f", "true|0"},
+      {"_f = {private \"_n\"; _n = _nothere; _n}; _r = 4 call _f; isNil \"_r\"", "true|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) exitWith {_n + 100}; _n}; [1 call _f, 2 call _f]", "[1,102]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n + \"a\"}; _r = 4 call _f; isNil \"_r\"", "true|0"},
+      {"_f = {private \"_a\"; _a = _this; private \"_b\"; _b = _a; _b = _b + 1; [_a, _b]}; [1 call _f, 2 call _f]",
+       "[[1,2],[2,3]]|0"},
+      {"_f = {private \"_n\"; _n = _this; _g = {_n = _n + 1; _n}; [call _g, _n]}; [1 call _f, 5 call _f]",
+       "[[2,2],[6,6]]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; "
+       "[15 call _f, 0 call _f]",
+       "[610,0]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 0) then {(_n - 1) call _f} else {_n}}; 40 call _f", "<null>|31"},
+      {"private \"_q\"; _q = _this", "<null>|4"},
+      {"_s = 0; for \"_i\" from 1 to 3 do {private \"_k\"; _k = _i; _s = _s + _k}; _s", "6|0"},
+      // Code that drops or replaces the variable holding it, in its own statements and in
+      // a block of its own that calls.
+      {"_f = {private \"_n\"; _n = _this; _f = nil; _n}; [2 call _f, isNil \"_f\"]", "[2,true]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {_f = {_this + 100}; (_n - 1) call _f}}; "
+       "[3 call _f, 5 call _f]",
+       "[102,105]|0"},
+      {"_g = {private \"_n\"; _n = _this; if (_n > 0) then {_g = {private \"_n\"; _n = _this; _n * 2}; ((_n - 1) call "
+       "_g) + 1} else {0}}; [4 call _g, 4 call _g]",
+       "[7,8]|0"},
+  };
+  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "privates assigned at once");
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
