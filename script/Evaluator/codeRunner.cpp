@@ -2251,6 +2251,20 @@ LoopBody::~LoopBody()
   if (_form) reinterpret_cast<CompiledRun *>(_run)->~CompiledRun();
 }
 
+namespace
+{
+// Where the passes left the context's reading place at the code's (moved), the place
+// kept in from is given back.
+[[gnu::always_inline]] inline void GiveBackPlace(GameEvaluator *e, bool &moved, const CallerPlace &from)
+{
+  if (!moved) return;
+  e->_pos = from._pos;
+  e->_pos0 = from._pos0;
+  e->_statementOffset = from._statementOffset;
+  moved = false;
+}
+} // namespace
+
 template <class Runner>
 inline GameValue LoopBody::RunPass(GameEvaluator *e, bool &moved, const CallerPlace &from, Runner &runner)
 {
@@ -2258,13 +2272,7 @@ inline GameValue LoopBody::RunPass(GameEvaluator *e, bool &moved, const CallerPl
   // What EvaluateCode and the compiled run of the code do, but for the form found and
   // held once: anything else takes EvaluateCode itself, from the caller's place.
   auto common = [&]() {
-    if (moved)
-    {
-      e->_pos = from._pos;
-      e->_pos0 = from._pos0;
-      e->_statementOffset = from._statementOffset;
-      moved = false;
-    }
+    GiveBackPlace(e, moved, from);
     return _state.EvaluateCode(_code);
   };
   // With a runner kept, the last pass ran here and no error ended the loop: the context
@@ -2307,12 +2315,7 @@ GameValue LoopBody::Run()
   bool moved = false;
   std::optional<CodeRunner> runner;
   GameValue result = RunPass(e, moved, from, runner);
-  if (moved)
-  {
-    e->_pos = from._pos;
-    e->_pos0 = from._pos0;
-    e->_statementOffset = from._statementOffset;
-  }
+  GiveBackPlace(e, moved, from);
   return result;
 }
 
@@ -2372,11 +2375,6 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
     if (now->_value.IsNil()) break;
     c = now->_value.GetScalar() + step;
   }
-  if (moved)
-  {
-    e->_pos = caller._pos;
-    e->_pos0 = caller._pos0;
-    e->_statementOffset = caller._statementOffset;
-  }
+  GiveBackPlace(e, moved, caller);
   return result;
 }
