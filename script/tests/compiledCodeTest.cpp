@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,20 @@ void ExpectAlikeAnswering(const char *text, const char *expected, const std::str
     EXPECT_EQ(RunCode(state, text), expected) << text << (compiled ? " (compiled)" : " (reader)");
     state.EndContext();
   }
+}
+
+// A text and what it answers ("result|error").
+struct AlikeCase
+{
+  const char *text;
+  const char *expected;
+};
+
+// Every text of the table runs alike and answers as expected (ExpectAlikeAnswering).
+void ExpectAllAlikeAnswering(std::span<const AlikeCase> cases, const std::string &what,
+                             const std::function<void(GameState &)> &setup = {})
+{
+  for (const AlikeCase &c : cases) ExpectAlikeAnswering(c.text, c.expected, what, setup);
 }
 
 // A nular operator that registers the unary "twice" while a statement runs.
@@ -436,11 +451,7 @@ TEST(CompiledCode, AppendingInPlaceKeepsToTheLimitAndToUnsharedTexts)
 // assignments to read-only globals. Both paths must agree, and give these values.
 TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_a = 7; _b = -7; [_a mod 3, _b mod 3, _a mod -3, -6 mod 3, 7.5 mod 2, _a / 2, _a * _b, _a - _b, _a + 0.5]",
        "[1,-1,1,-0,1.5,3.5,-49,14,7.5]|0"},
       {"_a = 1; _b = 0; _c = _a / _b; _c", "<null>|6"},
@@ -483,11 +494,7 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
 // (which keeps every block in a context of its own) and without it.
 TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_v = 4; if (_v > 2) then {_v = _v / 2} else {_v = 0}; _v", "2|0"},
       {"_v = 1; _r = if true then {_n = 5; _v = _n + 1; _n}; [_r, _v, isNil \"_n\"]", "[5,6,true]|0"},
       {"_v = 1; _r = if true then {_v = 2; _v / 0}; [isNil \"_r\", _v]", "[true,2]|0"},
@@ -555,7 +562,7 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
       {"_k = 0; while {_k < 3} do {_k = _k + 1; if (_k == 2) then {[] select 4}}; _k", "3|0"},
       {"_k = 0; while {_k = _k + 1; _k < 3} do {}; _k", "3|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "blocks");
+  ExpectAllAlikeAnswering(cases, "blocks");
 }
 
 // Blocks of "then" and "else" taken straight from the run that meets them: literal blocks
@@ -566,11 +573,7 @@ TEST(CompiledCode, BlocksRunInTheCallingContextAlikeThroughBothPaths)
 // the debugger and without it, and give these values.
 TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_a = {_v = 1; 2}; _b = {3}; _v = 0; _r = if true then _a else _b; [_r, _v]", "[2,1]|0"},
       {"_a = {_v = 1; 2}; _b = {_v = 4; 3}; _v = 0; _r = if false then _a else _b; [_r, _v]", "[3,4]|0"},
       {"_a = {_a = nil; 7}; [if true then _a, isNil \"_a\"]", "[7,true]|0"},
@@ -612,14 +615,10 @@ TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
       {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true}} do {}; _i", "3|0"},
       {"_i = 0; while {_i = _i + 1; if (_i < 3) then {true} else {false}} do {}; _i", "3|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "then and else");
+  ExpectAllAlikeAnswering(cases, "then and else");
   // What names mean changes between the blocks and within them (registerTwice adds an
   // operator): a block's form made before is not taken.
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } changing[] = {
+  const AlikeCase changing[] = {
       {"_a = if true then {registerTwice; 1}; _b = if true then {twice 3} else {0}; [_a, _b]", "[1,6]|0"},
       {"_b = if true then {registerTwice; if true then {twice 3} else {0}} else {0}; _b", "6|0"},
       {"_c = {(twice 2) + 1}; _a = if false then {0} else {registerTwice; 5}; _b = if true then _c; [_a, _b]", "[5,5]|0"},
@@ -627,7 +626,7 @@ TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
        "{registerTwice} else {twice 4}]}; [_a, _r]",
        "[1,[0,8]]|0"},
   };
-  for (const auto &c : changing) ExpectAlikeAnswering(c.text, c.expected, "then and else, meaning", AddRegisterTwice);
+  ExpectAllAlikeAnswering(changing, "then and else, meaning", AddRegisterTwice);
 }
 
 // Calls: locals made on some calls and not on others, in different orders and past the
@@ -638,11 +637,7 @@ TEST(CompiledCode, BlocksOfThenAndElseRunAlikeThroughBothPaths)
 // values.
 TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_f = {private (_this select 0); _x = _this select 1; _y = _x + 1; [_x, _y]}; [[\"_y\", 1] call _f, [\"_x\", 5] call _f, [\"_z\", 7] call _f, [\"_y\", 2] call _f]",
        "[[1,2],[5,6],[7,8],[2,3]]|0"},
       {"_p = 1; _q = 1; _g = {private _this; _q = 5; _p = 5; 0}; [\"_p\", \"_q\"] call _g; [\"_q\", \"_p\"] call _g; "
@@ -739,7 +734,7 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
       {"_f = {throw _this}; _r = [try {7 call _f} catch {_exception + 1}, try {call {8 call _f}} catch {_exception + 2}]; _r",
        "[8,10]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "calls");
+  ExpectAllAlikeAnswering(cases, "calls");
 }
 
 // A call with a number gives `_this` the number in the value its place kept from the last
@@ -768,11 +763,7 @@ TEST(CompiledCode, NumbersKeptForTheNextCallCountNowhere)
 // count ends where it began, and both paths agree with the debugger and without it.
 TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_f = {private \"_n\"; _n = _this; _n + 0}; _r = []; for \"_i\" from 1 to 4 do {_r set [count _r, _i call _f]}; _r",
        "[1,2,3,4]|0"},
       {"_f = {private \"_n\"; _n = _this; _n}; _r = []; for \"_i\" from 1 to 4 do {_r set [count _r, _i call _f]}; _r",
@@ -795,7 +786,7 @@ TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
        "[1,30,2]|0"},
   };
   int64_t before = ValueMemory::Held();
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers put aside");
+  ExpectAllAlikeAnswering(cases, "numbers put aside");
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
@@ -806,11 +797,7 @@ TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
 // ends where it began, and the errors and exits on the way stay where they were.
 TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_f = {private \"_n\"; _n = _this; _n}; _a = 1 call _f; _b = 2 call _f; _a = _a + 10; [_a, _b, 3 call _f]",
        "[11,2,3]|0"},
       {"_f = {_this}; _g = {1.5}; _h = {_this * 2}; [4 call _f, call _g, 3 call _h, (2 call _h) + (1 call _f)]",
@@ -845,7 +832,7 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
        "[0,<null>]|0"},
   };
   int64_t before = ValueMemory::Held();
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers given bare");
+  ExpectAllAlikeAnswering(cases, "numbers given bare");
   EXPECT_EQ(ValueMemory::Held(), before);
 }
 
@@ -856,11 +843,7 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
 // later), both paths give the same values, errors and debugger records.
 TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_f = {private \"_n\"; _n = _this; _n * 2}; [3 call _f, 4.5 call _f, -1 call _f]", "[6,9,-2]|0"},
       {"_f = {private \"_n\"; _n = _this; _n}; [\"t\" call _f, [1,2] call _f, 5 call _f]", "[\"t\",[1,2],5]|0"},
       {"_f = {private \"_n\"; _n = _this}; _r = 2 call _f; isNil \"_r\"", "true|0"},
@@ -891,7 +874,7 @@ TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
        "_g) + 1} else {0}}; [4 call _g, 4 call _g]",
        "[7,8]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "privates assigned at once");
+  ExpectAllAlikeAnswering(cases, "privates assigned at once");
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
@@ -993,11 +976,7 @@ TEST(CompiledCode, ALoopBodyRunPassAfterPassMeetsNewMeaningsAndErrorsAsTheReader
 // read as the reader reads them, with the debugger and without.
 TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_s = 0; for \"_i\" from 1 to 10 do { _s = _s + _i; _i = _i + 2 }; _s", "22|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 2 do { private \"_i\"; _i = 10; _s = _s + _i + _j "
        "}; _s = _s + _i }; _s",
@@ -1036,7 +1015,7 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
       {"_s = 0; for \"_i\" from 1 to 3 do { if (_i == 2) then { _q = 5 }; _s = _s + _i }; [_s, isNil \"_q\"]", "[6,true]|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; if (_i == 2) then { floor = 7 } }; _s", "6|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "counting loop");
+  ExpectAllAlikeAnswering(cases, "counting loop");
   const char *renewed = "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { if (_i == 2 && _j == 2) then "
                         "{ registerTwice }; if (_i >= 2) then { _r = _r + twice _j } } }; _r";
   ExpectAlikeAnswering(renewed, "22|0", "counting loop, new meaning", AddRegisterTwice);
@@ -1103,11 +1082,7 @@ TEST(CompiledCode, CountingLoopPassesRunInOnePlaceAsTheReader)
 // the debugger and without.
 TEST(CompiledCode, WhileLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_v = 6; _k = 0; while {_v != 1} do { if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; _k = _k + 1 "
        "}; [_v, _k]",
        "[1,8]|0"},
@@ -1133,7 +1108,7 @@ TEST(CompiledCode, WhileLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
       {"_k = 0; while {_k = _k + 1; _q = _k; _k < 3} do { _s = _q }; [_k, isNil \"_q\", isNil \"_s\"]", "[1,true,true]|0"},
       {"_z = 0; _k = 0; while {_k < 3 + _z} do { _k = _k + 1; if (_k == 2) then { _z = nil; _z = 2 } }; _k", "5|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "while loop");
+  ExpectAllAlikeAnswering(cases, "while loop");
   const char *renewed = "_r = 0; _k = 0; while {_k < 3} do { _k = _k + 1; if (_k == 2) then { registerTwice }; if (_k "
                         ">= 2) then { _r = _r + twice _k } }; _r";
   ExpectAlikeAnswering(renewed, "10|0", "while loop, new meaning", AddRegisterTwice);
@@ -1147,11 +1122,7 @@ TEST(CompiledCode, WhileLoopsFindingTheirVariablesOnceRunAlikeThroughBothPaths)
 // as the reader reads them.
 TEST(CompiledCode, SetWithALiteralPairAndSelectRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_a = [1,2]; _a set [5, 0]; _a", "[1,2,<null>,<null>,<null>,0]|0"},
       {"_a = [1,2]; _a set [0.5, 7]; _a set [1.5, 8]; _a set [2.5, 9]; _a", "[7,2,9]|0"},
       {"_a = [1]; _a set [-1, 1]; _a", "<null>|6"},
@@ -1254,11 +1225,7 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
   EXPECT_FALSE(sorting->IsInline());
   sorting->Release();
 
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_t = \"ab cd\"; _w = \"\"; _n = 0; for \"_i\" from 0 to (count _t) - 1 do { _c = _t @ _i; if (_c == \" \") "
        "then { if (count _w > 0) then { _n = _n + 1; _w = \"\" } } else { _w = _w + _c } }; [_n, _w]",
        "[1,\"cd\"]|0"},
@@ -1273,8 +1240,7 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
       {"_a = [3,1,2]; if true then {_a = _a sortBy \"_x < _y\"}; _a", "[3,2,1]|0"},
       {"if true then {count 5}; 1", "1|0"},
   };
-  for (const auto &c : cases)
-    ExpectAlikeAnswering(c.text, c.expected, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
+  ExpectAllAlikeAnswering(cases, "string blocks", [](GameState &s) { RegisterStringCommands(s); });
 }
 
 // Switch blocks of literal cases and codes (whose choice a run finds from their form)
@@ -1284,11 +1250,7 @@ TEST(CompiledCode, BlocksOfStringCommandsRunInTheCallingContextAlike)
 // it, and give these values.
 TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"[switch 2 do {case 1: {10}; case 2: {20}; default {30}}, switch 3 do {case 1: {10}; default {30}}]",
        "[20,30]|0"},
       {"_r = switch 3 do {case 1: {10}; case 2: {20}}; isNil \"_r\"", "true|0"},
@@ -1355,7 +1317,7 @@ TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
        "}; _x2 = [\"fizz\",\"one\",\"other\",\"caught\"] find _k; _cnt set [_x2, (_cnt select _x2) + 1]}; _cnt",
        "[7,7,6,1]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch and try");
+  ExpectAllAlikeAnswering(cases, "switch and try");
 }
 
 // "switch v do {...}" read as one step (no switch made between), with the value a bare
@@ -1364,11 +1326,7 @@ TEST(CompiledCode, SwitchesAndTryBlocksRunAlikeThroughBothPathsWithTheirValues)
 // other meanings, errors and throws from the chosen code and from calls within it.
 TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"[switch (1 + 1) do {case 1: {10}; case 2: {20}}, switch (5 / 2) do {case 2.5: {1}; default {2}}]",
        "[20,1]|0"},
       {"[switch (1 + 1) do {case \"2\": {1}; case true: {2}; default {3}}, switch (0 / 1) do {case -0: {4}}]",
@@ -1406,7 +1364,7 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
       {"switch = 1; switch", "1|0"},
       {"[1, switch (2 + 1) do {case 3: {[2, 3]}}, 4]", "[1,[2,3],4]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "switch in one step", AddRegisterTwice);
+  ExpectAllAlikeAnswering(cases, "switch in one step", AddRegisterTwice);
 }
 
 // "try {...} catch {...}" read as one step (no try value made between): values of every
@@ -1415,11 +1373,7 @@ TEST(CompiledCode, SwitchesReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
 // variable, and "try" and "catch" given other meanings.
 TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"[try {throw 1.5} catch {_exception}, try {throw \"t\"} catch {_exception}, try {throw true} catch "
        "{_exception}, try {throw [1, [2]]} catch {_exception}]",
        "[1.5,\"t\",true,[1,[2]]]|0"},
@@ -1459,7 +1413,7 @@ TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues
       {"_f = {try {_this} catch {0}}; _r = [1 call _f, 2 call _f]; try {throw _r} catch {_exception}", "[1,2]|0"},
       {"try {try {1 / 0} catch {2}} catch {3}; throw 4", "<null>|30"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "try in one step", AddRegisterTwice);
+  ExpectAllAlikeAnswering(cases, "try in one step", AddRegisterTwice);
 }
 
 // A value the run made, assigned to a variable there is: texts, arrays, codes and nil,
@@ -1467,11 +1421,7 @@ TEST(CompiledCode, TryBlocksReadAsOneStepRunAlikeThroughBothPathsWithTheirValues
 // calling context, and errors before and after.
 TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_s = \"ab\"; _t = 0; _t = _s call {_this}; _t = _t + \"c\"; [_s, _t]", "[\"ab\",\"abc\"]|0"},
       {"_a = [1]; _b = 0; _b = [_a] select 0; _b set [1, 2]; [_a, _b]", "[[1,2],[1,2]]|0"},
       {"_c = 0; _c = {1 + 2}; _c = call _c; _c", "3|0"},
@@ -1486,7 +1436,7 @@ TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths
       {"_h = \"x\"; _h = [\"fizz\", \"one\"] select 1; _h", "\"one\"|0"},
       {"_r = []; for \"_i\" from 1 to 3 do {_q = 0; _q = str _i; _r set [count _r, _q]}; _r", "[\"1\",\"2\",\"3\"]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "made value assigned");
+  ExpectAllAlikeAnswering(cases, "made value assigned");
 }
 
 // "find" on an array literal, whose elements wait on the stack for the search: elements
@@ -1494,11 +1444,7 @@ TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths
 // the long way or fail, and arrays changed after the search.
 TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_k = \"other\"; [[\"fizz\",\"one\",\"other\"] find _k, [\"fizz\",\"one\"] find _k, [\"A\"] find \"a\"]",
        "[2,-1,-1]|0"},
       {"_i = 2; [[1, _i, 1 + 2] find 3, [1, _i, 1 + 2] find _i, [_i * 2, 0] find 4, [0.5] find 0.5]", "[2,1,0,0]|0"},
@@ -1522,7 +1468,7 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
       {"_e = \"\"; _t = \"one\"; [[_t, \"one\"] find \"one\", [\"x\", _e] find _e, [\"One\", \"one\"] find _t]",
        "[0,1,1]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "find on literals", AddRegisterTwice);
+  ExpectAllAlikeAnswering(cases, "find on literals", AddRegisterTwice);
 }
 
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
@@ -1530,11 +1476,7 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
 // with every element of that byte stays as it was).
 TEST(CompiledCode, ElementsOfTextsRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"[\"abc\" @ 0, \"abc\" @ 2, \"abc\" @ 3, \"abc\" @ -1, \"abc\" @ -3, \"abc\" @ -4, \"\" @ 0]",
        "[\"a\",\"c\",\"\",\"c\",\"a\",\"\",\"\"]|0"},
       {"[\"abc\" @ 0.5, \"abc\" @ 1.5, \"abc\" @ -0.5, \"abc\" @ 1e20, \"abc\" @ -1e20]",
@@ -1551,8 +1493,7 @@ TEST(CompiledCode, ElementsOfTextsRunAlikeThroughBothPathsWithTheirValues)
       {"_c = \"q\" @ 0; _d = _c call {_this}; [_d, call (\"5\" @ 0), _c == _d]", "[\"q\",5,true]|0"},
       {"\"abc\" @ \"x\"", "<null>|20"},
   };
-  for (const auto &c : cases)
-    ExpectAlikeAnswering(c.text, c.expected, "text elements", [](GameState &s) { RegisterStringCommands(s); });
+  ExpectAllAlikeAnswering(cases, "text elements", [](GameState &s) { RegisterStringCommands(s); });
 }
 
 // Handlers that keep and change nothing they are given get a run's operands lent: values
@@ -1560,11 +1501,7 @@ TEST(CompiledCode, ElementsOfTextsRunAlikeThroughBothPathsWithTheirValues)
 // handler's result sharing an operand must come out as the reader's, errors too.
 TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_a = [1,[2]]; _b = + _a; (_b select 1) set [0, 5]; [_a, _b, str _a, count _a, typeName _a]",
        "[[1,[2]],[1,[5]],\"[1,[2]]\",2,\"ARRAY\"]|0"},
       {"_a = [1,2,2,3]; _r = _a - [2]; _r set [0, 9]; [_a, _r, 2 in _a, _a find 3]", "[[1,2,2,3],[9,3],true,3]|0"},
@@ -1598,7 +1535,7 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
       {"_f = {if false then {1} else {_f = nil; _k = 0; while {_k < 3} do {_k = _k + 1}; _k}}; [call _f, isNil \"_f\"]",
        "[3,true]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "lent operands");
+  ExpectAllAlikeAnswering(cases, "lent operands");
 }
 
 // The arithmetic and comparisons that two numbers meet in place, and everything that
@@ -1608,11 +1545,7 @@ TEST(CompiledCode, OperandsLentToHandlersThatKeepNothingRunAlikeThroughBothPaths
 // the variable the expression read, held elsewhere too or changed meanwhile.
 TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_a = 6; _b = 4; [_a + _b, _a - _b, _a * _b, _a / _b, _a mod _b, _a < _b, _a > _b, _a <= _b, _a >= _b, "
        "_a == _b, _a != _b]",
        "[10,2,24,1.5,2,false,true,false,true,false,true]|0"},
@@ -1664,7 +1597,7 @@ TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
        "[1]|0"},
       {"_s = 16777215; _s = _s + 1; _s = _s + 1; _s", "1.67772e+07|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "numbers in place", AddRegisterTwice);
+  ExpectAllAlikeAnswering(cases, "numbers in place", AddRegisterTwice);
 }
 
 // `private` runs with its names lent, and a number held by a variable or the form goes
@@ -1674,11 +1607,7 @@ TEST(CompiledCode, NumbersMetInPlaceRunAlikeThroughBothPathsWithTheirValues)
 // Both paths must agree, with the debugger and without it, and give these values.
 TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       {"_f = {private [\"_a\",\"_b\"]; _a = _this; _b = _a; _a = 2; [_a, _b]}; [1 call _f, 3 call _f]",
        "[[2,1],[2,3]]|0"},
       {"private 5; 1", "<null>|20"},
@@ -1712,7 +1641,7 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
        "[2,[1,[false]]]|0"},
       {"if (true) then {private \"_z\"; _z = 3; [_z, call {private \"_z\"; isNil \"_z\"}, _z]}", "[3,true,3]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "private and held numbers");
+  ExpectAllAlikeAnswering(cases, "private and held numbers");
 }
 
 // A number given to a code by "call", literal codes of "then" alone or paired by "else", a
@@ -1725,11 +1654,7 @@ TEST(CompiledCode, PrivateNamesAndHeldNumbersRunAlikeThroughBothPaths)
 // without it, and give these values.
 TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
 {
-  const struct
-  {
-    const char *text;
-    const char *expected;
-  } cases[] = {
+  const AlikeCase cases[] = {
       // "call" with a number and a code, and with anything else.
       {"_f = {_this * 2}; [3 call _f, 2.5 call _f, (1 + 1) call _f, -1 call _f, 5 call {_this}]", "[6,5,4,-2,5]|0"},
       {"_f = {_this}; [\"t\" call _f, [1] call _f, true call _f, nil call _f]", "[\"t\",[1],true,scalar bool array string nothing 0xe0ffffff]|0"},
@@ -1796,5 +1721,5 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
       {"_f = {private \"_q\"; _q = _this; if (_q > 0) then {(_q - 1) call _f} else {[isNil \"_q\", _q]}}; 3 call _f",
        "[false,0]|0"},
   };
-  for (const auto &c : cases) ExpectAlikeAnswering(c.text, c.expected, "taken at once", AddRegisterTwice);
+  ExpectAllAlikeAnswering(cases, "taken at once", AddRegisterTwice);
 }
