@@ -19,11 +19,9 @@
 #include <queue>
 #include <span>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
-using MeshEdges::PairKey;
 namespace TM = TriangleMeasures;
 
 double ElevationWithinReach(double size, double reach, double nearest)
@@ -3071,17 +3069,17 @@ class Front
     return list;
   }
 
-  bool IsOpen(int32_t x, int32_t y) const
+  const Pair *FindPair(int32_t x, int32_t y) const
   {
     for (const Pair &pair : _openOut[size_t(x)])
-      if (pair.to == y) return pair.count > 0;
-    return false;
-  }
-  Pair *FindPair(int32_t x, int32_t y)
-  {
-    for (Pair &pair : _openOut[size_t(x)])
       if (pair.to == y) return &pair;
     return nullptr;
+  }
+  Pair *FindPair(int32_t x, int32_t y) { return const_cast<Pair *>(std::as_const(*this).FindPair(x, y)); }
+  bool IsOpen(int32_t x, int32_t y) const
+  {
+    const Pair *pair = FindPair(x, y);
+    return pair && pair->count > 0;
   }
   bool IsClosed(int32_t x, int32_t y) const
   {
