@@ -8,7 +8,7 @@
 namespace
 {
 std::atomic<int64_t> GValueBytes{0};
-using ValueThread::FlushBytes;
+using ValueThread::Charge;
 using ValueThread::GThread;
 using ValueThread::ThreadValues;
 
@@ -18,27 +18,17 @@ void FlushPending(ThreadValues &thread)
   GValueBytes.fetch_add(thread.pendingBytes, std::memory_order_relaxed);
   thread.pendingBytes = 0;
 }
+} // namespace
 
-void Charge(ThreadValues &thread, int64_t bytes)
+void ValueThread::Flush(ThreadValues &thread, int64_t bytes)
 {
   if (!thread.pool)
   {
     GValueBytes.fetch_add(bytes, std::memory_order_relaxed);
     return;
   }
-  int64_t pending = thread.pendingBytes + bytes;
-  if (pending > FlushBytes || pending < -FlushBytes)
-  {
-    GValueBytes.fetch_add(pending, std::memory_order_relaxed);
-    pending = 0;
-  }
-  thread.pendingBytes = pending;
-}
-} // namespace
-
-void ValueThread::Flush(ThreadValues &thread, int64_t bytes)
-{
-  ::Charge(thread, bytes);
+  GValueBytes.fetch_add(thread.pendingBytes + bytes, std::memory_order_relaxed);
+  thread.pendingBytes = 0;
 }
 
 int64_t ValueMemory::Held()

@@ -125,8 +125,17 @@ struct ThreadValues
 };
 inline constinit thread_local ThreadValues GThread;
 inline constexpr int64_t FlushBytes = 64 * 1024;
-// Adds what passed FlushBytes to the process's count.
-void Flush(ThreadValues &thread, int64_t pending);
+// Adds the bytes to the process's count with what the thread holds pending: where no
+// state runs on the thread, or the sum passed FlushBytes either way.
+void Flush(ThreadValues &thread, int64_t bytes);
+// The bytes taken (or given back, below 0) by the thread's values.
+inline void Charge(ThreadValues &thread, int64_t bytes)
+{
+  int64_t pending = thread.pendingBytes + bytes;
+  if (!thread.pool || pending > FlushBytes || pending < -FlushBytes) [[unlikely]]
+    return Flush(thread, bytes);
+  thread.pendingBytes = pending;
+}
 } // namespace ValueThread
 
 inline ValuePool *ValuePool::Current()
@@ -140,11 +149,7 @@ namespace ValueMemory
 // call.
 inline void Charge(int64_t bytes)
 {
-  ValueThread::ThreadValues &thread = ValueThread::GThread;
-  int64_t pending = thread.pendingBytes + bytes;
-  if (!thread.pool || pending > ValueThread::FlushBytes || pending < -ValueThread::FlushBytes) [[unlikely]]
-    return ValueThread::Flush(thread, bytes);
-  thread.pendingBytes = pending;
+  ValueThread::Charge(ValueThread::GThread, bytes);
 }
 
 // The bytes a value's block of the size is counted as (its class's size, or its own).
