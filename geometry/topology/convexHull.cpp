@@ -2761,10 +2761,18 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
           seen[size_t(p)] = call, *end++ = p;
         });
   };
-  if (farToo) farWalk(rFar, 40 * U * D * (D + A) / (3 * s * A) * (1 + 1e-6));
+  // The far points' legs bound S more closely than 5 r^2: S <= s r + (s + r)^2, which is
+  // at most r^2 (t + (1 + t)^2) from r on with t = s / r <= 1, so the 40u of the bounds
+  // above is 8u times that factor there.
+  auto legs = [&](double rFrom) {
+    if (!(rFrom >= s)) return 40 * U;
+    double t = s / rFrom * (1 + 1e-9);
+    return 8 * U * (t + (1 + t) * (1 + t)) * (1 + 1e-9);
+  };
+  if (farToo) farWalk(rFar, legs(rFar) * D * (D + A) / (3 * s * A) * (1 + 1e-6));
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
-  if (rTurnFar < D) farWalk(rTurnFar, 40 * U * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
+  if (rTurnFar < D) farWalk(rTurnFar, legs(rTurnFar) * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
   cells.resize(gathered);
   count = size_t(end - out.data());
   return true;
