@@ -2875,8 +2875,10 @@ public:
       blocked = _mm_or_pd(blocked, _mm_andnot_pd(_mm_or_pd(above, below), _mm_cmplt_pd(y, sunk)));
     };
     size_t count = candidates.size(), i = 0;
-    for (; i + 1 < count; i += 2)
-      step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])], _mm_set_pd(double(i + 1), double(i)));
+    const __m128d two = _mm_set1_pd(2);
+    __m128d index = _mm_set_pd(1, 0);
+    for (; i + 1 < count; i += 2, index = _mm_add_pd(index, two))
+      step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])], index);
     // An odd last candidate goes in both lanes, with its own number in both: the room
     // after the coordinates takes the copy.
     if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])], _mm_set1_pd(double(i)));
@@ -3312,8 +3314,10 @@ class Front
     {
       std::vector<int32_t> &at = _atPoint[size_t(p)];
       size_t kept = 0;
+      // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
+      // again: it leaves the list with the dead ones.
       for (int32_t id : at)
-        if (_entries[size_t(id)].alive) at[kept++] = id;
+        if (const Entry &entry = _entries[size_t(id)]; entry.alive && !entry.skipped) at[kept++] = id;
       at.resize(kept);
       // Choose may add to the heap but not to this list.
       for (size_t a = 0; a < kept; ++a)
