@@ -3,11 +3,15 @@
 #include "geometry/tests/meshFixtures.hpp"
 #include "geometry/topology/convexHull.hpp"
 #include "geometry/topology/faceAdjacency.hpp"
+#include "geometry/topology/triangleMeasures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 using namespace MeshFixtures;
@@ -195,4 +199,37 @@ TEST(ConvexHull, TheElevationBoundHoldsOverEveryDistanceAndReach)
     }
   }
   EXPECT_GT(inside, 100);
+}
+
+// The measure worked out lanes at a time is the plain one bit for bit: over scales from
+// the tiny to the huge, flat and repeated corners, and sides whose squares leave the
+// float range either way.
+TEST(ConvexHull, TheShapeOfTrianglesLaneByLaneIsThePlainOneBitForBit)
+{
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> power(-25, 25), kind(0, 7);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  auto same = [](double x, double y) {
+    return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y) || (std::isnan(x) && std::isnan(y));
+  };
+  int32_t finite = 0;
+  for (int32_t trial = 0; trial < 200000; ++trial)
+  {
+    float scale = std::ldexp(1.0f, power(random) * 5);
+    Vector3P p[3];
+    for (Vector3P &v : p) v = Vector3P(unit(random) * scale, unit(random) * scale, unit(random) * scale);
+    switch (kind(random))
+    {
+    case 0: p[2] = p[1]; break;                                   // a repeated corner
+    case 1: p[2] = p[0] + (p[1] - p[0]) * 2.0f; break;            // on one line
+    case 2: p[1] = p[0] + Vector3P(unit(random), 0, 0) * 1e-20f; break; // a short side
+    case 3: p[1].x = trial % 2 ? inf : nan; break;
+    default: break;
+    }
+    double plain = TriangleMeasures::Shape(p[0], p[1], p[2]), lanes = TriangleMeasures::ShapeFast(p[0], p[1], p[2]);
+    finite += std::isfinite(plain);
+    ASSERT_TRUE(same(plain, lanes)) << trial << ": " << plain << " " << lanes;
+  }
+  EXPECT_GT(finite, 20000); // the others overflow or vanish, as the plain one does
 }

@@ -383,6 +383,12 @@ double Shape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
   return TM::Shape(level.Point(a), level.Point(b), level.Point(c));
 }
 
+// Shape's value by ShapeFast, for the front that measures every triangle it finds.
+double FrontShape(const ObjectData &level, int32_t a, int32_t b, int32_t c)
+{
+  return TM::ShapeFast(level.Point(a), level.Point(b), level.Point(c));
+}
+
 // The box [lo, hi] seen from p: v is its centre less p; answers the centre's distance,
 // with the box's half diagonal in half.
 double BoxFrom(const double *lo, const double *hi, const std::array<double, 3> &p, double (&v)[3], double &half)
@@ -3168,7 +3174,7 @@ class Front
     std::vector<Third> &list = _thirds;
     auto test = [&](int32_t k) {
       if (!_isHullFace(h, g, k)) return;
-      double measure = Shape(_level, h, g, k);
+      double measure = FrontShape(_level, h, g, k);
       if (std::isnan(measure)) _scan = true;
       list.push_back({k, measure});
     };
@@ -3223,7 +3229,7 @@ class Front
               if (square >= 1e-30 && square <= 1e30)
                 if (int32_t cell = _bands->CellOf(w); cell >= 0 && _fan.Gathered(cell))
                 {
-                  double measure = Shape(_level, h, g, k);
+                  double measure = FrontShape(_level, h, g, k);
                   if (std::isnan(measure)) _scan = true;
                   list.push_back({k, measure});
                   continue;
