@@ -1131,6 +1131,8 @@ class FastRuns
   std::vector<std::array<double, 3>> _pos;
   std::unique_ptr<PointTree> _tree;
   double _middle[3] = {0, 0, 0};
+  // The farthest of the points from the middle, with room for the rounding.
+  double _reach = INFINITY;
   bool _enabled = false;
   std::vector<int32_t> _high, _highRoom;
   std::vector<std::array<double, 3>> _unit;
@@ -1179,6 +1181,10 @@ class FastRuns
     return std::clamp(int32_t((p[a] - _origin[a]) / _cell), 0, _dims[a] - 1);
   }
   int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * _dims[1] + y) * _dims[0] + x; }
+  static bool SamePlace(const std::array<double, 3> &a, const std::array<double, 3> &b)
+  {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+  }
 
   void BuildGrid()
   {
@@ -1334,7 +1340,7 @@ class FastRuns
         double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
         if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
         int32_t q = _cellPoints[size_t(k)];
-        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q))
+        if (q != p && q != i && !gone[size_t(q)] && !SamePlace(pq, pi) && Pair(i, p, q))
         {
           hit = walked;
           return true;
@@ -1367,6 +1373,13 @@ public:
     // the difference of the points' distances from it.
     for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
     BuildGrid();
+    _reach = 0;
+    for (const auto &p : _pos)
+    {
+      double x = p[0] - _middle[0], y = p[1] - _middle[1], z = p[2] - _middle[2];
+      _reach = std::max(_reach, std::sqrt(x * x + y * y + z * z));
+    }
+    _reach = _reach * (1 + 1e-12) + 1e-300;
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
     _tree->CountLeft();
@@ -1562,6 +1575,74 @@ private:
   std::vector<Pattern> _patterns;
   int32_t _witness[2] = {-1, -1};
 
+  // The bound across the direction from the middle over the block of cells around the
+  // point alone: 1 between, 0 not, -1 undecided. Every point outside the block is at
+  // least the block's inner margin away, so its elevation is at most what the farthest
+  // point from the middle allows at that distance; where that lies below the floor set
+  // by the highest point, every pair that may pass lies in the block. On a round
+  // surface the points within a cell or two of a point decide it, found without a walk
+  // of the tree.
+  int32_t BlockBound(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    const auto &pi = _pos[size_t(i)];
+    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(size > 0)) return -1;
+    const int32_t c[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)};
+    int32_t from[3], to[3];
+    // The distance to the nearest point outside the block of cells within ring of the
+    // point's: a point in a cell past it on some side is at least the gap to that side
+    // away. Sides at the grid's ends have no points past them (the grid spans all
+    // points; those clamped into its last cells lie further still).
+    auto outsideBound = [&](int32_t ring) -> double {
+      double margin = INFINITY;
+      for (int a = 0; a < 3; ++a)
+      {
+        from[a] = std::max(c[a] - ring, 0), to[a] = std::min(c[a] + ring, _dims[a] - 1);
+        if (from[a] > 0) margin = std::min(margin, pi[a] - (_origin[a] + from[a] * _cell));
+        if (to[a] < _dims[a] - 1) margin = std::min(margin, _origin[a] + (to[a] + 1) * _cell - pi[a]);
+      }
+      if (std::isinf(margin)) return -INFINITY;
+      margin = margin * (1 - 1e-9) - 1e-12 * (std::fabs(_origin[0]) + std::fabs(_origin[1]) + std::fabs(_origin[2]) + _cell);
+      if (!(margin > 0)) return INFINITY;
+      return ElevationWithinReach(size, _reach, margin);
+    };
+    // The floor is at most -(0.045 + outside): outside must lie below it. The block of
+    // the next ring where that of the first is too near.
+    double outside = outsideBound(1);
+    if (!(outside < -0.0226)) outside = outsideBound(2);
+    if (!(outside < -0.0226)) return -1;
+    for (double &v : up) v /= size;
+    _high.clear();
+    _beside.clear();
+    double highest = outside;
+    for (int32_t z = from[2]; z <= to[2]; ++z)
+      for (int32_t y = from[1]; y <= to[1]; ++y)
+        for (int32_t x = from[0]; x <= to[0]; ++x)
+        {
+          int32_t cell = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(cell)]; k < _cellLive[size_t(cell)]; ++k)
+          {
+            int32_t q = _cellPoints[size_t(k)];
+            const auto &pq = _cellPos[size_t(k)];
+            if (q == i || gone[size_t(q)] || SamePlace(pq, pi)) continue;
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            // A leg the float test reads with lost precision: the other searches decide.
+            if (square < 2e-15) return -1;
+            double e = (up[0] * v[0] + up[1] * v[1] + up[2] * v[2]) / std::sqrt(square);
+            highest = std::max(highest, e);
+            _beside.push_back({e, q});
+          }
+        }
+    if (highest > 0.5) return -1;
+    double floor = -(0.045 + highest) - 1e-9;
+    if (!(outside < floor)) return -1;
+    for (const auto &[e, q] : _beside)
+      if (e >= floor) _high.push_back(q);
+    return PairsAmongHigh(i, up);
+  }
+
   // The bound across a direction up: 1 between, 0 not, -1 undecided. over is set when
   // more than budget points were looked at. up is made a unit vector here; radial says
   // it is the direction from the middle, whose length then is |i - m|.
@@ -1572,7 +1653,7 @@ private:
   int32_t Bound(int32_t i, const std::vector<uint8_t> &gone, double (&up)[3], bool radial, size_t budget, bool &over)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     size_t looked = 0;
     over = false;
     double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
@@ -1755,7 +1836,7 @@ private:
                      size_t budget, bool &over, int32_t after = -1)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     size_t looked = 0;
     over = false;
     double floors[12];
@@ -1879,7 +1960,7 @@ private:
   int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
     // For each, the points in the cells along the ray opposite it.
     auto rays = [&](const std::vector<std::pair<double, int32_t>> &from, size_t count) {
@@ -1899,13 +1980,16 @@ private:
         if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
         int32_t c = CellIndex(x, y, z);
         for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
-          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && !SamePlace(_cellPos[size_t(k)], pi))
             _beside.push_back({0.0, q});
       }
       return rays(_beside, 6);
     };
     // The rays from the kept points that served last go first where they served last.
     SyncKept(kept);
+    // On a round surface the block of cells around settles the point at once; elsewhere
+    // its bound is seen to fall short before any point is looked at.
+    if (int32_t found = BlockBound(i, gone); found >= 0) return found;
     // Along each ray, the cells from the one before where it last met a point go first,
     // then those nearer: from one point to the next the point met moves little, and the
     // cells nearer seldom hold one. The rays of a few kept points are tried, of more
@@ -1972,7 +2056,7 @@ private:
           {
             int32_t q = _cellPoints[size_t(k)];
             const auto &pq = _cellPos[size_t(k)];
-            if (pq == pi) continue;
+            if (SamePlace(pq, pi)) continue;
             // The plane through the point fitted to all the points within a cell of
             // it, gone or not, as those still there lie mostly on one side of it.
             double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
