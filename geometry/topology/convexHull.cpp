@@ -1168,6 +1168,8 @@ class FastRuns
   // How many points in a row the bound across the fitted plane did not settle, and the
   // rays from the points further around.
   int32_t _normalMisses = 0, _ringMisses = 0;
+  // The same for the bound over the block of cells around.
+  int32_t _blockMisses = 0;
   // Where in the kept points that served last, counted from the latest, the last search
   // of their cones found a partner; whether that was among the few tried first.
   size_t _partnerDepth = 0;
@@ -1407,6 +1409,7 @@ public:
   static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
   // The same for the rays from the points further around.
   static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
+  static constexpr int32_t BlockMissesMost = 4, BlockProbe = 32;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -1631,7 +1634,8 @@ private:
             // A leg the float test reads with lost precision: the other searches decide.
             if (square < 2e-15) return -1;
             double e = (up[0] * v[0] + up[1] * v[1] + up[2] * v[2]) / std::sqrt(square);
-            highest = std::max(highest, e);
+            // The floor, falling as the highest rises, is seen to reach the bound outside.
+            if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return -1;
             _beside.push_back({e, q});
           }
         }
@@ -1831,7 +1835,9 @@ private:
   // both its points at least the floor of every direction high, so only the points
   // high enough across all of them are paired up (20000 at most, as the plain search
   // costs less beyond). The directions are unit vectors; those whose highest point is
-  // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
+  // over 0.12 are left out (the walk for one ends as soon as a point that high is
+  // found: any set of directions gives a bound, and the steep ones add little to it).
+  // 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
                      size_t budget, bool &over, int32_t after = -1)
   {
@@ -1863,7 +1869,7 @@ private:
       WalkAfter(
           after,
           [&](const double *lo, const double *hi) {
-            return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
+            return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
           },
           [&](int32_t q) {
             over |= ++looked > budget;
@@ -1872,7 +1878,7 @@ private:
             highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
           });
       if (over) return -1;
-      if (highest > 0.5) continue;
+      if (highest > 0.12) continue;
       for (int a = 0; a < 3; ++a) dirs[count][a] = up[a];
       floors[count++] = -(0.045 + highest) - 1e-9;
     }
@@ -1989,7 +1995,16 @@ private:
     SyncKept(kept);
     // On a round surface the block of cells around settles the point at once; elsewhere
     // its bound is seen to fall short before any point is looked at.
-    if (int32_t found = BlockBound(i, gone); found >= 0) return found;
+    // Where it settled none of the last points, it is tried for one point in a few only.
+    if (_blockMisses < BlockMissesMost || (_blockMisses - BlockMissesMost) % BlockProbe == BlockProbe - 1)
+    {
+      if (int32_t found = BlockBound(i, gone); found >= 0)
+      {
+        _blockMisses = 0;
+        return found;
+      }
+    }
+    ++_blockMisses;
     // Along each ray, the cells from the one before where it last met a point go first,
     // then those nearer: from one point to the next the point met moves little, and the
     // cells nearer seldom hold one. The rays of a few kept points are tried, of more
