@@ -1169,7 +1169,7 @@ class FastRuns
   // rays from the points further around.
   int32_t _normalMisses = 0, _ringMisses = 0;
   // The same for the bound over the block of cells around.
-  int32_t _blockMisses = 0;
+  int32_t _blockMisses = 0, _radialMisses = 0;
   // Where in the kept points that served last, counted from the latest, the last search
   // of their cones found a partner; whether that was among the few tried first.
   size_t _partnerDepth = 0;
@@ -1410,6 +1410,7 @@ public:
   // The same for the rays from the points further around.
   static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
   static constexpr int32_t BlockMissesMost = 4, BlockProbe = 32;
+  static constexpr int32_t RadialMissesMost = 8, RadialProbe = 16;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -2150,11 +2151,16 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
+      // Where it settled none of the last points, as inside a terrain, it is tried for
+      // one point in a few only, until it settles one again.
+      bool radialNow = !radialTried && (_radialMisses < RadialMissesMost || (_radialMisses - RadialMissesMost) % RadialProbe == RadialProbe - 1);
+      if (int32_t found = radialNow ? radialBound(4096) : -1; found >= 0)
       {
         _radialRun = radialRun + 1;
+        _radialMisses = 0;
         return found;
       }
+      if (radialNow) ++_radialMisses;
       // Where it settled none of the last points, as on a noisy terrain, it is tried
       // for one point in a few only, until it settles one again: the bound across
       // several directions below holds this one.
