@@ -1169,7 +1169,7 @@ class FastRuns
   // rays from the points further around.
   int32_t _normalMisses = 0, _ringMisses = 0;
   // The same for the bound over the block of cells around.
-  int32_t _blockMisses = 0, _radialMisses = 0;
+  int32_t _blockMisses = 0, _radialMisses = 0, _nearMisses = 0;
   // Where in the kept points that served last, counted from the latest, the last search
   // of their cones found a partner; whether that was among the few tried first.
   size_t _partnerDepth = 0;
@@ -1411,6 +1411,7 @@ public:
   static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
   static constexpr int32_t BlockMissesMost = 4, BlockProbe = 32;
   static constexpr int32_t RadialMissesMost = 8, RadialProbe = 16;
+  static constexpr int32_t NearMissesMost = 4, NearProbe = 16;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -2180,10 +2181,20 @@ private:
       return 1;
     }
     if (shortLeg) return -1;
-    // Then from the nearest of the 27 cells.
-    size_t tried = std::min<size_t>(_around.size(), 8);
-    if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
-    if (rays(_around, tried)) return 1;
+    // Then from the nearest of the 27 cells; where they found none for the last points,
+    // for one point in a few only.
+    size_t tried = 0;
+    if (_nearMisses < NearMissesMost || (_nearMisses - NearMissesMost) % NearProbe == NearProbe - 1)
+    {
+      tried = std::min<size_t>(_around.size(), 8);
+      if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
+      if (rays(_around, tried))
+      {
+        _nearMisses = 0;
+        return 1;
+      }
+    }
+    ++_nearMisses;
     // The bound once more where the few thousand points were not enough.
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
