@@ -1135,7 +1135,7 @@ class FastRuns
   double _reach = INFINITY;
   bool _enabled = false;
   std::vector<int32_t> _high, _highRoom;
-  std::vector<std::array<double, 3>> _unit;
+  std::vector<std::array<double, 3>> _unit, _aroundUnit;
   std::vector<int32_t> _bucketOf;
   std::vector<double> _elevation;
   OppositeDirections _opposite;
@@ -1850,6 +1850,17 @@ private:
     double floors[12];
     double dirs[12][3];
     int count = 0;
+    // The unit directions to the points around that count, worked out once for all the
+    // directions: they start each search for the highest.
+    _aroundUnit.clear();
+    for (const auto &[d, q] : _around)
+      if (q > after)
+      {
+        const auto &pq = _pos[size_t(q)];
+        double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        _aroundUnit.push_back({v[0] / length, v[1] / length, v[2] / length});
+      }
     for (size_t at = 0; at < ups.size(); ++at)
     {
       if (count == 12) break;
@@ -1862,12 +1873,7 @@ private:
       if (same) continue;
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
-      for (const auto &[d, q] : _around)
-        if (q > after)
-        {
-          double l;
-          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-        }
+      for (const auto &w : _aroundUnit) highest = std::max(highest, up[0] * w[0] + up[1] * w[1] + up[2] * w[2]);
       WalkAfter(
           after,
           [&](const double *lo, const double *hi) {
