@@ -1412,6 +1412,9 @@ public:
   static constexpr int32_t BlockMissesMost = 4, BlockProbe = 32;
   static constexpr int32_t RadialMissesMost = 8, RadialProbe = 16;
   static constexpr int32_t NearMissesMost = 4, NearProbe = 16;
+  // The most points high enough across the one direction that the bound across several
+  // pairs up on their own.
+  static constexpr size_t SingleMost = 256;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -1861,6 +1864,55 @@ private:
         double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         _aroundUnit.push_back({v[0] / length, v[1] / length, v[2] / length});
       }
+    // First the direction the points around lie lowest across, on its own: where the
+    // points high enough across it are few, as across the rows after a point of a
+    // terrain, they settle the point without the walks for the other directions.
+    if (!ups.empty() && !_aroundUnit.empty())
+    {
+      size_t best = 0;
+      double bestHighest = INFINITY;
+      for (size_t at = 0; at < ups.size(); ++at)
+      {
+        const auto &u = ups[at];
+        double highest = -INFINITY;
+        for (const auto &w : _aroundUnit) highest = std::max(highest, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]);
+        if (highest < bestHighest) bestHighest = highest, best = at;
+      }
+      const double up[3] = {ups[best][0], ups[best][1], ups[best][2]};
+      double highest = bestHighest;
+      if (highest <= 0.12)
+        WalkAfter(
+            after,
+            [&](const double *lo, const double *hi) {
+              return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
+            },
+            [&](int32_t q) {
+              over |= ++looked > budget;
+              if (!usable(q)) return;
+              double l;
+              highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+            });
+      if (over) return -1;
+      if (highest <= 0.12)
+      {
+        double floor = -(0.045 + highest) - 1e-9;
+        _high.clear();
+        bool tooMany = false;
+        WalkAfter(
+            after,
+            [&](const double *lo, const double *hi) { return over || tooMany || ElevationBound(up, pi, lo, hi) < floor; },
+            [&](int32_t q) {
+              if (tooMany) return;
+              over |= ++looked > budget;
+              if (!usable(q)) return;
+              double l;
+              if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+              tooMany = _high.size() > SingleMost;
+            });
+        if (over) return -1;
+        if (!tooMany) return PairsAmongHigh(i, up);
+      }
+    }
     for (size_t at = 0; at < ups.size(); ++at)
     {
       if (count == 12) break;
