@@ -1137,9 +1137,11 @@ class FastRuns
   std::vector<std::array<double, 3>> _pos;
   std::unique_ptr<PointTree> _tree;
   double _middle[3] = {0, 0, 0};
+  // The farthest of the points from the middle, with room for the rounding.
+  double _reach = INFINITY;
   bool _enabled = false;
   std::vector<int32_t> _high, _highRoom;
-  std::vector<std::array<double, 3>> _unit;
+  std::vector<std::array<double, 3>> _unit, _aroundUnit;
   std::vector<int32_t> _bucketOf;
   std::vector<double> _elevation;
   OppositeDirections _opposite;
@@ -1172,6 +1174,8 @@ class FastRuns
   // How many points in a row the bound across the fitted plane did not settle, and the
   // rays from the points further around.
   int32_t _normalMisses = 0, _ringMisses = 0;
+  // The same for the bound over the block of cells around.
+  int32_t _blockMisses = 0, _radialMisses = 0, _nearMisses = 0;
   // Where in the kept points that served last, counted from the latest, the last search
   // of their cones found a partner; whether that was among the few tried first.
   size_t _partnerDepth = 0;
@@ -1185,6 +1189,10 @@ class FastRuns
     return std::clamp(int32_t((p[a] - _origin[a]) / _cell), 0, _dims[a] - 1);
   }
   int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * _dims[1] + y) * _dims[0] + x; }
+  static bool SamePlace(const std::array<double, 3> &a, const std::array<double, 3> &b)
+  {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+  }
 
   void BuildGrid()
   {
@@ -1340,7 +1348,7 @@ class FastRuns
         double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
         if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
         int32_t q = _cellPoints[size_t(k)];
-        if (q != p && q != i && !gone[size_t(q)] && pq != pi && Pair(i, p, q))
+        if (q != p && q != i && !gone[size_t(q)] && !SamePlace(pq, pi) && Pair(i, p, q))
         {
           hit = walked;
           return true;
@@ -1373,6 +1381,13 @@ public:
     // the difference of the points' distances from it.
     for (int a = 0; a < 3; ++a) _middle[a] = (lo[a] + hi[a]) / 2;
     BuildGrid();
+    _reach = 0;
+    for (const auto &p : _pos)
+    {
+      double x = p[0] - _middle[0], y = p[1] - _middle[1], z = p[2] - _middle[2];
+      _reach = std::max(_reach, std::sqrt(x * x + y * y + z * z));
+    }
+    _reach = _reach * (1 + 1e-12) + 1e-300;
     _tree = std::make_unique<PointTree>(_pos, &_cellPoints);
     _tree->SetCentre(_middle);
     _tree->CountLeft();
@@ -1400,6 +1415,12 @@ public:
   static constexpr int32_t NormalMissesMost = 32, NormalProbe = 64;
   // The same for the rays from the points further around.
   static constexpr int32_t RingMissesMost = 4, RingProbe = 32;
+  static constexpr int32_t BlockMissesMost = 4, BlockProbe = 32;
+  static constexpr int32_t RadialMissesMost = 8, RadialProbe = 16;
+  static constexpr int32_t NearMissesMost = 4, NearProbe = 16;
+  // The most points high enough across the one direction that the bound across several
+  // pairs up on their own.
+  static constexpr size_t SingleMost = 256;
   // The most kept points for the search that takes the kept points apart.
   static constexpr size_t SplitKeptMost = 1024;
   // That search goes before the bound over all points while the kept points are at
@@ -1568,6 +1589,75 @@ private:
   std::vector<Pattern> _patterns;
   int32_t _witness[2] = {-1, -1};
 
+  // The bound across the direction from the middle over the block of cells around the
+  // point alone: 1 between, 0 not, -1 undecided. Every point outside the block is at
+  // least the block's inner margin away, so its elevation is at most what the farthest
+  // point from the middle allows at that distance; where that lies below the floor set
+  // by the highest point, every pair that may pass lies in the block. On a round
+  // surface the points within a cell or two of a point decide it, found without a walk
+  // of the tree.
+  int32_t BlockBound(int32_t i, const std::vector<uint8_t> &gone)
+  {
+    const auto &pi = _pos[size_t(i)];
+    double up[3] = {pi[0] - _middle[0], pi[1] - _middle[1], pi[2] - _middle[2]};
+    double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (!(size > 0)) return -1;
+    const int32_t c[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)};
+    int32_t from[3], to[3];
+    // The distance to the nearest point outside the block of cells within ring of the
+    // point's: a point in a cell past it on some side is at least the gap to that side
+    // away. Sides at the grid's ends have no points past them (the grid spans all
+    // points; those clamped into its last cells lie further still).
+    auto outsideBound = [&](int32_t ring) -> double {
+      double margin = INFINITY;
+      for (int a = 0; a < 3; ++a)
+      {
+        from[a] = std::max(c[a] - ring, 0), to[a] = std::min(c[a] + ring, _dims[a] - 1);
+        if (from[a] > 0) margin = std::min(margin, pi[a] - (_origin[a] + from[a] * _cell));
+        if (to[a] < _dims[a] - 1) margin = std::min(margin, _origin[a] + (to[a] + 1) * _cell - pi[a]);
+      }
+      if (std::isinf(margin)) return -INFINITY;
+      margin = margin * (1 - 1e-9) - 1e-12 * (std::fabs(_origin[0]) + std::fabs(_origin[1]) + std::fabs(_origin[2]) + _cell);
+      if (!(margin > 0)) return INFINITY;
+      return ElevationWithinReach(size, _reach, margin);
+    };
+    // The floor is at most -(0.045 + outside): outside must lie below it. The block of
+    // the next ring where that of the first is too near.
+    double outside = outsideBound(1);
+    if (!(outside < -0.0226)) outside = outsideBound(2);
+    if (!(outside < -0.0226)) return -1;
+    for (double &v : up) v /= size;
+    _high.clear();
+    _beside.clear();
+    double highest = outside;
+    for (int32_t z = from[2]; z <= to[2]; ++z)
+      for (int32_t y = from[1]; y <= to[1]; ++y)
+        for (int32_t x = from[0]; x <= to[0]; ++x)
+        {
+          int32_t cell = CellIndex(x, y, z);
+          for (int32_t k = _cellStart[size_t(cell)]; k < _cellLive[size_t(cell)]; ++k)
+          {
+            int32_t q = _cellPoints[size_t(k)];
+            const auto &pq = _cellPos[size_t(k)];
+            if (q == i || gone[size_t(q)] || SamePlace(pq, pi)) continue;
+            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            // A leg the float test reads with lost precision: the other searches decide.
+            if (square < 2e-15) return -1;
+            double e = (up[0] * v[0] + up[1] * v[1] + up[2] * v[2]) / std::sqrt(square);
+            // The floor, falling as the highest rises, is seen to reach the bound outside.
+            if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return -1;
+            _beside.push_back({e, q});
+          }
+        }
+    if (highest > 0.5) return -1;
+    double floor = -(0.045 + highest) - 1e-9;
+    if (!(outside < floor)) return -1;
+    for (const auto &[e, q] : _beside)
+      if (e >= floor) _high.push_back(q);
+    return PairsAmongHigh(i, up);
+  }
+
   // The bound across a direction up: 1 between, 0 not, -1 undecided. over is set when
   // more than budget points were looked at. up is made a unit vector here; radial says
   // it is the direction from the middle, whose length then is |i - m|.
@@ -1578,7 +1668,7 @@ private:
   int32_t Bound(int32_t i, const std::vector<uint8_t> &gone, double (&up)[3], bool radial, size_t budget, bool &over)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     size_t looked = 0;
     over = false;
     double size = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
@@ -1756,17 +1846,79 @@ private:
   // both its points at least the floor of every direction high, so only the points
   // high enough across all of them are paired up (20000 at most, as the plain search
   // costs less beyond). The directions are unit vectors; those whose highest point is
-  // over 0.5 are left out. 1 between, 0 not, -1 undecided; over as for Bound.
+  // over 0.12 are left out (the walk for one ends as soon as a point that high is
+  // found: any set of directions gives a bound, and the steep ones add little to it).
+  // 1 between, 0 not, -1 undecided; over as for Bound.
   int32_t MultiBound(int32_t i, const std::vector<uint8_t> &gone, const std::vector<std::array<double, 3>> &ups,
                      size_t budget, bool &over, int32_t after = -1)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q > after && q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     size_t looked = 0;
     over = false;
     double floors[12];
     double dirs[12][3];
     int count = 0;
+    // The unit directions to the points around that count, worked out once for all the
+    // directions: they start each search for the highest.
+    _aroundUnit.clear();
+    for (const auto &[d, q] : _around)
+      if (q > after)
+      {
+        const auto &pq = _pos[size_t(q)];
+        double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        _aroundUnit.push_back({v[0] / length, v[1] / length, v[2] / length});
+      }
+    // First the direction the points around lie lowest across, on its own: where the
+    // points high enough across it are few, as across the rows after a point of a
+    // terrain, they settle the point without the walks for the other directions.
+    if (!ups.empty() && !_aroundUnit.empty())
+    {
+      size_t best = 0;
+      double bestHighest = INFINITY;
+      for (size_t at = 0; at < ups.size(); ++at)
+      {
+        const auto &u = ups[at];
+        double highest = -INFINITY;
+        for (const auto &w : _aroundUnit) highest = std::max(highest, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]);
+        if (highest < bestHighest) bestHighest = highest, best = at;
+      }
+      const double up[3] = {ups[best][0], ups[best][1], ups[best][2]};
+      double highest = bestHighest;
+      if (highest <= 0.12)
+        WalkAfter(
+            after,
+            [&](const double *lo, const double *hi) {
+              return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
+            },
+            [&](int32_t q) {
+              over |= ++looked > budget;
+              if (!usable(q)) return;
+              double l;
+              highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+            });
+      if (over) return -1;
+      if (highest <= 0.12)
+      {
+        double floor = -(0.045 + highest) - 1e-9;
+        _high.clear();
+        bool tooMany = false;
+        WalkAfter(
+            after,
+            [&](const double *lo, const double *hi) { return over || tooMany || ElevationBound(up, pi, lo, hi) < floor; },
+            [&](int32_t q) {
+              if (tooMany) return;
+              over |= ++looked > budget;
+              if (!usable(q)) return;
+              double l;
+              if (Elevation(up, pi, _pos[size_t(q)], l) >= floor) _high.push_back(q);
+              tooMany = _high.size() > SingleMost;
+            });
+        if (over) return -1;
+        if (!tooMany) return PairsAmongHigh(i, up);
+      }
+    }
     for (size_t at = 0; at < ups.size(); ++at)
     {
       if (count == 12) break;
@@ -1779,16 +1931,11 @@ private:
       if (same) continue;
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
-      for (const auto &[d, q] : _around)
-        if (q > after)
-        {
-          double l;
-          highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-        }
+      for (const auto &w : _aroundUnit) highest = std::max(highest, up[0] * w[0] + up[1] * w[1] + up[2] * w[2]);
       WalkAfter(
           after,
           [&](const double *lo, const double *hi) {
-            return over || highest > 0.5 || ElevationBound(up, pi, lo, hi) <= highest;
+            return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
           },
           [&](int32_t q) {
             over |= ++looked > budget;
@@ -1797,7 +1944,7 @@ private:
             highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
           });
       if (over) return -1;
-      if (highest > 0.5) continue;
+      if (highest > 0.12) continue;
       for (int a = 0; a < 3; ++a) dirs[count][a] = up[a];
       floors[count++] = -(0.045 + highest) - 1e-9;
     }
@@ -1885,7 +2032,7 @@ private:
   int32_t Search(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     const auto &pi = _pos[size_t(i)];
-    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && _pos[size_t(q)] != pi; };
+    auto usable = [&](int32_t q) { return q != i && !gone[size_t(q)] && !SamePlace(_pos[size_t(q)], pi); };
     int32_t cx = CellAt(pi, 0), cy = CellAt(pi, 1), cz = CellAt(pi, 2);
     // For each, the points in the cells along the ray opposite it.
     auto rays = [&](const std::vector<std::pair<double, int32_t>> &from, size_t count) {
@@ -1905,13 +2052,25 @@ private:
         if (x < 0 || y < 0 || z < 0 || x >= _dims[0] || y >= _dims[1] || z >= _dims[2]) continue;
         int32_t c = CellIndex(x, y, z);
         for (int32_t k = _cellStart[size_t(c)]; k < _cellLive[size_t(c)]; ++k)
-          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && _cellPos[size_t(k)] != pi)
+          if (int32_t q = _cellPoints[size_t(k)]; q != i && !gone[size_t(q)] && !SamePlace(_cellPos[size_t(k)], pi))
             _beside.push_back({0.0, q});
       }
       return rays(_beside, 6);
     };
     // The rays from the kept points that served last go first where they served last.
     SyncKept(kept);
+    // On a round surface the block of cells around settles the point at once; elsewhere
+    // its bound is seen to fall short before any point is looked at.
+    // Where it settled none of the last points, it is tried for one point in a few only.
+    if (_blockMisses < BlockMissesMost || (_blockMisses - BlockMissesMost) % BlockProbe == BlockProbe - 1)
+    {
+      if (int32_t found = BlockBound(i, gone); found >= 0)
+      {
+        _blockMisses = 0;
+        return found;
+      }
+    }
+    ++_blockMisses;
     // Along each ray, the cells from the one before where it last met a point go first,
     // then those nearer: from one point to the next the point met moves little, and the
     // cells nearer seldom hold one. The rays of a few kept points are tried, of more
@@ -1978,7 +2137,7 @@ private:
           {
             int32_t q = _cellPoints[size_t(k)];
             const auto &pq = _cellPos[size_t(k)];
-            if (pq == pi) continue;
+            if (SamePlace(pq, pi)) continue;
             // The plane through the point fitted to all the points within a cell of
             // it, gone or not, as those still there lie mostly on one side of it.
             double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
@@ -2057,11 +2216,16 @@ private:
     };
     if (!shortLeg)
     {
-      if (int32_t found = radialTried ? -1 : radialBound(4096); found >= 0)
+      // Where it settled none of the last points, as inside a terrain, it is tried for
+      // one point in a few only, until it settles one again.
+      bool radialNow = !radialTried && (_radialMisses < RadialMissesMost || (_radialMisses - RadialMissesMost) % RadialProbe == RadialProbe - 1);
+      if (int32_t found = radialNow ? radialBound(4096) : -1; found >= 0)
       {
         _radialRun = radialRun + 1;
+        _radialMisses = 0;
         return found;
       }
+      if (radialNow) ++_radialMisses;
       // Where it settled none of the last points, as on a noisy terrain, it is tried
       // for one point in a few only, until it settles one again: the bound across
       // several directions below holds this one.
@@ -2081,10 +2245,20 @@ private:
       return 1;
     }
     if (shortLeg) return -1;
-    // Then from the nearest of the 27 cells.
-    size_t tried = std::min<size_t>(_around.size(), 8);
-    if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
-    if (rays(_around, tried)) return 1;
+    // Then from the nearest of the 27 cells; where they found none for the last points,
+    // for one point in a few only.
+    size_t tried = 0;
+    if (_nearMisses < NearMissesMost || (_nearMisses - NearMissesMost) % NearProbe == NearProbe - 1)
+    {
+      tried = std::min<size_t>(_around.size(), 8);
+      if (tried < _around.size()) std::nth_element(_around.begin(), _around.begin() + ptrdiff_t(tried), _around.end());
+      if (rays(_around, tried))
+      {
+        _nearMisses = 0;
+        return 1;
+      }
+    }
+    ++_nearMisses;
     // The bound once more where the few thousand points were not enough.
     int32_t found = radialAgain ? radialBound(SIZE_MAX) : -1;
     if (found >= 0) return found;
