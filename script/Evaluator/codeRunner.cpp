@@ -338,8 +338,26 @@ private:
   // exists: the variable's own unshared number takes it, or a new value is stored, without
   // the copy and the search of the long way. The slot is dropped when it answers true.
   [[gnu::always_inline]] inline bool AssignHeldNumber(GameVariable &found, const CodeName &name, Slot &slot);
-  // The assignment of what a variable or the form holds by one of the two above, with the
-  // variable it stores into found once for both.
+  // A text held elsewhere too (the source), assigned to a variable whose own text no one
+  // else holds: the variable's value becomes the private copy the assignment would make
+  // and store in its place (GameDataString::BecomeCopyOf), so that no value is made or
+  // dropped; the count of the values' memory ends as the copy leaves it. False, with
+  // nothing done, where the two are not such texts.
+  [[gnu::always_inline]] static bool CopyTextInPlace(GameVariable &found, const GameData *source)
+  {
+    GameData *held = found._value.GetData();
+    if (!held || held == source || held->GetKind() != GameKindString || source->GetKind() != GameKindString ||
+        held->GetRefCount() != 1)
+      return false;
+    static_cast<GameDataString *>(held)->BecomeCopyOf(*static_cast<const GameDataString *>(source));
+    found._readOnly = false;
+    return true;
+  }
+  // The same for a text that a variable or the form holds, with no debugger to tell; the
+  // slot is dropped when it answers true.
+  [[gnu::always_inline]] inline bool AssignHeldText(GameVariable &found, Slot &slot);
+  // The assignment of what a variable or the form holds by one of the three above, with
+  // the variable it stores into found once for all.
   bool AssignHeld(const CodeName &name, Slot &slot);
   // A value the run made into a variable there is, with no debugger to tell: what the
   // reader's assignment does (a private copy of a value held elsewhere too but an array),
@@ -859,11 +877,23 @@ inline bool CodeRunner::AssignHeldNumber(GameVariable &variable, const CodeName 
   return true;
 }
 
+inline bool CodeRunner::AssignHeldText(GameVariable &found, Slot &slot)
+{
+  if (!slot._data || _state._debugger || _e->_error || _e->_checking || !CopyTextInPlace(found, slot._data))
+    return false;
+  // Held elsewhere: the slot's hold (borrowed, or the form's constant) ends without a
+  // release.
+  if (slot._kind == SlotVariable) --_borrowed;
+  slot = Slot{nullptr, 0, SlotOwned};
+  return true;
+}
+
 bool CodeRunner::AssignHeld(const CodeName &name, Slot &slot)
 {
   GameVariable *found = AssignedVariable(name);
   if (!found) return false;
-  return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot);
+  return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot) ||
+         AssignHeldText(*found, slot);
 }
 
 bool CodeRunner::AssignOwned(const CodeName &name, Slot &slot)
@@ -871,6 +901,12 @@ bool CodeRunner::AssignOwned(const CodeName &name, Slot &slot)
   if (!slot._data || _state._debugger || _e->_error || _e->_checking) return false;
   GameVariable *found = AssignedVariable(name);
   if (!found) return false;
+  // A text someone else holds too: the copy goes into the variable's own text.
+  if (slot._data->GetRefCount() > 1 && CopyTextInPlace(*found, slot._data))
+  {
+    Drop(slot);
+    return true;
+  }
   GameValue value = Take(slot);
   if (value.GetData()->GetRefCount() > 1 && value.GetType() != GameArray)
   {

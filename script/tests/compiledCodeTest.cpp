@@ -1439,6 +1439,37 @@ TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths
   ExpectAllAlikeAnswering(cases, "made value assigned");
 }
 
+// A text held elsewhere too (a literal, another variable, what a call or a switch gave),
+// assigned to a variable whose own text no one else holds: the copy the assignment makes
+// goes into the variable's own text, which must then read as a copy would (its text, its
+// compiled form), stay apart from the source when either grows or changes, and leave the
+// values' count where a copy leaves it.
+TEST(CompiledCode, TextsCopiedIntoTheirVariablesOwnTextsRunAlikeAndCountAlike)
+{
+  const AlikeCase cases[] = {
+      {"_k = \"a\"; _k = \"b\"; _k = \"\"; _k = \"cd\"; _k", "\"cd\"|0"},
+      {"_a = \"x\"; _b = \"y\"; _b = _a; _a = _a + \"z\"; _b = _b + \"w\"; [_a, _b]", "[\"xz\",\"xw\"]|0"},
+      {"_c = {1 + 2}; _d = \"q\"; _d = _c; [call _d, call _c, _d]", "[3,3,\"1 + 2\"]|0"},
+      {"_d = {4}; _e = \"q\"; call _d; _d = \"5\"; _e = {6}; [call _d, call _e]", "[5,6]|0"},
+      {"_s = \"\"; for \"_i\" from 1 to 3 do {_s = _s + \"ab\"}; _t = \"q\"; _t = _s; _s = _s + \"c\"; [_s, _t]",
+       "[\"abababc\",\"ababab\"]|0"},
+      {"_t = \"q\"; _t = _t; _t = _t + \"r\"; _t", "\"qr\"|0"},
+      {"_k = \"x\"; _r = [_k]; _k = \"y\"; [_r, _k]", "[[\"x\"],\"y\"]|0"},
+      {"_k = \"\"; _f = {\"fizz\"}; for \"_i\" from 1 to 3 do {_k = call _f; _k = _k + \"!\"}; [_k, call _f]",
+       "[\"fizz!\",\"fizz\"]|0"},
+      {"_k = \"a\"; _k = 5; _k = \"b\"; _k = [1]; _k = \"c\"; _k", "\"c\"|0"},
+      {"g = \"a\"; g = call {\"b\"}; g = \"c\"; g", "\"c\"|0"},
+      {"_k = \"a\"; _m = _k; _k = \"b\"; _m = \"c\"; [_k, _m]", "[\"b\",\"c\"]|0"},
+      {"_f = {switch (_this mod 2) do {case 0: {\"even\"}; default {\"odd\"}}}; _k = \"\"; _r = []; "
+       "for \"_i\" from 0 to 3 do {_k = try {_i call _f} catch {\"no\"}; _r set [count _r, _k]}; [_r, _k]",
+       "[[\"even\",\"odd\",\"even\",\"odd\"],\"odd\"]|0"},
+      {"_k = \"a\"; _k = str (1 / 0); _k", "<null>|6"},
+  };
+  int64_t before = ValueMemory::Held();
+  ExpectAllAlikeAnswering(cases, "texts copied in place");
+  EXPECT_EQ(ValueMemory::Held(), before);
+}
+
 // "find" on an array literal, whose elements wait on the stack for the search: elements
 // and operands of every kind, bare numbers among them, nothing found, operands that take
 // the long way or fail, and arrays changed after the search.
