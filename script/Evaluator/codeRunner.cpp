@@ -396,10 +396,9 @@ private:
   // an array and the operand, its index (a bare number) replaces them all. False, with
   // nothing changed, where it does not.
   [[gnu::noinline]] bool FindAmong(CodeOp findOp, int32_t first, int32_t sp);
-  // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
-  // it is one whole number held bare.
-  static const GameValue *LiteralOf(const CompiledCode &form);
-  static bool IsBareLiteral(const CompiledCode &form);
+  // The operand of a form that is one statement of one operand, the text ending there (as
+  // "{\"fizz\"}" or "{1}"); an operation of the code CodeOpCount for any other form.
+  static CodeOp OneOperandOf(const CompiledCode &form);
   // "switch v do {block}" (the operations of the switch, of the block and of "do"), the
   // value on top: where the groups choose the core's own for the operands and the block's
   // choice is found from its form (CoreOperators::ChooseSwitchCode), the chosen code runs
@@ -1097,28 +1096,18 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   return 1;
 }
 
-namespace
+CodeOp CodeRunner::OneOperandOf(const CompiledCode &form)
 {
-// Whether the form is one statement that is one operand, and the text ends there.
-bool IsOneOperand(const CompiledCode &form, CodeOpCode code)
-{
-  if (form.GetOpCount() != 3) return false;
-  const CodeOp statement = form.GetOp(0);
-  const CodeOp operand = form.GetOp(1);
-  const CodeOp end = form.GetOp(2);
-  return statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementExpression &&
-         operand.Code() == code && end.Code() == CodeOpExpressionEnd && (end.Argument() & CodeOpAtEnd);
-}
-} // namespace
-
-const GameValue *CodeRunner::LiteralOf(const CompiledCode &form)
-{
-  return IsOneOperand(form, CodeOpConstant) ? &form.GetConstant(form.GetOp(1).Argument()) : nullptr;
-}
-
-bool CodeRunner::IsBareLiteral(const CompiledCode &form)
-{
-  return IsOneOperand(form, CodeOpNumber);
+  if (form.GetOpCount() != 3) return CodeOp{CodeOpCount, 0};
+  const void *ops = form.GetOps();
+  const bool narrow = form.IsNarrow();
+  const CodeOp statement = CompiledCode::OpAt(ops, narrow, 0);
+  const CodeOp operand = CompiledCode::OpAt(ops, narrow, 1);
+  const CodeOp end = CompiledCode::OpAt(ops, narrow, 2);
+  if (statement.Code() != CodeOpStatement || statement.Argument() != CodeStatementExpression ||
+      end.Code() != CodeOpExpressionEnd || !(end.Argument() & CodeOpAtEnd))
+    return CodeOp{CodeOpCount, 0};
+  return operand;
 }
 
 bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
@@ -1132,32 +1121,62 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
     return false;
   GameValue value;
   LendInPlace(sought, value);
-  const GameData *soughtData = value.GetData();
   int32_t found = -1;
-  for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+  if (kind == GameKindString)
   {
-    Slot &element = _slots[i];
-    // Two texts compare as SameElement compares them; anything else asks it.
-    if (element._kind != SlotNumber && element._data && kind == GameKindString &&
-        element._data->GetKind() == GameKindString)
+    // Two texts compare as SameElement compares them (as RString's equality: the same
+    // text, or the same characters, told apart at the first one mostly); anything else
+    // asks it.
+    const RString &soughtText = static_cast<const GameDataString *>(value.GetData())->Value();
+    const CompactBuffer *soughtBlock = soughtText.GetRef();
+    const char *b = soughtText.Data();
+    for (int32_t i = first; i < sp - 1; ++i)
     {
-      // As RString's equality: the same text, or the same characters, told apart at
-      // the first one mostly.
-      const RString &text = static_cast<const GameDataString *>(element._data)->Value();
-      const RString &soughtText = static_cast<const GameDataString *>(soughtData)->Value();
-      const char *a = text.Data();
-      const char *b = soughtText.Data();
-      if (text.GetRef() == soughtText.GetRef() || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
+      Slot &element = _slots[i];
+      const GameData *data = element._data;
+      if (element._kind != SlotNumber && data && data->GetKind() == GameKindString)
+      {
+        const RString &text = static_cast<const GameDataString *>(data)->Value();
+        const char *a = text.Data();
+        if (text.GetRef() == soughtBlock || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
+        {
+          found = i - first;
+          break;
+        }
+        continue;
+      }
+      GameValue item;
+      LendInPlace(element, item);
+      bool same = CoreOperators::SameElement(item, value);
+      EndLoan(item);
+      if (same)
+      {
         found = i - first;
-      continue;
+        break;
+      }
     }
-    GameValue item;
-    LendInPlace(element, item);
-    if (CoreOperators::SameElement(item, value)) found = i - first;
-    EndLoan(item);
   }
+  else
+    for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+    {
+      GameValue item;
+      LendInPlace(_slots[i], item);
+      if (CoreOperators::SameElement(item, value)) found = i - first;
+      EndLoan(item);
+    }
   EndLoan(value);
-  for (int32_t i = first; i < sp; ++i) Drop(_slots[i]);
+  // The operands let go of what they hold; the slots above the index's are left as they
+  // are, above the stack's top.
+  for (int32_t i = first; i < sp; ++i)
+  {
+    const Slot &slot = _slots[i];
+    if (slot._kind == SlotOwned)
+    {
+      if (slot._data) slot._data->Release();
+    }
+    else if (slot._kind == SlotVariable)
+      --_borrowed;
+  }
   PutNumber(_slots[first], float(found));
   return true;
 }
@@ -1187,18 +1206,32 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
   // from, as the switch would hold it.
   At(doOp);
   KeepBorrowed(sp);
-  GameValue result;
   int32_t here;
   // A block of one literal run in the calling context gives the literal and changes
   // nothing: its statement clears no error (there is none) and tells no debugger. Asked
-  // of the code where the block's form holds it, since nothing runs meanwhile.
+  // of the code where the block's form holds it, since nothing runs meanwhile. The
+  // literal takes the switch's place at once: a constant with a count of its own (the
+  // block's form may go before the statement ends), a whole number bare.
   const Slot held{chosen ? chosen->GetData() : nullptr, 0, SlotConstant};
   const CompiledCode *form = ReadyHere(held, here);
-  if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
-    result = *literal;
-  else if (form && IsBareLiteral(*form))
-    result = GameValue(float(form->GetOp(1).Argument()));
-  else
+  const CodeOp operand = form ? OneOperandOf(*form) : CodeOp{CodeOpCount, 0};
+  if (operand.Code() == CodeOpConstant)
+  {
+    GameData *literal = form->GetConstant(operand.Argument()).GetData();
+    if (literal) literal->AddRef();
+    Drop(value);
+    Drop(_slots[sp - 2]);
+    _slots[sp - 2] = Slot{literal, 0, SlotOwned};
+    return 1;
+  }
+  if (operand.Code() == CodeOpNumber)
+  {
+    Drop(value);
+    Drop(_slots[sp - 2]);
+    PutNumber(_slots[sp - 2], float(operand.Argument()));
+    return 1;
+  }
+  GameValue result;
   {
     Slot code{nullptr, 0, SlotOwned};
     if (held._data)

@@ -136,10 +136,12 @@ struct SwitchTable
   SwitchStatement statements[MaxStatements];
 };
 
-// The tables of the switch blocks met last on this thread.
+// The tables of the switch blocks met last on this thread, and the one met last of all
+// (asked first: a switch in a loop meets its block again and again).
 constexpr int32_t SwitchTableCount = 4;
 thread_local SwitchTable GSwitchTables[SwitchTableCount];
 thread_local int32_t GNextSwitchTable = 0;
+thread_local const SwitchTable *GLastSwitchTable = nullptr;
 
 void ReadSwitchTable(GameState *state, const CompiledCode &form, SwitchTable &table)
 {
@@ -209,19 +211,33 @@ void ReadSwitchTable(GameState *state, const CompiledCode &form, SwitchTable &ta
   table.whole = true;
 }
 
-// The table of a form made for what names mean now (which ChooseFrom has checked).
-const SwitchTable &TableOf(GameState *state, const CompiledCode &form)
+// TableOf past the table met last.
+[[gnu::noinline]] const SwitchTable &FindTable(GameState *state, const CompiledCode &form)
 {
   const RString &text = form.GetText();
   for (SwitchTable &table : GSwitchTables)
-    if (table.read && table.text.GetRef() == text.GetRef() && table.meaning == form.GetMeaning()) return table;
+    if (table.read && table.text.GetRef() == text.GetRef() && table.meaning == form.GetMeaning())
+    {
+      GLastSwitchTable = &table;
+      return table;
+    }
   SwitchTable &table = GSwitchTables[GNextSwitchTable];
   GNextSwitchTable = (GNextSwitchTable + 1) % SwitchTableCount;
   table.text = text;
   table.meaning = form.GetMeaning();
   table.read = true;
   ReadSwitchTable(state, form, table);
+  GLastSwitchTable = &table;
   return table;
+}
+
+// The table of a form made for what names mean now (which ChooseFrom has checked).
+[[gnu::always_inline]] inline const SwitchTable &TableOf(GameState *state, const CompiledCode &form)
+{
+  if (const SwitchTable *last = GLastSwitchTable;
+      last && last->text.GetRef() == form.GetText().GetRef() && last->meaning == form.GetMeaning())
+    return *last;
+  return FindTable(state, form);
 }
 
 // A switch block that holds only statements "case x: {code}", "case x" and "default
