@@ -412,6 +412,9 @@ private:
   // as that value would hold it, and the value replaces the try's place. Answers as
   // SwitchDo.
   [[gnu::noinline]] int TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp);
+  // What CoreOperators::TryCatch does for the code and the handler, with the code's run
+  // (RunCode's) in line.
+  GameValue RunTry(const GameValue &code, const GameValue &handler);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -1266,12 +1269,46 @@ int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t
   KeepBorrowed(sp);
   GameValue &held = _operands[sp - 1]._value;
   held = Take(code);
-  GameValue result = CoreOperators::TryCatch(&_state, held, handler);
+  GameValue result = RunTry(held, handler);
   held.Free();
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);
   PutOwned(_slots[sp - 2], std::move(result));
   return 1;
+}
+
+GameValue CodeRunner::RunTry(const GameValue &code, const GameValue &handler)
+{
+  // The try value that "try" would make, caught at once in the scope it was made in:
+  // nothing but the pending try holds it, and only while the code runs, so it lives here.
+  // Only a raise reads it (its scope, flag and value); its code is held by the caller.
+  GameDataException tryBlock{GameDataException::OffHeap{}};
+  GameVarSpace *scope = _e->_local;
+  tryBlock._scopeId = scope ? scope->GetId() : 0;
+  {
+    // The previous pending try comes back however the code's run ends.
+    Ref<GameDataException> previous = _state.SetPendingTry(&tryBlock);
+    GameValue result;
+    {
+      // RunCode, from a run: its code in a scope and context of its own.
+      CodeScope run(&_state);
+      if (run.Entered())
+      {
+        std::optional<ValuePool::Use> use;
+        if (ValuePool::Current() != &_state.GetValuePool()) [[unlikely]]
+          use.emplace(_state.GetValuePool());
+        result = _state.RunCodeValueHere(code);
+      }
+    }
+    if (!tryBlock._raised)
+    {
+      _state.SetPendingTry(previous.GetRef());
+      return result;
+    }
+    result.Free();
+    _state.SetPendingTry(previous.GetRef());
+  }
+  return CoreOperators::RunCatchHandler(&_state, tryBlock, handler);
 }
 
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)

@@ -320,10 +320,7 @@ GameValue RunTry(GameState *state, GameDataException &tryBlock, const GameValue 
     GameValue result = RunCode(state, tryBlock._tryCode);
     if (!tryBlock._raised) return result;
   }
-  CodeScope scope(state);
-  if (!scope.Entered()) return GameValue();
-  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
-  return scope.Run(handler);
+  return CoreOperators::RunCatchHandler(state, tryBlock, handler);
 }
 
 // Sets the leave flag of the scopes of the contexts above the innermost one whose scope
@@ -479,6 +476,14 @@ GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &han
   GameVarSpace *scope = state->GetLocalSpace();
   tryBlock._scopeId = scope ? scope->GetId() : 0;
   return RunTry(state, tryBlock, handler);
+}
+
+GameValue RunCatchHandler(GameState *state, GameDataException &tryBlock, const GameValue &handler)
+{
+  CodeScope scope(state);
+  if (!scope.Entered()) return GameValue();
+  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
+  return scope.Run(handler);
 }
 
 GameValue Throw(GameState *state, const GameValue &argument)
