@@ -275,6 +275,10 @@ private:
   // place: the result replaces the left operand. Answers 1 when it did, 0 when the
   // operator takes the long way, -1 after an error.
   [[gnu::always_inline]] inline int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  // "select" of an array (below) and a number (on top) where the group chooses the core's
+  // for them: what ApplyBinary does for it. Answers 1 when it did, 0 when the group
+  // chooses another, -1 after an error.
+  [[gnu::always_inline]] inline int SelectNumber(const GameOperators &group, int32_t sp);
   // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
   // core is one of them, 0 when it is not, -1 after a division by zero.
   [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
@@ -776,6 +780,39 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
   return true;
 }
 
+inline int CodeRunner::SelectNumber(const GameOperators &group, int32_t sp)
+{
+  const GameDispatch &dispatch = group.Dispatch(GameKindArray, GameKindScalar);
+  if (dispatch._overload < 0 || dispatch._core != InlineSelect) return 0;
+  Slot &left = _slots[sp - 2];
+  Slot &right = _slots[sp - 1];
+  // What the handler gives, the element's own data: borrowed as the array is (nothing
+  // changes the array before the next call out, which takes references), else held.
+  const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
+  int64_t index = ArrayIndexOf(NumberOf(right));
+  if (index < 0 || index > elements.Size())
+  {
+    _state.SetError(EvalDivZero);
+    return -1;
+  }
+  GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
+  Slot result;
+  if (left._kind == SlotVariable)
+  {
+    result = {element, 0, SlotVariable};
+    ++_borrowed;
+  }
+  else
+  {
+    if (element) element->AddRef();
+    result = {element, 0, SlotOwned};
+  }
+  DropNumber(right);
+  Drop(left);
+  left = result;
+  return 1;
+}
+
 inline int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right)
 {
   const GameDispatch &dispatch = group.Dispatch(GameKindScalar, GameKindScalar);
@@ -1085,9 +1122,15 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
     return 0;
   At(setOp);
   // What the pair's elements answer: a number not made a value yet is a SCALAR.
+  // A number value answers without the calls through its kind's table.
   const Slot &index = _slots[sp - 2];
-  GameType indexType = index._kind == SlotNumber ? GameScalar : index._data ? index._data->GetType() : GameAny;
-  float number = indexType != GameScalar ? 0 : index._kind == SlotNumber ? index._number : index._data->GetScalar();
+  GameType indexType = GameScalar;
+  float number = 0;
+  if (index._kind == SlotNumber) number = index._number;
+  else if (!index._data) indexType = GameAny;
+  else if (index._data->GetKind() == GameKindScalar) number = static_cast<const GameDataScalar *>(index._data)->Value();
+  else if ((indexType = index._data->GetType()) == GameScalar)
+    number = index._data->GetScalar();
   // The store calls nothing that runs code, but the element it replaces may be the last
   // hold on a value an operand below borrows (an element of it, read by "select").
   KeepBorrowedBelow(sp - 3);
@@ -1313,9 +1356,11 @@ GameValue CodeRunner::RunTry(const GameValue &code, const GameValue &handler)
 
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 {
+  // An array (SetPair has seen its kind): asked without the calls through its kind's table.
   Slot &array = _slots[sp - 3];
-  if (array._data->IsReadOnly()) return false;
-  GameArrayType &elements = array._data->GetArray();
+  GameDataArray &data = *static_cast<GameDataArray *>(array._data);
+  if (data.IsReadOnly()) return false;
+  GameArrayType &elements = data.GetArray();
   int64_t at = ArrayIndexOf(index);
   GameData *element = at >= 0 && at < elements.Size() ? elements[int32_t(at)].GetData() : nullptr;
   if (!element || element->GetKind() != GameKindScalar || element->GetRefCount() != 1) return false;
@@ -1619,6 +1664,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (int done = IsNumber(slots[sp - 2]) && IsNumber(slots[sp - 1]) ? NumberBinary(group, slots[sp - 2], slots[sp - 1]) : 0)
       {
         if (done < 0) return Fail(sp);
+        --sp;
+      }
+      // An array and a number: "select" as ApplyBinary takes it, without its way through
+      // the other operators.
+      else if (int selected = KindOf(slots[sp - 2]) == GameKindArray && IsNumber(slots[sp - 1]) ? SelectNumber(group, sp) : 0)
+      {
+        if (selected < 0) return Fail(sp);
         --sp;
       }
       // "then" with the pair of "else" needs an IF below the two operands: asked here, so
