@@ -402,7 +402,7 @@ private:
   [[gnu::noinline]] bool FindAmong(CodeOp findOp, int32_t first, int32_t sp);
   // The operand of a form that is one statement of one operand, the text ending there (as
   // "{\"fizz\"}" or "{1}"); an operation of the code CodeOpCount for any other form.
-  static CodeOp OneOperandOf(const CompiledCode &form);
+  [[gnu::always_inline]] static inline CodeOp OneOperandOf(const CompiledCode &form);
   // "switch v do {block}" (the operations of the switch, of the block and of "do"), the
   // value on top: where the groups choose the core's own for the operands and the block's
   // choice is found from its form (CoreOperators::ChooseSwitchCode), the chosen code runs
@@ -1022,13 +1022,7 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
 
 bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot *into)
 {
-  if (form.GetOpCount() != 3) return false;
-  const CodeOp begins = form.GetOp(0);
-  const CodeOp operand = form.GetOp(1);
-  const CodeOp ends = form.GetOp(2);
-  if (begins.Code() != CodeOpStatement || begins.Argument() != CodeStatementExpression ||
-      ends.Code() != CodeOpExpressionEnd || !(ends.Argument() & CodeOpAtEnd))
-    return false;
+  const CodeOp operand = OneOperandOf(form);
   switch (operand.Code())
   {
   case CodeOpNumber:
@@ -1142,7 +1136,7 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   return 1;
 }
 
-CodeOp CodeRunner::OneOperandOf(const CompiledCode &form)
+inline CodeOp CodeRunner::OneOperandOf(const CompiledCode &form)
 {
   if (form.GetOpCount() != 3) return CodeOp{CodeOpCount, 0};
   const void *ops = form.GetOps();
@@ -1310,9 +1304,14 @@ int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t
   // the try value would hold it.
   At(catchOp);
   KeepBorrowed(sp);
+  // A literal code is lent: the form it belongs to holds it for the whole run.
   GameValue &held = _operands[sp - 1]._value;
-  held = Take(code);
-  GameValue result = RunTry(held, handler);
+  GameValue lent;
+  const bool lend = code._kind == SlotConstant;
+  if (lend) Lend(lent, code);
+  else held = Take(code);
+  GameValue result = RunTry(lend ? lent : held, handler);
+  EndLoan(lent);
   held.Free();
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);
