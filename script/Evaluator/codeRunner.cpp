@@ -460,6 +460,35 @@ private:
     return block.Entered() && RunCodeBare(_state, code, result, number);
   }
 
+  // What RunChosenBlock and its caller do for a literal code (a constant slot) that
+  // RunsOwn, its value put in place of what into holds (a number bare): the code goes to
+  // its scope and context at once. False after an error.
+  [[gnu::noinline]] bool RunOwnInto(Slot &chosen, Slot &into)
+  {
+    GameValue code;
+    LendInPlace(chosen, code);
+    GameValue result;
+    float number;
+    bool bare;
+    {
+      // RunOwn's scope and run, in line.
+      CodeScope block(&_state);
+      bare = block.Entered() && RunCodeBare(_state, code, result, number);
+    }
+    if (bare)
+    {
+      Drop(into);
+      PutNumber(into, number);
+    }
+    else if (!_e->_error)
+    {
+      Drop(into);
+      PutOwned(into, std::move(result));
+    }
+    EndLoan(code);
+    return !_e->_error;
+  }
+
 public:
   // RunCodeValueHere, but where the code's form runs and ends with a number, the number
   // is given bare in number (answering true) instead of made a value in result: a caller
@@ -1877,14 +1906,21 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         Slot chosen{_constants[truth ? op.Argument() : static_cast<const Op *>(ops)[ip].Argument()].GetData(), 0,
                     SlotConstant};
         KeepBorrowed(sp);
-        GameValue holder;
-        GameValue value;
-        if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
-        // A number given bare is in place already.
-        if (condition._kind != SlotNumber)
+        if (RunsOwn(chosen))
         {
-          Drop(condition);
-          PutOwned(condition, std::move(value));
+          if (!RunOwnInto(chosen, condition)) return Fail(sp);
+        }
+        else
+        {
+          GameValue holder;
+          GameValue value;
+          if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
+          // A number given bare is in place already.
+          if (condition._kind != SlotNumber)
+          {
+            Drop(condition);
+            PutOwned(condition, std::move(value));
+          }
         }
       }
       else
