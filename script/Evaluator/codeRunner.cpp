@@ -2555,7 +2555,16 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it. With no variable made
     // or removed, the scope's own counter is what the lookup finds.
-    GameVariable *now = scope.GetEdits() == edits ? counter : scope.Lookup(name, hash);
+    GameVariable *now = counter;
+    if (scope.GetEdits() != edits)
+    {
+      // The scope's own variable is what the lookup finds first. The counter found there
+      // alone (the body made or removed variables elsewhere) is the one the next pass
+      // would find again: it is kept for the next pass's edits.
+      now = scope.FindHere(name, hash);
+      if (!now) now = scope.Lookup(name, hash);
+      else if (now == counter && variables.NItems() == 1) edits = scope.GetEdits();
+    }
     if (!now) break;
     if (now != counter) counter = nullptr;
     // A number (no nil) is read without asking the value.

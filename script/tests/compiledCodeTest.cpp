@@ -1014,6 +1014,18 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
       {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i + _q }; _s", "0|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { if (_i == 2) then { _q = 5 }; _s = _s + _i }; [_s, isNil \"_q\"]", "[6,true]|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; if (_i == 2) then { floor = 7 } }; _s", "6|0"},
+      // Bodies that make and remove variables in other scopes (calls) pass after pass,
+      // with the counter changed, removed, or joined by a variable of the loop's scope.
+      {"_f = {_this + 1}; _s = 0; for \"_i\" from 1 to 6 do { _s = _s + (_i call _f); if (_i == 3) then { _i = 5 } }; "
+       "_s",
+       "16|0"},
+      {"_f = {_this}; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); private \"_q\"; _q = 1; _s = _s + "
+       "_q }; _s",
+       "14|0"},
+      {"_f = {_this}; _s = 0; _i = 100; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); if (_i == 2) then { call "
+       "{ _i = nil } } }; [_s, _i]",
+       "[3,100]|0"},
+      {"_f = {_this}; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); _i = _i + 0.5 }; _s", "7.5|0"},
   };
   ExpectAllAlikeAnswering(cases, "counting loop");
   const char *renewed = "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { if (_i == 2 && _j == 2) then "
