@@ -425,8 +425,8 @@ private:
   // The chosen code of "then" run as a block while the operands stay held: a literal one
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
-  // With into given, a number the code ends with in a context of its own comes bare
-  // (RunOwn): it replaces what into holds, and result stays empty.
+  // With into given, a number the code ends with in a context of its own (RunsOwn) comes
+  // bare: it replaces what into holds, and result stays empty.
   bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into = nullptr);
   // The form of the chosen code when RunBlock would run it in the calling context with
   // nothing to make first: its form current, the stack with room for the context it
@@ -451,42 +451,6 @@ private:
     if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return false;
     const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled();
     return form && !form->IsInline() && ValuePool::Current() == &_state.GetValuePool();
-  }
-  // What Block does for such a code, but a number the code ends with is given bare (in
-  // number, answering true) rather than made a value in result.
-  [[gnu::noinline]] bool RunOwn(const GameValue &code, GameValue &result, float &number)
-  {
-    CodeScope block(&_state);
-    return block.Entered() && RunCodeBare(_state, code, result, number);
-  }
-
-  // What RunChosenBlock and its caller do for a literal code (a constant slot) that
-  // RunsOwn, its value put in place of what into holds (a number bare): the code goes to
-  // its scope and context at once. False after an error.
-  [[gnu::noinline]] bool RunOwnInto(Slot &chosen, Slot &into)
-  {
-    GameValue code;
-    LendInPlace(chosen, code);
-    GameValue result;
-    float number;
-    bool bare;
-    {
-      // RunOwn's scope and run, in line.
-      CodeScope block(&_state);
-      bare = block.Entered() && RunCodeBare(_state, code, result, number);
-    }
-    if (bare)
-    {
-      Drop(into);
-      PutNumber(into, number);
-    }
-    else if (!_e->_error)
-    {
-      Drop(into);
-      PutOwned(into, std::move(result));
-    }
-    EndLoan(code);
-    return !_e->_error;
   }
 
 public:
@@ -1105,12 +1069,22 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     // without a count of its own.
     GameValue code;
     LendInPlace(chosen, code);
-    float number;
     if (!into || !RunsOwn(chosen)) result = Block(_state, code, nullptr);
-    else if (RunOwn(code, result, number))
+    else
     {
-      Drop(*into);
-      PutNumber(*into, number);
+      // What Block does for it, its scope, context and run in line, with a number the
+      // code ends with given bare.
+      float number;
+      bool bare;
+      {
+        CodeScope block(&_state);
+        bare = block.Entered() && RunCodeBare(_state, code, result, number);
+      }
+      if (bare)
+      {
+        Drop(*into);
+        PutNumber(*into, number);
+      }
     }
     EndLoan(code);
   }
@@ -1906,21 +1880,14 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         Slot chosen{_constants[truth ? op.Argument() : static_cast<const Op *>(ops)[ip].Argument()].GetData(), 0,
                     SlotConstant};
         KeepBorrowed(sp);
-        if (RunsOwn(chosen))
+        GameValue holder;
+        GameValue value;
+        if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
+        // A number given bare is in place already.
+        if (condition._kind != SlotNumber)
         {
-          if (!RunOwnInto(chosen, condition)) return Fail(sp);
-        }
-        else
-        {
-          GameValue holder;
-          GameValue value;
-          if (!RunChosenBlock(chosen, holder, value, &condition)) return Fail(sp);
-          // A number given bare is in place already.
-          if (condition._kind != SlotNumber)
-          {
-            Drop(condition);
-            PutOwned(condition, std::move(value));
-          }
+          Drop(condition);
+          PutOwned(condition, std::move(value));
         }
       }
       else
