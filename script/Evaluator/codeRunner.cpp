@@ -275,6 +275,10 @@ private:
   // place: the result replaces the left operand. Answers 1 when it did, 0 when the
   // operator takes the long way, -1 after an error.
   [[gnu::always_inline]] inline int NumberBinary(const GameOperators &group, Slot &left, Slot &right);
+  // "select" of an array (below) and a number (on top) where the group chooses the core's
+  // for them: what ApplyBinary does for it. Answers 1 when it did, 0 when the group
+  // chooses another, -1 after an error.
+  [[gnu::always_inline]] inline int SelectNumber(const GameOperators &group, int32_t sp);
   // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
   // core is one of them, 0 when it is not, -1 after a division by zero.
   [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
@@ -338,8 +342,26 @@ private:
   // exists: the variable's own unshared number takes it, or a new value is stored, without
   // the copy and the search of the long way. The slot is dropped when it answers true.
   [[gnu::always_inline]] inline bool AssignHeldNumber(GameVariable &found, const CodeName &name, Slot &slot);
-  // The assignment of what a variable or the form holds by one of the two above, with the
-  // variable it stores into found once for both.
+  // A text held elsewhere too (the source), assigned to a variable whose own text no one
+  // else holds: the variable's value becomes the private copy the assignment would make
+  // and store in its place (GameDataString::BecomeCopyOf), so that no value is made or
+  // dropped; the count of the values' memory ends as the copy leaves it. False, with
+  // nothing done, where the two are not such texts.
+  [[gnu::always_inline]] static bool CopyTextInPlace(GameVariable &found, const GameData *source)
+  {
+    GameData *held = found._value.GetData();
+    if (!held || held == source || held->GetKind() != GameKindString || source->GetKind() != GameKindString ||
+        held->GetRefCount() != 1)
+      return false;
+    static_cast<GameDataString *>(held)->BecomeCopyOf(*static_cast<const GameDataString *>(source));
+    found._readOnly = false;
+    return true;
+  }
+  // The same for a text that a variable or the form holds, with no debugger to tell; the
+  // slot is dropped when it answers true.
+  [[gnu::always_inline]] inline bool AssignHeldText(GameVariable &found, Slot &slot);
+  // The assignment of what a variable or the form holds by one of the three above, with
+  // the variable it stores into found once for all.
   bool AssignHeld(const CodeName &name, Slot &slot);
   // A value the run made into a variable there is, with no debugger to tell: what the
   // reader's assignment does (a private copy of a value held elsewhere too but an array),
@@ -378,10 +400,9 @@ private:
   // an array and the operand, its index (a bare number) replaces them all. False, with
   // nothing changed, where it does not.
   [[gnu::noinline]] bool FindAmong(CodeOp findOp, int32_t first, int32_t sp);
-  // The constant of a form that is one literal (as "{\"fizz\"}"), else null; and whether
-  // it is one whole number held bare.
-  static const GameValue *LiteralOf(const CompiledCode &form);
-  static bool IsBareLiteral(const CompiledCode &form);
+  // The operand of a form that is one statement of one operand, the text ending there (as
+  // "{\"fizz\"}" or "{1}"); an operation of the code CodeOpCount for any other form.
+  [[gnu::always_inline]] static inline CodeOp OneOperandOf(const CompiledCode &form);
   // "switch v do {block}" (the operations of the switch, of the block and of "do"), the
   // value on top: where the groups choose the core's own for the operands and the block's
   // choice is found from its form (CoreOperators::ChooseSwitchCode), the chosen code runs
@@ -395,14 +416,17 @@ private:
   // as that value would hold it, and the value replaces the try's place. Answers as
   // SwitchDo.
   [[gnu::noinline]] int TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t sp);
+  // What CoreOperators::TryCatch does for the code and the handler, with the code's run
+  // (RunCode's) in line.
+  GameValue RunTry(const GameValue &code, const GameValue &handler);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
   // The chosen code of "then" run as a block while the operands stay held: a literal one
   // lent from the form, any other held by holder (its entry of the reader's operand stack)
   // until it ends. False after an error.
-  // With into given, a number the code ends with in a context of its own comes bare
-  // (RunOwn): it replaces what into holds, and result stays empty.
+  // With into given, a number the code ends with in a context of its own (RunsOwn) comes
+  // bare: it replaces what into holds, and result stays empty.
   bool RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into = nullptr);
   // The form of the chosen code when RunBlock would run it in the calling context with
   // nothing to make first: its form current, the stack with room for the context it
@@ -427,13 +451,6 @@ private:
     if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return false;
     const CompiledCode *form = static_cast<const GameDataString *>(data)->GetCompiled();
     return form && !form->IsInline() && ValuePool::Current() == &_state.GetValuePool();
-  }
-  // What Block does for such a code, but a number the code ends with is given bare (in
-  // number, answering true) rather than made a value in result.
-  [[gnu::noinline]] bool RunOwn(const GameValue &code, GameValue &result, float &number)
-  {
-    CodeScope block(&_state);
-    return block.Entered() && RunCodeBare(_state, code, result, number);
   }
 
 public:
@@ -756,6 +773,39 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
   return true;
 }
 
+inline int CodeRunner::SelectNumber(const GameOperators &group, int32_t sp)
+{
+  const GameDispatch &dispatch = group.Dispatch(GameKindArray, GameKindScalar);
+  if (dispatch._overload < 0 || dispatch._core != InlineSelect) return 0;
+  Slot &left = _slots[sp - 2];
+  Slot &right = _slots[sp - 1];
+  // What the handler gives, the element's own data: borrowed as the array is (nothing
+  // changes the array before the next call out, which takes references), else held.
+  const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
+  int64_t index = ArrayIndexOf(NumberOf(right));
+  if (index < 0 || index > elements.Size())
+  {
+    _state.SetError(EvalDivZero);
+    return -1;
+  }
+  GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
+  Slot result;
+  if (left._kind == SlotVariable)
+  {
+    result = {element, 0, SlotVariable};
+    ++_borrowed;
+  }
+  else
+  {
+    if (element) element->AddRef();
+    result = {element, 0, SlotOwned};
+  }
+  DropNumber(right);
+  Drop(left);
+  left = result;
+  return 1;
+}
+
 inline int CodeRunner::NumberBinary(const GameOperators &group, Slot &left, Slot &right)
 {
   const GameDispatch &dispatch = group.Dispatch(GameKindScalar, GameKindScalar);
@@ -859,11 +909,23 @@ inline bool CodeRunner::AssignHeldNumber(GameVariable &variable, const CodeName 
   return true;
 }
 
+inline bool CodeRunner::AssignHeldText(GameVariable &found, Slot &slot)
+{
+  if (!slot._data || _state._debugger || _e->_error || _e->_checking || !CopyTextInPlace(found, slot._data))
+    return false;
+  // Held elsewhere: the slot's hold (borrowed, or the form's constant) ends without a
+  // release.
+  if (slot._kind == SlotVariable) --_borrowed;
+  slot = Slot{nullptr, 0, SlotOwned};
+  return true;
+}
+
 bool CodeRunner::AssignHeld(const CodeName &name, Slot &slot)
 {
   GameVariable *found = AssignedVariable(name);
   if (!found) return false;
-  return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot);
+  return (slot._kind == SlotVariable && AssignSame(*found, name, slot)) || AssignHeldNumber(*found, name, slot) ||
+         AssignHeldText(*found, slot);
 }
 
 bool CodeRunner::AssignOwned(const CodeName &name, Slot &slot)
@@ -871,6 +933,12 @@ bool CodeRunner::AssignOwned(const CodeName &name, Slot &slot)
   if (!slot._data || _state._debugger || _e->_error || _e->_checking) return false;
   GameVariable *found = AssignedVariable(name);
   if (!found) return false;
+  // A text someone else holds too: the copy goes into the variable's own text.
+  if (slot._data->GetRefCount() > 1 && CopyTextInPlace(*found, slot._data))
+  {
+    Drop(slot);
+    return true;
+  }
   GameValue value = Take(slot);
   if (value.GetData()->GetRefCount() > 1 && value.GetType() != GameArray)
   {
@@ -947,13 +1015,7 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
 
 bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot *into)
 {
-  if (form.GetOpCount() != 3) return false;
-  const CodeOp begins = form.GetOp(0);
-  const CodeOp operand = form.GetOp(1);
-  const CodeOp ends = form.GetOp(2);
-  if (begins.Code() != CodeOpStatement || begins.Argument() != CodeStatementExpression ||
-      ends.Code() != CodeOpExpressionEnd || !(ends.Argument() & CodeOpAtEnd))
-    return false;
+  const CodeOp operand = OneOperandOf(form);
   switch (operand.Code())
   {
   case CodeOpNumber:
@@ -1007,12 +1069,22 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
     // without a count of its own.
     GameValue code;
     LendInPlace(chosen, code);
-    float number;
     if (!into || !RunsOwn(chosen)) result = Block(_state, code, nullptr);
-    else if (RunOwn(code, result, number))
+    else
     {
-      Drop(*into);
-      PutNumber(*into, number);
+      // What Block does for it, its scope, context and run in line, with a number the
+      // code ends with given bare.
+      float number;
+      bool bare;
+      {
+        CodeScope block(&_state);
+        bare = block.Entered() && RunCodeBare(_state, code, result, number);
+      }
+      if (bare)
+      {
+        Drop(*into);
+        PutNumber(*into, number);
+      }
     }
     EndLoan(code);
   }
@@ -1047,9 +1119,15 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
     return 0;
   At(setOp);
   // What the pair's elements answer: a number not made a value yet is a SCALAR.
+  // A number value answers without the calls through its kind's table.
   const Slot &index = _slots[sp - 2];
-  GameType indexType = index._kind == SlotNumber ? GameScalar : index._data ? index._data->GetType() : GameAny;
-  float number = indexType != GameScalar ? 0 : index._kind == SlotNumber ? index._number : index._data->GetScalar();
+  GameType indexType = GameScalar;
+  float number = 0;
+  if (index._kind == SlotNumber) number = index._number;
+  else if (!index._data) indexType = GameAny;
+  else if (index._data->GetKind() == GameKindScalar) number = static_cast<const GameDataScalar *>(index._data)->Value();
+  else if ((indexType = index._data->GetType()) == GameScalar)
+    number = index._data->GetScalar();
   // The store calls nothing that runs code, but the element it replaces may be the last
   // hold on a value an operand below borrows (an element of it, read by "select").
   KeepBorrowedBelow(sp - 3);
@@ -1061,28 +1139,18 @@ int CodeRunner::SetPair(const CodeOp &setOp, int32_t sp)
   return 1;
 }
 
-namespace
+inline CodeOp CodeRunner::OneOperandOf(const CompiledCode &form)
 {
-// Whether the form is one statement that is one operand, and the text ends there.
-bool IsOneOperand(const CompiledCode &form, CodeOpCode code)
-{
-  if (form.GetOpCount() != 3) return false;
-  const CodeOp statement = form.GetOp(0);
-  const CodeOp operand = form.GetOp(1);
-  const CodeOp end = form.GetOp(2);
-  return statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementExpression &&
-         operand.Code() == code && end.Code() == CodeOpExpressionEnd && (end.Argument() & CodeOpAtEnd);
-}
-} // namespace
-
-const GameValue *CodeRunner::LiteralOf(const CompiledCode &form)
-{
-  return IsOneOperand(form, CodeOpConstant) ? &form.GetConstant(form.GetOp(1).Argument()) : nullptr;
-}
-
-bool CodeRunner::IsBareLiteral(const CompiledCode &form)
-{
-  return IsOneOperand(form, CodeOpNumber);
+  if (form.GetOpCount() != 3) return CodeOp{CodeOpCount, 0};
+  const void *ops = form.GetOps();
+  const bool narrow = form.IsNarrow();
+  const CodeOp statement = CompiledCode::OpAt(ops, narrow, 0);
+  const CodeOp operand = CompiledCode::OpAt(ops, narrow, 1);
+  const CodeOp end = CompiledCode::OpAt(ops, narrow, 2);
+  if (statement.Code() != CodeOpStatement || statement.Argument() != CodeStatementExpression ||
+      end.Code() != CodeOpExpressionEnd || !(end.Argument() & CodeOpAtEnd))
+    return CodeOp{CodeOpCount, 0};
+  return operand;
 }
 
 bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
@@ -1096,32 +1164,62 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
     return false;
   GameValue value;
   LendInPlace(sought, value);
-  const GameData *soughtData = value.GetData();
   int32_t found = -1;
-  for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+  if (kind == GameKindString)
   {
-    Slot &element = _slots[i];
-    // Two texts compare as SameElement compares them; anything else asks it.
-    if (element._kind != SlotNumber && element._data && kind == GameKindString &&
-        element._data->GetKind() == GameKindString)
+    // Two texts compare as SameElement compares them (as RString's equality: the same
+    // text, or the same characters, told apart at the first one mostly); anything else
+    // asks it.
+    const RString &soughtText = static_cast<const GameDataString *>(value.GetData())->Value();
+    const CompactBuffer *soughtBlock = soughtText.GetRef();
+    const char *b = soughtText.Data();
+    for (int32_t i = first; i < sp - 1; ++i)
     {
-      // As RString's equality: the same text, or the same characters, told apart at
-      // the first one mostly.
-      const RString &text = static_cast<const GameDataString *>(element._data)->Value();
-      const RString &soughtText = static_cast<const GameDataString *>(soughtData)->Value();
-      const char *a = text.Data();
-      const char *b = soughtText.Data();
-      if (text.GetRef() == soughtText.GetRef() || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
+      Slot &element = _slots[i];
+      const GameData *data = element._data;
+      if (element._kind != SlotNumber && data && data->GetKind() == GameKindString)
+      {
+        const RString &text = static_cast<const GameDataString *>(data)->Value();
+        const char *a = text.Data();
+        if (text.GetRef() == soughtBlock || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0)))
+        {
+          found = i - first;
+          break;
+        }
+        continue;
+      }
+      GameValue item;
+      LendInPlace(element, item);
+      bool same = CoreOperators::SameElement(item, value);
+      EndLoan(item);
+      if (same)
+      {
         found = i - first;
-      continue;
+        break;
+      }
     }
-    GameValue item;
-    LendInPlace(element, item);
-    if (CoreOperators::SameElement(item, value)) found = i - first;
-    EndLoan(item);
   }
+  else
+    for (int32_t i = first; i < sp - 1 && found < 0; ++i)
+    {
+      GameValue item;
+      LendInPlace(_slots[i], item);
+      if (CoreOperators::SameElement(item, value)) found = i - first;
+      EndLoan(item);
+    }
   EndLoan(value);
-  for (int32_t i = first; i < sp; ++i) Drop(_slots[i]);
+  // The operands let go of what they hold; the slots above the index's are left as they
+  // are, above the stack's top.
+  for (int32_t i = first; i < sp; ++i)
+  {
+    const Slot &slot = _slots[i];
+    if (slot._kind == SlotOwned)
+    {
+      if (slot._data) slot._data->Release();
+    }
+    else if (slot._kind == SlotVariable)
+      --_borrowed;
+  }
   PutNumber(_slots[first], float(found));
   return true;
 }
@@ -1151,18 +1249,32 @@ int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t s
   // from, as the switch would hold it.
   At(doOp);
   KeepBorrowed(sp);
-  GameValue result;
   int32_t here;
   // A block of one literal run in the calling context gives the literal and changes
   // nothing: its statement clears no error (there is none) and tells no debugger. Asked
-  // of the code where the block's form holds it, since nothing runs meanwhile.
+  // of the code where the block's form holds it, since nothing runs meanwhile. The
+  // literal takes the switch's place at once: a constant with a count of its own (the
+  // block's form may go before the statement ends), a whole number bare.
   const Slot held{chosen ? chosen->GetData() : nullptr, 0, SlotConstant};
   const CompiledCode *form = ReadyHere(held, here);
-  if (const GameValue *literal = form ? LiteralOf(*form) : nullptr)
-    result = *literal;
-  else if (form && IsBareLiteral(*form))
-    result = GameValue(float(form->GetOp(1).Argument()));
-  else
+  const CodeOp operand = form ? OneOperandOf(*form) : CodeOp{CodeOpCount, 0};
+  if (operand.Code() == CodeOpConstant)
+  {
+    GameData *literal = form->GetConstant(operand.Argument()).GetData();
+    if (literal) literal->AddRef();
+    Drop(value);
+    Drop(_slots[sp - 2]);
+    _slots[sp - 2] = Slot{literal, 0, SlotOwned};
+    return 1;
+  }
+  if (operand.Code() == CodeOpNumber)
+  {
+    Drop(value);
+    Drop(_slots[sp - 2]);
+    PutNumber(_slots[sp - 2], float(operand.Argument()));
+    return 1;
+  }
+  GameValue result;
   {
     Slot code{nullptr, 0, SlotOwned};
     if (held._data)
@@ -1195,9 +1307,14 @@ int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t
   // the try value would hold it.
   At(catchOp);
   KeepBorrowed(sp);
+  // A literal code is lent: the form it belongs to holds it for the whole run.
   GameValue &held = _operands[sp - 1]._value;
-  held = Take(code);
-  GameValue result = CoreOperators::TryCatch(&_state, held, handler);
+  GameValue lent;
+  const bool lend = code._kind == SlotConstant;
+  if (lend) Lend(lent, code);
+  else held = Take(code);
+  GameValue result = RunTry(lend ? lent : held, handler);
+  EndLoan(lent);
   held.Free();
   if (_e->_error) return -1;
   Drop(_slots[sp - 2]);
@@ -1205,11 +1322,47 @@ int CodeRunner::TryCatch(CodeOp handlerOp, CodeOp catchOp, CodeOp tryOp, int32_t
   return 1;
 }
 
+GameValue CodeRunner::RunTry(const GameValue &code, const GameValue &handler)
+{
+  // The try value that "try" would make, caught at once in the scope it was made in:
+  // nothing but the pending try holds it, and only while the code runs, so it lives here.
+  // Only a raise reads it (its scope, flag and value); its code is held by the caller.
+  GameDataException tryBlock{GameDataException::OffHeap{}};
+  GameVarSpace *scope = _e->_local;
+  tryBlock._scopeId = scope ? scope->GetId() : 0;
+  {
+    // The previous pending try comes back however the code's run ends.
+    Ref<GameDataException> previous = _state.SetPendingTry(&tryBlock);
+    GameValue result;
+    {
+      // RunCode, from a run: its code in a scope and context of its own.
+      CodeScope run(&_state);
+      if (run.Entered())
+      {
+        std::optional<ValuePool::Use> use;
+        if (ValuePool::Current() != &_state.GetValuePool()) [[unlikely]]
+          use.emplace(_state.GetValuePool());
+        result = _state.RunCodeValueHere(code);
+      }
+    }
+    if (!tryBlock._raised)
+    {
+      _state.SetPendingTry(previous.GetRef());
+      return result;
+    }
+    result.Free();
+    _state.SetPendingTry(previous.GetRef());
+  }
+  return CoreOperators::RunCatchHandler(&_state, tryBlock, handler);
+}
+
 bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 {
+  // An array (SetPair has seen its kind): asked without the calls through its kind's table.
   Slot &array = _slots[sp - 3];
-  if (array._data->IsReadOnly()) return false;
-  GameArrayType &elements = array._data->GetArray();
+  GameDataArray &data = *static_cast<GameDataArray *>(array._data);
+  if (data.IsReadOnly()) return false;
+  GameArrayType &elements = data.GetArray();
   int64_t at = ArrayIndexOf(index);
   GameData *element = at >= 0 && at < elements.Size() ? elements[int32_t(at)].GetData() : nullptr;
   if (!element || element->GetKind() != GameKindScalar || element->GetRefCount() != 1) return false;
@@ -1513,6 +1666,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (int done = IsNumber(slots[sp - 2]) && IsNumber(slots[sp - 1]) ? NumberBinary(group, slots[sp - 2], slots[sp - 1]) : 0)
       {
         if (done < 0) return Fail(sp);
+        --sp;
+      }
+      // An array and a number: "select" as ApplyBinary takes it, without its way through
+      // the other operators.
+      else if (int selected = KindOf(slots[sp - 2]) == GameKindArray && IsNumber(slots[sp - 1]) ? SelectNumber(group, sp) : 0)
+      {
+        if (selected < 0) return Fail(sp);
         --sp;
       }
       // "then" with the pair of "else" needs an IF below the two operands: asked here, so
@@ -2362,7 +2522,16 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
     if (loop.MustStop()) break;
     // Read back as the body left it; the body may have changed it. With no variable made
     // or removed, the scope's own counter is what the lookup finds.
-    GameVariable *now = scope.GetEdits() == edits ? counter : scope.Lookup(name, hash);
+    GameVariable *now = counter;
+    if (scope.GetEdits() != edits)
+    {
+      // The scope's own variable is what the lookup finds first. The counter found there
+      // alone (the body made or removed variables elsewhere) is the one the next pass
+      // would find again: it is kept for the next pass's edits.
+      now = scope.FindHere(name, hash);
+      if (!now) now = scope.Lookup(name, hash);
+      else if (now == counter && variables.NItems() == 1) edits = scope.GetEdits();
+    }
     if (!now) break;
     if (now != counter) counter = nullptr;
     // A number (no nil) is read without asking the value.

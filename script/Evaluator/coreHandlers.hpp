@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+class GameDataException;
+
 // Limits that keep one script from exhausting the process: the elements of an array
 // ("set", "resize" and "+" beyond them report a bad index) and the bytes of a string
 // ("+" beyond them reports FOREIGN "String too long").
@@ -164,6 +166,9 @@ GameValue Catch(GameState *state, const GameValue &left, const GameValue &right)
 // What "try code" and "catch handler" on its value do together (the compiled form's road
 // for "try {...} catch {...}", which makes no try value between).
 GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &handler);
+// What a try does once its code raised a value (the try value's flag): the handler runs
+// in a scope and context of its own, with `_exception` holding the value.
+GameValue RunCatchHandler(GameState *state, GameDataException &tryBlock, const GameValue &handler);
 
 // Unary: arrays, control flow and the others.
 GameValue Count(GameState *state, const GameValue &argument);

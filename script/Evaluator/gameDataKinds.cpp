@@ -156,6 +156,14 @@ void GameDataString::SetValue(const RString &value)
   _length = -1;
 }
 
+void GameDataString::BecomeCopyOf(const GameDataString &source)
+{
+  ValueMemory::Charge(TextBytes(source._value) - TextBytes(_value));
+  _value = source._value;
+  _length = source._length;
+  if (source._compiled != _compiled) KeepCompiled(source._compiled);
+}
+
 bool GameDataString::AppendInPlace(const char *text, int32_t length, int32_t limit)
 {
   CompactBuffer *block = _value.GetRef();

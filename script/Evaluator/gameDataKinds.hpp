@@ -105,6 +105,10 @@ public:
   }
   // Replaces the text; the compiled form goes with the old one.
   void SetValue(const RString &value);
+  // Makes this value, which no one else holds, what a copy of the source (Clone) would
+  // be: the same text, its length and its form, counted as the copy's text is counted.
+  // An assignment that would store a copy in place of this value takes it instead.
+  void BecomeCopyOf(const GameDataString &source);
   // Adds the text (length bytes, no zero among them) to the end of this one, which no one
   // else may see change: the caller holds the only handles on the value. The block grows
   // by half again when it is full, so that a text built by appending to it is copied a

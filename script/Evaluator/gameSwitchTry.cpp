@@ -136,10 +136,12 @@ struct SwitchTable
   SwitchStatement statements[MaxStatements];
 };
 
-// The tables of the switch blocks met last on this thread.
+// The tables of the switch blocks met last on this thread, and the one met last of all
+// (asked first: a switch in a loop meets its block again and again).
 constexpr int32_t SwitchTableCount = 4;
 thread_local SwitchTable GSwitchTables[SwitchTableCount];
 thread_local int32_t GNextSwitchTable = 0;
+thread_local const SwitchTable *GLastSwitchTable = nullptr;
 
 void ReadSwitchTable(GameState *state, const CompiledCode &form, SwitchTable &table)
 {
@@ -209,19 +211,33 @@ void ReadSwitchTable(GameState *state, const CompiledCode &form, SwitchTable &ta
   table.whole = true;
 }
 
-// The table of a form made for what names mean now (which ChooseFrom has checked).
-const SwitchTable &TableOf(GameState *state, const CompiledCode &form)
+// TableOf past the table met last.
+[[gnu::noinline]] const SwitchTable &FindTable(GameState *state, const CompiledCode &form)
 {
   const RString &text = form.GetText();
   for (SwitchTable &table : GSwitchTables)
-    if (table.read && table.text.GetRef() == text.GetRef() && table.meaning == form.GetMeaning()) return table;
+    if (table.read && table.text.GetRef() == text.GetRef() && table.meaning == form.GetMeaning())
+    {
+      GLastSwitchTable = &table;
+      return table;
+    }
   SwitchTable &table = GSwitchTables[GNextSwitchTable];
   GNextSwitchTable = (GNextSwitchTable + 1) % SwitchTableCount;
   table.text = text;
   table.meaning = form.GetMeaning();
   table.read = true;
   ReadSwitchTable(state, form, table);
+  GLastSwitchTable = &table;
   return table;
+}
+
+// The table of a form made for what names mean now (which ChooseFrom has checked).
+[[gnu::always_inline]] inline const SwitchTable &TableOf(GameState *state, const CompiledCode &form)
+{
+  if (const SwitchTable *last = GLastSwitchTable;
+      last && last->text.GetRef() == form.GetText().GetRef() && last->meaning == form.GetMeaning())
+    return *last;
+  return FindTable(state, form);
 }
 
 // A switch block that holds only statements "case x: {code}", "case x" and "default
@@ -304,10 +320,7 @@ GameValue RunTry(GameState *state, GameDataException &tryBlock, const GameValue 
     GameValue result = RunCode(state, tryBlock._tryCode);
     if (!tryBlock._raised) return result;
   }
-  CodeScope scope(state);
-  if (!scope.Entered()) return GameValue();
-  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
-  return scope.Run(handler);
+  return CoreOperators::RunCatchHandler(state, tryBlock, handler);
 }
 
 // Sets the leave flag of the scopes of the contexts above the innermost one whose scope
@@ -463,6 +476,14 @@ GameValue TryCatch(GameState *state, const GameValue &code, const GameValue &han
   GameVarSpace *scope = state->GetLocalSpace();
   tryBlock._scopeId = scope ? scope->GetId() : 0;
   return RunTry(state, tryBlock, handler);
+}
+
+GameValue RunCatchHandler(GameState *state, GameDataException &tryBlock, const GameValue &handler)
+{
+  CodeScope scope(state);
+  if (!scope.Entered()) return GameValue();
+  scope.Scope().VarSet(ExceptionName(), HashName("_exception"), tryBlock._value, false);
+  return scope.Run(handler);
 }
 
 GameValue Throw(GameState *state, const GameValue &argument)

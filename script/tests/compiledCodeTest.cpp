@@ -1014,6 +1014,18 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
       {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i + _q }; _s", "0|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { if (_i == 2) then { _q = 5 }; _s = _s + _i }; [_s, isNil \"_q\"]", "[6,true]|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { _s = _s + _i; if (_i == 2) then { floor = 7 } }; _s", "6|0"},
+      // Bodies that make and remove variables in other scopes (calls) pass after pass,
+      // with the counter changed, removed, or joined by a variable of the loop's scope.
+      {"_f = {_this + 1}; _s = 0; for \"_i\" from 1 to 6 do { _s = _s + (_i call _f); if (_i == 3) then { _i = 5 } }; "
+       "_s",
+       "16|0"},
+      {"_f = {_this}; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); private \"_q\"; _q = 1; _s = _s + "
+       "_q }; _s",
+       "14|0"},
+      {"_f = {_this}; _s = 0; _i = 100; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); if (_i == 2) then { call "
+       "{ _i = nil } } }; [_s, _i]",
+       "[3,100]|0"},
+      {"_f = {_this}; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); _i = _i + 0.5 }; _s", "7.5|0"},
   };
   ExpectAllAlikeAnswering(cases, "counting loop");
   const char *renewed = "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { if (_i == 2 && _j == 2) then "
@@ -1437,6 +1449,37 @@ TEST(CompiledCode, MadeValuesAssignedToVariablesThereAreRunAlikeThroughBothPaths
       {"_r = []; for \"_i\" from 1 to 3 do {_q = 0; _q = str _i; _r set [count _r, _q]}; _r", "[\"1\",\"2\",\"3\"]|0"},
   };
   ExpectAllAlikeAnswering(cases, "made value assigned");
+}
+
+// A text held elsewhere too (a literal, another variable, what a call or a switch gave),
+// assigned to a variable whose own text no one else holds: the copy the assignment makes
+// goes into the variable's own text, which must then read as a copy would (its text, its
+// compiled form), stay apart from the source when either grows or changes, and leave the
+// values' count where a copy leaves it.
+TEST(CompiledCode, TextsCopiedIntoTheirVariablesOwnTextsRunAlikeAndCountAlike)
+{
+  const AlikeCase cases[] = {
+      {"_k = \"a\"; _k = \"b\"; _k = \"\"; _k = \"cd\"; _k", "\"cd\"|0"},
+      {"_a = \"x\"; _b = \"y\"; _b = _a; _a = _a + \"z\"; _b = _b + \"w\"; [_a, _b]", "[\"xz\",\"xw\"]|0"},
+      {"_c = {1 + 2}; _d = \"q\"; _d = _c; [call _d, call _c, _d]", "[3,3,\"1 + 2\"]|0"},
+      {"_d = {4}; _e = \"q\"; call _d; _d = \"5\"; _e = {6}; [call _d, call _e]", "[5,6]|0"},
+      {"_s = \"\"; for \"_i\" from 1 to 3 do {_s = _s + \"ab\"}; _t = \"q\"; _t = _s; _s = _s + \"c\"; [_s, _t]",
+       "[\"abababc\",\"ababab\"]|0"},
+      {"_t = \"q\"; _t = _t; _t = _t + \"r\"; _t", "\"qr\"|0"},
+      {"_k = \"x\"; _r = [_k]; _k = \"y\"; [_r, _k]", "[[\"x\"],\"y\"]|0"},
+      {"_k = \"\"; _f = {\"fizz\"}; for \"_i\" from 1 to 3 do {_k = call _f; _k = _k + \"!\"}; [_k, call _f]",
+       "[\"fizz!\",\"fizz\"]|0"},
+      {"_k = \"a\"; _k = 5; _k = \"b\"; _k = [1]; _k = \"c\"; _k", "\"c\"|0"},
+      {"g = \"a\"; g = call {\"b\"}; g = \"c\"; g", "\"c\"|0"},
+      {"_k = \"a\"; _m = _k; _k = \"b\"; _m = \"c\"; [_k, _m]", "[\"b\",\"c\"]|0"},
+      {"_f = {switch (_this mod 2) do {case 0: {\"even\"}; default {\"odd\"}}}; _k = \"\"; _r = []; "
+       "for \"_i\" from 0 to 3 do {_k = try {_i call _f} catch {\"no\"}; _r set [count _r, _k]}; [_r, _k]",
+       "[[\"even\",\"odd\",\"even\",\"odd\"],\"odd\"]|0"},
+      {"_k = \"a\"; _k = str (1 / 0); _k", "<null>|6"},
+  };
+  int64_t before = ValueMemory::Held();
+  ExpectAllAlikeAnswering(cases, "texts copied in place");
+  EXPECT_EQ(ValueMemory::Held(), before);
 }
 
 // "find" on an array literal, whose elements wait on the stack for the search: elements
