@@ -282,12 +282,14 @@ void VarBankType::Reserve(int32_t n)
 void GameVarSpace::Changed(void *context, const char *key, uint32_t hash)
 {
   GameVarSpace *scope = static_cast<GameVarSpace *>(context);
-  ++scope->_tree->_edits;
   if (scope->_born != scope->_tree->_made)
   {
+    ++scope->_tree->_edits;
     ++scope->_tree->_shape;
     return;
   }
+  // No other scope's lookups pass through the last one made.
+  ++scope->_ownEdits;
   if (!key) return;
   // What a lookup from here found further out under this name is hidden now (or, for a
   // removal, may be found again the same way).

@@ -260,7 +260,8 @@ protected:
   // share, kept in the tree's first scope: how many scopes were made in it, the stamp of
   // its shape, which changes whenever a variable may have moved or a scope gained a
   // variable that a scope made after it would see, and the count of its edits, which
-  // changes whenever any scope of the tree makes, removes or moves a variable.
+  // changes whenever a scope of the tree that a scope made after it may be under makes,
+  // removes or moves a variable (the last scope made counts its own, _ownEdits).
   struct ScopeTree
   {
     uint64_t _made = 0;
@@ -281,6 +282,10 @@ protected:
   // The tree's counters when this scope is the first of its tree (made before _born).
   ScopeTree _ownTree;
   ScopeTree *_tree;
+  // The edits of this scope made while it was the last scope made in its tree: no other
+  // scope's lookups pass through it then (a scope under it would be made after it), so
+  // they change what lookups find from this scope alone.
+  uint64_t _ownEdits = 0;
   // This scope's number in its tree: the last one made has no scope made under it.
   uint64_t _born;
   // The variables found further out, valid while the tree's shape is the stamp: a
@@ -412,10 +417,12 @@ public:
     if (_id == 0) _id = NewId();
     return _id;
   }
-  // A stamp of what every lookup from a scope of this tree finds: it holds while no scope
-  // of the tree makes, removes or moves a variable, so a variable found from a scope that
-  // lives meanwhile is the one a lookup would find again.
-  uint64_t GetEdits() const { return _tree->_edits; }
+  // A stamp of what every lookup from this scope finds: it holds while neither this scope
+  // nor a scope a lookup from it passes (its parents) makes, removes or moves a variable,
+  // so a variable found from this scope meanwhile is the one a lookup would find again.
+  // The edits of a scope made after this one leave it as it is: such a scope is never
+  // one of its parents. The sum of two counts that only grow: equal sums, equal counts.
+  uint64_t GetEdits() const { return _tree->_edits + _ownEdits; }
   bool GetLeave() const { return _leave; }
   void SetLeave(bool leave) { _leave = leave; }
   const RString &GetScopeName() const { return _scopeName; }
