@@ -383,6 +383,9 @@ public:
         if (GameVariable *found = scope->_vars.Find(name, hash))
         {
           Remember(hash, found, shape);
+          // A lookup from the parent finds it there too: the next scope made under the
+          // parent (the next run of a block or call from it) starts knowing it.
+          if (scope != _parent) _parent->Remember(hash, found, shape);
           return found;
         }
     return nullptr;
