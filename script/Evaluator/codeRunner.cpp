@@ -459,6 +459,18 @@ public:
   // that keeps it in an operand slot makes no value of it.
   [[gnu::always_inline]] static inline bool RunCodeBare(GameState &state, const GameValue &code, GameValue &result,
                                                         float &number);
+  // A run of the code in a scope and context of its own, as CodeScope and RunCodeBare
+  // make and end them (with `_this` declared first holding the argument when WithThis),
+  // for a code whose form is made for what names mean now and a context slot the push
+  // finds as the last pop left it: the fresh context's checks, its reading place kept
+  // and given back, and its error cleared first are left out, since a context that
+  // begins clean has nothing to keep or clear. Answers -1 with nothing done where that
+  // does not hold, else what RunCodeBare answers.
+  template <bool WithThis>
+  [[gnu::always_inline]] static inline int RunFrame(GameState &state, float argument, const GameValue &code,
+                                                    GameValue &result, float &number);
+  // The end of such a run's context after an error: what CodeScope::End does.
+  [[gnu::noinline]] static void EndFailedFrame(GameState &state);
 
 private:
   // "private" of one local name (the operation at ip - 1, of the name's index) that this
@@ -617,7 +629,8 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   else right = Take(_slots[sp - 1]);
   GameValue result;
   float bareNumber;
-  bool bare = CallFreshBare(_state, number, lend ? lent : right, result, bareNumber);
+  int ran = RunFrame<true>(_state, number, lend ? lent : right, result, bareNumber);
+  bool bare = ran >= 0 ? ran > 0 : CallFreshBare(_state, number, lend ? lent : right, result, bareNumber);
   EndLoan(lent);
   right.Free();
   if (_e->_error) return false;
@@ -1076,6 +1089,8 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
       // code ends with given bare.
       float number;
       bool bare;
+      if (int ran = RunFrame<false>(_state, 0, code, result, number); ran >= 0) bare = ran > 0;
+      else
       {
         CodeScope block(&_state);
         bare = block.Entered() && RunCodeBare(_state, code, result, number);
@@ -2122,6 +2137,60 @@ inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, Gam
   if (!runner._gaveNumber) return false;
   number = runner._bareNumber;
   return true;
+}
+
+template <bool WithThis>
+inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValue &code, GameValue &result,
+                                float &number)
+{
+  const GameData *data = code.GetData();
+  if (!state._compiledCode || !data || data->GetKind() != GameKindString) return -1;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+    return -1;
+  // The push as BeginContext takes it for a slot the last pop left clean: such a context
+  // checks nothing, runs nothing, holds no error and reads no text.
+  const int32_t next = state._top + 1;
+  if (next >= GameState::MaxContexts || state._refusedContexts > 0) return -1;
+  GameEvaluator *e = state._contexts[next].GetRef();
+  if (!e || !e->_clean || e->GetRefCount() != 1) return -1;
+  GameVarSpace *scope = state.TakeScope(state._e->_local);
+  e->_local = scope;
+  e->_clean = false;
+  state._top = next;
+  state._e = e;
+  if (WithThis) scope->GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  bool gave;
+  {
+    CompiledRun run(*form);
+    e->_pos = e->_pos0 = form->GetText().Data();
+    e->_statementOffset = 0;
+    e->_codeRunning = true;
+    CodeRunner runner(state, *form);
+    runner._bare = true;
+    runner.Run(result);
+    e->_codeRunning = false;
+    if (e->_error) state.ReportError();
+    gave = runner._gaveNumber;
+    if (gave) number = runner._bareNumber;
+  }
+  // The reading place the end of the context clears is the one the run found.
+  if (e->_error == EvalOK) state.EndContext();
+  else EndFailedFrame(state);
+  state.GiveBackScope(scope);
+  return gave ? 1 : 0;
+}
+
+void CodeRunner::EndFailedFrame(GameState &state)
+{
+  const GameEvaluator *called = state._e;
+  int32_t error = called->_error;
+  bool passOn = called->ErrorEndsRun();
+  RString text = passOn ? called->_errorText : RString();
+  if (passOn && !called->_errorShown) state.ReportError();
+  state.EndContext();
+  if (passOn) state.PassOnError(error, text);
 }
 
 GameValue GameState::EvaluateFreshCode(const GameValue &code)

@@ -338,18 +338,6 @@ void GameState::PopContext()
   _e = _contexts[_top].GetRef();
 }
 
-void GameState::GiveBackScope(GameVarSpace *scope)
-{
-  scope->Vacate();
-  // Past the deepest nesting of runs a state meets, an ended scope is not kept.
-  if (_spareScopes.size() >= size_t(4 * MaxContexts))
-  {
-    delete scope;
-    return;
-  }
-  _spareScopes.push_back(scope);
-}
-
 GameVarSpace *GameState::GetLocalSpaceAt(int32_t index) const
 {
   if (index < 0 || index > _top || _contexts[index].IsNull()) return nullptr;

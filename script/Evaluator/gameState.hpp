@@ -310,7 +310,14 @@ public:
     return scope;
   }
   // Ends the scope as its destruction would; it waits for the next TakeScope.
-  void GiveBackScope(GameVarSpace *scope);
+  void GiveBackScope(GameVarSpace *scope)
+  {
+    scope->Vacate();
+    // Past the deepest nesting of runs a state meets, an ended scope is not kept.
+    if (_spareScopes.size() >= size_t(4 * MaxContexts)) [[unlikely]]
+      delete scope;
+    else _spareScopes.push_back(scope);
+  }
 
   // --- Contexts ---
 

@@ -89,22 +89,6 @@ GameVariable &VarBankType::PlaceSmall(const RString &name, Value &&value, bool r
   return *added;
 }
 
-GameVariable &VarBankType::AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash)
-{
-  if (_large || _smallCount == SmallCount || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData())
-    return AddAbsent(name, GameValue(number), readOnly, hash);
-  // The number kept in the place counts among the values again and takes the new number.
-  _filter |= uint64_t(1) << (hash & 63);
-  GameVariable *added = &Small(_smallCount);
-  if (added->_name.GetRef() != name.GetRef()) added->_name = name;
-  ValueMemory::Charge(NumberBytes());
-  static_cast<GameDataScalar *>(added->_value.GetData())->Reset(number);
-  added->_readOnly = readOnly;
-  _smallHashes[_smallCount++] = hash;
-  Tell(added->_name, hash);
-  return *added;
-}
-
 GameValue VarBankType::TakeSpareNumber(float number)
 {
   ValueMemory::Charge(NumberBytes());
@@ -210,8 +194,9 @@ void VarBankType::DropKeptNames()
   }
 }
 
-void VarBankType::Vacate()
+void VarBankType::VacateAll()
 {
+  static_assert(KeptNumberBytes == NumberBytes(), "a kept number counts as its block");
   _filter = 0;
   if (_large)
   {
@@ -297,12 +282,14 @@ void VarBankType::Reserve(int32_t n)
 void GameVarSpace::Changed(void *context, const char *key, uint32_t hash)
 {
   GameVarSpace *scope = static_cast<GameVarSpace *>(context);
-  ++scope->_tree->_edits;
   if (scope->_born != scope->_tree->_made)
   {
+    ++scope->_tree->_edits;
     ++scope->_tree->_shape;
     return;
   }
+  // No other scope's lookups pass through the last one made.
+  ++scope->_ownEdits;
   if (!key) return;
   // What a lookup from here found further out under this name is hidden now (or, for a
   // removal, may be found again the same way).

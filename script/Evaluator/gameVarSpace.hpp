@@ -3,7 +3,9 @@
 
 #include "base/Containers/hashMap.hpp"
 #include "script/Evaluator/nameIndex.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameValue.hpp"
+#include "script/Evaluator/valuePool.hpp"
 
 #include <utility>
 
@@ -89,7 +91,22 @@ public:
   // The same for a number: where the variable in place last held a number that no one
   // else held (kept by Vacate), that value takes the new number instead of a new value
   // being made.
-  GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash);
+  [[gnu::always_inline]] GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly,
+                                                        uint32_t hash)
+  {
+    if (_large || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData())
+      return AddAbsent(name, GameValue(number), readOnly, hash);
+    // The number kept in the place counts among the values again and takes the new number.
+    _filter |= uint64_t(1) << (hash & 63);
+    GameVariable *added = &Small(_smallCount);
+    if (added->_name.GetRef() != name.GetRef()) added->_name = name;
+    ValueMemory::Charge(KeptNumberBytes);
+    static_cast<GameDataScalar *>(added->_value.GetData())->Reset(number);
+    added->_readOnly = readOnly;
+    _smallHashes[_smallCount++] = hash;
+    Tell(added->_name, hash);
+    return *added;
+  }
   // Whether a number kept by Vacate was put aside when its place took another value (a
   // variable declared nil where a number was kept): the next number assigned can take it.
   bool HasSpareNumber() const { return !_spare.IsNull(); }
@@ -112,7 +129,14 @@ public:
   // their names. A number that no one but its variable holds is kept with the name, out
   // of the values' count, for the next number the place is given (AddAbsentNumber): no
   // one can reach it, so its end can wait.
-  void Vacate();
+  void Vacate()
+  {
+    // A bank of a few variables in place, as a call's scope holds, in line.
+    if (_large || _smallCount > 2) return VacateAll();
+    _filter = 0;
+    for (int32_t i = _smallCount - 1; i >= 0; --i) VacateSmall(Small(i));
+    _smallCount = 0;
+  }
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
   void SetBucketCount(int32_t buckets);
@@ -176,6 +200,19 @@ private:
 
   // Find without the shortcut.
   GameVariable *Search(const char *key, uint32_t hash) const;
+  // Vacate for any bank.
+  void VacateAll();
+  // Vacate of one variable in place: a number no one else holds is kept (out of the
+  // values' count), anything else dropped.
+  [[gnu::always_inline]] static void VacateSmall(GameVariable &item)
+  {
+    GameData *data = item._value.GetData();
+    if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1) ValueMemory::Charge(-KeptNumberBytes);
+    else item._value.Free();
+    item._readOnly = false;
+  }
+  // What a kept number's block counts among the values (its size class in the pool).
+  static constexpr int64_t KeptNumberBytes = 32;
   GameVariable &Small(int32_t i) { return reinterpret_cast<GameVariable *>(_small)[i]; }
   const GameVariable &Small(int32_t i) const { return reinterpret_cast<const GameVariable *>(_small)[i]; }
   // Moves the variables kept in place into the map.
@@ -223,7 +260,8 @@ protected:
   // share, kept in the tree's first scope: how many scopes were made in it, the stamp of
   // its shape, which changes whenever a variable may have moved or a scope gained a
   // variable that a scope made after it would see, and the count of its edits, which
-  // changes whenever any scope of the tree makes, removes or moves a variable.
+  // changes whenever a scope of the tree that a scope made after it may be under makes,
+  // removes or moves a variable (the last scope made counts its own, _ownEdits).
   struct ScopeTree
   {
     uint64_t _made = 0;
@@ -244,6 +282,10 @@ protected:
   // The tree's counters when this scope is the first of its tree (made before _born).
   ScopeTree _ownTree;
   ScopeTree *_tree;
+  // The edits of this scope made while it was the last scope made in its tree: no other
+  // scope's lookups pass through it then (a scope under it would be made after it), so
+  // they change what lookups find from this scope alone.
+  uint64_t _ownEdits = 0;
   // This scope's number in its tree: the last one made has no scope made under it.
   uint64_t _born;
   // The variables found further out, valid while the tree's shape is the stamp: a
@@ -341,6 +383,9 @@ public:
         if (GameVariable *found = scope->_vars.Find(name, hash))
         {
           Remember(hash, found, shape);
+          // A lookup from the parent finds it there too: the next scope made under the
+          // parent (the next run of a block or call from it) starts knowing it.
+          if (scope != _parent) _parent->Remember(hash, found, shape);
           return found;
         }
     return nullptr;
@@ -375,10 +420,12 @@ public:
     if (_id == 0) _id = NewId();
     return _id;
   }
-  // A stamp of what every lookup from a scope of this tree finds: it holds while no scope
-  // of the tree makes, removes or moves a variable, so a variable found from a scope that
-  // lives meanwhile is the one a lookup would find again.
-  uint64_t GetEdits() const { return _tree->_edits; }
+  // A stamp of what every lookup from this scope finds: it holds while neither this scope
+  // nor a scope a lookup from it passes (its parents) makes, removes or moves a variable,
+  // so a variable found from this scope meanwhile is the one a lookup would find again.
+  // The edits of a scope made after this one leave it as it is: such a scope is never
+  // one of its parents. The sum of two counts that only grow: equal sums, equal counts.
+  uint64_t GetEdits() const { return _tree->_edits + _ownEdits; }
   bool GetLeave() const { return _leave; }
   void SetLeave(bool leave) { _leave = leave; }
   const RString &GetScopeName() const { return _scopeName; }

@@ -1026,6 +1026,17 @@ TEST(CompiledCode, CountingLoopsFindingTheirVariablesOnceRunAlikeThroughBothPath
        "{ _i = nil } } }; [_s, _i]",
        "[3,100]|0"},
       {"_f = {_this}; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); _i = _i + 0.5 }; _s", "7.5|0"},
+      // Calls in the body make variables in scopes of their own, which the body's kept
+      // lookups never pass; what the body makes in the loop's scope after them still counts.
+      {"_f = { private \"_t\"; _t = _this; _t * 2 }; _s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i call _f); "
+       "_s = _s + _i }; _s",
+       "30|0"},
+      {"_f = { private \"_t\"; _t = _this; _t }; _s = 0; for \"_i\" from 1 to 3 do { _s = _s + (_i call _f); _q = _i "
+       "* 10; _s = _s + _q }; [_s, isNil \"_q\"]",
+       "[66,true]|0"},
+      {"_f = { _s = _s + _this; 0 }; _s = 0; for \"_i\" from 1 to 4 do { _i call _f; _s = _s + 1 }; _s", "14|0"},
+      {"_f = { private \"_i\"; _i = 100; _i }; _s = 0; for \"_i\" from 1 to 3 do { _s = _s + (call _f) + _i }; _s",
+       "306|0"},
   };
   ExpectAllAlikeAnswering(cases, "counting loop");
   const char *renewed = "_r = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { if (_i == 2 && _j == 2) then "

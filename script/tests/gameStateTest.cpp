@@ -275,6 +275,115 @@ TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
   EXPECT_EQ(innermost.Lookup(x, hash)->_value.GetScalar(), 5.0f);
 }
 
+TEST_F(State, WhatAScopeFoundFurtherOutItsParentKnowsForTheNextScopeUnderIt)
+{
+  // A chain outer, parent, block: block finds outer's "_x", and the parent learns it;
+  // then a change, and a new scope under the parent must find what a plain walk finds.
+  const RString &x = state.SharedName("_x", HashName("_x"));
+  const uint32_t hash = HashName("_x");
+  struct Case
+  {
+    const char *change;
+    void (*apply)(GameVarSpace &outer, GameVarSpace &parent, const RString &x, uint32_t hash);
+    float expected; // -1: not found
+  };
+  const Case cases[] = {
+      {"nothing", [](GameVarSpace &, GameVarSpace &, const RString &, uint32_t) {}, 1},
+      {"the parent declares the name", [](GameVarSpace &, GameVarSpace &parent, const RString &x, uint32_t hash) {
+         parent.VarDeclareSet(x, hash, GameValue(2.0f), false);
+       }, 2},
+      {"the outer scope drops the variable", [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) {
+         outer.VarDelete("_x");
+       }, -1},
+      {"the outer scope's variables move into a map",
+       [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) { outer.GetVariables().SetBucketCount(7); },
+       1},
+  };
+  for (const Case &c : cases)
+  {
+    GameVarSpace outer;
+    outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
+    GameVarSpace parent(&outer);
+    {
+      GameVarSpace block(&parent);
+      ASSERT_NE(block.Lookup(x, hash), nullptr) << c.change;
+    }
+    c.apply(outer, parent, x, hash);
+    GameVarSpace next(&parent);
+    const GameVariable *found = next.Lookup(x, hash);
+    if (c.expected < 0)
+    {
+      EXPECT_EQ(found, nullptr) << c.change;
+      EXPECT_EQ(parent.Lookup(x, hash), nullptr) << c.change;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << c.change;
+    EXPECT_EQ(found->_value.GetScalar(), c.expected) << c.change;
+    EXPECT_EQ(parent.Lookup(x, hash), found) << c.change;
+  }
+}
+
+TEST_F(State, TheStampOfAScopeFollowsTheScopesItsLookupsPass)
+{
+  // Each case: a chain outer, loop (the scope a run keeps its lookups for, which has
+  // found outer's "_x"), and a change somewhere; the loop's stamp must change exactly
+  // when a lookup from it may find something else or somewhere else.
+  const RString &x = state.SharedName("_x", HashName("_x"));
+  const uint32_t hash = HashName("_x");
+  struct Case
+  {
+    const char *change;
+    void (*apply)(GameVarSpace &outer, GameVarSpace &loop, const RString &x, uint32_t hash);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a scope made under the loop declares a variable (a call's _this)",
+       [](GameVarSpace &, GameVarSpace &loop, const RString &, uint32_t) {
+         GameVarSpace call(&loop);
+         call.VarDeclareSet(RString("_this"), HashName("_this"), GameValue(1.0f), true);
+         call.VarDeclareSet(RString("_x"), HashName("_x"), GameValue(2.0f), false);
+       }, false},
+      {"a block under the loop, then a call under the block, each made last, declare the name",
+       [](GameVarSpace &, GameVarSpace &loop, const RString &x, uint32_t hash) {
+         GameVarSpace block(&loop);
+         block.VarDeclareSet(x, hash, GameValue(3.0f), false);
+         GameVarSpace call(&block);
+         call.VarDeclareSet(x, hash, GameValue(2.0f), false);
+       }, false},
+      {"the loop, made last, declares the name",
+       [](GameVarSpace &, GameVarSpace &loop, const RString &x, uint32_t hash) {
+         loop.VarDeclareSet(x, hash, GameValue(2.0f), false);
+       }, true},
+      {"the loop declares the name after a scope was made under it",
+       [](GameVarSpace &, GameVarSpace &loop, const RString &x, uint32_t hash) {
+         { GameVarSpace call(&loop); }
+         loop.VarDeclareSet(x, hash, GameValue(2.0f), false);
+       }, true},
+      {"the outer scope drops the variable after a scope was made under the loop",
+       [](GameVarSpace &outer, GameVarSpace &loop, const RString &, uint32_t) {
+         GameVarSpace call(&loop);
+         call.VarDeclareSet(RString("_y"), HashName("_y"), GameValue(1.0f), false);
+         outer.VarDelete("_x");
+       }, true},
+      {"the loop is emptied", [](GameVarSpace &, GameVarSpace &loop, const RString &, uint32_t) {
+         loop.GetVariables().Empty();
+       }, true},
+  };
+  for (const Case &c : cases)
+  {
+    GameVarSpace outer;
+    outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
+    GameVarSpace loop(&outer);
+    const GameVariable *before = loop.Lookup(x, hash);
+    ASSERT_NE(before, nullptr) << c.change;
+    const uint64_t edits = loop.GetEdits();
+    c.apply(outer, loop, x, hash);
+    EXPECT_EQ(loop.GetEdits() != edits, c.changes) << c.change;
+    // While the stamp holds, the lookup finds what it found.
+    if (!c.changes) EXPECT_EQ(loop.Lookup(x, hash), before) << c.change;
+  }
+}
+
 TEST_F(State, SixtyFourContextsAndNoMore)
 {
   RecordingAppFrame frame;
