@@ -380,7 +380,10 @@ TEST_F(State, TheStampOfAScopeFollowsTheScopesItsLookupsPass)
     c.apply(outer, loop, x, hash);
     EXPECT_EQ(loop.GetEdits() != edits, c.changes) << c.change;
     // While the stamp holds, the lookup finds what it found.
-    if (!c.changes) EXPECT_EQ(loop.Lookup(x, hash), before) << c.change;
+    if (!c.changes)
+    {
+      EXPECT_EQ(loop.Lookup(x, hash), before) << c.change;
+    }
   }
 }
 
