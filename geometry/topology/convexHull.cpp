@@ -808,6 +808,13 @@ public:
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
+    // The pairs found so far, at the front of those four lists: their room past that is
+    // grown ahead of each block and cut back once at the end, so that it is zeroed only
+    // as the lists grow, not for every block.
+    size_t members = 0, closes = 0;
+    auto room = [](std::vector<int32_t> &list, size_t size) {
+      if (list.size() < size) list.resize(std::max(size, 2 * list.size()));
+    };
     double lastLift = 0;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
@@ -912,11 +919,11 @@ public:
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
-          // Room for every pair the block may add, cut back to those it did.
-          size_t most = near.size() * size_t((eu - bu) * (ev - bv)), members = memberCells.size(),
-                 closes = closeCells.size();
-          memberCells.resize(members + most), memberPoints.resize(members + most);
-          closeCells.resize(closes + most), closePoints.resize(closes + most);
+          // Room for every pair the block may add: each is written there and counted only
+          // where it holds, which the branch predictor cannot guess.
+          size_t most = near.size() * size_t((eu - bu) * (ev - bv));
+          room(memberCells, members + most), room(memberPoints, members + most);
+          room(closeCells, closes + most), room(closePoints, closes + most);
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -929,13 +936,13 @@ public:
                 const auto &x = pos[size_t(p)];
                 double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
                 double slack = gap - chord * Length(top, x);
-                if (slack <= band) memberCells[members] = cell, memberPoints[members++] = p;
-                if (slack <= tight) closeCells[closes] = cell, closePoints[closes++] = p;
+                memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
+                closeCells[closes] = cell, closePoints[closes] = p, closes += slack <= tight;
               }
             }
-          memberCells.resize(members), memberPoints.resize(members);
-          closeCells.resize(closes), closePoints.resize(closes);
         }
+    memberCells.resize(members), memberPoints.resize(members);
+    closeCells.resize(closes), closePoints.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
     _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
