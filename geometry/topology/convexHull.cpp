@@ -2192,6 +2192,21 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
     double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
     flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
   }
+  // Most lines are not surrounded, and the direction from the points' centroid towards
+  // the line mostly shows it for less than their outline costs: no point lies out along
+  // it by more than margin. Any such direction settles the answer.
+  {
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < count; ++i) cx += flat[i][0], cy += flat[i][1];
+    double length = std::sqrt(cx * cx + cy * cy);
+    if (length > 0)
+    {
+      double ux = -cx / length, uy = -cy / length;
+      bool beyond = false;
+      for (size_t i = 0; i < count; ++i) beyond |= ux * flat[i][0] + uy * flat[i][1] > margin;
+      if (!beyond) return false;
+    }
+  }
   // Few points: an insertion sort, by the first coordinate and then the second.
   auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
