@@ -2423,6 +2423,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
+  isHullFace.Witnesses(witnesses);
+  uint32_t witnessesAt = isHullFace.Generation();
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
@@ -2526,7 +2528,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double lean = bands.LeanAtMeasure(best);
       if (!(lean < 1e-3 * bands.Diameter())) return false;
       c.asked = true, c.askedAt = isHullFace.Generation();
-      isHullFace.Witnesses(witnesses);
+      // Read again only once others have joined them: in between they only change order,
+      // which the outline does not read.
+      if (witnessesAt != isHullFace.Generation()) isHullFace.Witnesses(witnesses), witnessesAt = isHullFace.Generation();
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
       ++asked, ruled += c.ruledOut;
