@@ -262,7 +262,10 @@ public:
   }
   // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
   // the order the values come.
-  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values)
+  // With extra and out given, extra[i] goes along with values[i] to its place in out
+  // (which follows all the lists' items), rounded down to float.
+  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values,
+                  const std::vector<double> *extra = nullptr, std::vector<float> *out = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -273,7 +276,18 @@ public:
       _start.push_back(base + fill[key + 1]);
     }
     _items.resize(base + values.size());
-    for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
+    if (extra) out->resize(_items.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+      size_t at = base + fill[size_t(keys[i])]++;
+      _items[at] = values[i];
+      if (extra)
+      {
+        float v = float((*extra)[i]);
+        if (double(v) > (*extra)[i]) v = std::nextafter(v, -INFINITY);
+        (*out)[at] = v;
+      }
+    }
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v.
@@ -292,6 +306,8 @@ public:
     for (size_t owner = 0; owner < owners; ++owner)
       for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
   }
+  // Where the list at begins among all the lists' items.
+  size_t Start(size_t at) const { return _start[at]; }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -721,6 +737,8 @@ class Bands
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
   PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  // Along the tight bands' points, each one's slack in its cell, rounded down.
+  std::vector<float> _tightSlack;
   size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
@@ -808,11 +826,12 @@ public:
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
+    std::vector<double> closeSlack; // per pair of the tight bands, the point's slack
     // The pairs found so far, at the front of those four lists: their room past that is
     // grown ahead of each block and cut back once at the end, so that it is zeroed only
     // as the lists grow, not for every block.
     size_t members = 0, closes = 0;
-    auto room = [](std::vector<int32_t> &list, size_t size) {
+    auto room = [](auto &list, size_t size) {
       if (list.size() < size) list.resize(std::max(size, 2 * list.size()));
     };
     double lastLift = 0;
@@ -923,7 +942,7 @@ public:
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
           room(memberCells, members + most), room(memberPoints, members + most);
-          room(closeCells, closes + most), room(closePoints, closes + most);
+          room(closeCells, closes + most), room(closePoints, closes + most), room(closeSlack, closes + most);
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -937,15 +956,15 @@ public:
                 double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
                 double slack = gap - chord * Length(top, x);
                 memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
-                closeCells[closes] = cell, closePoints[closes] = p, closes += slack <= tight;
+                closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
             }
         }
     memberCells.resize(members), memberPoints.resize(members);
-    closeCells.resize(closes), closePoints.resize(closes);
+    closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
+    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, &closeSlack, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
     _enabled = true;
@@ -982,6 +1001,13 @@ public:
   }
   std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
   std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  // Along TightBand(cell), how far out each point's slack is: c . (t - x) - chord |t - x|
+  // for the cell's centre c and top t, rounded down. A corner of a triangle whose normal
+  // the cell holds, leaning off by at most lean, has a slack of at most Test() + lean.
+  std::span<const float> TightSlack(int32_t cell) const
+  {
+    return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
+  }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
@@ -2487,16 +2513,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   {
     if (progress.IsStopRequested()) return -1;
     std::span<const int32_t> cells = bands.TightCellsOf(j);
+    // The tight bands hold the corners of triangles leaning off by up to Bands::Tight;
+    // those that can still win lean off by at most the lean of the best so far, and only
+    // points with a slack within that in a cell can be their corners there: j itself, and
+    // the two others.
+    double slackMost = bands.Test() + std::min(Bands::Tight, found ? bands.LeanAtMeasure(best) : INFINITY);
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
     {
       // Only the points after j: bands list their points in order.
       std::span<const int32_t> band = bands.TightBand(cells[b]);
-      for (int32_t x : band.subspan(size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin())))
+      std::span<const float> slack = bands.TightSlack(cells[b]);
+      size_t after = size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin());
+      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
+      uint64_t bit = b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+      for (size_t at = after; at < band.size(); ++at)
       {
+        if (!(double(slack[at]) <= slackMost)) continue;
+        int32_t x = band[at];
         if (!mask[size_t(x)]) near.push_back(x);
-        mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+        mask[size_t(x)] |= bit;
       }
     }
     std::sort(near.begin(), near.end());
