@@ -964,7 +964,10 @@ public:
     closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, &closeSlack, &_tightSlack);
+    // On few cells, wide ones, a band's slack is mostly its chord's: the first face's lean
+    // would narrow it little, and the slacks are not kept.
+    bool slacks = cells >= 8;
+    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
     _enabled = true;
@@ -1004,6 +1007,8 @@ public:
   // Along TightBand(cell), how far out each point's slack is: c . (t - x) - chord |t - x|
   // for the cell's centre c and top t, rounded down. A corner of a triangle whose normal
   // the cell holds, leaning off by at most lean, has a slack of at most Test() + lean.
+  // Whether TightSlack answers.
+  bool Slacks() const { return !_tightSlack.empty(); }
   std::span<const float> TightSlack(int32_t cell) const
   {
     return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
@@ -2518,16 +2523,26 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // points with a slack within that in a cell can be their corners there: j itself, and
     // the two others.
     double slackMost = bands.Test() + std::min(Bands::Tight, found ? bands.LeanAtMeasure(best) : INFINITY);
+    bool slacks = bands.Slacks();
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
     {
       // Only the points after j: bands list their points in order.
       std::span<const int32_t> band = bands.TightBand(cells[b]);
-      std::span<const float> slack = bands.TightSlack(cells[b]);
       size_t after = size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin());
-      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
       uint64_t bit = b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+      if (!slacks)
+      {
+        for (int32_t x : band.subspan(after))
+        {
+          if (!mask[size_t(x)]) near.push_back(x);
+          mask[size_t(x)] |= bit;
+        }
+        continue;
+      }
+      std::span<const float> slack = bands.TightSlack(cells[b]);
+      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
       for (size_t at = after; at < band.size(); ++at)
       {
         if (!(double(slack[at]) <= slackMost)) continue;
