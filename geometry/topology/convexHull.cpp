@@ -784,6 +784,15 @@ public:
     // Narrower bands on large sets: on a round surface a band holds the points of a cap,
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
+    // On few cells, wide ones, a band's slack is mostly its chord's: the first face's lean
+    // would narrow it little, and the slacks are not kept.
+    bool slacks = cells >= 8;
+    // A flat set has its large faces across it, and on few cells their cells' bands take
+    // in most of its points, which the first face then pairs up: such sets get cells of
+    // no more than a quarter of the sides' width.
+    double thinnest = std::min({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    double widest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    if (thinnest < 0.25 * widest) cells = std::max(cells, 8);
     _cells = cells;
     // The cells' centres and chords, in the order of the cells.
     auto direction = [](int face, double s, double t, double (&out)[3]) {
@@ -964,9 +973,6 @@ public:
     closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    // On few cells, wide ones, a band's slack is mostly its chord's: the first face's lean
-    // would narrow it little, and the slacks are not kept.
-    bool slacks = cells >= 8;
     _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
