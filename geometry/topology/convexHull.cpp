@@ -2465,6 +2465,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
+  int64_t eagerAsked = 0, eagerRuled = 0; // the same, of those asked all at once
   // The points that rejected the last triangles, read again as others join them (any
   // selected point would serve below; these serve best).
   std::vector<std::array<double, 3>> rejecters;
@@ -2595,13 +2596,18 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       return c.ruledOut;
     };
     // Where most corners asked so far were ruled out, as on sets with large flat or
-    // ring-shaped bands, all are asked at once and those ruled out leave the list.
-    if (2 * ruled >= asked)
+    // ring-shaped bands, all are asked at once and those ruled out leave the list. Once
+    // that has been done for a few corners, their share decides alone: the corners asked
+    // one at a time are those the loops below meet most, and fewer of those are ruled
+    // out, which would otherwise hold the choice back where asking all pays.
+    if (eagerAsked < 64 ? 2 * ruled >= asked : 2 * eagerRuled >= eagerAsked)
     {
+      int64_t askedBefore = asked, ruledBefore = ruled;
       size_t kept = 0;
       for (size_t x = 0; x < worth.size(); ++x)
         if (!ruledOut(x)) worth[kept++] = worth[x];
       worth.resize(kept);
+      eagerAsked += asked - askedBefore, eagerRuled += ruled - ruledBefore;
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
