@@ -789,10 +789,11 @@ public:
     bool slacks = cells >= 8;
     // A flat set has its large faces across it, and on few cells their cells' bands take
     // in most of its points, which the first face then pairs up: such sets get cells of
-    // no more than an eighth of the sides' width.
+    // no more than a quarter of the sides' width. (Finer cells take fewer instructions
+    // still, but their lists' fresh memory costs more time than that saves.)
     double thinnest = std::min({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     double widest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    if (thinnest < 0.25 * widest) cells = std::max(cells, 16);
+    if (thinnest < 0.25 * widest) cells = std::max(cells, 8);
     _cells = cells;
     // The cells' centres and chords, in the order of the cells.
     auto direction = [](int face, double s, double t, double (&out)[3]) {
