@@ -262,7 +262,10 @@ public:
   }
   // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
   // the order the values come.
-  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values)
+  // With extra and out given, extra[i] goes along with values[i] to its place in out
+  // (which follows all the lists' items), rounded down to float.
+  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values,
+                  const std::vector<double> *extra = nullptr, std::vector<float> *out = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -273,7 +276,18 @@ public:
       _start.push_back(base + fill[key + 1]);
     }
     _items.resize(base + values.size());
-    for (size_t i = 0; i < keys.size(); ++i) _items[base + fill[size_t(keys[i])]++] = values[i];
+    if (extra) out->resize(_items.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+      size_t at = base + fill[size_t(keys[i])]++;
+      _items[at] = values[i];
+      if (extra)
+      {
+        float v = float((*extra)[i]);
+        if (double(v) > (*extra)[i]) v = std::nextafter(v, -INFINITY);
+        (*out)[at] = v;
+      }
+    }
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v.
@@ -292,6 +306,8 @@ public:
     for (size_t owner = 0; owner < owners; ++owner)
       for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
   }
+  // Where the list at begins among all the lists' items.
+  size_t Start(size_t at) const { return _start[at]; }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -727,6 +743,8 @@ class Bands
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
   PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  // Along the tight bands' points, each one's slack in its cell, rounded down.
+  std::vector<float> _tightSlack;
   size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
@@ -772,6 +790,16 @@ public:
     // Narrower bands on large sets: on a round surface a band holds the points of a cap,
     // and the searches go over pairs of its points.
     int32_t cells = std::clamp(int32_t(std::sqrt(double(count)) * 0.5), 1, 48);
+    // On few cells, wide ones, a band's slack is mostly its chord's: the first face's lean
+    // would narrow it little, and the slacks are not kept.
+    bool slacks = cells >= 8;
+    // A flat set has its large faces across it, and on few cells their cells' bands take
+    // in most of its points, which the first face then pairs up: such sets get cells of
+    // no more than a quarter of the sides' width. (Finer cells take fewer instructions
+    // still, but their lists' fresh memory costs more time than that saves.)
+    double thinnest = std::min({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    double widest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    if (thinnest < 0.25 * widest) cells = std::max(cells, 8);
     _cells = cells;
     // The cells' centres and chords, in the order of the cells.
     auto direction = [](int face, double s, double t, double (&out)[3]) {
@@ -814,6 +842,14 @@ public:
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
+    std::vector<double> closeSlack; // per pair of the tight bands, the point's slack
+    // The pairs found so far, at the front of those four lists: their room past that is
+    // grown ahead of each block and cut back once at the end, so that it is zeroed only
+    // as the lists grow, not for every block.
+    size_t members = 0, closes = 0;
+    auto room = [](auto &list, size_t size) {
+      if (list.size() < size) list.resize(std::max(size, 2 * list.size()));
+    };
     double lastLift = 0;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
@@ -918,11 +954,11 @@ public:
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::sort(near.begin(), near.end());
-          // Room for every pair the block may add, cut back to those it did.
-          size_t most = near.size() * size_t((eu - bu) * (ev - bv)), members = memberCells.size(),
-                 closes = closeCells.size();
-          memberCells.resize(members + most), memberPoints.resize(members + most);
-          closeCells.resize(closes + most), closePoints.resize(closes + most);
+          // Room for every pair the block may add: each is written there and counted only
+          // where it holds, which the branch predictor cannot guess.
+          size_t most = near.size() * size_t((eu - bu) * (ev - bv));
+          room(memberCells, members + most), room(memberPoints, members + most);
+          room(closeCells, closes + most), room(closePoints, closes + most), room(closeSlack, closes + most);
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -935,16 +971,16 @@ public:
                 const auto &x = pos[size_t(p)];
                 double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
                 double slack = gap - chord * Length(top, x);
-                if (slack <= band) memberCells[members] = cell, memberPoints[members++] = p;
-                if (slack <= tight) closeCells[closes] = cell, closePoints[closes++] = p;
+                memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
+                closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
             }
-          memberCells.resize(members), memberPoints.resize(members);
-          closeCells.resize(closes), closePoints.resize(closes);
         }
+    memberCells.resize(members), memberPoints.resize(members);
+    closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    _tightBand.AddGrouped(_cellCount, closeCells, closePoints);
+    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
     _enabled = true;
@@ -981,6 +1017,15 @@ public:
   }
   std::span<const int32_t> Band(int32_t cell) const { return _band[size_t(cell)]; }
   std::span<const int32_t> TightBand(int32_t cell) const { return _tightBand[size_t(cell)]; }
+  // Along TightBand(cell), how far out each point's slack is: c . (t - x) - chord |t - x|
+  // for the cell's centre c and top t, rounded down. A corner of a triangle whose normal
+  // the cell holds, leaning off by at most lean, has a slack of at most Test() + lean.
+  // Whether TightSlack answers.
+  bool Slacks() const { return !_tightSlack.empty(); }
+  std::span<const float> TightSlack(int32_t cell) const
+  {
+    return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
+  }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
   std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
@@ -2365,6 +2410,21 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
     double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
     flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
   }
+  // Most lines are not surrounded, and the direction from the points' centroid towards
+  // the line mostly shows it for less than their outline costs: no point lies out along
+  // it by more than margin. Any such direction settles the answer.
+  {
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < count; ++i) cx += flat[i][0], cy += flat[i][1];
+    double length = std::sqrt(cx * cx + cy * cy);
+    if (length > 0)
+    {
+      double ux = -cx / length, uy = -cy / length;
+      bool beyond = false;
+      for (size_t i = 0; i < count; ++i) beyond |= ux * flat[i][0] + uy * flat[i][1] > margin;
+      if (!beyond) return false;
+    }
+  }
   // Few points: an insertion sort, by the first coordinate and then the second.
   auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
@@ -2581,9 +2641,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<std::array<double, 3>> witnesses;
+  isHullFace.Witnesses(witnesses);
+  uint32_t witnessesAt = isHullFace.Generation();
   double best = NoMeasure;
   bool found = false;
   int64_t asked = 0, ruled = 0; // corners asked whether they are ruled out, and so found
+  int64_t eagerAsked = 0, eagerRuled = 0; // the same, of those asked all at once
   // The points that rejected the last triangles, read again as others join them (any
   // selected point would serve below; these serve best).
   std::vector<std::array<double, 3>> rejecters;
@@ -2643,16 +2706,37 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   {
     if (progress.IsStopRequested()) return -1;
     std::span<const int32_t> cells = bands.TightCellsOf(j);
+    // The tight bands hold the corners of triangles leaning off by up to Bands::Tight;
+    // those that can still win lean off by at most the lean of the best so far, and only
+    // points with a slack within that in a cell can be their corners there: j itself, and
+    // the two others.
+    double slackMost = bands.Test() + std::min(Bands::Tight, found ? bands.LeanAtMeasure(best) : INFINITY);
+    bool slacks = bands.Slacks();
     // Bit b of a point's mask: it is in the band of the b-th cell of j.
     near.clear();
     for (size_t b = 0; b < cells.size(); ++b)
     {
       // Only the points after j: bands list their points in order.
       std::span<const int32_t> band = bands.TightBand(cells[b]);
-      for (int32_t x : band.subspan(size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin())))
+      size_t after = size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin());
+      uint64_t bit = b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+      if (!slacks)
       {
+        for (int32_t x : band.subspan(after))
+        {
+          if (!mask[size_t(x)]) near.push_back(x);
+          mask[size_t(x)] |= bit;
+        }
+        continue;
+      }
+      std::span<const float> slack = bands.TightSlack(cells[b]);
+      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
+      for (size_t at = after; at < band.size(); ++at)
+      {
+        if (!(double(slack[at]) <= slackMost)) continue;
+        int32_t x = band[at];
         if (!mask[size_t(x)]) near.push_back(x);
-        mask[size_t(x)] |= b < 64 ? uint64_t(1) << b : ~uint64_t(0);
+        mask[size_t(x)] |= bit;
       }
     }
     std::sort(near.begin(), near.end());
@@ -2684,20 +2768,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       double lean = bands.LeanAtMeasure(best);
       if (!(lean < 1e-3 * bands.Diameter())) return false;
       c.asked = true, c.askedAt = isHullFace.Generation();
-      isHullFace.Witnesses(witnesses);
+      // Read again only once others have joined them: in between they only change order,
+      // which the outline does not read.
+      if (witnessesAt != isHullFace.Generation()) isHullFace.Witnesses(witnesses), witnessesAt = isHullFace.Generation();
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
       ++asked, ruled += c.ruledOut;
       return c.ruledOut;
     };
     // Where most corners asked so far were ruled out, as on sets with large flat or
-    // ring-shaped bands, all are asked at once and those ruled out leave the list.
-    if (2 * ruled >= asked)
+    // ring-shaped bands, all are asked at once and those ruled out leave the list. Once
+    // that has been done for a few corners, their share decides alone: the corners asked
+    // one at a time are those the loops below meet most, and fewer of those are ruled
+    // out, which would otherwise hold the choice back where asking all pays.
+    if (eagerAsked < 64 ? 2 * ruled >= asked : 2 * eagerRuled >= eagerAsked)
     {
+      int64_t askedBefore = asked, ruledBefore = ruled;
       size_t kept = 0;
       for (size_t x = 0; x < worth.size(); ++x)
         if (!ruledOut(x)) worth[kept++] = worth[x];
       worth.resize(kept);
+      eagerAsked += asked - askedBefore, eagerRuled += ruled - ruledBefore;
     }
     // Below this squared length the edge kl alone bounds the measure above the best
     // (with room for the rounding of the test it stands for).
