@@ -1381,18 +1381,26 @@ class FastRuns
     }
     // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
     // float test decides for those.
-    double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+    double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2], least = 0.9979 * square;
+    // The cell's number moves by the axis's stride; the steps left before the grid's end
+    // along each axis end the walk where the cell would leave it.
+    const int32_t stride[3] = {step[0], step[1] * _dims[0], step[2] * _dims[0] * _dims[1]};
+    int32_t left[3];
+    for (int a = 0; a < 3; ++a) left[a] = step[a] > 0 ? _dims[a] - 1 - cell[a] : cell[a];
+    int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+    const int32_t *starts = _cellStart.data(), *lives = _cellLive.data(), *ids = _cellPoints.data();
+    const std::array<double, 3> *places = _cellPos.data();
+    const double ix = pi[0], iy = pi[1], iz = pi[2], dx = dir[0], dy = dir[1], dz = dir[2];
     for (int32_t walked = 0; walked < to; ++walked)
     {
-      int32_t c = CellIndex(cell[0], cell[1], cell[2]);
-      int32_t first = _cellStart[size_t(c)], last = walked >= from ? _cellLive[size_t(c)] : first;
+      int32_t first = starts[c], last = walked >= from ? lives[c] : first;
       for (int32_t k = first; k < last; ++k)
       {
-        const auto &pq = _cellPos[size_t(k)];
-        double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
-        double along = v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2];
-        if (along <= 0 || along * along < 0.9979 * square * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2])) continue;
-        int32_t q = _cellPoints[size_t(k)];
+        const auto &pq = places[k];
+        double v0 = pq[0] - ix, v1 = pq[1] - iy, v2 = pq[2] - iz;
+        double along = v0 * dx + v1 * dy + v2 * dz;
+        if (along <= 0 || along * along < least * (v0 * v0 + v1 * v1 + v2 * v2)) continue;
+        int32_t q = ids[k];
         if (q != p && q != i && !gone[size_t(q)] && !SamePlace(pq, pi) && Pair(i, p, q))
         {
           hit = walked;
@@ -1400,8 +1408,8 @@ class FastRuns
         }
       }
       int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-      cell[a] += step[a];
-      if (cell[a] < 0 || cell[a] >= _dims[a]) break;
+      if (left[a]-- == 0) break;
+      c += stride[a];
       next[a] += delta[a];
     }
     return false;
