@@ -465,8 +465,9 @@ public:
   // finds as the last pop left it: the fresh context's checks, its reading place kept
   // and given back, and its error cleared first are left out, since a context that
   // begins clean has nothing to keep or clear. Answers -1 with nothing done where that
-  // does not hold, else what RunCodeBare answers.
-  template <bool WithThis>
+  // does not hold, else what RunCodeBare answers. Without Bare the run makes its value
+  // as RunCodeValueHere does and the answer is 0.
+  template <bool WithThis, bool Bare = true>
   [[gnu::always_inline]] static inline int RunFrame(GameState &state, float argument, const GameValue &code,
                                                     GameValue &result, float &number);
   // The end of such a run's context after an error: what CodeScope::End does.
@@ -1349,8 +1350,12 @@ GameValue CodeRunner::RunTry(const GameValue &code, const GameValue &handler)
     // The previous pending try comes back however the code's run ends.
     Ref<GameDataException> previous = _state.SetPendingTry(&tryBlock);
     GameValue result;
+    // RunCode, from a run: its code in a scope and context of its own, the lean frame
+    // where it holds.
+    float unused;
+    if (ValuePool::Current() != &_state.GetValuePool() ||
+        RunFrame<false, false>(_state, 0, code, result, unused) < 0) [[unlikely]]
     {
-      // RunCode, from a run: its code in a scope and context of its own.
       CodeScope run(&_state);
       if (run.Entered())
       {
@@ -2139,7 +2144,7 @@ inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, Gam
   return true;
 }
 
-template <bool WithThis>
+template <bool WithThis, bool Bare>
 inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValue &code, GameValue &result,
                                 float &number)
 {
@@ -2168,11 +2173,11 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     e->_statementOffset = 0;
     e->_codeRunning = true;
     CodeRunner runner(state, *form);
-    runner._bare = true;
+    runner._bare = Bare;
     runner.Run(result);
     e->_codeRunning = false;
     if (e->_error) state.ReportError();
-    gave = runner._gaveNumber;
+    gave = Bare && runner._gaveNumber;
     if (gave) number = runner._bareNumber;
   }
   // The reading place the end of the context clears is the one the run found.

@@ -152,9 +152,3 @@ bool GameState::RaiseException(const GameValue &value)
   return true;
 }
 
-Ref<GameDataException> GameState::SetPendingTry(GameDataException *tryBlock)
-{
-  Ref<GameDataException> previous = std::move(_pendingTry);
-  _pendingTry = tryBlock;
-  return previous;
-}

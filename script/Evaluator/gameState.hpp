@@ -465,8 +465,14 @@ public:
   // not on the chain.
   bool RaiseException(const GameValue &value);
   GameDataException *GetPendingTry() const { return _pendingTry.GetRef(); }
-  // Makes the block pending; answers the previous one.
-  Ref<GameDataException> SetPendingTry(GameDataException *tryBlock);
+  // Makes the block pending; answers the previous one. In line: every try of a run sets
+  // one and gives the previous one back.
+  Ref<GameDataException> SetPendingTry(GameDataException *tryBlock)
+  {
+    Ref<GameDataException> previous = std::move(_pendingTry);
+    _pendingTry = tryBlock;
+    return previous;
+  }
 
 private:
   friend class CodeCompiler;
