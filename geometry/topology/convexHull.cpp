@@ -1912,6 +1912,23 @@ private:
     double floors[12];
     double dirs[12][3];
     int count = 0;
+    // The highest of the usable points after i across the unit direction up, from the
+    // highest known so far; the walk ends once that is over 0.12 (the direction is then
+    // left out).
+    auto highestAfter = [&](const double (&up)[3], double highest) {
+      WalkAfter(
+          after,
+          [&](const double *lo, const double *hi) {
+            return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
+          },
+          [&](int32_t q) {
+            over |= ++looked > budget;
+            if (!usable(q)) return;
+            double l;
+            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
+          });
+      return highest;
+    };
     // The unit directions to the points around that count, worked out once for all the
     // directions: they start each search for the highest.
     _aroundUnit.clear();
@@ -1939,18 +1956,7 @@ private:
       }
       const double up[3] = {ups[best][0], ups[best][1], ups[best][2]};
       double highest = bestHighest;
-      if (highest <= 0.12)
-        WalkAfter(
-            after,
-            [&](const double *lo, const double *hi) {
-              return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
-            },
-            [&](int32_t q) {
-              over |= ++looked > budget;
-              if (!usable(q)) return;
-              double l;
-              highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-            });
+      if (highest <= 0.12) highest = highestAfter(up, highest);
       if (over) return -1;
       if (highest <= 0.12)
       {
@@ -1985,17 +1991,7 @@ private:
       double up[3] = {u[0], u[1], u[2]};
       double highest = -INFINITY;
       for (const auto &w : _aroundUnit) highest = std::max(highest, up[0] * w[0] + up[1] * w[1] + up[2] * w[2]);
-      WalkAfter(
-          after,
-          [&](const double *lo, const double *hi) {
-            return over || highest > 0.12 || ElevationBound(up, pi, lo, hi) <= highest;
-          },
-          [&](int32_t q) {
-            over |= ++looked > budget;
-            if (!usable(q)) return;
-            double l;
-            highest = std::max(highest, Elevation(up, pi, _pos[size_t(q)], l));
-          });
+      highest = highestAfter(up, highest);
       if (over) return -1;
       if (highest > 0.12) continue;
       for (int a = 0; a < 3; ++a) dirs[count][a] = up[a];
