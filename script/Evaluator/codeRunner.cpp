@@ -279,6 +279,19 @@ private:
   // for them: what ApplyBinary does for it. Answers 1 when it did, 0 when the group
   // chooses another, -1 after an error.
   [[gnu::always_inline]] inline int SelectNumber(const GameOperators &group, int32_t sp);
+  // An element of the array the slot holds, as "select" gives it: the element's own
+  // data, borrowed as the array is (nothing changes the array before the next call out,
+  // which takes references), else held.
+  [[gnu::always_inline]] Slot ElementOf(const Slot &array, GameData *element)
+  {
+    if (array._kind == SlotVariable)
+    {
+      ++_borrowed;
+      return {element, 0, SlotVariable};
+    }
+    if (element) element->AddRef();
+    return {element, 0, SlotOwned};
+  }
   // The arithmetic and comparisons done in line on two numbers, into result: 1 when the
   // core is one of them, 0 when it is not, -1 after a division by zero.
   [[gnu::always_inline]] inline int NumberResult(int32_t core, const Slot &left, const Slot &right, Slot &result);
@@ -755,8 +768,6 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
     }
     case InlineSelect:
     {
-      // What the handler gives, the element's own data: borrowed as the array is (nothing
-      // changes the array before the next call out, which takes references), else held.
       const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
       int64_t index = rk == GameKindBool ? (TruthOf(right) ? 1 : 0) : ArrayIndexOf(NumberOf(right));
       if (index < 0 || index > elements.Size())
@@ -764,17 +775,7 @@ bool CodeRunner::ApplyBinary(const GameOperators &group, int32_t sp)
         _state.SetError(EvalDivZero);
         return false;
       }
-      GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
-      if (left._kind == SlotVariable)
-      {
-        result = {element, 0, SlotVariable};
-        ++_borrowed;
-      }
-      else
-      {
-        if (element) element->AddRef();
-        result = {element, 0, SlotOwned};
-      }
+      result = ElementOf(left, index == elements.Size() ? nullptr : elements[int32_t(index)].GetData());
       break;
     }
     default:
@@ -793,8 +794,6 @@ inline int CodeRunner::SelectNumber(const GameOperators &group, int32_t sp)
   if (dispatch._overload < 0 || dispatch._core != InlineSelect) return 0;
   Slot &left = _slots[sp - 2];
   Slot &right = _slots[sp - 1];
-  // What the handler gives, the element's own data: borrowed as the array is (nothing
-  // changes the array before the next call out, which takes references), else held.
   const GameArrayType &elements = static_cast<const GameDataArray *>(left._data)->GetArray();
   int64_t index = ArrayIndexOf(NumberOf(right));
   if (index < 0 || index > elements.Size())
@@ -802,18 +801,7 @@ inline int CodeRunner::SelectNumber(const GameOperators &group, int32_t sp)
     _state.SetError(EvalDivZero);
     return -1;
   }
-  GameData *element = index == elements.Size() ? nullptr : elements[int32_t(index)].GetData();
-  Slot result;
-  if (left._kind == SlotVariable)
-  {
-    result = {element, 0, SlotVariable};
-    ++_borrowed;
-  }
-  else
-  {
-    if (element) element->AddRef();
-    result = {element, 0, SlotOwned};
-  }
+  Slot result = ElementOf(left, index == elements.Size() ? nullptr : elements[int32_t(index)].GetData());
   DropNumber(right);
   Drop(left);
   left = result;

@@ -200,19 +200,22 @@ TEST_F(State, ImportVariablesCopiesEveryVariableWithItsFlag)
   EXPECT_EQ(state.GetVariables().NItems(), 101);
 }
 
+// A change to a chain of scopes (outer, the one under it, ...) and what a lookup of "_x"
+// from below must find after it: its number, or -1 for nothing.
+struct ChainChange
+{
+  const char *change;
+  void (*apply)(GameVarSpace &outer, GameVarSpace &under, const RString &x, uint32_t hash);
+  float expected;
+};
+
 TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
 {
   // Each case: a chain outer, middle, inner; inner finds outer's "_x" (and so may
   // remember it), then a change further out; inner must find what a plain walk finds.
   const RString &x = state.SharedName("_x", HashName("_x"));
   const uint32_t hash = HashName("_x");
-  struct Case
-  {
-    const char *change;
-    void (*apply)(GameVarSpace &outer, GameVarSpace &middle, const RString &x, uint32_t hash);
-    float expected; // -1: not found
-  };
-  const Case cases[] = {
+  const ChainChange cases[] = {
       {"the middle scope declares the name", [](GameVarSpace &, GameVarSpace &middle, const RString &x, uint32_t hash) {
          middle.VarDeclareSet(x, hash, GameValue(2.0f), false);
        }, 2},
@@ -236,7 +239,7 @@ TEST_F(State, ALookupFromADeepScopeSeesWhatChangedFurtherOut)
       {"the outer scope's variables move into a map made for many",
        [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) { outer.GetVariables().Reserve(1000); }, 1},
   };
-  for (const Case &c : cases)
+  for (const ChainChange &c : cases)
   {
     GameVarSpace outer;
     outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
@@ -281,13 +284,7 @@ TEST_F(State, WhatAScopeFoundFurtherOutItsParentKnowsForTheNextScopeUnderIt)
   // then a change, and a new scope under the parent must find what a plain walk finds.
   const RString &x = state.SharedName("_x", HashName("_x"));
   const uint32_t hash = HashName("_x");
-  struct Case
-  {
-    const char *change;
-    void (*apply)(GameVarSpace &outer, GameVarSpace &parent, const RString &x, uint32_t hash);
-    float expected; // -1: not found
-  };
-  const Case cases[] = {
+  const ChainChange cases[] = {
       {"nothing", [](GameVarSpace &, GameVarSpace &, const RString &, uint32_t) {}, 1},
       {"the parent declares the name", [](GameVarSpace &, GameVarSpace &parent, const RString &x, uint32_t hash) {
          parent.VarDeclareSet(x, hash, GameValue(2.0f), false);
@@ -299,7 +296,7 @@ TEST_F(State, WhatAScopeFoundFurtherOutItsParentKnowsForTheNextScopeUnderIt)
        [](GameVarSpace &outer, GameVarSpace &, const RString &, uint32_t) { outer.GetVariables().SetBucketCount(7); },
        1},
   };
-  for (const Case &c : cases)
+  for (const ChainChange &c : cases)
   {
     GameVarSpace outer;
     outer.VarDeclareSet(x, hash, GameValue(1.0f), false);
