@@ -109,6 +109,15 @@ void ExpectAllAlikeAnswering(std::span<const AlikeCase> cases, const std::string
   for (const AlikeCase &c : cases) ExpectAlikeAnswering(c.text, c.expected, what, setup);
 }
 
+// The same, and the values' memory count ends where it began: what the runs made is
+// given back, whichever road each took.
+void ExpectAllAlikeCountedBack(std::span<const AlikeCase> cases, const std::string &what)
+{
+  int64_t before = ValueMemory::Held();
+  ExpectAllAlikeAnswering(cases, what);
+  EXPECT_EQ(ValueMemory::Held(), before) << what;
+}
+
 // A nular operator that registers the unary "twice" while a statement runs.
 GameValue RegisterTwice(GameState *state)
 {
@@ -785,9 +794,7 @@ TEST(CompiledCode, NumbersPutAsideByPrivatesCountNowhereAndStayTheirOwn)
       {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n * 10}; _n + 0}; [1 call _f, 3 call _f, 2 call _f]",
        "[1,30,2]|0"},
   };
-  int64_t before = ValueMemory::Held();
-  ExpectAllAlikeAnswering(cases, "numbers put aside");
-  EXPECT_EQ(ValueMemory::Held(), before);
+  ExpectAllAlikeCountedBack(cases, "numbers put aside");
 }
 
 // A number that a called code or a block of its own ends with goes to the caller as it
@@ -831,9 +838,7 @@ TEST(CompiledCode, NumbersThatCallsAndBlocksEndWithRunAlike)
       {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {_m}}; _r = [0 call _f, 1 call _f]; _r",
        "[0,<null>]|0"},
   };
-  int64_t before = ValueMemory::Held();
-  ExpectAllAlikeAnswering(cases, "numbers given bare");
-  EXPECT_EQ(ValueMemory::Held(), before);
+  ExpectAllAlikeCountedBack(cases, "numbers given bare");
 }
 
 // A private of one name followed by the name's assignment from another local variable,
@@ -1488,9 +1493,7 @@ TEST(CompiledCode, TextsCopiedIntoTheirVariablesOwnTextsRunAlikeAndCountAlike)
        "[[\"even\",\"odd\",\"even\",\"odd\"],\"odd\"]|0"},
       {"_k = \"a\"; _k = str (1 / 0); _k", "<null>|6"},
   };
-  int64_t before = ValueMemory::Held();
-  ExpectAllAlikeAnswering(cases, "texts copied in place");
-  EXPECT_EQ(ValueMemory::Held(), before);
+  ExpectAllAlikeCountedBack(cases, "texts copied in place");
 }
 
 // "find" on an array literal, whose elements wait on the stack for the search: elements
