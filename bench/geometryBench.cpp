@@ -539,8 +539,13 @@ void QhullPeer(benchmark::State &state)
 }
 BENCHMARK(QhullPeer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Our hull and qhull on the same points in the same run: the time is ours, the counter
-// qhullRatio says how many times qhull's it is (0 when qhull is not installed).
+// Both sides take the best of a few runs where one run is short enough to be mostly
+// noise, so neither is judged by a cold first run the other is spared.
+int32_t RunsFor(size_t points) { return points <= 20000 ? 5 : 1; }
+
+// Our hull and qhull on the same points in the same run: the time is ours (the counter
+// ms, the best of our runs), the counter qhullRatio says how many times qhull's best it
+// is (0 when qhull is not installed).
 void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int32_t))
 {
   std::vector<Vector3P> points = shape(int32_t(state.range(0)));
@@ -548,19 +553,20 @@ void ShapedHullBench(benchmark::State &state, std::vector<Vector3P> (*shape)(int
   HullShapes::Fill(level, points);
   int32_t kept = 0, faces = 0;
   uint64_t digest = 0;
-  double ours = 0;
+  double ours = 1e30;
   for (auto _ : state)
-  {
-    state.PauseTiming();
-    auto copy = std::make_unique<ObjectData>(level);
-    state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    ConvexHull(*copy);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kept = copy->NPoints(), faces = copy->NFaces();
-    digest = HullShapes::Digest(*copy);
-  }
-  ours /= double(state.iterations());
+    for (int32_t run = 0; run < RunsFor(points.size()); ++run)
+    {
+      state.PauseTiming();
+      auto copy = std::make_unique<ObjectData>(level);
+      state.ResumeTiming();
+      auto start = std::chrono::steady_clock::now();
+      ConvexHull(*copy);
+      ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      kept = copy->NPoints(), faces = copy->NFaces();
+      digest = HullShapes::Digest(*copy);
+    }
+  state.counters["ms"] = ours * 1e3;
   state.counters["points"] = double(points.size());
   state.counters["hullPoints"] = kept;
   state.counters["hullFaces"] = faces;
