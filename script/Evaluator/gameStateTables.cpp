@@ -8,12 +8,27 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace
 {
 const RString &NameOf(const GameNular &nular) { return nular._entry._name; }
 const RString &NameOf(const GameFunctions &group) { return group._name; }
 const RString &NameOf(const GameOperators &group) { return group._name; }
+
+// The modules' tables are process-wide and states run on several threads at once, while
+// a descriptor's count serves one thread at a time: a state takes its own copy of each
+// descriptor and never counts on a table's.
+template <class Entry>
+Entry OwnCopy(const Entry &shared)
+{
+  Entry own;
+  own._name = shared._name;
+  own._key = shared._key;
+  if constexpr (requires { own._priority; }) own._priority = shared._priority;
+  if (shared._operator) own._operator = new std::remove_cvref_t<decltype(*shared._operator)>(*shared._operator);
+  return own;
+}
 } // namespace
 
 void GameState::AddType(const GameTypeEntry &entry)
@@ -37,7 +52,7 @@ void GameState::AddNularOperators(int32_t count, const NularOperatorEntry *table
   {
     if (_nulars.NotNull(_nulars.Get(table[i]._key))) continue;
     auto item = std::make_unique<GameNular>();
-    item->_entry = table[i];
+    item->_entry = OwnCopy(table[i]);
     item->_id = int32_t(_nularItems.size());
     int32_t bucket;
     _nulars.AddAbsent(StableSlot<GameNular>{item.get()}, bucket);
@@ -87,7 +102,7 @@ void GameState::AddUnaryOperators(int32_t count, const UnaryOperatorEntry *table
     _unaryStarts[static_cast<unsigned char>(table[i]._key.Data()[0])] = true;
     bool isNew;
     GameFunctions &group = GroupOf(_functions, _functionItems, table[i], isNew);
-    int32_t at = group._overloads.Add(table[i]);
+    int32_t at = group._overloads.Add(OwnCopy(table[i]));
     group._overloads[at]._key = group._key;
     group.ForgetDispatch();
   }
@@ -103,7 +118,7 @@ void GameState::AddBinaryOperators(int32_t count, const BinaryOperatorEntry *tab
     bool isNew;
     GameOperators &group = GroupOf(_operators, _operatorItems, table[i], isNew);
     if (isNew) group._priority = table[i]._priority;
-    int32_t at = group._overloads.Add(table[i]);
+    int32_t at = group._overloads.Add(OwnCopy(table[i]));
     group._overloads[at]._key = group._key;
     group.ForgetDispatch();
   }

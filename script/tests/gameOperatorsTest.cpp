@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -234,6 +235,48 @@ TEST_F(Registration, KeysAreLowerCaseCopiesSharedWhenTheNameIsLowerCaseAlready)
   EXPECT_EQ(copy._operator.GetRef(), record._operator.GetRef()) << "copies share the descriptor";
   EXPECT_EQ(copy._operator->GetLeftType(), GameScalar);
   EXPECT_EQ(copy._operator->GetResultType(), GameScalar);
+}
+
+// A module's table is process-wide while states run on several threads: a state that
+// counted on the table's descriptors would race another thread's state on their counts
+// and could free one the table still holds.
+TEST_F(Registration, AStateLeavesTheCountsOfATablesDescriptorsAlone)
+{
+  static const NularOperatorEntry nular[] = {{GameScalar, "pi1", Pi1}};
+  static const UnaryOperatorEntry unary[] = {{GameScalar, "unaryA", UnaryA, GameScalar}};
+  static const BinaryOperatorEntry binary[] = {{GameScalar, "pick", 7, SelectScalar, GameScalar, GameScalar}};
+  auto counts = [] {
+    return std::vector<int32_t>{nular[0]._operator->GetRefCount(), unary[0]._operator->GetRefCount(),
+                                binary[0]._operator->GetRefCount()};
+  };
+  const std::vector<int32_t> before = counts();
+  {
+    BareState other;
+    other.AddNularOperators(1, nular);
+    other.AddUnaryOperators(1, unary);
+    other.AddBinaryOperators(1, binary);
+    EXPECT_EQ(counts(), before) << "the state holds copies of its own";
+    EXPECT_EQ(other.CallBinary(*other.FindOperators("pick"), GameValue(1.0f), GameValue(2.0f)).GetScalar(), 1.0f);
+    EXPECT_EQ(GLastCall, "selectScalar");
+  }
+  EXPECT_EQ(counts(), before);
+}
+
+TEST(Registrations, StatesMadeOnSeveralThreadsAtOnceShareNoCount)
+{
+  std::vector<std::thread> threads;
+  std::vector<std::string> results(4);
+  for (size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([&results, t] {
+      for (int32_t round = 0; round < 25; ++round)
+      {
+        GameState state;
+        GameValue value = state.EvaluateMultiple("(3 mod 2) + floor 2.5");
+        results[t] = value.GetText().Data();
+      }
+    });
+  for (std::thread &thread : threads) thread.join();
+  for (const std::string &result : results) EXPECT_EQ(result, "3");
 }
 
 TEST_F(Registration, CollectingNamesVisitsEveryGroupOnceWithItsFirstName)
