@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // Joining near points.
@@ -332,6 +333,216 @@ public:
     return {_lists.items.data() + first, _lists.items.data() + end};
   }
 };
+
+// One pair tried through face accessors: the general form, for levels whose UV sets a
+// detached face cannot hold one to a slot. True when face a joined face b.
+bool JoinThroughFaces(ObjectData &level, int32_t a, int32_t b)
+{
+  FaceT fa(&level, a), fb(&level, b);
+  if (fb.N() != 3) return false;
+  int32_t shared[2], found = 0;
+  for (int32_t k = 0; k < 3 && found < 2; ++k)
+    if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
+  if (found < 2) return false;
+  Vector3P na, nb;
+  fa.CalculateNormal(na);
+  fb.CalculateNormal(nb);
+  if (na.Dot(nb) < 0.999f) return false;
+  bool match = true;
+  for (int32_t s = 0; s < 2 && match; ++s)
+  {
+    int32_t ka = shared[s], kb = fb.FindPoint(fa.GetPoint(ka));
+    UVPair ua = fa.GetUV(ka), ub = fb.GetUV(kb);
+    match = fa.GetNormal(ka) == fb.GetNormal(kb) && std::fabs(ua.u - ub.u) <= 0.001f &&
+            std::fabs(ua.v - ub.v) <= 0.001f;
+  }
+  if (!match) return false;
+  int32_t s0 = fa.GetPoint(shared[0]), s1 = fa.GetPoint(shared[1]);
+  while (fa.GetPoint(0) != s0) fa.RotateTriangleLeft();
+  while (fb.GetPoint(0) != s0) fb.RotateTriangleLeft();
+  int32_t s1InA = fa.FindPoint(s1);
+  if (s1InA == fb.FindPoint(s1)) return false;
+  int32_t y = fb.GetPoint(1) == s1 ? 2 : 1;
+  FaceT quad(fa);
+  quad.SetN(4);
+  if (s1InA == 1)
+  {
+    // (S0, S1, X) becomes (S0, Y, S1, X).
+    quad.CopyVertex(3, 2);
+    quad.CopyVertex(2, 1);
+    fb.CopyVertexTo(quad, 1, y);
+  }
+  else
+  {
+    // (S0, X, S1) becomes (S0, X, S1, Y).
+    fb.CopyVertexTo(quad, 3, y);
+  }
+  if (!quad.IsPlanar()) return false;
+  quad.CopyFaceTo(fb);
+  return true;
+}
+
+// The same pairs tried on the level's records directly, for levels whose UV sets have
+// distinct ids of 0 or more, at most as many as a detached face has slots: then the
+// detached quad above holds each set in a slot of its own and writes every one of them
+// back, and a turn swaps each set's pairs in place, so the records and sets can be
+// changed as those would be without building a face. A triangle's unit normal is kept
+// until the triangle turns; the sums run in the accessor's order, so every value is the
+// one it computes.
+class DirectJoin
+{
+  ObjectData &_level;
+  const UVSet *_active;
+  std::vector<UVSet *> _sets;
+  std::vector<Vector3P> _normal;
+  std::vector<uint8_t> _normalKnown;
+
+  const Vector3P &At(const FaceRecord &face, int32_t k) const { return _level.Point(face.vs[k].point).Position(); }
+
+  const Vector3P &Normal(int32_t f)
+  {
+    if (!_normalKnown[size_t(f)])
+    {
+      const FaceRecord &face = _level.Face(f);
+      Vector3P sum(0, 0, 0);
+      for (int32_t j = 0; j < 3; ++j)
+      {
+        const Vector3P &p = At(face, (j + 2) % 3), &c = At(face, j), &q = At(face, (j + 1) % 3);
+        sum += (c - p).CrossProduct(q - p);
+      }
+      sum.Normalize();
+      _normal[size_t(f)] = sum;
+      _normalKnown[size_t(f)] = 1;
+    }
+    return _normal[size_t(f)];
+  }
+
+  UVPair ActiveUV(int32_t k, int32_t f) const { return _active ? _active->GetUV(k, f) : UVPair{0, 0}; }
+
+  static int32_t Find(const FaceRecord &face, int32_t point)
+  {
+    for (int32_t k = 0; k < 3; ++k)
+      if (face.vs[k].point == point) return k;
+    return -1;
+  }
+
+  // Two vertices change places, every set's pairs with them.
+  void Swap(int32_t f, int32_t i, int32_t j)
+  {
+    FaceRecord &face = _level.Face(f);
+    std::swap(face.vs[i], face.vs[j]);
+    for (UVSet *set : _sets)
+    {
+      const UVPair first = set->GetUV(i, f), second = set->GetUV(j, f);
+      set->SetUV(i, f, second);
+      set->SetUV(j, f, first);
+    }
+  }
+  // Turns the triangle until the point is its first vertex.
+  void TurnTo(int32_t f, int32_t point)
+  {
+    while (_level.Face(f).vs[0].point != point)
+    {
+      Swap(f, 0, 1);
+      Swap(f, 1, 2);
+      _normalKnown[size_t(f)] = 0;
+    }
+  }
+
+  // The unit normal of the four corners, then each corner's against it.
+  bool IsPlanar(const Vector3P *const corners[4]) const
+  {
+    Vector3P normal(0, 0, 0);
+    for (int32_t j = 0; j < 4; ++j)
+    {
+      const Vector3P &p = *corners[(j + 3) % 4], &c = *corners[j], &q = *corners[(j + 1) % 4];
+      normal += (c - p).CrossProduct(q - p);
+    }
+    normal.Normalize();
+    for (int32_t j = 0; j < 4; ++j)
+    {
+      const Vector3P &p = *corners[(j + 3) % 4], &c = *corners[j], &q = *corners[(j + 1) % 4];
+      Vector3P corner = (c - p).CrossProduct(q - p).Normalized();
+      if ((corner - normal).SquareSize() > 0.01f) return false;
+    }
+    return true;
+  }
+
+public:
+  explicit DirectJoin(ObjectData &level)
+      : _level(level), _active(level.GetActiveUVSet()), _normal(size_t(level.NFaces())),
+        _normalKnown(size_t(level.NFaces()), 0)
+  {
+    for (int32_t s = 0; s < level.NUVSets(); ++s) _sets.push_back(level.GetUVSetAt(s));
+  }
+
+  static bool Fits(const ObjectData &level)
+  {
+    int32_t count = level.NUVSets();
+    if (count > DetachedFace::UVSlots) return false;
+    for (int32_t s = 0; s < count; ++s)
+    {
+      int32_t id = level.GetUVSetAt(s)->GetId();
+      if (id < 0) return false;
+      for (int32_t t = 0; t < s; ++t)
+        if (level.GetUVSetAt(t)->GetId() == id) return false;
+    }
+    return true;
+  }
+
+  // True when face a joined face b.
+  bool Try(int32_t a, int32_t b)
+  {
+    const FaceRecord &fa = _level.Face(a);
+    FaceRecord &fb = _level.Face(b);
+    if (fb.n != 3) return false;
+    int32_t b0 = fb.vs[0].point, b1 = fb.vs[1].point, b2 = fb.vs[2].point;
+    bool in[3];
+    for (int32_t k = 0; k < 3; ++k)
+    {
+      int32_t p = fa.vs[k].point;
+      in[k] = (p == b0) | (p == b1) | (p == b2);
+    }
+    if (int32_t(in[0]) + int32_t(in[1]) + int32_t(in[2]) < 2) return false;
+    // The first two of a's vertices whose points b holds.
+    int32_t shared[2] = {in[0] ? 0 : 1, in[0] && in[1] ? 1 : 2};
+    if (Normal(a).Dot(Normal(b)) < 0.999f) return false;
+    for (int32_t s = 0; s < 2; ++s)
+    {
+      int32_t ka = shared[s], kb = Find(fb, fa.vs[ka].point);
+      UVPair ua = ActiveUV(ka, a), ub = ActiveUV(kb, b);
+      if (!(fa.vs[ka].normal == fb.vs[kb].normal && std::fabs(ua.u - ub.u) <= 0.001f &&
+            std::fabs(ua.v - ub.v) <= 0.001f))
+        return false;
+    }
+    int32_t s0 = fa.vs[shared[0]].point, s1 = fa.vs[shared[1]].point;
+    TurnTo(a, s0);
+    TurnTo(b, s0);
+    int32_t s1InA = Find(fa, s1);
+    if (s1InA == Find(fb, s1)) return false;
+    int32_t y = fb.vs[1].point == s1 ? 2 : 1;
+    // (S0, S1, X) becomes (S0, Y, S1, X); (S0, X, S1) becomes (S0, X, S1, Y): which of
+    // a's vertices or b's vertex y each corner takes.
+    static constexpr int32_t FromA[2][4] = {{0, -1, 1, 2}, {0, 1, 2, -1}};
+    const int32_t *from = FromA[s1InA == 1 ? 0 : 1];
+    const Vector3P *corners[4];
+    for (int32_t k = 0; k < 4; ++k) corners[k] = from[k] >= 0 ? &At(fa, from[k]) : &At(fb, y);
+    if (!IsPlanar(corners)) return false;
+    // Every set's pairs of the quad, read before b changes.
+    FaceVertex vertices[4];
+    for (int32_t k = 0; k < 4; ++k) vertices[k] = from[k] >= 0 ? fa.vs[from[k]] : fb.vs[y];
+    for (UVSet *set : _sets)
+    {
+      UVPair pairs[4];
+      for (int32_t k = 0; k < 4; ++k) pairs[k] = from[k] >= 0 ? set->GetUV(from[k], a) : set->GetUV(y, b);
+      for (int32_t k = 0; k < 4; ++k) set->SetUV(k, b, pairs[k]);
+    }
+    fb = fa;
+    fb.n = 4;
+    for (int32_t k = 0; k < 4; ++k) fb.vs[k] = vertices[k];
+    return true;
+  }
+};
 } // namespace
 
 // A triangle joins the highest selected triangle below it that it can form a flat quad
@@ -344,6 +555,8 @@ void ObjectData::Squarize()
 {
   int32_t nFaces = NFaces();
   TrianglesByPoint index(*this, _selected);
+  std::optional<DirectJoin> direct;
+  if (DirectJoin::Fits(*this)) direct.emplace(*this);
 
   AutoArray<bool> gone;
   gone.Resize(nFaces);
@@ -369,50 +582,12 @@ void ObjectData::Squarize()
       int32_t b = std::max(b0, b1);
       if (b0 == b) --last0;
       if (b1 == b) --last1;
-      FaceT fa(this, a), fb(this, b);
-      if (fb.N() != 3) continue;
-      int32_t shared[2], found = 0;
-      for (int32_t k = 0; k < 3 && found < 2; ++k)
-        if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
-      if (found < 2) continue;
-      Vector3P na, nb;
-      fa.CalculateNormal(na);
-      fb.CalculateNormal(nb);
-      if (na.Dot(nb) < 0.999f) continue;
-      bool match = true;
-      for (int32_t s = 0; s < 2 && match; ++s)
+      if (direct ? direct->Try(a, b) : JoinThroughFaces(*this, a, b))
       {
-        int32_t ka = shared[s], kb = fb.FindPoint(fa.GetPoint(ka));
-        UVPair ua = fa.GetUV(ka), ub = fb.GetUV(kb);
-        match = fa.GetNormal(ka) == fb.GetNormal(kb) && std::fabs(ua.u - ub.u) <= 0.001f &&
-                std::fabs(ua.v - ub.v) <= 0.001f;
+        gone[a] = true;
+        ++goneCount;
+        break;
       }
-      if (!match) continue;
-      int32_t s0 = fa.GetPoint(shared[0]), s1 = fa.GetPoint(shared[1]);
-      while (fa.GetPoint(0) != s0) fa.RotateTriangleLeft();
-      while (fb.GetPoint(0) != s0) fb.RotateTriangleLeft();
-      int32_t s1InA = fa.FindPoint(s1);
-      if (s1InA == fb.FindPoint(s1)) continue;
-      int32_t y = fb.GetPoint(1) == s1 ? 2 : 1;
-      FaceT quad(fa);
-      quad.SetN(4);
-      if (s1InA == 1)
-      {
-        // (S0, S1, X) becomes (S0, Y, S1, X).
-        quad.CopyVertex(3, 2);
-        quad.CopyVertex(2, 1);
-        fb.CopyVertexTo(quad, 1, y);
-      }
-      else
-      {
-        // (S0, X, S1) becomes (S0, X, S1, Y).
-        fb.CopyVertexTo(quad, 3, y);
-      }
-      if (!quad.IsPlanar()) continue;
-      quad.CopyFaceTo(fb);
-      gone[a] = true;
-      ++goneCount;
-      break;
     }
   }
   if (goneCount) DeleteFacesFlagged(gone);
