@@ -1,6 +1,5 @@
 #include "base/BTree/bTree.hpp"
 #include "base/Common/progressBar.hpp"
-#include "base/Containers/groupedLists.hpp"
 #include "model/faceT.hpp"
 #include "model/pointJoins.hpp"
 
@@ -297,19 +296,30 @@ namespace
 {
 // The selected triangles that hold each point, in face order, one list per point laid end
 // to end: a face's points change only when it becomes a quad, which is never a candidate
-// again, so the lists are built once. The faces are asked for from the highest down, so
-// each list's end only moves down: the faces at or above the asking face are cut off as
-// it passes them. A point outside the level holds no listed face.
+// again, so the lists are built once. Each entry carries the triangle's points, so that
+// a pair sharing fewer than two is passed over without reading the face; a turn only
+// reorders them. The faces are asked for from the highest down, so each list's end only
+// moves down: the faces at or above the asking face are cut off as it passes them. A
+// point outside the level holds no listed face.
 class TrianglesByPoint
 {
-  GroupedLists _lists;
-  std::vector<int32_t> _end;
+public:
+  struct Entry
+  {
+    int32_t face;
+    int32_t points[3];
+  };
+  using Range = std::pair<const Entry *, const Entry *>;
+
+private:
+  std::vector<int32_t> _start, _end;
+  std::vector<Entry> _items;
 
 public:
   TrianglesByPoint(const ObjectData &level, const Selection &selected)
   {
     int32_t points = level.NPoints();
-    _lists.Build(points, [&](auto &&visit) {
+    auto each = [&](auto &&visit) {
       for (int32_t f = 0; f < level.NFaces(); ++f)
       {
         const FaceRecord &face = level.Face(f);
@@ -317,22 +327,40 @@ public:
         // A point the face holds twice is listed once.
         int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
         for (int32_t p : {p0, p1 != p0 ? p1 : -1, p2 != p0 && p2 != p1 ? p2 : -1})
-          if (p >= 0 && p < points) visit(p, f);
+          if (p >= 0 && p < points) visit(p, Entry{f, {p0, p1, p2}});
       }
-    });
-    _end.assign(_lists.start.begin() + 1, _lists.start.end());
+    };
+    _start.assign(size_t(points) + 1, 0);
+    each([&](int32_t p, const Entry &) { ++_start[size_t(p) + 1]; });
+    for (size_t k = 0; k < size_t(points); ++k) _start[k + 1] += _start[k];
+    _items.resize(size_t(_start[size_t(points)]));
+    _end.assign(_start.begin(), _start.end() - 1);
+    each([&](int32_t p, const Entry &entry) { _items[size_t(_end[size_t(p)]++)] = entry; });
   }
   // The faces below `below` that hold the point, lowest first; `below` never grows
   // between calls.
-  std::pair<const int32_t *, const int32_t *> Below(int32_t point, int32_t below)
+  Range Below(int32_t point, int32_t below)
   {
     if (point < 0 || size_t(point) >= _end.size()) return {nullptr, nullptr};
-    int32_t first = _lists.start[size_t(point)], end = _end[size_t(point)];
-    while (end > first && _lists.items[size_t(end - 1)] >= below) --end;
+    int32_t first = _start[size_t(point)], end = _end[size_t(point)];
+    while (end > first && _items[size_t(end - 1)].face >= below) --end;
     _end[size_t(point)] = end;
-    return {_lists.items.data() + first, _lists.items.data() + end};
+    return {_items.data() + first, _items.data() + end};
   }
 };
+
+// Whether a face of these points holds the points of at least two of the face's three
+// vertices: fewer, and a pair stops before anything changes.
+inline bool SharesTwo(const FaceRecord &face, const int32_t (&points)[3])
+{
+  int32_t count = 0;
+  for (int32_t k = 0; k < 3; ++k)
+  {
+    int32_t p = face.vs[k].point;
+    count += int32_t((p == points[0]) | (p == points[1]) | (p == points[2]));
+  }
+  return count >= 2;
+}
 
 // One pair tried through face accessors: the general form, for levels whose UV sets a
 // detached face cannot hold one to a slot. True when face a joined face b.
@@ -419,6 +447,17 @@ class DirectJoin
 
   UVPair ActiveUV(int32_t k, int32_t f) const { return _active ? _active->GetUV(k, f) : UVPair{0, 0}; }
 
+  // UVSet::SetUV without the call while the slot is within the set.
+  static void Put(UVSet &set, int32_t k, int32_t f, const UVPair &pair)
+  {
+    AutoArray<UVPair> &coords = set.Coords();
+    int64_t slot = int64_t(f) * 4 + k;
+    if (slot < coords.Size())
+      coords[int32_t(slot)] = pair;
+    else
+      set.SetUV(k, f, pair);
+  }
+
   static int32_t Find(const FaceRecord &face, int32_t point)
   {
     for (int32_t k = 0; k < 3; ++k)
@@ -434,8 +473,8 @@ class DirectJoin
     for (UVSet *set : _sets)
     {
       const UVPair first = set->GetUV(i, f), second = set->GetUV(j, f);
-      set->SetUV(i, f, second);
-      set->SetUV(j, f, first);
+      Put(*set, i, f, second);
+      Put(*set, j, f, first);
     }
   }
   // Turns the triangle until the point is its first vertex.
@@ -535,7 +574,7 @@ public:
     {
       UVPair pairs[4];
       for (int32_t k = 0; k < 4; ++k) pairs[k] = from[k] >= 0 ? set->GetUV(from[k], a) : set->GetUV(y, b);
-      for (int32_t k = 0; k < 4; ++k) set->SetUV(k, b, pairs[k]);
+      for (int32_t k = 0; k < 4; ++k) Put(*set, k, b, pairs[k]);
     }
     fb = fa;
     fb.n = 4;
@@ -567,21 +606,23 @@ void ObjectData::Squarize()
     if (!_selected.FaceSelected(a) || _faces[a].n != 3) continue;
     // A pair needs the face's points at two of its three corners, so it holds the point
     // of one of any two corners: the two corners with the fewest faces are enough.
-    std::pair<const int32_t *, const int32_t *> ranges[3];
+    TrianglesByPoint::Range ranges[3];
     for (int32_t k = 0; k < 3; ++k) ranges[k] = index.Below(_faces[a].vs[k].point, a);
-    auto length = [](const std::pair<const int32_t *, const int32_t *> &r) { return r.second - r.first; };
+    auto length = [](const TrianglesByPoint::Range &r) { return r.second - r.first; };
     std::sort(ranges, ranges + 3, [&](const auto &x, const auto &y) { return length(x) < length(y); });
-    const int32_t *first0 = ranges[0].first, *last0 = ranges[0].second;
-    const int32_t *first1 = ranges[1].first, *last1 = ranges[1].second;
+    const TrianglesByPoint::Entry *first0 = ranges[0].first, *last0 = ranges[0].second;
+    const TrianglesByPoint::Entry *first1 = ranges[1].first, *last1 = ranges[1].second;
     while (last0 != first0 || last1 != first1)
     {
       // The next lower face of the two lists, from the top; a face in both (or two
       // corners on one point) is tried once.
-      int32_t b0 = last0 != first0 ? last0[-1] : -1;
-      int32_t b1 = last1 != first1 ? last1[-1] : -1;
+      int32_t b0 = last0 != first0 ? last0[-1].face : -1;
+      int32_t b1 = last1 != first1 ? last1[-1].face : -1;
       int32_t b = std::max(b0, b1);
+      const TrianglesByPoint::Entry &entry = b0 == b ? last0[-1] : last1[-1];
       if (b0 == b) --last0;
       if (b1 == b) --last1;
+      if (!SharesTwo(_faces[a], entry.points)) continue;
       if (direct ? direct->Try(a, b) : JoinThroughFaces(*this, a, b))
       {
         gone[a] = true;
