@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 #include <optional>
 #include <vector>
 
@@ -349,17 +350,18 @@ public:
   }
 };
 
-// Whether a face of these points holds the points of at least two of the face's three
-// vertices: fewer, and a pair stops before anything changes.
-inline bool SharesTwo(const FaceRecord &face, const int32_t (&points)[3])
+// Whether a listed triangle holds the points of at least two of a face's three vertices
+// (fewer, and a pair stops before anything changes): the face's points are in lanes 0 to
+// 2 of `points`, the entry's are compared with each lane at once.
+inline bool SharesTwo(__m128i points, const TrianglesByPoint::Entry &entry)
 {
-  int32_t count = 0;
-  for (int32_t k = 0; k < 3; ++k)
-  {
-    int32_t p = face.vs[k].point;
-    count += int32_t((p == points[0]) | (p == points[1]) | (p == points[2]));
-  }
-  return count >= 2;
+  static_assert(sizeof(TrianglesByPoint::Entry) == 16, "an entry is loaded whole");
+  __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&entry));
+  __m128i held = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(1, 1, 1, 1))),
+                                           _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 2, 2, 2)))),
+                              _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(3, 3, 3, 3))));
+  // Of the lanes 0 to 2 held, two or three: masks 3, 5, 6 and 7.
+  return (0xE8 >> (_mm_movemask_ps(_mm_castsi128_ps(held)) & 7)) & 1;
 }
 
 // One pair tried through face accessors: the general form, for levels whose UV sets a
@@ -410,6 +412,59 @@ bool JoinThroughFaces(ObjectData &level, int32_t a, int32_t b)
   return true;
 }
 
+// Vectors of the four lanes x, y, z and 0, for the normals below: each lane does the
+// same single-precision operations, in the same order, as Vector3P does on that
+// component, so every sum and every test gives the value FaceT's normals give.
+namespace Lanes
+{
+inline __m128 Load(const PointRecord &p)
+{
+  // The fourth float of a point record is its flags: cleared, so that it never computes.
+  const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  return _mm_and_ps(_mm_loadu_ps(&p.x), xyz);
+}
+// Vector3P::CrossProduct: x = a.y b.z - b.y a.z, y = b.x a.z - a.x b.z, z = b.y a.x - a.y b.x.
+inline __m128 Cross(__m128 a, __m128 b)
+{
+  __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+  __m128 aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+  return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx));
+}
+// Vector3P::SquareSize: x x + y y, then + z z.
+inline float SquareSize(__m128 v)
+{
+  __m128 square = _mm_mul_ps(v, v);
+  float xy = _mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, _MM_SHUFFLE(1, 1, 1, 1)));
+  return xy + _mm_cvtss_f32(_mm_shuffle_ps(square, square, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+// Vector3P::Normalized, which Normalize stores.
+inline __m128 Normalized(__m128 v)
+{
+  float squareSize = SquareSize(v);
+  if (squareSize <= MinSquareSizeP) return v;
+  return _mm_mul_ps(v, _mm_set1_ps(InvSqrt(squareSize)));
+}
+// The corner terms of FaceT's raw normal: corner j is (c - p) x (q - p) for the vertices
+// before, at and after it.
+template <int32_t N>
+inline void Corners(const __m128 (&at)[N], __m128 (&corner)[N])
+{
+  for (int32_t j = 0; j < N; ++j)
+  {
+    __m128 p = at[(j + N - 1) % N];
+    corner[j] = Cross(_mm_sub_ps(at[j], p), _mm_sub_ps(at[(j + 1) % N], p));
+  }
+}
+// Their sum from zero, corner by corner.
+template <int32_t N>
+inline __m128 Sum(const __m128 (&corner)[N])
+{
+  __m128 sum = _mm_setzero_ps();
+  for (int32_t j = 0; j < N; ++j) sum = _mm_add_ps(sum, corner[j]);
+  return sum;
+}
+} // namespace Lanes
+
 // The same pairs tried on the level's records directly, for levels whose UV sets have
 // distinct ids of 0 or more, at most as many as a detached face has slots: then the
 // detached quad above holds each set in a slot of its own and writes every one of them
@@ -425,21 +480,19 @@ class DirectJoin
   std::vector<Vector3P> _normal;
   std::vector<uint8_t> _normalKnown;
 
-  const Vector3P &At(const FaceRecord &face, int32_t k) const { return _level.Point(face.vs[k].point).Position(); }
+  const PointRecord &At(const FaceRecord &face, int32_t k) const { return _level.Point(face.vs[k].point); }
 
   const Vector3P &Normal(int32_t f)
   {
     if (!_normalKnown[size_t(f)])
     {
       const FaceRecord &face = _level.Face(f);
-      Vector3P sum(0, 0, 0);
-      for (int32_t j = 0; j < 3; ++j)
-      {
-        const Vector3P &p = At(face, (j + 2) % 3), &c = At(face, j), &q = At(face, (j + 1) % 3);
-        sum += (c - p).CrossProduct(q - p);
-      }
-      sum.Normalize();
-      _normal[size_t(f)] = sum;
+      __m128 at[3], corner[3];
+      for (int32_t k = 0; k < 3; ++k) at[k] = Lanes::Load(At(face, k));
+      Lanes::Corners(at, corner);
+      alignas(16) float sum[4];
+      _mm_store_ps(sum, Lanes::Normalized(Lanes::Sum(corner)));
+      _normal[size_t(f)] = Vector3P(sum[0], sum[1], sum[2]);
       _normalKnown[size_t(f)] = 1;
     }
     return _normal[size_t(f)];
@@ -447,63 +500,50 @@ class DirectJoin
 
   UVPair ActiveUV(int32_t k, int32_t f) const { return _active ? _active->GetUV(k, f) : UVPair{0, 0}; }
 
-  // UVSet::SetUV without the call while the slot is within the set.
-  static void Put(UVSet &set, int32_t k, int32_t f, const UVPair &pair)
-  {
-    AutoArray<UVPair> &coords = set.Coords();
-    int64_t slot = int64_t(f) * 4 + k;
-    if (slot < coords.Size())
-      coords[int32_t(slot)] = pair;
-    else
-      set.SetUV(k, f, pair);
-  }
-
+  // The first vertex that holds the point, -1 when none does.
   static int32_t Find(const FaceRecord &face, int32_t point)
   {
-    for (int32_t k = 0; k < 3; ++k)
-      if (face.vs[k].point == point) return k;
-    return -1;
+    return face.vs[0].point == point ? 0 : face.vs[1].point == point ? 1 : face.vs[2].point == point ? 2 : -1;
   }
 
-  // Two vertices change places, every set's pairs with them.
-  void Swap(int32_t f, int32_t i, int32_t j)
+  // A write to a slot past a set's end validates the set first, as UVSet::SetUV does:
+  // done once before writing the face's slots up to `last` in place.
+  static AutoArray<UVPair> &Writable(UVSet &set, int32_t f, int32_t last)
   {
-    FaceRecord &face = _level.Face(f);
-    std::swap(face.vs[i], face.vs[j]);
-    for (UVSet *set : _sets)
-    {
-      const UVPair first = set->GetUV(i, f), second = set->GetUV(j, f);
-      Put(*set, i, f, second);
-      Put(*set, j, f, first);
-    }
+    if (int64_t(f) * 4 + last >= set.Size()) set.Validate();
+    return set.Coords();
   }
-  // Turns the triangle until the point is its first vertex.
+
+  // FaceT::RotateTriangleLeft until the point is the first vertex: each turn swaps
+  // vertices 0 and 1, then 1 and 2, with every set's pairs, so one or two turns move
+  // the vertices and pairs round once or twice.
   void TurnTo(int32_t f, int32_t point)
   {
-    while (_level.Face(f).vs[0].point != point)
+    FaceRecord &face = _level.Face(f);
+    int32_t turns = Find(face, point);
+    if (turns <= 0) return;
+    FaceVertex v[3] = {face.vs[0], face.vs[1], face.vs[2]};
+    for (int32_t k = 0; k < 3; ++k) face.vs[k] = v[(k + turns) % 3];
+    for (UVSet *set : _sets)
     {
-      Swap(f, 0, 1);
-      Swap(f, 1, 2);
-      _normalKnown[size_t(f)] = 0;
+      // Slots past the end read (0, 0), as the zeros validation adds.
+      UVPair pairs[3] = {set->GetUV(0, f), set->GetUV(1, f), set->GetUV(2, f)};
+      AutoArray<UVPair> &coords = Writable(*set, f, 2);
+      for (int32_t k = 0; k < 3; ++k) coords[f * 4 + k] = pairs[(k + turns) % 3];
     }
+    _normalKnown[size_t(f)] = 0;
   }
 
-  // The unit normal of the four corners, then each corner's against it.
-  bool IsPlanar(const Vector3P *const corners[4]) const
+  // FaceT::IsPlanar of the four corners: the unit normal of their sum, then each
+  // corner's own unit normal against it.
+  static bool IsPlanar(const PointRecord *const points[4])
   {
-    Vector3P normal(0, 0, 0);
+    __m128 at[4], corner[4];
+    for (int32_t k = 0; k < 4; ++k) at[k] = Lanes::Load(*points[k]);
+    Lanes::Corners(at, corner);
+    __m128 normal = Lanes::Normalized(Lanes::Sum(corner));
     for (int32_t j = 0; j < 4; ++j)
-    {
-      const Vector3P &p = *corners[(j + 3) % 4], &c = *corners[j], &q = *corners[(j + 1) % 4];
-      normal += (c - p).CrossProduct(q - p);
-    }
-    normal.Normalize();
-    for (int32_t j = 0; j < 4; ++j)
-    {
-      const Vector3P &p = *corners[(j + 3) % 4], &c = *corners[j], &q = *corners[(j + 1) % 4];
-      Vector3P corner = (c - p).CrossProduct(q - p).Normalized();
-      if ((corner - normal).SquareSize() > 0.01f) return false;
-    }
+      if (Lanes::SquareSize(_mm_sub_ps(Lanes::Normalized(corner[j]), normal)) > 0.01f) return false;
     return true;
   }
 
@@ -564,7 +604,7 @@ public:
     // a's vertices or b's vertex y each corner takes.
     static constexpr int32_t FromA[2][4] = {{0, -1, 1, 2}, {0, 1, 2, -1}};
     const int32_t *from = FromA[s1InA == 1 ? 0 : 1];
-    const Vector3P *corners[4];
+    const PointRecord *corners[4];
     for (int32_t k = 0; k < 4; ++k) corners[k] = from[k] >= 0 ? &At(fa, from[k]) : &At(fb, y);
     if (!IsPlanar(corners)) return false;
     // Every set's pairs of the quad, read before b changes.
@@ -574,7 +614,8 @@ public:
     {
       UVPair pairs[4];
       for (int32_t k = 0; k < 4; ++k) pairs[k] = from[k] >= 0 ? set->GetUV(from[k], a) : set->GetUV(y, b);
-      for (int32_t k = 0; k < 4; ++k) Put(*set, k, b, pairs[k]);
+      AutoArray<UVPair> &coords = Writable(*set, b, 3);
+      for (int32_t k = 0; k < 4; ++k) coords[b * 4 + k] = pairs[k];
     }
     fb = fa;
     fb.n = 4;
@@ -608,10 +649,21 @@ void ObjectData::Squarize()
     // of one of any two corners: the two corners with the fewest faces are enough.
     TrianglesByPoint::Range ranges[3];
     for (int32_t k = 0; k < 3; ++k) ranges[k] = index.Below(_faces[a].vs[k].point, a);
-    auto length = [](const TrianglesByPoint::Range &r) { return r.second - r.first; };
-    std::sort(ranges, ranges + 3, [&](const auto &x, const auto &y) { return length(x) < length(y); });
+    // Shortest first, equal lengths in corner order.
+    auto shorter = [&](int32_t i, int32_t j) {
+      return ranges[i].second - ranges[i].first < ranges[j].second - ranges[j].first;
+    };
+    if (shorter(1, 0)) std::swap(ranges[0], ranges[1]);
+    if (shorter(2, 1))
+    {
+      std::swap(ranges[1], ranges[2]);
+      if (shorter(1, 0)) std::swap(ranges[0], ranges[1]);
+    }
     const TrianglesByPoint::Entry *first0 = ranges[0].first, *last0 = ranges[0].second;
     const TrianglesByPoint::Entry *first1 = ranges[1].first, *last1 = ranges[1].second;
+    // A turn only reorders the face's points, which the test below does not see.
+    const FaceRecord &face = _faces[a];
+    __m128i points = _mm_setr_epi32(face.vs[0].point, face.vs[1].point, face.vs[2].point, face.vs[2].point);
     while (last0 != first0 || last1 != first1)
     {
       // The next lower face of the two lists, from the top; a face in both (or two
@@ -622,7 +674,7 @@ void ObjectData::Squarize()
       const TrianglesByPoint::Entry &entry = b0 == b ? last0[-1] : last1[-1];
       if (b0 == b) --last0;
       if (b1 == b) --last1;
-      if (!SharesTwo(_faces[a], entry.points)) continue;
+      if (!SharesTwo(points, entry)) continue;
       if (direct ? direct->Try(a, b) : JoinThroughFaces(*this, a, b))
       {
         gone[a] = true;
