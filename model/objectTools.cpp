@@ -691,23 +691,29 @@ void ObjectData::DeleteFacesFlagged(const AutoArray<bool> &gone)
 {
   // The same level as deleting each flagged face on its own from the highest: every
   // selection and UV set is first validated to the face count, then loses the slots.
+  // Each kept slot is copied down, whether it moves or not, so that nothing waits on
+  // which faces go.
   int32_t nFaces = NFaces();
   ForEachSelection([&](Selection &sel) {
     sel.ValidateFaces();
+    uint8_t *flags = sel.FaceFlags().Data();
     int32_t kept = 0;
     for (int32_t f = 0; f < nFaces; ++f)
-      if (!gone[f]) sel.SetFaceFlagRaw(kept++, sel.FaceFlag(f));
+    {
+      flags[kept] = flags[f];
+      kept += gone[f] ? 0 : 1;
+    }
   });
   for (auto &set : _uvSets)
   {
     set->Validate();
+    UVPair *coords = set->Coords().Data();
     int32_t kept = 0;
     for (int32_t f = 0; f < nFaces; ++f)
-      if (!gone[f])
-      {
-        if (kept != f) set->MoveFace(f, kept);
-        ++kept;
-      }
+    {
+      for (int32_t j = 0; j < 4; ++j) coords[kept * 4 + j] = coords[f * 4 + j];
+      kept += gone[f] ? 0 : 1;
+    }
   }
   int32_t kept = 0;
   for (int32_t f = 0; f < nFaces; ++f)
