@@ -4,6 +4,7 @@
 #include "model/pointJoins.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <emmintrin.h>
@@ -319,24 +320,33 @@ private:
 public:
   TrianglesByPoint(const ObjectData &level, const Selection &selected)
   {
-    int32_t points = level.NPoints();
-    auto each = [&](auto &&visit) {
-      for (int32_t f = 0; f < level.NFaces(); ++f)
-      {
-        const FaceRecord &face = level.Face(f);
-        if (face.n != 3 || !selected.FaceSelected(f)) continue;
-        // A point the face holds twice is listed once.
-        int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
-        for (int32_t p : {p0, p1 != p0 ? p1 : -1, p2 != p0 && p2 != p1 ? p2 : -1})
-          if (p >= 0 && p < points) visit(p, Entry{f, {p0, p1, p2}});
-      }
-    };
-    _start.assign(size_t(points) + 1, 0);
-    each([&](int32_t p, const Entry &) { ++_start[size_t(p) + 1]; });
-    for (size_t k = 0; k < size_t(points); ++k) _start[k + 1] += _start[k];
-    _items.resize(size_t(_start[size_t(points)]));
+    int32_t points = level.NPoints(), faces = level.NFaces();
+    // Each selected triangle once, with the list each corner puts it in: its point's, or
+    // one more list past the points' (never read) for a point outside the level and for
+    // a point the face holds at an earlier corner, which is listed once.
+    std::vector<Entry> triangles;
+    std::vector<std::array<int32_t, 3>> lists;
+    triangles.reserve(size_t(faces));
+    lists.reserve(size_t(faces));
+    _start.assign(size_t(points) + 2, 0);
+    for (int32_t f = 0; f < faces; ++f)
+    {
+      const FaceRecord &face = level.Face(f);
+      if (face.n != 3 || !selected.FaceSelected(f)) continue;
+      int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
+      auto inside = [&](int32_t p) { return uint32_t(p) < uint32_t(points); };
+      std::array<int32_t, 3> list{inside(p0) ? p0 : points, inside(p1) && p1 != p0 ? p1 : points,
+                                  inside(p2) && p2 != p0 && p2 != p1 ? p2 : points};
+      for (int32_t k : list) ++_start[size_t(k) + 1];
+      triangles.push_back(Entry{f, {p0, p1, p2}});
+      lists.push_back(list);
+    }
+    for (size_t k = 0; k <= size_t(points); ++k) _start[k + 1] += _start[k];
+    _items.resize(size_t(_start[size_t(points) + 1]));
     _end.assign(_start.begin(), _start.end() - 1);
-    each([&](int32_t p, const Entry &entry) { _items[size_t(_end[size_t(p)]++)] = entry; });
+    for (size_t t = 0; t < triangles.size(); ++t)
+      for (int32_t k : lists[t]) _items[size_t(_end[size_t(k)]++)] = triangles[t];
+    _end.resize(size_t(points));
   }
   // The faces below `below` that hold the point, lowest first; `below` never grows
   // between calls.
