@@ -360,19 +360,22 @@ public:
   }
 };
 
-// Whether a listed triangle holds the points of at least two of a face's three vertices
-// (fewer, and a pair stops before anything changes): the face's points are in lanes 0 to
-// 2 of `points`, the entry's are compared with each lane at once.
-inline bool SharesTwo(__m128i points, const TrianglesByPoint::Entry &entry)
+// Which of a face's three vertices have points a listed triangle holds, bit k for vertex
+// k: the face's points are in lanes 0 to 2 of `points`, the entry's are compared with
+// each lane at once. The bits follow the face's vertex order as loaded; the entry's
+// order does not matter, so a turn of the listed triangle changes nothing here.
+inline uint32_t HeldVertices(__m128i points, const TrianglesByPoint::Entry &entry)
 {
   static_assert(sizeof(TrianglesByPoint::Entry) == 16, "an entry is loaded whole");
   __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&entry));
   __m128i held = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(1, 1, 1, 1))),
                                            _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 2, 2, 2)))),
                               _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(3, 3, 3, 3))));
-  // Of the lanes 0 to 2 held, two or three: masks 3, 5, 6 and 7.
-  return (0xE8 >> (_mm_movemask_ps(_mm_castsi128_ps(held)) & 7)) & 1;
+  return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(held))) & 7;
 }
+// Two or three vertices held (masks 3, 5, 6 and 7); fewer, and a pair stops before
+// anything changes.
+inline bool SharesTwo(uint32_t held) { return (0xE8 >> held) & 1; }
 
 // One pair tried through face accessors: the general form, for levels whose UV sets a
 // detached face cannot hold one to a slot. True when face a joined face b.
@@ -579,22 +582,15 @@ public:
     return true;
   }
 
-  // True when face a joined face b.
-  bool Try(int32_t a, int32_t b)
+  // True when face a joined face b, which holds the points of a's vertices in `held`
+  // (two or three of them).
+  bool Try(int32_t a, int32_t b, uint32_t held)
   {
     const FaceRecord &fa = _level.Face(a);
     FaceRecord &fb = _level.Face(b);
     if (fb.n != 3) return false;
-    int32_t b0 = fb.vs[0].point, b1 = fb.vs[1].point, b2 = fb.vs[2].point;
-    bool in[3];
-    for (int32_t k = 0; k < 3; ++k)
-    {
-      int32_t p = fa.vs[k].point;
-      in[k] = (p == b0) | (p == b1) | (p == b2);
-    }
-    if (int32_t(in[0]) + int32_t(in[1]) + int32_t(in[2]) < 2) return false;
     // The first two of a's vertices whose points b holds.
-    int32_t shared[2] = {in[0] ? 0 : 1, in[0] && in[1] ? 1 : 2};
+    int32_t shared[2] = {held & 1 ? 0 : 1, (held & 3) == 3 ? 1 : 2};
     if (Normal(a).Dot(Normal(b)) < 0.999f) return false;
     for (int32_t s = 0; s < 2; ++s)
     {
@@ -671,9 +667,10 @@ void ObjectData::Squarize()
     }
     const TrianglesByPoint::Entry *first0 = ranges[0].first, *last0 = ranges[0].second;
     const TrianglesByPoint::Entry *first1 = ranges[1].first, *last1 = ranges[1].second;
-    // A turn only reorders the face's points, which the test below does not see.
+    // The face's points by vertex, loaded again after a pair that may have turned it.
     const FaceRecord &face = _faces[a];
-    __m128i points = _mm_setr_epi32(face.vs[0].point, face.vs[1].point, face.vs[2].point, face.vs[2].point);
+    auto load = [&] { return _mm_setr_epi32(face.vs[0].point, face.vs[1].point, face.vs[2].point, face.vs[2].point); };
+    __m128i points = load();
     while (last0 != first0 || last1 != first1)
     {
       // The next lower face of the two lists, from the top; a face in both (or two
@@ -684,13 +681,15 @@ void ObjectData::Squarize()
       const TrianglesByPoint::Entry &entry = b0 == b ? last0[-1] : last1[-1];
       if (b0 == b) --last0;
       if (b1 == b) --last1;
-      if (!SharesTwo(points, entry)) continue;
-      if (direct ? direct->Try(a, b) : JoinThroughFaces(*this, a, b))
+      uint32_t held = HeldVertices(points, entry);
+      if (!SharesTwo(held)) continue;
+      if (direct ? direct->Try(a, b, held) : JoinThroughFaces(*this, a, b))
       {
         gone[a] = true;
         ++goneCount;
         break;
       }
+      points = load();
     }
   }
   if (goneCount) DeleteFacesFlagged(gone);
