@@ -1,12 +1,14 @@
 #include "base/BTree/bTree.hpp"
 #include "base/Common/progressBar.hpp"
-#include "base/Containers/groupedLists.hpp"
 #include "model/faceT.hpp"
 #include "model/pointJoins.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
+#include <optional>
 #include <vector>
 
 // Joining near points.
@@ -296,40 +298,335 @@ namespace
 {
 // The selected triangles that hold each point, in face order, one list per point laid end
 // to end: a face's points change only when it becomes a quad, which is never a candidate
-// again, so the lists are built once. The faces are asked for from the highest down, so
-// each list's end only moves down: the faces at or above the asking face are cut off as
-// it passes them. A point outside the level holds no listed face.
+// again, so the lists are built once. Each entry carries the triangle's points, so that
+// a pair sharing fewer than two is passed over without reading the face; a turn only
+// reorders them. The faces are asked for from the highest down, so each list's end only
+// moves down: the faces at or above the asking face are cut off as it passes them. A
+// point outside the level holds no listed face.
 class TrianglesByPoint
 {
-  GroupedLists _lists;
-  std::vector<int32_t> _end;
+public:
+  struct Entry
+  {
+    int32_t face;
+    int32_t points[3];
+  };
+  using Range = std::pair<const Entry *, const Entry *>;
+
+private:
+  std::vector<int32_t> _start, _end;
+  std::vector<Entry> _items;
 
 public:
   TrianglesByPoint(const ObjectData &level, const Selection &selected)
   {
-    int32_t points = level.NPoints();
-    _lists.Build(points, [&](auto &&visit) {
-      for (int32_t f = 0; f < level.NFaces(); ++f)
-      {
-        const FaceRecord &face = level.Face(f);
-        if (face.n != 3 || !selected.FaceSelected(f)) continue;
-        // A point the face holds twice is listed once.
-        int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
-        for (int32_t p : {p0, p1 != p0 ? p1 : -1, p2 != p0 && p2 != p1 ? p2 : -1})
-          if (p >= 0 && p < points) visit(p, f);
-      }
-    });
-    _end.assign(_lists.start.begin() + 1, _lists.start.end());
+    int32_t points = level.NPoints(), faces = level.NFaces();
+    // Each selected triangle once, with the list each corner puts it in: its point's, or
+    // one more list past the points' (never read) for a point outside the level and for
+    // a point the face holds at an earlier corner, which is listed once.
+    std::vector<Entry> triangles;
+    std::vector<std::array<int32_t, 3>> lists;
+    triangles.reserve(size_t(faces));
+    lists.reserve(size_t(faces));
+    _start.assign(size_t(points) + 2, 0);
+    for (int32_t f = 0; f < faces; ++f)
+    {
+      const FaceRecord &face = level.Face(f);
+      if (face.n != 3 || !selected.FaceSelected(f)) continue;
+      int32_t p0 = face.vs[0].point, p1 = face.vs[1].point, p2 = face.vs[2].point;
+      auto inside = [&](int32_t p) { return uint32_t(p) < uint32_t(points); };
+      std::array<int32_t, 3> list{inside(p0) ? p0 : points, inside(p1) && p1 != p0 ? p1 : points,
+                                  inside(p2) && p2 != p0 && p2 != p1 ? p2 : points};
+      for (int32_t k : list) ++_start[size_t(k) + 1];
+      triangles.push_back(Entry{f, {p0, p1, p2}});
+      lists.push_back(list);
+    }
+    for (size_t k = 0; k <= size_t(points); ++k) _start[k + 1] += _start[k];
+    _items.resize(size_t(_start[size_t(points) + 1]));
+    _end.assign(_start.begin(), _start.end() - 1);
+    for (size_t t = 0; t < triangles.size(); ++t)
+      for (int32_t k : lists[t]) _items[size_t(_end[size_t(k)]++)] = triangles[t];
+    _end.resize(size_t(points));
   }
   // The faces below `below` that hold the point, lowest first; `below` never grows
   // between calls.
-  std::pair<const int32_t *, const int32_t *> Below(int32_t point, int32_t below)
+  Range Below(int32_t point, int32_t below)
   {
     if (point < 0 || size_t(point) >= _end.size()) return {nullptr, nullptr};
-    int32_t first = _lists.start[size_t(point)], end = _end[size_t(point)];
-    while (end > first && _lists.items[size_t(end - 1)] >= below) --end;
+    int32_t first = _start[size_t(point)], end = _end[size_t(point)];
+    while (end > first && _items[size_t(end - 1)].face >= below) --end;
     _end[size_t(point)] = end;
-    return {_lists.items.data() + first, _lists.items.data() + end};
+    return {_items.data() + first, _items.data() + end};
+  }
+};
+
+// Which of a face's three vertices have points a listed triangle holds, bit k for vertex
+// k: the face's points are in lanes 0 to 2 of `points`, the entry's are compared with
+// each lane at once. The bits follow the face's vertex order as loaded; the entry's
+// order does not matter, so a turn of the listed triangle changes nothing here.
+inline uint32_t HeldVertices(__m128i points, const TrianglesByPoint::Entry &entry)
+{
+  static_assert(sizeof(TrianglesByPoint::Entry) == 16, "an entry is loaded whole");
+  __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&entry));
+  __m128i held = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(1, 1, 1, 1))),
+                                           _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 2, 2, 2)))),
+                              _mm_cmpeq_epi32(points, _mm_shuffle_epi32(e, _MM_SHUFFLE(3, 3, 3, 3))));
+  return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(held))) & 7;
+}
+// Two or three vertices held (masks 3, 5, 6 and 7); fewer, and a pair stops before
+// anything changes.
+inline bool SharesTwo(uint32_t held) { return (0xE8 >> held) & 1; }
+
+// One pair tried through face accessors: the general form, for levels whose UV sets a
+// detached face cannot hold one to a slot. True when face a joined face b.
+bool JoinThroughFaces(ObjectData &level, int32_t a, int32_t b)
+{
+  FaceT fa(&level, a), fb(&level, b);
+  if (fb.N() != 3) return false;
+  int32_t shared[2], found = 0;
+  for (int32_t k = 0; k < 3 && found < 2; ++k)
+    if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
+  if (found < 2) return false;
+  Vector3P na, nb;
+  fa.CalculateNormal(na);
+  fb.CalculateNormal(nb);
+  if (na.Dot(nb) < 0.999f) return false;
+  bool match = true;
+  for (int32_t s = 0; s < 2 && match; ++s)
+  {
+    int32_t ka = shared[s], kb = fb.FindPoint(fa.GetPoint(ka));
+    UVPair ua = fa.GetUV(ka), ub = fb.GetUV(kb);
+    match = fa.GetNormal(ka) == fb.GetNormal(kb) && std::fabs(ua.u - ub.u) <= 0.001f &&
+            std::fabs(ua.v - ub.v) <= 0.001f;
+  }
+  if (!match) return false;
+  int32_t s0 = fa.GetPoint(shared[0]), s1 = fa.GetPoint(shared[1]);
+  while (fa.GetPoint(0) != s0) fa.RotateTriangleLeft();
+  while (fb.GetPoint(0) != s0) fb.RotateTriangleLeft();
+  int32_t s1InA = fa.FindPoint(s1);
+  if (s1InA == fb.FindPoint(s1)) return false;
+  int32_t y = fb.GetPoint(1) == s1 ? 2 : 1;
+  FaceT quad(fa);
+  quad.SetN(4);
+  if (s1InA == 1)
+  {
+    // (S0, S1, X) becomes (S0, Y, S1, X).
+    quad.CopyVertex(3, 2);
+    quad.CopyVertex(2, 1);
+    fb.CopyVertexTo(quad, 1, y);
+  }
+  else
+  {
+    // (S0, X, S1) becomes (S0, X, S1, Y).
+    fb.CopyVertexTo(quad, 3, y);
+  }
+  if (!quad.IsPlanar()) return false;
+  quad.CopyFaceTo(fb);
+  return true;
+}
+
+// Vectors of the four lanes x, y, z and 0, for the normals below: each lane does the
+// same single-precision operations, in the same order, as Vector3P does on that
+// component, so every sum and every test gives the value FaceT's normals give.
+namespace Lanes
+{
+inline __m128 Load(const PointRecord &p)
+{
+  // The fourth float of a point record is its flags: cleared, so that it never computes.
+  const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  return _mm_and_ps(_mm_loadu_ps(&p.x), xyz);
+}
+// Vector3P::CrossProduct: x = a.y b.z - b.y a.z, y = b.x a.z - a.x b.z, z = b.y a.x - a.y b.x.
+inline __m128 Cross(__m128 a, __m128 b)
+{
+  __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+  __m128 aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+  return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(aZxy, bYzx));
+}
+// Vector3P::SquareSize: x x + y y, then + z z.
+inline float SquareSize(__m128 v)
+{
+  __m128 square = _mm_mul_ps(v, v);
+  float xy = _mm_cvtss_f32(square) + _mm_cvtss_f32(_mm_shuffle_ps(square, square, _MM_SHUFFLE(1, 1, 1, 1)));
+  return xy + _mm_cvtss_f32(_mm_shuffle_ps(square, square, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+// Vector3P::Normalized, which Normalize stores.
+inline __m128 Normalized(__m128 v)
+{
+  float squareSize = SquareSize(v);
+  if (squareSize <= MinSquareSizeP) return v;
+  return _mm_mul_ps(v, _mm_set1_ps(InvSqrt(squareSize)));
+}
+// The corner terms of FaceT's raw normal: corner j is (c - p) x (q - p) for the vertices
+// before, at and after it.
+template <int32_t N>
+inline void Corners(const __m128 (&at)[N], __m128 (&corner)[N])
+{
+  for (int32_t j = 0; j < N; ++j)
+  {
+    __m128 p = at[(j + N - 1) % N];
+    corner[j] = Cross(_mm_sub_ps(at[j], p), _mm_sub_ps(at[(j + 1) % N], p));
+  }
+}
+// Their sum from zero, corner by corner.
+template <int32_t N>
+inline __m128 Sum(const __m128 (&corner)[N])
+{
+  __m128 sum = _mm_setzero_ps();
+  for (int32_t j = 0; j < N; ++j) sum = _mm_add_ps(sum, corner[j]);
+  return sum;
+}
+} // namespace Lanes
+
+// The same pairs tried on the level's records directly, for levels whose UV sets have
+// distinct ids of 0 or more, at most as many as a detached face has slots: then the
+// detached quad above holds each set in a slot of its own and writes every one of them
+// back, and a turn swaps each set's pairs in place, so the records and sets can be
+// changed as those would be without building a face. A triangle's unit normal is kept
+// until the triangle turns; the sums run in the accessor's order, so every value is the
+// one it computes.
+class DirectJoin
+{
+  ObjectData &_level;
+  const UVSet *_active;
+  std::vector<UVSet *> _sets;
+  std::vector<Vector3P> _normal;
+  std::vector<uint8_t> _normalKnown;
+
+  const PointRecord &At(const FaceRecord &face, int32_t k) const { return _level.Point(face.vs[k].point); }
+
+  const Vector3P &Normal(int32_t f)
+  {
+    if (!_normalKnown[size_t(f)])
+    {
+      const FaceRecord &face = _level.Face(f);
+      __m128 at[3], corner[3];
+      for (int32_t k = 0; k < 3; ++k) at[k] = Lanes::Load(At(face, k));
+      Lanes::Corners(at, corner);
+      alignas(16) float sum[4];
+      _mm_store_ps(sum, Lanes::Normalized(Lanes::Sum(corner)));
+      _normal[size_t(f)] = Vector3P(sum[0], sum[1], sum[2]);
+      _normalKnown[size_t(f)] = 1;
+    }
+    return _normal[size_t(f)];
+  }
+
+  UVPair ActiveUV(int32_t k, int32_t f) const { return _active ? _active->GetUV(k, f) : UVPair{0, 0}; }
+
+  // The first vertex that holds the point, -1 when none does.
+  static int32_t Find(const FaceRecord &face, int32_t point)
+  {
+    return face.vs[0].point == point ? 0 : face.vs[1].point == point ? 1 : face.vs[2].point == point ? 2 : -1;
+  }
+
+  // A write to a slot past a set's end validates the set first, as UVSet::SetUV does:
+  // done once before writing the face's slots up to `last` in place.
+  static AutoArray<UVPair> &Writable(UVSet &set, int32_t f, int32_t last)
+  {
+    if (int64_t(f) * 4 + last >= set.Size()) set.Validate();
+    return set.Coords();
+  }
+
+  // FaceT::RotateTriangleLeft until the point is the first vertex: each turn swaps
+  // vertices 0 and 1, then 1 and 2, with every set's pairs, so one or two turns move
+  // the vertices and pairs round once or twice.
+  void TurnTo(int32_t f, int32_t point)
+  {
+    FaceRecord &face = _level.Face(f);
+    int32_t turns = Find(face, point);
+    if (turns <= 0) return;
+    FaceVertex v[3] = {face.vs[0], face.vs[1], face.vs[2]};
+    for (int32_t k = 0; k < 3; ++k) face.vs[k] = v[(k + turns) % 3];
+    for (UVSet *set : _sets)
+    {
+      // Slots past the end read (0, 0), as the zeros validation adds.
+      UVPair pairs[3] = {set->GetUV(0, f), set->GetUV(1, f), set->GetUV(2, f)};
+      AutoArray<UVPair> &coords = Writable(*set, f, 2);
+      for (int32_t k = 0; k < 3; ++k) coords[f * 4 + k] = pairs[(k + turns) % 3];
+    }
+    _normalKnown[size_t(f)] = 0;
+  }
+
+  // FaceT::IsPlanar of the four corners: the unit normal of their sum, then each
+  // corner's own unit normal against it.
+  static bool IsPlanar(const PointRecord *const points[4])
+  {
+    __m128 at[4], corner[4];
+    for (int32_t k = 0; k < 4; ++k) at[k] = Lanes::Load(*points[k]);
+    Lanes::Corners(at, corner);
+    __m128 normal = Lanes::Normalized(Lanes::Sum(corner));
+    for (int32_t j = 0; j < 4; ++j)
+      if (Lanes::SquareSize(_mm_sub_ps(Lanes::Normalized(corner[j]), normal)) > 0.01f) return false;
+    return true;
+  }
+
+public:
+  explicit DirectJoin(ObjectData &level)
+      : _level(level), _active(level.GetActiveUVSet()), _normal(size_t(level.NFaces())),
+        _normalKnown(size_t(level.NFaces()), 0)
+  {
+    for (int32_t s = 0; s < level.NUVSets(); ++s) _sets.push_back(level.GetUVSetAt(s));
+  }
+
+  static bool Fits(const ObjectData &level)
+  {
+    int32_t count = level.NUVSets();
+    if (count > DetachedFace::UVSlots) return false;
+    for (int32_t s = 0; s < count; ++s)
+    {
+      int32_t id = level.GetUVSetAt(s)->GetId();
+      if (id < 0) return false;
+      for (int32_t t = 0; t < s; ++t)
+        if (level.GetUVSetAt(t)->GetId() == id) return false;
+    }
+    return true;
+  }
+
+  // True when face a joined face b, which holds the points of a's vertices in `held`
+  // (two or three of them).
+  bool Try(int32_t a, int32_t b, uint32_t held)
+  {
+    const FaceRecord &fa = _level.Face(a);
+    FaceRecord &fb = _level.Face(b);
+    if (fb.n != 3) return false;
+    // The first two of a's vertices whose points b holds.
+    int32_t shared[2] = {held & 1 ? 0 : 1, (held & 3) == 3 ? 1 : 2};
+    if (Normal(a).Dot(Normal(b)) < 0.999f) return false;
+    for (int32_t s = 0; s < 2; ++s)
+    {
+      int32_t ka = shared[s], kb = Find(fb, fa.vs[ka].point);
+      UVPair ua = ActiveUV(ka, a), ub = ActiveUV(kb, b);
+      if (!(fa.vs[ka].normal == fb.vs[kb].normal && std::fabs(ua.u - ub.u) <= 0.001f &&
+            std::fabs(ua.v - ub.v) <= 0.001f))
+        return false;
+    }
+    int32_t s0 = fa.vs[shared[0]].point, s1 = fa.vs[shared[1]].point;
+    TurnTo(a, s0);
+    TurnTo(b, s0);
+    int32_t s1InA = Find(fa, s1);
+    if (s1InA == Find(fb, s1)) return false;
+    int32_t y = fb.vs[1].point == s1 ? 2 : 1;
+    // (S0, S1, X) becomes (S0, Y, S1, X); (S0, X, S1) becomes (S0, X, S1, Y): which of
+    // a's vertices or b's vertex y each corner takes.
+    static constexpr int32_t FromA[2][4] = {{0, -1, 1, 2}, {0, 1, 2, -1}};
+    const int32_t *from = FromA[s1InA == 1 ? 0 : 1];
+    const PointRecord *corners[4];
+    for (int32_t k = 0; k < 4; ++k) corners[k] = from[k] >= 0 ? &At(fa, from[k]) : &At(fb, y);
+    if (!IsPlanar(corners)) return false;
+    // Every set's pairs of the quad, read before b changes.
+    FaceVertex vertices[4];
+    for (int32_t k = 0; k < 4; ++k) vertices[k] = from[k] >= 0 ? fa.vs[from[k]] : fb.vs[y];
+    for (UVSet *set : _sets)
+    {
+      UVPair pairs[4];
+      for (int32_t k = 0; k < 4; ++k) pairs[k] = from[k] >= 0 ? set->GetUV(from[k], a) : set->GetUV(y, b);
+      AutoArray<UVPair> &coords = Writable(*set, b, 3);
+      for (int32_t k = 0; k < 4; ++k) coords[b * 4 + k] = pairs[k];
+    }
+    fb = fa;
+    fb.n = 4;
+    for (int32_t k = 0; k < 4; ++k) fb.vs[k] = vertices[k];
+    return true;
   }
 };
 } // namespace
@@ -344,6 +641,8 @@ void ObjectData::Squarize()
 {
   int32_t nFaces = NFaces();
   TrianglesByPoint index(*this, _selected);
+  std::optional<DirectJoin> direct;
+  if (DirectJoin::Fits(*this)) direct.emplace(*this);
 
   AutoArray<bool> gone;
   gone.Resize(nFaces);
@@ -354,65 +653,43 @@ void ObjectData::Squarize()
     if (!_selected.FaceSelected(a) || _faces[a].n != 3) continue;
     // A pair needs the face's points at two of its three corners, so it holds the point
     // of one of any two corners: the two corners with the fewest faces are enough.
-    std::pair<const int32_t *, const int32_t *> ranges[3];
+    TrianglesByPoint::Range ranges[3];
     for (int32_t k = 0; k < 3; ++k) ranges[k] = index.Below(_faces[a].vs[k].point, a);
-    auto length = [](const std::pair<const int32_t *, const int32_t *> &r) { return r.second - r.first; };
-    std::sort(ranges, ranges + 3, [&](const auto &x, const auto &y) { return length(x) < length(y); });
-    const int32_t *first0 = ranges[0].first, *last0 = ranges[0].second;
-    const int32_t *first1 = ranges[1].first, *last1 = ranges[1].second;
+    // Shortest first, equal lengths in corner order.
+    auto shorter = [&](int32_t i, int32_t j) {
+      return ranges[i].second - ranges[i].first < ranges[j].second - ranges[j].first;
+    };
+    if (shorter(1, 0)) std::swap(ranges[0], ranges[1]);
+    if (shorter(2, 1))
+    {
+      std::swap(ranges[1], ranges[2]);
+      if (shorter(1, 0)) std::swap(ranges[0], ranges[1]);
+    }
+    const TrianglesByPoint::Entry *first0 = ranges[0].first, *last0 = ranges[0].second;
+    const TrianglesByPoint::Entry *first1 = ranges[1].first, *last1 = ranges[1].second;
+    // The face's points by vertex, loaded again after a pair that may have turned it.
+    const FaceRecord &face = _faces[a];
+    auto load = [&] { return _mm_setr_epi32(face.vs[0].point, face.vs[1].point, face.vs[2].point, face.vs[2].point); };
+    __m128i points = load();
     while (last0 != first0 || last1 != first1)
     {
       // The next lower face of the two lists, from the top; a face in both (or two
       // corners on one point) is tried once.
-      int32_t b0 = last0 != first0 ? last0[-1] : -1;
-      int32_t b1 = last1 != first1 ? last1[-1] : -1;
+      int32_t b0 = last0 != first0 ? last0[-1].face : -1;
+      int32_t b1 = last1 != first1 ? last1[-1].face : -1;
       int32_t b = std::max(b0, b1);
+      const TrianglesByPoint::Entry &entry = b0 == b ? last0[-1] : last1[-1];
       if (b0 == b) --last0;
       if (b1 == b) --last1;
-      FaceT fa(this, a), fb(this, b);
-      if (fb.N() != 3) continue;
-      int32_t shared[2], found = 0;
-      for (int32_t k = 0; k < 3 && found < 2; ++k)
-        if (fb.ContainsPoint(fa.GetPoint(k))) shared[found++] = k;
-      if (found < 2) continue;
-      Vector3P na, nb;
-      fa.CalculateNormal(na);
-      fb.CalculateNormal(nb);
-      if (na.Dot(nb) < 0.999f) continue;
-      bool match = true;
-      for (int32_t s = 0; s < 2 && match; ++s)
+      uint32_t held = HeldVertices(points, entry);
+      if (!SharesTwo(held)) continue;
+      if (direct ? direct->Try(a, b, held) : JoinThroughFaces(*this, a, b))
       {
-        int32_t ka = shared[s], kb = fb.FindPoint(fa.GetPoint(ka));
-        UVPair ua = fa.GetUV(ka), ub = fb.GetUV(kb);
-        match = fa.GetNormal(ka) == fb.GetNormal(kb) && std::fabs(ua.u - ub.u) <= 0.001f &&
-                std::fabs(ua.v - ub.v) <= 0.001f;
+        gone[a] = true;
+        ++goneCount;
+        break;
       }
-      if (!match) continue;
-      int32_t s0 = fa.GetPoint(shared[0]), s1 = fa.GetPoint(shared[1]);
-      while (fa.GetPoint(0) != s0) fa.RotateTriangleLeft();
-      while (fb.GetPoint(0) != s0) fb.RotateTriangleLeft();
-      int32_t s1InA = fa.FindPoint(s1);
-      if (s1InA == fb.FindPoint(s1)) continue;
-      int32_t y = fb.GetPoint(1) == s1 ? 2 : 1;
-      FaceT quad(fa);
-      quad.SetN(4);
-      if (s1InA == 1)
-      {
-        // (S0, S1, X) becomes (S0, Y, S1, X).
-        quad.CopyVertex(3, 2);
-        quad.CopyVertex(2, 1);
-        fb.CopyVertexTo(quad, 1, y);
-      }
-      else
-      {
-        // (S0, X, S1) becomes (S0, X, S1, Y).
-        fb.CopyVertexTo(quad, 3, y);
-      }
-      if (!quad.IsPlanar()) continue;
-      quad.CopyFaceTo(fb);
-      gone[a] = true;
-      ++goneCount;
-      break;
+      points = load();
     }
   }
   if (goneCount) DeleteFacesFlagged(gone);
@@ -423,23 +700,29 @@ void ObjectData::DeleteFacesFlagged(const AutoArray<bool> &gone)
 {
   // The same level as deleting each flagged face on its own from the highest: every
   // selection and UV set is first validated to the face count, then loses the slots.
+  // Each kept slot is copied down, whether it moves or not, so that nothing waits on
+  // which faces go.
   int32_t nFaces = NFaces();
   ForEachSelection([&](Selection &sel) {
     sel.ValidateFaces();
+    uint8_t *flags = sel.FaceFlags().Data();
     int32_t kept = 0;
     for (int32_t f = 0; f < nFaces; ++f)
-      if (!gone[f]) sel.SetFaceFlagRaw(kept++, sel.FaceFlag(f));
+    {
+      flags[kept] = flags[f];
+      kept += gone[f] ? 0 : 1;
+    }
   });
   for (auto &set : _uvSets)
   {
     set->Validate();
+    UVPair *coords = set->Coords().Data();
     int32_t kept = 0;
     for (int32_t f = 0; f < nFaces; ++f)
-      if (!gone[f])
-      {
-        if (kept != f) set->MoveFace(f, kept);
-        ++kept;
-      }
+    {
+      for (int32_t j = 0; j < 4; ++j) coords[kept * 4 + j] = coords[f * 4 + j];
+      kept += gone[f] ? 0 : 1;
+    }
   }
   int32_t kept = 0;
   for (int32_t f = 0; f < nFaces; ++f)

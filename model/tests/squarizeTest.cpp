@@ -188,6 +188,34 @@ void ExpectSameLevel(const ObjectData &fast, const ObjectData &slow, uint32_t se
     if (x) sameFlags(*x, *y, "named selection");
   }
 }
+// Sets a file may bring that do not each fit a slot of their own in a detached face: more
+// sets than it has slots, two sets of one id, a negative id. Each set's pairs differ from
+// every other's, so a pair written to the wrong set shows.
+enum class OddSets
+{
+  Many,
+  SharedId,
+  NegativeId
+};
+
+void AddOddSets(ObjectData &level, OddSets kind, int32_t active)
+{
+  int32_t first = level.NUVSets(), wanted = kind == OddSets::Many ? 13 : first + 2;
+  for (int32_t id = 20; level.NUVSets() < wanted; ++id) level.AddUVSet(id);
+  for (int32_t s = first; s < level.NUVSets(); ++s)
+  {
+    UVSet *set = level.GetUVSetAt(s);
+    for (int32_t f = 0; f < level.NFaces(); ++f)
+      for (int32_t k = 0; k < std::min(level.Face(f).n, 4); ++k)
+      {
+        const PointRecord &p = level.Point(level.Face(f).vs[k].point);
+        set->SetUV(k, f, UVPair{p.x * 0.25f + 0.125f * float(s), p.y * 0.25f});
+      }
+  }
+  if (kind == OddSets::SharedId) level.GetUVSetAt(wanted - 1)->SetId(level.GetUVSetAt(wanted - 2)->GetId());
+  if (kind == OddSets::NegativeId) level.GetUVSetAt(wanted - 1)->SetId(-3);
+  level.SetActiveUVSet(level.GetUVSetAt(active % level.NUVSets())->GetId());
+}
 } // namespace
 
 TEST(Squarize, JoinsTheSamePairsInTheSameWayAsTheAllPairsWalk)
@@ -206,6 +234,28 @@ TEST(Squarize, JoinsTheSamePairsInTheSameWayAsTheAllPairsWalk)
     EXPECT_EQ(Bytes(fast), Bytes(slow)) << "seed " << seed;
   }
   EXPECT_GT(joined, 1000) << "the random levels must pair up often to test anything";
+}
+
+TEST(Squarize, JoinsTheSameWayWhateverIdsTheUVSetsHave)
+{
+  for (OddSets kind : {OddSets::Many, OddSets::SharedId, OddSets::NegativeId})
+  {
+    int32_t joined = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+    {
+      ObjectData fast = LevelMaker(seed).Make(), slow = LevelMaker(seed).Make();
+      AddOddSets(fast, kind, int32_t(seed));
+      AddOddSets(slow, kind, int32_t(seed));
+      int32_t before = fast.NFaces();
+      fast.Squarize();
+      SquarizeAllPairs(slow);
+      joined += before - fast.NFaces();
+      ExpectSameLevel(fast, slow, seed);
+      if (testing::Test::HasFailure()) return;
+      EXPECT_EQ(Bytes(fast), Bytes(slow)) << "seed " << seed;
+    }
+    EXPECT_GT(joined, 100) << "kind " << int(kind);
+  }
 }
 
 TEST(Squarize, KeepsLinesAndPointsAndLeavesAnUnselectedLevelAlone)
