@@ -1529,11 +1529,14 @@ public:
             // is out of a ray's cone when the ray is more than t + slack away.
             double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
             double least = (cosT * cosSlack - sinT * sinSlack) * d;
+            // Written whether kept or not, the count moving on for those kept: the rays
+            // kept follow no pattern a branch could learn.
             uint32_t kept = 0;
             for (uint32_t k = 0; k < count; ++k)
             {
               const double *u = rays[in[k]].u;
-              if (!(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least)) out[kept++] = in[k];
+              out[kept] = in[k];
+              kept += !(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least);
             }
             return kept;
           },
@@ -1544,6 +1547,15 @@ public:
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (!(square > 0)) return false;
             double least = 0.9989 * std::sqrt(square);
+            // Most points lie in no ray's cone: one pass without a branch tells. A ray's
+            // own kept point lies behind i along it, never in its cone.
+            double top = -INFINITY;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const double *u = rays[list[k]].u;
+              top = std::max(top, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+            }
+            if (top < least) return false;
             for (uint32_t k = 0; k < count; ++k)
             {
               const Ray &ray = rays[list[k]];
