@@ -1639,10 +1639,13 @@ public:
   // local index; kept lists the points before i that were kept, by local index. The
   // points are asked in order, each once, and gone marks only points asked before.
   //
-  // The pairs that served last are tried first, shifted with the point: where points
+  // The pair that served last is tried first, shifted with the point: where points
   // come in the order of rings or rows, the next point lies between the points as many
   // places after it (or the same kept point before it) as the last one did. Any pair
-  // that passes the float test settles the point, whatever found it.
+  // that passes the float test settles the point, whatever found it. Pairs that served
+  // before the last seldom serve again, and each would cost a float test for every
+  // point that goes on to the search: PatternsKept of them are kept.
+  static constexpr size_t PatternsKept = 1;
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     int32_t count = int32_t(_pos.size());
@@ -1670,7 +1673,7 @@ public:
       pattern.pBefore = _witness[0] < i, pattern.qBefore = _witness[1] < i;
       pattern.p = pattern.pBefore ? _witness[0] : _witness[0] - i;
       pattern.q = pattern.qBefore ? _witness[1] : _witness[1] - i;
-      if (_patterns.size() < 4) _patterns.push_back(pattern);
+      if (_patterns.size() < PatternsKept) _patterns.push_back(pattern);
       else _patterns.back() = pattern;
       std::rotate(_patterns.begin(), _patterns.end() - 1, _patterns.end());
     }
