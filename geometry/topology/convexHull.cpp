@@ -1275,7 +1275,9 @@ class FastRuns
     // cells' ends: they serve as the places to fill.
     _cellLive.assign(_cellStart.begin(), _cellStart.end() - 1);
     for (size_t i = 0; i < _pos.size(); ++i) _cellPoints[size_t(_cellLive[size_t(cellOf[i])]++)] = int32_t(i);
-    _cellPos.resize(_pos.size());
+    // One more position than points, never read as a point's: the walks along rays read
+    // two at a time.
+    _cellPos.assign(_pos.size() + 1, {0.0, 0.0, 0.0});
     for (size_t k = 0; k < _pos.size(); ++k) _cellPos[k] = _pos[size_t(_cellPoints[k])];
     _cellOf = std::move(cellOf);
     _slotOf.resize(_pos.size());
@@ -1365,49 +1367,79 @@ class FastRuns
     int32_t hit = 0;
     return OnRayBeyond(i, p, gone, from, to, hit);
   }
+  // The axis whose side the ray crosses next: the first of the least.
+  static int NextAxis(const double (&next)[3])
+  {
+    int first = !(next[0] < next[1]);
+    return std::min(next[0], next[1]) < next[2] ? first : 2;
+  }
+
   bool OnRayBeyond(int32_t i, int32_t p, const std::vector<uint8_t> &gone, int32_t from, int32_t to, int32_t &hit)
   {
-    const auto &pi = _pos[size_t(i)];
-    double dir[3], at[3];
-    for (int a = 0; a < 3; ++a) dir[a] = pi[a] - _pos[size_t(p)][a], at[a] = (pi[a] - _origin[a]) / _cell;
-    int32_t cell[3] = {CellAt(pi, 0), CellAt(pi, 1), CellAt(pi, 2)}, step[3];
-    double next[3], delta[3];
+    const auto &pi = _pos[size_t(i)], &pp = _pos[size_t(p)];
+    // Per axis the step's direction, the distance along the ray between the cells'
+    // sides, where the next side is crossed, the cell number's stride and the steps left
+    // before the grid's end (the walk ends where the cell would leave it). Chosen without
+    // branches: the directions follow no pattern.
+    const int32_t scale[3] = {1, _dims[0], _dims[0] * _dims[1]};
+    double dir[3], next[3], delta[3];
+    int32_t stride[3], left[3], c = 0;
     for (int a = 0; a < 3; ++a)
     {
-      step[a] = dir[a] > 0 ? 1 : -1;
-      delta[a] = dir[a] != 0 ? std::fabs(1 / dir[a]) : INFINITY;
-      double edge = dir[a] > 0 ? cell[a] + 1 - at[a] : at[a] - cell[a];
-      next[a] = dir[a] != 0 ? std::max(edge, 0.0) * delta[a] : INFINITY;
+      dir[a] = pi[a] - pp[a];
+      double at = (pi[a] - _origin[a]) / _cell;
+      int32_t cell = CellAt(pi, a), up = dir[a] > 0, sign = 2 * up - 1;
+      stride[a] = sign * scale[a];
+      left[a] = cell + up * (_dims[a] - 1 - 2 * cell);
+      c += cell * scale[a];
+      delta[a] = std::fabs(1 / dir[a]); // infinite for a flat axis
+      // The way to the side ahead, in cells: 1 - (at - cell) going up, at - cell going
+      // down. A flat axis is never crossed: its way is made at least 1, so that the
+      // product stays infinite rather than 0 times infinity.
+      double edge = double(sign) * (double(up) - (at - cell));
+      next[a] = std::max(edge, double(dir[a] == 0)) * delta[a];
     }
     // Only points within 2.6 degrees of the ray can pass the test (cos 0.99897); the
     // float test decides for those.
     double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2], least = 0.9979 * square;
-    // The cell's number moves by the axis's stride; the steps left before the grid's end
-    // along each axis end the walk where the cell would leave it.
-    const int32_t stride[3] = {step[0], step[1] * _dims[0], step[2] * _dims[0] * _dims[1]};
-    int32_t left[3];
-    for (int a = 0; a < 3; ++a) left[a] = step[a] > 0 ? _dims[a] - 1 - cell[a] : cell[a];
-    int32_t c = CellIndex(cell[0], cell[1], cell[2]);
     const int32_t *starts = _cellStart.data(), *lives = _cellLive.data(), *ids = _cellPoints.data();
     const std::array<double, 3> *places = _cellPos.data();
     const double ix = pi[0], iy = pi[1], iz = pi[2], dx = dir[0], dy = dir[1], dz = dir[2];
-    for (int32_t walked = 0; walked < to; ++walked)
+    // The cells before from are stepped over without a look.
+    int32_t walked = 0;
+    for (; walked < std::min(from, to); ++walked)
     {
-      int32_t first = starts[c], last = walked >= from ? lives[c] : first;
-      for (int32_t k = first; k < last; ++k)
+      int a = NextAxis(next);
+      if (left[a]-- == 0) return false;
+      c += stride[a];
+      next[a] += delta[a];
+    }
+    for (; walked < to; ++walked)
+    {
+      // Two points at a time, both tested whether there or not, the mask telling: the
+      // cells hold about two points each, and a loop over so few would end where no
+      // branch can foresee. The positions run on past the last cell (see BuildGrid).
+      for (int32_t k = starts[c], end = lives[c]; k < end; k += 2)
       {
-        const auto &pq = places[k];
-        double v0 = pq[0] - ix, v1 = pq[1] - iy, v2 = pq[2] - iz;
-        double along = v0 * dx + v1 * dy + v2 * dz;
-        if (along <= 0 || along * along < least * (v0 * v0 + v1 * v1 + v2 * v2)) continue;
-        int32_t q = ids[k];
-        if (q != p && q != i && !gone[size_t(q)] && !SamePlace(pq, pi) && Pair(i, p, q))
-        {
-          hit = walked;
-          return true;
-        }
+        const auto &pa = places[k], &pb = places[k + 1];
+        double a0 = pa[0] - ix, a1 = pa[1] - iy, a2 = pa[2] - iz;
+        double b0 = pb[0] - ix, b1 = pb[1] - iy, b2 = pb[2] - iz;
+        double alongA = a0 * dx + a1 * dy + a2 * dz, alongB = b0 * dx + b1 * dy + b2 * dz;
+        bool inA = (alongA > 0) & !(alongA * alongA < least * (a0 * a0 + a1 * a1 + a2 * a2));
+        bool inB = (k + 1 < end) & (alongB > 0) & !(alongB * alongB < least * (b0 * b0 + b1 * b1 + b2 * b2));
+        if (inA | inB) [[unlikely]]
+          for (int32_t j = k; j < k + 2; ++j)
+          {
+            if (j == k ? !inA : !inB) continue;
+            int32_t q = ids[j];
+            if (q != p && q != i && !gone[size_t(q)] && !SamePlace(places[j], pi) && Pair(i, p, q))
+            {
+              hit = walked;
+              return true;
+            }
+          }
       }
-      int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+      int a = NextAxis(next);
       if (left[a]-- == 0) break;
       c += stride[a];
       next[a] += delta[a];
@@ -1529,11 +1561,14 @@ public:
             // is out of a ray's cone when the ray is more than t + slack away.
             double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
             double least = (cosT * cosSlack - sinT * sinSlack) * d;
+            // Written whether kept or not, the count moving on for those kept: the rays
+            // kept follow no pattern a branch could learn.
             uint32_t kept = 0;
             for (uint32_t k = 0; k < count; ++k)
             {
               const double *u = rays[in[k]].u;
-              if (!(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least)) out[kept++] = in[k];
+              out[kept] = in[k];
+              kept += !(u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least);
             }
             return kept;
           },
@@ -1544,6 +1579,15 @@ public:
             double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
             if (!(square > 0)) return false;
             double least = 0.9989 * std::sqrt(square);
+            // Most points lie in no ray's cone: one pass without a branch tells. A ray's
+            // own kept point lies behind i along it, never in its cone.
+            double top = -INFINITY;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+              const double *u = rays[list[k]].u;
+              top = std::max(top, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+            }
+            if (top < least) return false;
             for (uint32_t k = 0; k < count; ++k)
             {
               const Ray &ray = rays[list[k]];
@@ -1595,10 +1639,13 @@ public:
   // local index; kept lists the points before i that were kept, by local index. The
   // points are asked in order, each once, and gone marks only points asked before.
   //
-  // The pairs that served last are tried first, shifted with the point: where points
+  // The pair that served last is tried first, shifted with the point: where points
   // come in the order of rings or rows, the next point lies between the points as many
   // places after it (or the same kept point before it) as the last one did. Any pair
-  // that passes the float test settles the point, whatever found it.
+  // that passes the float test settles the point, whatever found it. Pairs that served
+  // before the last seldom serve again, and each would cost a float test for every
+  // point that goes on to the search: PatternsKept of them are kept.
+  static constexpr size_t PatternsKept = 1;
   int32_t IsBetween(int32_t i, const std::vector<uint8_t> &gone, const std::vector<int32_t> &kept)
   {
     int32_t count = int32_t(_pos.size());
@@ -1626,7 +1673,7 @@ public:
       pattern.pBefore = _witness[0] < i, pattern.qBefore = _witness[1] < i;
       pattern.p = pattern.pBefore ? _witness[0] : _witness[0] - i;
       pattern.q = pattern.qBefore ? _witness[1] : _witness[1] - i;
-      if (_patterns.size() < 4) _patterns.push_back(pattern);
+      if (_patterns.size() < PatternsKept) _patterns.push_back(pattern);
       else _patterns.back() = pattern;
       std::rotate(_patterns.begin(), _patterns.end() - 1, _patterns.end());
     }
