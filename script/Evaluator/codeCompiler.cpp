@@ -167,6 +167,9 @@ private:
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
   // Whether the operations may run in the calling context (CompiledCode::IsInline).
   bool MayRunInline() const;
+  // Whether a block of the operations may leave its scope unmade until it makes a local
+  // variable (CompiledCode::RunsWithoutScope).
+  bool MayRunWithoutScope() const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
@@ -705,6 +708,55 @@ bool CodeCompiler::MayRunInline() const
   return true;
 }
 
+bool CodeCompiler::MayRunWithoutScope() const
+{
+  // Code run by "call" and blocks run by "then" take scopes of their own under the calling
+  // one, which an empty scope between would leave as they are; the rest is what runs in
+  // the calling context.
+  static const BinaryFunction binaries[] = {CoreOperators::ThenCode, CoreOperators::ThenElse, CoreOperators::CallWith};
+  for (const CodeOp &op : _ops)
+    switch (op.Code())
+    {
+    case CodeOpNular:
+    {
+      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
+      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
+      break;
+    }
+    case CodeOpUnary:
+    case CodeOpUnaryMark:
+    {
+      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      {
+        UnaryFunction function = group._overloads[k]._operator->GetFunction();
+        if (function != CoreOperators::Call && !LooksAtNoContext(function)) return false;
+      }
+      break;
+    }
+    case CodeOpBinary:
+    {
+      const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      {
+        BinaryFunction function = group._overloads[k]._operator->GetFunction();
+        bool known = LooksAtNoContext(function);
+        for (BinaryFunction allowed : binaries) known = known || function == allowed;
+        if (!known) return false;
+      }
+      break;
+    }
+    case CodeOpAssignEnd:
+    {
+      const Name &name = _names[op.Argument() >> 2];
+      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      break;
+    }
+    default: break;
+    }
+  return true;
+}
+
 namespace
 {
 // Whether the group's overload for a number and a code is the core's "call", which the run
@@ -854,9 +906,10 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
                                     _ops.back().Code() == CodeOpAssignEnd) &&
                   (_ops.back().Argument() & CodeOpAtEnd);
   if (status == Go && !returned) Emit(CodeOpEnd, 0, _pos);
-  if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
+  if (_overflow || _ops.size() > CompiledCode::MaxOps) return nullptr;
   // Whether the form runs in the calling context is read from the operations as read.
   bool runsInline = MayRunInline();
+  bool runsScopeless = !runsInline && MayRunWithoutScope();
   SpecialisePrivates();
 
   // One block: the form, its operations, the names' hashes, the names found global, the
@@ -888,6 +941,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
   code->_runsInline = runsInline;
+  code->_runsScopeless = runsScopeless;
   SpecialiseNumbers();
   SpecialiseConstructs();
   code->_nameCount = uint16_t(_names.size());

@@ -480,7 +480,12 @@ public:
   // begins clean has nothing to keep or clear. Answers -1 with nothing done where that
   // does not hold, else what RunCodeBare answers. Without Bare the run makes its value
   // as RunCodeValueHere does and the answer is 0.
-  template <bool WithThis, bool Bare = true>
+  // With Scopeless, a block of "then" or "else" whose form RunsWithoutScope, run where no
+  // debugger watches from a calling scope that has no name and no leave flag set, leaves
+  // its scope unmade until it makes a local variable (MakeLazyScope): its context's scope
+  // is the calling one meanwhile, which its lookups, its calls and its leave flag meet as
+  // they would meet an empty scope of its own between.
+  template <bool WithThis, bool Bare = true, bool Scopeless = false>
   [[gnu::always_inline]] static inline int RunFrame(GameState &state, float argument, const GameValue &code,
                                                     GameValue &result, float &number);
   // The end of such a run's context after an error: what CodeScope::End does.
@@ -530,11 +535,25 @@ private:
   }
   // Before an assignment of a block run in the calling context: a local variable that no
   // scope holds is made in the block's own scope, made now (it was empty until now, so
-  // that every name read so far was found as it would have been through it).
+  // that every name read so far was found as it would have been through it). The same for
+  // a block whose scope is left unmade (RunFrame's Scopeless).
   [[gnu::always_inline]] void KeepLocalsInBlock(const CodeName &name)
   {
-    if (!_runsInline || _blockScope || name._key.Data()[0] != '_') return;
-    MakeBlockScope(name);
+    if ((!_runsInline || _blockScope) && !_lazyScope) return;
+    if (name._key.Data()[0] != '_') return;
+    if (_lazyScope) MakeLazyScope(&name);
+    else MakeBlockScope(name);
+  }
+  // The scope a block run without one (RunFrame's Scopeless) would have had, made now
+  // under the calling scope and made its context's: for the local variable of the name
+  // when no scope holds it, or for the reader (no name) that the rest of the block is
+  // handed to. The frame gives it back once its context has ended.
+  [[gnu::noinline]] void MakeLazyScope(const CodeName *name)
+  {
+    if (name && _e->_local->Lookup(name->_key, name->_hash)) return;
+    _lazyMade = _state.TakeScope(_e->_local);
+    _e->_local = _lazyMade;
+    _lazyScope = false;
   }
   // The rest of KeepLocalsInBlock, for a block run in the calling context.
   [[gnu::noinline]] void MakeBlockScope(const CodeName &name)
@@ -568,6 +587,10 @@ private:
   bool _bare = false;
   bool _gaveNumber = false;
   float _bareNumber;
+  // A block whose scope is left unmade until needed (RunFrame's Scopeless), and the
+  // scope made for it then, taken from the state's.
+  bool _lazyScope = false;
+  GameVarSpace *_lazyMade = nullptr;
   // Made in the room when first needed, ended with the run.
   GameVarSpace *_blockScope = nullptr;
   alignas(GameVarSpace) unsigned char _blockScopeRoom[sizeof(GameVarSpace)];
@@ -1078,7 +1101,7 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
       // code ends with given bare.
       float number;
       bool bare;
-      if (int ran = RunFrame<false>(_state, 0, code, result, number); ran >= 0) bare = ran > 0;
+      if (int ran = RunFrame<false, true, true>(_state, 0, code, result, number); ran >= 0) bare = ran > 0;
       else
       {
         CodeScope block(&_state);
@@ -1415,6 +1438,7 @@ void CodeRunner::Fail(int32_t sp)
 
 void CodeRunner::HandOver(GameValue &result, ReaderEntry entry, uint32_t position)
 {
+  if (_lazyScope) MakeLazyScope(nullptr);
   _e->_pos = _text + position;
   _state.ReadStatementsFrom(result, EvalOptions(), entry);
 }
@@ -1426,6 +1450,7 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   if (!ReplayStatement(_state, _code, int32_t(begins._position), statement, at, reader))
     return false;
   if (reader._count != sp) return false;
+  if (_lazyScope) MakeLazyScope(nullptr);
   // The reader's operand stack: the run's values with the operators read again.
   for (int32_t i = 0; i < sp; ++i)
   {
@@ -2132,7 +2157,7 @@ inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, Gam
   return true;
 }
 
-template <bool WithThis, bool Bare>
+template <bool WithThis, bool Bare, bool Scopeless>
 inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValue &code, GameValue &result,
                                 float &number)
 {
@@ -2148,8 +2173,11 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   if (next >= GameState::MaxContexts || state._refusedContexts > 0) return -1;
   GameEvaluator *e = state._contexts[next].GetRef();
   if (!e || !e->_clean || e->GetRefCount() != 1) return -1;
-  GameVarSpace *scope = state.TakeScope(state._e->_local);
-  e->_local = scope;
+  GameVarSpace *const caller = state._e->_local;
+  const bool lazy = Scopeless && form->RunsWithoutScope() && caller && !caller->GetLeave() &&
+                    caller->GetScopeName().IsEmpty() && !state._debugger;
+  GameVarSpace *scope = lazy ? nullptr : state.TakeScope(caller);
+  e->_local = lazy ? caller : scope;
   e->_clean = false;
   state._top = next;
   state._e = e;
@@ -2162,16 +2190,18 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     e->_codeRunning = true;
     CodeRunner runner(state, *form);
     runner._bare = Bare;
+    if (Scopeless) runner._lazyScope = lazy;
     runner.Run(result);
     e->_codeRunning = false;
     if (e->_error) state.ReportError();
     gave = Bare && runner._gaveNumber;
     if (gave) number = runner._bareNumber;
+    if (lazy) scope = runner._lazyMade;
   }
   // The reading place the end of the context clears is the one the run found.
   if (e->_error == EvalOK) state.EndContext();
   else EndFailedFrame(state);
-  state.GiveBackScope(scope);
+  if (!Scopeless || scope) state.GiveBackScope(scope);
   return gave ? 1 : 0;
 }
 
