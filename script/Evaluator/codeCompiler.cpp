@@ -259,7 +259,8 @@ CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, cons
       // A declaration's mark keeps its name; its group is the one the operation after the
       // literal applies.
       uint32_t wasArgument = was.Argument();
-      if (was.Code() == CodeOpPrivateName && _opCount + 2 < _replay->GetOpCount())
+      if ((was.Code() == CodeOpPrivateName || was.Code() == CodeOpPrivateAssigned) &&
+          _opCount + 2 < _replay->GetOpCount())
         wasArgument = _replay->GetOp(_opCount + 2).Argument();
       if (ReadAs(was.Code()) != code || was._position != op._position || (!numbered && wasArgument != argument))
         _same = false;
@@ -792,7 +793,20 @@ void CodeCompiler::SpecialisePrivates()
     for (char &c : key) c = ToLowerAscii(c);
     uint32_t name = NameIndex(key.c_str(), HashName(key.c_str()));
     if (name > CodeOp::MaxArgument) continue;
-    mark._word = (mark._word & CodeOp::WordMark) | uint32_t(CodeOpPrivateName) | name << 8;
+    // Followed by "name = _x", as called code takes its argument.
+    bool assigned = false;
+    if (i + 7 < _ops.size())
+    {
+      const CodeOp &end = _ops[i + 3], &statement = _ops[i + 4], &begin = _ops[i + 5], &source = _ops[i + 6],
+                   &assign = _ops[i + 7];
+      assigned = end.Code() == CodeOpExpressionEnd && !(end.Argument() & CodeOpAtEnd) &&
+                 statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementAssignment &&
+                 begin.Code() == CodeOpAssignBegin && begin.Argument() == name && source.Code() == CodeOpLocal &&
+                 source.Argument() != name && assign.Code() == CodeOpAssignEnd && (assign.Argument() >> 2) == name &&
+                 !(assign.Argument() & 2);
+    }
+    mark._word = (mark._word & CodeOp::WordMark) | uint32_t(assigned ? CodeOpPrivateAssigned : CodeOpPrivateName) |
+                 name << 8;
   }
 }
 

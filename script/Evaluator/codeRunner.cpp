@@ -494,11 +494,12 @@ public:
 private:
   // "private" of one local name (the operation at ip - 1, of the name's index) that this
   // scope does not hold yet, followed by the statement "name = _x" (from ip + 3) where _x
-  // is another local variable holding a number, as called code takes its argument: where
-  // no debugger watches, what the two statements do (the name declared here, its value
-  // the number) is done at once, the variable made holding the number without the nil
-  // between; the context is left where the assignment leaves it. False, with nothing
-  // done, where they do not read so or the statements would do anything else.
+  // is another local variable holding a number, as called code takes its argument (the
+  // form found the statements so: CodeOpPrivateAssigned): where no debugger watches, what
+  // the two statements do (the name declared here, its value the number) is done at once,
+  // the variable made holding the number without the nil between; the context is left
+  // where the assignment leaves it. False, with nothing done, where the statements would
+  // do anything else.
   template <class Op>
   [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
 
@@ -1407,14 +1408,10 @@ bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 template <class Op>
 bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning)
 {
-  if (ip + 6 >= _code.GetOpCount() || _state._debugger || _state._meaning != meaning) return false;
-  const Op privateEnd = ops[ip + 2], statement = ops[ip + 3], begin = ops[ip + 4], source = ops[ip + 5],
-           end = ops[ip + 6];
-  if (privateEnd.Code() != CodeOpExpressionEnd || Ends(privateEnd.Argument()) || statement.Code() != CodeOpStatement ||
-      statement.Argument() != CodeStatementAssignment || begin.Code() != CodeOpAssignBegin ||
-      begin.Argument() != nameIndex || source.Code() != CodeOpLocal || source.Argument() == nameIndex ||
-      end.Code() != CodeOpAssignEnd || (end.Argument() >> 2) != nameIndex || (end.Argument() & 2))
-    return false;
+  // The statements read so (CodeOpPrivateAssigned); the list goes on after the first unless
+  // its scope is left.
+  if (_state._debugger || _state._meaning != meaning || Ends(0)) return false;
+  const Op statement = ops[ip + 3], source = ops[ip + 5], end = ops[ip + 6];
   GameEvaluator *e = _e;
   const CodeName name = Name(nameIndex);
   // The assignment's own checks: a read-only global of the name, an error pending.
@@ -1518,8 +1515,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes, &&CodeOpNumberLessIf, &&CodeOpNumberGreaterIf,
       &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
+      &&CodeOpPrivateAssigned,
   };
-  static_assert(CodeOpCount == 54, "a step for every operation");
+  static_assert(CodeOpCount == 55, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1868,6 +1866,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     // "private" of one local name while what names mean holds: what the unary's way for it
     // does (the declaration, at the unary's position, giving nothing), at once.
     CodeOpPrivateName:
+    CodeOpPrivateAssigned:
     {
       GameVarSpace *local = e->_local;
       if (handOver || !local) goto CodeOpUnaryMark;
@@ -1875,7 +1874,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (!local->FindHere(name._key, name._hash))
       {
         // Forms of wide operations (long texts) take the statements one by one.
-        if (Narrow && DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
+        if (Narrow && op.Code() == CodeOpPrivateAssigned &&
+            DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
         {
           // Where the assignment ends: its statement's value is none.
           statement = ip + 3;

@@ -145,6 +145,12 @@ enum CodeOpCode : uint8_t
   // choose those for the operands met, the code and the handler run as the two would run
   // them, with no try value made between; else it is taken as CodeOpUnary.
   CodeOpTry,
+  // CodeOpPrivateName whose statement is followed by the statement "name = _x" (the
+  // operations from the mark on: the mark, the literal, the unary, the end of the
+  // statement within the text, the assignment's statement, its begin with the name, a
+  // local variable of another name and its end with the name, the value kept), as called
+  // code takes its argument: the run may make the two statements one step.
+  CodeOpPrivateAssigned,
   CodeOpCount
 };
 
@@ -154,7 +160,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn)
     return CodeOpBinary;
-  if (code == CodeOpPrivateName) return CodeOpUnaryMark;
+  if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))

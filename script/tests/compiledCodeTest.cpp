@@ -942,8 +942,17 @@ TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
       {"_g = {private \"_n\"; _n = _this; if (_n > 0) then {_g = {private \"_n\"; _n = _this; _n * 2}; ((_n - 1) call "
        "_g) + 1} else {0}}; [4 call _g, 4 call _g]",
        "[7,8]|0"},
+      // Names written in capitals, a global as the source, the statements apart.
+      {"_f = {private \"_N\"; _n = _this; _N * 2}; [3 call _f, 4 call _f]", "[6,8]|0"},
+      {"g = 4; _f = {private \"_n\"; _n = g; _n}; [call _f, call _f]", "[4,4]|0"},
+      {"_f = {private \"_n\"; 1; _n = _this; _n}; [3 call _f, 4 call _f]", "[3,4]|0"},
+      {"_f = {private \"_n\"; _m = _this; _n = _m; _n}; [3 call _f, 4 call _f]", "[3,4]|0"},
   };
   ExpectAllAlikeAnswering(cases, "privates assigned at once");
+  // Called code of wide operations (a long text) takes the two statements one by one.
+  const std::string wide =
+      "_f = {private \"_n\"; _n = _this;" + std::string(5000, ' ') + "_n * 2}; [3 call _f, 4 call _f, 5 call _f]";
+  ExpectAlikeAnswering(wide.c_str(), "[6,8,10]|0", "privates assigned at once, wide");
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
