@@ -2198,9 +2198,18 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     if (gave) number = runner._bareNumber;
     if (lazy) scope = runner._lazyMade;
   }
-  // The reading place the end of the context clears is the one the run found.
-  if (e->_error == EvalOK) state.EndContext();
-  else EndFailedFrame(state);
+  // The reading place the end of the context clears is the one the run found. The pop is
+  // EndContext's for the context on top of a stack that refused no push.
+  if (e->_error != EvalOK) EndFailedFrame(state);
+  else if (state._refusedContexts > 0 || state._top != next) [[unlikely]]
+    state.EndContext();
+  else
+  {
+    e->Reset(nullptr);
+    e->_clean = true;
+    state._top = next - 1;
+    state._e = state._contexts[next - 1].GetRef();
+  }
   if (!Scopeless || scope) state.GiveBackScope(scope);
   return gave ? 1 : 0;
 }
