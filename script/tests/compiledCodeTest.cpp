@@ -806,6 +806,14 @@ TEST(CompiledCode, BlocksThatCallRunAlikeThroughBothPathsWithTheirValues)
       {"_r = if false then {0} else { _p = 1; call {registerTwice}; _q = twice _p; [_p, _q] }; [_r, isNil \"_p\"]",
        "[[1,2],true]|0"},
       {"_r = if false then {0} else { _p = call {registerTwice; 3}; twice _p }; [_r, isNil \"_p\"]", "[6,true]|0"},
+      // The block's form made before the change, which a call within it makes: the rest of
+      // the block, handed to the reader, makes its locals in a scope of the block's own.
+      {"_k = 0; _g = {_k = _k + 1; if (_k == 2) then {registerTwice}}; _b = {if false then {0} else { call _g; _q = "
+       "5; _q }; isNil \"_q\"}; [call _b, call _b, call _b]",
+       "[true,true,true]|0"},
+      {"_k = 0; _g = {_k = _k + 1; if (_k == 2) then {registerTwice}; _k}; _b = {if false then {0} else { _t = [call "
+       "_g, 1]; _q = 5; _q }; [isNil \"_q\", isNil \"_t\"]}; [call _b, call _b, call _b]",
+       "[[true,true],[true,true],[true,true]]|0"},
   };
   ExpectAllAlikeAnswering(changing, "blocks that call, meaning", AddRegisterTwice);
 }
