@@ -310,7 +310,7 @@ private:
     return found;
   }
   // Drops a slot that holds a number.
-  void DropNumber(Slot &slot)
+  [[gnu::always_inline]] void DropNumber(Slot &slot)
   {
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
