@@ -167,6 +167,9 @@ private:
   Status Emit(CodeOpCode code, uint32_t argument, const char *at);
   // Whether the operations may run in the calling context (CompiledCode::IsInline).
   bool MayRunInline() const;
+  // Whether a block of the operations may leave its scope unmade until it makes a local
+  // variable (CompiledCode::RunsWithoutScope).
+  bool MayRunWithoutScope() const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
@@ -256,7 +259,8 @@ CodeCompiler::Status CodeCompiler::Emit(CodeOpCode code, uint32_t argument, cons
       // A declaration's mark keeps its name; its group is the one the operation after the
       // literal applies.
       uint32_t wasArgument = was.Argument();
-      if (was.Code() == CodeOpPrivateName && _opCount + 2 < _replay->GetOpCount())
+      if ((was.Code() == CodeOpPrivateName || was.Code() == CodeOpPrivateAssigned) &&
+          _opCount + 2 < _replay->GetOpCount())
         wasArgument = _replay->GetOp(_opCount + 2).Argument();
       if (ReadAs(was.Code()) != code || was._position != op._position || (!numbered && wasArgument != argument))
         _same = false;
@@ -705,6 +709,55 @@ bool CodeCompiler::MayRunInline() const
   return true;
 }
 
+bool CodeCompiler::MayRunWithoutScope() const
+{
+  // Code run by "call" and blocks run by "then" take scopes of their own under the calling
+  // one, which an empty scope between would leave as they are; the rest is what runs in
+  // the calling context.
+  static const BinaryFunction binaries[] = {CoreOperators::ThenCode, CoreOperators::ThenElse, CoreOperators::CallWith};
+  for (const CodeOp &op : _ops)
+    switch (op.Code())
+    {
+    case CodeOpNular:
+    {
+      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
+      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
+      break;
+    }
+    case CodeOpUnary:
+    case CodeOpUnaryMark:
+    {
+      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      {
+        UnaryFunction function = group._overloads[k]._operator->GetFunction();
+        if (function != CoreOperators::Call && !LooksAtNoContext(function)) return false;
+      }
+      break;
+    }
+    case CodeOpBinary:
+    {
+      const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
+      for (int32_t k = 0; k < group._overloads.Size(); ++k)
+      {
+        BinaryFunction function = group._overloads[k]._operator->GetFunction();
+        bool known = LooksAtNoContext(function);
+        for (BinaryFunction allowed : binaries) known = known || function == allowed;
+        if (!known) return false;
+      }
+      break;
+    }
+    case CodeOpAssignEnd:
+    {
+      const Name &name = _names[op.Argument() >> 2];
+      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      break;
+    }
+    default: break;
+    }
+  return true;
+}
+
 namespace
 {
 // Whether the group's overload for a number and a code is the core's "call", which the run
@@ -740,7 +793,20 @@ void CodeCompiler::SpecialisePrivates()
     for (char &c : key) c = ToLowerAscii(c);
     uint32_t name = NameIndex(key.c_str(), HashName(key.c_str()));
     if (name > CodeOp::MaxArgument) continue;
-    mark._word = (mark._word & CodeOp::WordMark) | uint32_t(CodeOpPrivateName) | name << 8;
+    // Followed by "name = _x", as called code takes its argument.
+    bool assigned = false;
+    if (i + 7 < _ops.size())
+    {
+      const CodeOp &end = _ops[i + 3], &statement = _ops[i + 4], &begin = _ops[i + 5], &source = _ops[i + 6],
+                   &assign = _ops[i + 7];
+      assigned = end.Code() == CodeOpExpressionEnd && !(end.Argument() & CodeOpAtEnd) &&
+                 statement.Code() == CodeOpStatement && statement.Argument() == CodeStatementAssignment &&
+                 begin.Code() == CodeOpAssignBegin && begin.Argument() == name && source.Code() == CodeOpLocal &&
+                 source.Argument() != name && assign.Code() == CodeOpAssignEnd && (assign.Argument() >> 2) == name &&
+                 !(assign.Argument() & 2);
+    }
+    mark._word = (mark._word & CodeOp::WordMark) | uint32_t(assigned ? CodeOpPrivateAssigned : CodeOpPrivateName) |
+                 name << 8;
   }
 }
 
@@ -854,9 +920,10 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
                                     _ops.back().Code() == CodeOpAssignEnd) &&
                   (_ops.back().Argument() & CodeOpAtEnd);
   if (status == Go && !returned) Emit(CodeOpEnd, 0, _pos);
-  if (_overflow || _ops.size() > size_t(INT32_MAX / 2)) return nullptr;
+  if (_overflow || _ops.size() > CompiledCode::MaxOps) return nullptr;
   // Whether the form runs in the calling context is read from the operations as read.
   bool runsInline = MayRunInline();
+  bool runsScopeless = !runsInline && MayRunWithoutScope();
   SpecialisePrivates();
 
   // One block: the form, its operations, the names' hashes, the names found global, the
@@ -888,6 +955,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_opCount = uint32_t(_ops.size());
   code->_narrow = narrow;
   code->_runsInline = runsInline;
+  code->_runsScopeless = runsScopeless;
   SpecialiseNumbers();
   SpecialiseConstructs();
   code->_nameCount = uint16_t(_names.size());

@@ -310,7 +310,7 @@ private:
     return found;
   }
   // Drops a slot that holds a number.
-  void DropNumber(Slot &slot)
+  [[gnu::always_inline]] void DropNumber(Slot &slot)
   {
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
@@ -480,7 +480,12 @@ public:
   // begins clean has nothing to keep or clear. Answers -1 with nothing done where that
   // does not hold, else what RunCodeBare answers. Without Bare the run makes its value
   // as RunCodeValueHere does and the answer is 0.
-  template <bool WithThis, bool Bare = true>
+  // With Scopeless, a block of "then" or "else" whose form RunsWithoutScope, run where no
+  // debugger watches from a calling scope that has no name and no leave flag set, leaves
+  // its scope unmade until it makes a local variable (MakeLazyScope): its context's scope
+  // is the calling one meanwhile, which its lookups, its calls and its leave flag meet as
+  // they would meet an empty scope of its own between.
+  template <bool WithThis, bool Bare = true, bool Scopeless = false>
   [[gnu::always_inline]] static inline int RunFrame(GameState &state, float argument, const GameValue &code,
                                                     GameValue &result, float &number);
   // The end of such a run's context after an error: what CodeScope::End does.
@@ -489,11 +494,12 @@ public:
 private:
   // "private" of one local name (the operation at ip - 1, of the name's index) that this
   // scope does not hold yet, followed by the statement "name = _x" (from ip + 3) where _x
-  // is another local variable holding a number, as called code takes its argument: where
-  // no debugger watches, what the two statements do (the name declared here, its value
-  // the number) is done at once, the variable made holding the number without the nil
-  // between; the context is left where the assignment leaves it. False, with nothing
-  // done, where they do not read so or the statements would do anything else.
+  // is another local variable holding a number, as called code takes its argument (the
+  // form found the statements so: CodeOpPrivateAssigned): where no debugger watches, what
+  // the two statements do (the name declared here, its value the number) is done at once,
+  // the variable made holding the number without the nil between; the context is left
+  // where the assignment leaves it. False, with nothing done, where the statements would
+  // do anything else.
   template <class Op>
   [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
 
@@ -530,11 +536,25 @@ private:
   }
   // Before an assignment of a block run in the calling context: a local variable that no
   // scope holds is made in the block's own scope, made now (it was empty until now, so
-  // that every name read so far was found as it would have been through it).
+  // that every name read so far was found as it would have been through it). The same for
+  // a block whose scope is left unmade (RunFrame's Scopeless).
   [[gnu::always_inline]] void KeepLocalsInBlock(const CodeName &name)
   {
-    if (!_runsInline || _blockScope || name._key.Data()[0] != '_') return;
-    MakeBlockScope(name);
+    if ((!_runsInline || _blockScope) && !_lazyScope) return;
+    if (name._key.Data()[0] != '_') return;
+    if (_lazyScope) MakeLazyScope(&name);
+    else MakeBlockScope(name);
+  }
+  // The scope a block run without one (RunFrame's Scopeless) would have had, made now
+  // under the calling scope and made its context's: for the local variable of the name
+  // when no scope holds it, or for the reader (no name) that the rest of the block is
+  // handed to. The frame gives it back once its context has ended.
+  [[gnu::noinline]] void MakeLazyScope(const CodeName *name)
+  {
+    if (name && _e->_local->Lookup(name->_key, name->_hash)) return;
+    _lazyMade = _state.TakeScope(_e->_local);
+    _e->_local = _lazyMade;
+    _lazyScope = false;
   }
   // The rest of KeepLocalsInBlock, for a block run in the calling context.
   [[gnu::noinline]] void MakeBlockScope(const CodeName &name)
@@ -568,6 +588,10 @@ private:
   bool _bare = false;
   bool _gaveNumber = false;
   float _bareNumber;
+  // A block whose scope is left unmade until needed (RunFrame's Scopeless), and the
+  // scope made for it then, taken from the state's.
+  bool _lazyScope = false;
+  GameVarSpace *_lazyMade = nullptr;
   // Made in the room when first needed, ended with the run.
   GameVarSpace *_blockScope = nullptr;
   alignas(GameVarSpace) unsigned char _blockScopeRoom[sizeof(GameVarSpace)];
@@ -1078,7 +1102,7 @@ bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &resu
       // code ends with given bare.
       float number;
       bool bare;
-      if (int ran = RunFrame<false>(_state, 0, code, result, number); ran >= 0) bare = ran > 0;
+      if (int ran = RunFrame<false, true, true>(_state, 0, code, result, number); ran >= 0) bare = ran > 0;
       else
       {
         CodeScope block(&_state);
@@ -1384,14 +1408,10 @@ bool CodeRunner::StoreNumberInPlace(int32_t sp, float index)
 template <class Op>
 bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning)
 {
-  if (ip + 6 >= _code.GetOpCount() || _state._debugger || _state._meaning != meaning) return false;
-  const Op privateEnd = ops[ip + 2], statement = ops[ip + 3], begin = ops[ip + 4], source = ops[ip + 5],
-           end = ops[ip + 6];
-  if (privateEnd.Code() != CodeOpExpressionEnd || Ends(privateEnd.Argument()) || statement.Code() != CodeOpStatement ||
-      statement.Argument() != CodeStatementAssignment || begin.Code() != CodeOpAssignBegin ||
-      begin.Argument() != nameIndex || source.Code() != CodeOpLocal || source.Argument() == nameIndex ||
-      end.Code() != CodeOpAssignEnd || (end.Argument() >> 2) != nameIndex || (end.Argument() & 2))
-    return false;
+  // The statements read so (CodeOpPrivateAssigned); the list goes on after the first unless
+  // its scope is left.
+  if (_state._debugger || _state._meaning != meaning || Ends(0)) return false;
+  const Op statement = ops[ip + 3], source = ops[ip + 5], end = ops[ip + 6];
   GameEvaluator *e = _e;
   const CodeName name = Name(nameIndex);
   // The assignment's own checks: a read-only global of the name, an error pending.
@@ -1415,6 +1435,7 @@ void CodeRunner::Fail(int32_t sp)
 
 void CodeRunner::HandOver(GameValue &result, ReaderEntry entry, uint32_t position)
 {
+  if (_lazyScope) MakeLazyScope(nullptr);
   _e->_pos = _text + position;
   _state.ReadStatementsFrom(result, EvalOptions(), entry);
 }
@@ -1426,6 +1447,7 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   if (!ReplayStatement(_state, _code, int32_t(begins._position), statement, at, reader))
     return false;
   if (reader._count != sp) return false;
+  if (_lazyScope) MakeLazyScope(nullptr);
   // The reader's operand stack: the run's values with the operators read again.
   for (int32_t i = 0; i < sp; ++i)
   {
@@ -1493,8 +1515,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes, &&CodeOpNumberLessIf, &&CodeOpNumberGreaterIf,
       &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
+      &&CodeOpPrivateAssigned,
   };
-  static_assert(CodeOpCount == 54, "a step for every operation");
+  static_assert(CodeOpCount == 55, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1843,6 +1866,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     // "private" of one local name while what names mean holds: what the unary's way for it
     // does (the declaration, at the unary's position, giving nothing), at once.
     CodeOpPrivateName:
+    CodeOpPrivateAssigned:
     {
       GameVarSpace *local = e->_local;
       if (handOver || !local) goto CodeOpUnaryMark;
@@ -1850,7 +1874,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       if (!local->FindHere(name._key, name._hash))
       {
         // Forms of wide operations (long texts) take the statements one by one.
-        if (Narrow && DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
+        if (Narrow && op.Code() == CodeOpPrivateAssigned &&
+            DeclareAssigned(static_cast<const NarrowCodeOp *>(ops), ip, op.Argument(), meaning))
         {
           // Where the assignment ends: its statement's value is none.
           statement = ip + 3;
@@ -2132,7 +2157,7 @@ inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, Gam
   return true;
 }
 
-template <bool WithThis, bool Bare>
+template <bool WithThis, bool Bare, bool Scopeless>
 inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValue &code, GameValue &result,
                                 float &number)
 {
@@ -2148,8 +2173,11 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   if (next >= GameState::MaxContexts || state._refusedContexts > 0) return -1;
   GameEvaluator *e = state._contexts[next].GetRef();
   if (!e || !e->_clean || e->GetRefCount() != 1) return -1;
-  GameVarSpace *scope = state.TakeScope(state._e->_local);
-  e->_local = scope;
+  GameVarSpace *const caller = state._e->_local;
+  const bool lazy = Scopeless && form->RunsWithoutScope() && caller && !caller->GetLeave() &&
+                    caller->GetScopeName().IsEmpty() && !state._debugger;
+  GameVarSpace *scope = lazy ? nullptr : state.TakeScope(caller);
+  e->_local = lazy ? caller : scope;
   e->_clean = false;
   state._top = next;
   state._e = e;
@@ -2162,16 +2190,27 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     e->_codeRunning = true;
     CodeRunner runner(state, *form);
     runner._bare = Bare;
+    if (Scopeless) runner._lazyScope = lazy;
     runner.Run(result);
     e->_codeRunning = false;
     if (e->_error) state.ReportError();
     gave = Bare && runner._gaveNumber;
     if (gave) number = runner._bareNumber;
+    if (lazy) scope = runner._lazyMade;
   }
-  // The reading place the end of the context clears is the one the run found.
-  if (e->_error == EvalOK) state.EndContext();
-  else EndFailedFrame(state);
-  state.GiveBackScope(scope);
+  // The reading place the end of the context clears is the one the run found. The pop is
+  // EndContext's for the context on top of a stack that refused no push.
+  if (e->_error != EvalOK) EndFailedFrame(state);
+  else if (state._refusedContexts > 0 || state._top != next) [[unlikely]]
+    state.EndContext();
+  else
+  {
+    e->Reset(nullptr);
+    e->_clean = true;
+    state._top = next - 1;
+    state._e = state._contexts[next - 1].GetRef();
+  }
+  if (!Scopeless || scope) state.GiveBackScope(scope);
   return gave ? 1 : 0;
 }
 

@@ -145,6 +145,12 @@ enum CodeOpCode : uint8_t
   // choose those for the operands met, the code and the handler run as the two would run
   // them, with no try value made between; else it is taken as CodeOpUnary.
   CodeOpTry,
+  // CodeOpPrivateName whose statement is followed by the statement "name = _x" (the
+  // operations from the mark on: the mark, the literal, the unary, the end of the
+  // statement within the text, the assignment's statement, its begin with the name, a
+  // local variable of another name and its end with the name, the value kept), as called
+  // code takes its argument: the run may make the two statements one step.
+  CodeOpPrivateAssigned,
   CodeOpCount
 };
 
@@ -154,7 +160,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
 {
   if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn)
     return CodeOpBinary;
-  if (code == CodeOpPrivateName) return CodeOpUnaryMark;
+  if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))
@@ -243,6 +249,13 @@ public:
   // but its error, makes no global named like an operator and holds no operator that
   // runs code, ends a scope or names one.
   bool IsInline() const { return _runsInline != 0; }
+  // Whether a run of the form as a block of a "then" or "else" of its own (a context of
+  // its own) may leave its scope unmade until it makes a local variable: the form calls
+  // only what IsInline allows, code ("call") and blocks of "then" and "else", so that
+  // nothing but its own assignments puts a variable into its scope, nothing names the
+  // scope or sets its leave flag, and nothing that runs within it can tell an empty scope
+  // of its own from the calling scope.
+  bool RunsWithoutScope() const { return _runsScopeless != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -291,6 +304,7 @@ private:
   static constexpr size_t MaxNames = 0xFFFF;
   static constexpr size_t MaxConstants = 0xFFFF;
   static constexpr size_t MaxGlobals = 0xFF;
+  static constexpr size_t MaxOps = (size_t(1) << 29) - 1;
   static constexpr size_t MaxSize = 0xFFFFFF;
   static size_t OpBytes(uint32_t count, bool narrow)
   {
@@ -314,9 +328,10 @@ private:
 
   // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  uint32_t _opCount : 30 = 0;
+  uint32_t _opCount : 29 = 0;
   uint32_t _narrow : 1 = 0;
   uint32_t _runsInline : 1 = 0;
+  uint32_t _runsScopeless : 1 = 0;
   uint64_t _meaning = 0;
   RString _text;
   uint16_t _nameCount = 0;

@@ -95,7 +95,7 @@ public:
   explicit GameEvaluator(GameVarSpace *local) : _local(local) {}
   void ClearOperands();
   // The state of a new context for the local scope.
-  void Reset(GameVarSpace *local)
+  [[gnu::always_inline]] void Reset(GameVarSpace *local)
   {
     if (_sp > 0) ClearOperands();
     _local = local;

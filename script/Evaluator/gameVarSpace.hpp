@@ -134,7 +134,10 @@ public:
     // A bank of a few variables in place, as a call's scope holds, in line.
     if (_large || _smallCount > 2) return VacateAll();
     _filter = 0;
-    for (int32_t i = _smallCount - 1; i >= 0; --i) VacateSmall(Small(i));
+    // The numbers kept leave the values' count at once.
+    int64_t kept = 0;
+    for (int32_t i = _smallCount - 1; i >= 0; --i) kept += VacateSmall(Small(i));
+    if (kept) ValueMemory::Charge(-kept);
     _smallCount = 0;
   }
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
@@ -202,14 +205,16 @@ private:
   GameVariable *Search(const char *key, uint32_t hash) const;
   // Vacate for any bank.
   void VacateAll();
-  // Vacate of one variable in place: a number no one else holds is kept (out of the
-  // values' count), anything else dropped.
-  [[gnu::always_inline]] static void VacateSmall(GameVariable &item)
+  // Vacate of one variable in place: a number no one else holds is kept, anything else
+  // dropped. Answers the bytes that leave the values' count with a kept number, which the
+  // caller takes out.
+  [[gnu::always_inline]] static int64_t VacateSmall(GameVariable &item)
   {
     GameData *data = item._value.GetData();
-    if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1) ValueMemory::Charge(-KeptNumberBytes);
-    else item._value.Free();
     item._readOnly = false;
+    if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1) return KeptNumberBytes;
+    item._value.Free();
+    return 0;
   }
   // What a kept number's block counts among the values (its size class in the pool).
   static constexpr int64_t KeptNumberBytes = 32;

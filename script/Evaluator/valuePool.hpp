@@ -129,7 +129,7 @@ inline constexpr int64_t FlushBytes = 64 * 1024;
 // state runs on the thread, or the sum passed FlushBytes either way.
 void Flush(ThreadValues &thread, int64_t bytes);
 // The bytes taken (or given back, below 0) by the thread's values.
-inline void Charge(ThreadValues &thread, int64_t bytes)
+[[gnu::always_inline]] inline void Charge(ThreadValues &thread, int64_t bytes)
 {
   int64_t pending = thread.pendingBytes + bytes;
   if (!thread.pool || pending > FlushBytes || pending < -FlushBytes) [[unlikely]]
@@ -147,7 +147,7 @@ namespace ValueMemory
 {
 // In line: the numbers that places keep from run to run count out and in again at every
 // call.
-inline void Charge(int64_t bytes)
+[[gnu::always_inline]] inline void Charge(int64_t bytes)
 {
   ValueThread::Charge(ValueThread::GThread, bytes);
 }

@@ -746,6 +746,78 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
   ExpectAllAlikeAnswering(cases, "calls");
 }
 
+// Blocks of "then" and "else" that call code: variables made in them before and after a
+// call, a value thrown through them, a break to a named scope from code they call (the
+// calling scope named or not, the block's own statements after it), a leave flag set
+// earlier in the same statement, what names mean changed by a call before a new local,
+// errors after a call, privates and `_this` of the called code, nested blocks.
+TEST(CompiledCode, BlocksThatCallRunAlikeThroughBothPathsWithTheirValues)
+{
+  const AlikeCase cases[] = {
+      {"_f = {_this * 2}; _r = if false then {0} else { _a = 1 call _f; _b = _a + 1; [_a, _b] }; [_r, isNil \"_a\", "
+       "isNil \"_b\"]",
+       "[[2,3],true,true]|0"},
+      {"_r = if false then {0} else { _m = 4; 1 call {_m + _this} }; [_r, isNil \"_m\"]", "[5,true]|0"},
+      {"_r = if true then { 1 call {_m = 3}; _m = 4; 2 call {[_m, _this]} } else {0}; [_r, isNil \"_m\"]",
+       "[[4,2],true]|0"},
+      {"_c = 0; if false then {} else { 1 call {_c = _c + _this}; 2 call {_c = _c + _this} }; _c", "3|0"},
+      {"_x = 1; _r = if false then {0} else { [_x call {private \"_x\"; _x = 5; _x}, _x] }; [_r, _x]", "[[5,1],1]|0"},
+      {"5 call { if false then {0} else { [_this, (_this + 1) call {_this}, call {_this}] } }", "[5,6,5]|0"},
+      {"_r = if false then {} else { if false then {} else { _z = 1 call {_this}; _z }; [isNil \"_z\"] }; [_r, isNil "
+       "\"_z\"]",
+       "[[true],true]|0"},
+      {"_r = if false then {0} else { 1 call {_this}; _u = nil; [isNil \"_u\"] }; _r", "[true]|0"},
+      {"_f = {throw _this}; _v = 0; _r = try { if false then {} else { 3 call _f; _v = 1 }; _v = 2 } catch { "
+       "_exception + _v }; [_r, _v]",
+       "[3,0]|0"},
+      {"_f = {if (_this > 1) then {throw _this}; _this}; _v = 0; _r = try { if true then { _w = 1 call _f; _v = _w; "
+       "2 call _f; _v = 9 } else {} } catch { _exception * 10 + _v }; [_r, _v]",
+       "[21,1]|0"},
+      {"scopeName \"top\"; _g = {breakOut \"top\"}; _k = 0; if false then {} else { call _g; _k = 1 }; _k = _k + 10; _k",
+       "<null>|0"},
+      {"_r = call { scopeName \"outer\"; _v = 0; _h = {breakOut \"outer\"}; call { if false then {} else { call _h; "
+       "_v = 5 }; _v = _v + 1 }; _v = _v + 100; _v }; _r",
+       "<null>|0"},
+      {"_r = call { _v = 0; _h = {breakTo \"outer\"}; call { scopeName \"outer\"; if false then {} else { call _h; "
+       "_v = 5 }; _v = _v + 1 }; _v = _v + 100; _v }; _r",
+       "101|0"},
+      {"_r = call { scopeName \"in\"; _v = 0; call { if false then {} else { call {breakOut \"in\"}; _v = 5 }; _v = "
+       "_v + 1 }; _v = _v + 100; _v }; _r",
+       "<null>|0"},
+      {"_r = call { _v = 0; [if true exitWith {1}, if false then {0} else { 0 call {0}; _v = 1; _v = _v + 1 }]; 9 }; _r",
+       "[1,<null>]|0"},
+      {"_r = call { _v = 0; _q = [if true exitWith {1}, if false then {0} else { 0 call {0}; _v = 1; _v = _v + 1 }]; "
+       "9 }; _r",
+       "<null>|0"},
+      {"_r = if false then {0} else { _a = 1 call {_this}; _a / 0 }; [isNil \"_r\", 1]", "[true,1]|0"},
+      {"_r = if false then {0} else { 1 call {_this / 0}; 7 }; _r", "7|0"},
+      {"_f = {if (_this > 0) then {_k = _this; ((_this - 1) call _f) + _k} else {_zz + 1}}; _r = 3 call _f; [isNil "
+       "\"_r\", 2]",
+       "[true,2]|0"},
+      {"_f = {if (_this < 1) then {0} else { _d = _this; (_this - 1) call _f; _d }}; [40 call _f, 20 call _f]",
+       "<null>|31"},
+      {"_f = {if (_this < 1) then {0} else { _d = _this; ((_this - 1) call _f) + _d }}; [10 call _f, 20 call _f]",
+       "[10,20]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "blocks that call");
+  // What names mean changes in code a block calls, before the block makes a local.
+  const AlikeCase changing[] = {
+      {"_r = if false then {0} else { call {registerTwice}; _q = twice 3; _q }; [_r, isNil \"_q\"]", "[6,true]|0"},
+      {"_r = if false then {0} else { _p = 1; call {registerTwice}; _q = twice _p; [_p, _q] }; [_r, isNil \"_p\"]",
+       "[[1,2],true]|0"},
+      {"_r = if false then {0} else { _p = call {registerTwice; 3}; twice _p }; [_r, isNil \"_p\"]", "[6,true]|0"},
+      // The block's form made before the change, which a call within it makes: the rest of
+      // the block, handed to the reader, makes its locals in a scope of the block's own.
+      {"_k = 0; _g = {_k = _k + 1; if (_k == 2) then {registerTwice}}; _b = {if false then {0} else { call _g; _q = "
+       "5; _q }; isNil \"_q\"}; [call _b, call _b, call _b]",
+       "[true,true,true]|0"},
+      {"_k = 0; _g = {_k = _k + 1; if (_k == 2) then {registerTwice}; _k}; _b = {if false then {0} else { _t = [call "
+       "_g, 1]; _q = 5; _q }; [isNil \"_q\", isNil \"_t\"]}; [call _b, call _b, call _b]",
+       "[[true,true],[true,true],[true,true]]|0"},
+  };
+  ExpectAllAlikeAnswering(changing, "blocks that call, meaning", AddRegisterTwice);
+}
+
 // A call with a number gives `_this` the number in the value its place kept from the last
 // call: the kept values count nowhere, the values' count ends where it began, and what the
 // calls give is what new values would give.
@@ -878,8 +950,17 @@ TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
       {"_g = {private \"_n\"; _n = _this; if (_n > 0) then {_g = {private \"_n\"; _n = _this; _n * 2}; ((_n - 1) call "
        "_g) + 1} else {0}}; [4 call _g, 4 call _g]",
        "[7,8]|0"},
+      // Names written in capitals, a global as the source, the statements apart.
+      {"_f = {private \"_N\"; _n = _this; _N * 2}; [3 call _f, 4 call _f]", "[6,8]|0"},
+      {"g = 4; _f = {private \"_n\"; _n = g; _n}; [call _f, call _f]", "[4,4]|0"},
+      {"_f = {private \"_n\"; 1; _n = _this; _n}; [3 call _f, 4 call _f]", "[3,4]|0"},
+      {"_f = {private \"_n\"; _m = _this; _n = _m; _n}; [3 call _f, 4 call _f]", "[3,4]|0"},
   };
   ExpectAllAlikeAnswering(cases, "privates assigned at once");
+  // Called code of wide operations (a long text) takes the two statements one by one.
+  const std::string wide =
+      "_f = {private \"_n\"; _n = _this;" + std::string(5000, ' ') + "_n * 2}; [3 call _f, 4 call _f, 5 call _f]";
+  ExpectAlikeAnswering(wide.c_str(), "[6,8,10]|0", "privates assigned at once, wide");
 }
 
 // Which forms may run in the calling context: those that call only what looks at no
