@@ -44,6 +44,24 @@ template <bool FromRun>
 [[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
                                                  GameValue &result, float &number);
 
+// RemainderByWhole for the divisor of a number literal (above 0, below 2^24), in line: a
+// left operand that is a whole number of 32 bits takes the remainder of 32 bits, which
+// equals the one of 64 bits.
+[[gnu::always_inline]] inline float RemainderBySmall(float left, int32_t divisor)
+{
+  if (left > -2147483648.0f && left < 2147483648.0f)
+  {
+    const int32_t a = int32_t(left);
+    if (float(a) == left)
+    {
+      const int32_t r = a % divisor;
+      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
+      return float(double(r));
+    }
+  }
+  return RemainderByWhole(left, divisor);
+}
+
 enum : uint8_t
 {
   SlotOwned,
@@ -149,6 +167,16 @@ private:
   {
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
+  }
+  // The same for the two operands of an in-place operator at once: the borrowed ones are
+  // counted off together.
+  [[gnu::always_inline]] void LetGoNumbers(const Slot &left, const Slot &right)
+  {
+    _borrowed -= int32_t(left._kind == SlotVariable) + int32_t(right._kind == SlotVariable);
+    if (left._kind == SlotOwned) [[unlikely]]
+      left._data->Release();
+    if (right._kind == SlotOwned) [[unlikely]]
+      right._data->Release();
   }
   // A result of the in-place operators: a bare number, or one of the state's truths.
   static void PutNumber(Slot &slot, float number)
@@ -524,7 +552,7 @@ private:
 
   // Whether the statement list stops here: the text ends, or the leave flag of the
   // list's own scope is set (a block run in the calling context has none that can be).
-  bool Ends(uint32_t argument) const
+  [[gnu::always_inline]] bool Ends(uint32_t argument) const
   {
     return (argument & CodeOpAtEnd) || (!_runsInline && _e->_local && _e->_local->GetLeave());
   }
@@ -1772,7 +1800,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     VX_NUMBER_WITH(CodeOpNumberSubtract, PutNumber(left, a - b))
     VX_NUMBER_WITH(CodeOpNumberMultiply, PutNumber(left, a * b))
     VX_NUMBER_WITH(CodeOpNumberDivide, PutNumber(left, a / b))
-    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderByWhole(a, op.Argument())))
+    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderBySmall(a, int32_t(op.Argument()))))
     VX_NUMBER_WITH(CodeOpNumberLess, PutTruth(left, a < b))
     VX_NUMBER_WITH(CodeOpNumberGreater, PutTruth(left, a > b))
     VX_NUMBER_WITH(CodeOpNumberLessOrEqual, PutTruth(left, a <= b))

@@ -476,6 +476,10 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
       {"_z = -6; _f = -2.5; _h = 3e20; _n = sqrt -1; _s = 0; for \"_i\" from -3 to 3 do { _s = _s + (_i mod 2) }; [_z mod "
        "3, _f mod 2, _h mod 7, (_n mod 3) == (_n mod 3), -7 mod 4, _s, 16777215 mod 16777215, 1e10 mod 16777215]",
        "[-0,-0.5,2,false,-3,0,0,779860]|0"},
+      // Whole numbers at the border of 32 bits, by a literal.
+      {"_a = -2147483648; _b = 2147483520; _c = 2147483392; [_a mod 7, _b mod 7, -_b mod 7, (_b * 2) mod 7, _c mod 7, "
+       "-_c mod 7, 2147483647 mod 16777215]",
+       "[-2,0,-0,0,5,-5,128]|0"},
       {"_a = 1; _a == \"1\"", "<null>|1"},
       {"this = 5; this", "<null>|5"},
       {"_k = 0; while {_k < 5} do { _k = _k + 1; if (_k mod 2 == 0) then {_k = _k + 0.5} else {_k = _k * 1} }; _k",
