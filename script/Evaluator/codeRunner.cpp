@@ -1521,8 +1521,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpPrivateName, &&CodeOpThenCode, &&CodeOpThenCodes, &&CodeOpNumberLessIf, &&CodeOpNumberGreaterIf,
       &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
+      &&CodeOpLocalWith,
   };
-  static_assert(CodeOpCount == 54, "a step for every operation");
+  static_assert(CodeOpCount == 55, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1605,6 +1606,68 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       slots[sp]._data = found->_value.GetData();
       slots[sp++]._kind = SlotVariable;
       ++_borrowed;
+      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
+      VX_NEXT_OP();
+    }
+
+    // A local variable holding a number and the in-place operation that takes it as its
+    // right operand, or the literal and operation after it, at once: the variable's value
+    // is never pushed. Anything else, a division by zero among it, takes the steps.
+    CodeOpLocalWith:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local) goto CodeOpLocal;
+      const GameVariable *found = FindLocal(*local, op.Argument());
+      const GameData *data = found ? found->_value.GetData() : nullptr;
+      if (!data || data->GetKind() != GameKindScalar) goto CodeOpLocal;
+      const float value = static_cast<const GameDataScalar *>(data)->Value();
+      const Op with = static_cast<const Op *>(ops)[ip];
+      if (with.Code() >= CodeOpNumberAdd)
+      {
+        // The literal's operation: its result is pushed in the variable's place.
+        const float a = value, b = float(with.Argument());
+        Slot &into = slots[sp++];
+        switch (with.Code())
+        {
+        case CodeOpNumberAdd: PutNumber(into, a + b); break;
+        case CodeOpNumberSubtract: PutNumber(into, a - b); break;
+        case CodeOpNumberMultiply: PutNumber(into, a * b); break;
+        case CodeOpNumberDivide: PutNumber(into, a / b); break;
+        case CodeOpNumberModulo: PutNumber(into, RemainderBySmall(a, int32_t(with.Argument()))); break;
+        case CodeOpNumberLess: PutTruth(into, a < b); break;
+        case CodeOpNumberGreater: PutTruth(into, a > b); break;
+        case CodeOpNumberLessOrEqual: PutTruth(into, a <= b); break;
+        case CodeOpNumberGreaterOrEqual: PutTruth(into, a >= b); break;
+        case CodeOpNumberEqual: PutTruth(into, a == b); break;
+        default: PutTruth(into, a != b); break;
+        }
+        ip += 2;
+      }
+      else
+      {
+        // The variable on the right of the operand below.
+        Slot &left = slots[sp - 1];
+        float a;
+        const float b = value;
+        if (!NumberIn(left, a) || ((with.Code() == CodeOpDivide || with.Code() == CodeOpModulo) && b == 0))
+          goto CodeOpLocal;
+        LetGoNumber(left);
+        switch (with.Code())
+        {
+        case CodeOpAdd: PutNumber(left, a + b); break;
+        case CodeOpSubtract: PutNumber(left, a - b); break;
+        case CodeOpMultiply: PutNumber(left, a * b); break;
+        case CodeOpDivide: PutNumber(left, a / b); break;
+        case CodeOpModulo: PutNumber(left, Remainder(a, b)); break;
+        case CodeOpLess: PutTruth(left, a < b); break;
+        case CodeOpGreater: PutTruth(left, a > b); break;
+        case CodeOpLessOrEqual: PutTruth(left, a <= b); break;
+        case CodeOpGreaterOrEqual: PutTruth(left, a >= b); break;
+        case CodeOpEqual: PutTruth(left, a == b); break;
+        default: PutTruth(left, a != b); break;
+        }
+        ++ip;
+      }
       if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
     }

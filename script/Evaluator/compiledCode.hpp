@@ -145,6 +145,12 @@ enum CodeOpCode : uint8_t
   // choose those for the operands met, the code and the handler run as the two would run
   // them, with no try value made between; else it is taken as CodeOpUnary.
   CodeOpTry,
+  // A local variable (argument: its name, as CodeOpLocal) followed by one of the in-place
+  // operations above that takes it as its right operand (CodeOpAdd to CodeOpModulo), or
+  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo): while
+  // what names mean holds, a variable holding a number meets the operation at once, with
+  // a number on the left for the first; anything else takes them one by one.
+  CodeOpLocalWith,
   CodeOpCount
 };
 
@@ -161,6 +167,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
     return CodeOpNumber;
   if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
+  if (code == CodeOpLocalWith) return CodeOpLocal;
   return code;
 }
 
