@@ -1612,14 +1612,25 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
 
     // A local variable holding a number and the in-place operation that takes it as its
     // right operand, or the literal and operation after it, at once: the variable's value
-    // is never pushed. Anything else, a division by zero among it, takes the steps.
+    // is never pushed. Anything else, a division by zero among it, takes the steps, the
+    // variable pushed as its own step pushes it.
     CodeOpLocalWith:
     {
       GameVarSpace *local = e->_local;
       if (handOver || !local) goto CodeOpLocal;
       const GameVariable *found = FindLocal(*local, op.Argument());
-      const GameData *data = found ? found->_value.GetData() : nullptr;
-      if (!data || data->GetKind() != GameKindScalar) goto CodeOpLocal;
+      if (!found) goto CodeOpLocal;
+      const GameData *data = found->_value.GetData();
+      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
+      if (!data || data->GetKind() != GameKindScalar)
+      {
+      Pushed:
+        // What the variable's own step does with it.
+        slots[sp]._data = found->_value.GetData();
+        slots[sp++]._kind = SlotVariable;
+        ++_borrowed;
+        VX_NEXT_OP();
+      }
       const float value = static_cast<const GameDataScalar *>(data)->Value();
       const Op with = static_cast<const Op *>(ops)[ip];
       if (with.Code() >= CodeOpNumberAdd)
@@ -1650,7 +1661,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         float a;
         const float b = value;
         if (!NumberIn(left, a) || ((with.Code() == CodeOpDivide || with.Code() == CodeOpModulo) && b == 0))
-          goto CodeOpLocal;
+          goto Pushed;
         LetGoNumber(left);
         switch (with.Code())
         {
@@ -1668,7 +1679,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
         }
         ++ip;
       }
-      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
       VX_NEXT_OP();
     }
 
