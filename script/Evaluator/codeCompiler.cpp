@@ -179,6 +179,8 @@ private:
   // (CodeOpSwitch, CodeOpTry, CodeOpArrayFind), whose runs take roads of their own where
   // the operands allow.
   void SpecialiseConstructs();
+  // Marks the local variables that an in-place operation takes at once (CodeOpLocalWith).
+  void SpecialiseLocals();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -911,6 +913,19 @@ void CodeCompiler::SpecialiseConstructs()
   }
 }
 
+void CodeCompiler::SpecialiseLocals()
+{
+  for (size_t i = 0; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    const CodeOpCode next = _ops[i + 1].Code();
+    if (op.Code() != CodeOpLocal ||
+        !((next >= CodeOpAdd && next <= CodeOpModulo) || (next >= CodeOpNumberAdd && next <= CodeOpNumberModulo)))
+      continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | CodeOpLocalWith;
+  }
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -958,6 +973,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_runsScopeless = runsScopeless;
   SpecialiseNumbers();
   SpecialiseConstructs();
+  SpecialiseLocals();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

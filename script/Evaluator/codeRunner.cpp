@@ -44,6 +44,24 @@ template <bool FromRun>
 [[gnu::always_inline]] inline bool CallFreshBare(GameState &state, float argument, const GameValue &code,
                                                  GameValue &result, float &number);
 
+// RemainderByWhole for the divisor of a number literal (above 0, below 2^24), in line: a
+// left operand that is a whole number of 32 bits takes the remainder of 32 bits, which
+// equals the one of 64 bits.
+[[gnu::always_inline]] inline float RemainderBySmall(float left, int32_t divisor)
+{
+  if (left > -2147483648.0f && left < 2147483648.0f)
+  {
+    const int32_t a = int32_t(left);
+    if (float(a) == left)
+    {
+      const int32_t r = a % divisor;
+      if (r == 0) return std::signbit(left) ? -0.0f : 0.0f;
+      return float(double(r));
+    }
+  }
+  return RemainderByWhole(left, divisor);
+}
+
 enum : uint8_t
 {
   SlotOwned,
@@ -149,6 +167,16 @@ private:
   {
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
+  }
+  // The same for the two operands of an in-place operator at once: the borrowed ones are
+  // counted off together.
+  [[gnu::always_inline]] void LetGoNumbers(const Slot &left, const Slot &right)
+  {
+    _borrowed -= int32_t(left._kind == SlotVariable) + int32_t(right._kind == SlotVariable);
+    if (left._kind == SlotOwned) [[unlikely]]
+      left._data->Release();
+    if (right._kind == SlotOwned) [[unlikely]]
+      right._data->Release();
   }
   // A result of the in-place operators: a bare number, or one of the state's truths.
   static void PutNumber(Slot &slot, float number)
@@ -530,7 +558,7 @@ private:
 
   // Whether the statement list stops here: the text ends, or the leave flag of the
   // list's own scope is set (a block run in the calling context has none that can be).
-  bool Ends(uint32_t argument) const
+  [[gnu::always_inline]] bool Ends(uint32_t argument) const
   {
     return (argument & CodeOpAtEnd) || (!_runsInline && _e->_local && _e->_local->GetLeave());
   }
@@ -1516,8 +1544,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       &&CodeOpNumberLessOrEqualIf, &&CodeOpNumberGreaterOrEqualIf, &&CodeOpNumberEqualIf, &&CodeOpNumberNotEqualIf,
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
       &&CodeOpPrivateAssigned,
+      &&CodeOpLocalWith,
   };
-  static_assert(CodeOpCount == 55, "a step for every operation");
+  static_assert(CodeOpCount == 56, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1601,6 +1630,78 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
       slots[sp++]._kind = SlotVariable;
       ++_borrowed;
       if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
+      VX_NEXT_OP();
+    }
+
+    // A local variable holding a number and the in-place operation that takes it as its
+    // right operand, or the literal and operation after it, at once: the variable's value
+    // is never pushed. Anything else, a division by zero among it, takes the steps, the
+    // variable pushed as its own step pushes it.
+    CodeOpLocalWith:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local) goto CodeOpLocal;
+      const GameVariable *found = FindLocal(*local, op.Argument());
+      if (!found) goto CodeOpLocal;
+      const GameData *data = found->_value.GetData();
+      if (op.Argument() == assigned) target = const_cast<GameVariable *>(found);
+      if (!data || data->GetKind() != GameKindScalar)
+      {
+      Pushed:
+        // What the variable's own step does with it.
+        slots[sp]._data = found->_value.GetData();
+        slots[sp++]._kind = SlotVariable;
+        ++_borrowed;
+        VX_NEXT_OP();
+      }
+      const float value = static_cast<const GameDataScalar *>(data)->Value();
+      const Op with = static_cast<const Op *>(ops)[ip];
+      if (with.Code() >= CodeOpNumberAdd)
+      {
+        // The literal's operation: its result is pushed in the variable's place.
+        const float a = value, b = float(with.Argument());
+        Slot &into = slots[sp++];
+        switch (with.Code())
+        {
+        case CodeOpNumberAdd: PutNumber(into, a + b); break;
+        case CodeOpNumberSubtract: PutNumber(into, a - b); break;
+        case CodeOpNumberMultiply: PutNumber(into, a * b); break;
+        case CodeOpNumberDivide: PutNumber(into, a / b); break;
+        case CodeOpNumberModulo: PutNumber(into, RemainderBySmall(a, int32_t(with.Argument()))); break;
+        case CodeOpNumberLess: PutTruth(into, a < b); break;
+        case CodeOpNumberGreater: PutTruth(into, a > b); break;
+        case CodeOpNumberLessOrEqual: PutTruth(into, a <= b); break;
+        case CodeOpNumberGreaterOrEqual: PutTruth(into, a >= b); break;
+        case CodeOpNumberEqual: PutTruth(into, a == b); break;
+        default: PutTruth(into, a != b); break;
+        }
+        ip += 2;
+      }
+      else
+      {
+        // The variable on the right of the operand below.
+        Slot &left = slots[sp - 1];
+        float a;
+        const float b = value;
+        if (!NumberIn(left, a) || ((with.Code() == CodeOpDivide || with.Code() == CodeOpModulo) && b == 0))
+          goto Pushed;
+        LetGoNumber(left);
+        switch (with.Code())
+        {
+        case CodeOpAdd: PutNumber(left, a + b); break;
+        case CodeOpSubtract: PutNumber(left, a - b); break;
+        case CodeOpMultiply: PutNumber(left, a * b); break;
+        case CodeOpDivide: PutNumber(left, a / b); break;
+        case CodeOpModulo: PutNumber(left, Remainder(a, b)); break;
+        case CodeOpLess: PutTruth(left, a < b); break;
+        case CodeOpGreater: PutTruth(left, a > b); break;
+        case CodeOpLessOrEqual: PutTruth(left, a <= b); break;
+        case CodeOpGreaterOrEqual: PutTruth(left, a >= b); break;
+        case CodeOpEqual: PutTruth(left, a == b); break;
+        default: PutTruth(left, a != b); break;
+        }
+        ++ip;
+      }
       VX_NEXT_OP();
     }
 
@@ -1795,7 +1896,7 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
     VX_NUMBER_WITH(CodeOpNumberSubtract, PutNumber(left, a - b))
     VX_NUMBER_WITH(CodeOpNumberMultiply, PutNumber(left, a * b))
     VX_NUMBER_WITH(CodeOpNumberDivide, PutNumber(left, a / b))
-    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderByWhole(a, op.Argument())))
+    VX_NUMBER_WITH(CodeOpNumberModulo, PutNumber(left, RemainderBySmall(a, int32_t(op.Argument()))))
     VX_NUMBER_WITH(CodeOpNumberLess, PutTruth(left, a < b))
     VX_NUMBER_WITH(CodeOpNumberGreater, PutTruth(left, a > b))
     VX_NUMBER_WITH(CodeOpNumberLessOrEqual, PutTruth(left, a <= b))

@@ -151,6 +151,12 @@ enum CodeOpCode : uint8_t
   // local variable of another name and its end with the name, the value kept), as called
   // code takes its argument: the run may make the two statements one step.
   CodeOpPrivateAssigned,
+  // A local variable (argument: its name, as CodeOpLocal) followed by one of the in-place
+  // operations above that takes it as its right operand (CodeOpAdd to CodeOpModulo), or
+  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo): while
+  // what names mean holds, a variable holding a number meets the operation at once, with
+  // a number on the left for the first; anything else takes them one by one.
+  CodeOpLocalWith,
   CodeOpCount
 };
 
@@ -167,6 +173,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
     return CodeOpNumber;
   if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
+  if (code == CodeOpLocalWith) return CodeOpLocal;
   return code;
 }
 

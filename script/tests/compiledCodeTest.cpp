@@ -476,6 +476,10 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
       {"_z = -6; _f = -2.5; _h = 3e20; _n = sqrt -1; _s = 0; for \"_i\" from -3 to 3 do { _s = _s + (_i mod 2) }; [_z mod "
        "3, _f mod 2, _h mod 7, (_n mod 3) == (_n mod 3), -7 mod 4, _s, 16777215 mod 16777215, 1e10 mod 16777215]",
        "[-0,-0.5,2,false,-3,0,0,779860]|0"},
+      // Whole numbers at the border of 32 bits, by a literal.
+      {"_a = -2147483648; _b = 2147483520; _c = 2147483392; [_a mod 7, _b mod 7, -_b mod 7, (_b * 2) mod 7, _c mod 7, "
+       "-_c mod 7, 2147483647 mod 16777215]",
+       "[-2,0,-0,0,5,-5,128]|0"},
       {"_a = 1; _a == \"1\"", "<null>|1"},
       {"this = 5; this", "<null>|5"},
       {"_k = 0; while {_k < 5} do { _k = _k + 1; if (_k mod 2 == 0) then {_k = _k + 0.5} else {_k = _k * 1} }; _k",
@@ -492,6 +496,58 @@ TEST(CompiledCode, NumbersAndCountersRunAlikeThroughBothPathsWithTheirValues)
     state.BeginContext(&host);
     EXPECT_EQ(RunCode(state, c.text), c.expected) << c.text;
     state.EndContext();
+  }
+}
+
+// A local variable taken at once by the in-place operation after it: on the right of a
+// binary one, or with a literal and its operation; the variable holding anything but a
+// number, missing, zero under a division, assigned by the statement, changed by a loop's
+// body, made in it. Both paths agree, with and without a debugger and cancelled, and give
+// these values where given.
+TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
+{
+  const AlikeCase valued[] = {
+      {"_a = 7; _b = 2; [_a + _b, _a - _b, _a * _b, _a / _b, _a mod _b, _a < _b, _a > _b, _a <= _b, _a >= _b, "
+       "_a == _b, _a != _b]",
+       "[9,5,14,3.5,1,false,true,false,true,false,true]|0"},
+      {"_v = 9; [_v + 1, _v - 1, _v * 2, _v / 2, _v mod 4, _v < 1, _v > 1, _v <= 9, _v >= 10, _v == 9, _v != 9]",
+       "[10,8,18,4.5,1,false,true,true,false,true,false]|0"},
+      {"_b = 2; _l = [3]; [(3 + 4) * _b, 10 - _b, (_l select 0) + _b, (sqrt 16) / _b, -_b mod 3]", "[14,8,5,2,-2]|0"},
+      {"_a = 5; _z = 0; _a / _z", "<null>|6"},
+      {"_a = 5; _z = -0; _a mod _z", "<null>|6"},
+      {"_v = 4; _v = _v + 1; _v", "5|0"},
+      {"_v = 4; _w = _v; _v = _v * 3; [_v, _w]", "[12,4]|0"},
+      {"_v = 4; _v = 10 - _v; _v", "6|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s + _i * 2 }; _s", "30|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { private \"_k\"; _k = _i mod 2; _s = _s + _k }; _s", "3|0"},
+      {"_s = 0; for \"_i\" from 1 to 6 do { _i = _i + 1; _s = _s + _i }; _s", "12|0"},
+      {"_v = 27; _k = 0; while {_v != 1} do { if (_v mod 2 == 0) then {_v = _v / 2} else {_v = 3 * _v + 1}; "
+       "_k = _k + 1 }; _k",
+       "111|0"},
+  };
+  ExpectAllAlikeAnswering(valued, "locals in place");
+  const char *const texts[] = {
+      "_a = 1; _s = \"x\"; _a + _s",
+      "_a = 1; _s = \"x\"; [_s + _a, _s == _a, _a < _s]",
+      "_a = [1]; _b = 2; [_a + _b, _b + _a]",
+      "_a = 1; _a + _missing",
+      "_a = 1; private \"_n\"; [_a + _n, _n + 1, _n < 2]",
+      "_v = \"a\"; [_v + 1, _v == 1]",
+      "_s = 0; _x = 1; for \"_i\" from 1 to 4 do { _s = _s + _x; if (_i == 2) then { _x = \"a\" } }; _s",
+      "_s = 0; _x = 1; for \"_i\" from 1 to 4 do { _s = _s + _x; if (_i == 2) then { _x = nil } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i mod _i - 1) }; _s",
+      "_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + ((_i * _j) mod 7) } }; _s",
+      "_z = 0; _s = 0; for \"_i\" from 1 to 3 do { _s = _s + 1 / _z }; _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    ExpectSameRuns(text, options, "locals in place");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "locals in place (no debugger)");
+    options.debugger = true;
+    options.budget = 2;
+    ExpectSameRuns(text, options, "locals in place (cancelled)");
   }
 }
 
