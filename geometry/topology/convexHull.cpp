@@ -290,8 +290,9 @@ public:
     }
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
-  // owners lists of lists that hold v.
-  void AddOwners(size_t count, const PackedLists &lists, size_t owners)
+  // owners lists of lists that hold v. With places given, places[i] says where in lists'
+  // items the value of the i-th item added stands.
+  void AddOwners(size_t count, const PackedLists &lists, size_t owners, std::vector<uint32_t> *places = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -303,11 +304,19 @@ public:
       _start.push_back(base + fill[v + 1]);
     }
     _items.resize(base + fill[count]);
+    if (places) places->resize(_items.size());
     for (size_t owner = 0; owner < owners; ++owner)
-      for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
+      for (size_t at = lists._start[owner]; at < lists._start[owner + 1]; ++at)
+      {
+        size_t to = base + fill[size_t(lists._items[at])]++;
+        _items[to] = int32_t(owner);
+        if (places) (*places)[to] = uint32_t(at);
+      }
   }
   // Where the list at begins among all the lists' items.
   size_t Start(size_t at) const { return _start[at]; }
+  // All the lists' items, one list after another.
+  const int32_t *Items() const { return _items.data(); }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -743,6 +752,9 @@ class Bands
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
   PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  // Along the tight cells of each point, where the point stands among the tight bands'
+  // items (and slacks).
+  std::vector<uint32_t> _tightPlaces;
   // Along the tight bands' points, each one's slack in its cell, rounded down.
   std::vector<float> _tightSlack;
   size_t _cellCount = 0;
@@ -982,7 +994,7 @@ public:
     _band.AddGrouped(_cellCount, memberCells, memberPoints);
     _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
-    _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
+    _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _enabled = true;
   }
 
@@ -1027,6 +1039,16 @@ public:
     return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
   }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
+  // Along TightCellsOf(p), where p stands among all the tight bands' items: the band of
+  // a cell runs from TightBegin(cell) to TightEnd(cell) there.
+  std::span<const uint32_t> TightPlacesOf(int32_t p) const
+  {
+    return {_tightPlaces.data() + _tightCellsOf.Start(size_t(p)), _tightCellsOf[size_t(p)].size()};
+  }
+  size_t TightEnd(int32_t cell) const { return _tightBand.Start(size_t(cell) + 1); }
+  const int32_t *TightItems() const { return _tightBand.Items(); }
+  // The slacks along TightItems(), when Slacks().
+  const float *TightSlacks() const { return _tightSlack.data(); }
   std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
   const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
@@ -2633,7 +2655,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 {
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
-  std::vector<int32_t> near;
+  // Room for every point after j, each taken once.
+  std::vector<int32_t> near(count);
   struct Corner
   {
     double at[3], distance, floor;
@@ -2716,41 +2739,47 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // the two others.
     double slackMost = bands.Test() + std::min(Bands::Tight, found ? bands.LeanAtMeasure(best) : INFINITY);
     bool slacks = bands.Slacks();
-    // Bit b of a point's mask: it is in the band of the b-th cell of j.
-    near.clear();
+    // Bit b of a point's mask: it is in the band of the b-th cell of j. Each point is
+    // written to the end of near and counted only where it passes and is new there,
+    // which the branch predictor could not guess: near has room for every point.
+    std::span<const uint32_t> places = bands.TightPlacesOf(j);
+    const int32_t *items = bands.TightItems();
+    const float *slack = bands.TightSlacks();
+    size_t nearCount = 0;
     for (size_t b = 0; b < cells.size(); ++b)
     {
       // Only the points after j: bands list their points in order.
-      std::span<const int32_t> band = bands.TightBand(cells[b]);
-      size_t after = size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin());
+      size_t after = size_t(places[b]) + 1, end = bands.TightEnd(cells[b]);
       uint64_t bit = b < 64 ? uint64_t(1) << b : ~uint64_t(0);
       if (!slacks)
       {
-        for (int32_t x : band.subspan(after))
+        for (size_t at = after; at < end; ++at)
         {
-          if (!mask[size_t(x)]) near.push_back(x);
-          mask[size_t(x)] |= bit;
+          int32_t x = items[at];
+          uint64_t m = mask[size_t(x)];
+          near[nearCount] = x, nearCount += m == 0;
+          mask[size_t(x)] = m | bit;
         }
         continue;
       }
-      std::span<const float> slack = bands.TightSlack(cells[b]);
-      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
-      for (size_t at = after; at < band.size(); ++at)
+      // A cell where j itself is too far out gives nothing.
+      end = double(slack[after - 1]) <= slackMost ? end : after;
+      for (size_t at = after; at < end; ++at)
       {
-        if (!(double(slack[at]) <= slackMost)) continue;
-        int32_t x = band[at];
-        if (!mask[size_t(x)]) near.push_back(x);
-        mask[size_t(x)] |= bit;
+        int32_t x = items[at];
+        uint64_t pass = double(slack[at]) <= slackMost, m = mask[size_t(x)];
+        near[nearCount] = x, nearCount += pass & (m == 0);
+        mask[size_t(x)] = m | (bit & (0 - pass));
       }
     }
-    std::sort(near.begin(), near.end());
+    std::sort(near.begin(), near.begin() + ptrdiff_t(nearCount));
     int32_t pj = points[size_t(j)];
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter. Only the points whose floor is within
     // the best so far can be a corner: the best only falls, so the list stays a superset
     // of those worth trying. What the loops read of them lies together.
     worth.clear();
-    for (int32_t x : near)
+    for (int32_t x : std::span<const int32_t>(near.data(), nearCount))
     {
       if (x <= j) continue; // the set of three is taken at its lowest point
       const auto &p = bands.Position(x);
@@ -2859,7 +2888,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         }
       }
     }
-    for (int32_t x : near) mask[size_t(x)] = 0;
+    for (int32_t x : std::span<const int32_t>(near.data(), nearCount)) mask[size_t(x)] = 0;
   }
   if (!found || !(bands.LeanAtMeasure(best) <= Bands::Tight)) return 0;
   return 1;
