@@ -2667,6 +2667,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     uint32_t askedAt;  // the generation of the rejecting points it was asked with
   };
   std::vector<Corner> worth;
+  std::vector<uint32_t> third; // the third corners worth a closer look, for one second
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
   uint32_t witnessesAt = isHullFace.Generation();
@@ -2834,13 +2835,32 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       return length * length;
     };
     double shortSquare = shortest();
+    if (third.size() < worth.size()) third.resize(worth.size());
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
       // Where asking pays, the second corner is asked again with the latest points.
       if (2 * ruled >= asked && ruledOut(kx, true)) continue;
-      for (size_t lx = kx + 1; lx < worth.size(); ++lx)
+      // The third corners that pass the first bounds with the best as it stands, listed
+      // without a branch on each: the loop below reads the bounds again, as the best may
+      // fall meanwhile, and no corner after the one it is at changes until it gets there.
+      size_t passing = 0;
       {
+        const Corner &ck = worth[kx];
+        uint64_t kmask = ck.mask;
+        double kx0 = ck.at[0], kx1 = ck.at[1], kx2 = ck.at[2], limit = found ? shortSquare : 0;
+        for (size_t lx = kx + 1; lx < worth.size(); ++lx)
+        {
+          const Corner &cl = worth[lx];
+          double x = kx0 - cl.at[0], y = kx1 - cl.at[1], z = kx2 - cl.at[2];
+          double square = x * x + y * y + z * z;
+          bool pass = ((kmask & cl.mask) != 0) & !(cl.floor > best) & !cl.ruledOut & !((square > 0) & (square < limit));
+          third[passing] = uint32_t(lx), passing += pass;
+        }
+      }
+      for (size_t at = 0; at < passing; ++at)
+      {
+        size_t lx = third[at];
         const Corner &ck = worth[kx], &cl = worth[lx];
         if (!(ck.mask & cl.mask) || cl.floor > best || cl.ruledOut) continue;
         if (found)
