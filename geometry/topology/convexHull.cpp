@@ -2668,6 +2668,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<uint32_t> third; // the third corners worth a closer look, for one second
+  std::vector<double> cx, cy, cz, cut;
+  std::vector<uint64_t> cmask;
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
   uint32_t witnessesAt = isHullFace.Generation();
@@ -2807,6 +2809,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       if (witnessesAt != isHullFace.Generation()) isHullFace.Witnesses(witnesses), witnessesAt = isHullFace.Generation();
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
+      if (c.ruledOut && x < cut.size()) cut[x] = INFINITY;
       ++asked, ruled += c.ruledOut;
       return c.ruledOut;
     };
@@ -2835,7 +2838,20 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       return length * length;
     };
     double shortSquare = shortest();
-    if (third.size() < worth.size()) third.resize(worth.size());
+    if (third.size() < worth.size() + 1) third.resize(worth.size() + 1);
+    // What the first bounds read of the corners, one list each, two at a time: a corner
+    // ruled out has no floor within any best. One more, ruled out, rounds them up.
+    {
+      size_t n = worth.size() + 1;
+      cx.resize(n), cy.resize(n), cz.resize(n), cut.resize(n), cmask.resize(n);
+      for (size_t x = 0; x < worth.size(); ++x)
+      {
+        const Corner &c = worth[x];
+        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2];
+        cut[x] = c.ruledOut ? INFINITY : c.floor, cmask[x] = c.mask;
+      }
+      cx[n - 1] = cy[n - 1] = cz[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
+    }
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
@@ -2847,16 +2863,25 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       size_t passing = 0;
       {
         const Corner &ck = worth[kx];
-        uint64_t kmask = ck.mask;
-        double kx0 = ck.at[0], kx1 = ck.at[1], kx2 = ck.at[2], limit = found ? shortSquare : 0;
-        for (size_t lx = kx + 1; lx < worth.size(); ++lx)
+        __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
+        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
+        __m128d limit = _mm_set1_pd(found ? shortSquare : 0), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        // The same sums as the loop below, lane by lane.
+        for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
         {
-          const Corner &cl = worth[lx];
-          double x = kx0 - cl.at[0], y = kx1 - cl.at[1], z = kx2 - cl.at[2];
-          double square = x * x + y * y + z * z;
-          bool pass = ((kmask & cl.mask) != 0) & !(cl.floor > best) & !cl.ruledOut & !((square > 0) & (square < limit));
-          third[passing] = uint32_t(lx), passing += pass;
+          __m128d x = _mm_sub_pd(k0, _mm_loadu_pd(&cx[lx])), y = _mm_sub_pd(k1, _mm_loadu_pd(&cy[lx])),
+                  z = _mm_sub_pd(k2, _mm_loadu_pd(&cz[lx]));
+          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+          __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
+          __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
+          // No cell in common: both halves of the masks' common bits zero.
+          __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
+          common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
+          int bits = ~_mm_movemask_pd(_mm_or_pd(fail, _mm_castsi128_pd(common)));
+          third[passing] = uint32_t(lx), passing += bits & 1;
+          third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
         }
+        // The lane past the last corner is the one ruled out.
       }
       for (size_t at = 0; at < passing; ++at)
       {
