@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <emmintrin.h>
 #include <memory>
@@ -247,6 +248,28 @@ inline bool InFrontOfPlane(const Vector3P &point, const Vector3P &normal, float 
   return v >= 0 || v * v < 1e-6f * normal.SquareSize();
 }
 
+// A list's room, grown ahead of its use and left uninitialised: Grow keeps the first
+// used items.
+template <class T>
+class Room
+{
+  std::unique_ptr<T[]> _data;
+  size_t _size = 0;
+
+public:
+  void Grow(size_t size, size_t used)
+  {
+    if (_size >= size) return;
+    size_t grown = std::max(size, 2 * _size);
+    std::unique_ptr<T[]> fresh(new T[grown]);
+    std::copy(_data.get(), _data.get() + used, fresh.get());
+    _data = std::move(fresh), _size = grown;
+  }
+  T &operator[](size_t at) { return _data[at]; }
+  T *Data() { return _data.get(); }
+  std::span<const T> Span(size_t used) const { return {_data.get(), used}; }
+};
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
@@ -264,8 +287,8 @@ public:
   // the order the values come.
   // With extra and out given, extra[i] goes along with values[i] to its place in out
   // (which follows all the lists' items), rounded down to float.
-  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values,
-                  const std::vector<double> *extra = nullptr, std::vector<float> *out = nullptr)
+  void AddGrouped(size_t count, std::span<const int32_t> keys, std::span<const int32_t> values,
+                  const double *extra = nullptr, std::vector<float> *out = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -283,9 +306,12 @@ public:
       _items[at] = values[i];
       if (extra)
       {
-        float v = float((*extra)[i]);
-        if (double(v) > (*extra)[i]) v = std::nextafter(v, -INFINITY);
-        (*out)[at] = v;
+        // Rounded down without a branch: one step towards -infinity where the nearest
+        // float lies above (the next float down from either zero is the least negative).
+        float v = float(extra[i]);
+        uint32_t bits = std::bit_cast<uint32_t>(v);
+        uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
+        (*out)[at] = double(v) > extra[i] ? std::bit_cast<float>(down) : v;
       }
     }
   }
@@ -853,15 +879,15 @@ public:
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
-    std::vector<double> closeSlack; // per pair of the tight bands, the point's slack
-    // The pairs found so far, at the front of those four lists: their room past that is
-    // grown ahead of each block and cut back once at the end, so that it is zeroed only
-    // as the lists grow, not for every block.
+    std::vector<int32_t> rank, near, close;
+    // The pairs found so far, at the front of these lists: their room past that is grown
+    // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
+    Room<int32_t> memberPoints, memberCells, closePoints, closeCells;
+    Room<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
-    auto room = [](auto &list, size_t size) {
-      if (list.size() < size) list.resize(std::max(size, 2 * list.size()));
-    };
+    // The block's points, coordinate by coordinate, and their slacks in one cell, with
+    // room for one more: two are taken at a time.
+    std::vector<double> nearX, nearY, nearZ, nearSlack;
     double lastLift = 0;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
@@ -969,8 +995,17 @@ public:
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          room(memberCells, members + most), room(memberPoints, members + most);
-          room(closeCells, closes + most), room(closePoints, closes + most), room(closeSlack, closes + most);
+          memberCells.Grow(members + most, members), memberPoints.Grow(members + most, members);
+          closeCells.Grow(closes + most, closes), closePoints.Grow(closes + most, closes);
+          closeSlack.Grow(closes + most, closes);
+          size_t n = near.size();
+          nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
+          for (size_t i = 0; i < n; ++i)
+          {
+            const auto &x = pos[size_t(near[i])];
+            nearX[i] = x[0], nearY[i] = x[1], nearZ[i] = x[2];
+          }
+          nearX[n] = nearY[n] = nearZ[n] = 0;
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -978,21 +1013,33 @@ public:
               const auto &c = _centre[size_t(cell)];
               const auto &top = pos[size_t(_top[size_t(cell)])];
               double chord = _chord[size_t(cell)], topReach = c[0] * top[0] + c[1] * top[1] + c[2] * top[2];
-              for (int32_t p : near)
+              // The sums of the slack, topReach - c . x - chord |top - x|, in the same order
+              // lane by lane.
+              __m128d c0 = _mm_set1_pd(c[0]), c1 = _mm_set1_pd(c[1]), c2 = _mm_set1_pd(c[2]);
+              __m128d t0 = _mm_set1_pd(top[0]), t1 = _mm_set1_pd(top[1]), t2 = _mm_set1_pd(top[2]);
+              __m128d reachAt = _mm_set1_pd(topReach), chordAt = _mm_set1_pd(chord);
+              for (size_t i = 0; i < n; i += 2)
               {
-                const auto &x = pos[size_t(p)];
-                double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
-                double slack = gap - chord * Length(top, x);
+                __m128d x = _mm_loadu_pd(&nearX[i]), y = _mm_loadu_pd(&nearY[i]), z = _mm_loadu_pd(&nearZ[i]);
+                __m128d along = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, x), _mm_mul_pd(c1, y)), _mm_mul_pd(c2, z));
+                __m128d dx = _mm_sub_pd(t0, x), dy = _mm_sub_pd(t1, y), dz = _mm_sub_pd(t2, z);
+                __m128d length =
+                    _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+                _mm_storeu_pd(&nearSlack[i], _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(chordAt, length)));
+              }
+              for (size_t i = 0; i < n; ++i)
+              {
+                int32_t p = near[i];
+                double slack = nearSlack[i];
                 memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
                 closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
             }
         }
-    memberCells.resize(members), memberPoints.resize(members);
-    closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
+    _band.AddGrouped(_cellCount, memberCells.Span(members), memberPoints.Span(members));
+    _tightBand.AddGrouped(_cellCount, closeCells.Span(closes), closePoints.Span(closes),
+                          slacks ? closeSlack.Data() : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _enabled = true;
