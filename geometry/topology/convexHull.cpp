@@ -781,6 +781,7 @@ class Bands
   // Along the tight cells of each point, where the point stands among the tight bands'
   // items (and slacks).
   std::vector<uint32_t> _tightPlaces;
+  std::vector<int32_t> _walkOrder; // the points in the tree's order, neighbours together
   // Along the tight bands' points, each one's slack in its cell, rounded down.
   std::vector<float> _tightSlack;
   size_t _cellCount = 0;
@@ -1042,10 +1043,14 @@ public:
                           slacks ? closeSlack.Data() : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
+    _walkOrder.reserve(count);
+    tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { _walkOrder.push_back(p); });
     _enabled = true;
   }
 
   bool Enabled() const { return _enabled; }
+  // Every point once, in an order that keeps neighbours together.
+  std::span<const int32_t> WalkOrder() const { return _walkOrder; }
   const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
   double Allowance() const { return _allowance; }
   // How far out along a float plane's normal a point may be and still pass the test.
@@ -2779,7 +2784,10 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   auto scannedFirst = [&](const int32_t (&t)[3]) {
     return std::lexicographical_compare(t, t + 3, face, face + 3);
   };
-  for (int32_t j = 0; j < int32_t(count); ++j)
+  // The lowest corners j go in the tree's order: the bands, masks and positions that one
+  // reads, its neighbour reads again while they are still at hand. Which sets of three
+  // are looked at does not depend on that order, and the best face does not either.
+  for (int32_t j : bands.WalkOrder())
   {
     if (progress.IsStopRequested()) return -1;
     std::span<const int32_t> cells = bands.TightCellsOf(j);
