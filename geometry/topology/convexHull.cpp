@@ -2503,6 +2503,43 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
       if (!beyond) return false;
     }
   }
+  // Most surrounded lines show it by the outermost points along eight directions alone:
+  // taken in turn they run round a polygon within the outline, and where pj lies inside
+  // its every edge by more than margin, a disc of that radius about pj lies in it and so
+  // in the outline. That takes no sort and no guessed branches; the outline decides the
+  // others.
+  if (count >= 3)
+  {
+    size_t arg[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    double top[8];
+    auto along = [&](size_t i, double (&v)[8]) {
+      double x = flat[i][0], y = flat[i][1];
+      v[0] = x, v[1] = x + y, v[2] = y, v[3] = y - x, v[4] = -x, v[5] = -x - y, v[6] = -y, v[7] = x - y;
+    };
+    along(0, top);
+    for (size_t i = 1; i < count; ++i)
+    {
+      double v[8];
+      along(i, v);
+      for (int d = 0; d < 8; ++d)
+      {
+        bool higher = v[d] > top[d];
+        top[d] = higher ? v[d] : top[d], arg[d] = higher ? i : arg[d];
+      }
+    }
+    size_t polygon[8] = {arg[0]}, corners = 1;
+    for (int d = 1; d < 8; ++d) polygon[corners] = arg[d], corners += arg[d] != polygon[corners - 1];
+    corners -= corners > 1 && polygon[corners - 1] == polygon[0];
+    bool inside = corners >= 3;
+    for (size_t i = 0; i < corners; ++i)
+    {
+      const std::array<double, 2> &a = flat[polygon[i]], &b = flat[polygon[i + 1 < corners ? i + 1 : 0]];
+      double ex = b[0] - a[0], ey = b[1] - a[1];
+      double edge = std::sqrt(ex * ex + ey * ey);
+      inside &= (ex * -a[1] - ey * -a[0]) / edge > margin;
+    }
+    if (inside) return true;
+  }
   // Few points: an insertion sort, by the first coordinate and then the second.
   auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
