@@ -2757,7 +2757,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<uint32_t> third; // the third corners worth a closer look, for one second
-  std::vector<double> cx, cy, cz, cut;
+  std::vector<double> cx, cy, cz, cd, cut;
   std::vector<uint64_t> cmask;
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
@@ -2935,14 +2935,14 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // ruled out has no floor within any best. One more, ruled out, rounds them up.
     {
       size_t n = worth.size() + 1;
-      cx.resize(n), cy.resize(n), cz.resize(n), cut.resize(n), cmask.resize(n);
+      cx.resize(n), cy.resize(n), cz.resize(n), cd.resize(n), cut.resize(n), cmask.resize(n);
       for (size_t x = 0; x < worth.size(); ++x)
       {
         const Corner &c = worth[x];
-        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2];
+        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2], cd[x] = c.distance;
         cut[x] = c.ruledOut ? INFINITY : c.floor, cmask[x] = c.mask;
       }
-      cx[n - 1] = cy[n - 1] = cz[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
+      cx[n - 1] = cy[n - 1] = cz[n - 1] = cd[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
     }
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
@@ -2958,6 +2958,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
         __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
         __m128d limit = _mm_set1_pd(found ? shortSquare : 0), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
+        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
+        __m128d diameter = _mm_set1_pd(bands.Diameter()), foundAll = _mm_castsi128_pd(_mm_set1_epi64x(found ? -1 : 0));
         // The same sums as the loop below, lane by lane.
         for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
         {
@@ -2966,6 +2969,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
           __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
           __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
+          // The bounds by the edge kl's length and by the sides' products, once a face
+          // is found.
+          __m128d base = _mm_sqrt_pd(square), b = _mm_loadu_pd(&cd[lx]);
+          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
+          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
+          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
+          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
+                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
+          fail = _mm_or_pd(fail, _mm_and_pd(foundAll, _mm_or_pd(shortBase, wide)));
           // No cell in common: both halves of the masks' common bits zero.
           __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
           common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
