@@ -2821,11 +2821,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   auto scannedFirst = [&](const int32_t (&t)[3]) {
     return std::lexicographical_compare(t, t + 3, face, face + 3);
   };
-  // The lowest corners j go in the tree's order: the bands, masks and positions that one
-  // reads, its neighbour reads again while they are still at hand. Which sets of three
-  // are looked at does not depend on that order, and the best face does not either.
-  for (int32_t j : bands.WalkOrder())
+  // On sets too large for the cache the lowest corners j go in the tree's order: the
+  // bands, masks and positions that one reads, its neighbour reads again while they are
+  // still at hand. (On smaller sets everything stays at hand anyway, and the points'
+  // own order served as well or better.) Which sets of three are looked at does not
+  // depend on the order, and the best face does not either.
+  bool walk = count >= 4096;
+  for (size_t jx = 0; jx < count; ++jx)
   {
+    int32_t j = walk ? bands.WalkOrder()[jx] : int32_t(jx);
     if (progress.IsStopRequested()) return -1;
     std::span<const int32_t> cells = bands.TightCellsOf(j);
     // The tight bands hold the corners of triangles leaning off by up to Bands::Tight;
