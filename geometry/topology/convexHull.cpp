@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <emmintrin.h>
 #include <memory>
@@ -247,6 +248,28 @@ inline bool InFrontOfPlane(const Vector3P &point, const Vector3P &normal, float 
   return v >= 0 || v * v < 1e-6f * normal.SquareSize();
 }
 
+// A list's room, grown ahead of its use and left uninitialised: Grow keeps the first
+// used items.
+template <class T>
+class Room
+{
+  std::unique_ptr<T[]> _data;
+  size_t _size = 0;
+
+public:
+  void Grow(size_t size, size_t used)
+  {
+    if (_size >= size) return;
+    size_t grown = std::max(size, 2 * _size);
+    std::unique_ptr<T[]> fresh(new T[grown]);
+    std::copy(_data.get(), _data.get() + used, fresh.get());
+    _data = std::move(fresh), _size = grown;
+  }
+  T &operator[](size_t at) { return _data[at]; }
+  T *Data() { return _data.get(); }
+  std::span<const T> Span(size_t used) const { return {_data.get(), used}; }
+};
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
@@ -264,8 +287,8 @@ public:
   // the order the values come.
   // With extra and out given, extra[i] goes along with values[i] to its place in out
   // (which follows all the lists' items), rounded down to float.
-  void AddGrouped(size_t count, const std::vector<int32_t> &keys, const std::vector<int32_t> &values,
-                  const std::vector<double> *extra = nullptr, std::vector<float> *out = nullptr)
+  void AddGrouped(size_t count, std::span<const int32_t> keys, std::span<const int32_t> values,
+                  const double *extra = nullptr, std::vector<float> *out = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -283,15 +306,19 @@ public:
       _items[at] = values[i];
       if (extra)
       {
-        float v = float((*extra)[i]);
-        if (double(v) > (*extra)[i]) v = std::nextafter(v, -INFINITY);
-        (*out)[at] = v;
+        // Rounded down without a branch: one step towards -infinity where the nearest
+        // float lies above (the next float down from either zero is the least negative).
+        float v = float(extra[i]);
+        uint32_t bits = std::bit_cast<uint32_t>(v);
+        uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
+        (*out)[at] = double(v) > extra[i] ? std::bit_cast<float>(down) : v;
       }
     }
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
-  // owners lists of lists that hold v.
-  void AddOwners(size_t count, const PackedLists &lists, size_t owners)
+  // owners lists of lists that hold v. With places given, places[i] says where in lists'
+  // items the value of the i-th item added stands.
+  void AddOwners(size_t count, const PackedLists &lists, size_t owners, std::vector<uint32_t> *places = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
@@ -303,11 +330,19 @@ public:
       _start.push_back(base + fill[v + 1]);
     }
     _items.resize(base + fill[count]);
+    if (places) places->resize(_items.size());
     for (size_t owner = 0; owner < owners; ++owner)
-      for (int32_t v : lists[owner]) _items[base + fill[size_t(v)]++] = int32_t(owner);
+      for (size_t at = lists._start[owner]; at < lists._start[owner + 1]; ++at)
+      {
+        size_t to = base + fill[size_t(lists._items[at])]++;
+        _items[to] = int32_t(owner);
+        if (places) (*places)[to] = uint32_t(at);
+      }
   }
   // Where the list at begins among all the lists' items.
   size_t Start(size_t at) const { return _start[at]; }
+  // All the lists' items, one list after another.
+  const int32_t *Items() const { return _items.data(); }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
@@ -743,6 +778,10 @@ class Bands
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
   PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  // Along the tight cells of each point, where the point stands among the tight bands'
+  // items (and slacks).
+  std::vector<uint32_t> _tightPlaces;
+  std::vector<int32_t> _walkOrder; // the points in the tree's order, neighbours together
   // Along the tight bands' points, each one's slack in its cell, rounded down.
   std::vector<float> _tightSlack;
   size_t _cellCount = 0;
@@ -841,15 +880,15 @@ public:
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank, near, close, memberPoints, memberCells, closePoints, closeCells;
-    std::vector<double> closeSlack; // per pair of the tight bands, the point's slack
-    // The pairs found so far, at the front of those four lists: their room past that is
-    // grown ahead of each block and cut back once at the end, so that it is zeroed only
-    // as the lists grow, not for every block.
+    std::vector<int32_t> rank, near, close;
+    // The pairs found so far, at the front of these lists: their room past that is grown
+    // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
+    Room<int32_t> memberPoints, memberCells, closePoints, closeCells;
+    Room<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
-    auto room = [](auto &list, size_t size) {
-      if (list.size() < size) list.resize(std::max(size, 2 * list.size()));
-    };
+    // The block's points, coordinate by coordinate, and their slacks in one cell, with
+    // room for one more: two are taken at a time.
+    std::vector<double> nearX, nearY, nearZ, nearSlack;
     double lastLift = 0;
     _top.assign(_cellCount, -1);
     int32_t outermost = -1;
@@ -957,8 +996,17 @@ public:
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          room(memberCells, members + most), room(memberPoints, members + most);
-          room(closeCells, closes + most), room(closePoints, closes + most), room(closeSlack, closes + most);
+          memberCells.Grow(members + most, members), memberPoints.Grow(members + most, members);
+          closeCells.Grow(closes + most, closes), closePoints.Grow(closes + most, closes);
+          closeSlack.Grow(closes + most, closes);
+          size_t n = near.size();
+          nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
+          for (size_t i = 0; i < n; ++i)
+          {
+            const auto &x = pos[size_t(near[i])];
+            nearX[i] = x[0], nearY[i] = x[1], nearZ[i] = x[2];
+          }
+          nearX[n] = nearY[n] = nearZ[n] = 0;
           for (int32_t iu = bu; iu < eu; ++iu)
             for (int32_t iv = bv; iv < ev; ++iv)
             {
@@ -966,27 +1014,43 @@ public:
               const auto &c = _centre[size_t(cell)];
               const auto &top = pos[size_t(_top[size_t(cell)])];
               double chord = _chord[size_t(cell)], topReach = c[0] * top[0] + c[1] * top[1] + c[2] * top[2];
-              for (int32_t p : near)
+              // The sums of the slack, topReach - c . x - chord |top - x|, in the same order
+              // lane by lane.
+              __m128d c0 = _mm_set1_pd(c[0]), c1 = _mm_set1_pd(c[1]), c2 = _mm_set1_pd(c[2]);
+              __m128d t0 = _mm_set1_pd(top[0]), t1 = _mm_set1_pd(top[1]), t2 = _mm_set1_pd(top[2]);
+              __m128d reachAt = _mm_set1_pd(topReach), chordAt = _mm_set1_pd(chord);
+              for (size_t i = 0; i < n; i += 2)
               {
-                const auto &x = pos[size_t(p)];
-                double gap = topReach - (c[0] * x[0] + c[1] * x[1] + c[2] * x[2]);
-                double slack = gap - chord * Length(top, x);
+                __m128d x = _mm_loadu_pd(&nearX[i]), y = _mm_loadu_pd(&nearY[i]), z = _mm_loadu_pd(&nearZ[i]);
+                __m128d along = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, x), _mm_mul_pd(c1, y)), _mm_mul_pd(c2, z));
+                __m128d dx = _mm_sub_pd(t0, x), dy = _mm_sub_pd(t1, y), dz = _mm_sub_pd(t2, z);
+                __m128d length =
+                    _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+                _mm_storeu_pd(&nearSlack[i], _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(chordAt, length)));
+              }
+              for (size_t i = 0; i < n; ++i)
+              {
+                int32_t p = near[i];
+                double slack = nearSlack[i];
                 memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
                 closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
             }
         }
-    memberCells.resize(members), memberPoints.resize(members);
-    closeCells.resize(closes), closePoints.resize(closes), closeSlack.resize(closes);
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddGrouped(_cellCount, memberCells, memberPoints);
-    _tightBand.AddGrouped(_cellCount, closeCells, closePoints, slacks ? &closeSlack : nullptr, &_tightSlack);
+    _band.AddGrouped(_cellCount, memberCells.Span(members), memberPoints.Span(members));
+    _tightBand.AddGrouped(_cellCount, closeCells.Span(closes), closePoints.Span(closes),
+                          slacks ? closeSlack.Data() : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
-    _tightCellsOf.AddOwners(count, _tightBand, _cellCount);
+    _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
+    _walkOrder.reserve(count);
+    tree.Walk([](const double *, const double *) { return false; }, [&](int32_t p) { _walkOrder.push_back(p); });
     _enabled = true;
   }
 
   bool Enabled() const { return _enabled; }
+  // Every point once, in an order that keeps neighbours together.
+  std::span<const int32_t> WalkOrder() const { return _walkOrder; }
   const std::array<double, 3> &Position(int32_t p) const { return _pos[size_t(p)]; }
   double Allowance() const { return _allowance; }
   // How far out along a float plane's normal a point may be and still pass the test.
@@ -1027,6 +1091,16 @@ public:
     return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
   }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
+  // Along TightCellsOf(p), where p stands among all the tight bands' items: the band of
+  // a cell runs from TightBegin(cell) to TightEnd(cell) there.
+  std::span<const uint32_t> TightPlacesOf(int32_t p) const
+  {
+    return {_tightPlaces.data() + _tightCellsOf.Start(size_t(p)), _tightCellsOf[size_t(p)].size()};
+  }
+  size_t TightEnd(int32_t cell) const { return _tightBand.Start(size_t(cell) + 1); }
+  const int32_t *TightItems() const { return _tightBand.Items(); }
+  // The slacks along TightItems(), when Slacks().
+  const float *TightSlacks() const { return _tightSlack.data(); }
   std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
   const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
@@ -2476,6 +2550,43 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
       if (!beyond) return false;
     }
   }
+  // Most surrounded lines show it by the outermost points along eight directions alone:
+  // taken in turn they run round a polygon within the outline, and where pj lies inside
+  // its every edge by more than margin, a disc of that radius about pj lies in it and so
+  // in the outline. That takes no sort and no guessed branches; the outline decides the
+  // others.
+  if (count >= 3)
+  {
+    size_t arg[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    double top[8];
+    auto along = [&](size_t i, double (&v)[8]) {
+      double x = flat[i][0], y = flat[i][1];
+      v[0] = x, v[1] = x + y, v[2] = y, v[3] = y - x, v[4] = -x, v[5] = -x - y, v[6] = -y, v[7] = x - y;
+    };
+    along(0, top);
+    for (size_t i = 1; i < count; ++i)
+    {
+      double v[8];
+      along(i, v);
+      for (int d = 0; d < 8; ++d)
+      {
+        bool higher = v[d] > top[d];
+        top[d] = higher ? v[d] : top[d], arg[d] = higher ? i : arg[d];
+      }
+    }
+    size_t polygon[8] = {arg[0]}, corners = 1;
+    for (int d = 1; d < 8; ++d) polygon[corners] = arg[d], corners += arg[d] != polygon[corners - 1];
+    corners -= corners > 1 && polygon[corners - 1] == polygon[0];
+    bool inside = corners >= 3;
+    for (size_t i = 0; i < corners; ++i)
+    {
+      const std::array<double, 2> &a = flat[polygon[i]], &b = flat[polygon[i + 1 < corners ? i + 1 : 0]];
+      double ex = b[0] - a[0], ey = b[1] - a[1];
+      double edge = std::sqrt(ex * ex + ey * ey);
+      inside &= (ex * -a[1] - ey * -a[0]) / edge > margin;
+    }
+    if (inside) return true;
+  }
   // Few points: an insertion sort, by the first coordinate and then the second.
   auto before = [](const std::array<double, 2> &a, const std::array<double, 2> &b) {
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
@@ -2680,7 +2791,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
 {
   size_t count = points.size();
   std::vector<uint64_t> mask(count, 0);
-  std::vector<int32_t> near;
+  // Room for every point after j, each taken once.
+  std::vector<int32_t> near(count);
   struct Corner
   {
     double at[3], distance, floor;
@@ -2691,6 +2803,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     uint32_t askedAt;  // the generation of the rejecting points it was asked with
   };
   std::vector<Corner> worth;
+  std::vector<uint32_t> third; // the third corners worth a closer look, for one second
+  std::vector<double> cx, cy, cz, cd, cut;
+  std::vector<uint64_t> cmask;
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
   uint32_t witnessesAt = isHullFace.Generation();
@@ -2753,8 +2868,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   auto scannedFirst = [&](const int32_t (&t)[3]) {
     return std::lexicographical_compare(t, t + 3, face, face + 3);
   };
-  for (int32_t j = 0; j < int32_t(count); ++j)
+  // On sets too large for the cache the lowest corners j go in the tree's order: the
+  // bands, masks and positions that one reads, its neighbour reads again while they are
+  // still at hand. (On smaller sets everything stays at hand anyway, and the points'
+  // own order served as well or better.) Which sets of three are looked at does not
+  // depend on the order, and the best face does not either.
+  bool walk = count >= 4096;
+  for (size_t jx = 0; jx < count; ++jx)
   {
+    int32_t j = walk ? bands.WalkOrder()[jx] : int32_t(jx);
     if (progress.IsStopRequested()) return -1;
     std::span<const int32_t> cells = bands.TightCellsOf(j);
     // The tight bands hold the corners of triangles leaning off by up to Bands::Tight;
@@ -2763,41 +2885,47 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // the two others.
     double slackMost = bands.Test() + std::min(Bands::Tight, found ? bands.LeanAtMeasure(best) : INFINITY);
     bool slacks = bands.Slacks();
-    // Bit b of a point's mask: it is in the band of the b-th cell of j.
-    near.clear();
+    // Bit b of a point's mask: it is in the band of the b-th cell of j. Each point is
+    // written to the end of near and counted only where it passes and is new there,
+    // which the branch predictor could not guess: near has room for every point.
+    std::span<const uint32_t> places = bands.TightPlacesOf(j);
+    const int32_t *items = bands.TightItems();
+    const float *slack = bands.TightSlacks();
+    size_t nearCount = 0;
     for (size_t b = 0; b < cells.size(); ++b)
     {
       // Only the points after j: bands list their points in order.
-      std::span<const int32_t> band = bands.TightBand(cells[b]);
-      size_t after = size_t(std::upper_bound(band.begin(), band.end(), j) - band.begin());
+      size_t after = size_t(places[b]) + 1, end = bands.TightEnd(cells[b]);
       uint64_t bit = b < 64 ? uint64_t(1) << b : ~uint64_t(0);
       if (!slacks)
       {
-        for (int32_t x : band.subspan(after))
+        for (size_t at = after; at < end; ++at)
         {
-          if (!mask[size_t(x)]) near.push_back(x);
-          mask[size_t(x)] |= bit;
+          int32_t x = items[at];
+          uint64_t m = mask[size_t(x)];
+          near[nearCount] = x, nearCount += m == 0;
+          mask[size_t(x)] = m | bit;
         }
         continue;
       }
-      std::span<const float> slack = bands.TightSlack(cells[b]);
-      if (!(after > 0 && band[after - 1] == j && double(slack[after - 1]) <= slackMost)) continue;
-      for (size_t at = after; at < band.size(); ++at)
+      // A cell where j itself is too far out gives nothing.
+      end = double(slack[after - 1]) <= slackMost ? end : after;
+      for (size_t at = after; at < end; ++at)
       {
-        if (!(double(slack[at]) <= slackMost)) continue;
-        int32_t x = band[at];
-        if (!mask[size_t(x)]) near.push_back(x);
-        mask[size_t(x)] |= bit;
+        int32_t x = items[at];
+        uint64_t pass = double(slack[at]) <= slackMost, m = mask[size_t(x)];
+        near[nearCount] = x, nearCount += pass & (m == 0);
+        mask[size_t(x)] = m | (bit & (0 - pass));
       }
     }
-    std::sort(near.begin(), near.end());
+    std::sort(near.begin(), near.begin() + ptrdiff_t(nearCount));
     int32_t pj = points[size_t(j)];
     // Perimeter over area is at least 4 / e + 2 / h for each edge e, h the height of the
     // third corner over it, at most the diameter. Only the points whose floor is within
     // the best so far can be a corner: the best only falls, so the list stays a superset
     // of those worth trying. What the loops read of them lies together.
     worth.clear();
-    for (int32_t x : near)
+    for (int32_t x : std::span<const int32_t>(near.data(), nearCount))
     {
       if (x <= j) continue; // the set of three is taken at its lowest point
       const auto &p = bands.Position(x);
@@ -2824,6 +2952,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       if (witnessesAt != isHullFace.Generation()) isHullFace.Witnesses(witnesses), witnessesAt = isHullFace.Generation();
       double reach = (bands.Test() + lean) * (1 + 1e-3);
       c.ruledOut = PairRuledOut(bands.Position(j), {c.at[0], c.at[1], c.at[2]}, witnesses, reach, bands.Diameter());
+      if (c.ruledOut && x < cut.size()) cut[x] = INFINITY;
       ++asked, ruled += c.ruledOut;
       return c.ruledOut;
     };
@@ -2852,13 +2981,66 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       return length * length;
     };
     double shortSquare = shortest();
+    if (third.size() < worth.size() + 1) third.resize(worth.size() + 1);
+    // What the first bounds read of the corners, one list each, two at a time: a corner
+    // ruled out has no floor within any best. One more, ruled out, rounds them up.
+    {
+      size_t n = worth.size() + 1;
+      cx.resize(n), cy.resize(n), cz.resize(n), cd.resize(n), cut.resize(n), cmask.resize(n);
+      for (size_t x = 0; x < worth.size(); ++x)
+      {
+        const Corner &c = worth[x];
+        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2], cd[x] = c.distance;
+        cut[x] = c.ruledOut ? INFINITY : c.floor, cmask[x] = c.mask;
+      }
+      cx[n - 1] = cy[n - 1] = cz[n - 1] = cd[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
+    }
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
       // Where asking pays, the second corner is asked again with the latest points.
       if (2 * ruled >= asked && ruledOut(kx, true)) continue;
-      for (size_t lx = kx + 1; lx < worth.size(); ++lx)
+      // The third corners that pass the first bounds with the best as it stands, listed
+      // without a branch on each: the loop below reads the bounds again, as the best may
+      // fall meanwhile, and no corner after the one it is at changes until it gets there.
+      size_t passing = 0;
       {
+        const Corner &ck = worth[kx];
+        __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
+        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
+        __m128d limit = _mm_set1_pd(found ? shortSquare : 0), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
+        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
+        __m128d diameter = _mm_set1_pd(bands.Diameter()), foundAll = _mm_castsi128_pd(_mm_set1_epi64x(found ? -1 : 0));
+        // The same sums as the loop below, lane by lane.
+        for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
+        {
+          __m128d x = _mm_sub_pd(k0, _mm_loadu_pd(&cx[lx])), y = _mm_sub_pd(k1, _mm_loadu_pd(&cy[lx])),
+                  z = _mm_sub_pd(k2, _mm_loadu_pd(&cz[lx]));
+          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+          __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
+          __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
+          // The bounds by the edge kl's length and by the sides' products, once a face
+          // is found.
+          __m128d base = _mm_sqrt_pd(square), b = _mm_loadu_pd(&cd[lx]);
+          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
+          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
+          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
+          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
+                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
+          fail = _mm_or_pd(fail, _mm_and_pd(foundAll, _mm_or_pd(shortBase, wide)));
+          // No cell in common: both halves of the masks' common bits zero.
+          __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
+          common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
+          int bits = ~_mm_movemask_pd(_mm_or_pd(fail, _mm_castsi128_pd(common)));
+          third[passing] = uint32_t(lx), passing += bits & 1;
+          third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
+        }
+        // The lane past the last corner is the one ruled out.
+      }
+      for (size_t at = 0; at < passing; ++at)
+      {
+        size_t lx = third[at];
         const Corner &ck = worth[kx], &cl = worth[lx];
         if (!(ck.mask & cl.mask) || cl.floor > best || cl.ruledOut) continue;
         if (found)
@@ -2906,7 +3088,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         }
       }
     }
-    for (int32_t x : near) mask[size_t(x)] = 0;
+    for (int32_t x : std::span<const int32_t>(near.data(), nearCount)) mask[size_t(x)] = 0;
   }
   if (!found || !(bands.LeanAtMeasure(best) <= Bands::Tight)) return 0;
   return 1;
