@@ -2878,15 +2878,17 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 }
 
 // What FrontCandidates keeps from call to call: per point and per cell the call that
-// last took it, so that nothing is cleared after a call.
+// last took it, so that nothing is cleared after a call. A byte each: the marks of a
+// band's points and of a point's cells then stay within the nearest caches whatever
+// their numbers, and they are cleared once every 255 calls.
 struct CandidateMarks
 {
-  std::vector<uint32_t> point, cell;
-  uint32_t call = 0;
+  std::vector<uint8_t> point, cell;
+  uint8_t call = 0;
 
   void Size(size_t points) { point.assign(points, 0), cell.clear(), call = 0; }
   // A number no point or cell holds yet.
-  uint32_t Next()
+  uint8_t Next()
   {
     if (++call == 0)
     {
@@ -2950,11 +2952,11 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   // The cells of both g and h: g's are marked, and h's usable ones looked up.
-  uint32_t call = marks.Next();
+  const uint8_t call = marks.Next();
   std::span<const int32_t> cg = bands.CellsOf(g);
   // The cells come in order: the last is the largest.
   if (!cg.empty() && marks.cell.size() <= size_t(cg.back())) marks.cell.resize(size_t(cg.back()) + 1, 0);
-  uint32_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
+  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
   cells.resize(hCells.size());
   size_t gathered = 0;
@@ -2968,7 +2970,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
-    const uint32_t tag = call;
+    const uint8_t tag = call;
     for (int32_t x : bands.Band(cell))
     {
       *fill = x;
