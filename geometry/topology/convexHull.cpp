@@ -3323,7 +3323,47 @@ class Front
   // entries that end at it (dead ones dropped as they are met). A point's lists are
   // short, and the lookups of one step read those of its corners.
   std::vector<std::vector<Pair>> _openOut;
-  std::vector<std::vector<int32_t>> _closedOut;
+  // A set of points of a point's pairs: the first seven in one block that a lookup
+  // compares at once, without a loop or a branch on where the value is, and its count,
+  // kept negative (~count) where no point's number can match it; the rest, which few
+  // points have, in a list.
+  struct alignas(32) Block
+  {
+    int32_t to[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t count = ~0;
+  };
+  static bool Holds(const Block &block, const std::vector<int32_t> &more, int32_t y)
+  {
+    const __m128i *at = reinterpret_cast<const __m128i *>(&block);
+    __m128i value = _mm_set1_epi32(y);
+    __m128i equal = _mm_or_si128(_mm_cmpeq_epi32(_mm_load_si128(at), value), _mm_cmpeq_epi32(_mm_load_si128(at + 1), value));
+    if (_mm_movemask_epi8(equal) != 0) return true;
+    if (~block.count <= 7) return false;
+    return std::find(more.begin(), more.end(), y) != more.end();
+  }
+  static void Add(Block &block, std::vector<int32_t> &more, int32_t y)
+  {
+    int32_t count = ~block.count;
+    if (count < 7) block.to[count] = y;
+    else Grown(more).push_back(y);
+    block.count = ~(count + 1);
+  }
+  // Takes y (which the set holds) out: the last value takes its place.
+  static void Remove(Block &block, std::vector<int32_t> &more, int32_t y)
+  {
+    int32_t count = ~block.count, last = count - 1;
+    int32_t *at = nullptr;
+    for (int32_t i = 0; i < std::min(count, 7); ++i)
+      if (block.to[i] == y) at = &block.to[i];
+    if (!at) at = &*std::find(more.begin(), more.end(), y);
+    int32_t &moved = last < 7 ? block.to[last] : more[size_t(last - 7)];
+    *at = moved;
+    if (last < 7) block.to[last] = -1;
+    else more.pop_back();
+    block.count = ~last;
+  }
+  std::vector<Block> _closedOut, _openTo;
+  std::vector<std::vector<int32_t>> _closedMore, _openMore;
   std::vector<std::vector<int32_t>> _atPoint;
   // The lists of third points one after another, and where each starts: the lists are
   // short and never change once made.
@@ -3363,16 +3403,10 @@ class Front
     return nullptr;
   }
   Pair *FindPair(int32_t x, int32_t y) { return const_cast<Pair *>(std::as_const(*this).FindPair(x, y)); }
-  bool IsOpen(int32_t x, int32_t y) const
-  {
-    const Pair *pair = FindPair(x, y);
-    return pair && pair->count > 0;
-  }
-  bool IsClosed(int32_t x, int32_t y) const
-  {
-    const auto &out = _closedOut[size_t(x)];
-    return std::find(out.begin(), out.end(), y) != out.end();
-  }
+  // Whether an open entry holds the value (x, y): the points of x's values held now.
+  bool IsOpen(int32_t x, int32_t y) const { return Holds(_openTo[size_t(x)], _openMore[size_t(x)], y); }
+  bool IsClosed(int32_t x, int32_t y) const { return Holds(_closedOut[size_t(x)], _closedMore[size_t(x)], y); }
+  void Close(int32_t x, int32_t y) { Add(_closedOut[size_t(x)], _closedMore[size_t(x)], y); }
   // Of the points (local numbers), the one that a plane turning about the line through
   // g and h, from the side of the first, meets last: every other point's plane through g
   // and h leaves it behind, so it is the point most worth trying first against them.
@@ -3610,7 +3644,7 @@ class Front
     Pair *pair = FindPair(g, h);
     if (!pair) pair = &Grown(_openOut[size_t(g)]).emplace_back(Pair{h, 0, -1, -1, -1});
     if (pair->count > 0) _entries[size_t(pair->last)].nextSame = id;
-    else pair->first = id;
+    else pair->first = id, Add(_openTo[size_t(g)], _openMore[size_t(g)], h);
     pair->last = id, ++pair->count;
     Grown(_atPoint[size_t(g)]).push_back(id);
     Grown(_atPoint[size_t(h)]).push_back(id);
@@ -3625,13 +3659,15 @@ class Front
     entry.alive = false;
     if (entry.skipped) --_skipped, entry.skipped = false;
     pair->first = entry.nextSame, --pair->count;
+    if (pair->count == 0) Remove(_openTo[size_t(x)], _openMore[size_t(x)], y);
     return true;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
       : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
-        _closedOut(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
+        _closedOut(size_t(level.NPoints())), _openTo(size_t(level.NPoints())), _closedMore(size_t(level.NPoints())),
+        _openMore(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
     // Room for what a front over many points nearly on one round surface needs (its
     // entries and third points run to several per point); room not reached is not used.
@@ -3701,8 +3737,8 @@ public:
       int32_t x = face[k], y = face[(k + 1) % 3];
       if (RemoveFirst(y, x))
       {
-        Grown(_closedOut[size_t(x)]).push_back(y);
-        Grown(_closedOut[size_t(y)]).push_back(x);
+        Close(x, y);
+        Close(y, x);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
