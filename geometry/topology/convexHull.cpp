@@ -3670,10 +3670,16 @@ public:
         _openMore(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
     // Room for what a front over many points nearly on one round surface needs (its
-    // entries and third points run to several per point); room not reached is not used.
-    _entries.reserve(points.size() * 8);
-    _thirdStart.reserve(points.size() * 8);
-    _thirds.reserve(points.size() * 24);
+    // entries run to a dozen per point, third points to dozens, its heap to a few): a
+    // list that outgrows its room moves whole into fresh memory, which costs more than
+    // the copy. Room not reached is not used.
+    size_t count = points.size();
+    _entries.reserve(count * 14);
+    _thirdStart.reserve(count * 12);
+    _thirds.reserve(count * 64);
+    std::vector<Choice> room;
+    room.reserve(count * 4);
+    _heap = decltype(_heap)(Worse(), std::move(room));
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
@@ -3683,6 +3689,7 @@ public:
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.Size(_points.size());
     _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
+    _usable.reserve(_points.size() * 24);
     _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
