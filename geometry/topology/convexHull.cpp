@@ -3680,6 +3680,9 @@ public:
     std::vector<Choice> room;
     room.reserve(count * 4);
     _heap = decltype(_heap)(Worse(), std::move(room));
+    // And the level's faces: a few triangles per point, added one at a time.
+    int64_t faces = std::min<int64_t>(int64_t(level.NFaces()) + 5 * int64_t(count) + 16, INT32_MAX);
+    level.ReserveCapacity(level.NPoints(), int32_t(faces));
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
