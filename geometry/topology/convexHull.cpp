@@ -2954,18 +2954,25 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // The cells of both g and h: g's are marked, and h's usable ones looked up.
   const uint8_t call = marks.Next();
   std::span<const int32_t> cg = bands.CellsOf(g);
-  // The cells come in order: the last is the largest.
-  if (!cg.empty() && marks.cell.size() <= size_t(cg.back())) marks.cell.resize(size_t(cg.back()) + 1, 0);
+  // The cells come in order: the last is the largest. The marks reach over both lists.
+  int32_t largest = std::max(cg.empty() ? -1 : cg.back(), hCells.empty() ? -1 : hCells.back());
+  if (largest >= 0 && marks.cell.size() <= size_t(largest)) marks.cell.resize(size_t(largest) + 1, 0);
   uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
   cells.resize(hCells.size());
   size_t gathered = 0;
+  // The cells taken: g's too, with the centre nearly square to gh, told without branches
+  // (the outcomes come in no order).
   for (int32_t cell : hCells)
   {
-    if (size_t(cell) >= marks.cell.size() || cellSeen[size_t(cell)] != call) continue;
     const auto &w = bands.Centre(cell);
     double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
-    if (!(off <= Turn + bands.Chord(cell) + 1e-9)) continue;
+    cells[gathered] = cell;
+    gathered += (cellSeen[size_t(cell)] == call) & (off <= Turn + bands.Chord(cell) + 1e-9);
+  }
+  for (size_t taken = gathered, at = 0; at < taken; ++at)
+  {
+    int32_t cell = cells[at];
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
@@ -2978,7 +2985,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       seen[size_t(x)] = tag;
     }
     end = fill;
-    cells[gathered++] = cell;
   }
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
