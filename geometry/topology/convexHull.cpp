@@ -3713,8 +3713,9 @@ public:
   // How many times a step met an open entry whose opposite pair was already closed.
   int64_t ClosedOpened() const { return _closedOpened; }
 
-  // Adds the best triangle on the front; false when there is none.
-  bool Advance()
+  // Adds the best triangle on the front; false when there is none. Out of line: inlined,
+  // it crowds out of the hull's body the calls the pass over straight runs inlines.
+  [[gnu::noinline]] bool Advance()
   {
     Choice best{-1, NoMeasure, -1, -1, 0};
     if (_scan)
