@@ -3107,15 +3107,17 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 }
 
 // What FrontCandidates keeps from call to call: per point and per cell the call that
-// last took it, so that nothing is cleared after a call.
+// last took it, so that nothing is cleared after a call. A byte each: the marks of a
+// band's points and of a point's cells then stay within the nearest caches whatever
+// their numbers, and they are cleared once every 255 calls.
 struct CandidateMarks
 {
-  std::vector<uint32_t> point, cell;
-  uint32_t call = 0;
+  std::vector<uint8_t> point, cell;
+  uint8_t call = 0;
 
   void Size(size_t points) { point.assign(points, 0), cell.clear(), call = 0; }
   // A number no point or cell holds yet.
-  uint32_t Next()
+  uint8_t Next()
   {
     if (++call == 0)
     {
@@ -3179,25 +3181,32 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   const auto &pg = pos[size_t(g)];
   double along[3] = {(pg[0] - pos[size_t(h)][0]) / s, (pg[1] - pos[size_t(h)][1]) / s, (pg[2] - pos[size_t(h)][2]) / s};
   // The cells of both g and h: g's are marked, and h's usable ones looked up.
-  uint32_t call = marks.Next();
+  const uint8_t call = marks.Next();
   std::span<const int32_t> cg = bands.CellsOf(g);
-  // The cells come in order: the last is the largest.
-  if (!cg.empty() && marks.cell.size() <= size_t(cg.back())) marks.cell.resize(size_t(cg.back()) + 1, 0);
-  uint32_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
+  // The cells come in order: the last is the largest. The marks reach over both lists.
+  int32_t largest = std::max(cg.empty() ? -1 : cg.back(), hCells.empty() ? -1 : hCells.back());
+  if (largest >= 0 && marks.cell.size() <= size_t(largest)) marks.cell.resize(size_t(largest) + 1, 0);
+  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
   cells.resize(hCells.size());
   size_t gathered = 0;
+  // The cells taken: g's too, with the centre nearly square to gh, told without branches
+  // (the outcomes come in no order).
   for (int32_t cell : hCells)
   {
-    if (size_t(cell) >= marks.cell.size() || cellSeen[size_t(cell)] != call) continue;
     const auto &w = bands.Centre(cell);
     double off = std::fabs(w[0] * along[0] + w[1] * along[1] + w[2] * along[2]);
-    if (!(off <= Turn + bands.Chord(cell) + 1e-9)) continue;
+    cells[gathered] = cell;
+    gathered += (cellSeen[size_t(cell)] == call) & (off <= Turn + bands.Chord(cell) + 1e-9);
+  }
+  for (size_t taken = gathered, at = 0; at < taken; ++at)
+  {
+    int32_t cell = cells[at];
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
-    const uint32_t tag = call;
+    const uint8_t tag = call;
     for (int32_t x : bands.Band(cell))
     {
       *fill = x;
@@ -3205,7 +3214,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
       seen[size_t(x)] = tag;
     }
     end = fill;
-    cells[gathered++] = cell;
   }
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
@@ -3550,7 +3558,47 @@ class Front
   // entries that end at it (dead ones dropped as they are met). A point's lists are
   // short, and the lookups of one step read those of its corners.
   std::vector<std::vector<Pair>> _openOut;
-  std::vector<std::vector<int32_t>> _closedOut;
+  // A set of points of a point's pairs: the first seven in one block that a lookup
+  // compares at once, without a loop or a branch on where the value is, and its count,
+  // kept negative (~count) where no point's number can match it; the rest, which few
+  // points have, in a list.
+  struct alignas(32) Block
+  {
+    int32_t to[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t count = ~0;
+  };
+  static bool Holds(const Block &block, const std::vector<int32_t> &more, int32_t y)
+  {
+    const __m128i *at = reinterpret_cast<const __m128i *>(&block);
+    __m128i value = _mm_set1_epi32(y);
+    __m128i equal = _mm_or_si128(_mm_cmpeq_epi32(_mm_load_si128(at), value), _mm_cmpeq_epi32(_mm_load_si128(at + 1), value));
+    if (_mm_movemask_epi8(equal) != 0) return true;
+    if (~block.count <= 7) return false;
+    return std::find(more.begin(), more.end(), y) != more.end();
+  }
+  static void Add(Block &block, std::vector<int32_t> &more, int32_t y)
+  {
+    int32_t count = ~block.count;
+    if (count < 7) block.to[count] = y;
+    else Grown(more).push_back(y);
+    block.count = ~(count + 1);
+  }
+  // Takes y (which the set holds) out: the last value takes its place.
+  static void Remove(Block &block, std::vector<int32_t> &more, int32_t y)
+  {
+    int32_t count = ~block.count, last = count - 1;
+    int32_t *at = nullptr;
+    for (int32_t i = 0; i < std::min(count, 7); ++i)
+      if (block.to[i] == y) at = &block.to[i];
+    if (!at) at = &*std::find(more.begin(), more.end(), y);
+    int32_t &moved = last < 7 ? block.to[last] : more[size_t(last - 7)];
+    *at = moved;
+    if (last < 7) block.to[last] = -1;
+    else more.pop_back();
+    block.count = ~last;
+  }
+  std::vector<Block> _closedOut, _openTo;
+  std::vector<std::vector<int32_t>> _closedMore, _openMore;
   std::vector<std::vector<int32_t>> _atPoint;
   // The lists of third points one after another, and where each starts: the lists are
   // short and never change once made.
@@ -3590,16 +3638,10 @@ class Front
     return nullptr;
   }
   Pair *FindPair(int32_t x, int32_t y) { return const_cast<Pair *>(std::as_const(*this).FindPair(x, y)); }
-  bool IsOpen(int32_t x, int32_t y) const
-  {
-    const Pair *pair = FindPair(x, y);
-    return pair && pair->count > 0;
-  }
-  bool IsClosed(int32_t x, int32_t y) const
-  {
-    const auto &out = _closedOut[size_t(x)];
-    return std::find(out.begin(), out.end(), y) != out.end();
-  }
+  // Whether an open entry holds the value (x, y): the points of x's values held now.
+  bool IsOpen(int32_t x, int32_t y) const { return Holds(_openTo[size_t(x)], _openMore[size_t(x)], y); }
+  bool IsClosed(int32_t x, int32_t y) const { return Holds(_closedOut[size_t(x)], _closedMore[size_t(x)], y); }
+  void Close(int32_t x, int32_t y) { Add(_closedOut[size_t(x)], _closedMore[size_t(x)], y); }
   // Of the points (local numbers), the one that a plane turning about the line through
   // g and h, from the side of the first, meets last: every other point's plane through g
   // and h leaves it behind, so it is the point most worth trying first against them.
@@ -3837,7 +3879,7 @@ class Front
     Pair *pair = FindPair(g, h);
     if (!pair) pair = &Grown(_openOut[size_t(g)]).emplace_back(Pair{h, 0, -1, -1, -1});
     if (pair->count > 0) _entries[size_t(pair->last)].nextSame = id;
-    else pair->first = id;
+    else pair->first = id, Add(_openTo[size_t(g)], _openMore[size_t(g)], h);
     pair->last = id, ++pair->count;
     Grown(_atPoint[size_t(g)]).push_back(id);
     Grown(_atPoint[size_t(h)]).push_back(id);
@@ -3852,19 +3894,30 @@ class Front
     entry.alive = false;
     if (entry.skipped) --_skipped, entry.skipped = false;
     pair->first = entry.nextSame, --pair->count;
+    if (pair->count == 0) Remove(_openTo[size_t(x)], _openMore[size_t(x)], y);
     return true;
   }
 
 public:
   Front(ObjectData &level, const std::vector<int32_t> &points, HullTest &isHullFace)
       : _level(level), _points(points), _isHullFace(isHullFace), _openOut(size_t(level.NPoints())),
-        _closedOut(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
+        _closedOut(size_t(level.NPoints())), _openTo(size_t(level.NPoints())), _closedMore(size_t(level.NPoints())),
+        _openMore(size_t(level.NPoints())), _atPoint(size_t(level.NPoints()))
   {
     // Room for what a front over many points nearly on one round surface needs (its
-    // entries and third points run to several per point); room not reached is not used.
-    _entries.reserve(points.size() * 8);
-    _thirdStart.reserve(points.size() * 8);
-    _thirds.reserve(points.size() * 24);
+    // entries run to a dozen per point, third points to dozens, its heap to a few): a
+    // list that outgrows its room moves whole into fresh memory, which costs more than
+    // the copy. Room not reached is not used.
+    size_t count = points.size();
+    _entries.reserve(count * 14);
+    _thirdStart.reserve(count * 12);
+    _thirds.reserve(count * 64);
+    std::vector<Choice> room;
+    room.reserve(count * 4);
+    _heap = decltype(_heap)(Worse(), std::move(room));
+    // And the level's faces: a few triangles per point, added one at a time.
+    int64_t faces = std::min<int64_t>(int64_t(level.NFaces()) + 5 * int64_t(count) + 16, INT32_MAX);
+    level.ReserveCapacity(level.NPoints(), int32_t(faces));
   }
 
   void UseBands(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands)
@@ -3874,6 +3927,7 @@ public:
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.Size(_points.size());
     _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
+    _usable.reserve(_points.size() * 24);
     _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
@@ -3888,8 +3942,9 @@ public:
   // How many times a step met an open entry whose opposite pair was already closed.
   int64_t ClosedOpened() const { return _closedOpened; }
 
-  // Adds the best triangle on the front; false when there is none.
-  bool Advance()
+  // Adds the best triangle on the front; false when there is none. Out of line: inlined,
+  // it crowds out of the hull's body the calls the pass over straight runs inlines.
+  [[gnu::noinline]] bool Advance()
   {
     Choice best{-1, NoMeasure, -1, -1, 0};
     if (_scan)
@@ -3928,8 +3983,8 @@ public:
       int32_t x = face[k], y = face[(k + 1) % 3];
       if (RemoveFirst(y, x))
       {
-        Grown(_closedOut[size_t(x)]).push_back(y);
-        Grown(_closedOut[size_t(y)]).push_back(x);
+        Close(x, y);
+        Close(y, x);
       }
       else if (!IsClosed(y, x))
         Append(x, y);
