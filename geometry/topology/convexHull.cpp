@@ -3915,8 +3915,9 @@ public:
     std::vector<Choice> room;
     room.reserve(count * 4);
     _heap = decltype(_heap)(Worse(), std::move(room));
-    // And the level's faces: a few triangles per point, added one at a time.
-    int64_t faces = std::min<int64_t>(int64_t(level.NFaces()) + 5 * int64_t(count) + 16, INT32_MAX);
+    // And the level's faces, added one at a time: a closed surface of triangles over n
+    // points has 2 n - 4 of them.
+    int64_t faces = std::min<int64_t>(int64_t(level.NFaces()) + 2 * int64_t(count) + 16, INT32_MAX);
     level.ReserveCapacity(level.NPoints(), int32_t(faces));
   }
 
