@@ -216,44 +216,42 @@ void AddOddSets(ObjectData &level, OddSets kind, int32_t active)
   if (kind == OddSets::NegativeId) level.GetUVSetAt(wanted - 1)->SetId(-3);
   level.SetActiveUVSet(level.GetUVSetAt(active % level.NUVSets())->GetId());
 }
-} // namespace
 
-TEST(Squarize, JoinsTheSamePairsInTheSameWayAsTheAllPairsWalk)
+// Squarize and the all-pairs walk over the levels of seeds 1 to `seeds`, each made twice
+// (a copy would validate the selections' lengths) and changed alike by `adjust`: the
+// levels must come out the same; the count of faces joined.
+template <class Adjust>
+int32_t JoinedAlike(uint32_t seeds, Adjust adjust)
 {
   int32_t joined = 0;
-  for (uint32_t seed = 1; seed <= 400; ++seed)
+  for (uint32_t seed = 1; seed <= seeds; ++seed)
   {
-    // Two makings of one level: a copy would validate the selections' lengths.
     ObjectData fast = LevelMaker(seed).Make(), slow = LevelMaker(seed).Make();
+    adjust(fast, seed), adjust(slow, seed);
     int32_t before = fast.NFaces();
     fast.Squarize();
     SquarizeAllPairs(slow);
     joined += before - fast.NFaces();
     ExpectSameLevel(fast, slow, seed);
-    if (testing::Test::HasFailure()) return;
+    if (testing::Test::HasFailure()) break;
     EXPECT_EQ(Bytes(fast), Bytes(slow)) << "seed " << seed;
   }
-  EXPECT_GT(joined, 1000) << "the random levels must pair up often to test anything";
+  return joined;
+}
+} // namespace
+
+TEST(Squarize, JoinsTheSamePairsInTheSameWayAsTheAllPairsWalk)
+{
+  EXPECT_GT(JoinedAlike(400, [](ObjectData &, uint32_t) {}), 1000)
+      << "the random levels must pair up often to test anything";
 }
 
 TEST(Squarize, JoinsTheSameWayWhateverIdsTheUVSetsHave)
 {
   for (OddSets kind : {OddSets::Many, OddSets::SharedId, OddSets::NegativeId})
   {
-    int32_t joined = 0;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
-    {
-      ObjectData fast = LevelMaker(seed).Make(), slow = LevelMaker(seed).Make();
-      AddOddSets(fast, kind, int32_t(seed));
-      AddOddSets(slow, kind, int32_t(seed));
-      int32_t before = fast.NFaces();
-      fast.Squarize();
-      SquarizeAllPairs(slow);
-      joined += before - fast.NFaces();
-      ExpectSameLevel(fast, slow, seed);
-      if (testing::Test::HasFailure()) return;
-      EXPECT_EQ(Bytes(fast), Bytes(slow)) << "seed " << seed;
-    }
+    int32_t joined = JoinedAlike(60, [&](ObjectData &level, uint32_t seed) { AddOddSets(level, kind, int32_t(seed)); });
+    if (testing::Test::HasFailure()) return;
     EXPECT_GT(joined, 100) << "kind " << int(kind);
   }
 }

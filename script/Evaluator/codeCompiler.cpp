@@ -170,6 +170,11 @@ private:
   // Whether a block of the operations may leave its scope unmade until it makes a local
   // variable (CompiledCode::RunsWithoutScope).
   bool MayRunWithoutScope() const;
+  // Of a nular operation or the end of an assignment, whether it leaves the context and
+  // what names mean alone; of a unary one, whether every overload of its group looks at
+  // no context (or is alsoAllowed).
+  bool LeavesNamesAndContext(const CodeOp &op) const;
+  bool UnaryLooksAtNoContext(const CodeOp &op, UnaryFunction alsoAllowed = nullptr) const;
   // Marks the binary operators whose overload for two numbers the run does in place.
   void SpecialiseNumbers();
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
@@ -658,6 +663,29 @@ bool CodeCompiler::IsInlineLiteral(const CodeOp &op) const
   return form && form->IsInline();
 }
 
+bool CodeCompiler::LeavesNamesAndContext(const CodeOp &op) const
+{
+  if (op.Code() == CodeOpNular)
+  {
+    NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
+    return function == CoreOperators::Nil || function == CoreOperators::Pi;
+  }
+  // A global named like an operator changes what names mean.
+  const Name &name = _names[op.Argument() >> 2];
+  return name._key.Data()[0] == '_' || !_state.IsOperatorName(name._key, name._hash);
+}
+
+bool CodeCompiler::UnaryLooksAtNoContext(const CodeOp &op, UnaryFunction alsoAllowed) const
+{
+  const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
+  for (int32_t k = 0; k < group._overloads.Size(); ++k)
+  {
+    UnaryFunction function = group._overloads[k]._operator->GetFunction();
+    if (function != alsoAllowed && !LooksAtNoContext(function)) return false;
+  }
+  return true;
+}
+
 bool CodeCompiler::MayRunInline() const
 {
   static const BinaryFunction thens[] = {CoreOperators::ThenCode, CoreOperators::ThenElse};
@@ -667,20 +695,10 @@ bool CodeCompiler::MayRunInline() const
     const CodeOp &op = _ops[i];
     switch (op.Code())
     {
-    case CodeOpNular:
-    {
-      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
-      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
-      break;
-    }
     case CodeOpUnary:
     case CodeOpUnaryMark:
-    {
-      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
-      for (int32_t k = 0; k < group._overloads.Size(); ++k)
-        if (!LooksAtNoContext(group._overloads[k]._operator->GetFunction())) return false;
+      if (!UnaryLooksAtNoContext(op)) return false;
       break;
-    }
     case CodeOpBinary:
     {
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
@@ -698,13 +716,10 @@ bool CodeCompiler::MayRunInline() const
         break;
       return false;
     }
+    case CodeOpNular:
     case CodeOpAssignEnd:
-    {
-      // A global named like an operator changes what names mean.
-      const Name &name = _names[op.Argument() >> 2];
-      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      if (!LeavesNamesAndContext(op)) return false;
       break;
-    }
     default: break;
     }
   }
@@ -720,23 +735,10 @@ bool CodeCompiler::MayRunWithoutScope() const
   for (const CodeOp &op : _ops)
     switch (op.Code())
     {
-    case CodeOpNular:
-    {
-      NularFunction function = _state.NularById(int32_t(op.Argument()))._entry._operator->GetFunction();
-      if (function != CoreOperators::Nil && function != CoreOperators::Pi) return false;
-      break;
-    }
     case CodeOpUnary:
     case CodeOpUnaryMark:
-    {
-      const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));
-      for (int32_t k = 0; k < group._overloads.Size(); ++k)
-      {
-        UnaryFunction function = group._overloads[k]._operator->GetFunction();
-        if (function != CoreOperators::Call && !LooksAtNoContext(function)) return false;
-      }
+      if (!UnaryLooksAtNoContext(op, CoreOperators::Call)) return false;
       break;
-    }
     case CodeOpBinary:
     {
       const GameOperators &group = _state.OperatorsById(int32_t(op.Argument()));
@@ -749,12 +751,10 @@ bool CodeCompiler::MayRunWithoutScope() const
       }
       break;
     }
+    case CodeOpNular:
     case CodeOpAssignEnd:
-    {
-      const Name &name = _names[op.Argument() >> 2];
-      if (name._key.Data()[0] != '_' && _state.IsOperatorName(name._key, name._hash)) return false;
+      if (!LeavesNamesAndContext(op)) return false;
       break;
-    }
     default: break;
     }
   return true;
