@@ -1283,6 +1283,8 @@ class FastRuns
     size_t at; // in _recent
   };
   std::vector<Ray> _rays;
+  // The rays' directions again, by axis, for the tests that take two rays at a time.
+  std::vector<double> _rayAxes[3];
   std::vector<uint16_t> _rayIds, _rayPool;
   size_t _synced = 0;
   int32_t _dropped = 0; // the points before it that are gone have left the tree's walks
@@ -1619,6 +1621,15 @@ public:
       size_t walked = std::min(_rays.size(), first + 65535) - first;
       while (_rayIds.size() < walked) _rayIds.push_back(uint16_t(_rayIds.size()));
       const Ray *rays = _rays.data() + first;
+      for (auto &axis : _rayAxes) axis.resize(walked);
+      for (size_t k = 0; k < walked; ++k)
+        for (int a = 0; a < 3; ++a) _rayAxes[a][k] = rays[k].u[a];
+      const double *ux = _rayAxes[0].data(), *uy = _rayAxes[1].data(), *uz = _rayAxes[2].data();
+      // The two rays' u . v, each sum in the order of the plain one.
+      auto dots = [&](uint16_t a, uint16_t b, __m128d vx, __m128d vy, __m128d vz) {
+        __m128d x = _mm_setr_pd(ux[a], ux[b]), y = _mm_setr_pd(uy[a], uy[b]), z = _mm_setr_pd(uz[a], uz[b]);
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, vx), _mm_mul_pd(y, vy)), _mm_mul_pd(z, vz));
+      };
       const Ray *hit = nullptr;
       _tree->WalkNarrowing(
           std::span<const uint16_t>(_rayIds.data(), walked), _rayPool,
@@ -1637,8 +1648,18 @@ public:
             double least = (cosT * cosSlack - sinT * sinSlack) * d;
             // Written whether kept or not, the count moving on for those kept: the rays
             // kept follow no pattern a branch could learn.
-            uint32_t kept = 0;
-            for (uint32_t k = 0; k < count; ++k)
+            uint32_t kept = 0, k = 0;
+            const __m128d vx = _mm_set1_pd(v[0]), vy = _mm_set1_pd(v[1]), vz = _mm_set1_pd(v[2]);
+            const __m128d floor = _mm_set1_pd(least);
+            for (; k + 1 < count; k += 2)
+            {
+              int below = _mm_movemask_pd(_mm_cmplt_pd(dots(in[k], in[k + 1], vx, vy, vz), floor));
+              out[kept] = in[k];
+              kept += !(below & 1);
+              out[kept] = in[k + 1];
+              kept += !(below & 2);
+            }
+            if (k < count)
             {
               const double *u = rays[in[k]].u;
               out[kept] = in[k];
@@ -1655,14 +1676,18 @@ public:
             double least = 0.9989 * std::sqrt(square);
             // Most points lie in no ray's cone: one pass without a branch tells. A ray's
             // own kept point lies behind i along it, never in its cone.
-            double top = -INFINITY;
-            for (uint32_t k = 0; k < count; ++k)
+            const __m128d vx = _mm_set1_pd(v[0]), vy = _mm_set1_pd(v[1]), vz = _mm_set1_pd(v[2]);
+            __m128d tops = _mm_set1_pd(-INFINITY);
+            uint32_t k = 0;
+            for (; k + 1 < count; k += 2) tops = _mm_max_pd(dots(list[k], list[k + 1], vx, vy, vz), tops);
+            double top = std::max(_mm_cvtsd_f64(tops), _mm_cvtsd_f64(_mm_unpackhi_pd(tops, tops)));
+            if (k < count)
             {
               const double *u = rays[list[k]].u;
               top = std::max(top, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
             }
             if (top < least) return false;
-            for (uint32_t k = 0; k < count; ++k)
+            for (k = 0; k < count; ++k)
             {
               const Ray &ray = rays[list[k]];
               if (q == ray.s || (ray.u[0] * v[0] + ray.u[1] * v[1] + ray.u[2] * v[2]) < least) continue;
