@@ -2554,25 +2554,41 @@ bool SurroundedAlong(const std::array<double, 3> &pj, const double (&line)[3], c
   double e2[3] = {line[1] * e1[2] - line[2] * e1[1], line[2] * e1[0] - line[0] * e1[2], line[0] * e1[1] - line[1] * e1[0]};
   std::array<std::array<double, 2>, 32> flat;
   size_t count = std::min<size_t>(n, flat.size());
+  // Both coordinates of a point at once, each summed in the order of the plain form;
+  // the centroid's sums with them, in the points' order.
+  const __m128d across0 = _mm_setr_pd(e1[0], e2[0]), across1 = _mm_setr_pd(e1[1], e2[1]),
+                across2 = _mm_setr_pd(e1[2], e2[2]), from01 = _mm_loadu_pd(&pj[0]);
+  __m128d sums = _mm_setzero_pd();
   for (size_t i = 0; i < count; ++i)
   {
     const std::array<double, 3> &w = points[i];
-    double v[3] = {w[0] - pj[0], w[1] - pj[1], w[2] - pj[2]};
-    flat[i] = {v[0] * e1[0] + v[1] * e1[1] + v[2] * e1[2], v[0] * e2[0] + v[1] * e2[1] + v[2] * e2[2]};
+    __m128d v01 = _mm_sub_pd(_mm_loadu_pd(&w[0]), from01), v2 = _mm_set1_pd(w[2] - pj[2]);
+    __m128d v0 = _mm_unpacklo_pd(v01, v01), v1 = _mm_unpackhi_pd(v01, v01);
+    __m128d xy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(v0, across0), _mm_mul_pd(v1, across1)), _mm_mul_pd(v2, across2));
+    _mm_storeu_pd(flat[i].data(), xy);
+    sums = _mm_add_pd(sums, xy);
   }
   // Most lines are not surrounded, and the direction from the points' centroid towards
   // the line mostly shows it for less than their outline costs: no point lies out along
   // it by more than margin. Any such direction settles the answer.
   {
-    double cx = 0, cy = 0;
-    for (size_t i = 0; i < count; ++i) cx += flat[i][0], cy += flat[i][1];
+    double cx = _mm_cvtsd_f64(sums), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
     double length = std::sqrt(cx * cx + cy * cy);
     if (length > 0)
     {
       double ux = -cx / length, uy = -cy / length;
-      bool beyond = false;
-      for (size_t i = 0; i < count; ++i) beyond |= ux * flat[i][0] + uy * flat[i][1] > margin;
-      if (!beyond) return false;
+      // Two points at a time: the first coordinates' products, then the second's.
+      const __m128d toward = _mm_setr_pd(ux, uy), limit = _mm_set1_pd(margin);
+      __m128d beyond = _mm_setzero_pd();
+      size_t i = 0;
+      for (; i + 1 < count; i += 2)
+      {
+        __m128d a = _mm_mul_pd(_mm_loadu_pd(flat[i].data()), toward), b = _mm_mul_pd(_mm_loadu_pd(flat[i + 1].data()), toward);
+        beyond = _mm_or_pd(beyond, _mm_cmpgt_pd(_mm_add_pd(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)), limit));
+      }
+      bool any = _mm_movemask_pd(beyond) != 0;
+      if (i < count) any |= ux * flat[i][0] + uy * flat[i][1] > margin;
+      if (!any) return false;
     }
   }
   // Most surrounded lines show it by the outermost points along eight directions alone:
