@@ -1480,7 +1480,9 @@ class FastRuns
     double square = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2], least = 0.9979 * square;
     const int32_t *starts = _cellStart.data(), *lives = _cellLive.data(), *ids = _cellPoints.data();
     const std::array<double, 3> *places = _cellPos.data();
-    const double ix = pi[0], iy = pi[1], iz = pi[2], dx = dir[0], dy = dir[1], dz = dir[2];
+    const __m128d ix = _mm_set1_pd(pi[0]), iy = _mm_set1_pd(pi[1]), iz = _mm_set1_pd(pi[2]);
+    const __m128d dx = _mm_set1_pd(dir[0]), dy = _mm_set1_pd(dir[1]), dz = _mm_set1_pd(dir[2]);
+    const __m128d floor = _mm_set1_pd(least), zero = _mm_setzero_pd();
     // The cells before from are stepped over without a look.
     int32_t walked = 0;
     for (; walked < std::min(from, to); ++walked)
@@ -1497,12 +1499,17 @@ class FastRuns
       // branch can foresee. The positions run on past the last cell (see BuildGrid).
       for (int32_t k = starts[c], end = lives[c]; k < end; k += 2)
       {
+        // The two points in the lanes, each sum in the order of the plain form.
         const auto &pa = places[k], &pb = places[k + 1];
-        double a0 = pa[0] - ix, a1 = pa[1] - iy, a2 = pa[2] - iz;
-        double b0 = pb[0] - ix, b1 = pb[1] - iy, b2 = pb[2] - iz;
-        double alongA = a0 * dx + a1 * dy + a2 * dz, alongB = b0 * dx + b1 * dy + b2 * dz;
-        bool inA = (alongA > 0) & !(alongA * alongA < least * (a0 * a0 + a1 * a1 + a2 * a2));
-        bool inB = (k + 1 < end) & (alongB > 0) & !(alongB * alongB < least * (b0 * b0 + b1 * b1 + b2 * b2));
+        __m128d xyA = _mm_loadu_pd(&pa[0]), xyB = _mm_loadu_pd(&pb[0]);
+        __m128d x = _mm_sub_pd(_mm_unpacklo_pd(xyA, xyB), ix), y = _mm_sub_pd(_mm_unpackhi_pd(xyA, xyB), iy);
+        __m128d z = _mm_sub_pd(_mm_setr_pd(pa[2], pb[2]), iz);
+        __m128d along = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, dx), _mm_mul_pd(y, dy)), _mm_mul_pd(z, dz));
+        __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+        __m128d in = _mm_andnot_pd(_mm_cmplt_pd(_mm_mul_pd(along, along), _mm_mul_pd(floor, square)),
+                                   _mm_cmpgt_pd(along, zero));
+        int lanes = _mm_movemask_pd(in);
+        bool inA = lanes & 1, inB = (k + 1 < end) & ((lanes >> 1) & 1);
         if (inA | inB) [[unlikely]]
           for (int32_t j = k; j < k + 2; ++j)
           {
