@@ -1483,7 +1483,7 @@ inline bool CodeRunner::BeginPastArgument(float argument)
     return false;
   const CodeName name = Name(mark.Argument());
   if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
-  e->_local->GetVariables().AddAbsentNumber(name._key, argument, false, name._hash);
+  e->_local->DeclareAbsentNumber(name._key, argument, false, name._hash);
   e->_statementOffset = int32_t(ops[PastStatement].Position());
   At(end);
   return true;
@@ -2314,7 +2314,7 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   e->_clean = false;
   state._top = next;
   state._e = e;
-  if (WithThis) scope->GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  if (WithThis) scope->DeclareAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
   bool gave;
   {
     CompiledRun run(*form);
