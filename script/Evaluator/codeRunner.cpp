@@ -117,8 +117,8 @@ public:
   // The statement list; the result is the value of the last statement.
   void Run(GameValue &result)
   {
-    if (_code.IsNarrow()) RunOps<true>(result);
-    else RunOps<false>(result);
+    if (_code.IsNarrow()) RunOps<true>(result, 0, 0);
+    else RunOps<false>(result, 0, 0);
   }
 
   // Run again after a run that ended as a statement list ends (no operand left held).
@@ -199,8 +199,9 @@ private:
   }
 
   // Run for a form of narrow operations or of wide ones: the steps read the operations
-  // without asking which they are.
-  template <bool Narrow> void RunOps(GameValue &result);
+  // without asking which they are. The run begins at the operation ip, within the
+  // statement whose first operation is statement.
+  template <bool Narrow> void RunOps(GameValue &result, int32_t ip, int32_t statement);
 
   // Ends a run after an error: the operands are dropped, as the reader drops them.
   void Fail(int32_t sp);
@@ -530,6 +531,16 @@ private:
   // do anything else.
   template <class Op>
   [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
+  // For a run of called code in a frame whose new scope holds only `_this`, the argument,
+  // where the form begins "private "_x"; _x = _this" (CodeOpPrivateAssigned reading
+  // `_this`) and goes on after it: what DeclareAssigned does for those two statements,
+  // done before the run; RunPastArgument then runs the rest, as the run would have gone
+  // on after them. False, with nothing done, where the run must take them.
+  [[gnu::always_inline]] inline bool BeginPastArgument(float argument);
+  // The operations of those two statements: the first statement, the name's mark, its
+  // text, "private", the end; the assignment's statement, its begin, `_this`, its end.
+  static constexpr int32_t PastMark = 1, PastStatement = 5, PastSource = 7, PastEnd = 8, PastNext = 9;
+  void RunPastArgument(GameValue &result) { RunOps<true>(result, PastNext, PastStatement); }
 
   // Ends the run with the number the slot holds, given bare (_bare).
   void GiveNumber(Slot &slot)
@@ -1455,6 +1466,29 @@ bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, 
   return true;
 }
 
+inline bool CodeRunner::BeginPastArgument(float argument)
+{
+  if (!_code.IsNarrow() || _code.GetOpCount() <= PastNext) return false;
+  const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(_code.GetOps());
+  const NarrowCodeOp mark = ops[PastMark], source = ops[PastSource], end = ops[PastEnd];
+  if (ops[0].Code() != CodeOpStatement || ops[0].Argument() == CodeStatementAssignment ||
+      mark.Code() != CodeOpPrivateAssigned || mark.Argument() == source.Argument() ||
+      _names[source.Argument()].Data() != _state.GetThisName().Data() || (end.Argument() & CodeOpAtEnd))
+    return false;
+  // What the statement step, the declaration's step and DeclareAssigned check: a context
+  // that begins clean holds no error, and the new scope neither holds the name nor has its
+  // leave flag set.
+  GameEvaluator *e = _e;
+  if (_state._debugger || e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty())
+    return false;
+  const CodeName name = Name(mark.Argument());
+  if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
+  e->_local->DeclareAbsentNumber(name._key, argument, false, name._hash);
+  e->_statementOffset = int32_t(ops[PastStatement].Position());
+  At(end);
+  return true;
+}
+
 void CodeRunner::Fail(int32_t sp)
 {
   // As the reader empties its operand stack after a failed expression.
@@ -1509,10 +1543,8 @@ bool CodeRunner::HandOverWithin(GameValue &result, int32_t statement, int32_t at
   return true;
 }
 
-template <bool Narrow> void CodeRunner::RunOps(GameValue &result)
+template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, int32_t statement)
 {
-  int32_t ip = 0;
-  int32_t statement = 0;
   const uint64_t meaning = _code.GetMeaning();
   const void *ops = _code.GetOps();
   constexpr bool narrow = Narrow;
@@ -2282,7 +2314,7 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   e->_clean = false;
   state._top = next;
   state._e = e;
-  if (WithThis) scope->GetVariables().AddAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+  if (WithThis) scope->DeclareAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
   bool gave;
   {
     CompiledRun run(*form);
@@ -2292,7 +2324,8 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     CodeRunner runner(state, *form);
     runner._bare = Bare;
     if (Scopeless) runner._lazyScope = lazy;
-    runner.Run(result);
+    if (WithThis && runner.BeginPastArgument(argument)) runner.RunPastArgument(result);
+    else runner.Run(result);
     e->_codeRunning = false;
     if (e->_error) state.ReportError();
     gave = Bare && runner._gaveNumber;

@@ -96,6 +96,24 @@ public:
   {
     if (_large || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData())
       return AddAbsent(name, GameValue(number), readOnly, hash);
+    GameVariable &added = PlaceKeptNumber(name, number, readOnly, hash);
+    Tell(added._name, hash);
+    return added;
+  }
+  // AddAbsentNumber where the place keeps a number, without telling the observer, which
+  // the caller tells itself; null, with nothing done, where the place keeps none.
+  [[gnu::always_inline]] GameVariable *AddKeptNumberUntold(const RString &name, float number, bool readOnly,
+                                                            uint32_t hash)
+  {
+    if (_large || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData()) return nullptr;
+    return &PlaceKeptNumber(name, number, readOnly, hash);
+  }
+
+private:
+  // What AddAbsentNumber does with a kept number.
+  [[gnu::always_inline]] GameVariable &PlaceKeptNumber(const RString &name, float number, bool readOnly,
+                                                        uint32_t hash)
+  {
     // The number kept in the place counts among the values again and takes the new number.
     _filter |= uint64_t(1) << (hash & 63);
     GameVariable *added = &Small(_smallCount);
@@ -104,9 +122,10 @@ public:
     static_cast<GameDataScalar *>(added->_value.GetData())->Reset(number);
     added->_readOnly = readOnly;
     _smallHashes[_smallCount++] = hash;
-    Tell(added->_name, hash);
     return *added;
   }
+
+public:
   // Whether a number kept by Vacate was put aside when its place took another value (a
   // variable declared nil where a number was kept): the next number assigned can take it.
   bool HasSpareNumber() const { return !_spare.IsNull(); }
@@ -346,6 +365,27 @@ public:
     if (!_scopeName.IsEmpty()) _scopeName = RString();
     if (!_sourceFile.IsEmpty()) _sourceFile = RString();
     _sourceLine = 0;
+  }
+  // A number variable that the scope does not hold, made here: AddAbsentNumber with the
+  // change notice (Changed) in line where the place keeps a number, as a call's new scope
+  // meets it for its argument. For a scope of code runs (TakeScope), whose variables tell
+  // Changed, not for the globals.
+  [[gnu::always_inline]] void DeclareAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash)
+  {
+    if (!_vars.AddKeptNumberUntold(name, number, readOnly, hash))
+    {
+      _vars.AddAbsentNumber(name, number, readOnly, hash);
+      return;
+    }
+    if (_born != _tree->_made)
+    {
+      ++_tree->_edits;
+      ++_tree->_shape;
+      return;
+    }
+    ++_ownEdits;
+    for (int32_t i = 0; i < RememberedCount; ++i)
+      if (_remembered[i]._hash == hash) _remembered[i]._variable = nullptr;
   }
   // Ends the scope as its destruction would (its variables' values dropped, no one told),
   // keeping what lets it be made again (Renew) without making anything.

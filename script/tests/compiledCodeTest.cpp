@@ -726,6 +726,15 @@ TEST(CompiledCode, CallsRunAlikeThroughBothPathsWithTheirValues)
        "<null>|31"},
       {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; [10 call _f, 1 call _f]",
        "[55,1]|0"},
+      // The argument taken into a private as the first two statements: alone, with the
+      // name written otherwise, read from code called within, past an outer variable of
+      // the name, and followed by a change of `_this`.
+      {"_n = 3; _f = {private \"_n\"; _n = _this}; [1 call _f, _n, isNil {2 call _f}]",
+       "[<null>,3,true]|0"},
+      {"_n = 3; _f = {private \"_N\"; _n = _this; _n = _n + 1; [_n, call {_n * 2}, _this]}; [1 call _f, 2 call _f, _n]",
+       "[[2,4,1],[3,6,2],3]|0"},
+      {"_f = { private \"_n\" ; _n = _this ; _this = 9; [_n, _this, _n call {_this}]}; [1 call _f, 2 call _f]",
+       "[[1,9,1],[2,9,2]]|0"},
       {"_f = {if (_this == 2) then {throw _this}; _this}; _r = []; {_r set [count _r, try { _x call _f } catch { _exception * 10 }]} forEach [1,2,3]; _r",
        "[1,20,3]|0"},
       {"_f = {_s = \"ab\"; _s = _s + _this; _s}; [\"c\" call _f, \"d\" call _f]",
