@@ -281,20 +281,7 @@ void VarBankType::Reserve(int32_t n)
 
 void GameVarSpace::Changed(void *context, const char *key, uint32_t hash)
 {
-  GameVarSpace *scope = static_cast<GameVarSpace *>(context);
-  if (scope->_born != scope->_tree->_made)
-  {
-    ++scope->_tree->_edits;
-    ++scope->_tree->_shape;
-    return;
-  }
-  // No other scope's lookups pass through the last one made.
-  ++scope->_ownEdits;
-  if (!key) return;
-  // What a lookup from here found further out under this name is hidden now (or, for a
-  // removal, may be found again the same way).
-  for (int32_t i = 0; i < RememberedCount; ++i)
-    if (scope->_remembered[i]._hash == hash) scope->_remembered[i]._variable = nullptr;
+  static_cast<GameVarSpace *>(context)->NoteEdit(key, hash);
 }
 
 uint64_t GameVarSpace::NewId()

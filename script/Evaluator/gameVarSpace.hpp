@@ -94,11 +94,10 @@ public:
   [[gnu::always_inline]] GameVariable &AddAbsentNumber(const RString &name, float number, bool readOnly,
                                                         uint32_t hash)
   {
-    if (_large || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData())
-      return AddAbsent(name, GameValue(number), readOnly, hash);
-    GameVariable &added = PlaceKeptNumber(name, number, readOnly, hash);
-    Tell(added._name, hash);
-    return added;
+    GameVariable *added = AddKeptNumberUntold(name, number, readOnly, hash);
+    if (!added) return AddAbsent(name, GameValue(number), readOnly, hash);
+    Tell(added->_name, hash);
+    return *added;
   }
   // AddAbsentNumber where the place keeps a number, without telling the observer, which
   // the caller tells itself; null, with nothing done, where the place keeps none.
@@ -106,14 +105,6 @@ public:
                                                             uint32_t hash)
   {
     if (_large || _smallCount >= _builtCount || !Small(_smallCount)._value.GetData()) return nullptr;
-    return &PlaceKeptNumber(name, number, readOnly, hash);
-  }
-
-private:
-  // What AddAbsentNumber does with a kept number.
-  [[gnu::always_inline]] GameVariable &PlaceKeptNumber(const RString &name, float number, bool readOnly,
-                                                        uint32_t hash)
-  {
     // The number kept in the place counts among the values again and takes the new number.
     _filter |= uint64_t(1) << (hash & 63);
     GameVariable *added = &Small(_smallCount);
@@ -122,10 +113,8 @@ private:
     static_cast<GameDataScalar *>(added->_value.GetData())->Reset(number);
     added->_readOnly = readOnly;
     _smallHashes[_smallCount++] = hash;
-    return *added;
+    return added;
   }
-
-public:
   // Whether a number kept by Vacate was put aside when its place took another value (a
   // variable declared nil where a number was kept): the next number assigned can take it.
   bool HasSpareNumber() const { return !_spare.IsNull(); }
@@ -367,25 +356,13 @@ public:
     _sourceLine = 0;
   }
   // A number variable that the scope does not hold, made here: AddAbsentNumber with the
-  // change notice (Changed) in line where the place keeps a number, as a call's new scope
+  // change notice (NoteEdit) in line where the place keeps a number, as a call's new scope
   // meets it for its argument. For a scope of code runs (TakeScope), whose variables tell
   // Changed, not for the globals.
   [[gnu::always_inline]] void DeclareAbsentNumber(const RString &name, float number, bool readOnly, uint32_t hash)
   {
-    if (!_vars.AddKeptNumberUntold(name, number, readOnly, hash))
-    {
-      _vars.AddAbsentNumber(name, number, readOnly, hash);
-      return;
-    }
-    if (_born != _tree->_made)
-    {
-      ++_tree->_edits;
-      ++_tree->_shape;
-      return;
-    }
-    ++_ownEdits;
-    for (int32_t i = 0; i < RememberedCount; ++i)
-      if (_remembered[i]._hash == hash) _remembered[i]._variable = nullptr;
+    if (_vars.AddKeptNumberUntold(name, number, readOnly, hash)) NoteEdit(name.Data(), hash);
+    else _vars.AddAbsentNumber(name, number, readOnly, hash);
   }
   // Ends the scope as its destruction would (its variables' values dropped, no one told),
   // keeping what lets it be made again (Renew) without making anything.
@@ -499,6 +476,23 @@ public:
   static void Changed(void *scope, const char *key, uint32_t hash);
 
 private:
+  // What Changed does for this scope (key null where variables may have moved).
+  [[gnu::always_inline]] void NoteEdit(const char *key, uint32_t hash)
+  {
+    if (_born != _tree->_made)
+    {
+      ++_tree->_edits;
+      ++_tree->_shape;
+      return;
+    }
+    // No other scope's lookups pass through the last one made.
+    ++_ownEdits;
+    if (!key) return;
+    // What a lookup from here found further out under this name is hidden now (or, for a
+    // removal, may be found again the same way).
+    for (int32_t i = 0; i < RememberedCount; ++i)
+      if (_remembered[i]._hash == hash) _remembered[i]._variable = nullptr;
+  }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
   {
     if (_rememberedShape != shape)
