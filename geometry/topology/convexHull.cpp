@@ -1091,8 +1091,8 @@ public:
     return {_tightSlack.data() + _tightBand.Start(size_t(cell)), _tightBand[size_t(cell)].size()};
   }
   std::span<const int32_t> TightCellsOf(int32_t p) const { return _tightCellsOf[size_t(p)]; }
-  // Along TightCellsOf(p), where p stands among all the tight bands' items: the band of
-  // a cell runs from TightBegin(cell) to TightEnd(cell) there.
+  // Along TightCellsOf(p), where p stands among all the tight bands' items: each cell's
+  // band goes on from there to TightEnd(cell).
   std::span<const uint32_t> TightPlacesOf(int32_t p) const
   {
     return {_tightPlaces.data() + _tightCellsOf.Start(size_t(p)), _tightCellsOf[size_t(p)].size()};

@@ -168,16 +168,6 @@ private:
     if (slot._kind == SlotVariable) --_borrowed;
     else if (slot._kind == SlotOwned) slot._data->Release();
   }
-  // The same for the two operands of an in-place operator at once: the borrowed ones are
-  // counted off together.
-  [[gnu::always_inline]] void LetGoNumbers(const Slot &left, const Slot &right)
-  {
-    _borrowed -= int32_t(left._kind == SlotVariable) + int32_t(right._kind == SlotVariable);
-    if (left._kind == SlotOwned) [[unlikely]]
-      left._data->Release();
-    if (right._kind == SlotOwned) [[unlikely]]
-      right._data->Release();
-  }
   // A result of the in-place operators: a bare number, or one of the state's truths.
   static void PutNumber(Slot &slot, float number)
   {
