@@ -76,8 +76,7 @@ GameState::~GameState()
   for (int32_t i = MaxContexts - 1; i >= 0; --i) _contexts[i].Free();
   _e = nullptr;
   _top = -1;
-  for (GameVarSpace *scope : _spareScopes) delete scope;
-  _spareScopes.clear();
+  while (_spareCount > 0) delete _spareScopes[--_spareCount];
   _pendingTry.Free();
   ClearRegistrations();
   _vars.SetObserver(nullptr, nullptr);

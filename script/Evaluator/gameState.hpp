@@ -199,8 +199,11 @@ private:
   uint32_t _thisHash;
 
   // Scopes that ended, ready to be made again for the next code run (TakeScope): a call
-  // makes and ends one at every run.
-  std::vector<GameVarSpace *> _spareScopes;
+  // makes and ends one at every run. Past the deepest nesting of runs a state meets, an
+  // ended scope is not kept, so a fixed room holds them.
+  static constexpr int32_t SpareScopeRoom = 4 * MaxContexts;
+  GameVarSpace *_spareScopes[SpareScopeRoom];
+  int32_t _spareCount = 0;
 
   Ref<GameEvaluator> _contexts[MaxContexts];
   int32_t _top = -1;
@@ -303,9 +306,8 @@ public:
   // GiveBackScope.
   GameVarSpace *TakeScope(GameVarSpace *parent)
   {
-    if (_spareScopes.empty()) return new GameVarSpace(parent);
-    GameVarSpace *scope = _spareScopes.back();
-    _spareScopes.pop_back();
+    if (_spareCount == 0) return new GameVarSpace(parent);
+    GameVarSpace *scope = _spareScopes[--_spareCount];
     scope->Renew(parent);
     return scope;
   }
@@ -313,10 +315,9 @@ public:
   void GiveBackScope(GameVarSpace *scope)
   {
     scope->Vacate();
-    // Past the deepest nesting of runs a state meets, an ended scope is not kept.
-    if (_spareScopes.size() >= size_t(4 * MaxContexts)) [[unlikely]]
+    if (_spareCount >= SpareScopeRoom) [[unlikely]]
       delete scope;
-    else _spareScopes.push_back(scope);
+    else _spareScopes[_spareCount++] = scope;
   }
 
   // --- Contexts ---

@@ -144,7 +144,13 @@ public:
     _filter = 0;
     // The numbers kept leave the values' count at once.
     int64_t kept = 0;
-    for (int32_t i = _smallCount - 1; i >= 0; --i) kept += VacateSmall(Small(i));
+    // The last one first, as the bank's end drops them.
+    switch (_smallCount)
+    {
+    case 2: kept = VacateSmall(Small(1)); [[fallthrough]];
+    case 1: kept += VacateSmall(Small(0)); break;
+    default: break;
+    }
     if (kept) ValueMemory::Charge(-kept);
     _smallCount = 0;
   }
