@@ -521,11 +521,12 @@ private:
   // do anything else.
   template <class Op>
   [[gnu::noinline]] bool DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, uint64_t meaning);
-  // For a run of called code in a frame whose new scope holds only `_this`, the argument,
-  // where the form begins "private "_x"; _x = _this" (CodeOpPrivateAssigned reading
-  // `_this`) and goes on after it: what DeclareAssigned does for those two statements,
-  // done before the run; RunPastArgument then runs the rest, as the run would have gone
-  // on after them. False, with nothing done, where the run must take them.
+  // For a run of called code in a frame whose new scope holds nothing yet, where the form
+  // begins "private "_x"; _x = _this" (CodeOpPrivateAssigned reading `_this`) and goes on
+  // after it: `_this` declared holding the argument, then what DeclareAssigned does for
+  // those two statements, done before the run; RunPastArgument then runs the rest, as
+  // the run would have gone on after them. False, with nothing done (`_this` not declared
+  // either), where the run must take them.
   [[gnu::always_inline]] inline bool BeginPastArgument(float argument);
   // The operations of those two statements: the first statement, the name's mark, its
   // text, "private", the end; the assignment's statement, its begin, `_this`, its end.
@@ -1473,7 +1474,8 @@ inline bool CodeRunner::BeginPastArgument(float argument)
     return false;
   const CodeName name = Name(mark.Argument());
   if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
-  e->_local->DeclareAbsentNumber(name._key, argument, false, name._hash);
+  e->_local->DeclareTwoAbsentNumbers(_state.GetThisName(), argument, true, _state.GetThisHash(), name._key, argument,
+                                     false, name._hash);
   e->_statementOffset = int32_t(ops[PastStatement].Position());
   At(end);
   return true;
@@ -2304,7 +2306,6 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   e->_clean = false;
   state._top = next;
   state._e = e;
-  if (WithThis) scope->DeclareAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
   bool gave;
   {
     CompiledRun run(*form);
@@ -2315,7 +2316,12 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
     runner._bare = Bare;
     if (Scopeless) runner._lazyScope = lazy;
     if (WithThis && runner.BeginPastArgument(argument)) runner.RunPastArgument(result);
-    else runner.Run(result);
+    else
+    {
+      // `_this` first, as the scope's first variable; nothing before reads the scope.
+      if (WithThis) scope->DeclareAbsentNumber(state.GetThisName(), argument, true, state.GetThisHash());
+      runner.Run(result);
+    }
     e->_codeRunning = false;
     if (e->_error) state.ReportError();
     gave = Bare && runner._gaveNumber;

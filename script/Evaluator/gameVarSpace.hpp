@@ -115,6 +115,31 @@ public:
     _smallHashes[_smallCount++] = hash;
     return added;
   }
+  // The same for two numbers of two names, made in that order in the next two places
+  // where both keep a number; false, with nothing done, where they do not.
+  [[gnu::always_inline]] bool AddTwoKeptNumbersUntold(const RString &first, float firstNumber, bool firstReadOnly,
+                                                      uint32_t firstHash, const RString &second, float secondNumber,
+                                                      bool secondReadOnly, uint32_t secondHash)
+  {
+    if (_large || _smallCount + 2 > _builtCount || !Small(_smallCount)._value.GetData() ||
+        !Small(_smallCount + 1)._value.GetData())
+      return false;
+    _filter |= (uint64_t(1) << (firstHash & 63)) | (uint64_t(1) << (secondHash & 63));
+    GameVariable *added = &Small(_smallCount);
+    if (added[0]._name.GetRef() != first.GetRef()) added[0]._name = first;
+    if (added[1]._name.GetRef() != second.GetRef()) added[1]._name = second;
+    // Both numbers count among the values again at once: the thread's count is read only
+    // as the sum of what it took.
+    ValueMemory::Charge(2 * KeptNumberBytes);
+    static_cast<GameDataScalar *>(added[0]._value.GetData())->Reset(firstNumber);
+    static_cast<GameDataScalar *>(added[1]._value.GetData())->Reset(secondNumber);
+    added[0]._readOnly = firstReadOnly;
+    added[1]._readOnly = secondReadOnly;
+    _smallHashes[_smallCount] = firstHash;
+    _smallHashes[_smallCount + 1] = secondHash;
+    _smallCount += 2;
+    return true;
+  }
   // Whether a number kept by Vacate was put aside when its place took another value (a
   // variable declared nil where a number was kept): the next number assigned can take it.
   bool HasSpareNumber() const { return !_spare.IsNull(); }
@@ -370,6 +395,18 @@ public:
     if (_vars.AddKeptNumberUntold(name, number, readOnly, hash)) NoteEdit(name.Data(), hash);
     else _vars.AddAbsentNumber(name, number, readOnly, hash);
   }
+  // DeclareAbsentNumber of two names (not the same), the first made first: both at once
+  // where the two places keep numbers, with the two change notices in one.
+  [[gnu::always_inline]] void DeclareTwoAbsentNumbers(const RString &first, float firstNumber, bool firstReadOnly,
+                                                      uint32_t firstHash, const RString &second, float secondNumber,
+                                                      bool secondReadOnly, uint32_t secondHash)
+  {
+    if (_vars.AddTwoKeptNumbersUntold(first, firstNumber, firstReadOnly, firstHash, second, secondNumber,
+                                      secondReadOnly, secondHash))
+      return NoteTwoEdits(firstHash, secondHash);
+    DeclareAbsentNumber(first, firstNumber, firstReadOnly, firstHash);
+    DeclareAbsentNumber(second, secondNumber, secondReadOnly, secondHash);
+  }
   // Ends the scope as its destruction would (its variables' values dropped, no one told),
   // keeping what lets it be made again (Renew) without making anything.
   void Vacate() { _vars.Vacate(); }
@@ -498,6 +535,19 @@ private:
     // removal, may be found again the same way).
     for (int32_t i = 0; i < RememberedCount; ++i)
       if (_remembered[i]._hash == hash) _remembered[i]._variable = nullptr;
+  }
+  // NoteEdit for two variables made here, one after the other.
+  [[gnu::always_inline]] void NoteTwoEdits(uint32_t firstHash, uint32_t secondHash)
+  {
+    if (_born != _tree->_made)
+    {
+      _tree->_edits += 2;
+      _tree->_shape += 2;
+      return;
+    }
+    _ownEdits += 2;
+    for (int32_t i = 0; i < RememberedCount; ++i)
+      if (_remembered[i]._hash == firstHash || _remembered[i]._hash == secondHash) _remembered[i]._variable = nullptr;
   }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
   {

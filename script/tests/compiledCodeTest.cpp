@@ -1926,3 +1926,56 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
   };
   ExpectAllAlikeAnswering(cases, "taken at once", AddRegisterTwice);
 }
+
+// Calls whose new scope takes `_this` and the private assigned from it at once, where what
+// the scopes under the caller remembered of the two names must be forgotten, where the
+// kept places hold no numbers, and where the called frames fail, throw, leave named
+// scopes, exit or change what names mean.
+TEST(CompiledCode, CallsTakingTheirArgumentAtOnceRunAlikeAcrossFrames)
+{
+  const AlikeCase cases[] = {
+      // A caller whose scope found `_n` or `_this` further out: the called scope hides them.
+      // Again and again, so that the called scopes are ended ones made anew.
+      {"_n = 3; _g = {_n}; _f = {private \"_n\"; _n = _this; call _g}; "
+       "[call {_n; 5 call _f}, call {_n; 6 call _f}, call {_n; 7 call _f}]",
+       "[5,6,7]|0"},
+      {"_g = {_this}; _f = {private \"_n\"; _n = _this; call _g}; _r = []; "
+       "for \"_i\" from 1 to 3 do {_r set [count _r, 7 call {call {_this; _i call _f}}]}; _r",
+       "[1,2,3]|0"},
+      {"_n = 3; _g = {[_n, _this]}; _f = {private \"_n\"; _n = _this * 2; call _g}; _r = []; "
+       "for \"_i\" from 1 to 3 do {_r set [count _r, 7 call {call {[_n, _this]; _i call _f}}]}; _r",
+       "[[2,1],[4,2],[6,3]]|0"},
+      // Places of the last call left holding other values, or fewer of them.
+      {"_f = {private \"_n\"; _n = _this; _n = str _n; _n}; [1 call _f, 2 call _f, 3 call _f]", "[\"1\",\"2\",\"3\"]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n}; [\"a\" call _f, 2 call _f, [1] call _f, 4 call _f, 5 call _f]",
+       "[\"a\",2,[1],4,5]|0"},
+      {"_f = {private \"_n\"; _n = _this; private \"_m\"; _m = [_n]; _m}; _g = {private \"_k\"; _k = _this; _k + 1}; "
+       "[1 call _f, 2 call _g, 3 call _f, 4 call _g]",
+       "[[1],3,[3],5]|0"},
+      {"_f = {private \"_n\"; _n = _this; _this = 0; [_n, _this]}; [1 call _f, 2 call _f]", "[[1,0],[2,0]]|0"},
+      // Errors, throws, named scopes and exits across frames.
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {_n / 0} else {(_n + 1) call _f}}; [0 call _f, 1]",
+       "[<null>,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {_n + \"a\"} else {((_n + 1) call _f) + 1}}; "
+       "_r = 0 call _f; [isNil \"_r\", 2]",
+       "[true,2]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {throw _n} else {(_n + 1) call _f}}; "
+       "_r = try {0 call _f} catch {_exception + 10}; _r",
+       "13|0"},
+      {"_r = call {scopeName \"s\"; _f = {private \"_n\"; _n = _this; if (_n > 2) then {breakOut \"s\"} else "
+       "{(_n + 1) call _f}}; 0 call _f; 99}; [isNil \"_r\", 3]",
+       "[true,3]|0"},
+      {"_k = 0; call {scopeName \"s\"; _f = {private \"_n\"; _n = _this; _k = _n; if (_n > 2) then {breakOut \"s\"} "
+       "else {(_n + 1) call _f}; _k = _k + 10}; 0 call _f; _k = 99}; _k",
+       "3|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n * 10}; ((_n + 1) call _f) + 1}; 0 call _f", "33|0"},
+      {"_f = {private \"_n\"; _n = _this; (_n + 1) call _f}; _r = 0 call _f; [isNil \"_r\", 4]", "<null>|31"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 1) then {registerTwice}; _n + 1}; "
+       "[1 call _f, 2 call _f, 3 call _f, twice 2]",
+       "[2,3,4,4]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {_n = (_n - 1) call _f; _n + 1}}; "
+       "[5 call _f, 6 call _f]",
+       "[5,6]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "argument taken at once", AddRegisterTwice);
+}
