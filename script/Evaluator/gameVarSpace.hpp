@@ -546,8 +546,14 @@ private:
       return;
     }
     _ownEdits += 2;
+    // Every entry is looked at: unrolled, without a branch per name.
+#pragma GCC unroll 4
     for (int32_t i = 0; i < RememberedCount; ++i)
-      if (_remembered[i]._hash == firstHash || _remembered[i]._hash == secondHash) _remembered[i]._variable = nullptr;
+    {
+      Remembered &entry = _remembered[i];
+      const bool hidden = (entry._hash == firstHash) | (entry._hash == secondHash);
+      entry._variable = hidden ? nullptr : entry._variable;
+    }
   }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
   {
