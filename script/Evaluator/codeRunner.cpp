@@ -1446,7 +1446,8 @@ bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, 
   const CodeName name = Name(nameIndex);
   // The assignment's own checks: a read-only global of the name, an error pending.
   if (e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty()) return false;
-  if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
+  if (static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash))
+    if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
   const GameVariable *found = FindLocal(*e->_local, source.Argument());
   const GameData *data = found ? found->_value.GetData() : nullptr;
   if (!data || data->GetKind() != GameKindScalar) return false;
@@ -1473,7 +1474,9 @@ inline bool CodeRunner::BeginPastArgument(float argument)
   if (_state._debugger || e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty())
     return false;
   const CodeName name = Name(mark.Argument());
-  if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
+  // The globals' filter first, in line: most names are no global's.
+  if (static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash))
+    if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
   e->_local->DeclareTwoAbsentNumbers(_state.GetThisName(), argument, true, _state.GetThisHash(), name._key, argument,
                                      false, name._hash);
   e->_statementOffset = int32_t(ops[PastStatement].Position());
