@@ -1071,7 +1071,17 @@ int CodeRunner::ThenElse(const GameOperators &elseGroup, const CodeOp &thenOp, i
 
 bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot *into)
 {
-  const CodeOp operand = OneOperandOf(form);
+  // A narrow form's three operations are read in place, without their wide forms.
+  CodeOp operand;
+  if (form.IsNarrow() && form.GetOpCount() == 3)
+  {
+    const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(form.GetOps());
+    if (ops[0].Code() != CodeOpStatement || ops[0].Argument() != CodeStatementExpression ||
+        ops[2].Code() != CodeOpExpressionEnd || !(ops[2].Argument() & CodeOpAtEnd))
+      return false;
+    operand = ops[1].Wide();
+  }
+  else operand = OneOperandOf(form);
   switch (operand.Code())
   {
   case CodeOpNumber:
