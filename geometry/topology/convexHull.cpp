@@ -283,37 +283,33 @@ public:
     _items.insert(_items.end(), list.begin(), list.end());
     _start.push_back(_items.size());
   }
-  // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
-  // the order the values come.
+  // Adds count lists: list c holds values[from[c]] up to values[to[c]], in that order.
   // With extra and out given, extra[i] goes along with values[i] to its place in out
   // (which follows all the lists' items), rounded down to float.
-  void AddGrouped(size_t count, std::span<const int32_t> keys, std::span<const int32_t> values,
-                  const double *extra = nullptr, std::vector<float> *out = nullptr)
+  void AddRanges(size_t count, const int32_t *values, const size_t *from, const size_t *to,
+                 const double *extra = nullptr, std::vector<float> *out = nullptr)
   {
-    size_t base = _items.size();
-    std::vector<size_t> fill(count + 1, 0);
-    for (int32_t key : keys) ++fill[size_t(key) + 1];
-    for (size_t key = 0; key < count; ++key)
+    size_t total = _items.size();
+    for (size_t c = 0; c < count; ++c) total += to[c] - from[c];
+    _items.reserve(total), _start.reserve(_start.size() + count);
+    if (extra) out->reserve(total);
+    for (size_t c = 0; c < count; ++c)
     {
-      fill[key + 1] += fill[key];
-      _start.push_back(base + fill[key + 1]);
-    }
-    _items.resize(base + values.size());
-    if (extra) out->resize(_items.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-    {
-      size_t at = base + fill[size_t(keys[i])]++;
-      _items[at] = values[i];
+      _items.insert(_items.end(), values + from[c], values + to[c]);
+      _start.push_back(_items.size());
       if (extra)
-      {
-        // Rounded down without a branch: one step towards -infinity where the nearest
-        // float lies above (the next float down from either zero is the least negative).
-        float v = float(extra[i]);
-        uint32_t bits = std::bit_cast<uint32_t>(v);
-        uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
-        (*out)[at] = double(v) > extra[i] ? std::bit_cast<float>(down) : v;
-      }
+        for (size_t i = from[c]; i < to[c]; ++i) out->push_back(RoundDown(extra[i]));
     }
+  }
+  // The float nearest below x, without a branch: one step towards -infinity where the
+  // nearest float lies above (the next float down from either zero is the least
+  // negative).
+  static float RoundDown(double x)
+  {
+    float v = float(x);
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
+    return double(v) > x ? std::bit_cast<float>(down) : v;
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v. With places given, places[i] says where in lists'
@@ -883,7 +879,9 @@ public:
     std::vector<int32_t> rank, near, close;
     // The pairs found so far, at the front of these lists: their room past that is grown
     // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
-    Room<int32_t> memberPoints, memberCells, closePoints, closeCells;
+    Room<int32_t> memberPoints, closePoints;
+    // Per cell where its pairs lie in those lists: a cell's pairs are found together.
+    std::vector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
     Room<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
     // The block's points, coordinate by coordinate, and their slacks in one cell, with
@@ -996,8 +994,7 @@ public:
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          memberCells.Grow(members + most, members), memberPoints.Grow(members + most, members);
-          closeCells.Grow(closes + most, closes), closePoints.Grow(closes + most, closes);
+          memberPoints.Grow(members + most, members), closePoints.Grow(closes + most, closes);
           closeSlack.Grow(closes + most, closes);
           size_t n = near.size();
           nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
@@ -1028,19 +1025,21 @@ public:
                     _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
                 _mm_storeu_pd(&nearSlack[i], _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(chordAt, length)));
               }
+              memberFrom[size_t(cell)] = members, closeFrom[size_t(cell)] = closes;
               for (size_t i = 0; i < n; ++i)
               {
                 int32_t p = near[i];
                 double slack = nearSlack[i];
-                memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
-                closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
+                memberPoints[members] = p, members += slack <= band;
+                closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
+              memberTo[size_t(cell)] = members, closeTo[size_t(cell)] = closes;
             }
         }
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddGrouped(_cellCount, memberCells.Span(members), memberPoints.Span(members));
-    _tightBand.AddGrouped(_cellCount, closeCells.Span(closes), closePoints.Span(closes),
-                          slacks ? closeSlack.Data() : nullptr, &_tightSlack);
+    _band.AddRanges(_cellCount, memberPoints.Data(), memberFrom.data(), memberTo.data());
+    _tightBand.AddRanges(_cellCount, closePoints.Data(), closeFrom.data(), closeTo.data(),
+                         slacks ? closeSlack.Data() : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _walkOrder.reserve(count);
