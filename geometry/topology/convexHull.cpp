@@ -2851,8 +2851,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<uint32_t> third; // the third corners worth a closer look, for one second
-  std::vector<double> cx, cy, cz, cd, cut;
+  struct alignas(16) Spot
+  {
+    double x, y, z, d;
+  };
+  std::vector<Spot> spots;
+  std::vector<double> cut;
   std::vector<uint64_t> cmask;
+  // Of the pairs of corners whose cells and floors were read first, how many passed.
+  int64_t pairsSeen = 0, sharedSeen = 0;
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
   uint32_t witnessesAt = isHullFace.Generation();
@@ -3029,19 +3036,26 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     };
     double shortSquare = shortest();
     if (third.size() < worth.size() + 1) third.resize(worth.size() + 1);
-    // What the first bounds read of the corners, one list each, two at a time: a corner
-    // ruled out has no floor within any best. One more, ruled out, rounds them up.
+    // What the first bounds read of the corners: the cells and the floors (a corner
+    // ruled out has no floor within any best), one list each, and the position with the
+    // distance from j together, as the bounds on the edge kl read them for the corners
+    // that pass the first. One more, ruled out, rounds them up.
     {
       size_t n = worth.size() + 1;
-      cx.resize(n), cy.resize(n), cz.resize(n), cd.resize(n), cut.resize(n), cmask.resize(n);
+      if (spots.size() < n) spots.resize(n), cut.resize(n), cmask.resize(n);
       for (size_t x = 0; x < worth.size(); ++x)
       {
         const Corner &c = worth[x];
-        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2], cd[x] = c.distance;
+        spots[x] = {c.at[0], c.at[1], c.at[2], c.distance};
         cut[x] = c.ruledOut ? INFINITY : c.floor, cmask[x] = c.mask;
       }
-      cx[n - 1] = cy[n - 1] = cz[n - 1] = cd[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
+      spots[n - 1] = {0, 0, 0, 0}, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
     }
+    // Whether the corners sharing a cell with k whose floor is within the best are listed
+    // first, and the bounds on the edge kl read for those alone: where nearly all pairs
+    // pass that, all bounds at once take less. The share is seen on the corners of one
+    // lowest point j in sixteen at least. Both list the same corners.
+    const bool split = !found || jx % 16 == 0 || 4 * sharedSeen < 3 * pairsSeen;
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
@@ -3050,32 +3064,37 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       // The third corners that pass the first bounds with the best as it stands, listed
       // without a branch on each: the loop below reads the bounds again, as the best may
       // fall meanwhile, and no corner after the one it is at changes until it gets there.
+      // First those sharing a cell with k whose floor is within the best (most corners
+      // fail there), then of those the ones that the bounds on the edge kl leave, once a
+      // face is found.
       size_t passing = 0;
+      if (!split)
       {
         const Corner &ck = worth[kx];
         __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
         __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
-        __m128d limit = _mm_set1_pd(found ? shortSquare : 0), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
         __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
         __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
-        __m128d diameter = _mm_set1_pd(bands.Diameter()), foundAll = _mm_castsi128_pd(_mm_set1_epi64x(found ? -1 : 0));
-        // The same sums as the loop below, lane by lane.
+        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        // The same sums as the loop below, lane by lane; the lane past the last corner is
+        // the one ruled out.
         for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
         {
-          __m128d x = _mm_sub_pd(k0, _mm_loadu_pd(&cx[lx])), y = _mm_sub_pd(k1, _mm_loadu_pd(&cy[lx])),
-                  z = _mm_sub_pd(k2, _mm_loadu_pd(&cz[lx]));
+          const Spot &s0 = spots[lx], &s1 = spots[lx + 1];
+          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
+          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
+                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
           __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
           __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
           __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
-          // The bounds by the edge kl's length and by the sides' products, once a face
-          // is found.
-          __m128d base = _mm_sqrt_pd(square), b = _mm_loadu_pd(&cd[lx]);
+          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
           __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
           __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
           __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
           __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
                                       _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
-          fail = _mm_or_pd(fail, _mm_and_pd(foundAll, _mm_or_pd(shortBase, wide)));
+          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
           // No cell in common: both halves of the masks' common bits zero.
           __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
           common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -3083,7 +3102,59 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           third[passing] = uint32_t(lx), passing += bits & 1;
           third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
         }
-        // The lane past the last corner is the one ruled out.
+      }
+      else
+      {
+        pairsSeen += int64_t(worth.size() - kx - 1);
+        __m128i kmask = _mm_set1_epi64x(int64_t(worth[kx].mask)), zero = _mm_setzero_si128();
+        __m128d top = _mm_set1_pd(best);
+        // Two at a time; the lane past the last corner is the one ruled out.
+        for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
+        {
+          // No cell in common: both halves of the masks' common bits zero.
+          __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
+          common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
+          int bits = ~_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top), _mm_castsi128_pd(common)));
+          third[passing] = uint32_t(lx), passing += bits & 1;
+          third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
+        }
+        sharedSeen += int64_t(passing);
+      }
+      if (split && found && passing > 0)
+      {
+        const Corner &ck = worth[kx];
+        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
+        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
+        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
+        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        // An odd count reads the corner past the last as its second lane, never kept.
+        third[passing] = uint32_t(worth.size());
+        size_t listed = passing;
+        passing = 0;
+        // The same sums as the loop below, lane by lane, two corners at a time; each is
+        // written back in place once read.
+        for (size_t at = 0; at < listed; at += 2)
+        {
+          uint32_t l0 = third[at], l1 = third[at + 1];
+          const Spot &s0 = spots[l0], &s1 = spots[l1];
+          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
+          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
+                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
+          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+          __m128d fail = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
+          // The bounds by the edge kl's length and by the sides' products.
+          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
+          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
+          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
+          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
+          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
+                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
+          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
+          int bits = ~_mm_movemask_pd(fail);
+          third[passing] = l0, passing += bits & 1;
+          third[passing] = l1, passing += (bits >> 1) & 1 & int(at + 1 < listed);
+        }
       }
       for (size_t at = 0; at < passing; ++at)
       {
