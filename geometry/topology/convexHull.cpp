@@ -292,13 +292,19 @@ public:
     size_t total = _items.size();
     for (size_t c = 0; c < count; ++c) total += to[c] - from[c];
     _items.reserve(total), _start.reserve(_start.size() + count);
-    if (extra) out->reserve(total);
+    float *rounded = nullptr;
+    if (extra)
+    {
+      size_t had = out->size();
+      out->resize(had + total - _items.size());
+      rounded = out->data() + had;
+    }
     for (size_t c = 0; c < count; ++c)
     {
       _items.insert(_items.end(), values + from[c], values + to[c]);
       _start.push_back(_items.size());
       if (extra)
-        for (size_t i = from[c]; i < to[c]; ++i) out->push_back(RoundDown(extra[i]));
+        for (size_t i = from[c]; i < to[c]; ++i) *rounded++ = RoundDown(extra[i]);
     }
   }
   // The float nearest below x, without a branch: one step towards -infinity where the
@@ -531,6 +537,7 @@ class PointTree
     int32_t point;
   };
   std::vector<Entry> _build;
+  std::vector<double> _x, _y, _z; // the points' coordinates in the order of _order, until a drop
 
 public:
   // order, when given, lists the points in an order with neighbours close together,
@@ -555,6 +562,11 @@ public:
     Bounds(0, int32_t(pos.size()), lo, hi);
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
     for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
+    // The coordinates in the tree's order, and one more point at the origin: leaves are
+    // read two points at a time.
+    _x.resize(_order.size() + 1), _y.resize(_order.size() + 1), _z.resize(_order.size() + 1);
+    for (size_t k = 0; k < _order.size(); ++k) _x[k] = _build[k].p[0], _y[k] = _build[k].p[1], _z[k] = _build[k].p[2];
+    _x.back() = _y.back() = _z.back() = 0;
     _build = std::vector<Entry>();
   }
 
@@ -580,6 +592,34 @@ public:
   {
     Traverse(prune, visit, [](const Node &, const Node &) { return true; });
   }
+
+  // Calls visit(begin, end) for every leaf whose box prune(lo, hi) keeps, in Walk's order:
+  // Order()[k] for k from begin to end are its points, X()[k], Y()[k] and Z()[k] their
+  // coordinates, which go on one past the last point. Only on a tree without drops.
+  template <class Prune, class Visit>
+  void WalkLeaves(Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[size_t(stack[--depth])];
+      if (prune(node.lo, node.hi)) continue;
+      if (node.left < 0)
+      {
+        visit(node.begin, node.end);
+        continue;
+      }
+      stack[depth++] = node.right;
+      stack[depth++] = node.left;
+    }
+  }
+  const int32_t *Order() const { return _order.data(); }
+  const double *X() const { return _x.data(); }
+  const double *Y() const { return _y.data(); }
+  const double *Z() const { return _z.data(); }
 
   // From now on walks pass over the nodes whose points were all dropped.
   void CountLeft()
@@ -876,7 +916,12 @@ public:
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank, near, close;
+    std::vector<int32_t> rank, close;
+    // The points the walks gather for a block, each at most once, at the front of
+    // nearRoom, which has room for every point and one more.
+    Room<int32_t> nearRoom;
+    nearRoom.Grow(count + 1, 0);
+    size_t nearCount = 0;
     // The pairs found so far, at the front of these lists: their room past that is grown
     // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
     Room<int32_t> memberPoints, closePoints;
@@ -911,9 +956,12 @@ public:
             }
           turn = turn * (1 + 1e-9) + 1e-12;
           double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
+          __m128d w0 = _mm_set1_pd(w[0]), w1 = _mm_set1_pd(w[1]), w2 = _mm_set1_pd(w[2]);
+          __m128d b0 = _mm_set1_pd(base[0]), b1 = _mm_set1_pd(base[1]), b2 = _mm_set1_pd(base[2]);
+          __m128d reachAt = _mm_set1_pd(reach);
           auto gather = [&](double widen, double within) {
-            near.clear();
-            tree.Walk(
+            nearCount = 0;
+            tree.WalkLeaves(
                 [&](const double *blo, const double *bhi) {
                   double along = 0, far = 0;
                   for (int a = 0; a < 3; ++a)
@@ -924,10 +972,27 @@ public:
                   }
                   return reach - along - widen * std::sqrt(far) > within;
                 },
-                [&](int32_t p) {
-                  const auto &x = pos[size_t(p)];
-                  if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
-                    near.push_back(p);
+                [&](int32_t begin, int32_t end) {
+                  // The same sums lane by lane, two points at a time; each point is written
+                  // and counted only where it holds, the second only where it is the leaf's.
+                  const int32_t *order = tree.Order();
+                  const double *xs = tree.X(), *ys = tree.Y(), *zs = tree.Z();
+                  size_t used = nearCount;
+                  int32_t *out = nearRoom.Data();
+                  for (int32_t k = begin; k < end; k += 2)
+                  {
+                    __m128d x = _mm_loadu_pd(xs + k), y = _mm_loadu_pd(ys + k), z = _mm_loadu_pd(zs + k);
+                    __m128d along = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, x), _mm_mul_pd(w1, y)), _mm_mul_pd(w2, z));
+                    __m128d dx = _mm_sub_pd(b0, x), dy = _mm_sub_pd(b1, y), dz = _mm_sub_pd(b2, z);
+                    __m128d length =
+                        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+                    __m128d value = _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(_mm_set1_pd(widen), length));
+                    int bits = _mm_movemask_pd(_mm_cmple_pd(value, _mm_set1_pd(within)));
+                    bool second = k + 1 < end;
+                    out[used] = order[k], used += size_t(bits & 1);
+                    out[used] = second ? order[k + 1] : -1, used += size_t((bits >> 1) & int(second));
+                  }
+                  nearCount = used;
                 });
           };
           double widen = 0;
@@ -960,7 +1025,7 @@ public:
             }
             // The points about the tops: the same sums as a walk for them would take.
             close.clear();
-            for (int32_t p : near)
+            for (int32_t p : nearRoom.Span(nearCount))
             {
               const auto &x = pos[size_t(p)];
               if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - turn * Length(base, x) <= margin) close.push_back(p);
@@ -990,6 +1055,7 @@ public:
           // A block whose tops are all its base (one cell, or flat) tells nothing of the next.
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
+          std::span<int32_t> near(nearRoom.Data(), nearCount);
           std::sort(near.begin(), near.end());
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
