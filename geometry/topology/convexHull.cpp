@@ -2018,13 +2018,28 @@ private:
     if (_high.size() > 64) KeepOppositeElevations(up);
     if (_high.size() <= 64)
     {
-      for (size_t a = 0; a < _high.size(); ++a)
-        for (size_t b = a + 1; b < _high.size(); ++b)
+      // The same sums two partners at a time, from the directions coordinate by
+      // coordinate (one more, never a partner, for the second lane past the last); the
+      // pairs that may pass still go to the float test in the same order.
+      size_t count = _high.size();
+      double ux[66], uy[66], uz[66];
+      for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+      ux[count] = uy[count] = uz[count] = 0;
+      const __m128d limit = _mm_set1_pd(-0.9989);
+      for (size_t a = 0; a < count; ++a)
+      {
+        __m128d x0 = _mm_set1_pd(ux[a]), x1 = _mm_set1_pd(uy[a]), x2 = _mm_set1_pd(uz[a]);
+        for (size_t b = a + 1; b < count; b += 2)
         {
-          const auto &x = _unit[a], &y = _unit[b];
-          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-          if (opposite(_high[a], _high[b])) return 1;
+          __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x0, _mm_loadu_pd(ux + b)), _mm_mul_pd(x1, _mm_loadu_pd(uy + b))),
+                                   _mm_mul_pd(x2, _mm_loadu_pd(uz + b)));
+          // Not above the limit: below it, or not a number.
+          int bits = _mm_movemask_pd(_mm_cmpngt_pd(dot, limit));
+          if (bits == 0) continue;
+          if ((bits & 1) && opposite(_high[a], _high[b])) return 1;
+          if ((bits & 2) && b + 1 < count && opposite(_high[a], _high[b + 1])) return 1;
         }
+      }
       return 0;
     }
     _opposite.Clear();
@@ -3011,6 +3026,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     std::span<const uint32_t> places = bands.TightPlacesOf(j);
     const int32_t *items = bands.TightItems();
     const float *slack = bands.TightSlacks();
+    // A float is within slackMost exactly where it is within the float nearest below it.
+    const float slackLimit = PackedLists::RoundDown(slackMost);
     size_t nearCount = 0;
     for (size_t b = 0; b < cells.size(); ++b)
     {
@@ -3029,11 +3046,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         continue;
       }
       // A cell where j itself is too far out gives nothing.
-      end = double(slack[after - 1]) <= slackMost ? end : after;
+      end = slack[after - 1] <= slackLimit ? end : after;
       for (size_t at = after; at < end; ++at)
       {
         int32_t x = items[at];
-        uint64_t pass = double(slack[at]) <= slackMost, m = mask[size_t(x)];
+        uint64_t pass = slack[at] <= slackLimit, m = mask[size_t(x)];
         near[nearCount] = x, nearCount += pass & (m == 0);
         mask[size_t(x)] = m | (bit & (0 - pass));
       }
