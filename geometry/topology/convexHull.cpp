@@ -1901,24 +1901,38 @@ private:
     _high.clear();
     _beside.clear();
     double highest = outside;
+    const __m128d ix = _mm_set1_pd(pi[0]), iy = _mm_set1_pd(pi[1]), iz = _mm_set1_pd(pi[2]);
+    const __m128d u0 = _mm_set1_pd(up[0]), u1 = _mm_set1_pd(up[1]), u2 = _mm_set1_pd(up[2]);
     for (int32_t z = from[2]; z <= to[2]; ++z)
       for (int32_t y = from[1]; y <= to[1]; ++y)
         for (int32_t x = from[0]; x <= to[0]; ++x)
         {
           int32_t cell = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(cell)]; k < _cellLive[size_t(cell)]; ++k)
+          // The same sums two points at a time (the positions have one more past the
+          // last, never a point's), told one after the other.
+          for (int32_t k = _cellStart[size_t(cell)], end = _cellLive[size_t(cell)]; k < end; k += 2)
           {
-            int32_t q = _cellPoints[size_t(k)];
-            const auto &pq = _cellPos[size_t(k)];
-            if (q == i || gone[size_t(q)] || SamePlace(pq, pi)) continue;
-            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
-            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-            // A leg the float test reads with lost precision: the other searches decide.
-            if (square < 2e-15) return -1;
-            double e = (up[0] * v[0] + up[1] * v[1] + up[2] * v[2]) / std::sqrt(square);
-            // The floor, falling as the highest rises, is seen to reach the bound outside.
-            if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return -1;
-            _beside.push_back({e, q});
+            const double *p0 = _cellPos[size_t(k)].data(), *p1 = _cellPos[size_t(k) + 1].data();
+            __m128d xy0 = _mm_loadu_pd(p0), xy1 = _mm_loadu_pd(p1);
+            __m128d vx = _mm_sub_pd(_mm_unpacklo_pd(xy0, xy1), ix), vy = _mm_sub_pd(_mm_unpackhi_pd(xy0, xy1), iy);
+            __m128d vz = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(p0 + 2), p1 + 2), iz);
+            __m128d squares = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+            __m128d dots = _mm_add_pd(_mm_add_pd(_mm_mul_pd(u0, vx), _mm_mul_pd(u1, vy)), _mm_mul_pd(u2, vz));
+            __m128d es = _mm_div_pd(dots, _mm_sqrt_pd(squares));
+            // False where the point settles nothing.
+            auto settles = [&](int32_t at, double square, double e) {
+              int32_t q = _cellPoints[size_t(at)];
+              if (q == i || gone[size_t(q)] || SamePlace(_cellPos[size_t(at)], pi)) return false;
+              // A leg the float test reads with lost precision: the other searches decide.
+              if (square < 2e-15) return true;
+              // The floor, falling as the highest rises, is seen to reach the bound outside.
+              if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return true;
+              _beside.push_back({e, q});
+              return false;
+            };
+            if (settles(k, _mm_cvtsd_f64(squares), _mm_cvtsd_f64(es))) return -1;
+            if (k + 1 < end && settles(k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(squares, squares)), _mm_cvtsd_f64(_mm_unpackhi_pd(es, es))))
+              return -1;
           }
         }
     if (highest > 0.5) return -1;
