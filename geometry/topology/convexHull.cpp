@@ -537,7 +537,10 @@ class PointTree
     int32_t point;
   };
   std::vector<Entry> _build;
-  std::vector<double> _x, _y, _z; // the points' coordinates in the order of _order, until a drop
+  // The points' coordinates in the order of _order, and one more point at the origin
+  // (leaves are read two points at a time): made when a walk first needs them, as few
+  // trees' walks do.
+  mutable std::vector<double> _x, _y, _z;
 
 public:
   // order, when given, lists the points in an order with neighbours close together,
@@ -562,11 +565,6 @@ public:
     Bounds(0, int32_t(pos.size()), lo, hi);
     if (!pos.empty()) Build(0, int32_t(pos.size()), lo, hi);
     for (size_t k = 0; k < _order.size(); ++k) _order[k] = _build[k].point;
-    // The coordinates in the tree's order, and one more point at the origin: leaves are
-    // read two points at a time.
-    _x.resize(_order.size() + 1), _y.resize(_order.size() + 1), _z.resize(_order.size() + 1);
-    for (size_t k = 0; k < _order.size(); ++k) _x[k] = _build[k].p[0], _y[k] = _build[k].p[1], _z[k] = _build[k].p[2];
-    _x.back() = _y.back() = _z.back() = 0;
     _build = std::vector<Entry>();
   }
 
@@ -600,6 +598,17 @@ public:
   void WalkLeaves(Prune &&prune, Visit &&visit) const
   {
     if (_nodes.empty()) return;
+    if (_x.empty())
+    {
+      size_t count = _order.size();
+      _x.resize(count + 1), _y.resize(count + 1), _z.resize(count + 1);
+      for (size_t k = 0; k < count; ++k)
+      {
+        const auto &p = _pos[size_t(_order[k])];
+        _x[k] = p[0], _y[k] = p[1], _z[k] = p[2];
+      }
+      _x.back() = _y.back() = _z.back() = 0;
+    }
     int32_t stack[64];
     int32_t depth = 0;
     stack[depth++] = 0;
@@ -3023,6 +3032,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   // own order served as well or better.) Which sets of three are looked at does not
   // depend on the order, and the best face does not either.
   bool walk = count >= 4096;
+  // The float bound on the slacks, made again only when slackMost changes.
+  float slackLimit = 0;
+  double slackLimitOf = NAN;
   for (size_t jx = 0; jx < count; ++jx)
   {
     int32_t j = walk ? bands.WalkOrder()[jx] : int32_t(jx);
@@ -3041,7 +3053,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     const int32_t *items = bands.TightItems();
     const float *slack = bands.TightSlacks();
     // A float is within slackMost exactly where it is within the float nearest below it.
-    const float slackLimit = PackedLists::RoundDown(slackMost);
+    if (slackMost != slackLimitOf) slackLimit = PackedLists::RoundDown(slackMost), slackLimitOf = slackMost;
     size_t nearCount = 0;
     for (size_t b = 0; b < cells.size(); ++b)
     {
