@@ -283,37 +283,39 @@ public:
     _items.insert(_items.end(), list.begin(), list.end());
     _start.push_back(_items.size());
   }
-  // Adds count lists: the values grouped by their keys (0 .. count - 1), each list in
-  // the order the values come.
+  // Adds count lists: list c holds values[from[c]] up to values[to[c]], in that order.
   // With extra and out given, extra[i] goes along with values[i] to its place in out
   // (which follows all the lists' items), rounded down to float.
-  void AddGrouped(size_t count, std::span<const int32_t> keys, std::span<const int32_t> values,
-                  const double *extra = nullptr, std::vector<float> *out = nullptr)
+  void AddRanges(size_t count, const int32_t *values, const size_t *from, const size_t *to,
+                 const double *extra = nullptr, std::vector<float> *out = nullptr)
   {
-    size_t base = _items.size();
-    std::vector<size_t> fill(count + 1, 0);
-    for (int32_t key : keys) ++fill[size_t(key) + 1];
-    for (size_t key = 0; key < count; ++key)
+    size_t total = _items.size();
+    for (size_t c = 0; c < count; ++c) total += to[c] - from[c];
+    _items.reserve(total), _start.reserve(_start.size() + count);
+    float *rounded = nullptr;
+    if (extra)
     {
-      fill[key + 1] += fill[key];
-      _start.push_back(base + fill[key + 1]);
+      size_t had = out->size();
+      out->resize(had + total - _items.size());
+      rounded = out->data() + had;
     }
-    _items.resize(base + values.size());
-    if (extra) out->resize(_items.size());
-    for (size_t i = 0; i < keys.size(); ++i)
+    for (size_t c = 0; c < count; ++c)
     {
-      size_t at = base + fill[size_t(keys[i])]++;
-      _items[at] = values[i];
+      _items.insert(_items.end(), values + from[c], values + to[c]);
+      _start.push_back(_items.size());
       if (extra)
-      {
-        // Rounded down without a branch: one step towards -infinity where the nearest
-        // float lies above (the next float down from either zero is the least negative).
-        float v = float(extra[i]);
-        uint32_t bits = std::bit_cast<uint32_t>(v);
-        uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
-        (*out)[at] = double(v) > extra[i] ? std::bit_cast<float>(down) : v;
-      }
+        for (size_t i = from[c]; i < to[c]; ++i) *rounded++ = RoundDown(extra[i]);
     }
+  }
+  // The float nearest below x, without a branch: one step towards -infinity where the
+  // nearest float lies above (the next float down from either zero is the least
+  // negative).
+  static float RoundDown(double x)
+  {
+    float v = float(x);
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint32_t down = (bits << 1) == 0 ? 0x80000001u : bits + (int32_t(bits) < 0 ? 1u : ~0u);
+    return double(v) > x ? std::bit_cast<float>(down) : v;
   }
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v. With places given, places[i] says where in lists'
@@ -535,6 +537,10 @@ class PointTree
     int32_t point;
   };
   std::vector<Entry> _build;
+  // The points' coordinates in the order of _order, and one more point at the origin
+  // (leaves are read two points at a time): made when a walk first needs them, as few
+  // trees' walks do.
+  mutable std::vector<double> _x, _y, _z;
 
 public:
   // order, when given, lists the points in an order with neighbours close together,
@@ -584,6 +590,45 @@ public:
   {
     Traverse(prune, visit, [](const Node &, const Node &) { return true; });
   }
+
+  // Calls visit(begin, end) for every leaf whose box prune(lo, hi) keeps, in Walk's order:
+  // Order()[k] for k from begin to end are its points, X()[k], Y()[k] and Z()[k] their
+  // coordinates, which go on one past the last point. Only on a tree without drops.
+  template <class Prune, class Visit>
+  void WalkLeaves(Prune &&prune, Visit &&visit) const
+  {
+    if (_nodes.empty()) return;
+    if (_x.empty())
+    {
+      size_t count = _order.size();
+      _x.resize(count + 1), _y.resize(count + 1), _z.resize(count + 1);
+      for (size_t k = 0; k < count; ++k)
+      {
+        const auto &p = _pos[size_t(_order[k])];
+        _x[k] = p[0], _y[k] = p[1], _z[k] = p[2];
+      }
+      _x.back() = _y.back() = _z.back() = 0;
+    }
+    int32_t stack[64];
+    int32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0)
+    {
+      const Node &node = _nodes[size_t(stack[--depth])];
+      if (prune(node.lo, node.hi)) continue;
+      if (node.left < 0)
+      {
+        visit(node.begin, node.end);
+        continue;
+      }
+      stack[depth++] = node.right;
+      stack[depth++] = node.left;
+    }
+  }
+  const int32_t *Order() const { return _order.data(); }
+  const double *X() const { return _x.data(); }
+  const double *Y() const { return _y.data(); }
+  const double *Z() const { return _z.data(); }
 
   // From now on walks pass over the nodes whose points were all dropped.
   void CountLeft()
@@ -880,10 +925,17 @@ public:
     // Smaller blocks on small sets: their cells are wide, and so is a block of them.
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
-    std::vector<int32_t> rank, near, close;
+    std::vector<int32_t> rank, close;
+    // The points the walks gather for a block, each at most once, at the front of
+    // nearRoom, which has room for every point and one more.
+    Room<int32_t> nearRoom;
+    nearRoom.Grow(count + 1, 0);
+    size_t nearCount = 0;
     // The pairs found so far, at the front of these lists: their room past that is grown
     // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
-    Room<int32_t> memberPoints, memberCells, closePoints, closeCells;
+    Room<int32_t> memberPoints, closePoints;
+    // Per cell where its pairs lie in those lists: a cell's pairs are found together.
+    std::vector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
     Room<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
     // The block's points, coordinate by coordinate, and their slacks in one cell, with
@@ -913,9 +965,12 @@ public:
             }
           turn = turn * (1 + 1e-9) + 1e-12;
           double reach = w[0] * base[0] + w[1] * base[1] + w[2] * base[2];
+          __m128d w0 = _mm_set1_pd(w[0]), w1 = _mm_set1_pd(w[1]), w2 = _mm_set1_pd(w[2]);
+          __m128d b0 = _mm_set1_pd(base[0]), b1 = _mm_set1_pd(base[1]), b2 = _mm_set1_pd(base[2]);
+          __m128d reachAt = _mm_set1_pd(reach);
           auto gather = [&](double widen, double within) {
-            near.clear();
-            tree.Walk(
+            nearCount = 0;
+            tree.WalkLeaves(
                 [&](const double *blo, const double *bhi) {
                   double along = 0, far = 0;
                   for (int a = 0; a < 3; ++a)
@@ -926,10 +981,27 @@ public:
                   }
                   return reach - along - widen * std::sqrt(far) > within;
                 },
-                [&](int32_t p) {
-                  const auto &x = pos[size_t(p)];
-                  if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - widen * Length(base, x) <= within)
-                    near.push_back(p);
+                [&](int32_t begin, int32_t end) {
+                  // The same sums lane by lane, two points at a time; each point is written
+                  // and counted only where it holds, the second only where it is the leaf's.
+                  const int32_t *order = tree.Order();
+                  const double *xs = tree.X(), *ys = tree.Y(), *zs = tree.Z();
+                  size_t used = nearCount;
+                  int32_t *out = nearRoom.Data();
+                  for (int32_t k = begin; k < end; k += 2)
+                  {
+                    __m128d x = _mm_loadu_pd(xs + k), y = _mm_loadu_pd(ys + k), z = _mm_loadu_pd(zs + k);
+                    __m128d along = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, x), _mm_mul_pd(w1, y)), _mm_mul_pd(w2, z));
+                    __m128d dx = _mm_sub_pd(b0, x), dy = _mm_sub_pd(b1, y), dz = _mm_sub_pd(b2, z);
+                    __m128d length =
+                        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+                    __m128d value = _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(_mm_set1_pd(widen), length));
+                    int bits = _mm_movemask_pd(_mm_cmple_pd(value, _mm_set1_pd(within)));
+                    bool second = k + 1 < end;
+                    out[used] = order[k], used += size_t(bits & 1);
+                    out[used] = second ? order[k + 1] : -1, used += size_t((bits >> 1) & int(second));
+                  }
+                  nearCount = used;
                 });
           };
           double widen = 0;
@@ -962,7 +1034,7 @@ public:
             }
             // The points about the tops: the same sums as a walk for them would take.
             close.clear();
-            for (int32_t p : near)
+            for (int32_t p : nearRoom.Span(nearCount))
             {
               const auto &x = pos[size_t(p)];
               if (reach - (w[0] * x[0] + w[1] * x[1] + w[2] * x[2]) - turn * Length(base, x) <= margin) close.push_back(p);
@@ -992,12 +1064,12 @@ public:
           // A block whose tops are all its base (one cell, or flat) tells nothing of the next.
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
+          std::span<int32_t> near(nearRoom.Data(), nearCount);
           std::sort(near.begin(), near.end());
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          memberCells.Grow(members + most, members), memberPoints.Grow(members + most, members);
-          closeCells.Grow(closes + most, closes), closePoints.Grow(closes + most, closes);
+          memberPoints.Grow(members + most, members), closePoints.Grow(closes + most, closes);
           closeSlack.Grow(closes + most, closes);
           size_t n = near.size();
           nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
@@ -1028,19 +1100,21 @@ public:
                     _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
                 _mm_storeu_pd(&nearSlack[i], _mm_sub_pd(_mm_sub_pd(reachAt, along), _mm_mul_pd(chordAt, length)));
               }
+              memberFrom[size_t(cell)] = members, closeFrom[size_t(cell)] = closes;
               for (size_t i = 0; i < n; ++i)
               {
                 int32_t p = near[i];
                 double slack = nearSlack[i];
-                memberCells[members] = cell, memberPoints[members] = p, members += slack <= band;
-                closeCells[closes] = cell, closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
+                memberPoints[members] = p, members += slack <= band;
+                closePoints[closes] = p, closeSlack[closes] = slack, closes += slack <= tight;
               }
+              memberTo[size_t(cell)] = members, closeTo[size_t(cell)] = closes;
             }
         }
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddGrouped(_cellCount, memberCells.Span(members), memberPoints.Span(members));
-    _tightBand.AddGrouped(_cellCount, closeCells.Span(closes), closePoints.Span(closes),
-                          slacks ? closeSlack.Data() : nullptr, &_tightSlack);
+    _band.AddRanges(_cellCount, memberPoints.Data(), memberFrom.data(), memberTo.data());
+    _tightBand.AddRanges(_cellCount, closePoints.Data(), closeFrom.data(), closeTo.data(),
+                         slacks ? closeSlack.Data() : nullptr, &_tightSlack);
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _walkOrder.reserve(count);
@@ -1836,24 +1910,38 @@ private:
     _high.clear();
     _beside.clear();
     double highest = outside;
+    const __m128d ix = _mm_set1_pd(pi[0]), iy = _mm_set1_pd(pi[1]), iz = _mm_set1_pd(pi[2]);
+    const __m128d u0 = _mm_set1_pd(up[0]), u1 = _mm_set1_pd(up[1]), u2 = _mm_set1_pd(up[2]);
     for (int32_t z = from[2]; z <= to[2]; ++z)
       for (int32_t y = from[1]; y <= to[1]; ++y)
         for (int32_t x = from[0]; x <= to[0]; ++x)
         {
           int32_t cell = CellIndex(x, y, z);
-          for (int32_t k = _cellStart[size_t(cell)]; k < _cellLive[size_t(cell)]; ++k)
+          // The same sums two points at a time (the positions have one more past the
+          // last, never a point's), told one after the other.
+          for (int32_t k = _cellStart[size_t(cell)], end = _cellLive[size_t(cell)]; k < end; k += 2)
           {
-            int32_t q = _cellPoints[size_t(k)];
-            const auto &pq = _cellPos[size_t(k)];
-            if (q == i || gone[size_t(q)] || SamePlace(pq, pi)) continue;
-            double v[3] = {pq[0] - pi[0], pq[1] - pi[1], pq[2] - pi[2]};
-            double square = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-            // A leg the float test reads with lost precision: the other searches decide.
-            if (square < 2e-15) return -1;
-            double e = (up[0] * v[0] + up[1] * v[1] + up[2] * v[2]) / std::sqrt(square);
-            // The floor, falling as the highest rises, is seen to reach the bound outside.
-            if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return -1;
-            _beside.push_back({e, q});
+            const double *p0 = _cellPos[size_t(k)].data(), *p1 = _cellPos[size_t(k) + 1].data();
+            __m128d xy0 = _mm_loadu_pd(p0), xy1 = _mm_loadu_pd(p1);
+            __m128d vx = _mm_sub_pd(_mm_unpacklo_pd(xy0, xy1), ix), vy = _mm_sub_pd(_mm_unpackhi_pd(xy0, xy1), iy);
+            __m128d vz = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(p0 + 2), p1 + 2), iz);
+            __m128d squares = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+            __m128d dots = _mm_add_pd(_mm_add_pd(_mm_mul_pd(u0, vx), _mm_mul_pd(u1, vy)), _mm_mul_pd(u2, vz));
+            __m128d es = _mm_div_pd(dots, _mm_sqrt_pd(squares));
+            // False where the point settles nothing.
+            auto settles = [&](int32_t at, double square, double e) {
+              int32_t q = _cellPoints[size_t(at)];
+              if (q == i || gone[size_t(q)] || SamePlace(_cellPos[size_t(at)], pi)) return false;
+              // A leg the float test reads with lost precision: the other searches decide.
+              if (square < 2e-15) return true;
+              // The floor, falling as the highest rises, is seen to reach the bound outside.
+              if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return true;
+              _beside.push_back({e, q});
+              return false;
+            };
+            if (settles(k, _mm_cvtsd_f64(squares), _mm_cvtsd_f64(es))) return -1;
+            if (k + 1 < end && settles(k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(squares, squares)), _mm_cvtsd_f64(_mm_unpackhi_pd(es, es))))
+              return -1;
           }
         }
     if (highest > 0.5) return -1;
@@ -1953,13 +2041,28 @@ private:
     if (_high.size() > 64) KeepOppositeElevations(up);
     if (_high.size() <= 64)
     {
-      for (size_t a = 0; a < _high.size(); ++a)
-        for (size_t b = a + 1; b < _high.size(); ++b)
+      // The same sums two partners at a time, from the directions coordinate by
+      // coordinate (one more, never a partner, for the second lane past the last); the
+      // pairs that may pass still go to the float test in the same order.
+      size_t count = _high.size();
+      double ux[66], uy[66], uz[66];
+      for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+      ux[count] = uy[count] = uz[count] = 0;
+      const __m128d limit = _mm_set1_pd(-0.9989);
+      for (size_t a = 0; a < count; ++a)
+      {
+        __m128d x0 = _mm_set1_pd(ux[a]), x1 = _mm_set1_pd(uy[a]), x2 = _mm_set1_pd(uz[a]);
+        for (size_t b = a + 1; b < count; b += 2)
         {
-          const auto &x = _unit[a], &y = _unit[b];
-          if (x[0] * y[0] + x[1] * y[1] + x[2] * y[2] > -0.9989) continue;
-          if (opposite(_high[a], _high[b])) return 1;
+          __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x0, _mm_loadu_pd(ux + b)), _mm_mul_pd(x1, _mm_loadu_pd(uy + b))),
+                                   _mm_mul_pd(x2, _mm_loadu_pd(uz + b)));
+          // Not above the limit: below it, or not a number.
+          int bits = _mm_movemask_pd(_mm_cmpngt_pd(dot, limit));
+          if (bits == 0) continue;
+          if ((bits & 1) && opposite(_high[a], _high[b])) return 1;
+          if ((bits & 2) && b + 1 < count && opposite(_high[a], _high[b + 1])) return 1;
         }
+      }
       return 0;
     }
     _opposite.Clear();
@@ -2852,8 +2955,15 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   };
   std::vector<Corner> worth;
   std::vector<uint32_t> third; // the third corners worth a closer look, for one second
-  std::vector<double> cx, cy, cz, cd, cut;
+  struct alignas(16) Spot
+  {
+    double x, y, z, d;
+  };
+  std::vector<Spot> spots;
+  std::vector<double> cut;
   std::vector<uint64_t> cmask;
+  // Of the pairs of corners whose cells and floors were read first, how many passed.
+  int64_t pairsSeen = 0, sharedSeen = 0;
   std::vector<std::array<double, 3>> witnesses;
   isHullFace.Witnesses(witnesses);
   uint32_t witnessesAt = isHullFace.Generation();
@@ -2922,6 +3032,9 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
   // own order served as well or better.) Which sets of three are looked at does not
   // depend on the order, and the best face does not either.
   bool walk = count >= 4096;
+  // The float bound on the slacks, made again only when slackMost changes.
+  float slackLimit = 0;
+  double slackLimitOf = NAN;
   for (size_t jx = 0; jx < count; ++jx)
   {
     int32_t j = walk ? bands.WalkOrder()[jx] : int32_t(jx);
@@ -2939,6 +3052,8 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     std::span<const uint32_t> places = bands.TightPlacesOf(j);
     const int32_t *items = bands.TightItems();
     const float *slack = bands.TightSlacks();
+    // A float is within slackMost exactly where it is within the float nearest below it.
+    if (slackMost != slackLimitOf) slackLimit = PackedLists::RoundDown(slackMost), slackLimitOf = slackMost;
     size_t nearCount = 0;
     for (size_t b = 0; b < cells.size(); ++b)
     {
@@ -2957,11 +3072,11 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         continue;
       }
       // A cell where j itself is too far out gives nothing.
-      end = double(slack[after - 1]) <= slackMost ? end : after;
+      end = slack[after - 1] <= slackLimit ? end : after;
       for (size_t at = after; at < end; ++at)
       {
         int32_t x = items[at];
-        uint64_t pass = double(slack[at]) <= slackMost, m = mask[size_t(x)];
+        uint64_t pass = slack[at] <= slackLimit, m = mask[size_t(x)];
         near[nearCount] = x, nearCount += pass & (m == 0);
         mask[size_t(x)] = m | (bit & (0 - pass));
       }
@@ -3030,19 +3145,26 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     };
     double shortSquare = shortest();
     if (third.size() < worth.size() + 1) third.resize(worth.size() + 1);
-    // What the first bounds read of the corners, one list each, two at a time: a corner
-    // ruled out has no floor within any best. One more, ruled out, rounds them up.
+    // What the first bounds read of the corners: the cells and the floors (a corner
+    // ruled out has no floor within any best), one list each, and the position with the
+    // distance from j together, as the bounds on the edge kl read them for the corners
+    // that pass the first. One more, ruled out, rounds them up.
     {
       size_t n = worth.size() + 1;
-      cx.resize(n), cy.resize(n), cz.resize(n), cd.resize(n), cut.resize(n), cmask.resize(n);
+      if (spots.size() < n) spots.resize(n), cut.resize(n), cmask.resize(n);
       for (size_t x = 0; x < worth.size(); ++x)
       {
         const Corner &c = worth[x];
-        cx[x] = c.at[0], cy[x] = c.at[1], cz[x] = c.at[2], cd[x] = c.distance;
+        spots[x] = {c.at[0], c.at[1], c.at[2], c.distance};
         cut[x] = c.ruledOut ? INFINITY : c.floor, cmask[x] = c.mask;
       }
-      cx[n - 1] = cy[n - 1] = cz[n - 1] = cd[n - 1] = 0, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
+      spots[n - 1] = {0, 0, 0, 0}, cut[n - 1] = INFINITY, cmask[n - 1] = 0;
     }
+    // Whether the corners sharing a cell with k whose floor is within the best are listed
+    // first, and the bounds on the edge kl read for those alone: where nearly all pairs
+    // pass that, all bounds at once take less. The share is seen on the corners of one
+    // lowest point j in sixteen at least. Both list the same corners.
+    const bool split = !found || jx % 16 == 0 || 4 * sharedSeen < 3 * pairsSeen;
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
@@ -3051,32 +3173,37 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       // The third corners that pass the first bounds with the best as it stands, listed
       // without a branch on each: the loop below reads the bounds again, as the best may
       // fall meanwhile, and no corner after the one it is at changes until it gets there.
+      // First those sharing a cell with k whose floor is within the best (most corners
+      // fail there), then of those the ones that the bounds on the edge kl leave, once a
+      // face is found.
       size_t passing = 0;
+      if (!split)
       {
         const Corner &ck = worth[kx];
         __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
         __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
-        __m128d limit = _mm_set1_pd(found ? shortSquare : 0), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
         __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
         __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
-        __m128d diameter = _mm_set1_pd(bands.Diameter()), foundAll = _mm_castsi128_pd(_mm_set1_epi64x(found ? -1 : 0));
-        // The same sums as the loop below, lane by lane.
+        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        // The same sums as the loop below, lane by lane; the lane past the last corner is
+        // the one ruled out.
         for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
         {
-          __m128d x = _mm_sub_pd(k0, _mm_loadu_pd(&cx[lx])), y = _mm_sub_pd(k1, _mm_loadu_pd(&cy[lx])),
-                  z = _mm_sub_pd(k2, _mm_loadu_pd(&cz[lx]));
+          const Spot &s0 = spots[lx], &s1 = spots[lx + 1];
+          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
+          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
+                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
           __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
           __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
           __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
-          // The bounds by the edge kl's length and by the sides' products, once a face
-          // is found.
-          __m128d base = _mm_sqrt_pd(square), b = _mm_loadu_pd(&cd[lx]);
+          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
           __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
           __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
           __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
           __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
                                       _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
-          fail = _mm_or_pd(fail, _mm_and_pd(foundAll, _mm_or_pd(shortBase, wide)));
+          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
           // No cell in common: both halves of the masks' common bits zero.
           __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
           common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -3084,7 +3211,59 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
           third[passing] = uint32_t(lx), passing += bits & 1;
           third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
         }
-        // The lane past the last corner is the one ruled out.
+      }
+      else
+      {
+        pairsSeen += int64_t(worth.size() - kx - 1);
+        __m128i kmask = _mm_set1_epi64x(int64_t(worth[kx].mask)), zero = _mm_setzero_si128();
+        __m128d top = _mm_set1_pd(best);
+        // Two at a time; the lane past the last corner is the one ruled out.
+        for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
+        {
+          // No cell in common: both halves of the masks' common bits zero.
+          __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
+          common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
+          int bits = ~_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top), _mm_castsi128_pd(common)));
+          third[passing] = uint32_t(lx), passing += bits & 1;
+          third[passing] = uint32_t(lx + 1), passing += (bits >> 1) & 1;
+        }
+        sharedSeen += int64_t(passing);
+      }
+      if (split && found && passing > 0)
+      {
+        const Corner &ck = worth[kx];
+        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
+        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
+        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
+        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
+        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        // An odd count reads the corner past the last as its second lane, never kept.
+        third[passing] = uint32_t(worth.size());
+        size_t listed = passing;
+        passing = 0;
+        // The same sums as the loop below, lane by lane, two corners at a time; each is
+        // written back in place once read.
+        for (size_t at = 0; at < listed; at += 2)
+        {
+          uint32_t l0 = third[at], l1 = third[at + 1];
+          const Spot &s0 = spots[l0], &s1 = spots[l1];
+          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
+          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
+                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
+          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+          __m128d fail = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
+          // The bounds by the edge kl's length and by the sides' products.
+          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
+          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
+          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
+          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
+          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
+                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
+          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
+          int bits = ~_mm_movemask_pd(fail);
+          third[passing] = l0, passing += bits & 1;
+          third[passing] = l1, passing += (bits >> 1) & 1 & int(at + 1 < listed);
+        }
       }
       for (size_t at = 0; at < passing; ++at)
       {
