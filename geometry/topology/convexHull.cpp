@@ -3160,19 +3160,93 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 // their numbers, and they are cleared once every 255 calls.
 struct CandidateMarks
 {
-  std::vector<uint8_t> point, cell;
+  // taken: the cells whose bands the call took.
+  std::vector<uint8_t> point, cell, taken;
   uint8_t call = 0;
 
-  void Size(size_t points) { point.assign(points, 0), cell.clear(), call = 0; }
+  void Size(size_t points) { point.assign(points, 0), cell.clear(), taken.clear(), call = 0; }
   // A number no point or cell holds yet.
   uint8_t Next()
   {
     if (++call == 0)
     {
       std::fill(point.begin(), point.end(), 0), std::fill(cell.begin(), cell.end(), 0);
+      std::fill(taken.begin(), taken.end(), 0);
       call = 1;
     }
     return call;
+  }
+};
+
+// Per cell, the points of its band that the band of a neighbour before it on the same
+// face lacks (way 0: in its row, 1: in its column, 2 and 3: the two corners of the row
+// before), found at their first use. Neighbouring cells' bands share most of their
+// points: where a call takes a run of neighbouring cells, each cell after the first adds
+// only its step, and the union is the same, since the neighbour's whole band is in.
+class BandSteps
+{
+  const Bands *_bands = nullptr;
+  int32_t _side = 0, _cells = 0; // cells along a face's side, and in all
+  // Per cell and way, where its step starts among the items (-1 before it is found) and
+  // how long it is.
+  std::vector<int32_t> _start, _length;
+  Room<int32_t> _items;
+  size_t _used = 0;
+  std::vector<uint32_t> _stamp;
+  uint32_t _round = 0;
+
+public:
+  void Use(const Bands &bands, size_t points)
+  {
+    _bands = &bands;
+    // The first cell's centre is the direction (1, -1 + 1 / side, -1 + 1 / side). A
+    // wrong side would only pair cells that are no neighbours: each step still holds
+    // what its cell's band adds to the other's.
+    const auto &first = bands.Centre(0);
+    double side = 1 / (first[1] / first[0] + 1);
+    _side = 0, _cells = 0;
+    // On few cells a front has few edges per cell, and finding the steps costs more
+    // than they save.
+    if (!(side >= 24 && side <= 4096)) return;
+    _side = int32_t(std::lround(side));
+    _cells = 6 * _side * _side;
+    _start.assign(Ways * size_t(_cells), -1), _length.assign(Ways * size_t(_cells), 0);
+    _stamp.assign(points, 0), _round = 0, _used = 0;
+  }
+  static constexpr int Ways = 4;
+  int32_t Side() const { return _side; }
+  int32_t Cells() const { return _cells; }
+  // The neighbour before the cell along the way, -1 past the face's edge.
+  int32_t Before(int32_t cell, int way) const
+  {
+    int32_t v = cell % _side, u = cell / _side % _side;
+    switch (way)
+    {
+    case 0: return v > 0 ? cell - 1 : -1;
+    case 1: return u > 0 ? cell - _side : -1;
+    case 2: return u > 0 && v > 0 ? cell - _side - 1 : -1;
+    default: return u > 0 && v + 1 < _side ? cell - _side + 1 : -1;
+    }
+  }
+  std::span<const int32_t> Step(int32_t cell, int way)
+  {
+    size_t at = Ways * size_t(cell) + size_t(way);
+    if (_start[at] < 0)
+    {
+      if (++_round == 0) std::fill(_stamp.begin(), _stamp.end(), 0), _round = 1;
+      for (int32_t x : _bands->Band(Before(cell, way))) _stamp[size_t(x)] = _round;
+      // Written in place and kept where new, without a branch on it.
+      std::span<const int32_t> band = _bands->Band(cell);
+      size_t begin = _used, fill = begin;
+      _items.Grow(begin + band.size(), begin);
+      int32_t *items = _items.Data();
+      const uint32_t *stamp = _stamp.data();
+      const uint32_t round = _round;
+      for (int32_t x : band) items[fill] = x, fill += stamp[size_t(x)] != round;
+      _used = fill;
+      _start[at] = int32_t(begin), _length[at] = int32_t(fill - begin);
+    }
+    return {_items.Data() + _start[at], size_t(_length[at])};
   }
 };
 
@@ -3204,7 +3278,7 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, double alone, std::span<const int32_t> hCells, CandidateMarks &marks,
-                     std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells)
+                     BandSteps &steps, std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -3233,8 +3307,9 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   std::span<const int32_t> cg = bands.CellsOf(g);
   // The cells come in order: the last is the largest. The marks reach over both lists.
   int32_t largest = std::max(cg.empty() ? -1 : cg.back(), hCells.empty() ? -1 : hCells.back());
-  if (largest >= 0 && marks.cell.size() <= size_t(largest)) marks.cell.resize(size_t(largest) + 1, 0);
-  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
+  if (largest >= 0 && marks.cell.size() <= size_t(largest))
+    marks.cell.resize(size_t(largest) + 1, 0), marks.taken.resize(size_t(largest) + 1, 0);
+  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data(), *taken = marks.taken.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
   cells.resize(hCells.size());
   size_t gathered = 0;
@@ -3247,15 +3322,30 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     cells[gathered] = cell;
     gathered += (cellSeen[size_t(cell)] == call) & (off <= Turn + bands.Chord(cell) + 1e-9);
   }
-  for (size_t taken = gathered, at = 0; at < taken; ++at)
+  // The cells come in order: a cell's neighbours before it in its row and column come
+  // before it, and where the call took one, the cell adds only its step from it.
+  const bool stepping = steps.Side() > 0;
+  for (size_t at = 0; at < gathered; ++at)
   {
     int32_t cell = cells[at];
+    taken[size_t(cell)] = call;
+    std::span<const int32_t> band = bands.Band(cell);
+    if (stepping && cell < steps.Cells())
+    {
+      int32_t side = steps.Side(), v = cell % side, u = cell / side % side;
+      int way = v > 0 && taken[size_t(cell - 1)] == call                          ? 0
+                : u > 0 && taken[size_t(cell - side)] == call                     ? 1
+                : u > 0 && v > 0 && taken[size_t(cell - side - 1)] == call        ? 2
+                : u > 0 && v + 1 < side && taken[size_t(cell - side + 1)] == call ? 3
+                                                                                  : -1;
+      if (way >= 0) band = steps.Step(cell, way);
+    }
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
     const uint8_t tag = call;
-    for (int32_t x : bands.Band(cell))
+    for (int32_t x : band)
     {
       *fill = x;
       fill += seen[size_t(x)] != tag;
@@ -3663,6 +3753,7 @@ class Front
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates, _gathered, _survivors;
   CandidateMarks _marks;
+  BandSteps _steps;
   // Per point (local numbers) where its usable cells start in _usable, -1 before they are
   // found, and where they end.
   std::vector<int32_t> _usableStart, _usableEnd, _usable;
@@ -3768,7 +3859,7 @@ class Front
     };
     size_t count = 0;
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
-                                  Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _candidates, count,
+                                  Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _steps, _candidates, count,
                                   _gathered))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
@@ -3975,6 +4066,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.Size(_points.size());
+    _steps.Use(bands, _points.size());
     _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
     _usable.reserve(_points.size() * 24);
     _alone.assign(_points.size(), -1);
