@@ -3449,7 +3449,7 @@ class EdgeFan
   // The share of the lower reach the slopes are bounded with; the rest covers the turn of
   // the float normal and the rounding.
   static constexpr double Share = 0.95;
-  std::vector<double> _x, _y;
+  std::vector<double> _x, _y, _t;
   std::span<const int32_t> _candidates, _cells;
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   std::array<double, 3> _h{};
@@ -3493,21 +3493,23 @@ public:
     if (!(length >= 0.5)) return false;
     for (double &c : v) c /= length;
     double u[3] = {v[1] * e[2] - v[2] * e[1], v[2] * e[0] - v[0] * e[2], v[0] * e[1] - v[1] * e[0]};
-    if (_x.size() <= candidates.size()) _x.resize(candidates.size() + 1), _y.resize(candidates.size() + 1);
+    if (_x.size() <= candidates.size())
+      _x.resize(candidates.size() + 1), _y.resize(candidates.size() + 1), _t.resize(candidates.size() + 1);
     // Two candidates at a time, without branches on the data (the signs and slopes come in
-    // no order). Each lane keeps its own choices, the first of equals; the lanes then join
-    // as one pass in order would have: the extreme value, the first of equals.
+    // no order). The lanes keep the extreme values only, which leaves the registers to
+    // the sums; the first candidate holding each is looked up after.
     const std::array<double, 3> *at = pos.data();
     const int32_t *candidate = candidates.data();
-    double *xs = _x.data(), *ys = _y.data();
+    double *xs = _x.data(), *ys = _y.data(), *ts = _t.data();
     const __m128d ux = _mm_set1_pd(u[0]), uy = _mm_set1_pd(u[1]), uz = _mm_set1_pd(u[2]);
     const __m128d vx = _mm_set1_pd(v[0]), vy = _mm_set1_pd(v[1]), vz = _mm_set1_pd(v[2]);
     const __m128d hx = _mm_set1_pd(_h[0]), hy = _mm_set1_pd(_h[1]), hz = _mm_set1_pd(_h[2]);
     const __m128d lift = _mm_set1_pd(_e), sunk = _mm_set1_pd(-_e), zero = _mm_setzero_pd();
-    __m128d most = _mm_set1_pd(INFINITY), least = _mm_set1_pd(-INFINITY), deepest = _mm_set1_pd(-INFINITY);
-    __m128d star = _mm_set1_pd(-1), starBelow = star, deep = star, farthest = zero, blocked = zero;
-    auto pick = [](__m128d mask, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); };
-    auto step = [&](size_t i, const std::array<double, 3> &p, const std::array<double, 3> &r, __m128d index) {
+    const __m128d up = _mm_set1_pd(INFINITY), down = _mm_set1_pd(-INFINITY);
+    __m128d most = up, least = down, deepest = down, farthest = zero, blocked = zero;
+    // A value that is not a number leaves the extreme as it is, as the strict compares of
+    // a pass in order would.
+    auto step = [&](size_t i, const std::array<double, 3> &p, const std::array<double, 3> &r) {
       __m128d q0 = _mm_sub_pd(_mm_set_pd(r[0], p[0]), hx), q1 = _mm_sub_pd(_mm_set_pd(r[1], p[1]), hy),
               q2 = _mm_sub_pd(_mm_set_pd(r[2], p[2]), hz);
       __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, q0), _mm_mul_pd(uy, q1)), _mm_mul_pd(uz, q2));
@@ -3516,37 +3518,48 @@ public:
       farthest = _mm_max_pd(square, farthest); // a square that is not a number leaves it
       _mm_storeu_pd(xs + i, x), _mm_storeu_pd(ys + i, y);
       __m128d t = _mm_div_pd(_mm_add_pd(y, lift), x);
+      _mm_storeu_pd(ts + i, t);
       __m128d above = _mm_cmpgt_pd(x, zero), below = _mm_cmplt_pd(x, zero);
-      __m128d first = _mm_and_pd(above, _mm_cmplt_pd(t, most)), last = _mm_and_pd(below, _mm_cmpgt_pd(t, least));
-      __m128d deeper = _mm_cmpgt_pd(y, deepest);
-      most = pick(first, t, most), star = pick(first, index, star);
-      least = pick(last, t, least), starBelow = pick(last, index, starBelow);
-      deepest = pick(deeper, y, deepest), deep = pick(deeper, index, deep);
+      most = _mm_min_pd(_mm_or_pd(_mm_and_pd(above, t), _mm_andnot_pd(above, up)), most);
+      least = _mm_max_pd(_mm_or_pd(_mm_and_pd(below, t), _mm_andnot_pd(below, down)), least);
+      deepest = _mm_max_pd(y, deepest);
       blocked = _mm_or_pd(blocked, _mm_andnot_pd(_mm_or_pd(above, below), _mm_cmplt_pd(y, sunk)));
     };
     size_t count = candidates.size(), i = 0;
-    const __m128d two = _mm_set1_pd(2);
-    __m128d index = _mm_set_pd(1, 0);
-    for (; i + 1 < count; i += 2, index = _mm_add_pd(index, two))
-      step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])], index);
-    // An odd last candidate goes in both lanes, with its own number in both: the room
-    // after the coordinates takes the copy.
-    if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])], _mm_set1_pd(double(i)));
-    // Of the two lanes' choices (value, number; -1 for none), the one a pass in order keeps.
-    auto join = [](__m128d value, __m128d number, bool smaller, double &joined) {
-      double a[2], n[2];
-      _mm_storeu_pd(a, value), _mm_storeu_pd(n, number);
-      int lane = 0;
-      if (n[0] < 0) lane = 1;
-      else if (n[1] >= 0 && (smaller ? a[1] < a[0] : a[1] > a[0])) lane = 1;
-      else if (n[1] >= 0 && !(smaller ? a[0] < a[1] : a[0] > a[1]) && n[1] < n[0]) lane = 1;
-      joined = a[lane];
-      return int32_t(n[lane]);
-    };
-    double mostValue = INFINITY, leastValue = -INFINITY, deepestValue = -INFINITY, far[2];
-    _star = join(most, star, true, mostValue);
-    _starBelow = join(least, starBelow, false, leastValue);
-    _deep = join(deepest, deep, false, deepestValue);
+    for (; i + 1 < count; i += 2) step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])]);
+    // An odd last candidate goes in both lanes: the room after the coordinates takes the copy.
+    if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])]);
+    double lanes[2], far[2];
+    _mm_storeu_pd(lanes, most);
+    double mostValue = std::min(lanes[0], lanes[1]);
+    _mm_storeu_pd(lanes, least);
+    double leastValue = std::max(lanes[0], lanes[1]);
+    _mm_storeu_pd(lanes, deepest);
+    double deepestValue = std::max(lanes[0], lanes[1]);
+    // The first candidate with each extreme; none where only an infinite value was met,
+    // which the strict compares with the infinite start would not have taken.
+    _star = _starBelow = _deep = -1;
+    if (mostValue < INFINITY)
+      for (size_t k = 0; k < count; ++k)
+        if (ts[k] == mostValue && xs[k] > 0)
+        {
+          _star = int32_t(k);
+          break;
+        }
+    if (leastValue > -INFINITY)
+      for (size_t k = 0; k < count; ++k)
+        if (ts[k] == leastValue && xs[k] < 0)
+        {
+          _starBelow = int32_t(k);
+          break;
+        }
+    if (deepestValue > -INFINITY)
+      for (size_t k = 0; k < count; ++k)
+        if (ys[k] == deepestValue)
+        {
+          _deep = int32_t(k);
+          break;
+        }
     _blocked = _mm_movemask_pd(blocked) != 0;
     _mm_storeu_pd(far, farthest);
     double farthestValue = std::max(far[0], far[1]);
