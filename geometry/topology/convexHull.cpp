@@ -3278,7 +3278,8 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, double alone, std::span<const int32_t> hCells, CandidateMarks &marks,
-                     BandSteps &steps, std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells)
+                     BandSteps &steps, std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells,
+                     size_t &cellCount)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -3311,7 +3312,8 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     marks.cell.resize(size_t(largest) + 1, 0), marks.taken.resize(size_t(largest) + 1, 0);
   uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data(), *taken = marks.taken.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
-  cells.resize(hCells.size());
+  // Grown only: the cells taken are the first cellCount.
+  if (cells.size() < hCells.size()) cells.resize(hCells.size());
   size_t gathered = 0;
   // The cells taken: g's too, with the centre nearly square to gh, told without branches
   // (the outcomes come in no order).
@@ -3423,7 +3425,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, legs(rTurnFar) * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
-  cells.resize(gathered);
+  cellCount = gathered;
   count = size_t(end - out.data());
   return true;
 }
@@ -3537,29 +3539,26 @@ public:
     _mm_storeu_pd(lanes, deepest);
     double deepestValue = std::max(lanes[0], lanes[1]);
     // The first candidate with each extreme; none where only an infinite value was met,
-    // which the strict compares with the infinite start would not have taken.
-    _star = _starBelow = _deep = -1;
-    if (mostValue < INFINITY)
-      for (size_t k = 0; k < count; ++k)
-        if (ts[k] == mostValue && xs[k] > 0)
+    // which the strict compares with the infinite start would not have taken. Two at a
+    // time: an odd count's copy in the room after the last holds the last one's values.
+    auto first = [count](const double *values, double value, const double *xs, int sign) {
+      const __m128d want = _mm_set1_pd(value), zero = _mm_setzero_pd();
+      for (size_t k = 0; k < count; k += 2)
+      {
+        __m128d x = _mm_loadu_pd(xs + k), equal = _mm_cmpeq_pd(_mm_loadu_pd(values + k), want);
+        if (sign > 0) equal = _mm_and_pd(equal, _mm_cmpgt_pd(x, zero));
+        else if (sign < 0) equal = _mm_and_pd(equal, _mm_cmplt_pd(x, zero));
+        if (int mask = _mm_movemask_pd(equal); mask != 0)
         {
-          _star = int32_t(k);
-          break;
+          size_t at = k + ((mask & 1) ? 0 : 1);
+          return at < count ? int32_t(at) : -1;
         }
-    if (leastValue > -INFINITY)
-      for (size_t k = 0; k < count; ++k)
-        if (ts[k] == leastValue && xs[k] < 0)
-        {
-          _starBelow = int32_t(k);
-          break;
-        }
-    if (deepestValue > -INFINITY)
-      for (size_t k = 0; k < count; ++k)
-        if (ys[k] == deepestValue)
-        {
-          _deep = int32_t(k);
-          break;
-        }
+      }
+      return -1;
+    };
+    _star = mostValue < INFINITY ? first(ts, mostValue, xs, 1) : -1;
+    _starBelow = leastValue > -INFINITY ? first(ts, leastValue, xs, -1) : -1;
+    _deep = deepestValue > -INFINITY ? first(ys, deepestValue, xs, 0) : -1;
     _blocked = _mm_movemask_pd(blocked) != 0;
     _mm_storeu_pd(far, farthest);
     double farthestValue = std::max(far[0], far[1]);
@@ -3765,6 +3764,7 @@ class Front
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates, _gathered, _survivors;
+  size_t _gatheredCount = 0;
   CandidateMarks _marks;
   BandSteps _steps;
   // Per point (local numbers) where its usable cells start in _usable, -1 before they are
@@ -3873,7 +3873,7 @@ class Front
     size_t count = 0;
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
                                   Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _steps, _candidates, count,
-                                  _gathered))
+                                  _gathered, _gatheredCount))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
@@ -3881,7 +3881,8 @@ class Front
       // about the line gh; otherwise the outermost point rejects most of the others
       // surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      bool fan = _isHullFace.UsesBands() && _fan.Set(*_bands, *_pos, gl, hl, candidates, _gathered);
+      bool fan = _isHullFace.UsesBands() &&
+                 _fan.Set(*_bands, *_pos, gl, hl, candidates, std::span<const int32_t>(_gathered.data(), _gatheredCount));
       int32_t outer = fan ? -1 : Outermost(gl, hl, candidates);
       if (!fan && outer < 0)
         for (int32_t local : candidates) test(_points[size_t(local)]);
