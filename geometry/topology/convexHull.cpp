@@ -3460,7 +3460,7 @@ class EdgeFan
   double _most = INFINITY, _least = -INFINITY;
   int32_t _star = -1, _starBelow = -1, _deep = -1;
   bool _blocked = false;
-  double _reach2 = 0, _base = 0, _shortest2 = 0;
+  double _reach = 0, _base = 0, _shortest2 = 0;
 
   // How far the frame's products may be off the true ones.
   static double Rounding(double D) { return 1e-13 * D * (D + 1); }
@@ -3565,12 +3565,12 @@ public:
     // The sum and the quotient round by at most 2.3e-16 of the bound each.
     _most = _star >= 0 ? mostValue - std::fabs(mostValue) * 1e-15 : INFINITY;
     _least = _starBelow >= 0 ? leastValue + std::fabs(leastValue) * 1e-15 : -INFINITY;
-    // The rejection with the legs of the farthest candidate, in squares: a point behind by
+    // The rejection with the legs of the farthest candidate: a point behind by
     // more than reach r + base, once the tilt bound holds (r at least least).
     double D = _diameter, d = std::sqrt(farthestValue) * (1 + 1e-12), s = _s * (1 + 1e-12);
     double legs = s * d + (s + d) * (s + d);
     double reach = ((1 + 1e-6) * _test + 1e-12 * D) * (1 + 1e-9);
-    _reach2 = reach * reach;
+    _reach = reach;
     _base = (reach * 1e-14 * D + (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s + Rounding(D)) * (1 + 1e-9);
     double shortest = 16 * U * legs / (3 * _s) * (1 + 1e-9) + 1e-14 * D;
     _shortest2 = shortest * shortest * (1 + 1e-9);
@@ -3589,13 +3589,13 @@ public:
     double x0 = _star >= 0 ? _x[size_t(_star)] : 0, y0 = _star >= 0 ? _y[size_t(_star)] : 0;
     double x1 = _deep >= 0 ? _x[size_t(_deep)] : 0, y1 = _deep >= 0 ? _y[size_t(_deep)] : 0;
     double x2 = _starBelow >= 0 ? _x[size_t(_starBelow)] : 0, y2 = _starBelow >= 0 ? _y[size_t(_starBelow)] : 0;
-    const __m128d base = _mm_set1_pd(_base), reach2 = _mm_set1_pd(_reach2), shortest2 = _mm_set1_pd(_shortest2);
-    const __m128d zero = _mm_setzero_pd(), ax = _mm_set1_pd(x0), ay = _mm_set1_pd(y0), bx = _mm_set1_pd(x1),
-                  by = _mm_set1_pd(y1), cx = _mm_set1_pd(x2), cy = _mm_set1_pd(y2);
-    // A point j rejects when behind = y x_j - x y_j - base > 0 and behind^2 > reach^2 r^2.
-    auto rejects = [&](__m128d x, __m128d y, __m128d jx, __m128d jy, __m128d limit) {
-      __m128d behind = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(y, jx), _mm_mul_pd(x, jy)), base);
-      return _mm_and_pd(_mm_cmpgt_pd(behind, zero), _mm_cmpgt_pd(_mm_mul_pd(behind, behind), limit));
+    const __m128d base = _mm_set1_pd(_base), reach = _mm_set1_pd(_reach), shortest2 = _mm_set1_pd(_shortest2);
+    const __m128d ax = _mm_set1_pd(x0), ay = _mm_set1_pd(y0), bx = _mm_set1_pd(x1), by = _mm_set1_pd(y1),
+                  cx = _mm_set1_pd(x2), cy = _mm_set1_pd(y2);
+    // A point j rejects when behind = y x_j - x y_j - base > reach r: the deepest of the
+    // three tells. (The reach's margin is far above the rounding of the root.)
+    auto behind = [&](__m128d x, __m128d y, __m128d jx, __m128d jy) {
+      return _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(y, jx), _mm_mul_pd(x, jy)), base);
     };
     const double *xs = _x.data(), *ys = _y.data();
     size_t kept = 0, count = _candidates.size();
@@ -3603,9 +3603,9 @@ public:
     for (size_t i = 0; i < count; i += 2)
     {
       __m128d x = _mm_loadu_pd(xs + i), y = _mm_loadu_pd(ys + i);
-      __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), limit = _mm_mul_pd(reach2, r2);
-      __m128d fails = _mm_or_pd(_mm_or_pd(rejects(x, y, ax, ay, limit), rejects(x, y, bx, by, limit)),
-                                rejects(x, y, cx, cy, limit));
+      __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), limit = _mm_mul_pd(reach, _mm_sqrt_pd(r2));
+      __m128d deepest = _mm_max_pd(_mm_max_pd(behind(x, y, ax, ay), behind(x, y, bx, by)), behind(x, y, cx, cy));
+      __m128d fails = _mm_cmpgt_pd(deepest, limit);
       int mask = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(r2, shortest2), fails));
       out[kept] = int32_t(i);
       kept += !(mask & 1);
