@@ -3661,15 +3661,17 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 // it only where it comes first in its count), so once one is met every step scans.
 class Front
 {
-  struct Entry
+  // Within one cache line each: a step reads a few dozen entries, at random.
+  struct alignas(32) Entry
   {
     int32_t g, h;
-    int32_t third = -1;     // its list of third points and their measures
-    int32_t nextSame = -1;  // the next open entry of the same value
-    uint32_t version = 0;   // of its choice in the heap
-    uint32_t chosenAt = 0;  // the step it last chose in
+    uint32_t begin = 0, end = 0; // its third points and their measures in _thirds
+    int32_t nextSame = -1;       // the next open entry of the same value
+    uint32_t version = 0;        // of its choice in the heap
+    uint32_t chosenAt = 0;       // the step it last chose in
     bool alive = true;
-    bool skipped = false;   // its opposite pair is closed
+    bool skipped = false;        // its opposite pair is closed
+    bool found = false;          // its third points are
   };
   struct Third
   {
@@ -3697,6 +3699,9 @@ class Front
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
+  // Per entry, whether it is alive and not skipped: the lists at the points drop the
+  // others without reading their entries.
+  std::vector<uint8_t> _live;
   // A value (x, to) that some entry ever held: how many open entries hold it now, the
   // one with the lowest number (the others follow by nextSame) and the last, and its list
   // of third points once found (-1 before).
@@ -3956,9 +3961,7 @@ class Front
   {
     const Entry &entry = _entries[size_t(id)];
     int32_t g = entry.g, h = entry.h;
-    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
-                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
-         third != end; ++third)
+    for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
     {
       int32_t k = third->k;
       // Pairs close both ways at once: both lookups go to the lists of the entry's ends.
@@ -3979,13 +3982,21 @@ class Front
     entry.chosenAt = _step;
     ++entry.version;
     bool skipped = IsClosed(entry.h, entry.g);
-    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped;
+    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped, _live[size_t(id)] = !skipped;
     if (skipped || _scan) return;
-    if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+    Find(entry);
     if (_scan) return;
     Choice best{-1, NoMeasure, id, -1, entry.version};
     Scan(id, best);
     if (best.count >= 0) _heap.push(best);
+  }
+
+  // The entry's third points, found once per value.
+  void Find(Entry &entry)
+  {
+    if (entry.found) return;
+    int32_t third = ThirdPoints(entry.g, entry.h);
+    entry.begin = _thirdStart[size_t(third)], entry.end = _thirdStart[size_t(third) + 1], entry.found = true;
   }
 
   // Whether the entry's choice may differ from the one it made last: it has made none, or
@@ -3994,12 +4005,10 @@ class Front
   // each other and with the third points of its list.
   bool MayChange(const Entry &entry, const int32_t (&corners)[3]) const
   {
-    if (entry.third < 0) return true;
+    if (!entry.found) return true;
     auto corner = [&](int32_t x) { return x == corners[0] || x == corners[1] || x == corners[2]; };
     if (corner(entry.g) && corner(entry.h)) return true;
-    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
-                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
-         third != end; ++third)
+    for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
       if (corner(third->k)) return true;
     return false;
   }
@@ -4016,7 +4025,10 @@ class Front
       // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
       // again: it leaves the list with the dead ones.
       for (int32_t id : at)
-        if (const Entry &entry = _entries[size_t(id)]; entry.alive && !entry.skipped) at[kept++] = id;
+      {
+        at[kept] = id;
+        kept += _live[size_t(id)];
+      }
       at.resize(kept);
       // Choose may add to the heap but not to this list.
       for (size_t a = 0; a < kept; ++a)
@@ -4028,6 +4040,7 @@ class Front
   {
     int32_t id = int32_t(_entries.size());
     Entry &entry = _entries.emplace_back();
+    _live.push_back(1);
     entry.g = g, entry.h = h;
     Pair *pair = FindPair(g, h);
     if (!pair) pair = &Grown(_openOut[size_t(g)]).emplace_back(Pair{h, 0, -1, -1, -1});
@@ -4041,10 +4054,12 @@ class Front
   // Removes the first open entry of the value (x, y); false when there is none.
   bool RemoveFirst(int32_t x, int32_t y)
   {
+    // The set of values held answers most at once, without a walk of x's pairs.
+    if (!IsOpen(x, y)) return false;
     Pair *pair = FindPair(x, y);
     if (!pair || pair->count == 0) return false;
     Entry &entry = _entries[size_t(pair->first)];
-    entry.alive = false;
+    entry.alive = false, _live[size_t(pair->first)] = 0;
     if (entry.skipped) --_skipped, entry.skipped = false;
     pair->first = entry.nextSame, --pair->count;
     if (pair->count == 0) Remove(_openTo[size_t(x)], _openMore[size_t(x)], y);
@@ -4063,6 +4078,7 @@ public:
     // the copy. Room not reached is not used.
     size_t count = points.size();
     _entries.reserve(count * 14);
+    _live.reserve(count * 14);
     _thirdStart.reserve(count * 12);
     _thirds.reserve(count * 64);
     std::vector<Choice> room;
@@ -4112,7 +4128,7 @@ public:
           ++_closedOpened;
           continue;
         }
-        if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+        Find(entry);
         Scan(int32_t(e), best);
       }
     else
