@@ -3339,19 +3339,93 @@ bool TopBeyond(const Bands &bands, int32_t cell, const std::array<double, 3> &a)
 // their numbers, and they are cleared once every 255 calls.
 struct CandidateMarks
 {
-  std::vector<uint8_t> point, cell;
+  // taken: the cells whose bands the call took.
+  std::vector<uint8_t> point, cell, taken;
   uint8_t call = 0;
 
-  void Size(size_t points) { point.assign(points, 0), cell.clear(), call = 0; }
+  void Size(size_t points) { point.assign(points, 0), cell.clear(), taken.clear(), call = 0; }
   // A number no point or cell holds yet.
   uint8_t Next()
   {
     if (++call == 0)
     {
       std::fill(point.begin(), point.end(), 0), std::fill(cell.begin(), cell.end(), 0);
+      std::fill(taken.begin(), taken.end(), 0);
       call = 1;
     }
     return call;
+  }
+};
+
+// Per cell, the points of its band that the band of a neighbour before it on the same
+// face lacks (way 0: in its row, 1: in its column, 2 and 3: the two corners of the row
+// before), found at their first use. Neighbouring cells' bands share most of their
+// points: where a call takes a run of neighbouring cells, each cell after the first adds
+// only its step, and the union is the same, since the neighbour's whole band is in.
+class BandSteps
+{
+  const Bands *_bands = nullptr;
+  int32_t _side = 0, _cells = 0; // cells along a face's side, and in all
+  // Per cell and way, where its step starts among the items (-1 before it is found) and
+  // how long it is.
+  std::vector<int32_t> _start, _length;
+  Room<int32_t> _items;
+  size_t _used = 0;
+  std::vector<uint32_t> _stamp;
+  uint32_t _round = 0;
+
+public:
+  void Use(const Bands &bands, size_t points)
+  {
+    _bands = &bands;
+    // The first cell's centre is the direction (1, -1 + 1 / side, -1 + 1 / side). A
+    // wrong side would only pair cells that are no neighbours: each step still holds
+    // what its cell's band adds to the other's.
+    const auto &first = bands.Centre(0);
+    double side = 1 / (first[1] / first[0] + 1);
+    _side = 0, _cells = 0;
+    // On few cells a front has few edges per cell, and finding the steps costs more
+    // than they save.
+    if (!(side >= 24 && side <= 4096)) return;
+    _side = int32_t(std::lround(side));
+    _cells = 6 * _side * _side;
+    _start.assign(Ways * size_t(_cells), -1), _length.assign(Ways * size_t(_cells), 0);
+    _stamp.assign(points, 0), _round = 0, _used = 0;
+  }
+  static constexpr int Ways = 4;
+  int32_t Side() const { return _side; }
+  int32_t Cells() const { return _cells; }
+  // The neighbour before the cell along the way, -1 past the face's edge.
+  int32_t Before(int32_t cell, int way) const
+  {
+    int32_t v = cell % _side, u = cell / _side % _side;
+    switch (way)
+    {
+    case 0: return v > 0 ? cell - 1 : -1;
+    case 1: return u > 0 ? cell - _side : -1;
+    case 2: return u > 0 && v > 0 ? cell - _side - 1 : -1;
+    default: return u > 0 && v + 1 < _side ? cell - _side + 1 : -1;
+    }
+  }
+  std::span<const int32_t> Step(int32_t cell, int way)
+  {
+    size_t at = Ways * size_t(cell) + size_t(way);
+    if (_start[at] < 0)
+    {
+      if (++_round == 0) std::fill(_stamp.begin(), _stamp.end(), 0), _round = 1;
+      for (int32_t x : _bands->Band(Before(cell, way))) _stamp[size_t(x)] = _round;
+      // Written in place and kept where new, without a branch on it.
+      std::span<const int32_t> band = _bands->Band(cell);
+      size_t begin = _used, fill = begin;
+      _items.Grow(begin + band.size(), begin);
+      int32_t *items = _items.Data();
+      const uint32_t *stamp = _stamp.data();
+      const uint32_t round = _round;
+      for (int32_t x : band) items[fill] = x, fill += stamp[size_t(x)] != round;
+      _used = fill;
+      _start[at] = int32_t(begin), _length[at] = int32_t(fill - begin);
+    }
+    return {_items.Data() + _start[at], size_t(_length[at])};
   }
 };
 
@@ -3383,7 +3457,8 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
 // False when the bounds do not hold and every point must be tried.
 bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, double alone, std::span<const int32_t> hCells, CandidateMarks &marks,
-                     std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells)
+                     BandSteps &steps, std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells,
+                     size_t &cellCount)
 {
   constexpr double U = Bands::U;
   double s = Length(pos[size_t(g)], pos[size_t(h)]), D = bands.Diameter(), A = bands.Allowance();
@@ -3412,10 +3487,12 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   std::span<const int32_t> cg = bands.CellsOf(g);
   // The cells come in order: the last is the largest. The marks reach over both lists.
   int32_t largest = std::max(cg.empty() ? -1 : cg.back(), hCells.empty() ? -1 : hCells.back());
-  if (largest >= 0 && marks.cell.size() <= size_t(largest)) marks.cell.resize(size_t(largest) + 1, 0);
-  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data();
+  if (largest >= 0 && marks.cell.size() <= size_t(largest))
+    marks.cell.resize(size_t(largest) + 1, 0), marks.taken.resize(size_t(largest) + 1, 0);
+  uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data(), *taken = marks.taken.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
-  cells.resize(hCells.size());
+  // Grown only: the cells taken are the first cellCount.
+  if (cells.size() < hCells.size()) cells.resize(hCells.size());
   size_t gathered = 0;
   // The cells taken: g's too, with the centre nearly square to gh, told without branches
   // (the outcomes come in no order).
@@ -3426,15 +3503,30 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     cells[gathered] = cell;
     gathered += (cellSeen[size_t(cell)] == call) & (off <= Turn + bands.Chord(cell) + 1e-9);
   }
-  for (size_t taken = gathered, at = 0; at < taken; ++at)
+  // The cells come in order: a cell's neighbours before it in its row and column come
+  // before it, and where the call took one, the cell adds only its step from it.
+  const bool stepping = steps.Side() > 0;
+  for (size_t at = 0; at < gathered; ++at)
   {
     int32_t cell = cells[at];
+    taken[size_t(cell)] = call;
+    std::span<const int32_t> band = bands.Band(cell);
+    if (stepping && cell < steps.Cells())
+    {
+      int32_t side = steps.Side(), v = cell % side, u = cell / side % side;
+      int way = v > 0 && taken[size_t(cell - 1)] == call                          ? 0
+                : u > 0 && taken[size_t(cell - side)] == call                     ? 1
+                : u > 0 && v > 0 && taken[size_t(cell - side - 1)] == call        ? 2
+                : u > 0 && v + 1 < side && taken[size_t(cell - side + 1)] == call ? 3
+                                                                                  : -1;
+      if (way >= 0) band = steps.Step(cell, way);
+    }
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
     const uint8_t tag = call;
-    for (int32_t x : bands.Band(cell))
+    for (int32_t x : band)
     {
       *fill = x;
       fill += seen[size_t(x)] != tag;
@@ -3512,7 +3604,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
   if (rTurnFar < D) farWalk(rTurnFar, legs(rTurnFar) * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
-  cells.resize(gathered);
+  cellCount = gathered;
   count = size_t(end - out.data());
   return true;
 }
@@ -3538,7 +3630,7 @@ class EdgeFan
   // The share of the lower reach the slopes are bounded with; the rest covers the turn of
   // the float normal and the rounding.
   static constexpr double Share = 0.95;
-  std::vector<double> _x, _y;
+  std::vector<double> _x, _y, _t;
   std::span<const int32_t> _candidates, _cells;
   const std::vector<std::array<double, 3>> *_pos = nullptr;
   std::array<double, 3> _h{};
@@ -3547,7 +3639,7 @@ class EdgeFan
   double _most = INFINITY, _least = -INFINITY;
   int32_t _star = -1, _starBelow = -1, _deep = -1;
   bool _blocked = false;
-  double _reach2 = 0, _base = 0, _shortest2 = 0;
+  double _reach = 0, _base = 0, _shortest2 = 0;
 
   // How far the frame's products may be off the true ones.
   static double Rounding(double D) { return 1e-13 * D * (D + 1); }
@@ -3582,21 +3674,23 @@ public:
     if (!(length >= 0.5)) return false;
     for (double &c : v) c /= length;
     double u[3] = {v[1] * e[2] - v[2] * e[1], v[2] * e[0] - v[0] * e[2], v[0] * e[1] - v[1] * e[0]};
-    if (_x.size() <= candidates.size()) _x.resize(candidates.size() + 1), _y.resize(candidates.size() + 1);
+    if (_x.size() <= candidates.size())
+      _x.resize(candidates.size() + 1), _y.resize(candidates.size() + 1), _t.resize(candidates.size() + 1);
     // Two candidates at a time, without branches on the data (the signs and slopes come in
-    // no order). Each lane keeps its own choices, the first of equals; the lanes then join
-    // as one pass in order would have: the extreme value, the first of equals.
+    // no order). The lanes keep the extreme values only, which leaves the registers to
+    // the sums; the first candidate holding each is looked up after.
     const std::array<double, 3> *at = pos.data();
     const int32_t *candidate = candidates.data();
-    double *xs = _x.data(), *ys = _y.data();
+    double *xs = _x.data(), *ys = _y.data(), *ts = _t.data();
     const __m128d ux = _mm_set1_pd(u[0]), uy = _mm_set1_pd(u[1]), uz = _mm_set1_pd(u[2]);
     const __m128d vx = _mm_set1_pd(v[0]), vy = _mm_set1_pd(v[1]), vz = _mm_set1_pd(v[2]);
     const __m128d hx = _mm_set1_pd(_h[0]), hy = _mm_set1_pd(_h[1]), hz = _mm_set1_pd(_h[2]);
     const __m128d lift = _mm_set1_pd(_e), sunk = _mm_set1_pd(-_e), zero = _mm_setzero_pd();
-    __m128d most = _mm_set1_pd(INFINITY), least = _mm_set1_pd(-INFINITY), deepest = _mm_set1_pd(-INFINITY);
-    __m128d star = _mm_set1_pd(-1), starBelow = star, deep = star, farthest = zero, blocked = zero;
-    auto pick = [](__m128d mask, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); };
-    auto step = [&](size_t i, const std::array<double, 3> &p, const std::array<double, 3> &r, __m128d index) {
+    const __m128d up = _mm_set1_pd(INFINITY), down = _mm_set1_pd(-INFINITY);
+    __m128d most = up, least = down, deepest = down, farthest = zero, blocked = zero;
+    // A value that is not a number leaves the extreme as it is, as the strict compares of
+    // a pass in order would.
+    auto step = [&](size_t i, const std::array<double, 3> &p, const std::array<double, 3> &r) {
       __m128d q0 = _mm_sub_pd(_mm_set_pd(r[0], p[0]), hx), q1 = _mm_sub_pd(_mm_set_pd(r[1], p[1]), hy),
               q2 = _mm_sub_pd(_mm_set_pd(r[2], p[2]), hz);
       __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ux, q0), _mm_mul_pd(uy, q1)), _mm_mul_pd(uz, q2));
@@ -3605,49 +3699,57 @@ public:
       farthest = _mm_max_pd(square, farthest); // a square that is not a number leaves it
       _mm_storeu_pd(xs + i, x), _mm_storeu_pd(ys + i, y);
       __m128d t = _mm_div_pd(_mm_add_pd(y, lift), x);
+      _mm_storeu_pd(ts + i, t);
       __m128d above = _mm_cmpgt_pd(x, zero), below = _mm_cmplt_pd(x, zero);
-      __m128d first = _mm_and_pd(above, _mm_cmplt_pd(t, most)), last = _mm_and_pd(below, _mm_cmpgt_pd(t, least));
-      __m128d deeper = _mm_cmpgt_pd(y, deepest);
-      most = pick(first, t, most), star = pick(first, index, star);
-      least = pick(last, t, least), starBelow = pick(last, index, starBelow);
-      deepest = pick(deeper, y, deepest), deep = pick(deeper, index, deep);
+      most = _mm_min_pd(_mm_or_pd(_mm_and_pd(above, t), _mm_andnot_pd(above, up)), most);
+      least = _mm_max_pd(_mm_or_pd(_mm_and_pd(below, t), _mm_andnot_pd(below, down)), least);
+      deepest = _mm_max_pd(y, deepest);
       blocked = _mm_or_pd(blocked, _mm_andnot_pd(_mm_or_pd(above, below), _mm_cmplt_pd(y, sunk)));
     };
     size_t count = candidates.size(), i = 0;
-    const __m128d two = _mm_set1_pd(2);
-    __m128d index = _mm_set_pd(1, 0);
-    for (; i + 1 < count; i += 2, index = _mm_add_pd(index, two))
-      step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])], index);
-    // An odd last candidate goes in both lanes, with its own number in both: the room
-    // after the coordinates takes the copy.
-    if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])], _mm_set1_pd(double(i)));
-    // Of the two lanes' choices (value, number; -1 for none), the one a pass in order keeps.
-    auto join = [](__m128d value, __m128d number, bool smaller, double &joined) {
-      double a[2], n[2];
-      _mm_storeu_pd(a, value), _mm_storeu_pd(n, number);
-      int lane = 0;
-      if (n[0] < 0) lane = 1;
-      else if (n[1] >= 0 && (smaller ? a[1] < a[0] : a[1] > a[0])) lane = 1;
-      else if (n[1] >= 0 && !(smaller ? a[0] < a[1] : a[0] > a[1]) && n[1] < n[0]) lane = 1;
-      joined = a[lane];
-      return int32_t(n[lane]);
+    for (; i + 1 < count; i += 2) step(i, at[size_t(candidate[i])], at[size_t(candidate[i + 1])]);
+    // An odd last candidate goes in both lanes: the room after the coordinates takes the copy.
+    if (i < count) step(i, at[size_t(candidate[i])], at[size_t(candidate[i])]);
+    double lanes[2], far[2];
+    _mm_storeu_pd(lanes, most);
+    double mostValue = std::min(lanes[0], lanes[1]);
+    _mm_storeu_pd(lanes, least);
+    double leastValue = std::max(lanes[0], lanes[1]);
+    _mm_storeu_pd(lanes, deepest);
+    double deepestValue = std::max(lanes[0], lanes[1]);
+    // The first candidate with each extreme; none where only an infinite value was met,
+    // which the strict compares with the infinite start would not have taken. Two at a
+    // time: an odd count's copy in the room after the last holds the last one's values.
+    auto first = [count](const double *values, double value, const double *xs, int sign) {
+      const __m128d want = _mm_set1_pd(value), zero = _mm_setzero_pd();
+      for (size_t k = 0; k < count; k += 2)
+      {
+        __m128d x = _mm_loadu_pd(xs + k), equal = _mm_cmpeq_pd(_mm_loadu_pd(values + k), want);
+        if (sign > 0) equal = _mm_and_pd(equal, _mm_cmpgt_pd(x, zero));
+        else if (sign < 0) equal = _mm_and_pd(equal, _mm_cmplt_pd(x, zero));
+        if (int mask = _mm_movemask_pd(equal); mask != 0)
+        {
+          size_t at = k + ((mask & 1) ? 0 : 1);
+          return at < count ? int32_t(at) : -1;
+        }
+      }
+      return -1;
     };
-    double mostValue = INFINITY, leastValue = -INFINITY, deepestValue = -INFINITY, far[2];
-    _star = join(most, star, true, mostValue);
-    _starBelow = join(least, starBelow, false, leastValue);
-    _deep = join(deepest, deep, false, deepestValue);
+    _star = mostValue < INFINITY ? first(ts, mostValue, xs, 1) : -1;
+    _starBelow = leastValue > -INFINITY ? first(ts, leastValue, xs, -1) : -1;
+    _deep = deepestValue > -INFINITY ? first(ys, deepestValue, xs, 0) : -1;
     _blocked = _mm_movemask_pd(blocked) != 0;
     _mm_storeu_pd(far, farthest);
     double farthestValue = std::max(far[0], far[1]);
     // The sum and the quotient round by at most 2.3e-16 of the bound each.
     _most = _star >= 0 ? mostValue - std::fabs(mostValue) * 1e-15 : INFINITY;
     _least = _starBelow >= 0 ? leastValue + std::fabs(leastValue) * 1e-15 : -INFINITY;
-    // The rejection with the legs of the farthest candidate, in squares: a point behind by
+    // The rejection with the legs of the farthest candidate: a point behind by
     // more than reach r + base, once the tilt bound holds (r at least least).
     double D = _diameter, d = std::sqrt(farthestValue) * (1 + 1e-12), s = _s * (1 + 1e-12);
     double legs = s * d + (s + d) * (s + d);
     double reach = ((1 + 1e-6) * _test + 1e-12 * D) * (1 + 1e-9);
-    _reach2 = reach * reach;
+    _reach = reach;
     _base = (reach * 1e-14 * D + (1 + 1e-6) * 16.0 / 3 * U * legs * D / _s + Rounding(D)) * (1 + 1e-9);
     double shortest = 16 * U * legs / (3 * _s) * (1 + 1e-9) + 1e-14 * D;
     _shortest2 = shortest * shortest * (1 + 1e-9);
@@ -3666,13 +3768,13 @@ public:
     double x0 = _star >= 0 ? _x[size_t(_star)] : 0, y0 = _star >= 0 ? _y[size_t(_star)] : 0;
     double x1 = _deep >= 0 ? _x[size_t(_deep)] : 0, y1 = _deep >= 0 ? _y[size_t(_deep)] : 0;
     double x2 = _starBelow >= 0 ? _x[size_t(_starBelow)] : 0, y2 = _starBelow >= 0 ? _y[size_t(_starBelow)] : 0;
-    const __m128d base = _mm_set1_pd(_base), reach2 = _mm_set1_pd(_reach2), shortest2 = _mm_set1_pd(_shortest2);
-    const __m128d zero = _mm_setzero_pd(), ax = _mm_set1_pd(x0), ay = _mm_set1_pd(y0), bx = _mm_set1_pd(x1),
-                  by = _mm_set1_pd(y1), cx = _mm_set1_pd(x2), cy = _mm_set1_pd(y2);
-    // A point j rejects when behind = y x_j - x y_j - base > 0 and behind^2 > reach^2 r^2.
-    auto rejects = [&](__m128d x, __m128d y, __m128d jx, __m128d jy, __m128d limit) {
-      __m128d behind = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(y, jx), _mm_mul_pd(x, jy)), base);
-      return _mm_and_pd(_mm_cmpgt_pd(behind, zero), _mm_cmpgt_pd(_mm_mul_pd(behind, behind), limit));
+    const __m128d base = _mm_set1_pd(_base), reach = _mm_set1_pd(_reach), shortest2 = _mm_set1_pd(_shortest2);
+    const __m128d ax = _mm_set1_pd(x0), ay = _mm_set1_pd(y0), bx = _mm_set1_pd(x1), by = _mm_set1_pd(y1),
+                  cx = _mm_set1_pd(x2), cy = _mm_set1_pd(y2);
+    // A point j rejects when behind = y x_j - x y_j - base > reach r: the deepest of the
+    // three tells. (The reach's margin is far above the rounding of the root.)
+    auto behind = [&](__m128d x, __m128d y, __m128d jx, __m128d jy) {
+      return _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(y, jx), _mm_mul_pd(x, jy)), base);
     };
     const double *xs = _x.data(), *ys = _y.data();
     size_t kept = 0, count = _candidates.size();
@@ -3680,9 +3782,9 @@ public:
     for (size_t i = 0; i < count; i += 2)
     {
       __m128d x = _mm_loadu_pd(xs + i), y = _mm_loadu_pd(ys + i);
-      __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), limit = _mm_mul_pd(reach2, r2);
-      __m128d fails = _mm_or_pd(_mm_or_pd(rejects(x, y, ax, ay, limit), rejects(x, y, bx, by, limit)),
-                                rejects(x, y, cx, cy, limit));
+      __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), limit = _mm_mul_pd(reach, _mm_sqrt_pd(r2));
+      __m128d deepest = _mm_max_pd(_mm_max_pd(behind(x, y, ax, ay), behind(x, y, bx, by)), behind(x, y, cx, cy));
+      __m128d fails = _mm_cmpgt_pd(deepest, limit);
       int mask = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(r2, shortest2), fails));
       out[kept] = int32_t(i);
       kept += !(mask & 1);
@@ -3738,15 +3840,17 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
 // it only where it comes first in its count), so once one is met every step scans.
 class Front
 {
-  struct Entry
+  // Within one cache line each: a step reads a few dozen entries, at random.
+  struct alignas(32) Entry
   {
     int32_t g, h;
-    int32_t third = -1;     // its list of third points and their measures
-    int32_t nextSame = -1;  // the next open entry of the same value
-    uint32_t version = 0;   // of its choice in the heap
-    uint32_t chosenAt = 0;  // the step it last chose in
+    uint32_t begin = 0, end = 0; // its third points and their measures in _thirds
+    int32_t nextSame = -1;       // the next open entry of the same value
+    uint32_t version = 0;        // of its choice in the heap
+    uint32_t chosenAt = 0;       // the step it last chose in
     bool alive = true;
-    bool skipped = false;   // its opposite pair is closed
+    bool skipped = false;        // its opposite pair is closed
+    bool found = false;          // its third points are
   };
   struct Third
   {
@@ -3774,6 +3878,9 @@ class Front
   const std::vector<int32_t> &_points;
   HullTest &_isHullFace;
   std::vector<Entry> _entries;
+  // Per entry, whether it is alive and not skipped: the lists at the points drop the
+  // others without reading their entries.
+  std::vector<uint8_t> _live;
   // A value (x, to) that some entry ever held: how many open entries hold it now, the
   // one with the lowest number (the others follow by nextSame) and the last, and its list
   // of third points once found (-1 before).
@@ -3841,7 +3948,9 @@ class Front
   const PointTree *_tree = nullptr;
   const Bands *_bands = nullptr;
   std::vector<int32_t> _localOf, _candidates, _gathered, _survivors;
+  size_t _gatheredCount = 0;
   CandidateMarks _marks;
+  BandSteps _steps;
   // Per point (local numbers) where its usable cells start in _usable, -1 before they are
   // found, and where they end.
   std::vector<int32_t> _usableStart, _usableEnd, _usable;
@@ -3947,8 +4056,8 @@ class Front
     };
     size_t count = 0;
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
-                                  Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _candidates, count,
-                                  _gathered))
+                                  Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _steps, _candidates, count,
+                                  _gathered, _gatheredCount))
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
@@ -3956,7 +4065,8 @@ class Front
       // about the line gh; otherwise the outermost point rejects most of the others
       // surely enough to be told in double.
       int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      bool fan = _isHullFace.UsesBands() && _fan.Set(*_bands, *_pos, gl, hl, candidates, _gathered);
+      bool fan = _isHullFace.UsesBands() &&
+                 _fan.Set(*_bands, *_pos, gl, hl, candidates, std::span<const int32_t>(_gathered.data(), _gatheredCount));
       int32_t outer = fan ? -1 : Outermost(gl, hl, candidates);
       if (!fan && outer < 0)
         for (int32_t local : candidates) test(_points[size_t(local)]);
@@ -4030,9 +4140,7 @@ class Front
   {
     const Entry &entry = _entries[size_t(id)];
     int32_t g = entry.g, h = entry.h;
-    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
-                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
-         third != end; ++third)
+    for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
     {
       int32_t k = third->k;
       // Pairs close both ways at once: both lookups go to the lists of the entry's ends.
@@ -4053,13 +4161,21 @@ class Front
     entry.chosenAt = _step;
     ++entry.version;
     bool skipped = IsClosed(entry.h, entry.g);
-    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped;
+    if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped, _live[size_t(id)] = !skipped;
     if (skipped || _scan) return;
-    if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+    Find(entry);
     if (_scan) return;
     Choice best{-1, NoMeasure, id, -1, entry.version};
     Scan(id, best);
     if (best.count >= 0) _heap.push(best);
+  }
+
+  // The entry's third points, found once per value.
+  void Find(Entry &entry)
+  {
+    if (entry.found) return;
+    int32_t third = ThirdPoints(entry.g, entry.h);
+    entry.begin = _thirdStart[size_t(third)], entry.end = _thirdStart[size_t(third) + 1], entry.found = true;
   }
 
   // Whether the entry's choice may differ from the one it made last: it has made none, or
@@ -4068,12 +4184,10 @@ class Front
   // each other and with the third points of its list.
   bool MayChange(const Entry &entry, const int32_t (&corners)[3]) const
   {
-    if (entry.third < 0) return true;
+    if (!entry.found) return true;
     auto corner = [&](int32_t x) { return x == corners[0] || x == corners[1] || x == corners[2]; };
     if (corner(entry.g) && corner(entry.h)) return true;
-    for (const Third *third = _thirds.data() + _thirdStart[size_t(entry.third)],
-                     *end = _thirds.data() + _thirdStart[size_t(entry.third) + 1];
-         third != end; ++third)
+    for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
       if (corner(third->k)) return true;
     return false;
   }
@@ -4090,7 +4204,10 @@ class Front
       // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
       // again: it leaves the list with the dead ones.
       for (int32_t id : at)
-        if (const Entry &entry = _entries[size_t(id)]; entry.alive && !entry.skipped) at[kept++] = id;
+      {
+        at[kept] = id;
+        kept += _live[size_t(id)];
+      }
       at.resize(kept);
       // Choose may add to the heap but not to this list.
       for (size_t a = 0; a < kept; ++a)
@@ -4102,6 +4219,7 @@ class Front
   {
     int32_t id = int32_t(_entries.size());
     Entry &entry = _entries.emplace_back();
+    _live.push_back(1);
     entry.g = g, entry.h = h;
     Pair *pair = FindPair(g, h);
     if (!pair) pair = &Grown(_openOut[size_t(g)]).emplace_back(Pair{h, 0, -1, -1, -1});
@@ -4115,10 +4233,12 @@ class Front
   // Removes the first open entry of the value (x, y); false when there is none.
   bool RemoveFirst(int32_t x, int32_t y)
   {
+    // The set of values held answers most at once, without a walk of x's pairs.
+    if (!IsOpen(x, y)) return false;
     Pair *pair = FindPair(x, y);
     if (!pair || pair->count == 0) return false;
     Entry &entry = _entries[size_t(pair->first)];
-    entry.alive = false;
+    entry.alive = false, _live[size_t(pair->first)] = 0;
     if (entry.skipped) --_skipped, entry.skipped = false;
     pair->first = entry.nextSame, --pair->count;
     if (pair->count == 0) Remove(_openTo[size_t(x)], _openMore[size_t(x)], y);
@@ -4137,6 +4257,7 @@ public:
     // the copy. Room not reached is not used.
     size_t count = points.size();
     _entries.reserve(count * 14);
+    _live.reserve(count * 14);
     _thirdStart.reserve(count * 12);
     _thirds.reserve(count * 64);
     std::vector<Choice> room;
@@ -4154,6 +4275,7 @@ public:
     _localOf.assign(size_t(_level.NPoints()), -1);
     for (size_t i = 0; i < _points.size(); ++i) _localOf[size_t(_points[i])] = int32_t(i);
     _marks.Size(_points.size());
+    _steps.Use(bands, _points.size());
     _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
     _usable.reserve(_points.size() * 24);
     _alone.assign(_points.size(), -1);
@@ -4185,7 +4307,7 @@ public:
           ++_closedOpened;
           continue;
         }
-        if (entry.third < 0) entry.third = ThirdPoints(entry.g, entry.h);
+        Find(entry);
         Scan(int32_t(e), best);
       }
     else
