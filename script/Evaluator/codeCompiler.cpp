@@ -186,6 +186,10 @@ private:
   void SpecialiseConstructs();
   // Marks the local variables that an in-place operation takes at once (CodeOpLocalWith).
   void SpecialiseLocals();
+  // Marks the searches of array literals of constants for a plain operand
+  // (CodeOpConstantFind) and the steps of an array's element by a number literal
+  // (CodeOpLocalElementStep).
+  void SpecialiseElements();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -926,6 +930,39 @@ void CodeCompiler::SpecialiseLocals()
   }
 }
 
+void CodeCompiler::SpecialiseElements()
+{
+  const size_t count = _ops.size();
+  for (size_t i = 0; i < count; ++i)
+  {
+    CodeOp &op = _ops[i];
+    if (op.Code() == CodeOpConstant)
+    {
+      // The first of the constants an array literal marked for "find" holds.
+      size_t end = i;
+      while (end < count && _ops[end].Code() == CodeOpConstant) ++end;
+      if (end + 2 >= count || _ops[end].Code() != CodeOpArrayFind || _ops[end].Argument() != end - i ||
+          (_ops[end + 1].Code() != CodeOpLocal && _ops[end + 1].Code() != CodeOpConstant) ||
+          _ops[end + 2].Code() != CodeOpFindIn)
+        continue;
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpConstantFind;
+      i = end;
+      continue;
+    }
+    // The literal's operation is followed by the operation it takes (passed over with it).
+    if (op.Code() != CodeOpLocal || i + 8 >= count) continue;
+    const CodeOp *steps = &_ops[i];
+    const uint32_t array = op.Argument(), index = steps[1].Argument();
+    if (steps[1].Code() != CodeOpLocal || steps[2].Code() != CodeOpLocal || steps[2].Argument() != array ||
+        steps[3].Code() != CodeOpLocal || steps[3].Argument() != index || steps[4].Code() != CodeOpBinary ||
+        !((steps[5].Code() == CodeOpNumberAdd && steps[6].Code() == CodeOpAdd) ||
+          (steps[5].Code() == CodeOpNumberSubtract && steps[6].Code() == CodeOpSubtract)) ||
+        steps[7].Code() != CodeOpArray || steps[7].Argument() != 2 || steps[8].Code() != CodeOpBinary)
+      continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | CodeOpLocalElementStep;
+  }
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -974,6 +1011,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   SpecialiseNumbers();
   SpecialiseConstructs();
   SpecialiseLocals();
+  SpecialiseElements();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

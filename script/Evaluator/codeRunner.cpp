@@ -451,6 +451,21 @@ private:
   // What CoreOperators::TryCatch does for the code and the handler, with the code's run
   // (RunCode's) in line.
   GameValue RunTry(const GameValue &code, const GameValue &handler);
+  // "a set [i, (a select i) + n]" or "- n" from the operation of the first a
+  // (CodeOpLocalElementStep), the variables read from the scope: where the groups choose
+  // the core's select and set for an array and a number, i is a valid index and the
+  // element is a number that only the array holds once the operands below are kept as the
+  // store keeps them, the element takes the number the steps would store, in place, as
+  // StoreNumberInPlace does, the set's nothing is put at the top (sp) and the answer is
+  // true; false with nothing changed where the steps would do anything else.
+  template <class Op> [[gnu::noinline]] bool ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp);
+  // "find" on the array literal of constants from first (CodeOpConstantFind), the operand
+  // sought after them, the stack's top at sp: where the operand is a text and the group
+  // chooses the core's search for an array and a text, the index FindAmong would find
+  // (a bare number) is put at the top, the context's place is the search's, and the
+  // answer is the count of operations passed over after the first; 0, with nothing
+  // changed, where the steps must be taken.
+  template <class Op> [[gnu::noinline]] int32_t FindConstant(const Op *first, int32_t sp);
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -1281,6 +1296,93 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
   return true;
 }
 
+template <class Op> bool CodeRunner::ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp)
+{
+  const GameVariable *arrayVariable = FindLocal(local, steps[0].Argument());
+  if (!arrayVariable) return false;
+  const GameVariable *indexVariable = FindLocal(local, steps[1].Argument());
+  if (!indexVariable) return false;
+  GameData *arrayData = arrayVariable->_value.GetData();
+  const GameData *indexData = indexVariable->_value.GetData();
+  if (!arrayData || arrayData->GetKind() != GameKindArray || !indexData || indexData->GetKind() != GameKindScalar)
+    return false;
+  // The select, as SelectNumber takes it: an index past the end gives no number to step.
+  const GameDispatch &select =
+      _state.OperatorsById(int32_t(steps[4].Argument())).Dispatch(GameKindArray, GameKindScalar);
+  if (select._overload < 0 || select._core != InlineSelect) return false;
+  GameDataArray &array = *static_cast<GameDataArray *>(arrayData);
+  GameArrayType &elements = array.GetArray();
+  const float index = static_cast<const GameDataScalar *>(indexData)->Value();
+  const int64_t at = ArrayIndexOf(index);
+  if (at < 0 || at >= elements.Size()) return false;
+  GameData *element = elements[int32_t(at)].GetData();
+  if (!element || element->GetKind() != GameKindScalar) return false;
+  // The literal's step, then the pair's store as SetPair and StoreNumberInPlace take it.
+  const float b = float(steps[5].Argument());
+  const float a = static_cast<const GameDataScalar *>(element)->Value();
+  const float number = steps[5].Code() == CodeOpNumberAdd ? a + b : a - b;
+  if (_state.OperatorsById(int32_t(steps[8].Argument())).Dispatch(GameKindArray, GameKindArray)._core != InlineSet ||
+      array.IsReadOnly())
+    return false;
+  // The store keeps what the operands below borrow first; the steps one by one would come
+  // to it with nothing else changed, and store as a new value where the element is held
+  // elsewhere then.
+  KeepBorrowedBelow(sp);
+  if (element->GetRefCount() != 1) return false;
+  At(steps[8]);
+  static_cast<GameDataScalar *>(element)->Reset(number);
+  // The set gives nothing.
+  _slots[sp] = Slot{nullptr, 0, SlotOwned};
+  return true;
+}
+
+template <class Op> int32_t CodeRunner::FindConstant(const Op *first, int32_t sp)
+{
+  int32_t count = 1;
+  while (first[count].Code() == CodeOpConstant) ++count;
+  // Where the elements would fill the stack, the steps meet its bound.
+  if (sp + count >= GameEvaluator::MaxOperands) return 0;
+  const Op soughtOp = first[count + 1];
+  const GameData *sought;
+  if (soughtOp.Code() == CodeOpConstant) sought = _constants[soughtOp.Argument()].GetData();
+  else
+  {
+    const GameVarSpace *local = _e->_local;
+    if (!local) return 0;
+    const GameVariable *variable = FindLocal(*local, soughtOp.Argument());
+    if (!variable) return 0;
+    sought = variable->_value.GetData();
+  }
+  const Op findOp = first[count + 2];
+  if (!sought || sought->GetKind() != GameKindString ||
+      !_state.OperatorsById(int32_t(findOp.Argument())).DispatchesTo(GameKindArray, GameKindString, &CoreOperators::Find))
+    return 0;
+  // As FindAmong compares a text with the elements.
+  const RString &soughtText = static_cast<const GameDataString *>(sought)->Value();
+  const CompactBuffer *soughtBlock = soughtText.GetRef();
+  const char *b = soughtText.Data();
+  int32_t found = -1;
+  for (int32_t i = 0; i < count && found < 0; ++i)
+  {
+    const GameValue &element = _constants[first[i].Argument()];
+    const GameData *data = element.GetData();
+    if (data && data->GetKind() == GameKindString)
+    {
+      const RString &text = static_cast<const GameDataString *>(data)->Value();
+      const char *a = text.Data();
+      if (text.GetRef() == soughtBlock || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0))) found = i;
+      continue;
+    }
+    GameValue value;
+    value._data.Adopt(const_cast<GameData *>(sought));
+    if (CoreOperators::SameElement(element, value)) found = i;
+    EndLoan(value);
+  }
+  At(findOp);
+  PutNumber(_slots[sp], float(found));
+  return count + 2;
+}
+
 int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp)
 {
   Slot &value = _slots[sp - 1];
@@ -1567,8 +1669,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
       &&CodeOpPrivateAssigned,
       &&CodeOpLocalWith,
+      &&CodeOpConstantFind, &&CodeOpLocalElementStep,
   };
-  static_assert(CodeOpCount == 56, "a step for every operation");
+  static_assert(CodeOpCount == 58, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1724,6 +1827,33 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
         }
         ++ip;
       }
+      VX_NEXT_OP();
+    }
+
+    // "a set [i, (a select i) + n]": the element steps in place where the steps one by one
+    // would leave nothing else changed (ElementStep); else they are taken one by one.
+    CodeOpLocalElementStep:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local || !ElementStep<Op>(*local, static_cast<const Op *>(ops) + ip - 1, sp)) goto CodeOpLocal;
+      target = nullptr;
+      ++sp;
+      ip += 8;
+      VX_NEXT_OP();
+    }
+
+    // "find" on an array literal of constants, the operand sought a text: the constants
+    // are searched where the form keeps them (FindConstant); else the first is pushed and
+    // the operations go on one by one. The sought variable the statement may assign holds
+    // a text, which the assignment's in-place roads leave alone: no target is kept.
+    CodeOpConstantFind:
+    {
+      if (handOver) goto CodeOpConstant;
+      const int32_t past = FindConstant<Op>(static_cast<const Op *>(ops) + ip - 1, sp);
+      if (!past) goto CodeOpConstant;
+      target = nullptr;
+      ++sp;
+      ip += past;
       VX_NEXT_OP();
     }
 

@@ -157,6 +157,21 @@ enum CodeOpCode : uint8_t
   // what names mean holds, a variable holding a number meets the operation at once, with
   // a number on the left for the first; anything else takes them one by one.
   CodeOpLocalWith,
+  // The first element (argument: the constant, as CodeOpConstant) of an array literal of
+  // constants only that CodeOpArrayFind marks, whose sought operand is a text: while what
+  // names mean holds, where the group chooses the core's search for an array and a text,
+  // the constants are searched where the form keeps them, none pushed, and the index (a
+  // bare number) takes the array's place; anything else pushes the constant and takes the
+  // operations one by one.
+  CodeOpConstantFind,
+  // A local variable (argument: its name, as CodeOpLocal) that begins "a set [i, (a
+  // select i) + n]" or "- n" (a and i local variables, n a number literal: the operations
+  // a, i, a, i, the select group, the literal's operation, the pair and the set group):
+  // while what names mean holds, where the groups choose the core's select and set for an
+  // array and a number, i a valid index and the element a number only the array holds, the
+  // element takes its new number in place and the set's place holds nothing; anything
+  // else takes the operations one by one.
+  CodeOpLocalElementStep,
   CodeOpCount
 };
 
@@ -173,7 +188,8 @@ inline CodeOpCode ReadAs(CodeOpCode code)
     return CodeOpNumber;
   if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
-  if (code == CodeOpLocalWith) return CodeOpLocal;
+  if (code == CodeOpLocalWith || code == CodeOpLocalElementStep) return CodeOpLocal;
+  if (code == CodeOpConstantFind) return CodeOpConstant;
   return code;
 }
 

@@ -1674,6 +1674,69 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
   ExpectAllAlikeAnswering(cases, "find on literals", AddRegisterTwice);
 }
 
+// An element stepped by a number ("a set [i, (a select i) + n]") and "find" on literals of
+// constants only, each taken at once where it can: kinds that are not arrays, numbers or
+// texts, missing and nil variables, indexes out of range, read-only arrays, elements held
+// elsewhere or borrowed below, names that change meaning within the statement, loops.
+TEST(CompiledCode, ElementStepsAndFindsAmongConstantsRunAlikeThroughBothPaths)
+{
+  const AlikeCase cases[] = {
+      {"_a = [1,2,3]; _i = 1; _a set [_i, (_a select _i) + 1]; _a set [_i, (_a select _i) - 5]; _a", "[1,-2,3]|0"},
+      {"_a = [1,2]; _i = 0.5; _a set [_i, (_a select _i) + 1]; _i = -0.5; _a set [_i, (_a select _i) + 1]; _a",
+       "[3,2]|0"},
+      {"_a = [1,2]; _i = 2; _a set [_i, (_a select _i) + 1]; _a", "[1,2,scalar]|0"},
+      {"_a = [1,2]; _i = 3; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = -1; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = 0 / 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = \"x\"; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1,2]; _i = true; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = 5; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = \"xy\"; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [\"x\", [1], true, nil]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|1"},
+      {"_a = [[1], 2]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|1"},
+      {"_a = [true]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1]; _i = 0; _zz set [_i, (_zz select _i) + 1]; _a", "<null>|4"},
+      {"_a = [1]; _a set [_zz, (_a select _zz) + 1]; _a", "<null>|4"},
+      {"private [\"_a\", \"_i\"]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "scalar bool array string 0xe0ffffef|0"},
+      {"_a = [1]; private \"_i\"; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1]; _a set [_a, (_a select _a) + 1]; _a", "<null>|20"},
+      {"_r = ro; _i = 0; _r set [_i, (_r select _i) + 1]; ro", "<null>|5"},
+      {"_a = [1,2]; _i = 0; _b = _a select _i; _a set [_i, (_a select _i) + 4]; [_a, _b]", "[[5,2],1]|0"},
+      {"_b = [7]; _a = [_b select 0]; _i = 0; _a set [_i, (_a select _i) + 1]; [_a, _b]", "[[8],[7]]|0"},
+      {"_a = [1,2]; _i = 0; [_a select _i, _a set [_i, (_a select _i) + 1], _a]", "[1,<null>,[2,2]]|0"},
+      {"_a = [1,2]; _i = 0; [_a select _i, (_a select _i) + (_a set [_i, (_a select _i) + 1]), _a]",
+       "[1,scalar,[2,2]]|0"},
+      {"_a = [0,0]; _i = 1; _a set [_i, (_a select _i) + 16777216]; _a set [_i, (_a select _i) + 1]; _a",
+       "[0,1.67772e+07]|0"},
+      {"_a = [0,0]; _i = 1; [registerTwice, _a set [_i, (_a select _i) + 1], twice 2, _a]", "[0,<null>,4,[0,1]]|0"},
+      {"_a = [0,0]; _i = 1; _r = _a set [_i, (_a select _i) + 1]; [isNil \"_r\", _a]", "[true,[0,1]]|0"},
+      {"_c = [0,0,0]; for \"_j\" from 0 to 8 do { _k = _j mod 3; _c set [_k, (_c select _k) + 1] }; _c", "[3,3,3]|0"},
+      {"_c = [0,0]; _k = 0; while {_k < 4} do { _c set [_k mod 2, (_c select (_k mod 2)) + 1]; _k = _k + 1 }; _c",
+       "[2,2]|0"},
+      {"[5, 6] call {_i = 1; _this set [_i, (_this select _i) - 6]; _this}", "[5,0]|0"},
+      {"_k = \"other\"; [[\"fizz\",\"one\",\"other\"] find _k, [\"fizz\",\"one\"] find _k, [\"A\"] find \"a\"]",
+       "[2,-1,-1]|0"},
+      {"_k = \"1\"; [[1, \"1\", [\"1\"]] find _k, [1, true, \"1\"] find \"1\", [\"\", \"a\"] find \"\"]", "[1,2,0]|0"},
+      {"_k = 1; [[\"1\", 1] find _k, [\"a\"] find 1]", "[1,-1]|0"},
+      {"[\"a\"] find _zz", "<null>|4"},
+      {"private \"_k\"; [\"a\"] find _k", "scalar|0"},
+      {"_k = [\"a\"]; [[\"a\"] find _k, [[\"a\"], \"a\"] find \"a\"]", "[-1,1]|0"},
+      {"_k = \"b\"; _k = [\"a\", \"b\"] find _k; _k = _k + 1; _k", "2|0"},
+      {"_k = \"b\"; [registerTwice, [\"a\", \"b\"] find _k, twice 2]", "[0,1,4]|0"},
+      {"find = 1; [\"a\"] find \"a\"", "<null>|18"},
+      {"_n = 0; for \"_j\" from 1 to 4 do { _k = [\"x\", \"y\"] select (_j mod 2); _n = _n + ([\"y\", \"x\"] find _k) }; "
+       "_n",
+       "2|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "element steps and finds among constants", [](GameState &state) {
+    AddRegisterTwice(state);
+    GameValue array = state.CreateGameValue(GameArray);
+    array.GetArray().Add(GameValue(1.0f));
+    state.VarSet("ro", array, false);
+    array.GetData()->SetReadOnly(true);
+  });
+}
+
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
 // characters, and one-byte elements changed after they were taken (the text they share
 // with every element of that byte stays as it was).
