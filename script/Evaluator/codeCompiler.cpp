@@ -924,7 +924,8 @@ void CodeCompiler::SpecialiseLocals()
     CodeOp &op = _ops[i];
     const CodeOpCode next = _ops[i + 1].Code();
     if (op.Code() != CodeOpLocal ||
-        !((next >= CodeOpAdd && next <= CodeOpModulo) || (next >= CodeOpNumberAdd && next <= CodeOpNumberModulo)))
+        !((next >= CodeOpAdd && next <= CodeOpModulo) || (next >= CodeOpNumberAdd && next <= CodeOpNumberModulo) ||
+          (next >= CodeOpNumberLessIf && next <= CodeOpNumberNotEqualIf)))
       continue;
     op._word = (op._word & ~uint32_t(0x7F)) | CodeOpLocalWith;
   }

@@ -458,14 +458,22 @@ private:
   // store keeps them, the element takes the number the steps would store, in place, as
   // StoreNumberInPlace does, the set's nothing is put at the top (sp) and the answer is
   // true; false with nothing changed where the steps would do anything else.
-  template <class Op> [[gnu::noinline]] bool ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp);
+  template <class Op> [[gnu::always_inline]] inline bool ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp);
   // "find" on the array literal of constants from first (CodeOpConstantFind), the operand
   // sought after them, the stack's top at sp: where the operand is a text and the group
   // chooses the core's search for an array and a text, the index FindAmong would find
   // (a bare number) is put at the top, the context's place is the search's, and the
   // answer is the count of operations passed over after the first; 0, with nothing
   // changed, where the steps must be taken.
-  template <class Op> [[gnu::noinline]] int32_t FindConstant(const Op *first, int32_t sp);
+  template <class Op> [[gnu::always_inline]] inline int32_t FindConstant(const Op *first, int32_t sp);
+  // One of the two above from its first operation, the stack's top at sp: the count of
+  // operations passed over after the first, 0 where the steps must be taken.
+  template <class Op> [[gnu::noinline]] int32_t FusedStep(const Op *first, int32_t sp)
+  {
+    if (first->Code() == CodeOpConstantFind) return FindConstant<Op>(first, sp);
+    const GameVarSpace *local = _e->_local;
+    return local && ElementStep<Op>(*local, first, sp) ? 8 : 0;
+  }
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -1785,21 +1793,37 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       {
         // The literal's operation: its result is pushed in the variable's place.
         const float a = value, b = float(with.Argument());
-        Slot &into = slots[sp++];
+        bool truth;
         switch (with.Code())
         {
-        case CodeOpNumberAdd: PutNumber(into, a + b); break;
-        case CodeOpNumberSubtract: PutNumber(into, a - b); break;
-        case CodeOpNumberMultiply: PutNumber(into, a * b); break;
-        case CodeOpNumberDivide: PutNumber(into, a / b); break;
-        case CodeOpNumberModulo: PutNumber(into, RemainderBySmall(a, int32_t(with.Argument()))); break;
-        case CodeOpNumberLess: PutTruth(into, a < b); break;
-        case CodeOpNumberGreater: PutTruth(into, a > b); break;
-        case CodeOpNumberLessOrEqual: PutTruth(into, a <= b); break;
-        case CodeOpNumberGreaterOrEqual: PutTruth(into, a >= b); break;
-        case CodeOpNumberEqual: PutTruth(into, a == b); break;
-        default: PutTruth(into, a != b); break;
+        case CodeOpNumberAdd: PutNumber(slots[sp], a + b); break;
+        case CodeOpNumberSubtract: PutNumber(slots[sp], a - b); break;
+        case CodeOpNumberMultiply: PutNumber(slots[sp], a * b); break;
+        case CodeOpNumberDivide: PutNumber(slots[sp], a / b); break;
+        case CodeOpNumberModulo: PutNumber(slots[sp], RemainderBySmall(a, int32_t(with.Argument()))); break;
+        case CodeOpNumberLess: PutTruth(slots[sp], a < b); break;
+        case CodeOpNumberGreater: PutTruth(slots[sp], a > b); break;
+        case CodeOpNumberLessOrEqual: PutTruth(slots[sp], a <= b); break;
+        case CodeOpNumberGreaterOrEqual: PutTruth(slots[sp], a >= b); break;
+        case CodeOpNumberEqual: PutTruth(slots[sp], a == b); break;
+        case CodeOpNumberNotEqual: PutTruth(slots[sp], a != b); break;
+        // The literal's comparison and the core's "if" of its truth: the IF takes the place
+        // of the unary's mark, on top now, as the literal's own step puts it there.
+        case CodeOpNumberLessIf: truth = a < b; goto IfOfLocal;
+        case CodeOpNumberGreaterIf: truth = a > b; goto IfOfLocal;
+        case CodeOpNumberLessOrEqualIf: truth = a <= b; goto IfOfLocal;
+        case CodeOpNumberGreaterOrEqualIf: truth = a >= b; goto IfOfLocal;
+        case CodeOpNumberEqualIf: truth = a == b; goto IfOfLocal;
+        default:
+          truth = a != b;
+        IfOfLocal:
+          slots[sp - 1] = Slot{(truth ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
+          target = nullptr;
+          At(static_cast<const Op *>(ops)[ip + 2]);
+          ip += 3;
+          VX_NEXT_OP();
         }
+        ++sp;
         ip += 2;
       }
       else
@@ -1830,27 +1854,21 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       VX_NEXT_OP();
     }
 
-    // "a set [i, (a select i) + n]": the element steps in place where the steps one by one
-    // would leave nothing else changed (ElementStep); else they are taken one by one.
+    // "a set [i, (a select i) + n]" and "find" on an array literal of constants whose
+    // operand sought is a text, each at once where the steps one by one would leave
+    // nothing else changed (FusedStep); else they are taken one by one. The variable the
+    // statement assigns is kept by neither: the select and the array literal's step drop
+    // it, and a sought variable holds a text, which the assignment's in-place roads leave
+    // alone.
     CodeOpLocalElementStep:
-    {
-      GameVarSpace *local = e->_local;
-      if (handOver || !local || !ElementStep<Op>(*local, static_cast<const Op *>(ops) + ip - 1, sp)) goto CodeOpLocal;
-      target = nullptr;
-      ++sp;
-      ip += 8;
-      VX_NEXT_OP();
-    }
-
-    // "find" on an array literal of constants, the operand sought a text: the constants
-    // are searched where the form keeps them (FindConstant); else the first is pushed and
-    // the operations go on one by one. The sought variable the statement may assign holds
-    // a text, which the assignment's in-place roads leave alone: no target is kept.
     CodeOpConstantFind:
     {
-      if (handOver) goto CodeOpConstant;
-      const int32_t past = FindConstant<Op>(static_cast<const Op *>(ops) + ip - 1, sp);
-      if (!past) goto CodeOpConstant;
+      const int32_t past = handOver ? 0 : FusedStep<Op>(static_cast<const Op *>(ops) + ip - 1, sp);
+      if (!past)
+      {
+        if (op.Code() == CodeOpConstantFind) goto CodeOpConstant;
+        goto CodeOpLocal;
+      }
       target = nullptr;
       ++sp;
       ip += past;

@@ -153,7 +153,8 @@ enum CodeOpCode : uint8_t
   CodeOpPrivateAssigned,
   // A local variable (argument: its name, as CodeOpLocal) followed by one of the in-place
   // operations above that takes it as its right operand (CodeOpAdd to CodeOpModulo), or
-  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo): while
+  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo), or
+  // with its comparison and "if" (CodeOpNumberLessIf to CodeOpNumberNotEqualIf): while
   // what names mean holds, a variable holding a number meets the operation at once, with
   // a number on the left for the first; anything else takes them one by one.
   CodeOpLocalWith,

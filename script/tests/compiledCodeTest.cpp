@@ -551,6 +551,34 @@ TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
   }
 }
 
+// A local variable compared with a number literal for "if", taken at once: every
+// comparison both ways, and variables that hold no number, are nil or missing, names
+// that change meaning within the statement, called code and loops.
+TEST(CompiledCode, LocalsComparedForIfRunAlike)
+{
+  const AlikeCase cases[] = {
+      {"_n = 1; [if (_n < 2) then {1} else {0}, if (_n > 2) then {1} else {0}, if (_n <= 1) then {1} else {0}, "
+       "if (_n >= 2) then {1} else {0}, if (_n == 1) then {1} else {0}, if (_n != 1) then {1} else {0}]",
+       "[1,0,1,0,1,0]|0"},
+      {"_n = sqrt -1; [if (_n < 2) then {1} else {0}, if (_n != 2) then {1} else {0}]", "[0,1]|0"},
+      {"_n = \"x\"; if (_n < 2) then {1} else {0}", "<null>|20"},
+      {"_n = true; if (_n == 1) then {1} else {0}", "<null>|20"},
+      {"_n = [1]; if (_n != 1) then {1} else {0}", "<null>|20"},
+      {"private \"_n\"; if (_n == 0) then {1} else {0}", "scalar bool array string nothing 0xe0ffffff|0"},
+      {"if (_zz > 0) then {1} else {0}", "<null>|4"},
+      {"_n = 3; _r = if (_n >= 3) then {_n}; _q = if (_n < 3) then {_n}; [_r, isNil \"_q\"]", "[3,true]|0"},
+      {"_n = 3; if (_n > 2) exitWith {7}; 8", "7|0"},
+      {"_n = 1; [registerTwice, if (_n < 2) then {twice 1} else {0}]", "[0,2]|0"},
+      {"_fib = { private \"_n\"; _n = _this; if (_n < 2) then {_n} else { ((_n - 1) call _fib) + ((_n - 2) call _fib) } "
+       "}; 10 call _fib",
+       "55|0"},
+      {"_c = 0; for \"_i\" from 1 to 6 do { if (_i >= 4) then { _c = _c + 1 } }; _c", "3|0"},
+      {"_c = 0; for \"_i\" from 1 to 4 do { if (_i == 3) then { _i = \"x\" }; if (_i != 9) then { _c = _c + 1 } }; _c",
+       "2|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "locals compared for if", AddRegisterTwice);
+}
+
 // The blocks of "then", "else", "while" and a switch's chosen code run in the calling
 // context where their forms call nothing that could tell: locals they make, errors shown
 // with the block's text and position, exits of the calling block meanwhile, the stack's
