@@ -551,6 +551,21 @@ TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
   }
 }
 
+// The same steps in a form of wide operations (a text too long for narrow ones).
+TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
+{
+  const std::string pad = "_pad = \"" + std::string(5000, 'x') + "\"; ";
+  const std::string texts[] = {
+      pad + "_a = [1,2]; _i = 1; _a set [_i, (_a select _i) + 3]; _k = \"b\"; [[\"a\", \"b\"] find _k, _a, "
+            "if (_i < 2) then {1} else {0}]",
+      pad + "_a = [\"x\"]; _i = 0; _a set [_i, (_a select _i) + 3]; _a",
+      pad + "_k = 2; [\"a\", 2] find _k",
+  };
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0"};
+  for (size_t i = 0; i < std::size(texts); ++i)
+    ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
+}
+
 // A local variable compared with a number literal for "if", taken at once: every
 // comparison both ways, and variables that hold no number, are nil or missing, names
 // that change meaning within the statement, called code and loops.
