@@ -190,6 +190,9 @@ private:
   // (CodeOpConstantFind) and the steps of an array's element by a number literal
   // (CodeOpLocalElementStep).
   void SpecialiseElements();
+  // Marks the additions and subtractions whose result an assignment takes at once
+  // (CodeOpAddAssigned, CodeOpSubtractAssigned).
+  void SpecialiseAssignments();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -964,6 +967,41 @@ void CodeCompiler::SpecialiseElements()
   }
 }
 
+void CodeCompiler::SpecialiseAssignments()
+{
+  for (size_t i = 1; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    const CodeOp &end = _ops[i + 1];
+    if ((op.Code() != CodeOpAdd && op.Code() != CodeOpSubtract) || end.Code() != CodeOpAssignEnd ||
+        (end.Argument() & 2))
+      continue;
+    // A local variable's step reads the operation after it as its own (an operation passed
+    // over with a literal's is never reached, and stays as it is either way).
+    if (_ops[i - 1].Code() == CodeOpLocalWith) continue;
+    // The run finds the assigned variable by a read of it with only steps in place after
+    // it (constants, numbers, variables and the numbers' operations): any other step, a
+    // call out among them, lets it go, and the step would take the long way every time.
+    const uint32_t name = end.Argument() >> 2;
+    bool read = false;
+    for (size_t j = i; j-- > 0 && !read;)
+    {
+      const CodeOp &before = _ops[j];
+      const CodeOpCode code = before.Code();
+      if ((code == CodeOpLocal || code == CodeOpLocalWith) && before.Argument() == name) read = true;
+      else if (code == CodeOpLocalWith && j + 1 < i && _ops[j + 1].Code() >= CodeOpNumberLessIf &&
+               _ops[j + 1].Code() <= CodeOpNumberNotEqualIf)
+        break;
+      else if (code != CodeOpConstant && code != CodeOpNumber && code != CodeOpLocal && code != CodeOpLocalWith &&
+               code != CodeOpName && !(code >= CodeOpAdd && code <= CodeOpModulo) &&
+               !(code >= CodeOpNumberAdd && code <= CodeOpNumberModulo))
+        break;
+    }
+    if (!read) continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(op.Code() == CodeOpAdd ? CodeOpAddAssigned : CodeOpSubtractAssigned);
+  }
+}
+
 CompiledCode *CodeCompiler::Compile(const RString &text)
 {
   Status status = CompileStatements();
@@ -1013,6 +1051,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   SpecialiseConstructs();
   SpecialiseLocals();
   SpecialiseElements();
+  SpecialiseAssignments();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

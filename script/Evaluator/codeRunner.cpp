@@ -1678,8 +1678,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpPrivateAssigned,
       &&CodeOpLocalWith,
       &&CodeOpConstantFind, &&CodeOpLocalElementStep,
+      &&CodeOpAddAssigned, &&CodeOpSubtractAssigned,
   };
-  static_assert(CodeOpCount == 58, "a step for every operation");
+  static_assert(CodeOpCount == 60, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -2312,6 +2313,43 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       VX_NEXT_OP();
     }
 
+    // The sum or difference of two numbers that the assignment after it stores into the
+    // variable the statement read (target, still found: nothing but in-place steps ran
+    // since), whose own number no one else holds, not even an operand: the operation's and
+    // the assignment's end steps at once. Anything else takes the operation's own step.
+    CodeOpAddAssigned:
+    CodeOpSubtractAssigned:
+    {
+      Slot &left = slots[sp - 2];
+      Slot &right = slots[sp - 1];
+      float a, b;
+      GameData *held;
+      if (handOver || !target || sp != 2 || !NumberIn(left, a) || !NumberIn(right, b) ||
+          !(held = target->_value.GetData()) || held->GetKind() != GameKindScalar || held->GetRefCount() != 1)
+      {
+        if (op.Code() == CodeOpAddAssigned) goto CodeOpAdd;
+        goto CodeOpSubtract;
+      }
+      // Neither operand holds a reference of the variable's number: letting them go leaves
+      // it unshared, as the assignment's end finds it after the operation's step.
+      LetGoNumber(left);
+      LetGoNumber(right);
+      const float number = op.Code() == CodeOpAddAssigned ? a + b : a - b;
+      sp = 0;
+      const Op end = static_cast<const Op *>(ops)[ip++];
+      const uint32_t argument = end.Argument();
+      At(end);
+      static_cast<GameDataScalar *>(held)->Reset(number);
+      target->_readOnly = false;
+      if (IScriptDebugger *debugger = _state._debugger)
+        debugger->OnAssignment(&_state, Name(argument >> 2)._key, target->_value, false);
+      // The debugger, told of the assignment, may have set an error.
+      if (e->_error) return;
+      result = GameValue();
+      if (Ends(argument)) return;
+      VX_NEXT_OP();
+    }
+
     CodeOpEnd:
       return;
     }
@@ -2869,11 +2907,14 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
   // since it was found (the edits of the scopes' tree): the scope still holds it alone.
   GameVariable *counter = nullptr;
   uint64_t edits = 0;
+  // Whether the edits were those kept when the last pass ended (nothing runs between two
+  // passes that could make or remove a variable).
+  bool same = false;
   for (float c = from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
     // else from the last pass is kept as it is.
-    if (!counter || scope.GetEdits() != edits)
+    if (!counter || !same)
     {
       counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
       if (!counter)
@@ -2896,14 +2937,19 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
     // Read back as the body left it; the body may have changed it. With no variable made
     // or removed, the scope's own counter is what the lookup finds.
     GameVariable *now = counter;
-    if (scope.GetEdits() != edits)
+    same = scope.GetEdits() == edits;
+    if (!same)
     {
       // The scope's own variable is what the lookup finds first. The counter found there
       // alone (the body made or removed variables elsewhere) is the one the next pass
       // would find again: it is kept for the next pass's edits.
       now = scope.FindHere(name, hash);
       if (!now) now = scope.Lookup(name, hash);
-      else if (now == counter && variables.NItems() == 1) edits = scope.GetEdits();
+      else if (now == counter && variables.NItems() == 1)
+      {
+        edits = scope.GetEdits();
+        same = true;
+      }
     }
     if (!now) break;
     if (now != counter) counter = nullptr;

@@ -173,6 +173,14 @@ enum CodeOpCode : uint8_t
   // element takes its new number in place and the set's place holds nothing; anything
   // else takes the operations one by one.
   CodeOpLocalElementStep,
+  // CodeOpAdd or CodeOpSubtract (argument: the group, as CodeOpBinary) that the end of an
+  // assignment with a value follows, and no operation before it passes over: while what
+  // names mean holds, where the two operands are numbers and the statement read the
+  // variable it assigns with nothing but in-place steps since, the variable's own unshared
+  // number takes the result at once, as the operation and the assignment's end would give
+  // it; anything else takes the two one by one.
+  CodeOpAddAssigned,
+  CodeOpSubtractAssigned,
   CodeOpCount
 };
 
@@ -180,7 +188,8 @@ enum CodeOpCode : uint8_t
 // whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
-  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn)
+  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn ||
+      code == CodeOpAddAssigned || code == CodeOpSubtractAssigned)
     return CodeOpBinary;
   if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;

@@ -551,6 +551,56 @@ TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
   }
 }
 
+// A sum or difference that the statement assigns to the variable it read, taken with the
+// assignment at once: the variable on either side or deeper, numbers shared with another
+// variable or an operand, values that are not numbers, nil and missing variables, the
+// variable changed by a call within the operand, loops, the statement ending the code.
+// Both paths agree, with and without a debugger and cancelled, and give these values.
+TEST(CompiledCode, SumsAssignedToTheVariableReadRunAlike)
+{
+  const AlikeCase valued[] = {
+      {"_s = 1; _s = _s + (2 + 3); _s", "6|0"},
+      {"_s = 10; _s = _s - (_s * 2); _s", "-10|0"},
+      {"_s = 1; _s = _s + (_s + 1); _s", "3|0"},
+      {"_s = 1; _s = 2 + (_s + 3); _s", "6|0"},
+      {"_s = 1; _t = 5; _s = (_t - 1) - (_s + 1); _s", "2|0"},
+      {"_s = 1; _t = _s; _s = _s + (2 + 3); [_s, _t]", "[6,1]|0"},
+      {"_s = 1; _l = [_s]; _s = _s + (2 + 3); [_s, _l]", "[6,[1]]|0"},
+      {"_s = 16777216; _s = _s + (0 + 1); _s", "1.67772e+07|0"},
+      {"_s = 5; _s = _s - (1 + 1)", "<null>|0"},
+      {"_s = \"a\"; _s = _s + (\"b\" + \"c\"); _s", "\"abc\"|0"},
+      {"_s = [1]; _s = _s + ([2] + [3]); _s", "[1,2,3]|0"},
+      {"_s = 1; _s = _s + ([2] call {_s = 10; _this select 0}); _s", "3|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s + (_i * 2) }; _s", "30|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s - ((_i * _i) mod 3) }; _s", "-4|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + ((_i * _j) mod 7) } }; _s",
+       "29|0"},
+      {"_t = 0; _s = 0; for \"_i\" from 1 to 4 do { _t = _s; _s = _s + (_i * 1) }; [_s, _t]", "[10,6]|0"},
+  };
+  ExpectAllAlikeAnswering(valued, "sums assigned");
+  const char *const texts[] = {
+      "_s = 1; _s = _s + (1 + \"x\"); _s",
+      "_s = true; _s = _s + (1 + 1); _s",
+      "_s = \"a\"; _s = _s - (1 + 1); _s",
+      "private \"_s\"; _s = _s + (1 + 2); _s",
+      "_zz = _zz + (1 + 2); _zz",
+      "_s = 1; _s = _s + (1 / 0); _s",
+      "_s = 0; _x = 1; for \"_i\" from 1 to 4 do { _s = _s + (_x * 1); if (_i == 2) then { _x = \"a\" } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = nil } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = [1] } }; _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    ExpectSameRuns(text, options, "sums assigned");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "sums assigned (no debugger)");
+    options.debugger = true;
+    options.budget = 2;
+    ExpectSameRuns(text, options, "sums assigned (cancelled)");
+  }
+}
+
 // The same steps in a form of wide operations (a text too long for narrow ones).
 TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
 {
@@ -560,8 +610,9 @@ TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
             "if (_i < 2) then {1} else {0}]",
       pad + "_a = [\"x\"]; _i = 0; _a set [_i, (_a select _i) + 3]; _a",
       pad + "_k = 2; [\"a\", 2] find _k",
+      pad + "_s = 1; _t = _s; _s = _s + (2 + 3); _s = _s - (_s * 2); [_s, _t]",
   };
-  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0"};
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0"};
   for (size_t i = 0; i < std::size(texts); ++i)
     ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
 }
