@@ -980,8 +980,9 @@ void CodeCompiler::SpecialiseAssignments()
     // over with a literal's is never reached, and stays as it is either way).
     if (_ops[i - 1].Code() == CodeOpLocalWith) continue;
     // The run finds the assigned variable by a read of it with only steps in place after
-    // it (constants, numbers, variables and the numbers' operations): any other step, a
-    // call out among them, lets it go, and the step would take the long way every time.
+    // it (constants, numbers, variables, the numbers' operations, their floor and
+    // negation): any other step, a call out among them, lets it go, and the step would
+    // take the long way every time.
     const uint32_t name = end.Argument() >> 2;
     bool read = false;
     for (size_t j = i; j-- > 0 && !read;)
@@ -992,8 +993,14 @@ void CodeCompiler::SpecialiseAssignments()
       else if (code == CodeOpLocalWith && j + 1 < i && _ops[j + 1].Code() >= CodeOpNumberLessIf &&
                _ops[j + 1].Code() <= CodeOpNumberNotEqualIf)
         break;
+      else if (code == CodeOpUnary)
+      {
+        // A number's floor or negation, which the run takes in place.
+        const GameDispatch &dispatch = _state.FunctionsById(int32_t(before.Argument())).Dispatch(GameKindScalar);
+        if (dispatch._overload < 0 || (dispatch._core != InlineFloor && dispatch._core != InlineNegate)) break;
+      }
       else if (code != CodeOpConstant && code != CodeOpNumber && code != CodeOpLocal && code != CodeOpLocalWith &&
-               code != CodeOpName && !(code >= CodeOpAdd && code <= CodeOpModulo) &&
+               code != CodeOpName && code != CodeOpUnaryMark && !(code >= CodeOpAdd && code <= CodeOpModulo) &&
                !(code >= CodeOpNumberAdd && code <= CodeOpNumberModulo))
         break;
     }

@@ -1918,6 +1918,20 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
 
     CodeOpUnary:
     {
+      // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
+      // variable the statement read stays found.
+      if (float a; !handOver && NumberIn(slots[sp - 1], a))
+      {
+        const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
+        if (dispatch._overload >= 0 && (dispatch._core == InlineFloor || dispatch._core == InlineNegate))
+        {
+          At(op);
+          LetGoNumber(slots[sp - 1]);
+          slots[sp - 2] = Slot{nullptr, dispatch._core == InlineFloor ? std::floor(a) : -a, SlotNumber};
+          --sp;
+          VX_NEXT_OP();
+        }
+      }
       target = nullptr;
       At(op);
       const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));

@@ -575,6 +575,12 @@ TEST(CompiledCode, SumsAssignedToTheVariableReadRunAlike)
       {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s - ((_i * _i) mod 3) }; _s", "-4|0"},
       {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + ((_i * _j) mod 7) } }; _s",
        "29|0"},
+      {"_s = 7; _s = _s + floor (_s / 2); _s", "10|0"},
+      {"_s = 7; _s = _s - -(_s * 2); _s", "21|0"},
+      {"_s = 7; _t = _s; _s = _s + floor (_t / 2); [_s, _t]", "[10,7]|0"},
+      {"_s = 0; for \"_i\" from 1 to 2000 do { _s = _s + (_i mod 97) + floor (_i / 1000) }; _s", "95952|0"},
+      {"_z = 0; [floor -0.5, floor 2.5, -_z, -(-3), floor -(2.5), floor _z]", "[-1,2,-0,3,-3,0]|0"},
+      {"_s = 1; _s = _s + floor ([2] select 0); _s", "3|0"},
       {"_t = 0; _s = 0; for \"_i\" from 1 to 4 do { _t = _s; _s = _s + (_i * 1) }; [_s, _t]", "[10,6]|0"},
   };
   ExpectAllAlikeAnswering(valued, "sums assigned");
@@ -588,6 +594,12 @@ TEST(CompiledCode, SumsAssignedToTheVariableReadRunAlike)
       "_s = 0; _x = 1; for \"_i\" from 1 to 4 do { _s = _s + (_x * 1); if (_i == 2) then { _x = \"a\" } }; _s",
       "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = nil } }; _s",
       "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = [1] } }; _s",
+      "_s = 1; _s = _s + floor \"x\"; _s",
+      "_s = 1; _s = _s + floor _zz; _s",
+      "private \"_n\"; _s = 1; _s = _s - -_n; _s",
+      "_s = 1; _s = _s + -[1]; _s",
+      "_s = true; _s = _s + floor 1.5; _s",
+      "_s = 1; floor = 2; _s = _s + floor 1.5; _s",
   };
   for (const char *text : texts)
   {
