@@ -190,8 +190,9 @@ private:
   // (CodeOpConstantFind) and the steps of an array's element by a number literal
   // (CodeOpLocalElementStep).
   void SpecialiseElements();
-  // Marks the additions and subtractions whose result an assignment takes at once
-  // (CodeOpAddAssigned, CodeOpSubtractAssigned).
+  // Marks the numbers' floors and negations (CodeOpUnaryNumber), and the additions and
+  // subtractions whose result an assignment takes at once (CodeOpAddAssigned,
+  // CodeOpSubtractAssigned).
   void SpecialiseAssignments();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
@@ -969,6 +970,14 @@ void CodeCompiler::SpecialiseElements()
 
 void CodeCompiler::SpecialiseAssignments()
 {
+  // A unary whose group takes a number's floor or negation in the core.
+  for (CodeOp &op : _ops)
+  {
+    if (op.Code() != CodeOpUnary) continue;
+    const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
+    if (dispatch._overload >= 0 && (dispatch._core == InlineFloor || dispatch._core == InlineNegate))
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpUnaryNumber;
+  }
   for (size_t i = 1; i + 1 < _ops.size(); ++i)
   {
     CodeOp &op = _ops[i];
@@ -993,7 +1002,7 @@ void CodeCompiler::SpecialiseAssignments()
       else if (code == CodeOpLocalWith && j + 1 < i && _ops[j + 1].Code() >= CodeOpNumberLessIf &&
                _ops[j + 1].Code() <= CodeOpNumberNotEqualIf)
         break;
-      else if (code == CodeOpUnary)
+      else if (code == CodeOpUnaryNumber)
       {
         // A number's floor or negation, which the run takes in place.
         const GameDispatch &dispatch = _state.FunctionsById(int32_t(before.Argument())).Dispatch(GameKindScalar);

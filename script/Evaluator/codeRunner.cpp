@@ -1678,9 +1678,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpPrivateAssigned,
       &&CodeOpLocalWith,
       &&CodeOpConstantFind, &&CodeOpLocalElementStep,
-      &&CodeOpAddAssigned, &&CodeOpSubtractAssigned,
+      &&CodeOpAddAssigned, &&CodeOpSubtractAssigned, &&CodeOpUnaryNumber,
   };
-  static_assert(CodeOpCount == 60, "a step for every operation");
+  static_assert(CodeOpCount == 61, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1916,22 +1916,23 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       VX_NEXT_OP();
 
+    // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
+    // variable the statement read stays found.
+    CodeOpUnaryNumber:
+    {
+      float a;
+      if (handOver || !NumberIn(slots[sp - 1], a)) goto CodeOpUnary;
+      const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
+      if (dispatch._overload < 0 || (dispatch._core != InlineFloor && dispatch._core != InlineNegate)) goto CodeOpUnary;
+      At(op);
+      LetGoNumber(slots[sp - 1]);
+      slots[sp - 2] = Slot{nullptr, dispatch._core == InlineFloor ? std::floor(a) : -a, SlotNumber};
+      --sp;
+      VX_NEXT_OP();
+    }
+
     CodeOpUnary:
     {
-      // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
-      // variable the statement read stays found.
-      if (float a; !handOver && NumberIn(slots[sp - 1], a))
-      {
-        const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
-        if (dispatch._overload >= 0 && (dispatch._core == InlineFloor || dispatch._core == InlineNegate))
-        {
-          At(op);
-          LetGoNumber(slots[sp - 1]);
-          slots[sp - 2] = Slot{nullptr, dispatch._core == InlineFloor ? std::floor(a) : -a, SlotNumber};
-          --sp;
-          VX_NEXT_OP();
-        }
-      }
       target = nullptr;
       At(op);
       const GameFunctions &group = _state.FunctionsById(int32_t(op.Argument()));

@@ -181,6 +181,10 @@ enum CodeOpCode : uint8_t
   // it; anything else takes the two one by one.
   CodeOpAddAssigned,
   CodeOpSubtractAssigned,
+  // CodeOpUnary (argument: the group) whose group chooses the core's floor or negation for
+  // a number: while what names mean holds, a number's floor or negation is put in place of
+  // the mark at once, nothing called out; anything else is taken as CodeOpUnary.
+  CodeOpUnaryNumber,
   CodeOpCount
 };
 
@@ -196,7 +200,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))
     return CodeOpNumber;
-  if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
+  if (code == CodeOpSwitch || code == CodeOpTry || code == CodeOpUnaryNumber) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
   if (code == CodeOpLocalWith || code == CodeOpLocalElementStep) return CodeOpLocal;
   if (code == CodeOpConstantFind) return CodeOpConstant;

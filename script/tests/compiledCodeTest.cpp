@@ -623,8 +623,10 @@ TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
       pad + "_a = [\"x\"]; _i = 0; _a set [_i, (_a select _i) + 3]; _a",
       pad + "_k = 2; [\"a\", 2] find _k",
       pad + "_s = 1; _t = _s; _s = _s + (2 + 3); _s = _s - (_s * 2); [_s, _t]",
+      pad + "_s = 7; _s = _s + floor (_s / 2); _s = _s - -_s; _s",
+      pad + "_s = 7; _s = _s + floor \"x\"; _s",
   };
-  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0"};
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0", "20|0", "<null>|20"};
   for (size_t i = 0; i < std::size(texts); ++i)
     ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
 }
