@@ -186,6 +186,14 @@ private:
   void SpecialiseConstructs();
   // Marks the local variables that an in-place operation takes at once (CodeOpLocalWith).
   void SpecialiseLocals();
+  // Marks the searches of array literals of constants for a plain operand
+  // (CodeOpConstantFind) and the steps of an array's element by a number literal
+  // (CodeOpLocalElementStep).
+  void SpecialiseElements();
+  // Marks the numbers' floors and negations (CodeOpUnaryNumber), and the additions and
+  // subtractions whose result an assignment takes at once (CodeOpAddAssigned,
+  // CodeOpSubtractAssigned).
+  void SpecialiseAssignments();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -920,9 +928,93 @@ void CodeCompiler::SpecialiseLocals()
     CodeOp &op = _ops[i];
     const CodeOpCode next = _ops[i + 1].Code();
     if (op.Code() != CodeOpLocal ||
-        !((next >= CodeOpAdd && next <= CodeOpModulo) || (next >= CodeOpNumberAdd && next <= CodeOpNumberModulo)))
+        !((next >= CodeOpAdd && next <= CodeOpModulo) || (next >= CodeOpNumberAdd && next <= CodeOpNumberModulo) ||
+          (next >= CodeOpNumberLessIf && next <= CodeOpNumberNotEqualIf)))
       continue;
     op._word = (op._word & ~uint32_t(0x7F)) | CodeOpLocalWith;
+  }
+}
+
+void CodeCompiler::SpecialiseElements()
+{
+  const size_t count = _ops.size();
+  for (size_t i = 0; i < count; ++i)
+  {
+    CodeOp &op = _ops[i];
+    if (op.Code() == CodeOpConstant)
+    {
+      // The first of the constants an array literal marked for "find" holds.
+      size_t end = i;
+      while (end < count && _ops[end].Code() == CodeOpConstant) ++end;
+      if (end + 2 >= count || _ops[end].Code() != CodeOpArrayFind || _ops[end].Argument() != end - i ||
+          (_ops[end + 1].Code() != CodeOpLocal && _ops[end + 1].Code() != CodeOpConstant) ||
+          _ops[end + 2].Code() != CodeOpFindIn)
+        continue;
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpConstantFind;
+      i = end;
+      continue;
+    }
+    // The literal's operation is followed by the operation it takes (passed over with it).
+    if (op.Code() != CodeOpLocal || i + 8 >= count) continue;
+    const CodeOp *steps = &_ops[i];
+    const uint32_t array = op.Argument(), index = steps[1].Argument();
+    if (steps[1].Code() != CodeOpLocal || steps[2].Code() != CodeOpLocal || steps[2].Argument() != array ||
+        steps[3].Code() != CodeOpLocal || steps[3].Argument() != index || steps[4].Code() != CodeOpBinary ||
+        !((steps[5].Code() == CodeOpNumberAdd && steps[6].Code() == CodeOpAdd) ||
+          (steps[5].Code() == CodeOpNumberSubtract && steps[6].Code() == CodeOpSubtract)) ||
+        steps[7].Code() != CodeOpArray || steps[7].Argument() != 2 || steps[8].Code() != CodeOpBinary)
+      continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | CodeOpLocalElementStep;
+  }
+}
+
+void CodeCompiler::SpecialiseAssignments()
+{
+  // A unary whose group takes a number's floor or negation in the core.
+  for (CodeOp &op : _ops)
+  {
+    if (op.Code() != CodeOpUnary) continue;
+    const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
+    if (dispatch._overload >= 0 && (dispatch._core == InlineFloor || dispatch._core == InlineNegate))
+      op._word = (op._word & ~uint32_t(0x7F)) | CodeOpUnaryNumber;
+  }
+  for (size_t i = 1; i + 1 < _ops.size(); ++i)
+  {
+    CodeOp &op = _ops[i];
+    const CodeOp &end = _ops[i + 1];
+    if ((op.Code() != CodeOpAdd && op.Code() != CodeOpSubtract) || end.Code() != CodeOpAssignEnd ||
+        (end.Argument() & 2))
+      continue;
+    // A local variable's step reads the operation after it as its own (an operation passed
+    // over with a literal's is never reached, and stays as it is either way).
+    if (_ops[i - 1].Code() == CodeOpLocalWith) continue;
+    // The run finds the assigned variable by a read of it with only steps in place after
+    // it (constants, numbers, variables, the numbers' operations, their floor and
+    // negation): any other step, a call out among them, lets it go, and the step would
+    // take the long way every time.
+    const uint32_t name = end.Argument() >> 2;
+    bool read = false;
+    for (size_t j = i; j-- > 0 && !read;)
+    {
+      const CodeOp &before = _ops[j];
+      const CodeOpCode code = before.Code();
+      if ((code == CodeOpLocal || code == CodeOpLocalWith) && before.Argument() == name) read = true;
+      else if (code == CodeOpLocalWith && j + 1 < i && _ops[j + 1].Code() >= CodeOpNumberLessIf &&
+               _ops[j + 1].Code() <= CodeOpNumberNotEqualIf)
+        break;
+      else if (code == CodeOpUnaryNumber)
+      {
+        // A number's floor or negation, which the run takes in place.
+        const GameDispatch &dispatch = _state.FunctionsById(int32_t(before.Argument())).Dispatch(GameKindScalar);
+        if (dispatch._overload < 0 || (dispatch._core != InlineFloor && dispatch._core != InlineNegate)) break;
+      }
+      else if (code != CodeOpConstant && code != CodeOpNumber && code != CodeOpLocal && code != CodeOpLocalWith &&
+               code != CodeOpName && code != CodeOpUnaryMark && !(code >= CodeOpAdd && code <= CodeOpModulo) &&
+               !(code >= CodeOpNumberAdd && code <= CodeOpNumberModulo))
+        break;
+    }
+    if (!read) continue;
+    op._word = (op._word & ~uint32_t(0x7F)) | uint32_t(op.Code() == CodeOpAdd ? CodeOpAddAssigned : CodeOpSubtractAssigned);
   }
 }
 
@@ -974,6 +1066,8 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   SpecialiseNumbers();
   SpecialiseConstructs();
   SpecialiseLocals();
+  SpecialiseElements();
+  SpecialiseAssignments();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

@@ -451,6 +451,29 @@ private:
   // What CoreOperators::TryCatch does for the code and the handler, with the code's run
   // (RunCode's) in line.
   GameValue RunTry(const GameValue &code, const GameValue &handler);
+  // "a set [i, (a select i) + n]" or "- n" from the operation of the first a
+  // (CodeOpLocalElementStep), the variables read from the scope: where the groups choose
+  // the core's select and set for an array and a number, i is a valid index and the
+  // element is a number that only the array holds once the operands below are kept as the
+  // store keeps them, the element takes the number the steps would store, in place, as
+  // StoreNumberInPlace does, the set's nothing is put at the top (sp) and the answer is
+  // true; false with nothing changed where the steps would do anything else.
+  template <class Op> [[gnu::always_inline]] inline bool ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp);
+  // "find" on the array literal of constants from first (CodeOpConstantFind), the operand
+  // sought after them, the stack's top at sp: where the operand is a text and the group
+  // chooses the core's search for an array and a text, the index FindAmong would find
+  // (a bare number) is put at the top, the context's place is the search's, and the
+  // answer is the count of operations passed over after the first; 0, with nothing
+  // changed, where the steps must be taken.
+  template <class Op> [[gnu::always_inline]] inline int32_t FindConstant(const Op *first, int32_t sp);
+  // One of the two above from its first operation, the stack's top at sp: the count of
+  // operations passed over after the first, 0 where the steps must be taken.
+  template <class Op> [[gnu::noinline]] int32_t FusedStep(const Op *first, int32_t sp)
+  {
+    if (first->Code() == CodeOpConstantFind) return FindConstant<Op>(first, sp);
+    const GameVarSpace *local = _e->_local;
+    return local && ElementStep<Op>(*local, first, sp) ? 8 : 0;
+  }
   // "then" with a code on a true IF: the code runs as a block while the operands stay
   // held, a literal one lent from the form. False after an error.
   bool ThenCode(int32_t sp);
@@ -1292,6 +1315,93 @@ bool CodeRunner::FindAmong(CodeOp findOp, int32_t first, int32_t sp)
   return true;
 }
 
+template <class Op> bool CodeRunner::ElementStep(const GameVarSpace &local, const Op *steps, int32_t sp)
+{
+  const GameVariable *arrayVariable = FindLocal(local, steps[0].Argument());
+  if (!arrayVariable) return false;
+  const GameVariable *indexVariable = FindLocal(local, steps[1].Argument());
+  if (!indexVariable) return false;
+  GameData *arrayData = arrayVariable->_value.GetData();
+  const GameData *indexData = indexVariable->_value.GetData();
+  if (!arrayData || arrayData->GetKind() != GameKindArray || !indexData || indexData->GetKind() != GameKindScalar)
+    return false;
+  // The select, as SelectNumber takes it: an index past the end gives no number to step.
+  const GameDispatch &select =
+      _state.OperatorsById(int32_t(steps[4].Argument())).Dispatch(GameKindArray, GameKindScalar);
+  if (select._overload < 0 || select._core != InlineSelect) return false;
+  GameDataArray &array = *static_cast<GameDataArray *>(arrayData);
+  GameArrayType &elements = array.GetArray();
+  const float index = static_cast<const GameDataScalar *>(indexData)->Value();
+  const int64_t at = ArrayIndexOf(index);
+  if (at < 0 || at >= elements.Size()) return false;
+  GameData *element = elements[int32_t(at)].GetData();
+  if (!element || element->GetKind() != GameKindScalar) return false;
+  // The literal's step, then the pair's store as SetPair and StoreNumberInPlace take it.
+  const float b = float(steps[5].Argument());
+  const float a = static_cast<const GameDataScalar *>(element)->Value();
+  const float number = steps[5].Code() == CodeOpNumberAdd ? a + b : a - b;
+  if (_state.OperatorsById(int32_t(steps[8].Argument())).Dispatch(GameKindArray, GameKindArray)._core != InlineSet ||
+      array.IsReadOnly())
+    return false;
+  // The store keeps what the operands below borrow first; the steps one by one would come
+  // to it with nothing else changed, and store as a new value where the element is held
+  // elsewhere then.
+  KeepBorrowedBelow(sp);
+  if (element->GetRefCount() != 1) return false;
+  At(steps[8]);
+  static_cast<GameDataScalar *>(element)->Reset(number);
+  // The set gives nothing.
+  _slots[sp] = Slot{nullptr, 0, SlotOwned};
+  return true;
+}
+
+template <class Op> int32_t CodeRunner::FindConstant(const Op *first, int32_t sp)
+{
+  int32_t count = 1;
+  while (first[count].Code() == CodeOpConstant) ++count;
+  // Where the elements would fill the stack, the steps meet its bound.
+  if (sp + count >= GameEvaluator::MaxOperands) return 0;
+  const Op soughtOp = first[count + 1];
+  const GameData *sought;
+  if (soughtOp.Code() == CodeOpConstant) sought = _constants[soughtOp.Argument()].GetData();
+  else
+  {
+    const GameVarSpace *local = _e->_local;
+    if (!local) return 0;
+    const GameVariable *variable = FindLocal(*local, soughtOp.Argument());
+    if (!variable) return 0;
+    sought = variable->_value.GetData();
+  }
+  const Op findOp = first[count + 2];
+  if (!sought || sought->GetKind() != GameKindString ||
+      !_state.OperatorsById(int32_t(findOp.Argument())).DispatchesTo(GameKindArray, GameKindString, &CoreOperators::Find))
+    return 0;
+  // As FindAmong compares a text with the elements.
+  const RString &soughtText = static_cast<const GameDataString *>(sought)->Value();
+  const CompactBuffer *soughtBlock = soughtText.GetRef();
+  const char *b = soughtText.Data();
+  int32_t found = -1;
+  for (int32_t i = 0; i < count && found < 0; ++i)
+  {
+    const GameValue &element = _constants[first[i].Argument()];
+    const GameData *data = element.GetData();
+    if (data && data->GetKind() == GameKindString)
+    {
+      const RString &text = static_cast<const GameDataString *>(data)->Value();
+      const char *a = text.Data();
+      if (text.GetRef() == soughtBlock || (a[0] == b[0] && (a[0] == 0 || std::strcmp(a + 1, b + 1) == 0))) found = i;
+      continue;
+    }
+    GameValue value;
+    value._data.Adopt(const_cast<GameData *>(sought));
+    if (CoreOperators::SameElement(element, value)) found = i;
+    EndLoan(value);
+  }
+  At(findOp);
+  PutNumber(_slots[sp], float(found));
+  return count + 2;
+}
+
 int CodeRunner::SwitchDo(CodeOp switchOp, CodeOp blockOp, CodeOp doOp, int32_t sp)
 {
   Slot &value = _slots[sp - 1];
@@ -1582,8 +1692,10 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpSwitch,    &&CodeOpArrayFind,   &&CodeOpFindIn,         &&CodeOpTry,
       &&CodeOpPrivateAssigned,
       &&CodeOpLocalWith,
+      &&CodeOpConstantFind, &&CodeOpLocalElementStep,
+      &&CodeOpAddAssigned, &&CodeOpSubtractAssigned, &&CodeOpUnaryNumber,
   };
-  static_assert(CodeOpCount == 56, "a step for every operation");
+  static_assert(CodeOpCount == 61, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1697,21 +1809,37 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       {
         // The literal's operation: its result is pushed in the variable's place.
         const float a = value, b = float(with.Argument());
-        Slot &into = slots[sp++];
+        bool truth;
         switch (with.Code())
         {
-        case CodeOpNumberAdd: PutNumber(into, a + b); break;
-        case CodeOpNumberSubtract: PutNumber(into, a - b); break;
-        case CodeOpNumberMultiply: PutNumber(into, a * b); break;
-        case CodeOpNumberDivide: PutNumber(into, a / b); break;
-        case CodeOpNumberModulo: PutNumber(into, RemainderBySmall(a, int32_t(with.Argument()))); break;
-        case CodeOpNumberLess: PutTruth(into, a < b); break;
-        case CodeOpNumberGreater: PutTruth(into, a > b); break;
-        case CodeOpNumberLessOrEqual: PutTruth(into, a <= b); break;
-        case CodeOpNumberGreaterOrEqual: PutTruth(into, a >= b); break;
-        case CodeOpNumberEqual: PutTruth(into, a == b); break;
-        default: PutTruth(into, a != b); break;
+        case CodeOpNumberAdd: PutNumber(slots[sp], a + b); break;
+        case CodeOpNumberSubtract: PutNumber(slots[sp], a - b); break;
+        case CodeOpNumberMultiply: PutNumber(slots[sp], a * b); break;
+        case CodeOpNumberDivide: PutNumber(slots[sp], a / b); break;
+        case CodeOpNumberModulo: PutNumber(slots[sp], RemainderBySmall(a, int32_t(with.Argument()))); break;
+        case CodeOpNumberLess: PutTruth(slots[sp], a < b); break;
+        case CodeOpNumberGreater: PutTruth(slots[sp], a > b); break;
+        case CodeOpNumberLessOrEqual: PutTruth(slots[sp], a <= b); break;
+        case CodeOpNumberGreaterOrEqual: PutTruth(slots[sp], a >= b); break;
+        case CodeOpNumberEqual: PutTruth(slots[sp], a == b); break;
+        case CodeOpNumberNotEqual: PutTruth(slots[sp], a != b); break;
+        // The literal's comparison and the core's "if" of its truth: the IF takes the place
+        // of the unary's mark, on top now, as the literal's own step puts it there.
+        case CodeOpNumberLessIf: truth = a < b; goto IfOfLocal;
+        case CodeOpNumberGreaterIf: truth = a > b; goto IfOfLocal;
+        case CodeOpNumberLessOrEqualIf: truth = a <= b; goto IfOfLocal;
+        case CodeOpNumberGreaterOrEqualIf: truth = a >= b; goto IfOfLocal;
+        case CodeOpNumberEqualIf: truth = a == b; goto IfOfLocal;
+        default:
+          truth = a != b;
+        IfOfLocal:
+          slots[sp - 1] = Slot{(truth ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
+          target = nullptr;
+          At(static_cast<const Op *>(ops)[ip + 2]);
+          ip += 3;
+          VX_NEXT_OP();
         }
+        ++sp;
         ip += 2;
       }
       else
@@ -1739,6 +1867,27 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
         }
         ++ip;
       }
+      VX_NEXT_OP();
+    }
+
+    // "a set [i, (a select i) + n]" and "find" on an array literal of constants whose
+    // operand sought is a text, each at once where the steps one by one would leave
+    // nothing else changed (FusedStep); else they are taken one by one. The variable the
+    // statement assigns is kept by neither: the select and the array literal's step drop
+    // it, and a sought variable holds a text, which the assignment's in-place roads leave
+    // alone.
+    CodeOpLocalElementStep:
+    CodeOpConstantFind:
+    {
+      const int32_t past = handOver ? 0 : FusedStep<Op>(static_cast<const Op *>(ops) + ip - 1, sp);
+      if (!past)
+      {
+        if (op.Code() == CodeOpConstantFind) goto CodeOpConstant;
+        goto CodeOpLocal;
+      }
+      target = nullptr;
+      ++sp;
+      ip += past;
       VX_NEXT_OP();
     }
 
@@ -1781,6 +1930,21 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
     CodeOpUnaryMark:
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       VX_NEXT_OP();
+
+    // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
+    // variable the statement read stays found.
+    CodeOpUnaryNumber:
+    {
+      float a;
+      if (handOver || !NumberIn(slots[sp - 1], a)) goto CodeOpUnary;
+      const GameDispatch &dispatch = _state.FunctionsById(int32_t(op.Argument())).Dispatch(GameKindScalar);
+      if (dispatch._overload < 0 || (dispatch._core != InlineFloor && dispatch._core != InlineNegate)) goto CodeOpUnary;
+      At(op);
+      LetGoNumber(slots[sp - 1]);
+      slots[sp - 2] = Slot{nullptr, dispatch._core == InlineFloor ? std::floor(a) : -a, SlotNumber};
+      --sp;
+      VX_NEXT_OP();
+    }
 
     CodeOpUnary:
     {
@@ -2174,6 +2338,43 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
         KeepLocalsInBlock(name);
         if (!_state.FinishAssignment(name._key, name._hash, &name._key, std::move(value), EvalOptions())) return;
       }
+      result = GameValue();
+      if (Ends(argument)) return;
+      VX_NEXT_OP();
+    }
+
+    // The sum or difference of two numbers that the assignment after it stores into the
+    // variable the statement read (target, still found: nothing but in-place steps ran
+    // since), whose own number no one else holds, not even an operand: the operation's and
+    // the assignment's end steps at once. Anything else takes the operation's own step.
+    CodeOpAddAssigned:
+    CodeOpSubtractAssigned:
+    {
+      Slot &left = slots[sp - 2];
+      Slot &right = slots[sp - 1];
+      float a, b;
+      GameData *held;
+      if (handOver || !target || sp != 2 || !NumberIn(left, a) || !NumberIn(right, b) ||
+          !(held = target->_value.GetData()) || held->GetKind() != GameKindScalar || held->GetRefCount() != 1)
+      {
+        if (op.Code() == CodeOpAddAssigned) goto CodeOpAdd;
+        goto CodeOpSubtract;
+      }
+      // Neither operand holds a reference of the variable's number: letting them go leaves
+      // it unshared, as the assignment's end finds it after the operation's step.
+      LetGoNumber(left);
+      LetGoNumber(right);
+      const float number = op.Code() == CodeOpAddAssigned ? a + b : a - b;
+      sp = 0;
+      const Op end = static_cast<const Op *>(ops)[ip++];
+      const uint32_t argument = end.Argument();
+      At(end);
+      static_cast<GameDataScalar *>(held)->Reset(number);
+      target->_readOnly = false;
+      if (IScriptDebugger *debugger = _state._debugger)
+        debugger->OnAssignment(&_state, Name(argument >> 2)._key, target->_value, false);
+      // The debugger, told of the assignment, may have set an error.
+      if (e->_error) return;
       result = GameValue();
       if (Ends(argument)) return;
       VX_NEXT_OP();
@@ -2740,11 +2941,14 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
   // since it was found (the edits of the scopes' tree): the scope still holds it alone.
   GameVariable *counter = nullptr;
   uint64_t edits = 0;
+  // Whether the edits were those kept when the last pass ended (nothing runs between two
+  // passes that could make or remove a variable).
+  bool same = false;
   for (float c = from; step >= 0 ? to > c : to < c;)
   {
     // Each pass starts with a scope that holds only the counter: one that holds nothing
     // else from the last pass is kept as it is.
-    if (!counter || scope.GetEdits() != edits)
+    if (!counter || !same)
     {
       counter = variables.NItems() == 1 ? scope.FindHere(name, hash) : nullptr;
       if (!counter)
@@ -2767,14 +2971,19 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
     // Read back as the body left it; the body may have changed it. With no variable made
     // or removed, the scope's own counter is what the lookup finds.
     GameVariable *now = counter;
-    if (scope.GetEdits() != edits)
+    same = scope.GetEdits() == edits;
+    if (!same)
     {
       // The scope's own variable is what the lookup finds first. The counter found there
       // alone (the body made or removed variables elsewhere) is the one the next pass
       // would find again: it is kept for the next pass's edits.
       now = scope.FindHere(name, hash);
       if (!now) now = scope.Lookup(name, hash);
-      else if (now == counter && variables.NItems() == 1) edits = scope.GetEdits();
+      else if (now == counter && variables.NItems() == 1)
+      {
+        edits = scope.GetEdits();
+        same = true;
+      }
     }
     if (!now) break;
     if (now != counter) counter = nullptr;

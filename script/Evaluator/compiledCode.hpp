@@ -153,10 +153,38 @@ enum CodeOpCode : uint8_t
   CodeOpPrivateAssigned,
   // A local variable (argument: its name, as CodeOpLocal) followed by one of the in-place
   // operations above that takes it as its right operand (CodeOpAdd to CodeOpModulo), or
-  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo): while
+  // by a number literal with its operation (CodeOpNumberAdd to CodeOpNumberModulo), or
+  // with its comparison and "if" (CodeOpNumberLessIf to CodeOpNumberNotEqualIf): while
   // what names mean holds, a variable holding a number meets the operation at once, with
   // a number on the left for the first; anything else takes them one by one.
   CodeOpLocalWith,
+  // The first element (argument: the constant, as CodeOpConstant) of an array literal of
+  // constants only that CodeOpArrayFind marks, whose sought operand is a text: while what
+  // names mean holds, where the group chooses the core's search for an array and a text,
+  // the constants are searched where the form keeps them, none pushed, and the index (a
+  // bare number) takes the array's place; anything else pushes the constant and takes the
+  // operations one by one.
+  CodeOpConstantFind,
+  // A local variable (argument: its name, as CodeOpLocal) that begins "a set [i, (a
+  // select i) + n]" or "- n" (a and i local variables, n a number literal: the operations
+  // a, i, a, i, the select group, the literal's operation, the pair and the set group):
+  // while what names mean holds, where the groups choose the core's select and set for an
+  // array and a number, i a valid index and the element a number only the array holds, the
+  // element takes its new number in place and the set's place holds nothing; anything
+  // else takes the operations one by one.
+  CodeOpLocalElementStep,
+  // CodeOpAdd or CodeOpSubtract (argument: the group, as CodeOpBinary) that the end of an
+  // assignment with a value follows, and no operation before it passes over: while what
+  // names mean holds, where the two operands are numbers and the statement read the
+  // variable it assigns with nothing but in-place steps since, the variable's own unshared
+  // number takes the result at once, as the operation and the assignment's end would give
+  // it; anything else takes the two one by one.
+  CodeOpAddAssigned,
+  CodeOpSubtractAssigned,
+  // CodeOpUnary (argument: the group) whose group chooses the core's floor or negation for
+  // a number: while what names mean holds, a number's floor or negation is put in place of
+  // the mark at once, nothing called out; anything else is taken as CodeOpUnary.
+  CodeOpUnaryNumber,
   CodeOpCount
 };
 
@@ -164,16 +192,18 @@ enum CodeOpCode : uint8_t
 // whatever its kind.
 inline CodeOpCode ReadAs(CodeOpCode code)
 {
-  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn)
+  if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn ||
+      code == CodeOpAddAssigned || code == CodeOpSubtractAssigned)
     return CodeOpBinary;
   if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))
     return CodeOpNumber;
-  if (code == CodeOpSwitch || code == CodeOpTry) return CodeOpUnary;
+  if (code == CodeOpSwitch || code == CodeOpTry || code == CodeOpUnaryNumber) return CodeOpUnary;
   if (code == CodeOpArrayFind) return CodeOpArray;
-  if (code == CodeOpLocalWith) return CodeOpLocal;
+  if (code == CodeOpLocalWith || code == CodeOpLocalElementStep) return CodeOpLocal;
+  if (code == CodeOpConstantFind) return CodeOpConstant;
   return code;
 }
 

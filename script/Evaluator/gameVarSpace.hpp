@@ -432,8 +432,30 @@ public:
     if (!_parent) return nullptr;
     return LookupOut(name, hash);
   }
-  // Lookup past this scope's own variables.
-  [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const { return LookupOuter(name, hash); }
+  // Lookup past this scope's own variables: the remembered variables first, which need
+  // no registers of the walk's saved, then the walk.
+  [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const
+  {
+    if (_rememberedShape == _tree->_shape)
+      for (int32_t i = 0; i < RememberedCount; ++i)
+        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
+          return _remembered[i]._variable;
+    return WalkOut(name, hash);
+  }
+  // The walk of LookupOuter past the remembered variables.
+  [[gnu::noinline]] GameVariable *WalkOut(const char *name, uint32_t hash) const
+  {
+    const uint64_t shape = _tree->_shape;
+    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
+      if (scope->_vars.MayHold(hash))
+        if (GameVariable *found = scope->_vars.Find(name, hash))
+        {
+          Remember(hash, found, shape);
+          if (scope != _parent) _parent->Remember(hash, found, shape);
+          return found;
+        }
+    return nullptr;
+  }
   // The walk past this scope's own variables, in line where Lookup calls it.
   [[gnu::always_inline]] GameVariable *LookupOuter(const char *name, uint32_t hash) const
   {

@@ -551,6 +551,114 @@ TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
   }
 }
 
+// A sum or difference that the statement assigns to the variable it read, taken with the
+// assignment at once: the variable on either side or deeper, numbers shared with another
+// variable or an operand, values that are not numbers, nil and missing variables, the
+// variable changed by a call within the operand, loops, the statement ending the code.
+// Both paths agree, with and without a debugger and cancelled, and give these values.
+TEST(CompiledCode, SumsAssignedToTheVariableReadRunAlike)
+{
+  const AlikeCase valued[] = {
+      {"_s = 1; _s = _s + (2 + 3); _s", "6|0"},
+      {"_s = 10; _s = _s - (_s * 2); _s", "-10|0"},
+      {"_s = 1; _s = _s + (_s + 1); _s", "3|0"},
+      {"_s = 1; _s = 2 + (_s + 3); _s", "6|0"},
+      {"_s = 1; _t = 5; _s = (_t - 1) - (_s + 1); _s", "2|0"},
+      {"_s = 1; _t = _s; _s = _s + (2 + 3); [_s, _t]", "[6,1]|0"},
+      {"_s = 1; _l = [_s]; _s = _s + (2 + 3); [_s, _l]", "[6,[1]]|0"},
+      {"_s = 16777216; _s = _s + (0 + 1); _s", "1.67772e+07|0"},
+      {"_s = 5; _s = _s - (1 + 1)", "<null>|0"},
+      {"_s = \"a\"; _s = _s + (\"b\" + \"c\"); _s", "\"abc\"|0"},
+      {"_s = [1]; _s = _s + ([2] + [3]); _s", "[1,2,3]|0"},
+      {"_s = 1; _s = _s + ([2] call {_s = 10; _this select 0}); _s", "3|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s + (_i * 2) }; _s", "30|0"},
+      {"_s = 0; for \"_i\" from 1 to 5 do { _s = _s - ((_i * _i) mod 3) }; _s", "-4|0"},
+      {"_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + ((_i * _j) mod 7) } }; _s",
+       "29|0"},
+      {"_s = 7; _s = _s + floor (_s / 2); _s", "10|0"},
+      {"_s = 7; _s = _s - -(_s * 2); _s", "21|0"},
+      {"_s = 7; _t = _s; _s = _s + floor (_t / 2); [_s, _t]", "[10,7]|0"},
+      {"_s = 0; for \"_i\" from 1 to 2000 do { _s = _s + (_i mod 97) + floor (_i / 1000) }; _s", "95952|0"},
+      {"_z = 0; [floor -0.5, floor 2.5, -_z, -(-3), floor -(2.5), floor _z]", "[-1,2,-0,3,-3,0]|0"},
+      {"_s = 1; _s = _s + floor ([2] select 0); _s", "3|0"},
+      {"_t = 0; _s = 0; for \"_i\" from 1 to 4 do { _t = _s; _s = _s + (_i * 1) }; [_s, _t]", "[10,6]|0"},
+  };
+  ExpectAllAlikeAnswering(valued, "sums assigned");
+  const char *const texts[] = {
+      "_s = 1; _s = _s + (1 + \"x\"); _s",
+      "_s = true; _s = _s + (1 + 1); _s",
+      "_s = \"a\"; _s = _s - (1 + 1); _s",
+      "private \"_s\"; _s = _s + (1 + 2); _s",
+      "_zz = _zz + (1 + 2); _zz",
+      "_s = 1; _s = _s + (1 / 0); _s",
+      "_s = 0; _x = 1; for \"_i\" from 1 to 4 do { _s = _s + (_x * 1); if (_i == 2) then { _x = \"a\" } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = nil } }; _s",
+      "_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (_i * 1); if (_i == 2) then { _s = [1] } }; _s",
+      "_s = 1; _s = _s + floor \"x\"; _s",
+      "_s = 1; _s = _s + floor _zz; _s",
+      "private \"_n\"; _s = 1; _s = _s - -_n; _s",
+      "_s = 1; _s = _s + -[1]; _s",
+      "_s = true; _s = _s + floor 1.5; _s",
+      "_s = 1; floor = 2; _s = _s + floor 1.5; _s",
+  };
+  for (const char *text : texts)
+  {
+    RunOptions options;
+    ExpectSameRuns(text, options, "sums assigned");
+    options.debugger = false;
+    ExpectSameRuns(text, options, "sums assigned (no debugger)");
+    options.debugger = true;
+    options.budget = 2;
+    ExpectSameRuns(text, options, "sums assigned (cancelled)");
+  }
+}
+
+// The same steps in a form of wide operations (a text too long for narrow ones).
+TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
+{
+  const std::string pad = "_pad = \"" + std::string(5000, 'x') + "\"; ";
+  const std::string texts[] = {
+      pad + "_a = [1,2]; _i = 1; _a set [_i, (_a select _i) + 3]; _k = \"b\"; [[\"a\", \"b\"] find _k, _a, "
+            "if (_i < 2) then {1} else {0}]",
+      pad + "_a = [\"x\"]; _i = 0; _a set [_i, (_a select _i) + 3]; _a",
+      pad + "_k = 2; [\"a\", 2] find _k",
+      pad + "_s = 1; _t = _s; _s = _s + (2 + 3); _s = _s - (_s * 2); [_s, _t]",
+      pad + "_s = 7; _s = _s + floor (_s / 2); _s = _s - -_s; _s",
+      pad + "_s = 7; _s = _s + floor \"x\"; _s",
+  };
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0", "20|0", "<null>|20"};
+  for (size_t i = 0; i < std::size(texts); ++i)
+    ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
+}
+
+// A local variable compared with a number literal for "if", taken at once: every
+// comparison both ways, and variables that hold no number, are nil or missing, names
+// that change meaning within the statement, called code and loops.
+TEST(CompiledCode, LocalsComparedForIfRunAlike)
+{
+  const AlikeCase cases[] = {
+      {"_n = 1; [if (_n < 2) then {1} else {0}, if (_n > 2) then {1} else {0}, if (_n <= 1) then {1} else {0}, "
+       "if (_n >= 2) then {1} else {0}, if (_n == 1) then {1} else {0}, if (_n != 1) then {1} else {0}]",
+       "[1,0,1,0,1,0]|0"},
+      {"_n = sqrt -1; [if (_n < 2) then {1} else {0}, if (_n != 2) then {1} else {0}]", "[0,1]|0"},
+      {"_n = \"x\"; if (_n < 2) then {1} else {0}", "<null>|20"},
+      {"_n = true; if (_n == 1) then {1} else {0}", "<null>|20"},
+      {"_n = [1]; if (_n != 1) then {1} else {0}", "<null>|20"},
+      {"private \"_n\"; if (_n == 0) then {1} else {0}", "scalar bool array string nothing 0xe0ffffff|0"},
+      {"if (_zz > 0) then {1} else {0}", "<null>|4"},
+      {"_n = 3; _r = if (_n >= 3) then {_n}; _q = if (_n < 3) then {_n}; [_r, isNil \"_q\"]", "[3,true]|0"},
+      {"_n = 3; if (_n > 2) exitWith {7}; 8", "7|0"},
+      {"_n = 1; [registerTwice, if (_n < 2) then {twice 1} else {0}]", "[0,2]|0"},
+      {"_fib = { private \"_n\"; _n = _this; if (_n < 2) then {_n} else { ((_n - 1) call _fib) + ((_n - 2) call _fib) } "
+       "}; 10 call _fib",
+       "55|0"},
+      {"_c = 0; for \"_i\" from 1 to 6 do { if (_i >= 4) then { _c = _c + 1 } }; _c", "3|0"},
+      {"_c = 0; for \"_i\" from 1 to 4 do { if (_i == 3) then { _i = \"x\" }; if (_i != 9) then { _c = _c + 1 } }; _c",
+       "2|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "locals compared for if", AddRegisterTwice);
+}
+
 // The blocks of "then", "else", "while" and a switch's chosen code run in the calling
 // context where their forms call nothing that could tell: locals they make, errors shown
 // with the block's text and position, exits of the calling block meanwhile, the stack's
@@ -1672,6 +1780,69 @@ TEST(CompiledCode, FindOnArrayLiteralsRunsAlikeThroughBothPathsWithTheirValues)
        "[0,1,1]|0"},
   };
   ExpectAllAlikeAnswering(cases, "find on literals", AddRegisterTwice);
+}
+
+// An element stepped by a number ("a set [i, (a select i) + n]") and "find" on literals of
+// constants only, each taken at once where it can: kinds that are not arrays, numbers or
+// texts, missing and nil variables, indexes out of range, read-only arrays, elements held
+// elsewhere or borrowed below, names that change meaning within the statement, loops.
+TEST(CompiledCode, ElementStepsAndFindsAmongConstantsRunAlikeThroughBothPaths)
+{
+  const AlikeCase cases[] = {
+      {"_a = [1,2,3]; _i = 1; _a set [_i, (_a select _i) + 1]; _a set [_i, (_a select _i) - 5]; _a", "[1,-2,3]|0"},
+      {"_a = [1,2]; _i = 0.5; _a set [_i, (_a select _i) + 1]; _i = -0.5; _a set [_i, (_a select _i) + 1]; _a",
+       "[3,2]|0"},
+      {"_a = [1,2]; _i = 2; _a set [_i, (_a select _i) + 1]; _a", "[1,2,scalar]|0"},
+      {"_a = [1,2]; _i = 3; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = -1; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = 0 / 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|6"},
+      {"_a = [1,2]; _i = \"x\"; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1,2]; _i = true; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = 5; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = \"xy\"; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [\"x\", [1], true, nil]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|1"},
+      {"_a = [[1], 2]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|1"},
+      {"_a = [true]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1]; _i = 0; _zz set [_i, (_zz select _i) + 1]; _a", "<null>|4"},
+      {"_a = [1]; _a set [_zz, (_a select _zz) + 1]; _a", "<null>|4"},
+      {"private [\"_a\", \"_i\"]; _i = 0; _a set [_i, (_a select _i) + 1]; _a", "scalar bool array string 0xe0ffffef|0"},
+      {"_a = [1]; private \"_i\"; _a set [_i, (_a select _i) + 1]; _a", "<null>|20"},
+      {"_a = [1]; _a set [_a, (_a select _a) + 1]; _a", "<null>|20"},
+      {"_r = ro; _i = 0; _r set [_i, (_r select _i) + 1]; ro", "<null>|5"},
+      {"_a = [1,2]; _i = 0; _b = _a select _i; _a set [_i, (_a select _i) + 4]; [_a, _b]", "[[5,2],1]|0"},
+      {"_b = [7]; _a = [_b select 0]; _i = 0; _a set [_i, (_a select _i) + 1]; [_a, _b]", "[[8],[7]]|0"},
+      {"_a = [1,2]; _i = 0; [_a select _i, _a set [_i, (_a select _i) + 1], _a]", "[1,<null>,[2,2]]|0"},
+      {"_a = [1,2]; _i = 0; [_a select _i, (_a select _i) + (_a set [_i, (_a select _i) + 1]), _a]",
+       "[1,scalar,[2,2]]|0"},
+      {"_a = [0,0]; _i = 1; _a set [_i, (_a select _i) + 16777216]; _a set [_i, (_a select _i) + 1]; _a",
+       "[0,1.67772e+07]|0"},
+      {"_a = [0,0]; _i = 1; [registerTwice, _a set [_i, (_a select _i) + 1], twice 2, _a]", "[0,<null>,4,[0,1]]|0"},
+      {"_a = [0,0]; _i = 1; _r = _a set [_i, (_a select _i) + 1]; [isNil \"_r\", _a]", "[true,[0,1]]|0"},
+      {"_c = [0,0,0]; for \"_j\" from 0 to 8 do { _k = _j mod 3; _c set [_k, (_c select _k) + 1] }; _c", "[3,3,3]|0"},
+      {"_c = [0,0]; _k = 0; while {_k < 4} do { _c set [_k mod 2, (_c select (_k mod 2)) + 1]; _k = _k + 1 }; _c",
+       "[2,2]|0"},
+      {"[5, 6] call {_i = 1; _this set [_i, (_this select _i) - 6]; _this}", "[5,0]|0"},
+      {"_k = \"other\"; [[\"fizz\",\"one\",\"other\"] find _k, [\"fizz\",\"one\"] find _k, [\"A\"] find \"a\"]",
+       "[2,-1,-1]|0"},
+      {"_k = \"1\"; [[1, \"1\", [\"1\"]] find _k, [1, true, \"1\"] find \"1\", [\"\", \"a\"] find \"\"]", "[1,2,0]|0"},
+      {"_k = 1; [[\"1\", 1] find _k, [\"a\"] find 1]", "[1,-1]|0"},
+      {"[\"a\"] find _zz", "<null>|4"},
+      {"private \"_k\"; [\"a\"] find _k", "scalar|0"},
+      {"_k = [\"a\"]; [[\"a\"] find _k, [[\"a\"], \"a\"] find \"a\"]", "[-1,1]|0"},
+      {"_k = \"b\"; _k = [\"a\", \"b\"] find _k; _k = _k + 1; _k", "2|0"},
+      {"_k = \"b\"; [registerTwice, [\"a\", \"b\"] find _k, twice 2]", "[0,1,4]|0"},
+      {"find = 1; [\"a\"] find \"a\"", "<null>|18"},
+      {"_n = 0; for \"_j\" from 1 to 4 do { _k = [\"x\", \"y\"] select (_j mod 2); _n = _n + ([\"y\", \"x\"] find _k) }; "
+       "_n",
+       "2|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "element steps and finds among constants", [](GameState &state) {
+    AddRegisterTwice(state);
+    GameValue array = state.CreateGameValue(GameArray);
+    array.GetArray().Add(GameValue(1.0f));
+    state.VarSet("ro", array, false);
+    array.GetData()->SetReadOnly(true);
+  });
 }
 
 // "@" on texts: indexes in and out of range, negative, NaN and huge, bytes of multi-byte
