@@ -1177,6 +1177,8 @@ public:
   const float *TightSlacks() const { return _tightSlack.data(); }
   std::span<const int32_t> CellsOf(int32_t p) const { return _cellsOf[size_t(p)]; }
   int32_t Top(int32_t cell) const { return _top[size_t(cell)]; }
+  // Cells along a side of each of the six faces: cell = (face * side + u) * side + v.
+  int32_t CellsPerSide() const { return _cells; }
   const std::array<double, 3> &Centre(int32_t cell) const { return _centre[size_t(cell)]; }
   double Chord(int32_t cell) const { return _chord[size_t(cell)]; }
 
@@ -3378,16 +3380,11 @@ public:
   void Use(const Bands &bands, size_t points)
   {
     _bands = &bands;
-    // The first cell's centre is the direction (1, -1 + 1 / side, -1 + 1 / side). A
-    // wrong side would only pair cells that are no neighbours: each step still holds
-    // what its cell's band adds to the other's.
-    const auto &first = bands.Centre(0);
-    double side = 1 / (first[1] / first[0] + 1);
     _side = 0, _cells = 0;
     // On few cells a front has few edges per cell, and finding the steps costs more
     // than they save.
-    if (!(side >= 24 && side <= 4096)) return;
-    _side = int32_t(std::lround(side));
+    if (bands.CellsPerSide() < 24) return;
+    _side = bands.CellsPerSide();
     _cells = 6 * _side * _side;
     _start.assign(Ways * size_t(_cells), -1), _length.assign(Ways * size_t(_cells), 0);
     _stamp.assign(points, 0), _round = 0, _used = 0;
