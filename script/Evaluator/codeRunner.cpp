@@ -1737,8 +1737,12 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
     CodeOpAssignBegin:
     {
       const CodeName &name = Name(op.Argument());
-      // What IsReadOnlyLower answers, with the globals' lookup in line.
-      const GameVariable *global = e->_checking ? nullptr : _state.FindHere(name._key, name._hash);
+      // What IsReadOnlyLower answers, with the globals' lookup in line, its filter first:
+      // most names are no global's.
+      const GameVariable *global =
+          e->_checking || !static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash)
+              ? nullptr
+              : _state.FindHere(name._key, name._hash);
       if (e->_checking ? _state.IsReadOnlyLower(name._key, name._hash) : global && global->_readOnly)
       {
         At(op);
