@@ -3668,7 +3668,7 @@ class Front
     uint32_t begin = 0, end = 0; // its third points and their measures in _thirds
     int32_t nextSame = -1;       // the next open entry of the same value
     uint32_t version = 0;        // of its choice in the heap
-    uint32_t chosenAt = 0;       // the step it last chose in
+    uint32_t mask = 0;           // the Bit of each of its third points
     bool alive = true;
     bool skipped = false;        // its opposite pair is closed
     bool found = false;          // its third points are
@@ -3760,7 +3760,6 @@ class Front
   std::vector<Third> _thirds;
   std::vector<uint32_t> _thirdStart{0};
   std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
-  uint32_t _step = 0;
   int64_t _skipped = 0;      // living entries whose opposite pair is closed
   int64_t _closedOpened = 0; // those summed over the steps
   bool _scan = false;
@@ -3978,8 +3977,7 @@ class Front
   void Choose(int32_t id)
   {
     Entry &entry = _entries[size_t(id)];
-    if (!entry.alive || entry.chosenAt == _step) return;
-    entry.chosenAt = _step;
+    if (!entry.alive) return;
     ++entry.version;
     bool skipped = IsClosed(entry.h, entry.g);
     if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped, _live[size_t(id)] = !skipped;
@@ -3997,17 +3995,24 @@ class Front
     if (entry.found) return;
     int32_t third = ThirdPoints(entry.g, entry.h);
     entry.begin = _thirdStart[size_t(third)], entry.end = _thirdStart[size_t(third) + 1], entry.found = true;
+    uint32_t mask = 0;
+    for (const Third *at = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; at != end; ++at) mask |= Bit(at->k);
+    entry.mask = mask;
   }
+
+  // A point's bit of 32: a list whose mask lacks a point's bit does not hold it.
+  static uint32_t Bit(int32_t k) { return 1u << (uint32_t(k) * 0x9E3779B1u >> 27); }
 
   // Whether the entry's choice may differ from the one it made last: it has made none, or
   // a pair it reads joined or left the open or closed ones. The triangle over the corners
   // changed only pairs of two corners, and the entry reads the pairs of its two ends with
   // each other and with the third points of its list.
-  bool MayChange(const Entry &entry, const int32_t (&corners)[3]) const
+  bool MayChange(const Entry &entry, const int32_t (&corners)[3], uint32_t probe) const
   {
     if (!entry.found) return true;
     auto corner = [&](int32_t x) { return x == corners[0] || x == corners[1] || x == corners[2]; };
     if (corner(entry.g) && corner(entry.h)) return true;
+    if (!(entry.mask & probe)) return false;
     for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
       if (corner(third->k)) return true;
     return false;
@@ -4017,9 +4022,10 @@ class Front
   // others' choices in the heap stand as they are.
   void ChooseAt(const int32_t (&corners)[3])
   {
-    ++_step;
-    for (int32_t p : corners)
+    uint32_t probe = Bit(corners[0]) | Bit(corners[1]) | Bit(corners[2]);
+    for (int c = 0; c < 3; ++c)
     {
+      int32_t p = corners[c];
       std::vector<int32_t> &at = _atPoint[size_t(p)];
       size_t kept = 0;
       // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
@@ -4031,8 +4037,15 @@ class Front
       }
       at.resize(kept);
       // Choose may add to the heap but not to this list.
+      // An entry between two corners chose at the first of them already (it may change
+      // there, and stays in the list or leaves both).
       for (size_t a = 0; a < kept; ++a)
-        if (MayChange(_entries[size_t(at[a])], corners)) Choose(at[a]);
+      {
+        const Entry &entry = _entries[size_t(at[a])];
+        int32_t other = entry.g ^ entry.h ^ p;
+        if ((c > 0 && other == corners[0]) || (c > 1 && other == corners[1])) continue;
+        if (MayChange(entry, corners, probe)) Choose(at[a]);
+      }
     }
   }
 
