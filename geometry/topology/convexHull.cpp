@@ -4023,10 +4023,15 @@ class Front
   void ChooseAt(const int32_t (&corners)[3])
   {
     uint32_t probe = Bit(corners[0]) | Bit(corners[1]) | Bit(corners[2]);
+    // First the three lists lose their dead and skipped entries, and the entries left are
+    // asked for at once, then the lists of third points that the corners may be in: each
+    // is a read at random, which overlap when asked for together. Only an entry's own
+    // choice makes it skipped, so the lists need not wait for the choices at the corners
+    // before them (an entry between two corners is only looked at from the first).
+    std::vector<int32_t> *lists[3];
     for (int c = 0; c < 3; ++c)
     {
-      int32_t p = corners[c];
-      std::vector<int32_t> &at = _atPoint[size_t(p)];
+      std::vector<int32_t> &at = *(lists[c] = &_atPoint[size_t(corners[c])]);
       size_t kept = 0;
       // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
       // again: it leaves the list with the dead ones.
@@ -4034,12 +4039,21 @@ class Front
       {
         at[kept] = id;
         kept += _live[size_t(id)];
+        _mm_prefetch(reinterpret_cast<const char *>(&_entries[size_t(id)]), _MM_HINT_T0);
       }
       at.resize(kept);
-      // Choose may add to the heap but not to this list.
-      // An entry between two corners chose at the first of them already (it may change
-      // there, and stays in the list or leaves both).
-      for (size_t a = 0; a < kept; ++a)
+    }
+    for (int c = 0; c < 3; ++c)
+      for (int32_t id : *lists[c])
+        if (const Entry &entry = _entries[size_t(id)]; entry.mask & probe)
+          _mm_prefetch(reinterpret_cast<const char *>(_thirds.data() + entry.begin), _MM_HINT_T0);
+    for (int c = 0; c < 3; ++c)
+    {
+      int32_t p = corners[c];
+      std::vector<int32_t> &at = *lists[c];
+      // Choose may add to the heap but not to these lists. An entry between two corners
+      // chose at the first of them already (it may change there).
+      for (size_t a = 0; a < at.size(); ++a)
       {
         const Entry &entry = _entries[size_t(at[a])];
         int32_t other = entry.g ^ entry.h ^ p;
