@@ -4175,6 +4175,13 @@ public:
     if (best.count < 0) return false;
     const Entry &chosen = _entries[size_t(best.entry)];
     int32_t face[3] = {chosen.h, chosen.g, best.k};
+    // What the step reads at its corners, asked for at once: the reads are at random, and
+    // overlap with each other and with the new face's record.
+    for (int32_t x : face)
+    {
+      auto ask = [](const void *at) { _mm_prefetch(static_cast<const char *>(at), _MM_HINT_T0); };
+      ask(&_openTo[size_t(x)]), ask(&_closedOut[size_t(x)]), ask(&_openOut[size_t(x)]), ask(&_atPoint[size_t(x)]);
+    }
     AddTriangle(_level, face[0], face[1], face[2]);
     for (int32_t k = 0; k < 3; ++k)
     {
