@@ -3702,6 +3702,7 @@ class Front
   // Per entry, whether it is alive and not skipped: the lists at the points drop the
   // others without reading their entries.
   std::vector<uint8_t> _live;
+  std::vector<int32_t> _choosing; // the entries of a step that choose again
   // A value (x, to) that some entry ever held: how many open entries hold it now, the
   // one with the lowest number (the others follow by nextSame) and the last, and its list
   // of third points once found (-1 before).
@@ -4047,20 +4048,29 @@ class Front
       for (int32_t id : *lists[c])
         if (const Entry &entry = _entries[size_t(id)]; entry.mask & probe)
           _mm_prefetch(reinterpret_cast<const char *>(_thirds.data() + entry.begin), _MM_HINT_T0);
+    // Whether an entry may change reads only its own list and the corners, which no
+    // choice changes: the entries that choose are known before any does, and the sets
+    // their scans read are asked for meanwhile. An entry between two corners chooses at
+    // the first of them only.
+    _choosing.clear();
+    auto ask = [](const void *at) { _mm_prefetch(static_cast<const char *>(at), _MM_HINT_T0); };
     for (int c = 0; c < 3; ++c)
     {
       int32_t p = corners[c];
-      std::vector<int32_t> &at = *lists[c];
-      // Choose may add to the heap but not to these lists. An entry between two corners
-      // chose at the first of them already (it may change there).
-      for (size_t a = 0; a < at.size(); ++a)
+      for (int32_t id : *lists[c])
       {
-        const Entry &entry = _entries[size_t(at[a])];
+        const Entry &entry = _entries[size_t(id)];
         int32_t other = entry.g ^ entry.h ^ p;
         if ((c > 0 && other == corners[0]) || (c > 1 && other == corners[1])) continue;
-        if (MayChange(entry, corners, probe)) Choose(at[a]);
+        if (!MayChange(entry, corners, probe)) continue;
+        _choosing.push_back(id);
+        ask(&_closedOut[size_t(other)]), ask(&_openTo[size_t(other)]);
+        for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
+          ask(&_openTo[size_t(third->k)]);
       }
     }
+    // Choose may add to the heap but not to the lists.
+    for (int32_t id : _choosing) Choose(id);
   }
 
   void Append(int32_t g, int32_t h)
