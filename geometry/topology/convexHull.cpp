@@ -3673,6 +3673,7 @@ class Front
     bool skipped = false;        // its opposite pair is closed
     bool found = false;          // its third points are
   };
+  static_assert(sizeof(Entry) == 32);
   struct Third
   {
     int32_t k;
