@@ -3844,11 +3844,12 @@ class Front
     uint32_t begin = 0, end = 0; // its third points and their measures in _thirds
     int32_t nextSame = -1;       // the next open entry of the same value
     uint32_t version = 0;        // of its choice in the heap
-    uint32_t chosenAt = 0;       // the step it last chose in
+    uint32_t mask = 0;           // the Bit of each of its third points
     bool alive = true;
     bool skipped = false;        // its opposite pair is closed
     bool found = false;          // its third points are
   };
+  static_assert(sizeof(Entry) == 32);
   struct Third
   {
     int32_t k;
@@ -3878,6 +3879,7 @@ class Front
   // Per entry, whether it is alive and not skipped: the lists at the points drop the
   // others without reading their entries.
   std::vector<uint8_t> _live;
+  std::vector<int32_t> _choosing; // the entries of a step that choose again
   // A value (x, to) that some entry ever held: how many open entries hold it now, the
   // one with the lowest number (the others follow by nextSame) and the last, and its list
   // of third points once found (-1 before).
@@ -3936,7 +3938,6 @@ class Front
   std::vector<Third> _thirds;
   std::vector<uint32_t> _thirdStart{0};
   std::priority_queue<Choice, std::vector<Choice>, Worse> _heap;
-  uint32_t _step = 0;
   int64_t _skipped = 0;      // living entries whose opposite pair is closed
   int64_t _closedOpened = 0; // those summed over the steps
   bool _scan = false;
@@ -4154,8 +4155,7 @@ class Front
   void Choose(int32_t id)
   {
     Entry &entry = _entries[size_t(id)];
-    if (!entry.alive || entry.chosenAt == _step) return;
-    entry.chosenAt = _step;
+    if (!entry.alive) return;
     ++entry.version;
     bool skipped = IsClosed(entry.h, entry.g);
     if (skipped != entry.skipped) _skipped += skipped ? 1 : -1, entry.skipped = skipped, _live[size_t(id)] = !skipped;
@@ -4173,17 +4173,24 @@ class Front
     if (entry.found) return;
     int32_t third = ThirdPoints(entry.g, entry.h);
     entry.begin = _thirdStart[size_t(third)], entry.end = _thirdStart[size_t(third) + 1], entry.found = true;
+    uint32_t mask = 0;
+    for (const Third *at = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; at != end; ++at) mask |= Bit(at->k);
+    entry.mask = mask;
   }
+
+  // A point's bit of 32: a list whose mask lacks a point's bit does not hold it.
+  static uint32_t Bit(int32_t k) { return 1u << (uint32_t(k) * 0x9E3779B1u >> 27); }
 
   // Whether the entry's choice may differ from the one it made last: it has made none, or
   // a pair it reads joined or left the open or closed ones. The triangle over the corners
   // changed only pairs of two corners, and the entry reads the pairs of its two ends with
   // each other and with the third points of its list.
-  bool MayChange(const Entry &entry, const int32_t (&corners)[3]) const
+  bool MayChange(const Entry &entry, const int32_t (&corners)[3], uint32_t probe) const
   {
     if (!entry.found) return true;
     auto corner = [&](int32_t x) { return x == corners[0] || x == corners[1] || x == corners[2]; };
     if (corner(entry.g) && corner(entry.h)) return true;
+    if (!(entry.mask & probe)) return false;
     for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
       if (corner(third->k)) return true;
     return false;
@@ -4193,10 +4200,16 @@ class Front
   // others' choices in the heap stand as they are.
   void ChooseAt(const int32_t (&corners)[3])
   {
-    ++_step;
-    for (int32_t p : corners)
+    uint32_t probe = Bit(corners[0]) | Bit(corners[1]) | Bit(corners[2]);
+    // First the three lists lose their dead and skipped entries, and the entries left are
+    // asked for at once, then the lists of third points that the corners may be in: each
+    // is a read at random, which overlap when asked for together. Only an entry's own
+    // choice makes it skipped, so the lists need not wait for the choices at the corners
+    // before them (an entry between two corners is only looked at from the first).
+    std::vector<int32_t> *lists[3];
+    for (int c = 0; c < 3; ++c)
     {
-      std::vector<int32_t> &at = _atPoint[size_t(p)];
+      std::vector<int32_t> &at = *(lists[c] = &_atPoint[size_t(corners[c])]);
       size_t kept = 0;
       // An entry found skipped stays so (closed pairs stay closed) and chooses nothing
       // again: it leaves the list with the dead ones.
@@ -4204,12 +4217,37 @@ class Front
       {
         at[kept] = id;
         kept += _live[size_t(id)];
+        _mm_prefetch(reinterpret_cast<const char *>(&_entries[size_t(id)]), _MM_HINT_T0);
       }
       at.resize(kept);
-      // Choose may add to the heap but not to this list.
-      for (size_t a = 0; a < kept; ++a)
-        if (MayChange(_entries[size_t(at[a])], corners)) Choose(at[a]);
     }
+    for (int c = 0; c < 3; ++c)
+      for (int32_t id : *lists[c])
+        if (const Entry &entry = _entries[size_t(id)]; entry.mask & probe)
+          _mm_prefetch(reinterpret_cast<const char *>(_thirds.data() + entry.begin), _MM_HINT_T0);
+    // Whether an entry may change reads only its own list and the corners, which no
+    // choice changes: the entries that choose are known before any does, and the sets
+    // their scans read are asked for meanwhile. An entry between two corners chooses at
+    // the first of them only.
+    _choosing.clear();
+    auto ask = [](const void *at) { _mm_prefetch(static_cast<const char *>(at), _MM_HINT_T0); };
+    for (int c = 0; c < 3; ++c)
+    {
+      int32_t p = corners[c];
+      for (int32_t id : *lists[c])
+      {
+        const Entry &entry = _entries[size_t(id)];
+        int32_t other = entry.g ^ entry.h ^ p;
+        if ((c > 0 && other == corners[0]) || (c > 1 && other == corners[1])) continue;
+        if (!MayChange(entry, corners, probe)) continue;
+        _choosing.push_back(id);
+        ask(&_closedOut[size_t(other)]), ask(&_openTo[size_t(other)]);
+        for (const Third *third = _thirds.data() + entry.begin, *end = _thirds.data() + entry.end; third != end; ++third)
+          ask(&_openTo[size_t(third->k)]);
+      }
+    }
+    // Choose may add to the heap but not to the lists.
+    for (int32_t id : _choosing) Choose(id);
   }
 
   void Append(int32_t g, int32_t h)
@@ -4324,6 +4362,13 @@ public:
     if (best.count < 0) return false;
     const Entry &chosen = _entries[size_t(best.entry)];
     int32_t face[3] = {chosen.h, chosen.g, best.k};
+    // What the step reads at its corners, asked for at once: the reads are at random, and
+    // overlap with each other and with the new face's record.
+    for (int32_t x : face)
+    {
+      auto ask = [](const void *at) { _mm_prefetch(static_cast<const char *>(at), _MM_HINT_T0); };
+      ask(&_openTo[size_t(x)]), ask(&_closedOut[size_t(x)]), ask(&_openOut[size_t(x)]), ask(&_atPoint[size_t(x)]);
+    }
     AddTriangle(_level, face[0], face[1], face[2]);
     for (int32_t k = 0; k < 3; ++k)
     {
