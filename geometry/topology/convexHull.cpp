@@ -3167,6 +3167,27 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
     // pass that, all bounds at once take less. The share is seen on the corners of one
     // lowest point j in sixteen at least. Both list the same corners.
     const bool split = !found || jx % 16 == 0 || 4 * sharedSeen < 3 * pairsSeen;
+    // The bounds on the edge kl of two third corners at once, against the best as it
+    // stands: the edge kl too short, its length against the room, the perimeter against
+    // the sides' products.
+    auto edgeBounds = [&](const Corner &ck, __m128d top, const Spot &s0, const Spot &s1) __attribute__((always_inline)) {
+      const __m128d none = _mm_setzero_pd(), limit = _mm_set1_pd(shortSquare), a = _mm_set1_pd(ck.distance);
+      const __m128d roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0), two = _mm_set1_pd(2);
+      const __m128d shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5), diameter = _mm_set1_pd(bands.Diameter());
+      __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
+      __m128d x = _mm_sub_pd(_mm_set1_pd(ck.at[0]), _mm_unpacklo_pd(xy0, xy1)),
+              y = _mm_sub_pd(_mm_set1_pd(ck.at[1]), _mm_unpackhi_pd(xy0, xy1)),
+              z = _mm_sub_pd(_mm_set1_pd(ck.at[2]), _mm_unpacklo_pd(zd0, zd1));
+      __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+      __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
+      __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
+      __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
+      __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
+      __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
+      __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
+                                  _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
+      return _mm_or_pd(shortEdge, _mm_or_pd(shortBase, wide));
+    };
     for (size_t kx = 0; kx < worth.size(); ++kx)
     {
       if (worth[kx].floor > best || worth[kx].ruledOut) continue;
@@ -3183,29 +3204,12 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       {
         const Corner &ck = worth[kx];
         __m128i kmask = _mm_set1_epi64x(int64_t(ck.mask)), zero = _mm_setzero_si128();
-        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
-        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
-        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
-        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
-        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        __m128d top = _mm_set1_pd(best);
         // The same sums as the loop below, lane by lane; the lane past the last corner is
         // the one ruled out.
         for (size_t lx = kx + 1; lx < worth.size(); lx += 2)
         {
-          const Spot &s0 = spots[lx], &s1 = spots[lx + 1];
-          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
-          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
-                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
-          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
-          __m128d shortEdge = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
-          __m128d fail = _mm_or_pd(shortEdge, _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
-          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
-          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
-          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
-          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
-          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
-                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
-          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
+          __m128d fail = _mm_or_pd(edgeBounds(ck, top, spots[lx], spots[lx + 1]), _mm_cmpgt_pd(_mm_loadu_pd(&cut[lx]), top));
           // No cell in common: both halves of the masks' common bits zero.
           __m128i common = _mm_cmpeq_epi32(_mm_and_si128(kmask, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cmask[lx]))), zero);
           common = _mm_and_si128(common, _mm_shuffle_epi32(common, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -3234,11 +3238,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
       if (split && found && passing > 0)
       {
         const Corner &ck = worth[kx];
-        __m128d k0 = _mm_set1_pd(ck.at[0]), k1 = _mm_set1_pd(ck.at[1]), k2 = _mm_set1_pd(ck.at[2]);
-        __m128d limit = _mm_set1_pd(shortSquare), top = _mm_set1_pd(best), none = _mm_setzero_pd();
-        __m128d a = _mm_set1_pd(ck.distance), roomAt = _mm_set1_pd(room), four = _mm_set1_pd(4.0);
-        __m128d two = _mm_set1_pd(2), shrink = _mm_set1_pd(1 - 1e-4), tiny = _mm_set1_pd(1e-5);
-        __m128d diameter = _mm_set1_pd(bands.Diameter());
+        __m128d top = _mm_set1_pd(best);
         // An odd count reads the corner past the last as its second lane, never kept.
         third[passing] = uint32_t(worth.size());
         size_t listed = passing;
@@ -3248,20 +3248,7 @@ int32_t FirstFaceInBands(const ObjectData &level, const std::vector<int32_t> &po
         for (size_t at = 0; at < listed; at += 2)
         {
           uint32_t l0 = third[at], l1 = third[at + 1];
-          const Spot &s0 = spots[l0], &s1 = spots[l1];
-          __m128d xy0 = _mm_load_pd(&s0.x), zd0 = _mm_load_pd(&s0.z), xy1 = _mm_load_pd(&s1.x), zd1 = _mm_load_pd(&s1.z);
-          __m128d x = _mm_sub_pd(k0, _mm_unpacklo_pd(xy0, xy1)), y = _mm_sub_pd(k1, _mm_unpackhi_pd(xy0, xy1)),
-                  z = _mm_sub_pd(k2, _mm_unpacklo_pd(zd0, zd1));
-          __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
-          __m128d fail = _mm_and_pd(_mm_cmpgt_pd(square, none), _mm_cmplt_pd(square, limit));
-          // The bounds by the edge kl's length and by the sides' products.
-          __m128d base = _mm_sqrt_pd(square), b = _mm_unpackhi_pd(zd0, zd1);
-          __m128d shortBase = _mm_and_pd(_mm_cmpgt_pd(base, none), _mm_cmplt_pd(_mm_mul_pd(base, roomAt), four));
-          __m128d perimeter = _mm_add_pd(_mm_add_pd(a, b), base);
-          __m128d product = _mm_min_pd(_mm_min_pd(_mm_mul_pd(a, b), _mm_mul_pd(b, base)), _mm_mul_pd(base, a));
-          __m128d wide = _mm_cmpgt_pd(_mm_mul_pd(_mm_mul_pd(two, perimeter), shrink),
-                                      _mm_mul_pd(top, _mm_add_pd(product, _mm_mul_pd(_mm_mul_pd(tiny, perimeter), diameter))));
-          fail = _mm_or_pd(fail, _mm_or_pd(shortBase, wide));
+          __m128d fail = edgeBounds(ck, top, spots[l0], spots[l1]);
           int bits = ~_mm_movemask_pd(fail);
           third[passing] = l0, passing += bits & 1;
           third[passing] = l1, passing += (bits >> 1) & 1 & int(at + 1 < listed);

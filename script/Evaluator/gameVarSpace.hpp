@@ -437,34 +437,34 @@ public:
   [[gnu::noinline]] GameVariable *LookupOut(const char *name, uint32_t hash) const
   {
     if (_rememberedShape == _tree->_shape)
-      for (int32_t i = 0; i < RememberedCount; ++i)
-        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
-          return _remembered[i]._variable;
+      if (GameVariable *found = Recalled(name, hash)) return found;
     return WalkOut(name, hash);
   }
   // The walk of LookupOuter past the remembered variables.
   [[gnu::noinline]] GameVariable *WalkOut(const char *name, uint32_t hash) const
   {
-    const uint64_t shape = _tree->_shape;
-    for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
-      if (scope->_vars.MayHold(hash))
-        if (GameVariable *found = scope->_vars.Find(name, hash))
-        {
-          Remember(hash, found, shape);
-          if (scope != _parent) _parent->Remember(hash, found, shape);
-          return found;
-        }
-    return nullptr;
+    return FindOutward(name, hash, _tree->_shape);
   }
   // The walk past this scope's own variables, in line where Lookup calls it.
   [[gnu::always_inline]] GameVariable *LookupOuter(const char *name, uint32_t hash) const
   {
     uint64_t shape = _tree->_shape;
-    // Remembered variables match by the address of their name: the state's shared text.
     if (_rememberedShape == shape)
-      for (int32_t i = 0; i < RememberedCount; ++i)
-        if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
-          return _remembered[i]._variable;
+      if (GameVariable *found = Recalled(name, hash)) return found;
+    return FindOutward(name, hash, shape);
+  }
+  // A remembered variable of the name; they match by the address of their name, the
+  // state's shared text.
+  [[gnu::always_inline]] GameVariable *Recalled(const char *name, uint32_t hash) const
+  {
+    for (int32_t i = 0; i < RememberedCount; ++i)
+      if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
+        return _remembered[i]._variable;
+    return nullptr;
+  }
+  // The scopes from the parent outwards, the one found remembered here.
+  [[gnu::always_inline]] GameVariable *FindOutward(const char *name, uint32_t hash, uint64_t shape) const
+  {
     for (const GameVarSpace *scope = _parent; scope; scope = scope->_parent)
       if (scope->_vars.MayHold(hash))
         if (GameVariable *found = scope->_vars.Find(name, hash))

@@ -33,6 +33,18 @@ void ExpectSameRuns(const std::string &text, const RunOptions &options, const st
   EXPECT_EQ(compiled, reader) << where << ": " << text;
 }
 
+// ExpectSameRuns as given, without a debugger, and with one that cancels the run after two
+// statements.
+void ExpectSameRunsEveryWay(const std::string &text, RunOptions options, const std::string &where)
+{
+  ExpectSameRuns(text, options, where);
+  options.debugger = false;
+  ExpectSameRuns(text, options, where + " (no debugger)");
+  options.debugger = true;
+  options.budget = 2;
+  ExpectSameRuns(text, options, where + " (cancelled)");
+}
+
 void ExpectSameCorpus(const char *file)
 {
   std::vector<CorpusCase> cases = ReadCorpus(TestDataPath(file).c_str());
@@ -42,13 +54,7 @@ void ExpectSameCorpus(const char *file)
     std::string where = std::string(file) + " line " + std::to_string(c.line);
     RunOptions options;
     options.checking = c.mode == "check";
-    ExpectSameRuns(c.text, options, where);
-    // Without a debugger, and with one that cancels the run after two statements.
-    options.debugger = false;
-    ExpectSameRuns(c.text, options, where + " (no debugger)");
-    options.debugger = true;
-    options.budget = 2;
-    ExpectSameRuns(c.text, options, where + " (cancelled)");
+    ExpectSameRunsEveryWay(c.text, options, where);
   }
 }
 
@@ -539,16 +545,7 @@ TEST(CompiledCode, LocalsMeetingInPlaceOperationsRunAlike)
       "_s = 0; for \"_i\" from 1 to 3 do { for \"_j\" from 1 to 3 do { _s = _s + ((_i * _j) mod 7) } }; _s",
       "_z = 0; _s = 0; for \"_i\" from 1 to 3 do { _s = _s + 1 / _z }; _s",
   };
-  for (const char *text : texts)
-  {
-    RunOptions options;
-    ExpectSameRuns(text, options, "locals in place");
-    options.debugger = false;
-    ExpectSameRuns(text, options, "locals in place (no debugger)");
-    options.debugger = true;
-    options.budget = 2;
-    ExpectSameRuns(text, options, "locals in place (cancelled)");
-  }
+  for (const char *text : texts) ExpectSameRunsEveryWay(text, RunOptions(), "locals in place");
 }
 
 // A sum or difference that the statement assigns to the variable it read, taken with the
@@ -601,16 +598,7 @@ TEST(CompiledCode, SumsAssignedToTheVariableReadRunAlike)
       "_s = true; _s = _s + floor 1.5; _s",
       "_s = 1; floor = 2; _s = _s + floor 1.5; _s",
   };
-  for (const char *text : texts)
-  {
-    RunOptions options;
-    ExpectSameRuns(text, options, "sums assigned");
-    options.debugger = false;
-    ExpectSameRuns(text, options, "sums assigned (no debugger)");
-    options.debugger = true;
-    options.budget = 2;
-    ExpectSameRuns(text, options, "sums assigned (cancelled)");
-  }
+  for (const char *text : texts) ExpectSameRunsEveryWay(text, RunOptions(), "sums assigned");
 }
 
 // The same steps in a form of wide operations (a text too long for narrow ones).
