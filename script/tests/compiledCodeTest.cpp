@@ -33,15 +33,15 @@ void ExpectSameRuns(const std::string &text, const RunOptions &options, const st
   EXPECT_EQ(compiled, reader) << where << ": " << text;
 }
 
-// ExpectSameRuns as given, without a debugger, and with one that cancels the run after two
-// statements.
-void ExpectSameRunsEveryWay(const std::string &text, RunOptions options, const std::string &where)
+// ExpectSameRuns as given, without a debugger, and with one that cancels the run after
+// budget statements.
+void ExpectSameRunsEveryWay(const std::string &text, RunOptions options, const std::string &where, int budget = 2)
 {
   ExpectSameRuns(text, options, where);
   options.debugger = false;
   ExpectSameRuns(text, options, where + " (no debugger)");
   options.debugger = true;
-  options.budget = 2;
+  options.budget = budget;
   ExpectSameRuns(text, options, where + " (cancelled)");
 }
 
@@ -169,12 +169,7 @@ TEST(CompiledCode, TheRunnersProgramsRunAlikeThroughBothPaths)
       RegisterStringCommands(state);
       RegisterPreprocCommands(state);
     };
-    ExpectSameRuns(text, options, file);
-    options.debugger = false;
-    ExpectSameRuns(text, options, file + " (no debugger)");
-    options.debugger = true;
-    options.budget = 200;
-    ExpectSameRuns(text, options, file + " (cancelled)");
+    ExpectSameRunsEveryWay(text, options, file, 200);
   }
 }
 
