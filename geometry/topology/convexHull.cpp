@@ -3379,17 +3379,24 @@ public:
   static constexpr int Ways = 4;
   int32_t Side() const { return _side; }
   int32_t Cells() const { return _cells; }
-  // The neighbour before the cell along the way, -1 past the face's edge.
-  int32_t Before(int32_t cell, int way) const
+  // The neighbours before the cell along each way, -1 past the face's edge.
+  void Before(int32_t cell, int32_t (&before)[Ways]) const
   {
     int32_t v = cell % _side, u = cell / _side % _side;
-    switch (way)
-    {
-    case 0: return v > 0 ? cell - 1 : -1;
-    case 1: return u > 0 ? cell - _side : -1;
-    case 2: return u > 0 && v > 0 ? cell - _side - 1 : -1;
-    default: return u > 0 && v + 1 < _side ? cell - _side + 1 : -1;
-    }
+    before[0] = v > 0 ? cell - 1 : -1;
+    before[1] = u > 0 ? cell - _side : -1;
+    before[2] = u > 0 && v > 0 ? cell - _side - 1 : -1;
+    before[3] = u > 0 && v + 1 < _side ? cell - _side + 1 : -1;
+  }
+  // The first way whose neighbour before the cell the call took (marked call in taken),
+  // -1 where there is none.
+  int FirstTaken(int32_t cell, const uint8_t *taken, uint8_t call) const
+  {
+    int32_t before[Ways];
+    Before(cell, before);
+    for (int way = 0; way < Ways; ++way)
+      if (before[way] >= 0 && taken[size_t(before[way])] == call) return way;
+    return -1;
   }
   std::span<const int32_t> Step(int32_t cell, int way)
   {
@@ -3397,7 +3404,9 @@ public:
     if (_start[at] < 0)
     {
       if (++_round == 0) std::fill(_stamp.begin(), _stamp.end(), 0), _round = 1;
-      for (int32_t x : _bands->Band(Before(cell, way))) _stamp[size_t(x)] = _round;
+      int32_t before[Ways];
+      Before(cell, before);
+      for (int32_t x : _bands->Band(before[way])) _stamp[size_t(x)] = _round;
       // Written in place and kept where new, without a branch on it.
       std::span<const int32_t> band = _bands->Band(cell);
       size_t begin = _used, fill = begin;
@@ -3497,13 +3506,7 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
     std::span<const int32_t> band = bands.Band(cell);
     if (stepping && cell < steps.Cells())
     {
-      int32_t side = steps.Side(), v = cell % side, u = cell / side % side;
-      int way = v > 0 && taken[size_t(cell - 1)] == call                          ? 0
-                : u > 0 && taken[size_t(cell - side)] == call                     ? 1
-                : u > 0 && v > 0 && taken[size_t(cell - side - 1)] == call        ? 2
-                : u > 0 && v + 1 < side && taken[size_t(cell - side + 1)] == call ? 3
-                                                                                  : -1;
-      if (way >= 0) band = steps.Step(cell, way);
+      if (int way = steps.FirstTaken(cell, taken, call); way >= 0) band = steps.Step(cell, way);
     }
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
