@@ -1002,13 +1002,9 @@ void CodeCompiler::SpecialiseAssignments()
       else if (code == CodeOpLocalWith && j + 1 < i && _ops[j + 1].Code() >= CodeOpNumberLessIf &&
                _ops[j + 1].Code() <= CodeOpNumberNotEqualIf)
         break;
-      else if (code == CodeOpUnaryNumber)
-      {
-        // A number's floor or negation, which the run takes in place.
-        const GameDispatch &dispatch = _state.FunctionsById(int32_t(before.Argument())).Dispatch(GameKindScalar);
-        if (dispatch._overload < 0 || (dispatch._core != InlineFloor && dispatch._core != InlineNegate)) break;
-      }
+      // A number's floor or negation (CodeOpUnaryNumber, marked above) the run takes in place.
       else if (code != CodeOpConstant && code != CodeOpNumber && code != CodeOpLocal && code != CodeOpLocalWith &&
+               code != CodeOpUnaryNumber &&
                code != CodeOpName && code != CodeOpUnaryMark && !(code >= CodeOpAdd && code <= CodeOpModulo) &&
                !(code >= CodeOpNumberAdd && code <= CodeOpNumberModulo))
         break;
