@@ -3331,6 +3331,9 @@ struct CandidateMarks
   // taken: the cells whose bands the call took.
   std::vector<uint8_t> point, cell, taken;
   uint8_t call = 0;
+  // Per cell taken, the way of its step (-1: its whole band) and the list it adds.
+  std::vector<int8_t> ways;
+  std::vector<std::span<const int32_t>> lists;
 
   void Size(size_t points) { point.assign(points, 0), cell.clear(), taken.clear(), call = 0; }
   // A number no point or cell holds yet.
@@ -3431,6 +3434,74 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
     if (!TopBeyond(bands, cell, ph)) out.push_back(cell);
 }
 
+// The points within nearest of ph that seen does not mark with call, marked and written
+// from end on; answers the new end. Rare on the front's edges: out of its loop's way.
+[[gnu::noinline]] int32_t *NearPoints(const std::vector<std::array<double, 3>> &pos, const PointTree &tree,
+                                      const std::array<double, 3> &ph, double nearest, uint8_t *seen, uint8_t call,
+                                      int32_t *end)
+{
+  tree.Walk(
+      [&](const double *lo, const double *hi) {
+        double gap = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
+          gap += d * d;
+        }
+        return std::sqrt(gap) > nearest;
+      },
+      [&](int32_t p) {
+        if (Length(ph, pos[size_t(p)]) <= nearest && seen[size_t(p)] != call) seen[size_t(p)] = call, *end++ = p;
+      });
+  return end;
+}
+
+// The points from rFrom on from ph that lie in the cones of the given sine along the
+// line, or all of them when the cones are wide (sine at least 0.5), those not marked
+// with call in seen: marked and written from end on; answers the new end. D is the
+// points' diameter.
+[[gnu::noinline]] int32_t *FarPoints(const std::vector<std::array<double, 3>> &pos, const PointTree &tree,
+                                     const std::array<double, 3> &ph, const double (&line)[3], double rFrom,
+                                     double sine, double D, uint8_t *seen, uint8_t call, int32_t *end)
+{
+  bool cones = sine < 0.5;
+  double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
+  tree.Walk(
+      [&](const double *lo, const double *hi) {
+        double reach = 0;
+        for (int a = 0; a < 3; ++a)
+        {
+          double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
+          reach += d * d;
+        }
+        if (std::sqrt(reach) < rFrom) return true;
+        if (!cones) return false;
+        // The box lies within angle t of its centre's direction from h (sin t = radius
+        // over distance); it is out of both cones when the line is more than t plus the
+        // cones' angle away from that direction.
+        double v[3], radius;
+        double d = BoxFrom(lo, hi, ph, v, radius);
+        radius = radius * (1 + 1e-9) + 1e-12 * D;
+        if (!(d > radius)) return false;
+        double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
+        double towards = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
+        return towards < (cosT * cosine - sinT * sine) * (1 - 1e-9);
+      },
+      [&](int32_t p) {
+        const auto &pk = pos[size_t(p)];
+        double r = Length(ph, pk);
+        if (r < rFrom || seen[size_t(p)] == call) return;
+        if (cones)
+        {
+          double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
+          double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
+          if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
+        }
+        seen[size_t(p)] = call, *end++ = p;
+      });
+  return end;
+}
+
 // The third points worth testing on the open edge g -> h (triangle (h, g, k), plane
 // through h): those sharing a band with g and h (of the cells whose top does not rule out
 // every plane through h with its normal there), and those so close to h that the
@@ -3499,21 +3570,36 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // The cells come in order: a cell's neighbours before it in its row and column come
   // before it, and where the call took one, the cell adds only its step from it.
   const bool stepping = steps.Side() > 0;
+  if (marks.lists.size() < gathered) marks.lists.resize(gathered), marks.ways.resize(gathered);
+  int8_t *ways = marks.ways.data();
   for (size_t at = 0; at < gathered; ++at)
   {
     int32_t cell = cells[at];
     taken[size_t(cell)] = call;
-    std::span<const int32_t> band = bands.Band(cell);
-    if (stepping && cell < steps.Cells())
-    {
-      if (int way = steps.FirstTaken(cell, taken, call); way >= 0) band = steps.Step(cell, way);
-    }
+    int way = stepping && cell < steps.Cells() ? steps.FirstTaken(cell, taken, call) : -1;
+    // Built now: a step built later may move the others.
+    if (way >= 0) steps.Step(cell, way);
+    ways[at] = int8_t(way);
+  }
+  // Each list's first read is mostly a miss: all are asked for before the first is read,
+  // so that the misses overlap.
+  std::span<const int32_t> *lists = marks.lists.data();
+  for (size_t at = 0; at < gathered; ++at)
+  {
+    std::span<const int32_t> band = ways[at] < 0 ? bands.Band(cells[at]) : steps.Step(cells[at], ways[at]);
+    uintptr_t first = reinterpret_cast<uintptr_t>(band.data()), last = first + 4 * band.size() - 1;
+    _mm_prefetch(reinterpret_cast<const char *>(first), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char *>(last), _MM_HINT_T0);
+    lists[at] = band;
+  }
+  for (size_t at = 0; at < gathered; ++at)
+  {
     // The bands of neighbouring cells share most of their points: each is written and
     // kept only when new, without a branch on it. The number is copied where the walks'
     // lambdas do not see it, so that it stays in a register across the stores.
     int32_t *fill = end;
     const uint8_t tag = call;
-    for (int32_t x : band)
+    for (int32_t x : lists[at])
     {
       *fill = x;
       fill += seen[size_t(x)] != tag;
@@ -3524,60 +3610,12 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   const auto &ph = pos[size_t(h)];
   double nearest = std::max(rNear, rTurnNear);
   // No other point lies that near when h's nearest lies farther: h itself is no third point.
-  if (!(alone > nearest))
-    tree.Walk(
-      [&](const double *lo, const double *hi) {
-        double gap = 0;
-        for (int a = 0; a < 3; ++a)
-        {
-          double d = std::max({lo[a] - ph[a], ph[a] - hi[a], 0.0});
-          gap += d * d;
-        }
-        return std::sqrt(gap) > nearest;
-      },
-      [&](int32_t p) {
-        if (Length(ph, pos[size_t(p)]) <= nearest && seen[size_t(p)] != call) seen[size_t(p)] = call, *end++ = p;
-      });
+  if (!(alone > nearest)) end = NearPoints(pos, tree, ph, nearest, seen, call, end);
   // The points from rFrom on that lie in the cones of the given sine along the line gh,
-  // or all of them when the cones are wide.
+  // or all of them when the cones are wide: mostly the cones hold no point at all.
   auto farWalk = [&](double rFrom, double sine) {
-    bool cones = sine < 0.5;
-    if (cones && bands.ConesEmpty(ph, along, rFrom, sine)) return;
-    double cosine = std::sqrt(1 - std::min(sine, 1.0) * std::min(sine, 1.0));
-    const double *line = along;
-    tree.Walk(
-        [&](const double *lo, const double *hi) {
-          double reach = 0;
-          for (int a = 0; a < 3; ++a)
-          {
-            double d = std::max(std::fabs(lo[a] - ph[a]), std::fabs(hi[a] - ph[a]));
-            reach += d * d;
-          }
-          if (std::sqrt(reach) < rFrom) return true;
-          if (!cones) return false;
-          // The box lies within angle t of its centre's direction from h (sin t = radius
-          // over distance); it is out of both cones when the line is more than t plus the
-          // cones' angle away from that direction.
-          double v[3], radius;
-          double d = BoxFrom(lo, hi, ph, v, radius);
-          radius = radius * (1 + 1e-9) + 1e-12 * D;
-          if (!(d > radius)) return false;
-          double sinT = radius / d, cosT = std::sqrt(std::max(0.0, 1 - sinT * sinT));
-          double towards = std::fabs(line[0] * v[0] + line[1] * v[1] + line[2] * v[2]) / d;
-          return towards < (cosT * cosine - sinT * sine) * (1 - 1e-9);
-        },
-        [&](int32_t p) {
-          const auto &pk = pos[size_t(p)];
-          double r = Length(ph, pk);
-          if (r < rFrom || seen[size_t(p)] == call) return;
-          if (cones)
-          {
-            double v[3] = {pk[0] - ph[0], pk[1] - ph[1], pk[2] - ph[2]};
-            double c[3] = {v[1] * line[2] - v[2] * line[1], v[2] * line[0] - v[0] * line[2], v[0] * line[1] - v[1] * line[0]};
-            if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) > sine * r * (1 + 1e-9) + 1e-12 * D) return;
-          }
-          seen[size_t(p)] = call, *end++ = p;
-        });
+    if (sine < 0.5 && bands.ConesEmpty(ph, along, rFrom, sine)) return;
+    end = FarPoints(pos, tree, ph, along, rFrom, sine, D, seen, call, end);
   };
   // The far points' legs bound S more closely than 5 r^2: S <= s r + (s + r)^2, which is
   // at most r^2 (t + (1 + t)^2) from r on with t = s / r <= 1, so the 40u of the bounds
@@ -4029,19 +4067,105 @@ class Front
     return {_usable.data() + _usableStart[size_t(p)], size_t(_usableEnd[size_t(p)] - _usableStart[size_t(p)])};
   }
 
+  // Adds k to the edge's third points where (h, g, k) is a hull triangle.
+  [[gnu::noinline]] void TryThird(int32_t h, int32_t g, int32_t k)
+  {
+    if (!_isHullFace(h, g, k)) return;
+    double measure = FrontShape(_level, h, g, k);
+    if (std::isnan(measure)) _scan = true;
+    _thirds.push_back({k, measure});
+  }
+
+  // Every point tried as it is: where the bands' bounds do not hold. Rare.
+  [[gnu::cold, gnu::noinline]] void AllThirds(int32_t g, int32_t h)
+  {
+    for (int32_t k : _points) TryThird(h, g, k);
+  }
+
+  // The candidates tried without the fan: the outermost point rejects most of the others
+  // surely enough to be told in double. Rare: the fan's frame fails only on odd edges.
+  [[gnu::cold, gnu::noinline]] void ThirdsWithoutFan(int32_t g, int32_t h, std::span<const int32_t> candidates)
+  {
+    int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
+    int32_t outer = Outermost(gl, hl, candidates);
+    if (outer < 0)
+    {
+      for (int32_t local : candidates) TryThird(h, g, _points[size_t(local)]);
+      return;
+    }
+    const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
+    SurelyBehind rejects(*_bands, ph, pg, (*_pos)[size_t(outer)]);
+    std::optional<SurelyBehind> rejecter;
+    uint32_t read = _isHullFace.Generation() + 1;
+    for (int32_t local : candidates)
+    {
+      const auto &pk = (*_pos)[size_t(local)];
+      if (rejects(pk)) continue;
+      if (read != _isHullFace.Generation())
+      {
+        read = _isHullFace.Generation();
+        _isHullFace.Witnesses(_witnesses);
+        if (_witnesses.empty()) rejecter.reset();
+        else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
+      }
+      if (rejecter && (*rejecter)(pk)) continue;
+      TryThird(h, g, _points[size_t(local)]);
+    }
+  }
+
+  // The candidates the fan leaves, tried: most are told at once about the line gh.
+  void ThirdsByFan(int32_t g, int32_t h, std::span<const int32_t> candidates)
+  {
+    int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
+    const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
+    // The point that rejected the last triangles first mostly rejects those left here:
+    // told in double, for less than the float test's own look at the points that did.
+    std::optional<SurelyBehind> rejecter;
+    uint32_t read = _isHullFace.Generation() + 1;
+    if (_survivors.size() <= candidates.size()) _survivors.resize(candidates.size() + 1);
+    size_t left = _fan.Survivors(_survivors.data());
+    for (size_t at = 0; at < left; ++at)
+    {
+      size_t i = size_t(_survivors[at]);
+      int32_t local = candidates[i];
+      if (local == gl || local == hl) continue; // no triangle
+      if (_fan.Judge(i) == EdgeFan::Passes)
+      {
+        int32_t k = _points[size_t(local)];
+        const Vector3P &vh = _level.Point(h), &vg = _level.Point(g), &vk = _level.Point(k);
+        // The test's own flat corner, and the cell its own normal falls in.
+        if (TM::IsFlatCorner(vg - vh, vk - vh)) continue;
+        Vector3P n = TM::RawNormal(vh, vg, vk);
+        double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
+        double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+        if (square >= 1e-30 && square <= 1e30)
+          if (int32_t cell = _bands->CellOf(w); cell >= 0 && _fan.Gathered(cell))
+          {
+            double measure = FrontShape(_level, h, g, k);
+            if (std::isnan(measure)) _scan = true;
+            _thirds.push_back({k, measure});
+            continue;
+          }
+      }
+      const auto &pk = (*_pos)[size_t(local)];
+      if (read != _isHullFace.Generation())
+      {
+        read = _isHullFace.Generation();
+        _isHullFace.Witnesses(_witnesses);
+        if (_witnesses.empty()) rejecter.reset();
+        else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
+      }
+      if (rejecter && (*rejecter)(pk)) continue;
+      TryThird(h, g, _points[size_t(local)]);
+    }
+  }
+
   int32_t ThirdPoints(int32_t g, int32_t h)
   {
     // Every entry's value has its pair; the entries of one value share its list.
     Pair *pair = FindPair(g, h);
     if (pair->third >= 0) return pair->third;
     pair->third = int32_t(_thirdStart.size() - 1);
-    std::vector<Third> &list = _thirds;
-    auto test = [&](int32_t k) {
-      if (!_isHullFace(h, g, k)) return;
-      double measure = FrontShape(_level, h, g, k);
-      if (std::isnan(measure)) _scan = true;
-      list.push_back({k, measure});
-    };
     size_t count = 0;
     if (_bands && FrontCandidates(*_pos, *_tree, *_bands, _localOf[size_t(g)], _localOf[size_t(h)],
                                   Alone(_localOf[size_t(h)]), UsableAt(_localOf[size_t(h)]), _marks, _steps, _candidates, count,
@@ -4049,75 +4173,23 @@ class Front
     {
       std::span<const int32_t> candidates(_candidates.data(), count);
       // The test's answers do not depend on the order they are asked in; the few that
-      // pass are put in point order, which the scan's ties read. Most are told at once
-      // about the line gh; otherwise the outermost point rejects most of the others
-      // surely enough to be told in double.
-      int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
-      bool fan = _isHullFace.UsesBands() &&
-                 _fan.Set(*_bands, *_pos, gl, hl, candidates, std::span<const int32_t>(_gathered.data(), _gatheredCount));
-      int32_t outer = fan ? -1 : Outermost(gl, hl, candidates);
-      if (!fan && outer < 0)
-        for (int32_t local : candidates) test(_points[size_t(local)]);
+      // pass are put in point order, which the scan's ties read.
+      if (_isHullFace.UsesBands() && _fan.Set(*_bands, *_pos, _localOf[size_t(g)], _localOf[size_t(h)], candidates,
+                                              std::span<const int32_t>(_gathered.data(), _gatheredCount)))
+        ThirdsByFan(g, h, candidates);
       else
+        ThirdsWithoutFan(g, h, candidates);
+      // A few, each point once: in place, by insertion.
+      Third *first = _thirds.data() + _thirdStart.back(), *last = _thirds.data() + _thirds.size();
+      for (Third *at = first + 1; at < last; ++at)
       {
-        const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
-        std::optional<SurelyBehind> rejects;
-        if (!fan) rejects.emplace(*_bands, ph, pg, (*_pos)[size_t(outer)]);
-        // The point that rejected the last triangles first mostly rejects those left here:
-        // told in double, for less than the float test's own look at the points that did.
-        std::optional<SurelyBehind> rejecter;
-        uint32_t read = _isHullFace.Generation() + 1;
-        // With the fan, only the candidates it leaves are looked at, in their order.
-        size_t left = count;
-        if (fan)
-        {
-          if (_survivors.size() <= count) _survivors.resize(count + 1);
-          left = _fan.Survivors(_survivors.data());
-        }
-        for (size_t at = 0; at < left; ++at)
-        {
-          size_t i = fan ? size_t(_survivors[at]) : at;
-          int32_t local = candidates[i];
-          const auto &pk = (*_pos)[size_t(local)];
-          if (fan)
-          {
-            if (local == gl || local == hl) continue; // no triangle
-            if (_fan.Judge(i) == EdgeFan::Passes)
-            {
-              int32_t k = _points[size_t(local)];
-              const Vector3P &vh = _level.Point(h), &vg = _level.Point(g), &vk = _level.Point(k);
-              // The test's own flat corner, and the cell its own normal falls in.
-              if (TM::IsFlatCorner(vg - vh, vk - vh)) continue;
-              Vector3P n = TM::RawNormal(vh, vg, vk);
-              double w[3] = {-double(n.x), -double(n.y), -double(n.z)};
-              double square = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
-              if (square >= 1e-30 && square <= 1e30)
-                if (int32_t cell = _bands->CellOf(w); cell >= 0 && _fan.Gathered(cell))
-                {
-                  double measure = FrontShape(_level, h, g, k);
-                  if (std::isnan(measure)) _scan = true;
-                  list.push_back({k, measure});
-                  continue;
-                }
-            }
-          }
-          else if ((*rejects)(pk))
-            continue;
-          if (read != _isHullFace.Generation())
-          {
-            read = _isHullFace.Generation();
-            _isHullFace.Witnesses(_witnesses);
-            if (_witnesses.empty()) rejecter.reset();
-            else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
-          }
-          if (rejecter && (*rejecter)(pk)) continue;
-          test(_points[size_t(local)]);
-        }
+        Third moved = *at, *to = at;
+        for (; to != first && to[-1].k > moved.k; --to) *to = to[-1];
+        *to = moved;
       }
-      std::sort(list.begin() + _thirdStart.back(), list.end(), [](const Third &a, const Third &b) { return a.k < b.k; });
     }
     else
-      for (int32_t k : _points) test(k);
+      AllThirds(g, h);
     _thirdStart.push_back(uint32_t(_thirds.size()));
     return int32_t(_thirdStart.size() - 2);
   }
