@@ -3335,6 +3335,16 @@ struct CandidateMarks
   std::vector<int8_t> ways;
   std::vector<std::span<const int32_t>> lists;
 
+  // Room for the marks of the cells up to largest, and for count cells taken (in cells
+  // too). Grown only, and seldom: out of the calls' way.
+  [[gnu::noinline]] void Reach(int32_t largest, size_t count, std::vector<int32_t> &cells)
+  {
+    if (largest >= 0 && cell.size() <= size_t(largest))
+      cell.resize(size_t(largest) + 1, 0), taken.resize(size_t(largest) + 1, 0);
+    if (cells.size() < count) cells.resize(count);
+    if (lists.size() < count) lists.resize(count), ways.resize(count);
+  }
+
   void Size(size_t points) { point.assign(points, 0), cell.clear(), taken.clear(), call = 0; }
   // A number no point or cell holds yet.
   uint8_t Next()
@@ -3404,24 +3414,27 @@ public:
   std::span<const int32_t> Step(int32_t cell, int way)
   {
     size_t at = Ways * size_t(cell) + size_t(way);
-    if (_start[at] < 0)
-    {
-      if (++_round == 0) std::fill(_stamp.begin(), _stamp.end(), 0), _round = 1;
-      int32_t before[Ways];
-      Before(cell, before);
-      for (int32_t x : _bands->Band(before[way])) _stamp[size_t(x)] = _round;
-      // Written in place and kept where new, without a branch on it.
-      std::span<const int32_t> band = _bands->Band(cell);
-      size_t begin = _used, fill = begin;
-      _items.Grow(begin + band.size(), begin);
-      int32_t *items = _items.Data();
-      const uint32_t *stamp = _stamp.data();
-      const uint32_t round = _round;
-      for (int32_t x : band) items[fill] = x, fill += stamp[size_t(x)] != round;
-      _used = fill;
-      _start[at] = int32_t(begin), _length[at] = int32_t(fill - begin);
-    }
+    if (_start[at] < 0) Build(cell, way);
     return {_items.Data() + _start[at], size_t(_length[at])};
+  }
+  // The step of the cell along the way, at its first use.
+  [[gnu::noinline]] void Build(int32_t cell, int way)
+  {
+    size_t at = Ways * size_t(cell) + size_t(way);
+    if (++_round == 0) std::fill(_stamp.begin(), _stamp.end(), 0), _round = 1;
+    int32_t before[Ways];
+    Before(cell, before);
+    for (int32_t x : _bands->Band(before[way])) _stamp[size_t(x)] = _round;
+    // Written in place and kept where new, without a branch on it.
+    std::span<const int32_t> band = _bands->Band(cell);
+    size_t begin = _used, fill = begin;
+    _items.Grow(begin + band.size(), begin);
+    int32_t *items = _items.Data();
+    const uint32_t *stamp = _stamp.data();
+    const uint32_t round = _round;
+    for (int32_t x : band) items[fill] = x, fill += stamp[size_t(x)] != round;
+    _used = fill;
+    _start[at] = int32_t(begin), _length[at] = int32_t(fill - begin);
   }
 };
 
@@ -3519,7 +3532,7 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
 // one more; cells lists the cells whose whole bands are among them. alone is the distance
 // from h to the nearest other point, or less; hCells are h's cells as UsableCells gives them.
 // False when the bounds do not hold and every point must be tried.
-bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
+[[gnu::hot]] bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointTree &tree, const Bands &bands,
                      int32_t g, int32_t h, double alone, std::span<const int32_t> hCells, CandidateMarks &marks,
                      BandSteps &steps, std::vector<int32_t> &out, size_t &count, std::vector<int32_t> &cells,
                      size_t &cellCount)
@@ -3551,12 +3564,12 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   std::span<const int32_t> cg = bands.CellsOf(g);
   // The cells come in order: the last is the largest. The marks reach over both lists.
   int32_t largest = std::max(cg.empty() ? -1 : cg.back(), hCells.empty() ? -1 : hCells.back());
-  if (largest >= 0 && marks.cell.size() <= size_t(largest))
-    marks.cell.resize(size_t(largest) + 1, 0), marks.taken.resize(size_t(largest) + 1, 0);
+  // Grown only: the cells taken are the first cellCount, and at most all of h's.
+  if ((largest >= 0 && marks.cell.size() <= size_t(largest)) || cells.size() < hCells.size() ||
+      marks.lists.size() < hCells.size())
+    marks.Reach(largest, hCells.size(), cells);
   uint8_t *seen = marks.point.data(), *cellSeen = marks.cell.data(), *taken = marks.taken.data();
   for (int32_t cell : cg) cellSeen[size_t(cell)] = call;
-  // Grown only: the cells taken are the first cellCount.
-  if (cells.size() < hCells.size()) cells.resize(hCells.size());
   size_t gathered = 0;
   // The cells taken: g's too, with the centre nearly square to gh, told without branches
   // (the outcomes come in no order).
@@ -3570,7 +3583,6 @@ bool FrontCandidates(const std::vector<std::array<double, 3>> &pos, const PointT
   // The cells come in order: a cell's neighbours before it in its row and column come
   // before it, and where the call took one, the cell adds only its step from it.
   const bool stepping = steps.Side() > 0;
-  if (marks.lists.size() < gathered) marks.lists.resize(gathered), marks.ways.resize(gathered);
   int8_t *ways = marks.ways.data();
   for (size_t at = 0; at < gathered; ++at)
   {
@@ -3677,7 +3689,7 @@ public:
   };
 
   // False when the frame cannot be set: every candidate is then open.
-  bool Set(const Bands &bands, const std::vector<std::array<double, 3>> &pos, int32_t g, int32_t h,
+  [[gnu::hot]] bool Set(const Bands &bands, const std::vector<std::array<double, 3>> &pos, int32_t g, int32_t h,
            std::span<const int32_t> candidates, std::span<const int32_t> cells)
   {
     _candidates = candidates, _cells = cells, _pos = &pos;
@@ -3787,7 +3799,7 @@ public:
   // Writes the numbers of the candidates not surely rejected, in their order; answers how
   // many. out has room for every candidate and one more. The edge's own ends are among
   // them (they lie on its line, where nothing is rejected).
-  size_t Survivors(int32_t *out) const
+  [[gnu::hot]] size_t Survivors(int32_t *out) const
   {
     // A missing point stands at the line itself, where it is behind no plane.
     double x0 = _star >= 0 ? _x[size_t(_star)] : 0, y0 = _star >= 0 ? _y[size_t(_star)] : 0;
@@ -3820,7 +3832,7 @@ public:
   }
 
   // A survivor's verdict: open or passing.
-  Verdict Judge(size_t i) const
+  [[gnu::hot]] Verdict Judge(size_t i) const
   {
     double x = _x[i], y = _y[i], r2 = x * x + y * y;
     if (!(x > 0 && std::fabs(y) <= x && !_blocked)) return Open;
@@ -4033,8 +4045,12 @@ class Front
   // The distance from the point (a local number) to the nearest other point, found once.
   double Alone(int32_t p)
   {
+    double alone = _alone[size_t(p)];
+    return alone >= 0 ? alone : FindAlone(p);
+  }
+  [[gnu::noinline]] double FindAlone(int32_t p)
+  {
     double &alone = _alone[size_t(p)];
-    if (alone >= 0) return alone;
     const auto &pp = (*_pos)[size_t(p)];
     double best = INFINITY;
     _tree->WalkFrom(
@@ -4055,20 +4071,22 @@ class Front
     return alone = best * (1 - 1e-9);
   }
 
+  [[gnu::noinline]] void FindUsable(int32_t p)
+  {
+    _usableStart[size_t(p)] = int32_t(_usable.size());
+    UsableCells(*_bands, (*_pos)[size_t(p)], _bands->CellsOf(p), _usable);
+    _usableEnd[size_t(p)] = int32_t(_usable.size());
+  }
+
   // The point's usable cells (a local number), found once.
   std::span<const int32_t> UsableAt(int32_t p)
   {
-    if (_usableStart[size_t(p)] < 0)
-    {
-      _usableStart[size_t(p)] = int32_t(_usable.size());
-      UsableCells(*_bands, (*_pos)[size_t(p)], _bands->CellsOf(p), _usable);
-      _usableEnd[size_t(p)] = int32_t(_usable.size());
-    }
+    if (_usableStart[size_t(p)] < 0) FindUsable(p);
     return {_usable.data() + _usableStart[size_t(p)], size_t(_usableEnd[size_t(p)] - _usableStart[size_t(p)])};
   }
 
   // Adds k to the edge's third points where (h, g, k) is a hull triangle.
-  [[gnu::noinline]] void TryThird(int32_t h, int32_t g, int32_t k)
+  [[gnu::hot, gnu::noinline]] void TryThird(int32_t h, int32_t g, int32_t k)
   {
     if (!_isHullFace(h, g, k)) return;
     double measure = FrontShape(_level, h, g, k);
@@ -4114,7 +4132,7 @@ class Front
   }
 
   // The candidates the fan leaves, tried: most are told at once about the line gh.
-  void ThirdsByFan(int32_t g, int32_t h, std::span<const int32_t> candidates)
+  [[gnu::hot]] void ThirdsByFan(int32_t g, int32_t h, std::span<const int32_t> candidates)
   {
     int32_t gl = _localOf[size_t(g)], hl = _localOf[size_t(h)];
     const auto &ph = (*_pos)[size_t(hl)], &pg = (*_pos)[size_t(gl)];
@@ -4160,7 +4178,7 @@ class Front
     }
   }
 
-  int32_t ThirdPoints(int32_t g, int32_t h)
+  [[gnu::hot]] int32_t ThirdPoints(int32_t g, int32_t h)
   {
     // Every entry's value has its pair; the entries of one value share its list.
     Pair *pair = FindPair(g, h);
@@ -4196,7 +4214,7 @@ class Front
 
   // The scan over the entry's triangles, on from the choice so far: a higher count
   // wins, an equal count only with a strictly smaller measure.
-  void Scan(int32_t id, Choice &best) const
+  [[gnu::hot]] void Scan(int32_t id, Choice &best) const
   {
     const Entry &entry = _entries[size_t(id)];
     int32_t g = entry.g, h = entry.h;
@@ -4214,7 +4232,7 @@ class Front
 
   // The entry's best triangle as things are now, into the heap; its earlier ones there
   // are out of date.
-  void Choose(int32_t id)
+  [[gnu::hot]] void Choose(int32_t id)
   {
     Entry &entry = _entries[size_t(id)];
     if (!entry.alive) return;
@@ -4230,7 +4248,7 @@ class Front
   }
 
   // The entry's third points, found once per value.
-  void Find(Entry &entry)
+  [[gnu::hot]] void Find(Entry &entry)
   {
     if (entry.found) return;
     int32_t third = ThirdPoints(entry.g, entry.h);
@@ -4260,7 +4278,7 @@ class Front
 
   // The entries at the corners choose again, those whose choice may have changed; the
   // others' choices in the heap stand as they are.
-  void ChooseAt(const int32_t (&corners)[3])
+  [[gnu::hot]] void ChooseAt(const int32_t (&corners)[3])
   {
     uint32_t probe = Bit(corners[0]) | Bit(corners[1]) | Bit(corners[2]);
     // First the three lists lose their dead and skipped entries, and the entries left are
@@ -4312,7 +4330,7 @@ class Front
     for (int32_t id : _choosing) Choose(id);
   }
 
-  void Append(int32_t g, int32_t h)
+  [[gnu::hot]] void Append(int32_t g, int32_t h)
   {
     int32_t id = int32_t(_entries.size());
     Entry &entry = _entries.emplace_back();
@@ -4328,7 +4346,7 @@ class Front
   }
 
   // Removes the first open entry of the value (x, y); false when there is none.
-  bool RemoveFirst(int32_t x, int32_t y)
+  [[gnu::hot]] bool RemoveFirst(int32_t x, int32_t y)
   {
     // The set of values held answers most at once, without a walk of x's pairs.
     if (!IsOpen(x, y)) return false;
@@ -4391,7 +4409,7 @@ public:
 
   // Adds the best triangle on the front; false when there is none. Out of line: inlined,
   // it crowds out of the hull's body the calls the pass over straight runs inlines.
-  [[gnu::noinline]] bool Advance()
+  [[gnu::hot, gnu::noinline]] bool Advance()
   {
     Choice best{-1, NoMeasure, -1, -1, 0};
     if (_scan)
