@@ -4407,24 +4407,30 @@ public:
   // How many times a step met an open entry whose opposite pair was already closed.
   int64_t ClosedOpened() const { return _closedOpened; }
 
+  // Every entry's triangles, in list order: once a measure that is not a number is met.
+  [[gnu::cold, gnu::noinline]] void ScanAll(Choice &best)
+  {
+    for (size_t e = 0; e < _entries.size(); ++e)
+    {
+      Entry &entry = _entries[e];
+      if (!entry.alive) continue;
+      if (IsClosed(entry.h, entry.g))
+      {
+        ++_closedOpened;
+        continue;
+      }
+      Find(entry);
+      Scan(int32_t(e), best);
+    }
+  }
+
   // Adds the best triangle on the front; false when there is none. Out of line: inlined,
   // it crowds out of the hull's body the calls the pass over straight runs inlines.
   [[gnu::hot, gnu::noinline]] bool Advance()
   {
     Choice best{-1, NoMeasure, -1, -1, 0};
-    if (_scan)
-      for (size_t e = 0; e < _entries.size(); ++e)
-      {
-        Entry &entry = _entries[e];
-        if (!entry.alive) continue;
-        if (IsClosed(entry.h, entry.g))
-        {
-          ++_closedOpened;
-          continue;
-        }
-        Find(entry);
-        Scan(int32_t(e), best);
-      }
+    if (_scan) [[unlikely]]
+      ScanAll(best);
     else
     {
       _closedOpened += _skipped;
