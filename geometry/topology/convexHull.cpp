@@ -3349,13 +3349,15 @@ struct CandidateMarks
   // A number no point or cell holds yet.
   uint8_t Next()
   {
-    if (++call == 0)
-    {
-      std::fill(point.begin(), point.end(), 0), std::fill(cell.begin(), cell.end(), 0);
-      std::fill(taken.begin(), taken.end(), 0);
-      call = 1;
-    }
+    if (++call == 0) [[unlikely]]
+      Restart();
     return call;
+  }
+  [[gnu::cold, gnu::noinline]] void Restart()
+  {
+    std::fill(point.begin(), point.end(), 0), std::fill(cell.begin(), cell.end(), 0);
+    std::fill(taken.begin(), taken.end(), 0);
+    call = 1;
   }
 };
 
@@ -3623,24 +3625,27 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
   double nearest = std::max(rNear, rTurnNear);
   // No other point lies that near when h's nearest lies farther: h itself is no third point.
   if (!(alone > nearest)) end = NearPoints(pos, tree, ph, nearest, seen, call, end);
-  // The points from rFrom on that lie in the cones of the given sine along the line gh,
-  // or all of them when the cones are wide: mostly the cones hold no point at all.
-  auto farWalk = [&](double rFrom, double sine) {
-    if (sine < 0.5 && bands.ConesEmpty(ph, along, rFrom, sine)) return;
-    end = FarPoints(pos, tree, ph, along, rFrom, sine, D, seen, call, end);
-  };
-  // The far points' legs bound S more closely than 5 r^2: S <= s r + (s + r)^2, which is
-  // at most r^2 (t + (1 + t)^2) from r on with t = s / r <= 1, so the 40u of the bounds
-  // above is 8u times that factor there.
+  // The far points: those from a reach on that lie in the cones of a sine along the line
+  // gh, or all of them when the cones are wide. Their legs bound S more closely than
+  // 5 r^2: S <= s r + (s + r)^2, which is at most r^2 (t + (1 + t)^2) from r on with
+  // t = s / r <= 1, so the 40u of the bounds above is 8u times that factor there.
   auto legs = [&](double rFrom) {
     if (!(rFrom >= s)) return 40 * U;
     double t = s / rFrom * (1 + 1e-9);
     return 8 * U * (t + (1 + t) * (1 + t)) * (1 + 1e-9);
   };
-  if (farToo) farWalk(rFar, legs(rFar) * D * (D + A) / (3 * s * A) * (1 + 1e-6));
+  double reaches[2], sines[2];
+  int walks = 0;
+  if (farToo) reaches[walks] = rFar, sines[walks++] = legs(rFar) * D * (D + A) / (3 * s * A) * (1 + 1e-6);
   // Beyond rTurnFar the float normal turns off by more than Turn only for points near
   // the line: 40u r / (3 s sin - 40u r) <= Turn once sin >= 40u D (1 + Turn) / (3 s Turn).
-  if (rTurnFar < D) farWalk(rTurnFar, legs(rTurnFar) * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6));
+  if (rTurnFar < D)
+    reaches[walks] = rTurnFar, sines[walks++] = legs(rTurnFar) * D * (1 + Turn) / (3 * s * Turn) * (1 + 1e-6);
+  // Both in turn, through one copy of the look at their cones: mostly the cones hold no
+  // point at all.
+  for (int walk = 0; walk < walks; ++walk)
+    if (!(sines[walk] < 0.5 && bands.ConesEmpty(ph, along, reaches[walk], sines[walk])))
+      end = FarPoints(pos, tree, ph, along, reaches[walk], sines[walk], D, seen, call, end);
   cellCount = gathered;
   count = size_t(end - out.data());
   return true;
@@ -4169,13 +4174,21 @@ class Front
       if (read != _isHullFace.Generation())
       {
         read = _isHullFace.Generation();
-        _isHullFace.Witnesses(_witnesses);
-        if (_witnesses.empty()) rejecter.reset();
-        else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
+        ReadWitnesses(rejecter, ph, pg);
       }
       if (rejecter && (*rejecter)(pk)) continue;
       TryThird(h, g, _points[size_t(local)]);
     }
+  }
+
+  // The rejection by the first of the points that rejected the last triangles, where
+  // there are any.
+  [[gnu::hot, gnu::noinline]] void ReadWitnesses(std::optional<SurelyBehind> &rejecter, const std::array<double, 3> &ph,
+                                                 const std::array<double, 3> &pg)
+  {
+    _isHullFace.Witnesses(_witnesses);
+    if (_witnesses.empty()) rejecter.reset();
+    else rejecter.emplace(*_bands, ph, pg, _witnesses[0]);
   }
 
   [[gnu::hot]] int32_t ThirdPoints(int32_t g, int32_t h)
