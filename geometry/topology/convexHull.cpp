@@ -3390,6 +3390,10 @@ public:
     _cells = 6 * _side * _side;
     _start.assign(Ways * size_t(_cells), -1), _length.assign(Ways * size_t(_cells), 0);
     _stamp.assign(points, 0), _round = 0, _used = 0;
+    // Room for as many items as the faces' bands hold, which the steps seldom reach: grown
+    // by doubling instead, the room is copied and its memory met afresh again and again.
+    std::span<const int32_t> first = bands.Band(0), last = bands.Band(_cells - 1);
+    _items.Grow(size_t(last.data() + last.size() - first.data()), 0);
   }
   static constexpr int Ways = 4;
   int32_t Side() const { return _side; }
@@ -4405,7 +4409,8 @@ public:
     _marks.Size(_points.size());
     _steps.Use(bands, _points.size());
     _usableStart.assign(_points.size(), -1), _usableEnd.assign(_points.size(), -1);
-    _usable.reserve(_points.size() * 24);
+    // A point on a round surface has a few dozen.
+    _usable.reserve(_points.size() * 40);
     _alone.assign(_points.size(), -1);
     _candidates.assign(_points.size() + 1, 0);
   }
