@@ -3377,6 +3377,7 @@ class BandSteps
   size_t _used = 0;
   std::vector<uint32_t> _stamp;
   uint32_t _round = 0;
+  uint32_t _moves = 0; // how many times the items moved to larger room
 
 public:
   void Use(const Bands &bands, size_t points)
@@ -3398,6 +3399,8 @@ public:
   static constexpr int Ways = 4;
   int32_t Side() const { return _side; }
   int32_t Cells() const { return _cells; }
+  // Changes whenever the items move: the steps given out before then are void.
+  uint32_t Moves() const { return _moves; }
   // The neighbours before the cell along each way, -1 past the face's edge.
   void Before(int32_t cell, int32_t (&before)[Ways]) const
   {
@@ -3434,8 +3437,10 @@ public:
     // Written in place and kept where new, without a branch on it.
     std::span<const int32_t> band = _bands->Band(cell);
     size_t begin = _used, fill = begin;
+    const int32_t *was = _items.Data();
     _items.Grow(begin + band.size(), begin);
     int32_t *items = _items.Data();
+    _moves += items != was;
     const uint32_t *stamp = _stamp.data();
     const uint32_t round = _round;
     for (int32_t x : band) items[fill] = x, fill += stamp[size_t(x)] != round;
@@ -3589,27 +3594,26 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
   // The cells come in order: a cell's neighbours before it in its row and column come
   // before it, and where the call took one, the cell adds only its step from it.
   const bool stepping = steps.Side() > 0;
+  // Each list's first read is mostly a miss: all are asked for before the first is read,
+  // so that the misses overlap.
   int8_t *ways = marks.ways.data();
+  std::span<const int32_t> *lists = marks.lists.data();
+  const uint32_t moves = steps.Moves();
   for (size_t at = 0; at < gathered; ++at)
   {
     int32_t cell = cells[at];
     taken[size_t(cell)] = call;
     int way = stepping && cell < steps.Cells() ? steps.FirstTaken(cell, taken, call) : -1;
-    // Built now: a step built later may move the others.
-    if (way >= 0) steps.Step(cell, way);
-    ways[at] = int8_t(way);
-  }
-  // Each list's first read is mostly a miss: all are asked for before the first is read,
-  // so that the misses overlap.
-  std::span<const int32_t> *lists = marks.lists.data();
-  for (size_t at = 0; at < gathered; ++at)
-  {
-    std::span<const int32_t> band = ways[at] < 0 ? bands.Band(cells[at]) : steps.Step(cells[at], ways[at]);
+    std::span<const int32_t> band = way < 0 ? bands.Band(cell) : steps.Step(cell, way);
     uintptr_t first = reinterpret_cast<uintptr_t>(band.data()), last = first + 4 * band.size() - 1;
     _mm_prefetch(reinterpret_cast<const char *>(first), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char *>(last), _MM_HINT_T0);
-    lists[at] = band;
+    lists[at] = band, ways[at] = int8_t(way);
   }
+  // A step built after another was taken may have moved it.
+  if (steps.Moves() != moves) [[unlikely]]
+    for (size_t at = 0; at < gathered; ++at)
+      if (ways[at] >= 0) lists[at] = steps.Step(cells[at], ways[at]);
   for (size_t at = 0; at < gathered; ++at)
   {
     // The bands of neighbouring cells share most of their points: each is written and
