@@ -3617,8 +3617,8 @@ void UsableCells(const Bands &bands, const std::array<double, 3> &ph, std::span<
   for (size_t at = 0; at < gathered; ++at)
   {
     // The bands of neighbouring cells share most of their points: each is written and
-    // kept only when new, without a branch on it. The number is copied where the walks'
-    // lambdas do not see it, so that it stays in a register across the stores.
+    // kept only when new, without a branch on it. The number is copied, so that it stays
+    // in a register across the stores.
     int32_t *fill = end;
     const uint8_t tag = call;
     for (int32_t x : lists[at])
