@@ -14,8 +14,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <emmintrin.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <queue>
 #include <span>
@@ -270,11 +272,74 @@ public:
   std::span<const T> Span(size_t used) const { return {_data.get(), used}; }
 };
 
+// An allocator whose vectors leave new elements of plain types uninitialised: for
+// arrays written in full right after they grow, where clearing them first would only
+// cost the writes (and, on large arrays, fresh memory touched twice).
+template <class T>
+struct UninitAllocator : std::allocator<T>
+{
+  template <class U>
+  struct rebind
+  {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U> &) noexcept
+  {
+  }
+  template <class U>
+  void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
+  {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U *at, Args &&...args)
+  {
+    ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UninitVector = std::vector<T, UninitAllocator<T>>;
+
+// Room as above for plain values, in memory that grows through realloc: a large block
+// grows in place or is moved by the system without a copy, where a fresh block would
+// be copied into and its pages touched anew.
+template <class T>
+class PlainRoom
+{
+  static_assert(std::is_trivially_copyable_v<T>);
+  T *_data = nullptr;
+  size_t _size = 0;
+
+public:
+  PlainRoom() = default;
+  PlainRoom(PlainRoom &&other) noexcept : _data(std::exchange(other._data, nullptr)), _size(std::exchange(other._size, 0)) {}
+  PlainRoom &operator=(PlainRoom &&other) noexcept
+  {
+    std::swap(_data, other._data), std::swap(_size, other._size);
+    return *this;
+  }
+  ~PlainRoom() { std::free(_data); }
+  void Grow(size_t size)
+  {
+    if (_size >= size) return;
+    size_t grown = std::max(size, 2 * _size);
+    void *fresh = std::realloc(_data, grown * sizeof(T));
+    if (!fresh) throw std::bad_alloc();
+    _data = static_cast<T *>(fresh), _size = grown;
+  }
+  T &operator[](size_t at) { return _data[at]; }
+  T *Data() { return _data; }
+  const T *Data() const { return _data; }
+  std::span<const T> Span(size_t used) const { return {_data, used}; }
+};
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
 {
-  std::vector<int32_t> _items;
+  UninitVector<int32_t> _items;
   std::vector<size_t> _start{0};
 
 public:
@@ -282,30 +347,6 @@ public:
   {
     _items.insert(_items.end(), list.begin(), list.end());
     _start.push_back(_items.size());
-  }
-  // Adds count lists: list c holds values[from[c]] up to values[to[c]], in that order.
-  // With extra and out given, extra[i] goes along with values[i] to its place in out
-  // (which follows all the lists' items), rounded down to float.
-  void AddRanges(size_t count, const int32_t *values, const size_t *from, const size_t *to,
-                 const double *extra = nullptr, std::vector<float> *out = nullptr)
-  {
-    size_t total = _items.size();
-    for (size_t c = 0; c < count; ++c) total += to[c] - from[c];
-    _items.reserve(total), _start.reserve(_start.size() + count);
-    float *rounded = nullptr;
-    if (extra)
-    {
-      size_t had = out->size();
-      out->resize(had + total - _items.size());
-      rounded = out->data() + had;
-    }
-    for (size_t c = 0; c < count; ++c)
-    {
-      _items.insert(_items.end(), values + from[c], values + to[c]);
-      _start.push_back(_items.size());
-      if (extra)
-        for (size_t i = from[c]; i < to[c]; ++i) *rounded++ = RoundDown(extra[i]);
-    }
   }
   // The float nearest below x, without a branch: one step towards -infinity where the
   // nearest float lies above (the next float down from either zero is the least
@@ -320,10 +361,12 @@ public:
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v. With places given, places[i] says where in lists'
   // items the value of the i-th item added stands.
-  void AddOwners(size_t count, const PackedLists &lists, size_t owners, std::vector<uint32_t> *places = nullptr)
+  template <class Lists>
+  void AddOwners(size_t count, const Lists &lists, size_t owners, UninitVector<uint32_t> *places = nullptr)
   {
     size_t base = _items.size();
     std::vector<size_t> fill(count + 1, 0);
+    const int32_t *items = lists.Items();
     for (size_t owner = 0; owner < owners; ++owner)
       for (int32_t v : lists[owner]) ++fill[size_t(v) + 1];
     for (size_t v = 0; v < count; ++v)
@@ -334,21 +377,41 @@ public:
     _items.resize(base + fill[count]);
     if (places) places->resize(_items.size());
     for (size_t owner = 0; owner < owners; ++owner)
-      for (size_t at = lists._start[owner]; at < lists._start[owner + 1]; ++at)
+      for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at)
       {
-        size_t to = base + fill[size_t(lists._items[at])]++;
+        size_t to = base + fill[size_t(items[at])]++;
         _items[to] = int32_t(owner);
         if (places) (*places)[to] = uint32_t(at);
       }
   }
-  // Where the list at begins among all the lists' items.
+  // Where the list at begins among all the lists' items, and where it ends.
   size_t Start(size_t at) const { return _start[at]; }
+  size_t End(size_t at) const { return _start[at + 1]; }
   // All the lists' items, one list after another.
   const int32_t *Items() const { return _items.data(); }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
   }
+};
+
+// Lists kept in one array each where it was written, in any order: per list where it
+// begins and ends. The bands' lists are found a block of cells at a time and stay
+// where they were found, without a copy into cell order.
+class RangedLists
+{
+  PlainRoom<int32_t> _items;
+  UninitVector<size_t> _from, _to;
+
+public:
+  void Adopt(PlainRoom<int32_t> &&items, UninitVector<size_t> &&from, UninitVector<size_t> &&to)
+  {
+    _items = std::move(items), _from = std::move(from), _to = std::move(to);
+  }
+  size_t Start(size_t at) const { return _from[at]; }
+  size_t End(size_t at) const { return _to[at]; }
+  const int32_t *Items() const { return _items.Data(); }
+  std::span<const int32_t> operator[](size_t at) const { return {_items.Data() + _from[at], _to[at] - _from[at]}; }
 };
 
 // The hull face test over a fixed set of selected points: the points that rejected the
@@ -822,13 +885,14 @@ class Bands
   const PointTree &_tree;
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
-  PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  RangedLists _band, _tightBand;
+  PackedLists _cellsOf, _tightCellsOf;
   // Along the tight cells of each point, where the point stands among the tight bands'
   // items (and slacks).
-  std::vector<uint32_t> _tightPlaces;
+  UninitVector<uint32_t> _tightPlaces;
   std::vector<int32_t> _walkOrder; // the points in the tree's order, neighbours together
   // Along the tight bands' points, each one's slack in its cell, rounded down.
-  std::vector<float> _tightSlack;
+  UninitVector<float> _tightSlack;
   size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
@@ -928,15 +992,16 @@ public:
     std::vector<int32_t> rank, close;
     // The points the walks gather for a block, each at most once, at the front of
     // nearRoom, which has room for every point and one more.
-    Room<int32_t> nearRoom;
-    nearRoom.Grow(count + 1, 0);
+    PlainRoom<int32_t> nearRoom;
+    nearRoom.Grow(count + 1);
     size_t nearCount = 0;
     // The pairs found so far, at the front of these lists: their room past that is grown
     // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
-    Room<int32_t> memberPoints, closePoints;
-    // Per cell where its pairs lie in those lists: a cell's pairs are found together.
-    std::vector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
-    Room<double> closeSlack; // per pair of the tight bands, the point's slack
+    PlainRoom<int32_t> memberPoints, closePoints;
+    // Per cell where its pairs lie in those lists: a cell's pairs are found together
+    // (every cell's, one block after another).
+    UninitVector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
+    PlainRoom<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
     // The block's points, coordinate by coordinate, and their slacks in one cell, with
     // room for one more: two are taken at a time.
@@ -1069,8 +1134,8 @@ public:
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          memberPoints.Grow(members + most, members), closePoints.Grow(closes + most, closes);
-          closeSlack.Grow(closes + most, closes);
+          memberPoints.Grow(members + most), closePoints.Grow(closes + most);
+          closeSlack.Grow(closes + most);
           size_t n = near.size();
           nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
           for (size_t i = 0; i < n; ++i)
@@ -1112,9 +1177,13 @@ public:
             }
         }
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddRanges(_cellCount, memberPoints.Data(), memberFrom.data(), memberTo.data());
-    _tightBand.AddRanges(_cellCount, closePoints.Data(), closeFrom.data(), closeTo.data(),
-                         slacks ? closeSlack.Data() : nullptr, &_tightSlack);
+    _band.Adopt(std::move(memberPoints), std::move(memberFrom), std::move(memberTo));
+    if (slacks)
+    {
+      _tightSlack.resize(closes);
+      for (size_t i = 0; i < closes; ++i) _tightSlack[i] = PackedLists::RoundDown(closeSlack[i]);
+    }
+    _tightBand.Adopt(std::move(closePoints), std::move(closeFrom), std::move(closeTo));
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _walkOrder.reserve(count);
@@ -1171,7 +1240,7 @@ public:
   {
     return {_tightPlaces.data() + _tightCellsOf.Start(size_t(p)), _tightCellsOf[size_t(p)].size()};
   }
-  size_t TightEnd(int32_t cell) const { return _tightBand.Start(size_t(cell) + 1); }
+  size_t TightEnd(int32_t cell) const { return _tightBand.End(size_t(cell)); }
   const int32_t *TightItems() const { return _tightBand.Items(); }
   // The slacks along TightItems(), when Slacks().
   const float *TightSlacks() const { return _tightSlack.data(); }
