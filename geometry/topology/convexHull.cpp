@@ -1404,7 +1404,8 @@ class FastRuns
   // The farthest of the points from the middle, with room for the rounding.
   double _reach = INFINITY;
   bool _enabled = false;
-  std::vector<int32_t> _high, _highRoom;
+  UninitVector<int32_t> _high;
+  std::vector<int32_t> _highRoom;
   std::vector<std::array<double, 3>> _unit, _aroundUnit;
   std::vector<int32_t> _bucketOf;
   std::vector<double> _elevation;
@@ -2002,9 +2003,11 @@ private:
             // False where the point settles nothing.
             auto settles = [&](int32_t at, double square, double e) {
               int32_t q = _cellPoints[size_t(at)];
-              if (q == i || gone[size_t(q)] || SamePlace(_cellPos[size_t(at)], pi)) return false;
+              if (q == i || gone[size_t(q)]) return false;
               // A leg the float test reads with lost precision: the other searches decide.
-              if (square < 2e-15) return true;
+              // A point at i's own place has a zero leg, so only such short legs need
+              // that asked (the positions are finite).
+              if (square < 2e-15) return !SamePlace(_cellPos[size_t(at)], pi);
               // The floor, falling as the highest rises, is seen to reach the bound outside.
               if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return true;
               _beside.push_back({e, q});
@@ -2018,8 +2021,12 @@ private:
     if (highest > 0.5) return -1;
     double floor = -(0.045 + highest) - 1e-9;
     if (!(outside < floor)) return -1;
-    for (const auto &[e, q] : _beside)
-      if (e >= floor) _high.push_back(q);
+    // Each is written and counted only where it holds, which the branch predictor could
+    // not guess.
+    _high.resize(_beside.size());
+    size_t kept = 0;
+    for (const auto &[e, q] : _beside) _high[kept] = q, kept += e >= floor;
+    _high.resize(kept);
     return PairsAmongHigh(i, up);
   }
 
@@ -2101,23 +2108,31 @@ private:
     auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
     // Unit directions in double first: the float test's cosine is within 1e-6 of
     // theirs, so pairs above -0.9989 cannot pass it.
-    _unit.resize(_high.size());
-    for (size_t a = 0; a < _high.size(); ++a)
-    {
+    auto unit = [&](size_t a, double &x, double &y, double &z) {
       const auto &q = _pos[size_t(_high[a])];
       double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
       double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-      _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
-    }
-    if (_high.size() > 64) KeepOppositeElevations(up);
-    if (_high.size() <= 64)
+      x = v[0] / length, y = v[1] / length, z = v[2] / length;
+    };
+    // The directions coordinate by coordinate, with one more, never a partner, for the
+    // second lane past the last; few points write them there at once.
+    double ux[66], uy[66], uz[66];
+    size_t count = _high.size();
+    if (count <= 64)
+      for (size_t a = 0; a < count; ++a) unit(a, ux[a], uy[a], uz[a]);
+    else
     {
-      // The same sums two partners at a time, from the directions coordinate by
-      // coordinate (one more, never a partner, for the second lane past the last); the
-      // pairs that may pass still go to the float test in the same order.
-      size_t count = _high.size();
-      double ux[66], uy[66], uz[66];
-      for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+      _unit.resize(count);
+      for (size_t a = 0; a < count; ++a) unit(a, _unit[a][0], _unit[a][1], _unit[a][2]);
+      KeepOppositeElevations(up);
+      count = _high.size();
+      if (count <= 64)
+        for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+    }
+    if (count <= 64)
+    {
+      // The same sums two partners at a time; the pairs that may pass still go to the
+      // float test in the same order.
       ux[count] = uy[count] = uz[count] = 0;
       const __m128d limit = _mm_set1_pd(-0.9989);
       for (size_t a = 0; a < count; ++a)
