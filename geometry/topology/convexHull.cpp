@@ -3892,7 +3892,8 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
   FaceRecord &face = level.Face(f);
   face.n = 3;
   face.vs[0].point = a, face.vs[1].point = b, face.vs[2].point = c;
-  level.GetSelection()->SetFaceFlag(f, 1);
+  // Adding the face sized every selection's face flags to the faces already.
+  level.GetSelection()->SetFaceFlagRaw(f, 1);
   return f;
 }
 
