@@ -990,6 +990,8 @@ public:
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, close;
+    // A bit per point, for putting a block's points in order: all clear between blocks.
+    std::vector<uint64_t> nearBits((count + 63) / 64, 0);
     // The points the walks gather for a block, each at most once, at the front of
     // nearRoom, which has room for every point and one more.
     PlainRoom<int32_t> nearRoom;
@@ -1130,7 +1132,22 @@ public:
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::span<int32_t> near(nearRoom.Data(), nearCount);
-          std::sort(near.begin(), near.end());
+          // In point order. The points are distinct: where the bits of all points take few
+          // words per point, they are marked and read back in order, which takes no
+          // guessed comparisons.
+          if (nearCount * 4 >= nearBits.size())
+          {
+            for (int32_t p : near) nearBits[size_t(p) >> 6] |= uint64_t(1) << (p & 63);
+            size_t k = 0;
+            for (size_t word = 0; word < nearBits.size(); ++word)
+            {
+              uint64_t bits = nearBits[word];
+              nearBits[word] = 0;
+              for (; bits != 0; bits &= bits - 1) near[k++] = int32_t(word * 64 + size_t(std::countr_zero(bits)));
+            }
+          }
+          else
+            std::sort(near.begin(), near.end());
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
