@@ -365,7 +365,9 @@ public:
   void AddOwners(size_t count, const Lists &lists, size_t owners, UninitVector<uint32_t> *places = nullptr)
   {
     size_t base = _items.size();
-    std::vector<size_t> fill(count + 1, 0);
+    // The counts, and then where each value's next owner goes, as 32 bits: the places
+    // are numbered so already, and half the room keeps them nearer at hand.
+    std::vector<uint32_t> fill(count + 1, 0);
     const int32_t *items = lists.Items();
     for (size_t owner = 0; owner < owners; ++owner)
       for (int32_t v : lists[owner]) ++fill[size_t(v) + 1];
@@ -375,14 +377,21 @@ public:
       _start.push_back(base + fill[v + 1]);
     }
     _items.resize(base + fill[count]);
-    if (places) places->resize(_items.size());
+    int32_t *out = _items.data() + base;
+    if (places)
+    {
+      places->resize(_items.size());
+      uint32_t *placeOut = places->data() + base;
+      for (size_t owner = 0; owner < owners; ++owner)
+        for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at)
+        {
+          uint32_t to = fill[size_t(items[at])]++;
+          out[to] = int32_t(owner), placeOut[to] = uint32_t(at);
+        }
+      return;
+    }
     for (size_t owner = 0; owner < owners; ++owner)
-      for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at)
-      {
-        size_t to = base + fill[size_t(items[at])]++;
-        _items[to] = int32_t(owner);
-        if (places) (*places)[to] = uint32_t(at);
-      }
+      for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at) out[fill[size_t(items[at])]++] = int32_t(owner);
   }
   // Where the list at begins among all the lists' items, and where it ends.
   size_t Start(size_t at) const { return _start[at]; }
