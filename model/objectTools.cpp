@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <emmintrin.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -315,7 +316,8 @@ public:
 
 private:
   std::vector<int32_t> _start, _end;
-  std::vector<Entry> _items;
+  // Every slot is written before any is read: no zeros first.
+  std::unique_ptr<Entry[]> _items;
 
 public:
   TrianglesByPoint(const ObjectData &level, const Selection &selected)
@@ -342,7 +344,7 @@ public:
       lists.push_back(list);
     }
     for (size_t k = 0; k <= size_t(points); ++k) _start[k + 1] += _start[k];
-    _items.resize(size_t(_start[size_t(points) + 1]));
+    _items.reset(new Entry[size_t(_start[size_t(points) + 1])]);
     _end.assign(_start.begin(), _start.end() - 1);
     for (size_t t = 0; t < triangles.size(); ++t)
       for (int32_t k : lists[t]) _items[size_t(_end[size_t(k)]++)] = triangles[t];
@@ -356,7 +358,7 @@ public:
     int32_t first = _start[size_t(point)], end = _end[size_t(point)];
     while (end > first && _items[size_t(end - 1)].face >= below) --end;
     _end[size_t(point)] = end;
-    return {_items.data() + first, _items.data() + end};
+    return {_items.get() + first, _items.get() + end};
   }
 };
 

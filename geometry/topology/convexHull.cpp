@@ -14,8 +14,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <emmintrin.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <queue>
 #include <span>
@@ -270,11 +272,74 @@ public:
   std::span<const T> Span(size_t used) const { return {_data.get(), used}; }
 };
 
+// An allocator whose vectors leave new elements of plain types uninitialised: for
+// arrays written in full right after they grow, where clearing them first would only
+// cost the writes (and, on large arrays, fresh memory touched twice).
+template <class T>
+struct UninitAllocator : std::allocator<T>
+{
+  template <class U>
+  struct rebind
+  {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U> &) noexcept
+  {
+  }
+  template <class U>
+  void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
+  {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U *at, Args &&...args)
+  {
+    ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UninitVector = std::vector<T, UninitAllocator<T>>;
+
+// Room as above for plain values, in memory that grows through realloc: a large block
+// grows in place or is moved by the system without a copy, where a fresh block would
+// be copied into and its pages touched anew.
+template <class T>
+class PlainRoom
+{
+  static_assert(std::is_trivially_copyable_v<T>);
+  T *_data = nullptr;
+  size_t _size = 0;
+
+public:
+  PlainRoom() = default;
+  PlainRoom(PlainRoom &&other) noexcept : _data(std::exchange(other._data, nullptr)), _size(std::exchange(other._size, 0)) {}
+  PlainRoom &operator=(PlainRoom &&other) noexcept
+  {
+    std::swap(_data, other._data), std::swap(_size, other._size);
+    return *this;
+  }
+  ~PlainRoom() { std::free(_data); }
+  void Grow(size_t size)
+  {
+    if (_size >= size) return;
+    size_t grown = std::max(size, 2 * _size);
+    void *fresh = std::realloc(_data, grown * sizeof(T));
+    if (!fresh) throw std::bad_alloc();
+    _data = static_cast<T *>(fresh), _size = grown;
+  }
+  T &operator[](size_t at) { return _data[at]; }
+  T *Data() { return _data; }
+  const T *Data() const { return _data; }
+  std::span<const T> Span(size_t used) const { return {_data, used}; }
+};
+
 // Lists of numbers kept one after another in one array: the searches read many short
 // lists in turn, and these then lie together in memory.
 class PackedLists
 {
-  std::vector<int32_t> _items;
+  UninitVector<int32_t> _items;
   std::vector<size_t> _start{0};
 
 public:
@@ -282,30 +347,6 @@ public:
   {
     _items.insert(_items.end(), list.begin(), list.end());
     _start.push_back(_items.size());
-  }
-  // Adds count lists: list c holds values[from[c]] up to values[to[c]], in that order.
-  // With extra and out given, extra[i] goes along with values[i] to its place in out
-  // (which follows all the lists' items), rounded down to float.
-  void AddRanges(size_t count, const int32_t *values, const size_t *from, const size_t *to,
-                 const double *extra = nullptr, std::vector<float> *out = nullptr)
-  {
-    size_t total = _items.size();
-    for (size_t c = 0; c < count; ++c) total += to[c] - from[c];
-    _items.reserve(total), _start.reserve(_start.size() + count);
-    float *rounded = nullptr;
-    if (extra)
-    {
-      size_t had = out->size();
-      out->resize(had + total - _items.size());
-      rounded = out->data() + had;
-    }
-    for (size_t c = 0; c < count; ++c)
-    {
-      _items.insert(_items.end(), values + from[c], values + to[c]);
-      _start.push_back(_items.size());
-      if (extra)
-        for (size_t i = from[c]; i < to[c]; ++i) *rounded++ = RoundDown(extra[i]);
-    }
   }
   // The float nearest below x, without a branch: one step towards -infinity where the
   // nearest float lies above (the next float down from either zero is the least
@@ -320,10 +361,14 @@ public:
   // Adds count lists: for each value v below count, the numbers (ascending) of the first
   // owners lists of lists that hold v. With places given, places[i] says where in lists'
   // items the value of the i-th item added stands.
-  void AddOwners(size_t count, const PackedLists &lists, size_t owners, std::vector<uint32_t> *places = nullptr)
+  template <class Lists>
+  void AddOwners(size_t count, const Lists &lists, size_t owners, UninitVector<uint32_t> *places = nullptr)
   {
     size_t base = _items.size();
-    std::vector<size_t> fill(count + 1, 0);
+    // The counts, and then where each value's next owner goes, as 32 bits: the places
+    // are numbered so already, and half the room keeps them nearer at hand.
+    std::vector<uint32_t> fill(count + 1, 0);
+    const int32_t *items = lists.Items();
     for (size_t owner = 0; owner < owners; ++owner)
       for (int32_t v : lists[owner]) ++fill[size_t(v) + 1];
     for (size_t v = 0; v < count; ++v)
@@ -332,23 +377,50 @@ public:
       _start.push_back(base + fill[v + 1]);
     }
     _items.resize(base + fill[count]);
-    if (places) places->resize(_items.size());
+    int32_t *out = _items.data() + base;
+    if (places)
+    {
+      places->resize(_items.size());
+      uint32_t *placeOut = places->data() + base;
+      for (size_t owner = 0; owner < owners; ++owner)
+        for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at)
+        {
+          uint32_t to = fill[size_t(items[at])]++;
+          out[to] = int32_t(owner), placeOut[to] = uint32_t(at);
+        }
+      return;
+    }
     for (size_t owner = 0; owner < owners; ++owner)
-      for (size_t at = lists._start[owner]; at < lists._start[owner + 1]; ++at)
-      {
-        size_t to = base + fill[size_t(lists._items[at])]++;
-        _items[to] = int32_t(owner);
-        if (places) (*places)[to] = uint32_t(at);
-      }
+      for (size_t at = lists.Start(owner), end = lists.End(owner); at < end; ++at) out[fill[size_t(items[at])]++] = int32_t(owner);
   }
-  // Where the list at begins among all the lists' items.
+  // Where the list at begins among all the lists' items, and where it ends.
   size_t Start(size_t at) const { return _start[at]; }
+  size_t End(size_t at) const { return _start[at + 1]; }
   // All the lists' items, one list after another.
   const int32_t *Items() const { return _items.data(); }
   std::span<const int32_t> operator[](size_t at) const
   {
     return {_items.data() + _start[at], _start[at + 1] - _start[at]};
   }
+};
+
+// Lists kept in one array each where it was written, in any order: per list where it
+// begins and ends. The bands' lists are found a block of cells at a time and stay
+// where they were found, without a copy into cell order.
+class RangedLists
+{
+  PlainRoom<int32_t> _items;
+  UninitVector<size_t> _from, _to;
+
+public:
+  void Adopt(PlainRoom<int32_t> &&items, UninitVector<size_t> &&from, UninitVector<size_t> &&to)
+  {
+    _items = std::move(items), _from = std::move(from), _to = std::move(to);
+  }
+  size_t Start(size_t at) const { return _from[at]; }
+  size_t End(size_t at) const { return _to[at]; }
+  const int32_t *Items() const { return _items.Data(); }
+  std::span<const int32_t> operator[](size_t at) const { return {_items.Data() + _from[at], _to[at] - _from[at]}; }
 };
 
 // The hull face test over a fixed set of selected points: the points that rejected the
@@ -822,13 +894,14 @@ class Bands
   const PointTree &_tree;
   // Per cell its band, per point the cells whose band holds it; the same with the first
   // face's allowance, Tight.
-  PackedLists _band, _cellsOf, _tightBand, _tightCellsOf;
+  RangedLists _band, _tightBand;
+  PackedLists _cellsOf, _tightCellsOf;
   // Along the tight cells of each point, where the point stands among the tight bands'
   // items (and slacks).
-  std::vector<uint32_t> _tightPlaces;
+  UninitVector<uint32_t> _tightPlaces;
   std::vector<int32_t> _walkOrder; // the points in the tree's order, neighbours together
   // Along the tight bands' points, each one's slack in its cell, rounded down.
-  std::vector<float> _tightSlack;
+  UninitVector<float> _tightSlack;
   size_t _cellCount = 0;
   std::vector<int32_t> _top; // per cell, the outermost point along its centre direction
   std::vector<std::array<double, 3>> _centre; // per cell, its centre direction
@@ -926,17 +999,20 @@ public:
     const int32_t Block = cells >= 24 ? 3 : 2;
     double margin = 1e-9 * (largest + _diameter + 1);
     std::vector<int32_t> rank, close;
+    // A bit per point, for putting a block's points in order: all clear between blocks.
+    std::vector<uint64_t> nearBits((count + 63) / 64, 0);
     // The points the walks gather for a block, each at most once, at the front of
     // nearRoom, which has room for every point and one more.
-    Room<int32_t> nearRoom;
-    nearRoom.Grow(count + 1, 0);
+    PlainRoom<int32_t> nearRoom;
+    nearRoom.Grow(count + 1);
     size_t nearCount = 0;
     // The pairs found so far, at the front of these lists: their room past that is grown
     // ahead of each block, uninitialised, and only the pairs found are copied as it grows.
-    Room<int32_t> memberPoints, closePoints;
-    // Per cell where its pairs lie in those lists: a cell's pairs are found together.
-    std::vector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
-    Room<double> closeSlack; // per pair of the tight bands, the point's slack
+    PlainRoom<int32_t> memberPoints, closePoints;
+    // Per cell where its pairs lie in those lists: a cell's pairs are found together
+    // (every cell's, one block after another).
+    UninitVector<size_t> memberFrom(_cellCount), memberTo(_cellCount), closeFrom(_cellCount), closeTo(_cellCount);
+    PlainRoom<double> closeSlack; // per pair of the tight bands, the point's slack
     size_t members = 0, closes = 0;
     // The block's points, coordinate by coordinate, and their slacks in one cell, with
     // room for one more: two are taken at a time.
@@ -1065,12 +1141,27 @@ public:
           if (lift > 0) lastLift = lift;
           if (!(lift <= guess)) gather(widen, band + lift * (1 + 1e-9) + margin);
           std::span<int32_t> near(nearRoom.Data(), nearCount);
-          std::sort(near.begin(), near.end());
+          // In point order. The points are distinct: where the bits of all points take few
+          // words per point, they are marked and read back in order, which takes no
+          // guessed comparisons.
+          if (nearCount * 4 >= nearBits.size())
+          {
+            for (int32_t p : near) nearBits[size_t(p) >> 6] |= uint64_t(1) << (p & 63);
+            size_t k = 0;
+            for (size_t word = 0; word < nearBits.size(); ++word)
+            {
+              uint64_t bits = nearBits[word];
+              nearBits[word] = 0;
+              for (; bits != 0; bits &= bits - 1) near[k++] = int32_t(word * 64 + size_t(std::countr_zero(bits)));
+            }
+          }
+          else
+            std::sort(near.begin(), near.end());
           // Room for every pair the block may add: each is written there and counted only
           // where it holds, which the branch predictor cannot guess.
           size_t most = near.size() * size_t((eu - bu) * (ev - bv));
-          memberPoints.Grow(members + most, members), closePoints.Grow(closes + most, closes);
-          closeSlack.Grow(closes + most, closes);
+          memberPoints.Grow(members + most), closePoints.Grow(closes + most);
+          closeSlack.Grow(closes + most);
           size_t n = near.size();
           nearX.resize(n + 1), nearY.resize(n + 1), nearZ.resize(n + 1), nearSlack.resize(n + 1);
           for (size_t i = 0; i < n; ++i)
@@ -1112,9 +1203,13 @@ public:
             }
         }
     // Per cell its band in point order; per point its cells in cell order.
-    _band.AddRanges(_cellCount, memberPoints.Data(), memberFrom.data(), memberTo.data());
-    _tightBand.AddRanges(_cellCount, closePoints.Data(), closeFrom.data(), closeTo.data(),
-                         slacks ? closeSlack.Data() : nullptr, &_tightSlack);
+    _band.Adopt(std::move(memberPoints), std::move(memberFrom), std::move(memberTo));
+    if (slacks)
+    {
+      _tightSlack.resize(closes);
+      for (size_t i = 0; i < closes; ++i) _tightSlack[i] = PackedLists::RoundDown(closeSlack[i]);
+    }
+    _tightBand.Adopt(std::move(closePoints), std::move(closeFrom), std::move(closeTo));
     _cellsOf.AddOwners(count, _band, _cellCount);
     _tightCellsOf.AddOwners(count, _tightBand, _cellCount, &_tightPlaces);
     _walkOrder.reserve(count);
@@ -1171,7 +1266,7 @@ public:
   {
     return {_tightPlaces.data() + _tightCellsOf.Start(size_t(p)), _tightCellsOf[size_t(p)].size()};
   }
-  size_t TightEnd(int32_t cell) const { return _tightBand.Start(size_t(cell) + 1); }
+  size_t TightEnd(int32_t cell) const { return _tightBand.End(size_t(cell)); }
   const int32_t *TightItems() const { return _tightBand.Items(); }
   // The slacks along TightItems(), when Slacks().
   const float *TightSlacks() const { return _tightSlack.data(); }
@@ -1335,7 +1430,8 @@ class FastRuns
   // The farthest of the points from the middle, with room for the rounding.
   double _reach = INFINITY;
   bool _enabled = false;
-  std::vector<int32_t> _high, _highRoom;
+  UninitVector<int32_t> _high;
+  std::vector<int32_t> _highRoom;
   std::vector<std::array<double, 3>> _unit, _aroundUnit;
   std::vector<int32_t> _bucketOf;
   std::vector<double> _elevation;
@@ -1933,9 +2029,11 @@ private:
             // False where the point settles nothing.
             auto settles = [&](int32_t at, double square, double e) {
               int32_t q = _cellPoints[size_t(at)];
-              if (q == i || gone[size_t(q)] || SamePlace(_cellPos[size_t(at)], pi)) return false;
+              if (q == i || gone[size_t(q)]) return false;
               // A leg the float test reads with lost precision: the other searches decide.
-              if (square < 2e-15) return true;
+              // A point at i's own place has a zero leg, so only such short legs need
+              // that asked (the positions are finite).
+              if (square < 2e-15) return !SamePlace(_cellPos[size_t(at)], pi);
               // The floor, falling as the highest rises, is seen to reach the bound outside.
               if (e > highest && !(outside < -(0.045 + (highest = e)) - 1e-9)) return true;
               _beside.push_back({e, q});
@@ -1949,8 +2047,12 @@ private:
     if (highest > 0.5) return -1;
     double floor = -(0.045 + highest) - 1e-9;
     if (!(outside < floor)) return -1;
-    for (const auto &[e, q] : _beside)
-      if (e >= floor) _high.push_back(q);
+    // Each is written and counted only where it holds, which the branch predictor could
+    // not guess.
+    _high.resize(_beside.size());
+    size_t kept = 0;
+    for (const auto &[e, q] : _beside) _high[kept] = q, kept += e >= floor;
+    _high.resize(kept);
     return PairsAmongHigh(i, up);
   }
 
@@ -2032,23 +2134,31 @@ private:
     auto opposite = [&](int32_t p, int32_t q) { return Pair(i, p, q); };
     // Unit directions in double first: the float test's cosine is within 1e-6 of
     // theirs, so pairs above -0.9989 cannot pass it.
-    _unit.resize(_high.size());
-    for (size_t a = 0; a < _high.size(); ++a)
-    {
+    auto unit = [&](size_t a, double &x, double &y, double &z) {
       const auto &q = _pos[size_t(_high[a])];
       double v[3] = {q[0] - pi[0], q[1] - pi[1], q[2] - pi[2]};
       double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-      _unit[a] = {v[0] / length, v[1] / length, v[2] / length};
-    }
-    if (_high.size() > 64) KeepOppositeElevations(up);
-    if (_high.size() <= 64)
+      x = v[0] / length, y = v[1] / length, z = v[2] / length;
+    };
+    // The directions coordinate by coordinate, with one more, never a partner, for the
+    // second lane past the last; few points write them there at once.
+    double ux[66], uy[66], uz[66];
+    size_t count = _high.size();
+    if (count <= 64)
+      for (size_t a = 0; a < count; ++a) unit(a, ux[a], uy[a], uz[a]);
+    else
     {
-      // The same sums two partners at a time, from the directions coordinate by
-      // coordinate (one more, never a partner, for the second lane past the last); the
-      // pairs that may pass still go to the float test in the same order.
-      size_t count = _high.size();
-      double ux[66], uy[66], uz[66];
-      for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+      _unit.resize(count);
+      for (size_t a = 0; a < count; ++a) unit(a, _unit[a][0], _unit[a][1], _unit[a][2]);
+      KeepOppositeElevations(up);
+      count = _high.size();
+      if (count <= 64)
+        for (size_t a = 0; a < count; ++a) ux[a] = _unit[a][0], uy[a] = _unit[a][1], uz[a] = _unit[a][2];
+    }
+    if (count <= 64)
+    {
+      // The same sums two partners at a time; the pairs that may pass still go to the
+      // float test in the same order.
       ux[count] = uy[count] = uz[count] = 0;
       const __m128d limit = _mm_set1_pd(-0.9989);
       for (size_t a = 0; a < count; ++a)
@@ -3871,7 +3981,8 @@ int32_t AddTriangle(ObjectData &level, int32_t a, int32_t b, int32_t c)
   FaceRecord &face = level.Face(f);
   face.n = 3;
   face.vs[0].point = a, face.vs[1].point = b, face.vs[2].point = c;
-  level.GetSelection()->SetFaceFlag(f, 1);
+  // Adding the face sized every selection's face flags to the faces already.
+  level.GetSelection()->SetFaceFlagRaw(f, 1);
   return f;
 }
 
