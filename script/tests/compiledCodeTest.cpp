@@ -2081,6 +2081,49 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
   ExpectAllAlikeAnswering(cases, "taken at once", AddRegisterTwice);
 }
 
+// A block of one operand that "then" or "else" chooses, read where the step stands: below
+// operands borrowed from variables, its value shared with the variable (arrays changed,
+// texts grown afterwards), not numbers, missing and nil, in loops and recursion, at the
+// last context the stack holds, with the block left by exitWith, breakOut and throw
+// around it, and where what names mean changes.
+TEST(CompiledCode, BlocksOfOneOperandReadInPlaceRunAlike)
+{
+  const AlikeCase cases[] = {
+      {"_s = 1; _n = 2; _s = _s + (if true then {_n} else {0}); _s", "3|0"},
+      {"_s = 1; _n = 2; _s = (if false then {0} else {_n}) + _s; [_s, _n]", "[3,2]|0"},
+      {"_a = [1]; _r = if true then {_a} else {0}; _r set [0, 5]; [_a, _r]", "[[5],[5]]|0"},
+      {"_t = \"x\"; _u = if true then {_t} else {\"\"}; _u = _u + \"y\"; [_t, _u]", "[\"x\",\"xy\"]|0"},
+      {"_t = \"x\"; _u = if false then {0} else {_t}; _t = _t + \"z\"; [_t, _u]", "[\"xz\",\"x\"]|0"},
+      {"_v = 4; _r = [if true then {_v}, if false then {_v} else {-1}, if true then {\"c\"} else {1}]; _v = 5; _r",
+       "[4,-1,\"c\"]|0"},
+      {"_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (if (_i mod 2 == 0) then {_i} else {10}) }; _s", "26|0"},
+      {"_fib = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _fib) + ((_n - 2) call _fib)}}; "
+       "[10 call _fib, 1 call _fib, 0 call _fib]",
+       "[55,1,0]|0"},
+      {"_r = call { if true then {_q} else {0}; 6 }; _r", "6|0"},
+      {"_r = if false then {0} else {_q}; [isNil \"_r\", 9]", "[true,9]|0"},
+      {"_n = nil; _r = if false then {0} else {_n}; [isNil \"_r\", 10]", "[true,10]|0"},
+      {"_r = call { _v = 1; if (_v > 0) exitWith { if true then {_v} else {0} }; 2 }; _r", "1|0"},
+      {"_r = try { _v = 3; if (_v > 0) then { throw (if true then {_v} else {0}) } else {1} } catch { _exception + 1 }; _r",
+       "4|0"},
+      {"scopeName \"top\"; _k = 0; while {_k < 5} do { _k = _k + 1; if (_k < 3) then {_k} else { breakOut \"top\" } }; _k",
+       "<null>|0"},
+      {"_a = if true then {registerTwice; 1} else {0}; _n = 3; _b = if true then {_n} else {0}; [_a, _b, twice _b]",
+       "[1,3,6]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "one operand in place", AddRegisterTwice);
+  // Recursion whose last frames end in a block of one operand, up to and past the
+  // stack's last context.
+  for (int depth = 20; depth <= 36; ++depth)
+  {
+    const std::string text = "_f = {if (_this > " + std::to_string(depth) + ") then {_this} else {(_this + 1) call _f}}; 0 call _f";
+    ExpectSameRunsEveryWay(text, RunOptions(), "one operand at depth");
+    const std::string local = "_f = {private \"_n\"; _n = _this; if (_n < " + std::to_string(depth) +
+                              ") then {(_n + 1) call _f} else {_n}}; 0 call _f";
+    ExpectSameRunsEveryWay(local, RunOptions(), "one operand at depth");
+  }
+}
+
 // Calls whose new scope takes `_this` and the private assigned from it at once, where what
 // the scopes under the caller remembered of the two names must be forgotten, where the
 // kept places hold no numbers, and where the called frames fail, throw, leave named
