@@ -1755,8 +1755,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpLocalWith,
       &&CodeOpConstantFind, &&CodeOpLocalElementStep,
       &&CodeOpAddAssigned, &&CodeOpSubtractAssigned, &&CodeOpUnaryNumber,
+      &&CodeOpIfMark,
   };
-  static_assert(CodeOpCount == 61, "a step for every operation");
+  static_assert(CodeOpCount == 62, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1995,6 +1996,35 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
     CodeOpUnaryMark:
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       VX_NEXT_OP();
+
+    // "if" on a local compared with a number literal: the IF in the mark's place at once,
+    // as the local's fused step would put it there after the mark's own.
+    CodeOpIfMark:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local) goto CodeOpUnaryMark;
+      const GameVariable *found = FindLocal(*local, static_cast<const Op *>(ops)[ip].Argument());
+      const GameData *data = found ? found->_value.GetData() : nullptr;
+      if (!data || data->GetKind() != GameKindScalar) goto CodeOpUnaryMark;
+      const float a = static_cast<const GameDataScalar *>(data)->Value();
+      const Op with = static_cast<const Op *>(ops)[ip + 1];
+      const float b = float(with.Argument());
+      bool truth;
+      switch (with.Code())
+      {
+      case CodeOpNumberLessIf: truth = a < b; break;
+      case CodeOpNumberGreaterIf: truth = a > b; break;
+      case CodeOpNumberLessOrEqualIf: truth = a <= b; break;
+      case CodeOpNumberGreaterOrEqualIf: truth = a >= b; break;
+      case CodeOpNumberEqualIf: truth = a == b; break;
+      default: truth = a != b; break;
+      }
+      slots[sp++] = Slot{(truth ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
+      target = nullptr;
+      At(static_cast<const Op *>(ops)[ip + 3]);
+      ip += 4;
+      VX_NEXT_OP();
+    }
 
     // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
     // variable the statement read stays found.

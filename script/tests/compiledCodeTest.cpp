@@ -2124,6 +2124,56 @@ TEST(CompiledCode, BlocksOfOneOperandReadInPlaceRunAlike)
   }
 }
 
+// "if" on a local compared with a number literal, its IF put in place at once: every
+// comparison, the local not a number (a text, an array, nil, missing, NaN), changed to
+// one by a loop, assigned by the statement, within calls and recursion, with "if" or the
+// comparison given another meaning meanwhile.
+TEST(CompiledCode, IfOfALocalComparedWithANumberRunsAlike)
+{
+  const AlikeCase cases[] = {
+      {"_a = 3; [if (_a < 4) then {1} else {0}, if (_a > 4) then {1} else {0}, if (_a <= 3) then {1} else {0}, "
+       "if (_a >= 4) then {1} else {0}, if (_a == 3) then {1} else {0}, if (_a != 3) then {1} else {0}]",
+       "[1,0,1,0,1,0]|0"},
+      {"_a = -0; [if (_a == 0) then {1} else {0}, if (_a < 0) then {1} else {0}, if (_a >= 0) then {1}]", "[1,0,1]|0"},
+      {"_n = sqrt -1; [if (_n < 1) then {1} else {0}, if (_n != 1) then {1} else {0}, if (_n >= 1) then {1} else {0}]",
+       "[0,1,0]|0"},
+      {"_t = \"a\"; _r = if (_t < 2) then {1} else {0}; [isNil \"_r\", 7]", "<null>|20"},
+      {"_t = [1]; _r = if (_t == 1) then {1} else {0}; [isNil \"_r\", 7]", "<null>|20"},
+      {"_u = nil; [if (_u < 2) then {1} else {0}, 8]", "[scalar bool array string nothing 0xe0ffffff,8]|0"},
+      {"_r = if (_zz < 2) then {1} else {0}; [isNil \"_r\", 9]", "<null>|4"},
+      {"_s = 0; _x = \"a\"; for \"_i\" from 1 to 4 do { if (_i == 3) then { _x = 1 }; if (_x == 1) then { _s = _s + 10 } "
+       "else { _s = _s + 1 } }; _s",
+       "0|0"},
+      {"_s = 0; _x = 5; for \"_i\" from 1 to 4 do { if (_i == 3) then { _x = 1 }; if (_x == 1) then { _s = _s + 10 } "
+       "else { _s = _s + 1 } }; _s",
+       "22|0"},
+      {"_s = 0; _x = 1; for \"_i\" from 1 to 4 do { if (_x == 1) then { _s = _s + 10 } else { _s = _s + 1 }; "
+       "if (_i == 2) then { _x = nil } }; _s",
+       "20|0"},
+      {"_n = 1; _n = if (_n < 2) then {_n + 5} else {0}; _n", "6|0"},
+      {"_n = 5; _r = if (_n > 2) then {_n = \"b\"; _n} else {0}; [_r, if (_n == 1) then {1} else {2}]", "<null>|1"},
+      {"_f = {if (_this < 1) then {0} else {_this + ((_this - 1) call _f)}}; 10 call _f", "55|0"},
+      {"_f = {private \"_k\"; _k = _this; if (_k <= 0) then {[]} else {((_k - 1) call _f) + [_k]}}; 4 call _f",
+       "[1,2,3,4]|0"},
+      {"_k = 0; _i = 0; while {_i < 6} do { _i = _i + 1; if (_i mod 2 == 0) then { _k = _k + 1 } }; [_i, _k]", "[6,3]|0"},
+      {"_r = call { _v = 1; if (_v > 0) exitWith { 3 }; 4 }; _r", "3|0"},
+      {"_r = try { _v = 2; if (_v == 2) then { throw _v } else { 0 } } catch { _exception * 10 }; _r", "20|0"},
+      {"scopeName \"top\"; _k = 0; while {_k < 5} do { _k = _k + 1; if (_k >= 3) then { breakOut \"top\" } }; _k",
+       "<null>|0"},
+      {"_a = 2; _b = if (_a < (registerTwice) + 3) then {twice _a} else {0}; _c = if (_a > 1) then {twice 3}; [_b, _c]",
+       "[4,6]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "if of a local", AddRegisterTwice);
+  const char *const texts[] = {
+      "_a = 1; if = 3; [if (_a < 2) then {1} else {0}, if]",
+      "_a = 1; _r = if (_a < 2) then {if = 2; 1} else {0}; _s = if (_a < 2) then {1} else {0}; [_r, _s]",
+      "private \"_a\"; [if (_a < 2) then {1} else {0}, 1]",
+      "_a = true; if (_a == 1) then {1} else {0}",
+      "_a = 1; for \"_i\" from 1 to 3 do { if (_a < 2) then { _a = nil } else { _a = 1 } }; _a",
+  };
+  for (const char *text : texts) ExpectSameRunsEveryWay(text, RunOptions(), "if of a local");
+}
+
 // Calls whose new scope takes `_this` and the private assigned from it at once, where what
 // the scopes under the caller remembered of the two names must be forgotten, where the
 // kept places hold no numbers, and where the called frames fail, throw, leave named
