@@ -608,8 +608,11 @@ TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
       pad + "_s = 1; _t = _s; _s = _s + (2 + 3); _s = _s - (_s * 2); [_s, _t]",
       pad + "_s = 7; _s = _s + floor (_s / 2); _s = _s - -_s; _s",
       pad + "_s = 7; _s = _s + floor \"x\"; _s",
+      pad + "_u = 5; [if (_u >= 5) then {_u} else {0}, if (_u != 5) then {1} else {_u + 1}]",
+      pad + "_v = \"a\"; if (_v < 1) then {1} else {0}",
   };
-  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0", "20|0", "<null>|20"};
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0",       "[-6,1]|0",
+                                  "20|0",          "<null>|20", "[5,6]|0", "<null>|20"};
   for (size_t i = 0; i < std::size(texts); ++i)
     ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
 }
