@@ -2021,13 +2021,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       }
       slots[sp++] = Slot{(truth ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
       target = nullptr;
-      // "then" after it takes the truth as it stands (what names mean holds: handOver is clear).
-      op = static_cast<const Op *>(ops)[ip + 4];
-      if (op.Code() == CodeOpThenCodes || op.Code() == CodeOpThenCode)
-      {
-        ip += 5;
-        goto ThenOnIf;
-      }
       At(static_cast<const Op *>(ops)[ip + 3]);
       ip += 4;
       VX_NEXT_OP();
@@ -2305,7 +2298,6 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
     CodeOpThenCodes:
     {
       if (handOver || sp < 1 || KindOf(slots[sp - 1]) != GameKindIf) goto CodeOpConstant;
-    ThenOnIf:
       const bool pair = op.Code() == CodeOpThenCodes;
       const Op thenOp = static_cast<const Op *>(ops)[pair ? ip + 2 : ip];
       target = nullptr;
