@@ -957,6 +957,12 @@ TEST(CompiledCode, BlocksThatCallRunAlikeThroughBothPathsWithTheirValues)
        "<null>|31"},
       {"_f = {if (_this < 1) then {0} else { _d = _this; ((_this - 1) call _f) + _d }}; [10 call _f, 20 call _f]",
        "[10,20]|0"},
+      {"_f = {if (_this < 1) then {\"e\"} else { _k = (_this - 1) call _f; _k + \"x\" }}; [0 call _f, 2 call _f, "
+       "isNil \"_k\"]",
+       "[\"e\",\"exx\",true]|0"},
+      {"_f = {if (_this < 1) then {[]} else { [(_this - 1) call _f] }}; 2 call _f", "[[[]]]|0"},
+      {"_f = {if (_this < 1) then {0} else { ((_this - 1) call _f) + \"a\" }}; _r = 2 call _f; [isNil \"_r\", 3]",
+       "[true,3]|0"},
   };
   ExpectAllAlikeAnswering(cases, "blocks that call");
   // What names mean changes in code a block calls, before the block makes a local.
