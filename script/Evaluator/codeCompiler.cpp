@@ -194,6 +194,8 @@ private:
   // subtractions whose result an assignment takes at once (CodeOpAddAssigned,
   // CodeOpSubtractAssigned).
   void SpecialiseAssignments();
+  // Marks the marks of "if" on a local compared with a number literal (CodeOpIfMark).
+  void SpecialiseConditions();
   // Whether the operation pushes a code literal whose own form may run in the calling
   // context (made now and kept with the literal's value, which the run finds).
   bool IsInlineLiteral(const CodeOp &op) const;
@@ -968,6 +970,21 @@ void CodeCompiler::SpecialiseElements()
   }
 }
 
+void CodeCompiler::SpecialiseConditions()
+{
+  // The mark of "if" whose operand is a local compared with a number literal (the
+  // comparison's "if" is the mark's own operation: nothing stands between them).
+  for (size_t i = 0; i + 4 < _ops.size(); ++i)
+  {
+    CodeOp &mark = _ops[i];
+    const CodeOpCode test = _ops[i + 2].Code();
+    if (mark.Code() != CodeOpUnaryMark || _ops[i + 1].Code() != CodeOpLocalWith || test < CodeOpNumberLessIf ||
+        test > CodeOpNumberNotEqualIf || _ops[i + 4].Code() != CodeOpUnary || _ops[i + 4].Argument() != mark.Argument())
+      continue;
+    mark._word = (mark._word & ~uint32_t(0x7F)) | CodeOpIfMark;
+  }
+}
+
 void CodeCompiler::SpecialiseAssignments()
 {
   // A unary whose group takes a number's floor or negation in the core.
@@ -1064,6 +1081,7 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   SpecialiseLocals();
   SpecialiseElements();
   SpecialiseAssignments();
+  SpecialiseConditions();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());

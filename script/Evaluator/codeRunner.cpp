@@ -495,6 +495,12 @@ private:
   // or the run would fail (the variable is missing): the run then takes place.
   // With into given, a number the operand holds replaces what into holds instead, bare.
   bool OperandBlock(const CompiledCode &form, GameValue &result, Slot *into = nullptr);
+  // A literal block that "then" or "else" chose (code, a text the form holds) whose form,
+  // ready to run here as ReadyHere finds it, is one narrow statement of one operand: what
+  // RunChosenBlock does for it with into, at once (into takes the operand's value, a
+  // number bare), answering true. False, with nothing done, for any other block or where
+  // the block's run must take place (the variable is missing).
+  [[gnu::noinline]] bool ChosenOperand(const GameData *code, Slot &into);
   // What BlockChecked does for such a form (a BlockLoop frame and its RunForm), without
   // the look-ups that found it; result takes the value.
   [[gnu::always_inline]] inline void RunHere(const CompiledCode &form, int32_t here, GameValue &result);
@@ -1138,6 +1144,61 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot 
   }
 }
 
+bool CodeRunner::ChosenOperand(const GameData *code, Slot &into)
+{
+  const GameDataString &string = *static_cast<const GameDataString *>(code);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || form->GetOpCount() != 3 || !form->IsNarrow()) return false;
+  const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(form->GetOps());
+  const NarrowCodeOp operand = ops[1];
+  if (ops[0].Code() != CodeOpStatement || ops[0].Argument() != CodeStatementExpression ||
+      ops[2].Code() != CodeOpExpressionEnd || !(ops[2].Argument() & CodeOpAtEnd))
+    return false;
+  // What ReadyHere asks of the form and of the context it would run in.
+  const GameEvaluator *e = _e;
+  if (!form->IsInline() || form->GetMeaning() != _state._meaning || form->GetText().GetRef() != string.Value().GetRef() ||
+      !_state._compiledCode || _state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
+      e->_errorShown || !e->_errorText.IsEmpty())
+    return false;
+  const int32_t here = GBlocksHere.state == &_state ? GBlocksHere.count : 0;
+  if (_state._top + 1 + here >= GameState::MaxContexts || ValuePool::Current() != &_state.GetValuePool())
+    return false;
+  // What OperandBlock gives with into.
+  switch (operand.Code())
+  {
+  case CodeOpNumber:
+    Drop(into);
+    PutNumber(into, float(operand.Argument()));
+    return true;
+  case CodeOpConstant:
+  {
+    GameValue value(form->GetConstant(operand.Argument()).GetData());
+    Drop(into);
+    PutOwned(into, std::move(value));
+    return true;
+  }
+  case CodeOpLocal:
+  {
+    const CodeName name = form->GetName(operand.Argument());
+    const GameVariable *found = e->_local->LookupQuick(name._key, name._hash);
+    if (!found) return false;
+    GameData *data = found->_value.GetData();
+    if (data && data->GetKind() == GameKindScalar)
+    {
+      const float number = static_cast<const GameDataScalar *>(data)->Value();
+      Drop(into);
+      PutNumber(into, number);
+      return true;
+    }
+    GameValue value(data);
+    Drop(into);
+    PutOwned(into, std::move(value));
+    return true;
+  }
+  default: return false;
+  }
+}
+
 bool CodeRunner::RunChosenBlock(Slot &chosen, GameValue &holder, GameValue &result, Slot *into)
 {
   int32_t here;
@@ -1694,8 +1755,9 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       &&CodeOpLocalWith,
       &&CodeOpConstantFind, &&CodeOpLocalElementStep,
       &&CodeOpAddAssigned, &&CodeOpSubtractAssigned, &&CodeOpUnaryNumber,
+      &&CodeOpIfMark,
   };
-  static_assert(CodeOpCount == 61, "a step for every operation");
+  static_assert(CodeOpCount == 62, "a step for every operation");
   // A narrow operation is read in place: its parts cost a shift and a mask each.
   using Op = std::conditional_t<Narrow, NarrowCodeOp, CodeOp>;
   Op op;
@@ -1934,6 +1996,35 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
     CodeOpUnaryMark:
       slots[sp++] = Slot{nullptr, 0, SlotOwned};
       VX_NEXT_OP();
+
+    // "if" on a local compared with a number literal: the IF in the mark's place at once,
+    // as the local's fused step would put it there after the mark's own.
+    CodeOpIfMark:
+    {
+      GameVarSpace *local = e->_local;
+      if (handOver || !local) goto CodeOpUnaryMark;
+      const GameVariable *found = FindLocal(*local, static_cast<const Op *>(ops)[ip].Argument());
+      const GameData *data = found ? found->_value.GetData() : nullptr;
+      if (!data || data->GetKind() != GameKindScalar) goto CodeOpUnaryMark;
+      const float a = static_cast<const GameDataScalar *>(data)->Value();
+      const Op with = static_cast<const Op *>(ops)[ip + 1];
+      const float b = float(with.Argument());
+      bool truth;
+      switch (with.Code())
+      {
+      case CodeOpNumberLessIf: truth = a < b; break;
+      case CodeOpNumberGreaterIf: truth = a > b; break;
+      case CodeOpNumberLessOrEqualIf: truth = a <= b; break;
+      case CodeOpNumberGreaterOrEqualIf: truth = a >= b; break;
+      case CodeOpNumberEqualIf: truth = a == b; break;
+      default: truth = a != b; break;
+      }
+      slots[sp++] = Slot{(truth ? _state._ifTrue : _state._ifFalse).GetData(), 0, SlotConstant};
+      target = nullptr;
+      At(static_cast<const Op *>(ops)[ip + 3]);
+      ip += 4;
+      VX_NEXT_OP();
+    }
 
     // A number's floor or negation, as ApplyUnary gives it: nothing is called out, so the
     // variable the statement read stays found.
@@ -2218,6 +2309,13 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
         // The chosen literal: this one, or the one after it.
         Slot chosen{_constants[truth ? op.Argument() : static_cast<const Op *>(ops)[ip].Argument()].GetData(), 0,
                     SlotConstant};
+        // A block of one operand is read in place: nothing is called out.
+        if (const CompiledCode *form = static_cast<const GameDataString *>(chosen._data)->GetCompiled();
+            form && form->GetOpCount() == 3 && ChosenOperand(chosen._data, condition))
+        {
+          ip += pair ? 3 : 1;
+          VX_NEXT_OP();
+        }
         KeepBorrowed(sp);
         GameValue holder;
         GameValue value;

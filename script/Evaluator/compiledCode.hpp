@@ -185,6 +185,13 @@ enum CodeOpCode : uint8_t
   // a number: while what names mean holds, a number's floor or negation is put in place of
   // the mark at once, nothing called out; anything else is taken as CodeOpUnary.
   CodeOpUnaryNumber,
+  // CodeOpUnaryMark (argument: the group) of the core's "if" whose operand is a local
+  // variable compared with a number literal (CodeOpLocalWith and CodeOpNumberLessIf to
+  // CodeOpNumberNotEqualIf, the comparison and the group's operation after them): while
+  // what names mean holds, a variable holding a number puts the IF of the comparison in
+  // the mark's place at once and the four operations after it are passed over; anything
+  // else pushes the mark and takes them one by one.
+  CodeOpIfMark,
   CodeOpCount
 };
 
@@ -195,7 +202,7 @@ inline CodeOpCode ReadAs(CodeOpCode code)
   if ((code >= CodeOpAdd && code <= CodeOpModulo) || code == CodeOpCallNumber || code == CodeOpFindIn ||
       code == CodeOpAddAssigned || code == CodeOpSubtractAssigned)
     return CodeOpBinary;
-  if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned) return CodeOpUnaryMark;
+  if (code == CodeOpPrivateName || code == CodeOpPrivateAssigned || code == CodeOpIfMark) return CodeOpUnaryMark;
   if (code == CodeOpThenCode || code == CodeOpThenCodes) return CodeOpConstant;
   if ((code >= CodeOpNumberAdd && code <= CodeOpNumberModulo) ||
       (code >= CodeOpNumberLessIf && code <= CodeOpNumberNotEqualIf))

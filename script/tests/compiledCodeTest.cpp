@@ -608,8 +608,11 @@ TEST(CompiledCode, FusedStepsOfLongTextsRunAlike)
       pad + "_s = 1; _t = _s; _s = _s + (2 + 3); _s = _s - (_s * 2); [_s, _t]",
       pad + "_s = 7; _s = _s + floor (_s / 2); _s = _s - -_s; _s",
       pad + "_s = 7; _s = _s + floor \"x\"; _s",
+      pad + "_u = 5; [if (_u >= 5) then {_u} else {0}, if (_u != 5) then {1} else {_u + 1}]",
+      pad + "_v = \"a\"; if (_v < 1) then {1} else {0}",
   };
-  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0", "[-6,1]|0", "20|0", "<null>|20"};
+  const char *const expected[] = {"[1,[1,5],1]|0", "<null>|1", "1|0",       "[-6,1]|0",
+                                  "20|0",          "<null>|20", "[5,6]|0", "<null>|20"};
   for (size_t i = 0; i < std::size(texts); ++i)
     ExpectAlikeAnswering(texts[i].c_str(), expected[i], "fused steps of long texts");
 }
@@ -954,6 +957,12 @@ TEST(CompiledCode, BlocksThatCallRunAlikeThroughBothPathsWithTheirValues)
        "<null>|31"},
       {"_f = {if (_this < 1) then {0} else { _d = _this; ((_this - 1) call _f) + _d }}; [10 call _f, 20 call _f]",
        "[10,20]|0"},
+      {"_f = {if (_this < 1) then {\"e\"} else { _k = (_this - 1) call _f; _k + \"x\" }}; [0 call _f, 2 call _f, "
+       "isNil \"_k\"]",
+       "[\"e\",\"exx\",true]|0"},
+      {"_f = {if (_this < 1) then {[]} else { [(_this - 1) call _f] }}; 2 call _f", "[[[]]]|0"},
+      {"_f = {if (_this < 1) then {0} else { ((_this - 1) call _f) + \"a\" }}; _r = 2 call _f; [isNil \"_r\", 3]",
+       "[true,3]|0"},
   };
   ExpectAllAlikeAnswering(cases, "blocks that call");
   // What names mean changes in code a block calls, before the block makes a local.
@@ -2079,6 +2088,102 @@ TEST(CompiledCode, CallsBlocksOfOneOperandAndPrivatesTakenAtOnceRunAlike)
        "[false,0]|0"},
   };
   ExpectAllAlikeAnswering(cases, "taken at once", AddRegisterTwice);
+}
+
+// A block of one operand that "then" or "else" chooses, read where the step stands: below
+// operands borrowed from variables, its value shared with the variable (arrays changed,
+// texts grown afterwards), not numbers, missing and nil, in loops and recursion, at the
+// last context the stack holds, with the block left by exitWith, breakOut and throw
+// around it, and where what names mean changes.
+TEST(CompiledCode, BlocksOfOneOperandReadInPlaceRunAlike)
+{
+  const AlikeCase cases[] = {
+      {"_s = 1; _n = 2; _s = _s + (if true then {_n} else {0}); _s", "3|0"},
+      {"_s = 1; _n = 2; _s = (if false then {0} else {_n}) + _s; [_s, _n]", "[3,2]|0"},
+      {"_a = [1]; _r = if true then {_a} else {0}; _r set [0, 5]; [_a, _r]", "[[5],[5]]|0"},
+      {"_t = \"x\"; _u = if true then {_t} else {\"\"}; _u = _u + \"y\"; [_t, _u]", "[\"x\",\"xy\"]|0"},
+      {"_t = \"x\"; _u = if false then {0} else {_t}; _t = _t + \"z\"; [_t, _u]", "[\"xz\",\"x\"]|0"},
+      {"_v = 4; _r = [if true then {_v}, if false then {_v} else {-1}, if true then {\"c\"} else {1}]; _v = 5; _r",
+       "[4,-1,\"c\"]|0"},
+      {"_s = 0; for \"_i\" from 1 to 4 do { _s = _s + (if (_i mod 2 == 0) then {_i} else {10}) }; _s", "26|0"},
+      {"_fib = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _fib) + ((_n - 2) call _fib)}}; "
+       "[10 call _fib, 1 call _fib, 0 call _fib]",
+       "[55,1,0]|0"},
+      {"_r = call { if true then {_q} else {0}; 6 }; _r", "6|0"},
+      {"_r = if false then {0} else {_q}; [isNil \"_r\", 9]", "[true,9]|0"},
+      {"_n = nil; _r = if false then {0} else {_n}; [isNil \"_r\", 10]", "[true,10]|0"},
+      {"_r = call { _v = 1; if (_v > 0) exitWith { if true then {_v} else {0} }; 2 }; _r", "1|0"},
+      {"_r = try { _v = 3; if (_v > 0) then { throw (if true then {_v} else {0}) } else {1} } catch { _exception + 1 }; _r",
+       "4|0"},
+      {"scopeName \"top\"; _k = 0; while {_k < 5} do { _k = _k + 1; if (_k < 3) then {_k} else { breakOut \"top\" } }; _k",
+       "<null>|0"},
+      {"_a = if true then {registerTwice; 1} else {0}; _n = 3; _b = if true then {_n} else {0}; [_a, _b, twice _b]",
+       "[1,3,6]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "one operand in place", AddRegisterTwice);
+  // Recursion whose last frames end in a block of one operand, up to and past the
+  // stack's last context.
+  for (int depth = 20; depth <= 36; ++depth)
+  {
+    const std::string text = "_f = {if (_this > " + std::to_string(depth) + ") then {_this} else {(_this + 1) call _f}}; 0 call _f";
+    ExpectSameRunsEveryWay(text, RunOptions(), "one operand at depth");
+    const std::string local = "_f = {private \"_n\"; _n = _this; if (_n < " + std::to_string(depth) +
+                              ") then {(_n + 1) call _f} else {_n}}; 0 call _f";
+    ExpectSameRunsEveryWay(local, RunOptions(), "one operand at depth");
+  }
+}
+
+// "if" on a local compared with a number literal, its IF put in place at once: every
+// comparison, the local not a number (a text, an array, nil, missing, NaN), changed to
+// one by a loop, assigned by the statement, within calls and recursion, with "if" or the
+// comparison given another meaning meanwhile.
+TEST(CompiledCode, IfOfALocalComparedWithANumberRunsAlike)
+{
+  const AlikeCase cases[] = {
+      {"_a = 3; [if (_a < 4) then {1} else {0}, if (_a > 4) then {1} else {0}, if (_a <= 3) then {1} else {0}, "
+       "if (_a >= 4) then {1} else {0}, if (_a == 3) then {1} else {0}, if (_a != 3) then {1} else {0}]",
+       "[1,0,1,0,1,0]|0"},
+      {"_a = -0; [if (_a == 0) then {1} else {0}, if (_a < 0) then {1} else {0}, if (_a >= 0) then {1}]", "[1,0,1]|0"},
+      {"_n = sqrt -1; [if (_n < 1) then {1} else {0}, if (_n != 1) then {1} else {0}, if (_n >= 1) then {1} else {0}]",
+       "[0,1,0]|0"},
+      {"_t = \"a\"; _r = if (_t < 2) then {1} else {0}; [isNil \"_r\", 7]", "<null>|20"},
+      {"_t = [1]; _r = if (_t == 1) then {1} else {0}; [isNil \"_r\", 7]", "<null>|20"},
+      {"_u = nil; [if (_u < 2) then {1} else {0}, 8]", "[scalar bool array string nothing 0xe0ffffff,8]|0"},
+      {"_r = if (_zz < 2) then {1} else {0}; [isNil \"_r\", 9]", "<null>|4"},
+      {"_s = 0; _x = \"a\"; for \"_i\" from 1 to 4 do { if (_i == 3) then { _x = 1 }; if (_x == 1) then { _s = _s + 10 } "
+       "else { _s = _s + 1 } }; _s",
+       "0|0"},
+      {"_s = 0; _x = 5; for \"_i\" from 1 to 4 do { if (_i == 3) then { _x = 1 }; if (_x == 1) then { _s = _s + 10 } "
+       "else { _s = _s + 1 } }; _s",
+       "22|0"},
+      {"_s = 0; _x = 1; for \"_i\" from 1 to 4 do { if (_x == 1) then { _s = _s + 10 } else { _s = _s + 1 }; "
+       "if (_i == 2) then { _x = nil } }; _s",
+       "20|0"},
+      {"_n = 1; _n = if (_n < 2) then {_n + 5} else {0}; _n", "6|0"},
+      {"_n = 5; _r = if (_n > 2) then {_n = \"b\"; _n} else {0}; [_r, if (_n == 1) then {1} else {2}]", "<null>|1"},
+      {"_f = {if (_this < 1) then {0} else {_this + ((_this - 1) call _f)}}; 10 call _f", "55|0"},
+      {"_f = {private \"_k\"; _k = _this; if (_k <= 0) then {[]} else {((_k - 1) call _f) + [_k]}}; 4 call _f",
+       "[1,2,3,4]|0"},
+      {"_k = 0; _i = 0; while {_i < 6} do { _i = _i + 1; if (_i mod 2 == 0) then { _k = _k + 1 } }; [_i, _k]", "[6,3]|0"},
+      {"_r = call { _v = 1; if (_v > 0) exitWith { 3 }; 4 }; _r", "3|0"},
+      {"_a = 1; _c = if (_a < 2); _d = if (_a > 2); [_c then {1} else {0}, _d then {1} else {0}, _c then {2}]", "[1,0,2]|0"},
+      {"_a = 1; [if (_a < 2) then \"3 + 4\", if (_a > 2) then {0} else \"5\", if (_a < 2) then {_a = 6; _a * 2}, _a]",
+       "[7,5,12,6]|0"},
+      {"_r = try { _v = 2; if (_v == 2) then { throw _v } else { 0 } } catch { _exception * 10 }; _r", "20|0"},
+      {"scopeName \"top\"; _k = 0; while {_k < 5} do { _k = _k + 1; if (_k >= 3) then { breakOut \"top\" } }; _k",
+       "<null>|0"},
+      {"_a = 2; _b = if (_a < (registerTwice) + 3) then {twice _a} else {0}; _c = if (_a > 1) then {twice 3}; [_b, _c]",
+       "[4,6]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "if of a local", AddRegisterTwice);
+  const char *const texts[] = {
+      "_a = 1; if = 3; [if (_a < 2) then {1} else {0}, if]",
+      "_a = 1; _r = if (_a < 2) then {if = 2; 1} else {0}; _s = if (_a < 2) then {1} else {0}; [_r, _s]",
+      "private \"_a\"; [if (_a < 2) then {1} else {0}, 1]",
+      "_a = true; if (_a == 1) then {1} else {0}",
+      "_a = 1; for \"_i\" from 1 to 3 do { if (_a < 2) then { _a = nil } else { _a = 1 } }; _a",
+  };
+  for (const char *text : texts) ExpectSameRunsEveryWay(text, RunOptions(), "if of a local");
 }
 
 // Calls whose new scope takes `_this` and the private assigned from it at once, where what
