@@ -1580,19 +1580,16 @@ bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, 
 
 inline bool CodeRunner::BeginPastArgument(float argument)
 {
-  if (!_code.IsNarrow() || _code.GetOpCount() <= PastNext) return false;
+  // The shape of the first two statements was found when the form was made.
+  if (!_code.TakesArgumentFirst()) return false;
   const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(_code.GetOps());
   const NarrowCodeOp mark = ops[PastMark], source = ops[PastSource], end = ops[PastEnd];
-  if (ops[0].Code() != CodeOpStatement || ops[0].Argument() == CodeStatementAssignment ||
-      mark.Code() != CodeOpPrivateAssigned || mark.Argument() == source.Argument() ||
-      _names[source.Argument()].Data() != _state.GetThisName().Data() || (end.Argument() & CodeOpAtEnd))
-    return false;
-  // What the statement step, the declaration's step and DeclareAssigned check: a context
-  // that begins clean holds no error, and the new scope neither holds the name nor has its
-  // leave flag set.
+  if (_names[source.Argument()].Data() != _state.GetThisName().Data()) return false;
+  // What the statement step, the declaration's step and DeclareAssigned check: the
+  // context began clean (RunFrame), so it checks nothing and holds no error, and the new
+  // scope neither holds the name nor has its leave flag set.
   GameEvaluator *e = _e;
-  if (_state._debugger || e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty())
-    return false;
+  if (_state._debugger) return false;
   const CodeName name = Name(mark.Argument());
   // The globals' filter first, in line: most names are no global's.
   if (static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash))
