@@ -2161,6 +2161,12 @@ TEST(CompiledCode, FormsBeginningLikeAnArgumentTakenRunAlike)
       {"_f = {private \"_n\"; _n = _this; _n * 2}; _r = []; _i = 0; while {_i < 3} do {_i = _i + 1; "
        "_r set [count _r, (_i call _f) + (registerTwice)]}; [_r, twice 1]",
        "[[2,4,6],2]|0"},
+      // Codes the run made, held by their slots while they run.
+      {"_a = [{_this + 1}]; [2 call ([{_this + 1}] select 0), 3 call (_a select 0), 4 call (\"_this\" + \" * 5\"), "
+       "5 call (if true then {{_this - 1}}), 6 call (str 1)]",
+       "[3,4,20,4,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; [_n] call (\"_this select 0\")}; [1 call _f, 2 call (_f + \"\")]",
+       "[1,2]|0"},
       {wide.c_str(), "[8,1]|0"},
       {wideSource.c_str(), "[4,5]|0"},
   };
