@@ -1600,7 +1600,7 @@ inline bool CodeRunner::BeginPastArgument(float argument)
   if (!_code.TakesArgumentFirst()) return false;
   const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(_code.GetOps());
   const NarrowCodeOp mark = ops[PastMark], source = ops[PastSource], end = ops[PastEnd];
-  if (_names[source.Argument()].Data() != _state.GetThisName().Data()) return false;
+  if (_names[source.Argument()].GetRef() != _state.GetThisName().GetRef()) return false;
   // What the statement step, the declaration's step and DeclareAssigned check: the
   // context began clean (RunFrame), so it checks nothing and holds no error, and the new
   // scope neither holds the name nor has its leave flag set.
