@@ -568,13 +568,14 @@ private:
       return;
     }
     _ownEdits += 2;
-    // Every entry is looked at: unrolled, without a branch per name.
+    // Every entry is looked at: unrolled, with one branch per entry, which is most often
+    // not taken.
 #pragma GCC unroll 4
     for (int32_t i = 0; i < RememberedCount; ++i)
     {
       Remembered &entry = _remembered[i];
-      const bool hidden = (entry._hash == firstHash) | (entry._hash == secondHash);
-      entry._variable = hidden ? nullptr : entry._variable;
+      if ((entry._hash == firstHash) | (entry._hash == secondHash)) [[unlikely]]
+        entry._variable = nullptr;
     }
   }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
