@@ -2167,6 +2167,13 @@ TEST(CompiledCode, FormsBeginningLikeAnArgumentTakenRunAlike)
        "[3,4,20,4,1]|0"},
       {"_f = {private \"_n\"; _n = _this; [_n] call (\"_this select 0\")}; [1 call _f, 2 call (_f + \"\")]",
        "[1,2]|0"},
+      {"_f = {private \"_n\"; _n = _this; (_n + 1) call (_f + \"\")}; _r = 0 call _f; [isNil \"_r\", 2]", "<null>|31"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {throw _n} else {(_n + 1) call (_f + \"\")}}; "
+       "try {0 call _f} catch {_exception + 10}",
+       "13|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n / 0}; ((_n + 1) call (_f + \"\")) + 1}; "
+       "[0 call _f, 4]",
+       "[scalar,4]|0"},
       {wide.c_str(), "[8,1]|0"},
       {wideSource.c_str(), "[4,5]|0"},
   };
