@@ -357,6 +357,8 @@ private:
   // "call" with a number: `_this` takes the number as it is, in a value of its own, which
   // nothing else can reach, as the copy the assignment of a number would make.
   bool CallWithNumber(int32_t sp);
+  // The same for a code held by its slot (not a variable's nor the form's).
+  [[gnu::noinline]] bool CallWithNumberHeld(int32_t sp);
   bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
@@ -705,21 +707,12 @@ bool CodeRunner::CallWithNumber(int32_t sp)
 {
   // As CallBinary takes a call: the code is lent, even from a variable, and what the
   // slots below borrow is held while it runs. The number is read before anything runs.
-  // A code the run made is held by its entry of the reader's operand stack, and lent
-  // from there.
   Slot &code = _slots[sp - 1];
-  GameValue &right = _operands[sp - 1]._value;
+  if (code._kind != SlotVariable && code._kind != SlotConstant) [[unlikely]]
+    return CallWithNumberHeld(sp);
+  if (code._kind == SlotVariable) --_borrowed;
   GameValue lent;
-  if (code._kind == SlotVariable || code._kind == SlotConstant)
-  {
-    if (code._kind == SlotVariable) --_borrowed;
-    Lend(lent, code);
-  }
-  else [[unlikely]]
-  {
-    right = Take(code);
-    lent._data.Adopt(right.GetData());
-  }
+  Lend(lent, code);
   Slot &argument = _slots[sp - 2];
   float number = NumberOf(argument);
   DropNumber(argument);
@@ -729,11 +722,22 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   int ran = RunFrame<true>(_state, number, lent, result, bareNumber);
   bool bare = ran >= 0 ? ran > 0 : CallFreshBare(_state, number, lent, result, bareNumber);
   EndLoan(lent);
-  right.Free();
   if (_e->_error) return false;
   if (bare) PutNumber(_slots[sp - 2], bareNumber);
   else PutOwned(_slots[sp - 2], std::move(result));
   return true;
+}
+
+bool CodeRunner::CallWithNumberHeld(int32_t sp)
+{
+  // A code the run made: its entry of the reader's operand stack holds it while it runs,
+  // and the call lends it from there as from the form.
+  GameValue &right = _operands[sp - 1]._value;
+  right = Take(_slots[sp - 1]);
+  _slots[sp - 1] = Slot{right.GetData(), 0, SlotConstant};
+  const bool done = CallWithNumber(sp);
+  right.Free();
+  return done;
 }
 
 bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp)
