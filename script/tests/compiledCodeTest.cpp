@@ -2174,6 +2174,9 @@ TEST(CompiledCode, FormsBeginningLikeAnArgumentTakenRunAlike)
       {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n / 0}; ((_n + 1) call (_f + \"\")) + 1}; "
        "[0 call _f, 4]",
        "[scalar,4]|0"},
+      {"_k = 0; call {scopeName \"s\"; _f = {private \"_n\"; _n = _this; _k = _n; if (_n > 2) then {breakOut \"s\"} "
+       "else {(_n + 1) call (_f + \"\")}; _k = _k + 10}; 0 call _f; _k = 99}; _k",
+       "3|0"},
       {wide.c_str(), "[8,1]|0"},
       {wideSource.c_str(), "[4,5]|0"},
   };
