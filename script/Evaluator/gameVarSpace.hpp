@@ -341,6 +341,9 @@ protected:
   mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
+  // Set whenever the id, the leave mark, the name or the source place is given, so that a
+  // scope made again (Renew) clears them only when it had any.
+  mutable bool _marked = false;
   RString _scopeName;
   RString _sourceFile;
   int32_t _sourceLine = 0;
@@ -380,11 +383,9 @@ public:
       _rememberedShape = parent->_rememberedShape;
       for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
     }
-    _id = 0;
-    _leave = false;
-    if (!_scopeName.IsEmpty()) _scopeName = RString();
-    if (!_sourceFile.IsEmpty()) _sourceFile = RString();
-    _sourceLine = 0;
+    // Most scopes of calls never had an id, a leave mark, a name or a source place given.
+    if (_marked) [[unlikely]]
+      Unmark();
   }
   // A number variable that the scope does not hold, made here: AddAbsentNumber with the
   // change notice (NoteEdit) in line where the place keeps a number, as a call's new scope
@@ -504,7 +505,11 @@ public:
   GameVarSpace *GetParent() const override { return _parent; }
   uint64_t GetId() const
   {
-    if (_id == 0) _id = NewId();
+    if (_id == 0)
+    {
+      _id = NewId();
+      _marked = true;
+    }
     return _id;
   }
   // A stamp of what every lookup from this scope finds: it holds while neither this scope
@@ -514,9 +519,17 @@ public:
   // one of its parents. The sum of two counts that only grow: equal sums, equal counts.
   uint64_t GetEdits() const { return _tree->_edits + _ownEdits; }
   bool GetLeave() const { return _leave; }
-  void SetLeave(bool leave) { _leave = leave; }
+  void SetLeave(bool leave)
+  {
+    _leave = leave;
+    _marked = true;
+  }
   const RString &GetScopeName() const { return _scopeName; }
-  void SetScopeName(const RString &name) { _scopeName = name; }
+  void SetScopeName(const RString &name)
+  {
+    _scopeName = name;
+    _marked = true;
+  }
   // Empty for a scope without parent, "Frame" for one with a parent.
   const RString &GetDebugName() const;
   const RString &GetSourceFile() const { return _sourceFile; }
@@ -525,6 +538,7 @@ public:
   {
     _sourceFile = file;
     _sourceLine = line;
+    _marked = true;
   }
 
   // The debugger's view of the scope (debugViews.cpp).
@@ -593,4 +607,14 @@ private:
     _remembered[0] = Remembered{hash, variable};
   }
   static uint64_t NewId();
+  // What Renew clears of a scope that was marked.
+  [[gnu::noinline]] void Unmark()
+  {
+    _id = 0;
+    _leave = false;
+    if (!_scopeName.IsEmpty()) _scopeName = RString();
+    if (!_sourceFile.IsEmpty()) _sourceFile = RString();
+    _sourceLine = 0;
+    _marked = false;
+  }
 };
