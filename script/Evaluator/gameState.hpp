@@ -314,6 +314,17 @@ public:
   // Ends the scope as its destruction would; it waits for the next TakeScope.
   void GiveBackScope(GameVarSpace *scope)
   {
+    // A call's scope of a number or two that only it held needs no call to end.
+    if (_spareCount < SpareScopeRoom && scope->VacateKeptNumbers())
+    {
+      _spareScopes[_spareCount++] = scope;
+      return;
+    }
+    GiveBackScopeFully(scope);
+  }
+  // GiveBackScope of any scope.
+  [[gnu::noinline]] void GiveBackScopeFully(GameVarSpace *scope)
+  {
     scope->Vacate();
     if (_spareCount >= SpareScopeRoom) [[unlikely]]
       delete scope;

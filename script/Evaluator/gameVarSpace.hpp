@@ -179,6 +179,34 @@ public:
     if (kept) ValueMemory::Charge(-kept);
     _smallCount = 0;
   }
+  // Vacate of a bank whose variables (two at most, in place) each hold a number that no
+  // one else holds, all of which are kept, with no call: false, with nothing done, for any
+  // other bank or where the count of the kept numbers would not stay pending.
+  [[gnu::always_inline]] bool VacateKeptNumbers()
+  {
+    const int32_t count = _smallCount;
+    if (_large) return false;
+    switch (count)
+    {
+    case 2:
+      if (!IsKeptNumber(Small(0)) || !IsKeptNumber(Small(1)) ||
+          !ValueThread::ChargePending(ValueThread::GThread, -2 * KeptNumberBytes))
+        return false;
+      Small(0)._readOnly = false;
+      Small(1)._readOnly = false;
+      break;
+    case 1:
+      if (!IsKeptNumber(Small(0)) || !ValueThread::ChargePending(ValueThread::GThread, -KeptNumberBytes))
+        return false;
+      Small(0)._readOnly = false;
+      break;
+    case 0: break;
+    default: return false;
+    }
+    _filter = 0;
+    _smallCount = 0;
+    return true;
+  }
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
   void SetBucketCount(int32_t buckets);
@@ -254,6 +282,12 @@ private:
     if (data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1) return KeptNumberBytes;
     item._value.Free();
     return 0;
+  }
+  // Whether Vacate keeps the variable's value: a number no one else holds.
+  [[gnu::always_inline]] static bool IsKeptNumber(const GameVariable &item)
+  {
+    const GameData *data = item._value.GetData();
+    return data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1;
   }
   // What a kept number's block counts among the values (its size class in the pool).
   static constexpr int64_t KeptNumberBytes = 32;
@@ -411,6 +445,9 @@ public:
   // Ends the scope as its destruction would (its variables' values dropped, no one told),
   // keeping what lets it be made again (Renew) without making anything.
   void Vacate() { _vars.Vacate(); }
+  // Vacate where the scope's few variables all keep their numbers, with no call; false,
+  // with nothing done, where it takes the whole Vacate.
+  [[gnu::always_inline]] bool VacateKeptNumbers() { return _vars.VacateKeptNumbers(); }
 
   // The first scope from this one outwards that holds the name gives its value and
   // true; a miss gives the nil of ANY but NOTHING and false.
