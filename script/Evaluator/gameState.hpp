@@ -306,11 +306,15 @@ public:
   // GiveBackScope.
   GameVarSpace *TakeScope(GameVarSpace *parent)
   {
-    if (_spareCount == 0) return new GameVarSpace(parent);
+    if (_spareCount == 0) [[unlikely]]
+      return MakeScope(parent);
     GameVarSpace *scope = _spareScopes[--_spareCount];
     scope->Renew(parent);
     return scope;
   }
+  // The scope TakeScope makes when none waits; apart, so that the taking of one that
+  // waits saves no registers.
+  [[gnu::noinline]] static GameVarSpace *MakeScope(GameVarSpace *parent) { return new GameVarSpace(parent); }
   // Ends the scope as its destruction would; it waits for the next TakeScope.
   void GiveBackScope(GameVarSpace *scope)
   {
