@@ -180,6 +180,9 @@ private:
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
   // made names of the form.
   void SpecialisePrivates();
+  // Whether the form (its operations as made, narrow or not) begins as called code that
+  // takes its argument into a private variable does (CompiledCode::TakesArgumentFirst).
+  bool TakesArgumentFirst(bool narrow) const;
   // Marks "switch v do {block}", "try {...} catch {...}" and "find" on an array literal
   // (CodeOpSwitch, CodeOpTry, CodeOpArrayFind), whose runs take roads of their own where
   // the operands allow.
@@ -1102,8 +1105,21 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   for (size_t i = 0; i < _constants.size(); ++i) ::new (&code->Constants()[i]) GameValue(_constants[i]);
   if (!_globals.empty()) std::memcpy(code->Globals(), _globals.data(), _globals.size() * sizeof(uint32_t));
   code->_size = uint32_t(owned);
+  code->_argumentFirst = TakesArgumentFirst(narrow);
   CountForm(int64_t(owned), int64_t(text.GetLength()));
   return code;
+}
+
+bool CodeCompiler::TakesArgumentFirst(bool narrow) const
+{
+  // The operations of "private "_x"; _x = _y": the first statement, the name's mark, its
+  // text, "private", the end; the assignment's statement, its begin, _y, its end; and more
+  // after them. A run of called code reads them so (CodeRunner::BeginPastArgument).
+  if (!narrow || _ops.size() <= 9) return false;
+  const CodeOp first = _ops[0], mark = _ops[1], source = _ops[7], end = _ops[8];
+  return first.Code() == CodeOpStatement && first.Argument() != CodeStatementAssignment &&
+         mark.Code() == CodeOpPrivateAssigned && mark.Argument() != source.Argument() &&
+         !(end.Argument() & CodeOpAtEnd);
 }
 
 bool CodeCompiler::Replay(int32_t statementOffset, int32_t statementOp, int32_t stopAt, CodeReaderState &into)

@@ -357,6 +357,8 @@ private:
   // "call" with a number: `_this` takes the number as it is, in a value of its own, which
   // nothing else can reach, as the copy the assignment of a number would make.
   bool CallWithNumber(int32_t sp);
+  // The same for a code held by its slot (not a variable's nor the form's).
+  [[gnu::noinline]] bool CallWithNumberHeld(int32_t sp);
   bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
   // An assignment of a number to a variable holding a number no one else holds: the
   // number changes in place. False when the assignment takes the long way.
@@ -711,29 +713,37 @@ bool CodeRunner::CallWithNumber(int32_t sp)
 {
   // As CallBinary takes a call: the code is lent, even from a variable, and what the
   // slots below borrow is held while it runs. The number is read before anything runs.
-  if (_slots[sp - 1]._kind == SlotVariable)
-  {
-    _slots[sp - 1]._kind = SlotConstant;
-    --_borrowed;
-  }
-  float number = NumberOf(_slots[sp - 2]);
-  DropNumber(_slots[sp - 2]);
-  KeepBorrowed(sp);
-  GameValue &right = _operands[sp - 1]._value;
+  Slot &code = _slots[sp - 1];
+  if (code._kind != SlotVariable && code._kind != SlotConstant) [[unlikely]]
+    return CallWithNumberHeld(sp);
+  if (code._kind == SlotVariable) --_borrowed;
   GameValue lent;
-  bool lend = _slots[sp - 1]._kind == SlotConstant;
-  if (lend) Lend(lent, _slots[sp - 1]);
-  else right = Take(_slots[sp - 1]);
+  Lend(lent, code);
+  Slot &argument = _slots[sp - 2];
+  float number = NumberOf(argument);
+  DropNumber(argument);
+  KeepBorrowed(sp);
   GameValue result;
   float bareNumber;
-  int ran = RunFrame<true>(_state, number, lend ? lent : right, result, bareNumber);
-  bool bare = ran >= 0 ? ran > 0 : CallFreshBare(_state, number, lend ? lent : right, result, bareNumber);
+  int ran = RunFrame<true>(_state, number, lent, result, bareNumber);
+  bool bare = ran >= 0 ? ran > 0 : CallFreshBare(_state, number, lent, result, bareNumber);
   EndLoan(lent);
-  right.Free();
   if (_e->_error) return false;
   if (bare) PutNumber(_slots[sp - 2], bareNumber);
   else PutOwned(_slots[sp - 2], std::move(result));
   return true;
+}
+
+bool CodeRunner::CallWithNumberHeld(int32_t sp)
+{
+  // A code the run made: its entry of the reader's operand stack holds it while it runs,
+  // and the call lends it from there as from the form.
+  GameValue &right = _operands[sp - 1]._value;
+  right = Take(_slots[sp - 1]);
+  _slots[sp - 1] = Slot{right.GetData(), 0, SlotConstant};
+  const bool done = CallWithNumber(sp);
+  right.Free();
+  return done;
 }
 
 bool CodeRunner::CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp)
@@ -1641,19 +1651,16 @@ bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, 
 
 inline bool CodeRunner::BeginPastArgument(float argument)
 {
-  if (!_code.IsNarrow() || _code.GetOpCount() <= PastNext) return false;
+  // The shape of the first two statements was found when the form was made.
+  if (!_code.TakesArgumentFirst()) return false;
   const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(_code.GetOps());
   const NarrowCodeOp mark = ops[PastMark], source = ops[PastSource], end = ops[PastEnd];
-  if (ops[0].Code() != CodeOpStatement || ops[0].Argument() == CodeStatementAssignment ||
-      mark.Code() != CodeOpPrivateAssigned || mark.Argument() == source.Argument() ||
-      _names[source.Argument()].Data() != _state.GetThisName().Data() || (end.Argument() & CodeOpAtEnd))
-    return false;
-  // What the statement step, the declaration's step and DeclareAssigned check: a context
-  // that begins clean holds no error, and the new scope neither holds the name nor has its
-  // leave flag set.
+  if (_names[source.Argument()].GetRef() != _state.GetThisName().GetRef()) return false;
+  // What the statement step, the declaration's step and DeclareAssigned check: the
+  // context began clean (RunFrame), so it checks nothing and holds no error, and the new
+  // scope neither holds the name nor has its leave flag set.
   GameEvaluator *e = _e;
-  if (_state._debugger || e->_checking || e->_error != EvalOK || e->_errorShown || !e->_errorText.IsEmpty())
-    return false;
+  if (_state._debugger) return false;
   const CodeName name = Name(mark.Argument());
   // The globals' filter first, in line: most names are no global's.
   if (static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash))

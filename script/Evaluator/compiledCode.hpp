@@ -300,6 +300,10 @@ public:
   // scope or sets its leave flag, and nothing that runs within it can tell an empty scope
   // of its own from the calling scope.
   bool RunsWithoutScope() const { return _runsScopeless != 0; }
+  // Whether the form begins "private "_x"; _x = _y" as called code takes its argument
+  // (CodeOpPrivateAssigned at its second operation, the assignment's statement not the
+  // last), so that a call's run needs to ask only what _y names and what the state holds.
+  bool TakesArgumentFirst() const { return _argumentFirst != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -348,7 +352,7 @@ private:
   static constexpr size_t MaxNames = 0xFFFF;
   static constexpr size_t MaxConstants = 0xFFFF;
   static constexpr size_t MaxGlobals = 0xFF;
-  static constexpr size_t MaxOps = (size_t(1) << 29) - 1;
+  static constexpr size_t MaxOps = (size_t(1) << 28) - 1;
   static constexpr size_t MaxSize = 0xFFFFFF;
   static size_t OpBytes(uint32_t count, bool narrow)
   {
@@ -372,8 +376,9 @@ private:
 
   // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  uint32_t _opCount : 29 = 0;
+  uint32_t _opCount : 28 = 0;
   uint32_t _narrow : 1 = 0;
+  uint32_t _argumentFirst : 1 = 0;
   uint32_t _runsInline : 1 = 0;
   uint32_t _runsScopeless : 1 = 0;
   uint64_t _meaning = 0;

@@ -306,13 +306,28 @@ public:
   // GiveBackScope.
   GameVarSpace *TakeScope(GameVarSpace *parent)
   {
-    if (_spareCount == 0) return new GameVarSpace(parent);
+    if (_spareCount == 0) [[unlikely]]
+      return MakeScope(parent);
     GameVarSpace *scope = _spareScopes[--_spareCount];
     scope->Renew(parent);
     return scope;
   }
+  // The scope TakeScope makes when none waits; apart, so that the taking of one that
+  // waits saves no registers.
+  [[gnu::noinline]] static GameVarSpace *MakeScope(GameVarSpace *parent) { return new GameVarSpace(parent); }
   // Ends the scope as its destruction would; it waits for the next TakeScope.
   void GiveBackScope(GameVarSpace *scope)
+  {
+    // A call's scope of a number or two that only it held needs no call to end.
+    if (_spareCount < SpareScopeRoom && scope->VacateKeptNumbers())
+    {
+      _spareScopes[_spareCount++] = scope;
+      return;
+    }
+    GiveBackScopeFully(scope);
+  }
+  // GiveBackScope of any scope.
+  [[gnu::noinline]] void GiveBackScopeFully(GameVarSpace *scope)
   {
     scope->Vacate();
     if (_spareCount >= SpareScopeRoom) [[unlikely]]

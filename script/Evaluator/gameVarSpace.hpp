@@ -8,6 +8,9 @@
 #include "script/Evaluator/valuePool.hpp"
 
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 class ParamArchive;
 
@@ -179,6 +182,34 @@ public:
     if (kept) ValueMemory::Charge(-kept);
     _smallCount = 0;
   }
+  // Vacate of a bank whose variables (two at most, in place) each hold a number that no
+  // one else holds, all of which are kept, with no call: false, with nothing done, for any
+  // other bank or where the count of the kept numbers would not stay pending.
+  [[gnu::always_inline]] bool VacateKeptNumbers()
+  {
+    const int32_t count = _smallCount;
+    if (_large) return false;
+    switch (count)
+    {
+    case 2:
+      if (!IsKeptNumber(Small(0)) || !IsKeptNumber(Small(1)) ||
+          !ValueThread::ChargePending(ValueThread::GThread, -2 * KeptNumberBytes))
+        return false;
+      Small(0)._readOnly = false;
+      Small(1)._readOnly = false;
+      break;
+    case 1:
+      if (!IsKeptNumber(Small(0)) || !ValueThread::ChargePending(ValueThread::GThread, -KeptNumberBytes))
+        return false;
+      Small(0)._readOnly = false;
+      break;
+    case 0: break;
+    default: return false;
+    }
+    _filter = 0;
+    _smallCount = 0;
+    return true;
+  }
   // Gives the map exactly this many buckets (at least one), so that a loaded map meets
   // its variables in the order they were written.
   void SetBucketCount(int32_t buckets);
@@ -255,6 +286,12 @@ private:
     item._value.Free();
     return 0;
   }
+  // Whether Vacate keeps the variable's value: a number no one else holds.
+  [[gnu::always_inline]] static bool IsKeptNumber(const GameVariable &item)
+  {
+    const GameData *data = item._value.GetData();
+    return data && data->GetKind() == GameKindScalar && data->GetRefCount() == 1;
+  }
   // What a kept number's block counts among the values (its size class in the pool).
   static constexpr int64_t KeptNumberBytes = 32;
   GameVariable &Small(int32_t i) { return reinterpret_cast<GameVariable *>(_small)[i]; }
@@ -312,12 +349,7 @@ protected:
     uint64_t _shape = 1;
     uint64_t _edits = 0;
   };
-  // A variable that a lookup from this scope found further out, with its name's hash.
-  struct Remembered
-  {
-    uint32_t _hash;
-    GameVariable *_variable;
-  };
+  // How many variables found further out a scope remembers.
   static constexpr int32_t RememberedCount = 4;
 
   // Before the variables, beside their filter (see VarBankType).
@@ -337,10 +369,16 @@ protected:
   // variable of an outer scope without passing every scope between. A new scope starts
   // with its parent's.
   mutable uint64_t _rememberedShape = 0;
-  mutable Remembered _remembered[RememberedCount];
+  // Each remembered variable with its name's hash, at the same index; the hashes side by
+  // side, so that a scope's new variables are matched against them all at once.
+  alignas(16) mutable uint32_t _rememberedHashes[RememberedCount];
+  alignas(16) mutable GameVariable *_rememberedVariables[RememberedCount];
   mutable uint64_t _id = 0;
   // Set when execution must leave this scope; the statement loop stops on it.
   bool _leave = false;
+  // Set whenever the id, the leave mark, the name or the source place is given, so that a
+  // scope made again (Renew) clears them only when it had any.
+  mutable bool _marked = false;
   RString _scopeName;
   RString _sourceFile;
   int32_t _sourceLine = 0;
@@ -355,7 +393,7 @@ public:
     if (parent && parent->_rememberedShape == _tree->_shape)
     {
       _rememberedShape = parent->_rememberedShape;
-      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
+      CopyRemembered(*parent);
     }
   }
   GameVarSpace(const GameVarSpace &) = delete;
@@ -378,13 +416,11 @@ public:
     if (parent && parent->_rememberedShape == _tree->_shape)
     {
       _rememberedShape = parent->_rememberedShape;
-      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = parent->_remembered[i];
+      CopyRemembered(*parent);
     }
-    _id = 0;
-    _leave = false;
-    if (!_scopeName.IsEmpty()) _scopeName = RString();
-    if (!_sourceFile.IsEmpty()) _sourceFile = RString();
-    _sourceLine = 0;
+    // Most scopes of calls never had an id, a leave mark, a name or a source place given.
+    if (_marked) [[unlikely]]
+      Unmark();
   }
   // A number variable that the scope does not hold, made here: AddAbsentNumber with the
   // change notice (NoteEdit) in line where the place keeps a number, as a call's new scope
@@ -410,6 +446,9 @@ public:
   // Ends the scope as its destruction would (its variables' values dropped, no one told),
   // keeping what lets it be made again (Renew) without making anything.
   void Vacate() { _vars.Vacate(); }
+  // Vacate where the scope's few variables all keep their numbers, with no call; false,
+  // with nothing done, where it takes the whole Vacate.
+  [[gnu::always_inline]] bool VacateKeptNumbers() { return _vars.VacateKeptNumbers(); }
 
   // The first scope from this one outwards that holds the name gives its value and
   // true; a miss gives the nil of ANY but NOTHING and false.
@@ -458,8 +497,8 @@ public:
   [[gnu::always_inline]] GameVariable *Recalled(const char *name, uint32_t hash) const
   {
     for (int32_t i = 0; i < RememberedCount; ++i)
-      if (_remembered[i]._hash == hash && _remembered[i]._variable && _remembered[i]._variable->_name.Data() == name)
-        return _remembered[i]._variable;
+      if (_rememberedHashes[i] == hash && _rememberedVariables[i] && _rememberedVariables[i]->_name.Data() == name)
+        return _rememberedVariables[i];
     return nullptr;
   }
   // The scopes from the parent outwards, the one found remembered here.
@@ -504,7 +543,11 @@ public:
   GameVarSpace *GetParent() const override { return _parent; }
   uint64_t GetId() const
   {
-    if (_id == 0) _id = NewId();
+    if (_id == 0)
+    {
+      _id = NewId();
+      _marked = true;
+    }
     return _id;
   }
   // A stamp of what every lookup from this scope finds: it holds while neither this scope
@@ -514,9 +557,17 @@ public:
   // one of its parents. The sum of two counts that only grow: equal sums, equal counts.
   uint64_t GetEdits() const { return _tree->_edits + _ownEdits; }
   bool GetLeave() const { return _leave; }
-  void SetLeave(bool leave) { _leave = leave; }
+  void SetLeave(bool leave)
+  {
+    _leave = leave;
+    _marked = true;
+  }
   const RString &GetScopeName() const { return _scopeName; }
-  void SetScopeName(const RString &name) { _scopeName = name; }
+  void SetScopeName(const RString &name)
+  {
+    _scopeName = name;
+    _marked = true;
+  }
   // Empty for a scope without parent, "Frame" for one with a parent.
   const RString &GetDebugName() const;
   const RString &GetSourceFile() const { return _sourceFile; }
@@ -525,6 +576,7 @@ public:
   {
     _sourceFile = file;
     _sourceLine = line;
+    _marked = true;
   }
 
   // The debugger's view of the scope (debugViews.cpp).
@@ -556,7 +608,7 @@ private:
     // What a lookup from here found further out under this name is hidden now (or, for a
     // removal, may be found again the same way).
     for (int32_t i = 0; i < RememberedCount; ++i)
-      if (_remembered[i]._hash == hash) _remembered[i]._variable = nullptr;
+      if (_rememberedHashes[i] == hash) _rememberedVariables[i] = nullptr;
   }
   // NoteEdit for two variables made here, one after the other.
   [[gnu::always_inline]] void NoteTwoEdits(uint32_t firstHash, uint32_t secondHash)
@@ -568,28 +620,70 @@ private:
       return;
     }
     _ownEdits += 2;
-    // Every entry is looked at: unrolled, without a branch per name.
-#pragma GCC unroll 4
+#ifdef __SSE2__
+    // The four hashes against both at once, and the variables of those that match cleared
+    // without a branch: a call's scope most often starts remembering a variable of the
+    // caller's argument.
+    static_assert(RememberedCount == 4 && sizeof(GameVariable *) == 8);
+    const __m128i hashes = _mm_load_si128(reinterpret_cast<const __m128i *>(_rememberedHashes));
+    const __m128i matches = _mm_or_si128(_mm_cmpeq_epi32(hashes, _mm_set1_epi32(int32_t(firstHash))),
+                                         _mm_cmpeq_epi32(hashes, _mm_set1_epi32(int32_t(secondHash))));
+    __m128i *variables = reinterpret_cast<__m128i *>(_rememberedVariables);
+    _mm_store_si128(variables, _mm_andnot_si128(_mm_unpacklo_epi32(matches, matches), _mm_load_si128(variables)));
+    _mm_store_si128(variables + 1,
+                    _mm_andnot_si128(_mm_unpackhi_epi32(matches, matches), _mm_load_si128(variables + 1)));
+#else
     for (int32_t i = 0; i < RememberedCount; ++i)
-    {
-      Remembered &entry = _remembered[i];
-      const bool hidden = (entry._hash == firstHash) | (entry._hash == secondHash);
-      entry._variable = hidden ? nullptr : entry._variable;
-    }
+      if (_rememberedHashes[i] == firstHash || _rememberedHashes[i] == secondHash) _rememberedVariables[i] = nullptr;
+#endif
+  }
+  // The parent's remembered variables, which a new scope under it starts with.
+  [[gnu::always_inline]] void CopyRemembered(const GameVarSpace &parent)
+  {
+#ifdef __SSE2__
+    const __m128i *from = reinterpret_cast<const __m128i *>(parent._rememberedVariables);
+    __m128i *to = reinterpret_cast<__m128i *>(_rememberedVariables);
+    _mm_store_si128(reinterpret_cast<__m128i *>(_rememberedHashes),
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(parent._rememberedHashes)));
+    _mm_store_si128(to, _mm_load_si128(from));
+    _mm_store_si128(to + 1, _mm_load_si128(from + 1));
+#else
+    for (int32_t i = 0; i < RememberedCount; ++i) _rememberedHashes[i] = parent._rememberedHashes[i];
+    for (int32_t i = 0; i < RememberedCount; ++i) _rememberedVariables[i] = parent._rememberedVariables[i];
+#endif
   }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
   {
     if (_rememberedShape != shape)
     {
-      for (int32_t i = 0; i < RememberedCount; ++i) _remembered[i] = Remembered{0, nullptr};
+      for (int32_t i = 0; i < RememberedCount; ++i)
+      {
+        _rememberedHashes[i] = 0;
+        _rememberedVariables[i] = nullptr;
+      }
       _rememberedShape = shape;
     }
     // An entry of the name (one this scope forgot when it made a variable of the name) is
     // the one replaced, so that finding the name again pushes out no other.
     int32_t i = 0;
-    while (i < RememberedCount - 1 && _remembered[i]._hash != hash) ++i;
-    for (; i > 0; --i) _remembered[i] = _remembered[i - 1];
-    _remembered[0] = Remembered{hash, variable};
+    while (i < RememberedCount - 1 && _rememberedHashes[i] != hash) ++i;
+    for (; i > 0; --i)
+    {
+      _rememberedHashes[i] = _rememberedHashes[i - 1];
+      _rememberedVariables[i] = _rememberedVariables[i - 1];
+    }
+    _rememberedHashes[0] = hash;
+    _rememberedVariables[0] = variable;
   }
   static uint64_t NewId();
+  // What Renew clears of a scope that was marked.
+  [[gnu::noinline]] void Unmark()
+  {
+    _id = 0;
+    _leave = false;
+    if (!_scopeName.IsEmpty()) _scopeName = RString();
+    if (!_sourceFile.IsEmpty()) _sourceFile = RString();
+    _sourceLine = 0;
+    _marked = false;
+  }
 };

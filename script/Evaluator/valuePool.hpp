@@ -136,6 +136,16 @@ void Flush(ThreadValues &thread, int64_t bytes);
     return Flush(thread, bytes);
   thread.pendingBytes = pending;
 }
+// Charge where the bytes stay pending; false, with nothing done, where Charge would add
+// them to the process's count.
+[[gnu::always_inline]] inline bool ChargePending(ThreadValues &thread, int64_t bytes)
+{
+  int64_t pending = thread.pendingBytes + bytes;
+  if (!thread.pool || pending > FlushBytes || pending < -FlushBytes) [[unlikely]]
+    return false;
+  thread.pendingBytes = pending;
+  return true;
+}
 } // namespace ValueThread
 
 inline ValuePool *ValuePool::Current()

@@ -2238,3 +2238,52 @@ TEST(CompiledCode, CallsTakingTheirArgumentAtOnceRunAlikeAcrossFrames)
   };
   ExpectAllAlikeAnswering(cases, "argument taken at once", AddRegisterTwice);
 }
+
+// Forms that begin almost as called code taking its argument into a private does: the
+// source is not `_this`, the private is `_this` itself, the assignment ends the text, the
+// first statement assigns, the text is too long for narrow operations, the name is a
+// read-only global, or the same code is run as a block and from a loop.
+TEST(CompiledCode, FormsBeginningLikeAnArgumentTakenRunAlike)
+{
+  const std::string pad(NarrowCodeOp::NarrowLimit, ' ');
+  const std::string wide = "_f = {private \"_n\"; _n = _this; " + pad + "if (_n < 2) then {_n} else {((_n - 1) call _f) + "
+                           "((_n - 2) call _f)}}; [6 call _f, 1 call _f]";
+  const std::string wideSource = "_f = {private \"_n\"; _n = _k; " + pad + "_n + _this}; _k = 3; [1 call _f, 2 call _f]";
+  const AlikeCase cases[] = {
+      {"_k = 4; _f = {private \"_n\"; _n = _k; _n + _this}; [1 call _f, 2 call _f]", "[5,6]|0"},
+      {"_f = {private \"_m\"; _m = _n; _m + _this}; _n = 2; [1 call _f, call {private \"_n\"; _n = 5; 1 call _f}]",
+       "[3,6]|0"},
+      {"_f = {private \"_this\"; _this = _this; _this}; [1 call _f, 2 call _f]", "[1,2]|0"},
+      {"_f = {private \"_n\"; _n = _this}; [1 call _f, 2 call _f]", "[<null>,<null>]|0"},
+      {"_f = {private \"_n\"; _n = _this;}; _r = 1 call _f; [isNil \"_r\", 1]", "[true,1]|0"},
+      {"_f = {_m = private \"_n\"; _n = _this; _n}; [1 call _f, 2 call _f]", "[1,2]|0"},
+      {"_f = {private \"_n\"; _n = _this + 1; _n}; [1 call _f, 2 call _f]", "[2,3]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; [call _f, if true then _f, \"t\" call _f, [1] call _f]",
+       "[<null>,<null>,<null>,<null>]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; _r = []; for \"_i\" from 1 to 3 do {_r set [count _r, _i call _f]}; "
+       "_r",
+       "[2,4,6]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; _r = []; _i = 0; while {_i < 3} do {_i = _i + 1; "
+       "_r set [count _r, (_i call _f) + (registerTwice)]}; [_r, twice 1]",
+       "[[2,4,6],2]|0"},
+      // Codes the run made, held by their slots while they run.
+      {"_a = [{_this + 1}]; [2 call ([{_this + 1}] select 0), 3 call (_a select 0), 4 call (\"_this\" + \" * 5\"), "
+       "5 call (if true then {{_this - 1}}), 6 call (str 1)]",
+       "[3,4,20,4,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; [_n] call (\"_this select 0\")}; [1 call _f, 2 call (_f + \"\")]",
+       "[1,2]|0"},
+      {"_f = {private \"_n\"; _n = _this; (_n + 1) call (_f + \"\")}; _r = 0 call _f; [isNil \"_r\", 2]", "<null>|31"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {throw _n} else {(_n + 1) call (_f + \"\")}}; "
+       "try {0 call _f} catch {_exception + 10}",
+       "13|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n > 2) exitWith {_n / 0}; ((_n + 1) call (_f + \"\")) + 1}; "
+       "[0 call _f, 4]",
+       "[scalar,4]|0"},
+      {"_k = 0; call {scopeName \"s\"; _f = {private \"_n\"; _n = _this; _k = _n; if (_n > 2) then {breakOut \"s\"} "
+       "else {(_n + 1) call (_f + \"\")}; _k = _k + 10}; 0 call _f; _k = 99}; _k",
+       "3|0"},
+      {wide.c_str(), "[8,1]|0"},
+      {wideSource.c_str(), "[4,5]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "begins like an argument taken", AddRegisterTwice);
+}
