@@ -8,9 +8,7 @@
 #include "script/Evaluator/valuePool.hpp"
 
 #include <utility>
-#ifdef __SSE2__
 #include <emmintrin.h>
-#endif
 
 class ParamArchive;
 
@@ -620,7 +618,6 @@ private:
       return;
     }
     _ownEdits += 2;
-#ifdef __SSE2__
     // The four hashes against both at once, and the variables of those that match cleared
     // without a branch: a call's scope most often starts remembering a variable of the
     // caller's argument.
@@ -632,25 +629,16 @@ private:
     _mm_store_si128(variables, _mm_andnot_si128(_mm_unpacklo_epi32(matches, matches), _mm_load_si128(variables)));
     _mm_store_si128(variables + 1,
                     _mm_andnot_si128(_mm_unpackhi_epi32(matches, matches), _mm_load_si128(variables + 1)));
-#else
-    for (int32_t i = 0; i < RememberedCount; ++i)
-      if (_rememberedHashes[i] == firstHash || _rememberedHashes[i] == secondHash) _rememberedVariables[i] = nullptr;
-#endif
   }
   // The parent's remembered variables, which a new scope under it starts with.
   [[gnu::always_inline]] void CopyRemembered(const GameVarSpace &parent)
   {
-#ifdef __SSE2__
     const __m128i *from = reinterpret_cast<const __m128i *>(parent._rememberedVariables);
     __m128i *to = reinterpret_cast<__m128i *>(_rememberedVariables);
     _mm_store_si128(reinterpret_cast<__m128i *>(_rememberedHashes),
                     _mm_load_si128(reinterpret_cast<const __m128i *>(parent._rememberedHashes)));
     _mm_store_si128(to, _mm_load_si128(from));
     _mm_store_si128(to + 1, _mm_load_si128(from + 1));
-#else
-    for (int32_t i = 0; i < RememberedCount; ++i) _rememberedHashes[i] = parent._rememberedHashes[i];
-    for (int32_t i = 0; i < RememberedCount; ++i) _rememberedVariables[i] = parent._rememberedVariables[i];
-#endif
   }
   void Remember(uint32_t hash, GameVariable *variable, uint64_t shape) const
   {
