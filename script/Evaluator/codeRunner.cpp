@@ -490,6 +490,11 @@ private:
   // stands for, the state's value pool in use. Null when the code takes the common road;
   // here is the count of the blocks of the state running here around it.
   const CompiledCode *ReadyHere(const Slot &chosen, int32_t &here) const;
+  // ReadyHere for a text value's form.
+  [[gnu::always_inline]] inline const CompiledCode *ReadyHereOf(const GameDataString &string, int32_t &here) const;
+  // Whether a narrow form of three operations is one statement of one operand, which
+  // operand then takes.
+  [[gnu::always_inline]] static inline bool IsNarrowOperand(const CompiledCode &form, NarrowCodeOp &operand);
   // A form ready to run here whose one statement is one operand (a local variable, a
   // number or a constant, as in "then {_n} else {0}"): result takes the value its run
   // would give, which sets nothing else that outlives it (its reading positions are
@@ -1114,11 +1119,9 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot 
   CodeOp operand;
   if (form.IsNarrow() && form.GetOpCount() == 3)
   {
-    const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(form.GetOps());
-    if (ops[0].Code() != CodeOpStatement || ops[0].Argument() != CodeStatementExpression ||
-        ops[2].Code() != CodeOpExpressionEnd || !(ops[2].Argument() & CodeOpAtEnd))
-      return false;
-    operand = ops[1].Wide();
+    NarrowCodeOp narrow;
+    if (!IsNarrowOperand(form, narrow)) return false;
+    operand = narrow.Wide();
   }
   else operand = OneOperandOf(form);
   switch (operand.Code())
@@ -1157,22 +1160,11 @@ bool CodeRunner::OperandBlock(const CompiledCode &form, GameValue &result, Slot 
 bool CodeRunner::ChosenOperand(const GameData *code, Slot &into)
 {
   const GameDataString &string = *static_cast<const GameDataString *>(code);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetOpCount() != 3 || !form->IsNarrow()) return false;
-  const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(form->GetOps());
-  const NarrowCodeOp operand = ops[1];
-  if (ops[0].Code() != CodeOpStatement || ops[0].Argument() != CodeStatementExpression ||
-      ops[2].Code() != CodeOpExpressionEnd || !(ops[2].Argument() & CodeOpAtEnd))
-    return false;
-  // What ReadyHere asks of the form and of the context it would run in.
+  int32_t here;
+  const CompiledCode *form = ReadyHereOf(string, here);
+  NarrowCodeOp operand;
+  if (!form || form->GetOpCount() != 3 || !form->IsNarrow() || !IsNarrowOperand(*form, operand)) return false;
   const GameEvaluator *e = _e;
-  if (!form->IsInline() || form->GetMeaning() != _state._meaning || form->GetText().GetRef() != string.Value().GetRef() ||
-      !_state._compiledCode || _state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
-      e->_errorShown || !e->_errorText.IsEmpty())
-    return false;
-  const int32_t here = GBlocksHere.state == &_state ? GBlocksHere.count : 0;
-  if (_state._top + 1 + here >= GameState::MaxContexts || ValuePool::Current() != &_state.GetValuePool())
-    return false;
   // What OperandBlock gives with into.
   switch (operand.Code())
   {
@@ -2897,7 +2889,11 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
   // What FormHere asks, for a form already made for what names mean now.
   const GameData *data = chosen._data;
   if (chosen._kind == SlotNumber || !data || data->GetKind() != GameKindString) return nullptr;
-  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  return ReadyHereOf(*static_cast<const GameDataString *>(data), here);
+}
+
+inline const CompiledCode *CodeRunner::ReadyHereOf(const GameDataString &string, int32_t &here) const
+{
   const CompiledCode *form = string.GetCompiled();
   if (!form || !form->IsInline() || form->GetMeaning() != _state._meaning ||
       form->GetText().GetRef() != string.Value().GetRef())
@@ -2910,6 +2906,14 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
   if (_state._top + 1 + here >= GameState::MaxContexts || ValuePool::Current() != &_state.GetValuePool())
     return nullptr;
   return form;
+}
+
+inline bool CodeRunner::IsNarrowOperand(const CompiledCode &form, NarrowCodeOp &operand)
+{
+  const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(form.GetOps());
+  operand = ops[1];
+  return ops[0].Code() == CodeOpStatement && ops[0].Argument() == CodeStatementExpression &&
+         ops[2].Code() == CodeOpExpressionEnd && (ops[2].Argument() & CodeOpAtEnd);
 }
 
 inline void CodeRunner::RunHere(const CompiledCode &form, int32_t here, GameValue &result)
