@@ -250,28 +250,6 @@ inline bool InFrontOfPlane(const Vector3P &point, const Vector3P &normal, float 
   return v >= 0 || v * v < 1e-6f * normal.SquareSize();
 }
 
-// A list's room, grown ahead of its use and left uninitialised: Grow keeps the first
-// used items.
-template <class T>
-class Room
-{
-  std::unique_ptr<T[]> _data;
-  size_t _size = 0;
-
-public:
-  void Grow(size_t size, size_t used)
-  {
-    if (_size >= size) return;
-    size_t grown = std::max(size, 2 * _size);
-    std::unique_ptr<T[]> fresh(new T[grown]);
-    std::copy(_data.get(), _data.get() + used, fresh.get());
-    _data = std::move(fresh), _size = grown;
-  }
-  T &operator[](size_t at) { return _data[at]; }
-  T *Data() { return _data.get(); }
-  std::span<const T> Span(size_t used) const { return {_data.get(), used}; }
-};
-
 // An allocator whose vectors leave new elements of plain types uninitialised: for
 // arrays written in full right after they grow, where clearing them first would only
 // cost the writes (and, on large arrays, fresh memory touched twice).
@@ -302,9 +280,10 @@ struct UninitAllocator : std::allocator<T>
 template <class T>
 using UninitVector = std::vector<T, UninitAllocator<T>>;
 
-// Room as above for plain values, in memory that grows through realloc: a large block
-// grows in place or is moved by the system without a copy, where a fresh block would
-// be copied into and its pages touched anew.
+// A list's room of plain values, grown ahead of its use and left uninitialised; Grow
+// keeps what it held. It grows through realloc: a large block grows in place or is moved
+// by the system without a copy, where a fresh block would be copied into and its pages
+// touched anew.
 template <class T>
 class PlainRoom
 {
@@ -3483,7 +3462,7 @@ class BandSteps
   // Per cell and way, where its step starts among the items (-1 before it is found) and
   // how long it is.
   std::vector<int32_t> _start, _length;
-  Room<int32_t> _items;
+  PlainRoom<int32_t> _items;
   size_t _used = 0;
   std::vector<uint32_t> _stamp;
   uint32_t _round = 0;
@@ -3504,7 +3483,7 @@ public:
     // Room for as many items as the faces' bands hold, which the steps seldom reach: grown
     // by doubling instead, the room is copied and its memory met afresh again and again.
     std::span<const int32_t> first = bands.Band(0), last = bands.Band(_cells - 1);
-    _items.Grow(size_t(last.data() + last.size() - first.data()), 0);
+    _items.Grow(size_t(last.data() + last.size() - first.data()));
   }
   static constexpr int Ways = 4;
   int32_t Side() const { return _side; }
@@ -3548,7 +3527,7 @@ public:
     std::span<const int32_t> band = _bands->Band(cell);
     size_t begin = _used, fill = begin;
     const int32_t *was = _items.Data();
-    _items.Grow(begin + band.size(), begin);
+    _items.Grow(begin + band.size());
     int32_t *items = _items.Data();
     _moves += items != was;
     const uint32_t *stamp = _stamp.data();
