@@ -51,13 +51,19 @@ public:
   }
 };
 
-// The visible dialog with the title, waited for up to ten seconds.
+// The visible dialog of this process with the title, waited for up to ten seconds. Other
+// test programs run beside this one on the same display and may show dialogs of the same
+// title.
 HWND WaitForDialog(const char *title)
 {
   for (int i = 0; i < 1000; ++i)
   {
-    HWND window = FindWindowA("#32770", title);
-    if (window && IsWindowVisible(window)) return window;
+    for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, "#32770", title));)
+    {
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+    }
     Sleep(10);
   }
   return nullptr;
@@ -378,17 +384,21 @@ TEST_F(ScriptDialogWindow, BrowseButtonFillsTheFieldInFrontOfIt)
 
 namespace
 {
-// The focused window of the thread that owns the window, once it is the expected one or two
-// seconds have passed: the owner gets its activation back from the display server after a box
-// closes, so the focus returns a moment later on a busy machine.
+// The focused window of the thread that owns the window, once it is the expected one or five
+// seconds have passed. The owner gets its activation back after a box closes, a moment later on
+// a busy machine; a window of another program on the same display (test programs run side by
+// side) may take the activation meanwhile, and then the dialog is brought back to the front as a
+// person would click it: the dialog manager gives the focus back to the control it had.
 HWND FocusOfThread(HWND window, HWND expected)
 {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  for (int i = 0; i < 200; ++i)
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  for (int i = 0; i < 500; ++i)
   {
-    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    GetGUIThreadInfo(thread, &info);
     if (info.hwndFocus == expected) break;
+    if (i % 20 == 19 && info.hwndActive != window) SetForegroundWindow(window);
     Settle(window, 10);
   }
   return info.hwndFocus;
