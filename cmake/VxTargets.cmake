@@ -10,9 +10,12 @@ if(WIN32)
 else()
   # Native tests keep their files in the tree's own folder: the trees of several clones on
   # one machine run the same test programs, and a shared /tmp would let one overwrite the
-  # file another is reading. (Under Wine each tree has its own prefix and TEMP already.)
+  # file another is reading. Both the test framework's folder and the system's (which the
+  # file system library and the platform layer ask for) point there. (Under Wine each tree
+  # has its own prefix and TEMP already.)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp)
-  set(VX_TESTDATA_ENV "VX_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp")
+  set(VX_TESTDATA_ENV
+      "VX_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp;TMPDIR=${CMAKE_BINARY_DIR}/tmp")
 endif()
 
 function(vx_setup_testing)
