@@ -1112,14 +1112,15 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
 
 bool CodeCompiler::TakesArgumentFirst(bool narrow) const
 {
-  // The operations of "private "_x"; _x = _y": the first statement, the name's mark, its
-  // text, "private", the end; the assignment's statement, its begin, _y, its end; and more
-  // after them. A run of called code reads them so (CodeRunner::BeginPastArgument).
+  // The operations of "private "_x"; _x = _this": the first statement, the name's mark,
+  // its text, "private", the end; the assignment's statement, its begin, `_this`, its end;
+  // and more after them. A run of called code reads them so (CodeRunner::BeginPastArgument).
+  // The names are the state's texts, which a form of the state keeps for its whole life.
   if (!narrow || _ops.size() <= 9) return false;
   const CodeOp first = _ops[0], mark = _ops[1], source = _ops[7], end = _ops[8];
   return first.Code() == CodeOpStatement && first.Argument() != CodeStatementAssignment &&
          mark.Code() == CodeOpPrivateAssigned && mark.Argument() != source.Argument() &&
-         !(end.Argument() & CodeOpAtEnd);
+         _names[source.Argument()]._key.GetRef() == _state.GetThisName().GetRef() && !(end.Argument() & CodeOpAtEnd);
 }
 
 bool CodeCompiler::Replay(int32_t statementOffset, int32_t statementOp, int32_t stopAt, CodeReaderState &into)

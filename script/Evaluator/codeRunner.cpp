@@ -1643,11 +1643,11 @@ bool CodeRunner::DeclareAssigned(const Op *ops, int32_t ip, uint32_t nameIndex, 
 
 inline bool CodeRunner::BeginPastArgument(float argument)
 {
-  // The shape of the first two statements was found when the form was made.
+  // The shape of the first two statements, `_this` read by the second, was found when
+  // the form was made.
   if (!_code.TakesArgumentFirst()) return false;
   const NarrowCodeOp *ops = static_cast<const NarrowCodeOp *>(_code.GetOps());
-  const NarrowCodeOp mark = ops[PastMark], source = ops[PastSource], end = ops[PastEnd];
-  if (_names[source.Argument()].GetRef() != _state.GetThisName().GetRef()) return false;
+  const NarrowCodeOp mark = ops[PastMark], end = ops[PastEnd];
   // What the statement step, the declaration's step and DeclareAssigned check: the
   // context began clean (RunFrame), so it checks nothing and holds no error, and the new
   // scope neither holds the name nor has its leave flag set.

@@ -300,9 +300,10 @@ public:
   // scope or sets its leave flag, and nothing that runs within it can tell an empty scope
   // of its own from the calling scope.
   bool RunsWithoutScope() const { return _runsScopeless != 0; }
-  // Whether the form begins "private "_x"; _x = _y" as called code takes its argument
+  // Whether the form begins "private "_x"; _x = _this" as called code takes its argument
   // (CodeOpPrivateAssigned at its second operation, the assignment's statement not the
-  // last), so that a call's run needs to ask only what _y names and what the state holds.
+  // last, `_this` the state's own text of the name), so that a call's run needs to ask
+  // only what the state holds.
   bool TakesArgumentFirst() const { return _argumentFirst != 0; }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
