@@ -1657,8 +1657,8 @@ inline bool CodeRunner::BeginPastArgument(float argument)
   // The globals' filter first, in line: most names are no global's.
   if (static_cast<const GameVarSpace &>(_state).GetVariables().MayHold(name._hash))
     if (const GameVariable *global = _state.FindHere(name._key, name._hash); global && global->_readOnly) return false;
-  e->_local->DeclareTwoAbsentNumbers(_state.GetThisName(), argument, true, _state.GetThisHash(), name._key, argument,
-                                     false, name._hash);
+  e->_local->DeclareTwoNumbersInNew(_state.GetThisName(), argument, true, _state.GetThisHash(), name._key, argument,
+                                    false, name._hash);
   e->_statementOffset = int32_t(ops[PastStatement].Position());
   At(end);
   return true;

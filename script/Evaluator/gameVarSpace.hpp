@@ -116,17 +116,17 @@ public:
     _smallHashes[_smallCount++] = hash;
     return added;
   }
-  // The same for two numbers of two names, made in that order in the next two places
-  // where both keep a number; false, with nothing done, where they do not.
-  [[gnu::always_inline]] bool AddTwoKeptNumbersUntold(const RString &first, float firstNumber, bool firstReadOnly,
-                                                      uint32_t firstHash, const RString &second, float secondNumber,
-                                                      bool secondReadOnly, uint32_t secondHash)
+  // The same for two numbers of two names in a bank that holds no variable, made in that
+  // order in the first two places where both keep a number; false, with nothing done,
+  // where they do not.
+  [[gnu::always_inline]] bool AddFirstTwoKeptNumbersUntold(const RString &first, float firstNumber,
+                                                           bool firstReadOnly, uint32_t firstHash,
+                                                           const RString &second, float secondNumber,
+                                                           bool secondReadOnly, uint32_t secondHash)
   {
-    if (_large || _smallCount + 2 > _builtCount || !Small(_smallCount)._value.GetData() ||
-        !Small(_smallCount + 1)._value.GetData())
-      return false;
-    _filter |= (uint64_t(1) << (firstHash & 63)) | (uint64_t(1) << (secondHash & 63));
-    GameVariable *added = &Small(_smallCount);
+    if (_large || _builtCount < 2 || !Small(0)._value.GetData() || !Small(1)._value.GetData()) return false;
+    _filter = (uint64_t(1) << (firstHash & 63)) | (uint64_t(1) << (secondHash & 63));
+    GameVariable *added = &Small(0);
     if (added[0]._name.GetRef() != first.GetRef()) added[0]._name = first;
     if (added[1]._name.GetRef() != second.GetRef()) added[1]._name = second;
     // Both numbers count among the values again at once: the thread's count is read only
@@ -136,9 +136,9 @@ public:
     static_cast<GameDataScalar *>(added[1]._value.GetData())->Reset(secondNumber);
     added[0]._readOnly = firstReadOnly;
     added[1]._readOnly = secondReadOnly;
-    _smallHashes[_smallCount] = firstHash;
-    _smallHashes[_smallCount + 1] = secondHash;
-    _smallCount += 2;
+    _smallHashes[0] = firstHash;
+    _smallHashes[1] = secondHash;
+    _smallCount = 2;
     return true;
   }
   // Whether a number kept by Vacate was put aside when its place took another value (a
@@ -429,15 +429,16 @@ public:
     if (_vars.AddKeptNumberUntold(name, number, readOnly, hash)) NoteEdit(name.Data(), hash);
     else _vars.AddAbsentNumber(name, number, readOnly, hash);
   }
-  // DeclareAbsentNumber of two names (not the same), the first made first: both at once
-  // where the two places keep numbers, with the two change notices in one.
-  [[gnu::always_inline]] void DeclareTwoAbsentNumbers(const RString &first, float firstNumber, bool firstReadOnly,
-                                                      uint32_t firstHash, const RString &second, float secondNumber,
-                                                      bool secondReadOnly, uint32_t secondHash)
+  // DeclareAbsentNumber of two names (not the same), the first made first, in a scope just
+  // taken (TakeScope), which holds nothing yet and is the last one made in its tree: both
+  // at once where the two places keep numbers, with the two change notices in one.
+  [[gnu::always_inline]] void DeclareTwoNumbersInNew(const RString &first, float firstNumber, bool firstReadOnly,
+                                                     uint32_t firstHash, const RString &second, float secondNumber,
+                                                     bool secondReadOnly, uint32_t secondHash)
   {
-    if (_vars.AddTwoKeptNumbersUntold(first, firstNumber, firstReadOnly, firstHash, second, secondNumber,
-                                      secondReadOnly, secondHash))
-      return NoteTwoEdits(firstHash, secondHash);
+    if (_vars.AddFirstTwoKeptNumbersUntold(first, firstNumber, firstReadOnly, firstHash, second, secondNumber,
+                                           secondReadOnly, secondHash))
+      return NoteTwoEditsOfLast(firstHash, secondHash);
     DeclareAbsentNumber(first, firstNumber, firstReadOnly, firstHash);
     DeclareAbsentNumber(second, secondNumber, secondReadOnly, secondHash);
   }
@@ -608,15 +609,10 @@ private:
     for (int32_t i = 0; i < RememberedCount; ++i)
       if (_rememberedHashes[i] == hash) _rememberedVariables[i] = nullptr;
   }
-  // NoteEdit for two variables made here, one after the other.
-  [[gnu::always_inline]] void NoteTwoEdits(uint32_t firstHash, uint32_t secondHash)
+  // NoteEdit for two variables made here, one after the other, in the last scope made in
+  // its tree.
+  [[gnu::always_inline]] void NoteTwoEditsOfLast(uint32_t firstHash, uint32_t secondHash)
   {
-    if (_born != _tree->_made)
-    {
-      _tree->_edits += 2;
-      _tree->_shape += 2;
-      return;
-    }
     _ownEdits += 2;
     // The four hashes against both at once, and the variables of those that match cleared
     // without a branch: a call's scope most often starts remembering a variable of the

@@ -2212,6 +2212,14 @@ TEST(CompiledCode, CallsTakingTheirArgumentAtOnceRunAlikeAcrossFrames)
        "[1 call _f, 2 call _g, 3 call _f, 4 call _g]",
        "[[1],3,[3],5]|0"},
       {"_f = {private \"_n\"; _n = _this; _this = 0; [_n, _this]}; [1 call _f, 2 call _f]", "[[1,0],[2,0]]|0"},
+      // Scopes ended after holding more variables than fit in place, or other names, made
+      // anew for the argument; the names outside stay found through them.
+      {"_g = {_a1 = 1; _a2 = 2; _a3 = 3; _a4 = 4; _a5 = 5; _a6 = 6; _a7 = 7; _a8 = 8; _a9 = _this; _a9}; "
+       "_k = 10; _f = {private \"_n\"; _n = _this; _n + _k}; [1 call _g, 1 call _f, 2 call _g, 2 call _f, 3 call _f]",
+       "[1,11,2,12,13]|0"},
+      {"_g = {_u = _this; _v = [_u]; _w = _v; _w}; _k = 10; _p = 7; _f = {private \"_n\"; _n = _this; [_n, _k, _p]}; "
+       "[1 call _g, 1 call _f, 2 call _g, 2 call _f]",
+       "[[1],[1,10,7],[2],[2,10,7]]|0"},
       // Errors, throws, named scopes and exits across frames.
       {"_f = {private \"_n\"; _n = _this; if (_n > 2) then {_n / 0} else {(_n + 1) call _f}}; [0 call _f, 1]",
        "[<null>,1]|0"},
