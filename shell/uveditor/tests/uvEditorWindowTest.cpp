@@ -100,16 +100,19 @@ public:
   }
   bool Done() const { return _next == _moves.size(); }
   // Runs open, which starts the menu loop, and pumps until the loop has ended. A window of
-  // another program on the display may take the activation and end the loop before its first
-  // menu shows; nothing was chosen then, so the menu is opened again, a few times.
+  // another program on the display may take the activation and end the loop before the last
+  // move has chosen (test programs run side by side); nothing was chosen then, so the menu is
+  // opened again and the moves start over, a few times.
   bool Run(TestDriver &driver, const std::function<void()> &open)
   {
     for (_attempts = 1;; ++_attempts)
     {
       _ticks = 0;
+      _next = 0;
+      _seen.clear();
       open();
       driver.Pump();
-      if (Done() || !_seen.empty() || _attempts == 4) return Done();
+      if (Done() || _attempts == 4) return Done();
       ::SetForegroundWindow(_owner);
     }
   }
@@ -171,7 +174,10 @@ private:
     if (_seen.size() == _next)
     {
       _seen.push_back(MenuTexts(move.menu));
-      if (move.shot) EXPECT_TRUE(SaveScreenShot(area, move.shot));
+      if (move.shot)
+      {
+        EXPECT_TRUE(SaveScreenShot(area, move.shot));
+      }
     }
     if (move.key == 0)
     {
