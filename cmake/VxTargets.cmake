@@ -30,11 +30,18 @@ function(vx_setup_testing)
   endforeach()
 
   if(VX_WINDOWS)
-    # Every Windows test program runs through the Wine wrapper; one fixture keeps Xvfb
-    # and a wineserver up for the whole CTest run and stops them at its end.
+    # Every Windows test program runs through the Wine wrapper, each on a desktop and an
+    # Xvfb display of its own (ownDesktop), so that the windows of the programs running
+    # beside it can neither take its activation and focus nor cover its windows on the
+    # screen; one fixture keeps the shared Xvfb and a wineserver up for the whole CTest run
+    # and stops them at its end.
     set(VX_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
     set(VX_WINE_ENV ${PROJECT_SOURCE_DIR}/scripts/wine-env.sh)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VX_WINE_ENV} ${VX_WINE_STATE} run PARENT_SCOPE)
+    add_executable(vx_own_desktop ${PROJECT_SOURCE_DIR}/base/tests/support/ownDesktop_win.cpp)
+    set_target_properties(vx_own_desktop PROPERTIES OUTPUT_NAME ownDesktop RUNTIME_OUTPUT_DIRECTORY
+                                                    ${CMAKE_BINARY_DIR}/bin)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VX_WINE_ENV} ${VX_WINE_STATE} run --own-desktop
+        ${CMAKE_BINARY_DIR}/bin/ownDesktop.exe PARENT_SCOPE)
     add_test(NAME wine.start COMMAND ${VX_WINE_ENV} ${VX_WINE_STATE} start)
     add_test(NAME wine.stop COMMAND ${VX_WINE_ENV} ${VX_WINE_STATE} stop)
     set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)

@@ -5,9 +5,12 @@
 #   wine-env.sh STATE start   make the prefix if needed, start Xvfb and a persistent
 #                             wineserver unless they already run for STATE
 #   wine-env.sh STATE stop    stop the wineserver and Xvfb that `start` left running
-#   wine-env.sh STATE run PROGRAM [ARGS...]
+#   wine-env.sh STATE run [--own-desktop RUNNER] PROGRAM [ARGS...]
 #                             run one Windows program; when no server runs for STATE,
-#                             start one for this program only and stop it afterwards
+#                             start one for this program only and stop it afterwards.
+#                             With --own-desktop, RUNNER (the tree's ownDesktop.exe)
+#                             runs it on a desktop of its own, on an Xvfb display of
+#                             its own.
 #
 # STATE is a folder of the build tree; it holds the prefix and the process ids.
 # Nothing is downloaded: Mono and Gecko are disabled before the prefix is made.
@@ -32,8 +35,9 @@ wineserver_bin=$(command -v wineserver)
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
+# An Xvfb server whose process id and display number are kept in the folder $1.
 start_xvfb() {
-  local pidfile=$state/xvfb.pid dispfile=$state/xvfb.display
+  local pidfile=$1/xvfb.pid dispfile=$1/xvfb.display
   if alive "$pidfile" && [ -s "$dispfile" ]; then return 0; fi
   rm -f "$pidfile" "$dispfile"
   # -displayfd lets the server pick a free display number and tell us which.
@@ -50,15 +54,15 @@ start_xvfb() {
 }
 
 stop_xvfb() {
-  local pidfile=$state/xvfb.pid
+  local pidfile=$1/xvfb.pid
   if alive "$pidfile"; then
     kill "$(cat "$pidfile")" 2>/dev/null || true
     for _ in $(seq 1 50); do alive "$pidfile" || break; sleep 0.1; done
   fi
-  rm -f "$pidfile" "$state/xvfb.display"
+  rm -f "$pidfile" "$1/xvfb.display"
 }
 
-use_display() { export DISPLAY=":$(tr -d '[:space:]' <"$state/xvfb.display")"; }
+use_display() { export DISPLAY=":$(tr -d '[:space:]' <"$1/xvfb.display")"; }
 
 start_wineserver() {
   local pidfile=$state/wineserver.pid
@@ -103,8 +107,8 @@ with_lock() {
 }
 
 do_start() {
-  start_xvfb
-  use_display
+  start_xvfb "$state"
+  use_display "$state"
   if ! alive "$state/wineserver.pid"; then
     make_prefix
     start_wineserver
@@ -117,7 +121,7 @@ do_start() {
 
 do_stop() {
   stop_wineserver
-  stop_xvfb
+  stop_xvfb "$state"
 }
 
 case "$action" in
@@ -131,7 +135,7 @@ case "$action" in
       do_start
       own=1
     fi
-    use_display
+    use_display "$state"
     flock -u 9
     # A program that ends before it has written a single byte never reached its main
     # function (every test program prints first): that is Wine failing to start it,
@@ -167,10 +171,31 @@ case "$action" in
       fi
       session=
     }
-    trap 'end_session "$1"; exit 143' TERM INT
+    command=("$@")
+    display=
+    if [ "$1" = --own-desktop ]; then
+      # The runner starts PROGRAM itself, so it gets PROGRAM's Windows path (drive Z: is
+      # the root of the file system).
+      program=$(realpath -m "$3")
+      command=("$2" "Z:${program//\//\\}" "${@:4}")
+      shift 2
+      # The desktop gets a display of its own too: on a shared display the windows of
+      # other desktops would still cover its windows on the screen and take the display's
+      # focus from them.
+      display=$(mktemp -d)
+      start_xvfb "$display"
+      use_display "$display"
+    fi
+    end_display() {
+      [ -n "$display" ] || return 0
+      stop_xvfb "$display"
+      rm -rf "$display"
+      display=
+    }
+    trap 'end_session "$1"; end_display; exit 143' TERM INT
     for attempt in 1 2 3; do
       : >"$out"
-      setsid -w "$WINELOADER" "$@" </dev/null >"$out" 2>&1 &
+      setsid -w "$WINELOADER" "${command[@]}" </dev/null >"$out" 2>&1 &
       session=$!
       tail -n +1 -s 0.2 -f --pid="$session" "$out" &
       shown=$!
@@ -191,6 +216,7 @@ case "$action" in
       fi
     done
     trap - TERM INT
+    end_display
     rm -f "$out"
     if [ "$own" = 1 ]; then
       flock 9
@@ -199,5 +225,5 @@ case "$action" in
     fi
     exit "$rc"
     ;;
-  *) echo "usage: wine-env.sh STATE start|stop|run PROGRAM [ARGS...]" >&2; exit 2 ;;
+  *) echo "usage: wine-env.sh STATE start|stop|run [--own-desktop RUNNER] PROGRAM [ARGS...]" >&2; exit 2 ;;
 esac
