@@ -128,6 +128,10 @@ case "$action" in
   start) with_lock do_start ;;
   stop) with_lock do_stop ;;
   run)
+    if [ "${1-}" = --own-desktop ] && [ ! -f "${2-}" ]; then
+      echo "wine-env: the runner ${2-} is missing; build the tree's vx_own_desktop target" >&2
+      exit 2
+    fi
     own=0
     exec 9>"$state/lock"
     flock 9

@@ -51,9 +51,8 @@ public:
   }
 };
 
-// The visible dialog of this process with the title, waited for up to ten seconds. Other
-// test programs run beside this one on the same display and may show dialogs of the same
-// title.
+// The visible dialog of this process with the title, waited for up to ten seconds: another
+// program may show a dialog of the same title.
 HWND WaitForDialog(const char *title)
 {
   for (int i = 0; i < 1000; ++i)
@@ -386,9 +385,9 @@ namespace
 {
 // The focused window of the thread that owns the window, once it is the expected one or five
 // seconds have passed. The owner gets its activation back after a box closes, a moment later on
-// a busy machine; a window of another program on the same display (test programs run side by
-// side) may take the activation meanwhile, and then the dialog is brought back to the front as a
-// person would click it: the dialog manager gives the focus back to the control it had.
+// a busy machine; where a window of another program takes the activation meanwhile, the dialog
+// is brought back to the front as a person would click it: the dialog manager gives the focus
+// back to the control it had.
 HWND FocusOfThread(HWND window, HWND expected)
 {
   GUITHREADINFO info{};

@@ -100,9 +100,9 @@ public:
   }
   bool Done() const { return _next == _moves.size(); }
   // Runs open, which starts the menu loop, and pumps until the loop has ended. A window of
-  // another program on the display may take the activation and end the loop before the last
-  // move has chosen (test programs run side by side); nothing was chosen then, so the menu is
-  // opened again and the moves start over, a few times.
+  // another program may take the activation and end the loop before the last move has
+  // chosen; nothing was chosen then, so the menu is opened again and the moves start over, a
+  // few times.
   bool Run(TestDriver &driver, const std::function<void()> &open)
   {
     for (_attempts = 1;; ++_attempts)
