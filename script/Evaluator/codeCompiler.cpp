@@ -9,6 +9,7 @@
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/numericCalls.hpp"
 #include "script/Evaluator/scriptLexing.hpp"
 #include "script/Evaluator/valuePool.hpp"
 
@@ -137,6 +138,22 @@ public:
 
   CompiledCode *Compile(const RString &text);
   bool Replay(int32_t statementOffset, int32_t statementOp, int32_t stopAt, CodeReaderState &into);
+
+private:
+  // The form as read so far, for its numeric program.
+  class CompilerSource final : public NumericSource
+  {
+  public:
+    explicit CompilerSource(const CodeCompiler &compiler) : _compiler(compiler) {}
+    int32_t Count() const override { return int32_t(_compiler._ops.size()); }
+    CodeOp Op(int32_t index) const override { return _compiler._ops[size_t(index)]; }
+    const RString &NameText(uint32_t index) const override { return _compiler._names[index]._key; }
+    uint32_t NameHash(uint32_t index) const override { return _compiler._names[index]._hash; }
+    const GameValue &Constant(uint32_t index) const override { return _compiler._constants[index]; }
+
+  private:
+    const CodeCompiler &_compiler;
+  };
 
 private:
   // How a step of the reading ended: on, or the statement list ends there (an error the
@@ -1048,6 +1065,13 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   bool runsInline = MayRunInline();
   bool runsScopeless = !runsInline && MayRunWithoutScope();
   SpecialisePrivates();
+  SpecialiseNumbers();
+  SpecialiseConstructs();
+  SpecialiseLocals();
+  SpecialiseElements();
+  SpecialiseAssignments();
+  SpecialiseConditions();
+  const std::vector<uint8_t> program = TranslateNumeric(_state, CompilerSource(*this));
 
   // One block: the form, its operations, the names' hashes, the names found global, the
   // names and the constants.
@@ -1056,7 +1080,8 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
     return nullptr;
   bool narrow = text.GetLength() < int32_t(NarrowCodeOp::NarrowLimit);
   for (size_t i = 0; narrow && i < _ops.size(); ++i) narrow = _ops[i].Argument() < NarrowCodeOp::NarrowLimit;
-  size_t size = CompiledCode::BlockSize(_ops.size(), narrow, _names.size(), _constants.size(), _globals.size());
+  size_t size =
+      CompiledCode::BlockSize(_ops.size(), narrow, _names.size(), _constants.size(), _globals.size(), program.size());
   // The constants' own blocks count to the form too (a value block, and a text's shared
   // block; the state's shared values and names not: a constant held by the list alone is
   // the form's own).
@@ -1079,12 +1104,6 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   code->_narrow = narrow;
   code->_runsInline = runsInline;
   code->_runsScopeless = runsScopeless;
-  SpecialiseNumbers();
-  SpecialiseConstructs();
-  SpecialiseLocals();
-  SpecialiseElements();
-  SpecialiseAssignments();
-  SpecialiseConditions();
   code->_nameCount = uint16_t(_names.size());
   code->_constantCount = uint16_t(_constants.size());
   code->_globalCount = uint32_t(_globals.size());
@@ -1104,6 +1123,11 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   }
   for (size_t i = 0; i < _constants.size(); ++i) ::new (&code->Constants()[i]) GameValue(_constants[i]);
   if (!_globals.empty()) std::memcpy(code->Globals(), _globals.data(), _globals.size() * sizeof(uint32_t));
+  if (!program.empty())
+  {
+    std::memcpy(reinterpret_cast<char *>(code->Constants() + _constants.size()), program.data(), program.size());
+    code->_numeric = 1;
+  }
   code->_size = uint32_t(owned);
   code->_argumentFirst = TakesArgumentFirst(narrow);
   CountForm(int64_t(owned), int64_t(text.GetLength()));

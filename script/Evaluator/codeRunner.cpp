@@ -9,6 +9,7 @@
 #include "script/Evaluator/compiledCode.hpp"
 #include "script/Evaluator/coreHandlers.hpp"
 #include "script/Evaluator/gameState.hpp"
+#include "script/Evaluator/numericCalls.hpp"
 #include "script/Evaluator/scriptDebugger.hpp"
 #include "script/Evaluator/whileLoop.hpp"
 
@@ -357,6 +358,9 @@ private:
   // "call" with a number: `_this` takes the number as it is, in a value of its own, which
   // nothing else can reach, as the copy the assignment of a number would make.
   bool CallWithNumber(int32_t sp);
+  // The call of code whose form has a numeric program, run as the program where it can
+  // be (numericCalls.hpp): true with the value, false when the form must run as always.
+  bool CallNumeric(const GameValue &code, float argument, float &value);
   // The same for a code held by its slot (not a variable's nor the form's).
   [[gnu::noinline]] bool CallWithNumberHeld(int32_t sp);
   bool CallUnary(const GameFunctions &group, const UnaryOperatorEntry *entry, int32_t sp);
@@ -727,9 +731,16 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   Slot &argument = _slots[sp - 2];
   float number = NumberOf(argument);
   DropNumber(argument);
+  float bareNumber;
+  // Such a run changes no variable: what the slots below borrow stays as it is.
+  if (CallNumeric(lent, number, bareNumber))
+  {
+    EndLoan(lent);
+    PutNumber(_slots[sp - 2], bareNumber);
+    return true;
+  }
   KeepBorrowed(sp);
   GameValue result;
-  float bareNumber;
   int ran = RunFrame<true>(_state, number, lent, result, bareNumber);
   bool bare = ran >= 0 ? ran > 0 : CallFreshBare(_state, number, lent, result, bareNumber);
   EndLoan(lent);
@@ -737,6 +748,25 @@ bool CodeRunner::CallWithNumber(int32_t sp)
   if (bare) PutNumber(_slots[sp - 2], bareNumber);
   else PutOwned(_slots[sp - 2], std::move(result));
   return true;
+}
+
+inline bool CodeRunner::CallNumeric(const GameValue &code, float argument, float &value)
+{
+  const GameData *data = code.GetData();
+  if (!data || data->GetKind() != GameKindString) return false;
+  const GameDataString &string = *static_cast<const GameDataString *>(data);
+  const CompiledCode *form = string.GetCompiled();
+  if (!form || !form->GetNumeric() || form->GetMeaning() != _state._meaning ||
+      form->GetText().GetRef() != string.Value().GetRef())
+    return false;
+  // What RunFrame asks before its push, and no debugger to tell of the statements.
+  const GameVarSpace *caller = _e->_local;
+  if (!_state._compiledCode || _state._debugger || _state._refusedContexts > 0 || !caller) return false;
+  // The contexts a run of the forms may push from here on; blocks running here count as
+  // pushed.
+  const int32_t here = GBlocksHere.state == &_state ? GBlocksHere.count : 0;
+  const int32_t contextsFree = GameState::MaxContexts - 1 - _state._top - here;
+  return RunNumeric(_state, *form->GetNumeric(), *caller, contextsFree, argument, value);
 }
 
 bool CodeRunner::CallWithNumberHeld(int32_t sp)

@@ -28,6 +28,7 @@
 
 class GameState;
 class CodeScope;
+struct NumericProgram;
 
 // The operations. Each carries the reading position of the step (the offset from the
 // start of the text), an argument, and a mark when a word of the text is read just
@@ -305,6 +306,12 @@ public:
   // last, `_this` the state's own text of the name), so that a call's run needs to ask
   // only what the state holds.
   bool TakesArgumentFirst() const { return _argumentFirst != 0; }
+  // The form's program on numbers alone (numericCalls.hpp), kept after its constants; null
+  // when a call of it must run as always.
+  const NumericProgram *GetNumeric() const
+  {
+    return _numeric ? reinterpret_cast<const NumericProgram *>(Constants() + _constantCount) : nullptr;
+  }
   const RString &GetText() const { return _text; }
   // The operation at the index (below GetOpCount).
   CodeOp GetOp(int32_t index) const
@@ -347,13 +354,14 @@ private:
   // The parts follow the form in its one block, each right after the one before: the
   // operations (narrow ones when they fit), the hashes of the names and the names
   // (indexes) that were global variables at compile time (all three of 32-bit words),
-  // then, from the next multiple of 8, the names' texts and the constants. Only their
+  // then, from the next multiple of 8, the names' texts, the constants and the numeric
+  // program when there is one. Only their
   // counts are kept, so that a small form's header stays small; a form with more names,
   // constants or such globals than the counts hold is not made (the reader runs it).
   static constexpr size_t MaxNames = 0xFFFF;
   static constexpr size_t MaxConstants = 0xFFFF;
   static constexpr size_t MaxGlobals = 0xFF;
-  static constexpr size_t MaxOps = (size_t(1) << 28) - 1;
+  static constexpr size_t MaxOps = (size_t(1) << 27) - 1;
   static constexpr size_t MaxSize = 0xFFFFFF;
   static size_t OpBytes(uint32_t count, bool narrow)
   {
@@ -369,15 +377,17 @@ private:
   }
   GameValue *Constants() const { return reinterpret_cast<GameValue *>(Names() + _nameCount); }
   // The bytes of the block with the counts given.
-  static size_t BlockSize(size_t ops, bool narrow, size_t names, size_t constants, size_t globals)
+  static size_t BlockSize(size_t ops, bool narrow, size_t names, size_t constants, size_t globals, size_t program)
   {
     size_t words = OpBytes(uint32_t(ops), narrow) + (names + globals) * sizeof(uint32_t);
-    return sizeof(CompiledCode) + (words + 7) / 8 * 8 + names * sizeof(RString) + constants * sizeof(GameValue);
+    return sizeof(CompiledCode) + (words + 7) / 8 * 8 + names * sizeof(RString) + constants * sizeof(GameValue) +
+           program;
   }
 
   // 32 bytes on a 64-bit target.
   mutable std::atomic<int32_t> _refs{0};
-  uint32_t _opCount : 28 = 0;
+  uint32_t _opCount : 27 = 0;
+  uint32_t _numeric : 1 = 0;
   uint32_t _narrow : 1 = 0;
   uint32_t _argumentFirst : 1 = 0;
   uint32_t _runsInline : 1 = 0;

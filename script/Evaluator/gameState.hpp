@@ -493,6 +493,7 @@ public:
 private:
   friend class CodeCompiler;
   friend class CodeRunner;
+  friend class NumericTranslator;
 
   // Keeps the reading state of a context across an entry point, so that an entry point
   // called while the context reads another text gives it back where it was.

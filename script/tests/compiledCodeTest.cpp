@@ -1128,6 +1128,94 @@ TEST(CompiledCode, PrivatesAssignedAtOnceRunAlikeThroughBothPaths)
   ExpectAlikeAnswering(wide.c_str(), "[6,8,10]|0", "privates assigned at once, wide");
 }
 
+// Calls of code on numbers alone run as its numeric program where nothing can tell: with
+// names of the calling scopes read as numbers and codes, recursion within one form and
+// between two, privates assigned again in blocks, values dropped between statements; and
+// as always where something could tell (a name a caller's frame declares, a division by
+// zero, a code changed between calls, a name holding no number or code, too deep a
+// recursion).
+TEST(CompiledCode, CallsOfCodeOnNumbersRunAlikeThroughBothPaths)
+{
+  const AlikeCase cases[] = {
+      {"_k = 3; _f = {_this * _k}; [2 call _f, 2.5 call _f]", "[6,7.5]|0"},
+      {"_f = {_this / 3}; [1 call _f, 2 call _f]", "[0.333333,0.666667]|0"},
+      {"_f = {_this + 1; _this * 2}; [4 call _f, 5 call _f]", "[8,10]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n = _n * 2; if (_n > 4) then {_n = _n - 1; _n} else {_n + 100}}; "
+       "[1 call _f, 3 call _f]",
+       "[102,5]|0"},
+      {"_f = {if (_this > 0) then {if (_this > 5) then {2} else {1}} else {0}}; [-1 call _f, 1 call _f, 6 call _f]",
+       "[0,1,2]|0"},
+      {"_f = {if (_this == 2) then {1} else {0}}; [2 call _f, 3 call _f]", "[1,0]|0"},
+      {"_even = {private \"_n\"; _n = _this; if (_n == 0) then {1} else {(_n - 1) call _odd}}; "
+       "_odd = {private \"_n\"; _n = _this; if (_n == 0) then {0} else {(_n - 1) call _even}}; "
+       "[10 call _even, 7 call _even, 7 call _odd]",
+       "[1,0,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call _f)}}; "
+       "[20 call _f, 2.5 call _f]",
+       "[6765,2]|0"},
+      // Read from a frame of the caller (dynamic scope): as always.
+      {"_g = {_n + _this}; _f = {private \"_n\"; _n = _this; (_n call _g) + 1}; [3 call _f, 4 call _f]", "[7,9]|0"},
+      {"_k = 1; _f = {_this + _k}; _s = 0; for \"_i\" from 1 to 3 do {private \"_k\"; _k = 10; _s = _s + (_i call _f)}; "
+       "[_s, 1 call _f]",
+       "[36,2]|0"},
+      // Stopped within, and run as always.
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {1 / _n} else {(_n - 1) call _f}}; _r = 3 call _f; "
+       "[isNil \"_r\", 1]",
+       "[true,1]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {(_n - 1) call _f}}; [5 call _f, 30 call _f]",
+       "[0,0]|0"},
+      {"_f = {private \"_n\"; _n = _this; if (_n < 1) then {_n} else {(_n - 1) call _f}}; 33 call _f", "<null>|31"},
+      {"_f = {_this + 1}; _a = 1 call _f; _f = {_this + 2}; [_a, 1 call _f]", "[2,3]|0"},
+      {"_g = 5; _f = {_this call _g}; _r = 1 call _f; [isNil \"_r\"]", "[true]|0"},
+      {"_k = \"a\"; _f = {_this + _k}; _r = 1 call _f; [isNil \"_r\"]", "[true]|0"},
+      {"_f = {_this + _nothere}; _r = 1 call _f; [isNil \"_r\"]", "[true]|0"},
+      {"_f = {(_this > 1) + 1}; _r = 2 call _f; [isNil \"_r\"]", "[true]|0"},
+      {"_f = {if (_this > 1) then {1}}; [2 call _f, isNil {0 call _f}]", "[1,true]|0"},
+      {"_f = {private \"_n\"; _n = _this; _n * 2}; [\"t\" call _f, 4 call _f]", "[<null>,8]|0"},
+  };
+  ExpectAllAlikeAnswering(cases, "calls of code on numbers");
+}
+
+// Which forms carry a program on numbers: called code (it reads `_this` or takes it into
+// a private first) whose every step the program can take.
+TEST(CompiledCode, OnlyCalledCodeOnNumbersCarriesANumericProgram)
+{
+  GameState state;
+  GameVarSpace host;
+  state.BeginContext(&host);
+  std::vector<std::pair<std::string, bool>> forms = {
+      {"private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _fib) + ((_n - 2) call _fib)}", true},
+      {"_this * _k", true},
+      {"if (_this > 0) then {1} else {_this - 1}", true},
+      {"_n * 2", false},
+      {"_this + \"a\"", false},
+      {"_s = _this", false},
+      {"if (_this > 0) then {1}", false},
+      {"_this call {_this}", false},
+      {"_this select 0", false},
+      {"private \"_n\"; _n = _this; _n = _n + 1; _m = _n", false},
+  };
+  // Blocks nested a few deep, and too deep for a program to be made at all.
+  auto nested = [](int depth) {
+    std::string text = "_this";
+    for (int i = 0; i < depth; ++i) text = "if (_this > " + std::to_string(i) + ") then {" + text + "} else {0}";
+    return text;
+  };
+  const std::string shallow = nested(3);
+  forms.push_back({shallow, true});
+  forms.push_back({nested(40), false});
+  for (const auto &[text, numeric] : forms)
+  {
+    CompiledCode *form = CompiledCode::Compile(state, RString(text.c_str()));
+    ASSERT_NE(form, nullptr) << text;
+    form->AddRef();
+    EXPECT_EQ(form->GetNumeric() != nullptr, numeric) << text.substr(0, 80);
+    form->Release();
+  }
+  EXPECT_EQ(RunCode(state, ("_f = {" + shallow + "}; [5 call _f, 1 call _f, 0 call _f]").c_str()), "[5,0,0]|0");
+  state.EndContext();
+}
+
 // Which forms may run in the calling context: those that call only what looks at no
 // context; not those that declare, exit, name or leave scopes, run code, draw numbers or
 // make a global named like an operator.
