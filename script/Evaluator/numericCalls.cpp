@@ -435,7 +435,7 @@ int32_t Bind(const GameState &state, const GameVarSpace &caller, const NumericPr
     if (!callee) return -1;
     const int32_t index = Bind(state, caller, *callee, bound, count);
     if (index < 0) return -1;
-    bound[at]._callees[k] = &bound[index];
+    bound[at]._callees[k - numbers] = &bound[index];
   }
   return at;
 }

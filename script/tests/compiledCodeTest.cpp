@@ -1139,6 +1139,9 @@ TEST(CompiledCode, CallsOfCodeOnNumbersRunAlikeThroughBothPaths)
   const AlikeCase cases[] = {
       {"_k = 3; _f = {_this * _k}; [2 call _f, 2.5 call _f]", "[6,7.5]|0"},
       {"_f = {_this / 3}; [1 call _f, 2 call _f]", "[0.333333,0.666667]|0"},
+      {"_k = 2; _f = {private \"_n\"; _n = _this; if (_n < 1) then {_k} else {((_n - 1) call _f) + _k}}; "
+       "[3 call _f, 0 call _f, 3 call _f]",
+       "[8,2,8]|0"},
       {"_f = {_this + 1; _this * 2}; [4 call _f, 5 call _f]", "[8,10]|0"},
       {"_f = {private \"_n\"; _n = _this; _n = _n * 2; if (_n > 4) then {_n = _n - 1; _n} else {_n + 100}}; "
        "[1 call _f, 3 call _f]",
