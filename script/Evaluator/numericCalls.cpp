@@ -3,6 +3,7 @@
 #include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameState.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -68,7 +69,6 @@ private:
   std::vector<Name> _codes;
   std::vector<Operand> _stack;
   int32_t _depth = 0;
-  int32_t _maxDepth = 0;
   int32_t _maxBlocks = 0;
 };
 
@@ -112,8 +112,7 @@ bool NumericTranslator::Push(Kind kind, uint32_t argument)
 {
   _stack.push_back({kind, argument});
   if (kind == KindMark || kind == KindCode) return true;
-  _maxDepth = std::max(_maxDepth, ++_depth);
-  return _depth <= NumericProgram::MaxStack;
+  return ++_depth <= NumericProgram::MaxStack;
 }
 
 bool NumericTranslator::Pop(Kind kind)
@@ -355,7 +354,6 @@ std::vector<uint8_t> NumericTranslator::Bytes() const
 {
   NumericProgram header{};
   header._stepCount = uint16_t(_steps.size());
-  header._slotCount = uint8_t(_declared.size());
   header._freeCount = uint8_t(_numbers.size() + _codes.size());
   header._codeCount = uint8_t(_codes.size());
   header._declaredCount = uint8_t(_declared.size());

@@ -78,7 +78,8 @@ struct NumericName
 // first), then the texts of the names.
 struct NumericProgram
 {
-  static constexpr int32_t MaxSlots = 16;
+  // `_this` and the private that takes the argument.
+  static constexpr int32_t MaxSlots = 2;
   static constexpr int32_t MaxStack = 32;
   static constexpr int32_t MaxFree = 8;
   static constexpr int32_t MaxSteps = 0xFFFF;
@@ -86,14 +87,13 @@ struct NumericProgram
   static constexpr int32_t MaxNesting = 16;
 
   uint16_t _stepCount;
-  uint8_t _slotCount;
   uint8_t _freeCount;
   uint8_t _codeCount;    // of the free names, the last ones are codes that are called
   uint8_t _declaredCount;
   // The contexts a run of the form itself could hold at once: its call's own and those of
   // the blocks nested within it.
   uint8_t _contexts;
-  uint8_t _unused = 0;
+  uint16_t _unused = 0;
 
   const NumericStep *Steps() const { return reinterpret_cast<const NumericStep *>(this + 1); }
   const NumericName *Free() const { return reinterpret_cast<const NumericName *>(Steps() + _stepCount); }
