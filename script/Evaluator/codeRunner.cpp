@@ -2010,9 +2010,12 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
       target = nullptr;
       At(op);
       KeepBorrowed(sp);
-      GameValue value = _state.CallNular(_state.NularById(int32_t(op.Argument()))._entry);
-      if (e->_error) return Fail(sp);
-      PutOwned(slots[sp++], std::move(value));
+      {
+        // Ended before the step to the next operation, which leaves the scope.
+        GameValue value = _state.CallNular(_state.NularById(int32_t(op.Argument()))._entry);
+        if (e->_error) return Fail(sp);
+        PutOwned(slots[sp++], std::move(value));
+      }
       if (_state._meaning != meaning) handOver = CodeOp::WordMark;
       VX_NEXT_OP();
     }
@@ -2169,10 +2172,12 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
           VX_NEXT_OP();
         }
       int32_t first = sp - count;
-      GameValue array = MakeArray(first, sp);
-      sp = first;
-      // A full stack has no room for the array: the error that follows ends the run.
-      if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
+      {
+        GameValue array = MakeArray(first, sp);
+        sp = first;
+        // A full stack has no room for the array: the error that follows ends the run.
+        if (sp < GameEvaluator::MaxOperands) PutOwned(slots[sp++], std::move(array));
+      }
       VX_NEXT_OP();
     }
 
