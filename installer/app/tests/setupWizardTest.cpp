@@ -314,7 +314,7 @@ TEST_F(SetupWizardTest, BrowsingPutsTheSubfolderBelowThePickedFolder)
 {
   const WString games = folder + u"\\Games";
   std::filesystem::create_directories(std::filesystem::path(WideOf(games)));
-  std::vector<std::wstring> texts, statuses;
+  std::vector<std::wstring> texts;
   ScriptedUser user;
   WalkTo(user, IDC_DIR_EDIT);
   for (const WString &pick : {games, WString(u"C:\\")})
@@ -323,11 +323,19 @@ TEST_F(SetupWizardTest, BrowsingPutsTheSubfolderBelowThePickedFolder)
     user.Then([&, pick] {
       HWND browser = FindThreadDialog([&](HWND window) { return window != sheet && ::GetDlgItem(window, IDOK); });
       if (!browser) return false;
+      auto shows = [&](const std::wstring &text) {
+        for (HWND child = ::GetWindow(browser, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+          if (WindowText(child) == text) return true;
+        return false;
+      };
+      // The page's callback writes the folder's text into the status line once the browser
+      // has filled its tree: a selection made before that is lost (the tick may come while
+      // the browser still reads the drives). Until the line follows the pick, the pick is
+      // made again.
+      const std::wstring wanted = pick == games ? std::wstring(WideOf(games)) + L"\\Tolvance" : L"C:\\Tolvance";
+      if (!shows(ControlText(Page(), IDC_DIR_EDIT)) && !shows(wanted)) return false;
       ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, LPARAM(WideOf(pick)));
-      std::wstring status;
-      for (HWND child = ::GetWindow(browser, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (WindowText(child).find(L"Tolvance") != std::wstring::npos) status = WindowText(child);
-      statuses.push_back(status);
+      if (!shows(wanted)) return false;
       Click(browser, IDOK);
       return true;
     });
@@ -339,10 +347,9 @@ TEST_F(SetupWizardTest, BrowsingPutsTheSubfolderBelowThePickedFolder)
   }
   user.Do([&] { Click(sheet, IDCANCEL); });
   EXPECT_FALSE(RunSetupWizard(setup));
-  EXPECT_TRUE(user.Done());
+  EXPECT_TRUE(user.Done()) << "the browser's status line shows the subfolder below each pick";
   const std::wstring expected = std::wstring(WideOf(games)) + L"\\Tolvance";
   EXPECT_EQ(texts, (std::vector<std::wstring>{expected, L"C:\\Tolvance"}));
-  EXPECT_EQ(statuses, (std::vector<std::wstring>{expected, L"C:\\Tolvance"})) << "the browser's status line";
 }
 
 TEST_F(SetupWizardTest, TheInformationPageShowsTheDataTextAsItIs)
