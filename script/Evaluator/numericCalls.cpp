@@ -18,7 +18,7 @@ constexpr NumericOpCode BinaryOf[] = {NumericAdd,  NumericSubtract, NumericMulti
 class NumericTranslator
 {
 public:
-  NumericTranslator(GameState &state) : _state(state) {}
+  explicit NumericTranslator(GameState &state) : _state(state) {}
 
   bool Body(const NumericSource &source);
   std::vector<uint8_t> Bytes() const;
@@ -61,8 +61,8 @@ private:
 
   GameState &_state;
   std::vector<NumericStep> _steps;
-  // Steps before this one are jumped to: a literal's step there is no longer the operand
-  // of what follows.
+  // Where the last jump lands: another road reaches that step, so a literal just before
+  // it is not the right operand of what follows.
   size_t _label = 0;
   std::vector<Name> _declared;
   std::vector<Name> _numbers;
