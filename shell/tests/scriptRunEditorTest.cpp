@@ -123,6 +123,17 @@ TEST_F(ScriptRunEditorTest, AScriptThatAddsALevelIsOneRunScriptActionThatUndoRes
   EXPECT_EQ(RunWindow(), nullptr);
 }
 
+// A run script's code on numbers alone, called recursively, gives its values in the
+// editor as anywhere: the level is added only when both sums are right.
+TEST_F(ScriptRunEditorTest, ARecursiveCallOnNumbersGivesItsValueInARunScript)
+{
+  int32_t levels = Levels();
+  RunScript(Script("fib.qzvxs",
+                   "_f = {private \"_n\"; _n = _this; if (_n < 2) then {_n} else {((_n - 1) call _f) + ((_n - 2) call "
+                   "_f)}};\r\nif (((10 call _f) == 55) && ((20 call _f) == 6765)) then {addLevel this}; 0"));
+  EXPECT_EQ(Levels(), levels + 1);
+}
+
 TEST_F(ScriptRunEditorTest, AfterARunTheFreeChunksOfThePoolsGoBackToTheHeap)
 {
   FastCAlloc pool(48, "script run test pool");
