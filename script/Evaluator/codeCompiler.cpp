@@ -197,9 +197,10 @@ private:
   // Marks the declarations of one local name by "private" (CodeOpPrivateName), their names
   // made names of the form.
   void SpecialisePrivates();
-  // Whether the form (its operations as made, narrow or not) begins as called code that
-  // takes its argument into a private variable does (CompiledCode::TakesArgumentFirst).
-  bool TakesArgumentFirst(bool narrow) const;
+  // Whether the form's operations begin as called code that takes its argument into a
+  // private variable does (CompiledCode::TakesArgumentFirst of a narrow form, and its
+  // numeric program).
+  bool TakesArgumentFirst() const;
   // Marks "switch v do {block}", "try {...} catch {...}" and "find" on an array literal
   // (CodeOpSwitch, CodeOpTry, CodeOpArrayFind), whose runs take roads of their own where
   // the operands allow.
@@ -1071,7 +1072,8 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
   SpecialiseElements();
   SpecialiseAssignments();
   SpecialiseConditions();
-  const std::vector<uint8_t> program = TranslateNumeric(_state, CompilerSource(*this));
+  const bool argumentFirst = TakesArgumentFirst();
+  const std::vector<uint8_t> program = TranslateNumeric(_state, CompilerSource(*this), argumentFirst);
 
   // One block: the form, its operations, the names' hashes, the names found global, the
   // names and the constants.
@@ -1129,18 +1131,19 @@ CompiledCode *CodeCompiler::Compile(const RString &text)
     code->_numeric = 1;
   }
   code->_size = uint32_t(owned);
-  code->_argumentFirst = TakesArgumentFirst(narrow);
+  // A run of called code reads the operations as narrow ones (CodeRunner::BeginPastArgument).
+  code->_argumentFirst = narrow && argumentFirst;
   CountForm(int64_t(owned), int64_t(text.GetLength()));
   return code;
 }
 
-bool CodeCompiler::TakesArgumentFirst(bool narrow) const
+bool CodeCompiler::TakesArgumentFirst() const
 {
   // The operations of "private "_x"; _x = _this": the first statement, the name's mark,
   // its text, "private", the end; the assignment's statement, its begin, `_this`, its end;
-  // and more after them. A run of called code reads them so (CodeRunner::BeginPastArgument).
-  // The names are the state's texts, which a form of the state keeps for its whole life.
-  if (!narrow || _ops.size() <= 9) return false;
+  // and more after them. The names are the state's texts, which a form of the state keeps
+  // for its whole life.
+  if (_ops.size() <= 9) return false;
   const CodeOp first = _ops[0], mark = _ops[1], source = _ops[7], end = _ops[8];
   return first.Code() == CodeOpStatement && first.Argument() != CodeStatementAssignment &&
          mark.Code() == CodeOpPrivateAssigned && mark.Argument() != source.Argument() &&

@@ -755,10 +755,8 @@ inline bool CodeRunner::CallNumeric(const GameValue &code, float argument, float
   const GameData *data = code.GetData();
   if (!data || data->GetKind() != GameKindString) return false;
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || !form->GetNumeric() || form->GetMeaning() != _state._meaning ||
-      form->GetText().GetRef() != string.Value().GetRef())
-    return false;
+  const CompiledCode *form = FormMadeFor(string, _state._meaning);
+  if (!form || !form->GetNumeric()) return false;
   // What RunFrame asks before its push, and no debugger to tell of the statements.
   const GameVarSpace *caller = _e->_local;
   if (!_state._compiledCode || _state._debugger || _state._refusedContexts > 0 || !caller) return false;
@@ -2530,8 +2528,8 @@ template <bool Narrow> void CodeRunner::RunOps(GameValue &result, int32_t ip, in
   if (_compiledCode && !e->_checking && data && data->GetKind() == GameKindString)
   {
     const GameDataString &string = *static_cast<const GameDataString *>(data);
-    CompiledCode *form = string.GetCompiled();
-    if (!form || form->GetMeaning() != _meaning || form->GetText().GetRef() != string.Value().GetRef())
+    CompiledCode *form = FormMadeFor(string, _meaning);
+    if (!form)
     {
       form = CompiledCode::Compile(*this, string.Value());
       string.KeepCompiled(form);
@@ -2612,8 +2610,8 @@ inline bool CodeRunner::RunCodeBare(GameState &state, const GameValue &code, Gam
     return false;
   }
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+  const CompiledCode *form = FormMadeFor(string, state._meaning);
+  if (!form)
   {
     result = state.RunCodeValueHere(code);
     return false;
@@ -2639,9 +2637,8 @@ inline int CodeRunner::RunFrame(GameState &state, float argument, const GameValu
   const GameData *data = code.GetData();
   if (!state._compiledCode || !data || data->GetKind() != GameKindString) return -1;
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
-    return -1;
+  const CompiledCode *form = FormMadeFor(string, state._meaning);
+  if (!form) return -1;
   // The push as BeginContext takes it for a slot the last pop left clean: such a context
   // checks nothing, runs nothing, holds no error and reads no text.
   const int32_t next = state._top + 1;
@@ -2788,7 +2785,7 @@ const CompiledCode *CodeRunner::FormHere(GameState &state, const GameValue &code
   if (!state._compiledCode || state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
       e->_errorShown || !e->_errorText.IsEmpty() || state._top + 1 + here >= GameState::MaxContexts)
     return nullptr;
-  if (!form || form->GetMeaning() != state._meaning || form->GetText().GetRef() != string.Value().GetRef())
+  if (!FormMadeFor(string, state._meaning))
   {
     form = CompiledCode::Compile(state, string.Value());
     string.KeepCompiled(form);
@@ -2929,10 +2926,8 @@ const CompiledCode *CodeRunner::ReadyHere(const Slot &chosen, int32_t &here) con
 
 inline const CompiledCode *CodeRunner::ReadyHereOf(const GameDataString &string, int32_t &here) const
 {
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || !form->IsInline() || form->GetMeaning() != _state._meaning ||
-      form->GetText().GetRef() != string.Value().GetRef())
-    return nullptr;
+  const CompiledCode *form = FormMadeFor(string, _state._meaning);
+  if (!form || !form->IsInline()) return nullptr;
   const GameEvaluator *e = _e;
   if (!_state._compiledCode || _state._debugger || !e->_local || e->_checking || e->_error != EvalOK ||
       e->_errorShown || !e->_errorText.IsEmpty())
@@ -3035,9 +3030,8 @@ inline GameValue LoopBody::RunPass(GameEvaluator *e, bool &moved, const CallerPl
       !_state.GetCompiledCode())
     return common();
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetMeaning() != _state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
-    return common();
+  const CompiledCode *form = FormMadeFor(string, _state.GetMeaning());
+  if (!form) return common();
   if (form != _form)
   {
     // No run of this thread began since the held one: the runs stay nested.

@@ -20,6 +20,7 @@
 // meaning takes effect exactly where the reader would see it.
 
 #include "base/Strings/rString.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
 #include "script/Evaluator/gameValue.hpp"
 #include "script/Evaluator/valuePool.hpp"
 
@@ -355,9 +356,9 @@ private:
   // operations (narrow ones when they fit), the hashes of the names and the names
   // (indexes) that were global variables at compile time (all three of 32-bit words),
   // then, from the next multiple of 8, the names' texts, the constants and the numeric
-  // program when there is one. Only their
-  // counts are kept, so that a small form's header stays small; a form with more names,
-  // constants or such globals than the counts hold is not made (the reader runs it).
+  // program when there is one. Only their counts are kept, so that a small form's header
+  // stays small; a form with more names, constants or such globals than the counts hold
+  // is not made (the reader runs it).
   static constexpr size_t MaxNames = 0xFFFF;
   static constexpr size_t MaxConstants = 0xFFFF;
   static constexpr size_t MaxGlobals = 0xFF;
@@ -404,6 +405,15 @@ static_assert(sizeof(CompiledCode) % alignof(RString) == 0 && alignof(CodeOp) ==
                   alignof(NarrowCodeOp) == alignof(uint32_t) && sizeof(RString) == sizeof(GameValue) &&
                   alignof(RString) >= alignof(GameValue),
               "the parts of a form follow each other without gaps");
+
+// The form the text value keeps, when it was made under the meaning stamp given and from
+// the text the value holds now; null otherwise (made under other meanings, or none kept).
+inline CompiledCode *FormMadeFor(const GameDataString &string, uint64_t meaning)
+{
+  CompiledCode *form = string.GetCompiled();
+  return form && form->GetMeaning() == meaning && form->GetText().GetRef() == string.Value().GetRef() ? form
+                                                                                                       : nullptr;
+}
 
 // A run of a form on this thread, open for the object's lifetime. A run takes no
 // reference of its own: a form whose last reference goes while it runs (the code drops

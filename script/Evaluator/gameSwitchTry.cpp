@@ -260,9 +260,8 @@ bool ChooseFrom(GameState *state, const GameValue &block, const Matches &matches
   const GameData *data = block.GetData();
   if (!data || data->GetKind() != GameKindString || !state->GetCompiledCode() || state->GetDebugger()) return false;
   const GameDataString &text = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = text.GetCompiled();
-  if (!form || form->GetMeaning() != state->GetMeaning() || form->GetText().GetRef() != text.Value().GetRef())
-    return false;
+  const CompiledCode *form = FormMadeFor(text, state->GetMeaning());
+  if (!form) return false;
   GameVarSpace *local = state->GetLocalSpace();
   if (!local || state->GetContext()->_checking || state->GetContextIndex() + 1 >= GameState::MaxContexts ||
       local->Lookup(SwitchName(), SwitchHash()))

@@ -20,7 +20,7 @@ class NumericTranslator
 public:
   explicit NumericTranslator(GameState &state) : _state(state) {}
 
-  bool Body(const NumericSource &source);
+  bool Body(const NumericSource &source, bool argumentFirst);
   std::vector<uint8_t> Bytes() const;
 
 private:
@@ -123,7 +123,7 @@ bool NumericTranslator::Pop(Kind kind)
   return true;
 }
 
-bool NumericTranslator::Body(const NumericSource &source)
+bool NumericTranslator::Body(const NumericSource &source, bool argumentFirst)
 {
   _declared.push_back({_state.GetThisName().Data(), _state.GetThisHash()});
   // "private "_x"; _x = _this" first, as a call takes its argument: the private's slot
@@ -131,25 +131,25 @@ bool NumericTranslator::Body(const NumericSource &source)
   // "private", the end; the assignment's statement, its begin, `_this`, its end.
   int32_t ip = 0;
   const int32_t count = source.Count();
-  if (count > 9 && source.Op(0).Code() == CodeOpStatement && source.Op(0).Argument() != CodeStatementAssignment &&
-      source.Op(1).Code() == CodeOpPrivateAssigned && source.Op(7).Argument() != source.Op(1).Argument() &&
-      source.NameText(source.Op(7).Argument()).GetRef() == _state.GetThisName().GetRef() &&
-      !(source.Op(8).Argument() & CodeOpAtEnd))
+  if (argumentFirst)
   {
     const uint32_t name = source.Op(1).Argument();
     _declared.push_back({source.NameText(name).Data(), source.NameHash(name)});
     if (!Emit(NumericLocal, 0) || !Emit(NumericStore, 1)) return false;
     ip = 9;
   }
-  // Only code that reads its argument is called: other forms keep no program.
-  bool readsThis = false;
-  for (int32_t i = ip; i < count && !readsThis; ++i)
+  else
   {
-    const CodeOpCode code = source.Op(i).Code();
-    readsThis = (code == CodeOpLocal || code == CodeOpLocalWith) &&
-                source.NameText(source.Op(i).Argument()).GetRef() == _state.GetThisName().GetRef();
+    // Only code that reads its argument is called: other forms keep no program.
+    bool readsThis = false;
+    for (int32_t i = 0; i < count && !readsThis; ++i)
+    {
+      const CodeOpCode code = source.Op(i).Code();
+      readsThis = (code == CodeOpLocal || code == CodeOpLocalWith) &&
+                  source.NameText(source.Op(i).Argument()).GetRef() == _state.GetThisName().GetRef();
+    }
+    if (!readsThis) return false;
   }
-  if (ip == 0 && !readsThis) return false;
   return Statements(source, ip, 0) && Emit(NumericReturn);
 }
 
@@ -337,8 +337,8 @@ bool NumericTranslator::Block(const GameValue &code, int32_t blocks)
   const GameData *data = code.GetData();
   if (blocks >= NumericProgram::MaxNesting || !data || data->GetKind() != GameKindString) return false;
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetMeaning() != _state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
+  CompiledCode *form = FormMadeFor(string, _state.GetMeaning());
+  if (!form)
   {
     form = CompiledCode::Compile(_state, string.Value());
     string.KeepCompiled(form);
@@ -402,10 +402,8 @@ const NumericProgram *ProgramOf(const GameState &state, const GameValue &value)
   const GameData *data = value.GetData();
   if (!data || data->GetKind() != GameKindString) return nullptr;
   const GameDataString &string = *static_cast<const GameDataString *>(data);
-  const CompiledCode *form = string.GetCompiled();
-  if (!form || form->GetMeaning() != state.GetMeaning() || form->GetText().GetRef() != string.Value().GetRef())
-    return nullptr;
-  return form->GetNumeric();
+  const CompiledCode *form = FormMadeFor(string, state.GetMeaning());
+  return form ? form->GetNumeric() : nullptr;
 }
 
 int32_t Bind(const GameState &state, const GameVarSpace &caller, const NumericProgram &program, Bound *bound,
@@ -494,7 +492,7 @@ bool Run(const Bound &bound, float argument, float &value, int32_t contextsFree)
 }
 } // namespace
 
-std::vector<uint8_t> TranslateNumeric(GameState &state, const NumericSource &source)
+std::vector<uint8_t> TranslateNumeric(GameState &state, const NumericSource &source, bool argumentFirst)
 {
   // The blocks compiled on the way translate their own forms in turn: a text of literals
   // nested deeper than that keeps no program, so that the compilers' stack stays bounded
@@ -503,7 +501,7 @@ std::vector<uint8_t> TranslateNumeric(GameState &state, const NumericSource &sou
   if (nesting >= NumericProgram::MaxNesting) return {};
   ++nesting;
   NumericTranslator translator(state);
-  const bool made = translator.Body(source);
+  const bool made = translator.Body(source, argumentFirst);
   --nesting;
   if (!made) return {};
   return translator.Bytes();

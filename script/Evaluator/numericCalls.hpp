@@ -120,9 +120,10 @@ public:
 };
 
 // The program of a called form read through source, as the bytes the form keeps after its
-// constants (empty when the form is not of the kind above). The literal blocks of its
+// constants (empty when the form is not of the kind above); argumentFirst when the form
+// begins "private "_x"; _x = _this" (its first nine operations). The literal blocks of its
 // "then" and "else" are compiled on the way, as their first run would compile them.
-std::vector<uint8_t> TranslateNumeric(GameState &state, const NumericSource &source);
+std::vector<uint8_t> TranslateNumeric(GameState &state, const NumericSource &source, bool argumentFirst);
 
 // Runs the form's program for the argument, called from the context on top of the state
 // whose local scope is caller (the caller has checked that the form is made for what
