@@ -321,15 +321,27 @@ protected:
     return false;
   }
 
-  // Starts the program with the arguments in the folder.
+  // Starts the program with the arguments in the folder. Wine has refused such a start
+  // now and then on a busy machine, before any of the program's own code ran, so a
+  // refused start is tried again a few times; the errors are kept for the report.
   void Start(const std::wstring &program, const std::wstring &arguments, const std::wstring &folder)
   {
-    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.c_str(), &startup, &_process))
-      << Utf8(commandLine);
+    const std::wstring line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::vector<DWORD> errors;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+      if (attempt) ::Sleep(1000);
+      std::wstring commandLine = line;
+      STARTUPINFOW startup = {};
+      startup.cb = sizeof startup;
+      if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                           &startup, &_process))
+        return;
+      errors.push_back(::GetLastError());
+    }
+    std::string codes;
+    for (DWORD error : errors) codes += " " + std::to_string(error);
+    FAIL() << Utf8(line) << " did not start; errors:" << codes;
   }
 
   // Offers every visible dialog of setup to the user every 50 ms until setup ends; its exit
