@@ -37,7 +37,9 @@ function(vx_setup_testing)
     # and stops them at its end.
     set(VX_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
     set(VX_WINE_ENV ${PROJECT_SOURCE_DIR}/scripts/wine-env.sh)
-    add_executable(vx_own_desktop ${PROJECT_SOURCE_DIR}/base/tests/support/ownDesktop_win.cpp)
+    add_executable(vx_own_desktop ${PROJECT_SOURCE_DIR}/base/tests/support/ownDesktop_win.cpp
+                                  ${PROJECT_SOURCE_DIR}/base/tests/support/startProcess_win.cpp)
+    target_include_directories(vx_own_desktop PRIVATE ${PROJECT_SOURCE_DIR})
     set_target_properties(vx_own_desktop PROPERTIES OUTPUT_NAME ownDesktop RUNTIME_OUTPUT_DIRECTORY
                                                     ${CMAKE_BINARY_DIR}/bin)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${VX_WINE_ENV} ${VX_WINE_STATE} run --own-desktop

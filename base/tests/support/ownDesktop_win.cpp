@@ -9,6 +9,8 @@
 // stacking stay apart too.)
 //
 // PROGRAM is a Windows path; the rest of the command line is passed on as it stands.
+#include "base/tests/support/startProcess_win.hpp"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -52,14 +54,7 @@ int main()
   startup.cb = sizeof startup;
   startup.lpDesktop = name;
   PROCESS_INFORMATION process = {};
-  // When many programs start at once, Wine rarely fails to start one; a program that
-  // really cannot start fails every time.
-  bool started = false;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt)
-  {
-    if (attempt) ::Sleep(2000);
-    started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  }
+  const bool started = StartProcess(nullptr, line, true, nullptr, startup, process);
   if (!started)
   {
     std::fprintf(stderr, "ownDesktop: %ls could not be started (error %lu)\n", line.c_str(), ::GetLastError());

@@ -7,6 +7,7 @@
 // Our stand-ins take the DirectX, OpenAL, Game Explorer, firewall and uninstall calls.
 #include "base/Debugging/crc32.hpp"
 #include "base/tests/support/bankWriter.hpp"
+#include "base/tests/support/startProcess_win.hpp"
 #include "installer/setupString.hpp"
 #include "installer/tests/support/bitmapBytes.hpp"
 #include "installer/tests/support/firewallStandin_win.hpp"
@@ -321,24 +322,14 @@ protected:
     return false;
   }
 
-  // Starts the program with the arguments in the folder. Wine has refused such a start
-  // now and then on a busy machine, before any of the program's own code ran, so a
-  // refused start is tried again a few times; the errors are kept for the report.
+  // Starts the program with the arguments in the folder.
   void Start(const std::wstring &program, const std::wstring &arguments, const std::wstring &folder)
   {
     const std::wstring line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     std::vector<DWORD> errors;
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-      if (attempt) ::Sleep(1000);
-      std::wstring commandLine = line;
-      STARTUPINFOW startup = {};
-      startup.cb = sizeof startup;
-      if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                           &startup, &_process))
-        return;
-      errors.push_back(::GetLastError());
-    }
+    if (StartProcess(program.c_str(), line, false, folder.c_str(), startup, _process, &errors)) return;
     std::string codes;
     for (DWORD error : errors) codes += " " + std::to_string(error);
     FAIL() << Utf8(line) << " did not start; errors:" << codes;

@@ -3,6 +3,7 @@
 // and watches the stand-in's journal, its windows, the boxes and the exit codes. The other
 // sides are the stand-ins pkg-recv.exe (an editor's notifier answering 1, 0 or late),
 // pkg-send.exe (damaged packages) and scc-stub.dll (the provider).
+#include "base/tests/support/startProcess_win.hpp"
 #include "classlib/testDriver.hpp"
 #include "links/stubs/sccStubSetup_win.hpp"
 
@@ -71,20 +72,23 @@ struct Program
   bool started = false;
   Program(const std::string &path, const std::string &arguments, const std::string &folder = {})
   {
-    std::string command = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    // In the system code page, as CreateProcessA reads its texts.
+    auto wide = [](const std::string &text) {
+      std::wstring result(text.size(), L'\0');
+      result.resize(size_t(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), result.data(), int(result.size()))));
+      return result;
+    };
+    Start(wide("\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments)), wide(folder));
   }
   // Started with a wide command line, as the shell starts a file whose name has letters
   // outside the system code page.
-  Program(const std::wstring &path, const std::wstring &arguments)
+  Program(const std::wstring &path, const std::wstring &arguments) { Start(L"\"" + path + L"\" " + arguments, {}); }
+  void Start(const std::wstring &command, const std::wstring &folder)
   {
-    std::wstring command = L"\"" + path + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    started = StartProcess(nullptr, command, false, folder.empty() ? nullptr : folder.c_str(), startup, process);
   }
   DWORD Wait(DWORD ms = 20000)
   {
