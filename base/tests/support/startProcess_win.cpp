@@ -1,7 +1,8 @@
 #include "base/tests/support/startProcess_win.hpp"
 
-bool StartProcess(const wchar_t *application, std::wstring commandLine, bool inheritHandles, const wchar_t *folder,
-                  STARTUPINFOW &startup, PROCESS_INFORMATION &process, std::vector<DWORD> *errors)
+bool StartProcess(const wchar_t *application, const std::wstring &commandLine, bool inheritHandles,
+                  const wchar_t *folder, STARTUPINFOW &startup, PROCESS_INFORMATION &process,
+                  std::vector<DWORD> *errors)
 {
   for (int attempt = 0; attempt < 3; ++attempt)
   {

@@ -9,5 +9,6 @@
 #include <vector>
 
 // False when every try was refused; `errors`, when given, gets the error of each refused try.
-bool StartProcess(const wchar_t *application, std::wstring commandLine, bool inheritHandles, const wchar_t *folder,
-                  STARTUPINFOW &startup, PROCESS_INFORMATION &process, std::vector<DWORD> *errors = nullptr);
+bool StartProcess(const wchar_t *application, const std::wstring &commandLine, bool inheritHandles,
+                  const wchar_t *folder, STARTUPINFOW &startup, PROCESS_INFORMATION &process,
+                  std::vector<DWORD> *errors = nullptr);
