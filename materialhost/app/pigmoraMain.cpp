@@ -42,37 +42,114 @@ struct EditorSearch
 };
 std::u16string ToU16(const std::wstring &text) { return std::u16string(text.begin(), text.end()); }
 
-std::string PigmoraFileNameFromCommandLine()
+// The code page the editor and other hosts read the names of their packages in. This
+// program's own code page (GetACP) is UTF-8 by its manifest, so that the plug-in gets every
+// name whole; the peers keep the system's.
+UINT SystemCodePage()
 {
-  const std::u16string line = ToU16(GetCommandLineW());
-  const std::u16string name = PigmoraFileNameWide(CommandTextAfterProgram(line.c_str()).c_str());
-  const ToCodePage toCodePage = [](const std::u16string &text, std::string &out) {
-    out.clear();
-    if (text.empty())
-      return true;
-    const std::wstring wide(text.begin(), text.end());
-    BOOL lossy = FALSE;
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
-    if (size <= 0)
-      return false;
-    out.resize(size_t(size));
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
-    return !lossy;
-  };
-  const ShortPathOf shortPathOf = [](const std::u16string &path, std::u16string &shortPath) {
+  DWORD codePage = 0;
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) == 0 ||
+      codePage == 0)
+    return CP_ACP;
+  return UINT(codePage);
+}
+
+// The text in the code page; false when a character has no form there (UTF-8 says every
+// character but a lone surrogate, and takes no default character).
+bool ToCodePageText(UINT codePage, const std::u16string &text, std::string &out)
+{
+  out.clear();
+  if (text.empty())
+    return true;
+  if (codePage == CP_ACP)
+    codePage = GetACP();
+  const std::wstring wide(text.begin(), text.end());
+  const bool utf8 = codePage == CP_UTF8;
+  BOOL lossy = FALSE;
+  BOOL *lossyOut = utf8 ? nullptr : &lossy;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
+  int size = WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, lossyOut);
+  if (size <= 0)
+    return false;
+  out.resize(size_t(size));
+  WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), out.data(), size, nullptr, lossyOut);
+  return !lossy;
+}
+
+std::u16string FromCodePageText(UINT codePage, const std::string &text)
+{
+  if (text.empty())
+    return {};
+  int size = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+  if (size <= 0)
+    return {};
+  std::wstring wide(size_t(size), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), size);
+  return ToU16(wide);
+}
+
+// One of the system's path forms (GetFullPathNameW, GetShortPathNameW, GetLongPathNameW).
+template <class Form> PathOf PathForm(Form form)
+{
+  return [form](const std::u16string &path, std::u16string &other) {
     const std::wstring wide(path.begin(), path.end());
-    DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    DWORD size = form(wide.c_str(), 0, nullptr);
     if (size == 0)
       return false;
     std::wstring out(size, L'\0');
-    size = GetShortPathNameW(wide.c_str(), out.data(), size);
+    size = form(wide.c_str(), size, out.data());
     if (size == 0 || size >= out.size())
       return false;
     out.resize(size);
-    shortPath = ToU16(out);
+    other = ToU16(out);
     return true;
   };
-  return PigmoraPluginFileName(name, toCodePage, shortPathOf);
+}
+
+const PathOf FullPathOf = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetFullPathNameW(path, size, out, nullptr);
+});
+const PathOf ShortPathForm = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetShortPathNameW(path, out, size);
+});
+const PathOf LongPathOf = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetLongPathNameW(path, out, size);
+});
+
+ToCodePage ToCodePageOf(UINT codePage)
+{
+  return [codePage](const std::u16string &text, std::string &out) { return ToCodePageText(codePage, text, out); };
+}
+
+// The file of the command line, for the plug-in of this process and for the peers.
+struct CommandLineFile
+{
+  std::string forPlugin;
+  std::string forPeers;
+};
+
+CommandLineFile PigmoraFileFromCommandLine()
+{
+  const std::u16string line = ToU16(GetCommandLineW());
+  const std::u16string name = PigmoraFileNameWide(CommandTextAfterProgram(line.c_str()).c_str());
+  const std::u16string full = PigmoraFullFileName(name, FullPathOf, LongPathOf);
+  return {PigmoraPluginFileName(full, ToCodePageOf(CP_ACP), ShortPathForm),
+          PigmoraPluginFileName(full, ToCodePageOf(SystemCodePage()), ShortPathForm)};
+}
+
+// A name a peer handed over, in the system's code page, as this process's plug-in reads it:
+// a short form the peer had to use goes back to the file's own long name.
+std::string PluginNameOfReceived(const char *received)
+{
+  const std::u16string wide = FromCodePageText(SystemCodePage(), received);
+  if (wide.empty())
+    return received;
+  std::u16string longName;
+  if (!LongPathOf(wide, longName) || longName.empty())
+    longName = wide;
+  std::string name = PigmoraPluginFileName(longName, ToCodePageOf(CP_ACP), ShortPathForm);
+  return name.empty() ? std::string(received) : name;
 }
 } // namespace
 
@@ -136,7 +213,7 @@ LRESULT CALLBACK HostNotifierWndProc(HWND window, UINT message, WPARAM wParam, L
       return 1;
     const char *name = Packages::PackageText(*package);
     if (name && theApp.MaterialEditor())
-      theApp.MaterialEditor()->OpenMaterial(name);
+      theApp.MaterialEditor()->OpenMaterial(PluginNameOfReceived(name).c_str());
     else if (!name)
       DiagLog("Pigmora: a package without a terminated file name was ignored");
     GReceiver.Dispose(package);
@@ -150,10 +227,12 @@ int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int s
 {
   GStringRes.SetModule(instance);
   // The command line is read in its wide form: its single-byte form has lost every letter
-  // outside the system code page. The plug-in and the peers take single-byte names, so a
-  // name the code page cannot say goes as its short form, which opens the same file.
+  // outside the code page. The plug-in gets the file's full long name in this program's own
+  // code page (UTF-8); the peers read the system's, so a name that code page cannot say goes
+  // to them as its short form, which opens the same file.
   (void)commandText;
-  const std::string name = PigmoraFileNameFromCommandLine();
+  const CommandLineFile file = PigmoraFileFromCommandLine();
+  const std::string &name = file.forPeers;
 
   EditorSearch editors{&name};
   EnumWindows(&FindEditorNotifier, reinterpret_cast<LPARAM>(&editors));
@@ -181,7 +260,7 @@ int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int s
                 MB_OK | MB_ICONWARNING);
     return -1;
   }
-  theApp.MaterialEditor()->OpenMaterial(name.c_str());
+  theApp.MaterialEditor()->OpenMaterial(file.forPlugin.c_str());
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0)

@@ -421,9 +421,18 @@ std::vector<std::string> OpenedNames(const std::string &journal)
   return names;
 }
 
+// A name as the plug-in reads it: in the host's code page, UTF-8.
+std::wstring PluginNameWide(const std::string &name)
+{
+  std::wstring wide(name.size(), L'\0');
+  wide.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, name.data(), int(name.size()), wide.data(), int(wide.size()))));
+  return wide;
+}
+
 std::string ReadByName(const std::string &name)
 {
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileW(PluginNameWide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return "<cannot open " + name + ">";
   char bytes[64] = {};
@@ -431,6 +440,45 @@ std::string ReadByName(const std::string &name)
   ReadFile(file, bytes, sizeof bytes, &got, nullptr);
   CloseHandle(file);
   return std::string(bytes, got);
+}
+
+void WriteFileW(const std::wstring &path, const char *text)
+{
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text, DWORD(strlen(text)), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The stand-in's window titled with the wide name, once the host opened it.
+HWND MaterialWindowW(const std::wstring &title)
+{
+  HWND window = nullptr;
+  WaitFor([&] { return (window = FindWindowW(L"VxStubMaterialEditor", title.c_str())) != nullptr; });
+  return window;
+}
+
+// Closes every window of the stand-in (once they are up): the host ends.
+void CloseMaterialWindows()
+{
+  for (HWND w = FindWindowW(L"VxStubMaterialEditor", nullptr); w; w = FindWindowExW(nullptr, w, L"VxStubMaterialEditor", nullptr))
+    PostMessageW(w, WM_CLOSE, 0, 0);
+}
+
+// The titles of the stand-in's windows, for the failure messages.
+std::string MaterialTitles()
+{
+  std::string titles;
+  for (HWND w = FindWindowW(L"VxStubMaterialEditor", nullptr); w; w = FindWindowExW(nullptr, w, L"VxStubMaterialEditor", nullptr))
+  {
+    wchar_t title[512] = {};
+    GetWindowTextW(w, title, 512);
+    char utf8[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+    titles += std::string("[") + utf8 + "]";
+  }
+  return titles;
 }
 } // namespace
 
@@ -460,10 +508,81 @@ TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSame
   ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 2; })) << Journal();
   EXPECT_EQ(ReadByName(OpenedNames(Journal())[1]), "the second material") << OpenedNames(Journal())[1];
 
-  HWND window = MaterialWindow(opened);
+  HWND window = MaterialWindowW(PluginNameWide(opened));
   ASSERT_NE(window, nullptr);
   for (const std::string &name : OpenedNames(Journal()))
-    if (HWND other = FindWindowA(StubWindowClass, name.c_str()))
+    if (HWND other = FindWindowW(L"VxStubMaterialEditor", PluginNameWide(name).c_str()))
       CloseWindow(other);
   EXPECT_EQ(host.Wait(), 0u);
+}
+
+TEST_F(PigmoraProcesses, AFileOutsideTheCodePageIsTitledWithItsOwnLongName)
+{
+  const std::wstring root(_root.begin(), _root.end());
+  const std::wstring program(_program.begin(), _program.end());
+  const std::wstring folder = root + L"\\\u041c\u0430\u0442\u0435\u0440\u0438\u0430\u043b\u044b";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring first = folder + L"\\\u041a\u0430\u043c\u0435\u043d\u044c.qvmat";
+  const std::wstring second = folder + L"\\\u0414\u0435\u0440\u0435\u0432\u043e.qvmat";
+  const std::wstring third = folder + L"\\\u0412\u043e\u0434\u0430.qvmat";
+  for (const auto &[path, text] : {std::pair{first, "stone"}, std::pair{second, "wood"}, std::pair{third, "water"}})
+    WriteFileW(path, text);
+  wchar_t shortThird[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(third.c_str(), shortThird, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortThird), third) << "the third file has a short form to start with";
+
+  Program host(program, L"\"" + first + L"\"");
+  HWND window = MaterialWindowW(first);
+  ASSERT_NE(window, nullptr) << "the first file's window is titled with its long name: " << MaterialTitles();
+  // A second start hands its file over; the running host's window is titled with the long
+  // name too, also when the second start was given the short form (as some shells do).
+  EXPECT_EQ(Program(program, L"\"" + second + L"\"").Wait(), 0u);
+  EXPECT_EQ(Program(program, shortThird).Wait(), 0u);
+  EXPECT_NE(MaterialWindowW(second), nullptr) << MaterialTitles();
+  EXPECT_NE(MaterialWindowW(third), nullptr) << MaterialTitles();
+  // The picture of the first window as the user sees its title.
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_TRUE(SaveScreenShot(rect, (std::filesystem::path(self).parent_path().string() + "\\pigmora_long_title.bmp").c_str()));
+  const std::vector<std::string> opened = OpenedNames(Journal());
+  ASSERT_EQ(opened.size(), 3u) << Journal();
+  EXPECT_EQ(ReadByName(opened[0]), "stone");
+  EXPECT_EQ(ReadByName(opened[1]), "wood");
+  EXPECT_EQ(ReadByName(opened[2]), "water");
+
+  CloseMaterialWindows();
+  EXPECT_EQ(host.Wait(), 0u);
+}
+
+TEST_F(PigmoraProcesses, ARelativeNameIsHandedOnAsTheFileItNamesInTheFolderItWasGivenIn)
+{
+  for (const char *folder : {"Materials", "Other"})
+  {
+    std::filesystem::create_directories(File(folder));
+    WriteFileW(std::filesystem::path(File(folder) + "\\plain.qvmat").wstring(), folder);
+  }
+  Program host(_program, "plain.qvmat", File("Materials"));
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 1; })) << Journal();
+  EXPECT_EQ(OpenedNames(Journal())[0], File("Materials") + "\\plain.qvmat");
+
+  // From another folder the same relative name names another file.
+  EXPECT_EQ(Program(_program, "plain.qvmat", File("Other")).Wait(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 2; })) << Journal();
+  EXPECT_EQ(OpenedNames(Journal())[1], File("Other") + "\\plain.qvmat") << "the name the running host was handed";
+  EXPECT_EQ(ReadByName(OpenedNames(Journal())[1]), "Other") << "the running host opened the second start's file";
+  CloseMaterialWindows();
+  EXPECT_EQ(host.Wait(), 0u);
+
+  // An editor gets the full path too.
+  std::string taking = _root + "\\taking.txt";
+  SetEnvironmentVariableA("VX_PKGRECV_LOG", taking.c_str());
+  Program editor(FromEnvironment("VX_PKG_RECV"), std::string("\"") + NotifierTitle + "\"");
+  ASSERT_TRUE(WaitFor([] { return FindWindowA(nullptr, NotifierTitle) != nullptr; }));
+  EXPECT_EQ(Program(_program, "plain.qvmat", File("Other")).Wait(), 0u);
+  EXPECT_EQ(ReadAll(taking), "shared|" + File("Other") + "\\plain.qvmat\r\n");
+  PostMessageA(FindWindowA(nullptr, NotifierTitle), WM_CLOSE, 0, 0);
 }
