@@ -17,7 +17,7 @@ std::u16string PigmoraFileNameWide(const char16_t *commandText);
 // at the first blank or tab; the blanks and tabs after it are skipped.
 std::u16string CommandTextAfterProgram(const char16_t *commandLine);
 
-// Converts a wide text into a code page; false when a character has no form there.
+// Converts a wide text into the system code page; false when a character has no form there.
 using ToCodePage = std::function<bool(const std::u16string &text, std::string &out)>;
 // Another form of a path (its full, short or long form); false when there is none.
 using PathOf = std::function<bool(const std::u16string &path, std::u16string &other)>;
@@ -31,8 +31,8 @@ using ShortPathOf = PathOf;
 // came.
 std::u16string PigmoraFullFileName(const std::u16string &name, const PathOf &fullPathOf, const PathOf &longPathOf);
 
-// The single-byte name for a wide name, for a reader of the code page: the name itself when
-// the code page says it whole; else its short form, which names the same file, when the code
-// page says that; else the name as the code page says it.
+// The single-byte name handed to the plug-in and the peers for the wide name from the command
+// line: the name itself when the code page says it whole; else its short form, which names the
+// same file, when the code page says that; else the name as the code page says it.
 std::string PigmoraPluginFileName(const std::u16string &name, const ToCodePage &toCodePage,
                                   const ShortPathOf &shortPathOf);

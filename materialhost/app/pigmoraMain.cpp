@@ -42,51 +42,21 @@ struct EditorSearch
 };
 std::u16string ToU16(const std::wstring &text) { return std::u16string(text.begin(), text.end()); }
 
-// The code page the editor and other hosts read the names of their packages in. This
-// program's own code page (GetACP) is UTF-8 by its manifest, so that the plug-in gets every
-// name whole; the peers keep the system's.
-UINT SystemCodePage()
-{
-  DWORD codePage = 0;
-  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                     reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) == 0 ||
-      codePage == 0)
-    return CP_ACP;
-  return UINT(codePage);
-}
-
-// The text in the code page; false when a character has no form there (UTF-8 says every
-// character but a lone surrogate, and takes no default character).
-bool ToCodePageText(UINT codePage, const std::u16string &text, std::string &out)
+// The text in the system code page, the one the plug-in and the peers read names in; false
+// when a character has no form there.
+bool ToSystemCodePage(const std::u16string &text, std::string &out)
 {
   out.clear();
   if (text.empty())
     return true;
-  if (codePage == CP_ACP)
-    codePage = GetACP();
   const std::wstring wide(text.begin(), text.end());
-  const bool utf8 = codePage == CP_UTF8;
   BOOL lossy = FALSE;
-  BOOL *lossyOut = utf8 ? nullptr : &lossy;
-  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
-  int size = WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, lossyOut);
+  int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
   if (size <= 0)
     return false;
   out.resize(size_t(size));
-  WideCharToMultiByte(codePage, flags, wide.data(), int(wide.size()), out.data(), size, nullptr, lossyOut);
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
   return !lossy;
-}
-
-std::u16string FromCodePageText(UINT codePage, const std::string &text)
-{
-  if (text.empty())
-    return {};
-  int size = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
-  if (size <= 0)
-    return {};
-  std::wstring wide(size_t(size), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), size);
-  return ToU16(wide);
 }
 
 // One of the system's path forms (GetFullPathNameW, GetShortPathNameW, GetLongPathNameW).
@@ -117,39 +87,11 @@ const PathOf LongPathOf = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
   return GetLongPathNameW(path, out, size);
 });
 
-ToCodePage ToCodePageOf(UINT codePage)
-{
-  return [codePage](const std::u16string &text, std::string &out) { return ToCodePageText(codePage, text, out); };
-}
-
-// The file of the command line, for the plug-in of this process and for the peers.
-struct CommandLineFile
-{
-  std::string forPlugin;
-  std::string forPeers;
-};
-
-CommandLineFile PigmoraFileFromCommandLine()
+std::string PigmoraFileNameFromCommandLine()
 {
   const std::u16string line = ToU16(GetCommandLineW());
   const std::u16string name = PigmoraFileNameWide(CommandTextAfterProgram(line.c_str()).c_str());
-  const std::u16string full = PigmoraFullFileName(name, FullPathOf, LongPathOf);
-  return {PigmoraPluginFileName(full, ToCodePageOf(CP_ACP), ShortPathForm),
-          PigmoraPluginFileName(full, ToCodePageOf(SystemCodePage()), ShortPathForm)};
-}
-
-// A name a peer handed over, in the system's code page, as this process's plug-in reads it:
-// a short form the peer had to use goes back to the file's own long name.
-std::string PluginNameOfReceived(const char *received)
-{
-  const std::u16string wide = FromCodePageText(SystemCodePage(), received);
-  if (wide.empty())
-    return received;
-  std::u16string longName;
-  if (!LongPathOf(wide, longName) || longName.empty())
-    longName = wide;
-  std::string name = PigmoraPluginFileName(longName, ToCodePageOf(CP_ACP), ShortPathForm);
-  return name.empty() ? std::string(received) : name;
+  return PigmoraPluginFileName(PigmoraFullFileName(name, FullPathOf, LongPathOf), ToSystemCodePage, ShortPathForm);
 }
 } // namespace
 
@@ -213,7 +155,7 @@ LRESULT CALLBACK HostNotifierWndProc(HWND window, UINT message, WPARAM wParam, L
       return 1;
     const char *name = Packages::PackageText(*package);
     if (name && theApp.MaterialEditor())
-      theApp.MaterialEditor()->OpenMaterial(PluginNameOfReceived(name).c_str());
+      theApp.MaterialEditor()->OpenMaterial(name);
     else if (!name)
       DiagLog("Pigmora: a package without a terminated file name was ignored");
     GReceiver.Dispose(package);
@@ -227,12 +169,12 @@ int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int s
 {
   GStringRes.SetModule(instance);
   // The command line is read in its wide form: its single-byte form has lost every letter
-  // outside the code page. The plug-in gets the file's full long name in this program's own
-  // code page (UTF-8); the peers read the system's, so a name that code page cannot say goes
-  // to them as its short form, which opens the same file.
+  // outside the system code page. The plug-in and the peers take single-byte names in that
+  // code page, so the file's full long name goes where the code page says it, else its short
+  // form, which opens the same file. A peer has a current folder of its own, hence the full
+  // path.
   (void)commandText;
-  const CommandLineFile file = PigmoraFileFromCommandLine();
-  const std::string &name = file.forPeers;
+  const std::string name = PigmoraFileNameFromCommandLine();
 
   EditorSearch editors{&name};
   EnumWindows(&FindEditorNotifier, reinterpret_cast<LPARAM>(&editors));
@@ -260,7 +202,7 @@ int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int s
                 MB_OK | MB_ICONWARNING);
     return -1;
   }
-  theApp.MaterialEditor()->OpenMaterial(file.forPlugin.c_str());
+  theApp.MaterialEditor()->OpenMaterial(name.c_str());
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0)
