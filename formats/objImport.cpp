@@ -237,10 +237,12 @@ public:
 
   int32_t Result() const { return _result; }
 
+  // Gives the lines read, or after an error the number of the line that failed, counted
+  // from 1 as an editor shows it.
   int32_t Finish(int32_t *lines)
   {
     Flush();
-    if (lines) *lines = _lines;
+    if (lines) *lines = _result != 0 ? _lines + 1 : _lines;
     return _result;
   }
 

@@ -57,7 +57,8 @@ public:
   }
   void SetAutoSharpAngle(float degrees) { _options.autoSharpAngle = degrees; }
 
-  // Reads the text; lines (optional) receives the number of lines completed.
+  // Reads the text; lines (optional) receives the number of lines read, or after an error
+  // the number of the line that failed (the first line is 1).
   [[nodiscard]] int32_t Read(const char *data, size_t size, int32_t *lines = nullptr);
   // Reads a file (Windows path form); NotOpened when it cannot be read.
   [[nodiscard]] int32_t ReadFile(const char *path, int32_t *lines = nullptr);

@@ -113,7 +113,9 @@ void CQzTXTImport::ReadWord()
   size_t length = _pos - start;
   std::memcpy(_text, _data.data() + start, length);
   _text[length] = 0;
-  if (_pos < _data.size() && IsSpace(_data[_pos])) ++_pos;
+  // The blank that ends the word is taken with it, unless it ends the line: an error
+  // found at this word must name the word's line, not the next one.
+  if (_pos < _data.size() && IsSpace(_data[_pos]) && _data[_pos] != '\n') ++_pos;
   _keyword = FindKeyword(_text, int32_t(length));
   if (_keyword < 0)
   {

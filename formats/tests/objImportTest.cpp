@@ -29,37 +29,38 @@ struct ObjErrorCase
   const char *name;
   std::string text;
   int32_t code;
-  int32_t lines;
+  // The line that failed, the first being 1.
+  int32_t line;
 };
 
 class ObjErrors : public ::testing::TestWithParam<ObjErrorCase>
 {
 };
 
-TEST_P(ObjErrors, FailsWithCodeAndLineCount)
+TEST_P(ObjErrors, FailsWithCodeAndTheLineThatFailed)
 {
   Read read(GetParam().text);
   EXPECT_EQ(read.result, GetParam().code) << COBJFileImport::ErrorText(read.result);
-  EXPECT_EQ(read.lines, GetParam().lines);
+  EXPECT_EQ(read.lines, GetParam().line);
 }
 
 const ObjErrorCase ObjErrorCases[] = {
-  {"NotAnInteger", Square + "f 1 x 3\n", COBJFileImport::ExpectInteger, 4},
-  {"VertexZero", Square + "f 0 1 2\n", COBJFileImport::PointOutOfRange, 4},
-  {"VertexNegative", Square + "f -1 -2 -3\n", COBJFileImport::PointOutOfRange, 4},
-  {"VertexPastEnd", Square + "f 1 2 5\n", COBJFileImport::PointOutOfRange, 4},
-  {"TexturePastEnd", Square + "vt 0 0\nf 1/1 2/2 3/1\n", COBJFileImport::TextureOutOfRange, 5},
-  {"NormalPastEnd", Square + "vn 0 0 1\nf 1//1 2//2 3//1\n", COBJFileImport::NormalOutOfRange, 5},
+  {"NotAnInteger", Square + "f 1 x 3\n", COBJFileImport::ExpectInteger, 5},
+  {"VertexZero", Square + "f 0 1 2\n", COBJFileImport::PointOutOfRange, 5},
+  {"VertexNegative", Square + "f -1 -2 -3\n", COBJFileImport::PointOutOfRange, 5},
+  {"VertexPastEnd", Square + "f 1 2 5\n", COBJFileImport::PointOutOfRange, 5},
+  {"TexturePastEnd", Square + "vt 0 0\nf 1/1 2/2 3/1\n", COBJFileImport::TextureOutOfRange, 6},
+  {"NormalPastEnd", Square + "vn 0 0 1\nf 1//1 2//2 3//1\n", COBJFileImport::NormalOutOfRange, 6},
   {"TooManyCorners", Square + "f " + [] {
      std::string refs;
      for (int32_t i = 0; i < 257; ++i) refs += "1 ";
      return refs;
-   }() + "\n", COBJFileImport::TooManyCorners, 4},
-  {"ExtraOnVertex", "v 1 2 3 x\n", COBJFileImport::ExtraCharacters, 0},
-  {"FiveValuesAfterAVertex", "v 1 2 3 0.5 0.5 0.5 1 0\n", COBJFileImport::ExtraCharacters, 0},
-  {"WordAfterAVertexColour", "v 1 2 3 0.5 0.5 0.5 red\n", COBJFileImport::ExtraCharacters, 0},
-  {"BadFloat", "v 1 x 3\n", COBJFileImport::ReadError, 0},
-  {"InfinityIsNotANumber", "v inf 0 0\n", COBJFileImport::ReadError, 0},
+   }() + "\n", COBJFileImport::TooManyCorners, 5},
+  {"ExtraOnVertex", "v 1 2 3 x\n", COBJFileImport::ExtraCharacters, 1},
+  {"FiveValuesAfterAVertex", "v 1 2 3 0.5 0.5 0.5 1 0\n", COBJFileImport::ExtraCharacters, 1},
+  {"WordAfterAVertexColour", "v 1 2 3 0.5 0.5 0.5 red\n", COBJFileImport::ExtraCharacters, 1},
+  {"BadFloat", "v 1 x 3\n", COBJFileImport::ReadError, 1},
+  {"InfinityIsNotANumber", "v inf 0 0\n", COBJFileImport::ReadError, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ObjErrors, ::testing::ValuesIn(ObjErrorCases),

@@ -170,8 +170,11 @@ void CLodList::OnRightClick(NMHDR *, LRESULT *)
 
 void CLodList::OnBeginLabelEdit(NMHDR *, LRESULT *result)
 {
+  // The list's own edit is refused and the dialog opens once the list has dropped it: while
+  // its edit lasts the list paints the row without its label, and a cancelled dialog
+  // changes nothing that would make it paint the label again.
   *result = TRUE;
-  OnProperties();
+  PostMessage(WM_COMMAND, ID_LOD_PROPERTIES);
 }
 
 void CLodList::AddLevel(float source)

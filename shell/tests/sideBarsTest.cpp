@@ -15,6 +15,7 @@
 #include "document/handlers/barCommands.hpp"
 #include "model/lodObject.hpp"
 #include "model/objectData.hpp"
+#include "model/resolutionNames.hpp"
 
 #include "shell/app/config.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -33,12 +34,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
+using EditorTests::ItemText;
 using EditorTests::WhenUp;
 using EditorTests::WindowsPath;
 
@@ -742,6 +745,116 @@ TEST_F(SideBarsTest, TheBarsRunTheDocumentsOwnCommands)
   RECT shot;
   ::GetWindowRect(GMainFrame->_hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "shell_side_bars_commands.bmp"));
+}
+
+// The pixels of the label of the list's row, as the screen shows them now, that differ from
+// the label's background (its most common colour): none when the label is drawn blank.
+int LabelInk(HWND list, int row)
+{
+  RECT box = {LVIR_LABEL, 0, 0, 0};
+  ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&box));
+  // Inside the focus rectangle.
+  ::InflateRect(&box, -2, -2);
+  const int width = box.right - box.left, height = box.bottom - box.top;
+  if (width <= 0 || height <= 0)
+    return 0;
+  HDC dc = ::GetDC(list);
+  HDC memory = ::CreateCompatibleDC(dc);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void *bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, dc, box.left, box.top, SRCCOPY);
+  ::GdiFlush();
+  const uint32_t *pixel = static_cast<const uint32_t *>(bits);
+  std::vector<uint32_t> colours(pixel, pixel + size_t(width) * size_t(height));
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(list, dc);
+  std::sort(colours.begin(), colours.end());
+  size_t most = 0;
+  for (size_t i = 0, run = 0; i < colours.size(); ++i)
+  {
+    run = i > 0 && colours[i] == colours[i - 1] ? run + 1 : 1;
+    most = std::max(most, run);
+  }
+  return int(colours.size() - most);
+}
+
+// A second click on the active level after a pause begins the label's edit, which opens
+// "Select LOD"; Escape there leaves the level, the history and the label as they were, the
+// label drawn with its name without anything else painting the list again.
+TEST_F(SideBarsTest, ACancelledLevelRenameLeavesTheLabelShown)
+{
+  _answers._showUnscriptedDialogs = true;
+  CLodList &lods = _bars->_lods;
+  GMainFrame->ShowControlBar(&lods, TRUE);
+  GMainFrame->RecalcLayout();
+  _driver.Pump();
+  HWND list = lods._list._hWnd;
+  const int row = lods._list.GetNextItem(-1, LVNI_FOCUSED);
+  ASSERT_GE(row, 0);
+  const std::string name = ItemText(list, 0, row);
+  const float resolution = Model().Resolution(Model().ActiveIndex());
+  const int32_t steps = GComInt->GetStepCount();
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::GdiFlush();
+  const int ink = LabelInk(list, row);
+  ASSERT_GT(ink, 10) << "the label shows its name before the rename";
+
+  bool escaped = false;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Select LOD");
+    if (!dialog)
+      return false;
+    // Out of the list's way, so that closing it paints nothing of the list again.
+    RECT listBox, dialogBox;
+    ::GetWindowRect(list, &listBox);
+    ::GetWindowRect(dialog, &dialogBox);
+    int x = listBox.left - (dialogBox.right - dialogBox.left) - 8;
+    if (x < 0)
+      x = listBox.right + 8;
+    ::SetWindowPos(dialog, nullptr, x, listBox.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND focus = ::GetFocus();
+    ::PostMessageA(focus ? focus : dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    escaped = true;
+    return true;
+  });
+  // What the list does at a slow second click on its focused row.
+  lods._list.SendMessage(LVM_EDITLABELA, WPARAM(row));
+  EXPECT_TRUE(_driver.PumpUntil([&] { return escaped && !::FindWindowA(nullptr, "Select LOD"); }, 20000));
+  // Only what is waiting to be painted: the label must not wait for a later repaint.
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
+    ::DispatchMessageA(&message);
+  ::GdiFlush();
+
+  EXPECT_EQ(ItemText(list, 0, row), name);
+  EXPECT_EQ(Model().Resolution(Model().ActiveIndex()), resolution);
+  EXPECT_EQ(GComInt->GetStepCount(), steps);
+  EXPECT_GT(LabelInk(list, row), ink / 2) << "the label is drawn again after the cancel";
+  RECT shot;
+  ::GetWindowRect(list, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_lod_rename_cancelled.bmp"));
+
+  // The same edit with a number and OK renames the level.
+  bool confirmed = false;
+  WhenUp([&] {
+    HWND dialog = ::FindWindowA(nullptr, "Select LOD");
+    if (!dialog)
+      return false;
+    ::SetDlgItemTextA(dialog, IDC_LOD_CONFIG_NUMBER, "3");
+    EditorTests::ClickButton(dialog, IDOK);
+    confirmed = true;
+    return true;
+  });
+  lods._list.SendMessage(LVM_EDITLABELA, WPARAM(row));
+  EXPECT_TRUE(_driver.PumpUntil([&] { return confirmed && !::FindWindowA(nullptr, "Select LOD"); }, 20000));
+  EXPECT_EQ(Model().Resolution(Model().ActiveIndex()), 3.0f);
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
+  EXPECT_EQ(ItemText(list, 0, lods._list.GetNextItem(-1, LVNI_FOCUSED)), LODResolToName(3.0f).Data());
 }
 
 TEST_F(SideBarsTest, TheLevelDialogShowsAShadowVolumeByNumberAndTheGeometryByName)

@@ -8,6 +8,7 @@
 #include "document/tests/levelFixtures.hpp"
 #include "formats/asfImport.hpp"
 #include "formats/bvhImport.hpp"
+#include "formats/qzTxtImport.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "model/uvSet.hpp"
 #include "platform/fileIo.hpp"
@@ -120,6 +121,12 @@ const std::string Bvh = "HIERARCHY\nROOT hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Z
                         "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 1\nFrame Time: 0.04\n0 0 0\n";
 
 const std::string Obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+// The text with its first "from" made "to".
+std::string Replace(std::string text, const std::string &from, const std::string &to)
+{
+  return text.replace(text.find(from), from.size(), to);
+}
 
 // A 24-bit bitmap of grey columns, bottom row first as the format stores it.
 std::string GreyBitmap(const std::vector<uint8_t> &columns, int32_t height)
@@ -313,6 +320,90 @@ TEST_F(ImportRoads, BvhImportsResetsAndTimesThePhases)
   site.files = {folder + "/missing.bvh"};
   ImportBvh(site, site);
   EXPECT_EQ(site.messages, std::vector<std::string>{"Unable to load file. Load error."});
+}
+
+// Every message that says where a file went wrong names the line as an editor numbers it,
+// the first line being 1, and keeps its text otherwise; the motion formats that show the
+// text where reading stopped show it from the bad line, and the weight map list names no
+// line at all. "<path>" in a message stands for the file's path.
+TEST_F(ImportRoads, ErrorMessagesNameTheBadLineCountingFromOne)
+{
+  struct Row
+  {
+    const char *what;
+    std::vector<std::pair<const char *, std::string>> files;
+    void (*road)(FakeSite &);
+    std::string message;
+  };
+  const std::string obj = "IMPORT FAILED: Parse error in OBJ file \"<path>\" \n\n";
+  const std::string anm = "IMPORT FAILED: Parse error in QZANM file \"<path>\" \n\n";
+  const std::string bvh = "IMPORT FAILED: Parse error in BVH file \"<path>\" \n\n";
+  const std::string readError = "General read error (maybe float values are invalid)";
+  // The universal text model's road shows the reader's own text.
+  auto universalText = [](FakeSite &s) {
+    CQzTXTImportVx reader;
+    LODObject model;
+    reader.ImportFile(model, s.files.front().c_str());
+    s.files.pop_front();
+    char text[512] = {};
+    if (reader.Failed()) reader.FormatError(text, sizeof(text));
+    s.messages.push_back(text);
+  };
+  const std::string head = ":header version 1.0 sharp edges\n:lod 0.0 :object\n";
+  const Row rows[] = {
+      {"OBJ, a bad number on line 5", {{"a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 x 0\n"}},
+       [](FakeSite &s) { ImportObj(s, s); }, obj + readError + " at line: 5"},
+      {"OBJ, two coordinates on line 3", {{"a.obj", "v 0 0 0\nv 1 0 0\nv 1 1\nf 1 2 3\n"}},
+       [](FakeSite &s) { ImportObj(s, s); }, obj + readError + " at line: 3"},
+      {"OBJ, the first line", {{"a.obj", "f 1 2 3\n"}}, [](FakeSite &s) { ImportObj(s, s); },
+       obj + "File integrity error: point's reference is out of range at line: 1"},
+      {"OBJ, a last line without its end", {{"a.obj", "# square\r\n\r\nv 0 0 0\r\nf 1 x 1"}},
+       [](FakeSite &s) { ImportObj(s, s); }, obj + "Excepting integer number at line: 4"},
+      {"animation text, an unknown bone on line 12", {{"a.txt", Arm + "FRAME: 0\nnobody: 1\nEND\n"}},
+       [](FakeSite &s) { ImportAnimationText(s, s); },
+       anm + "Referenced bone has not been defined in skeleton at line: 12"},
+      {"animation text, a bad value at a line's end", {{"a.txt", Arm + "FRAME: 0\nhips: x\nEND\n"}},
+       [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting real number at line: 12"},
+      {"animation text, the first line", {{"a.txt", "root: hips\n" + Arm.substr(Arm.find('\n') + 1)}},
+       [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting FRAME or end of file at line: 1"},
+      // The end of a file whose last line has its line end is on the line after it.
+      {"animation text, cut after a line's end", {{"a.txt", Arm + "FRAME: 0\nhips:\n"}},
+       [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting real number at line: 13"},
+      {"BVH, a bad offset on line 4", {{"a.bvh", Replace(Bvh, "OFFSET 0 0 0", "OFFSET 0 x 0")}},
+       [](FakeSite &s) { ImportBvh(s, s); }, bvh + "Excepting float number at line: 4"},
+      {"BVH, a bad word at a line's end", {{"a.bvh", Replace(Bvh, "End Site", "End Sight")}},
+       [](FakeSite &s) { ImportBvh(s, s); }, bvh + "Exceptiong 'Site' word at line: 6"},
+      {"BVH, the first line", {{"a.bvh", Replace(Bvh, "HIERARCHY", "HIERARCH")}}, [](FakeSite &s) { ImportBvh(s, s); },
+       bvh + "Excepting HIERARCHY keyword at line: 1"},
+      {"BVH, cut after its third line's end", {{"a.bvh", "HIERARCHY\nROOT hips\n{\n"}},
+       [](FakeSite &s) { ImportBvh(s, s); }, bvh + "Excepting keyword: OFFSET, CHANNELS or JOINT at line: 4"},
+      {"universal text, an unknown word at a line's end", {{"a.txt", head + "bogus\n:end\n"}}, universalText,
+       "Unknown command at line 3 character 6"},
+      {"universal text, a corner on line 5",
+       {{"a.txt", head + ":points 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0\n:face\nindex 1 20 3\n:end"}}, universalText,
+       "Integer out of range at line 5 character 11"},
+      {"ASF, a bad number on line 3", {{"a.asf", ":units\n  mass 1.0\n  length x\n  angle deg\n"}},
+       [](FakeSite &s) { ImportAsfAmc(s, s); },
+       "IMPORT FAILED: Parse error in ASF file \"<path>\" at:\r\n\r\n>error< x\r\n  angle deg\r\n"},
+      {"AMC, an unknown bone on line 4",
+       {{"a.asf", Skeleton}, {"a.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nnobody 1 2 3\n"}},
+       [](FakeSite &s) { ImportAsfAmc(s, s); },
+       "IMPORT FAILED: Parse error in AMC file \"<path>\" at:\r\n\r\n>error< nobody 1 2 3\r\n\r\n\r\n"
+       "Incomplette data imported!"},
+      {"weight maps, a record without its picture", {{"a.weightMap", "// weights\nA\tarm\n"}},
+       [](FakeSite &s) { ImportWeightMaps(s); }, "Missing map name - file format error"},
+  };
+  for (const Row &row : rows)
+  {
+    site.messages.clear();
+    std::string path;
+    for (const auto &[name, text] : row.files) site.files.push_back(path = File(name, text));
+    row.road(site);
+    std::string expected = row.message;
+    if (size_t at = expected.find("<path>"); at != std::string::npos) expected.replace(at, 6, path);
+    EXPECT_EQ(site.messages, std::vector<std::string>{expected}) << row.what;
+    site.files.clear();
+  }
 }
 
 bool WritePart(const char *path, void *context)
