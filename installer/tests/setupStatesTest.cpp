@@ -328,6 +328,9 @@ TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersO
   for (const char *line : {"D:C:\\Games\\Zephra\r\n", "D:C:\\Games\\Zephra\\maps\\deep\r\n",
                            "D:C:\\Users\\me\\Start Menu\\Programs\\Zephra\r\n"})
     EXPECT_NE(second.find(line), std::string::npos) << line << "the first run's folder\n" << second;
+  for (const char *line : {"K:Software\\Zephra\r\n", "K:Software\\Zephra\\Paths\r\n",
+                           "K:Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephraGame\r\n"})
+    EXPECT_NE(second.find(line), std::string::npos) << line << "a key the first run made\n" << second;
   EXPECT_EQ(second.find("D:C:\\Games\r\n"), std::string::npos) << second;
   EXPECT_LT(second.find("D:C:\\Games\\Zephra\r\n"), second.find("F:C:\\Games\\Zephra\\a.txt"))
     << "the folders before the files, so that the uninstall reaches them last";

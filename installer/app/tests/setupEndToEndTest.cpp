@@ -98,6 +98,43 @@ bool KeyExists(HKEY root, const std::wstring &key)
   return true;
 }
 
+// Every key and value below the key (the key itself included), each value with its type
+// and bytes; empty when the key is missing.
+std::map<std::string, std::string> RegistryTree(HKEY root, const std::wstring &key)
+{
+  std::map<std::string, std::string> tree;
+  HKEY opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return tree;
+  tree[Utf8(key)] = "<key>";
+  for (DWORD i = 0;; ++i)
+  {
+    wchar_t name[16384];
+    DWORD nameLength = 16384, type = 0, size = 4096;
+    BYTE data[4096];
+    if (::RegEnumValueW(opened, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    tree[Utf8(key) + ":" + Utf8(std::wstring(name, nameLength))] =
+      std::to_string(type) + ":" + std::string(reinterpret_cast<const char *>(data), size);
+  }
+  std::vector<std::wstring> subkeys;
+  for (DWORD i = 0;; ++i)
+  {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (::RegEnumKeyExW(opened, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, nameLength);
+  }
+  ::RegCloseKey(opened);
+  for (const std::wstring &subkey : subkeys) tree.merge(RegistryTree(root, key + L"\\" + subkey));
+  return tree;
+}
+
+// A string value as the registry holds it: its type and its bytes with the final zero.
+std::string RegistryString(const std::wstring &text)
+{
+  return std::to_string(REG_SZ) + ":" +
+         std::string(reinterpret_cast<const char *>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
+
 // The fixture's localisation table.
 std::wstring TableFile()
 {
@@ -290,13 +327,16 @@ protected:
     FirewallStandin::UnregisterFirewallServer();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) ::RegDeleteTreeW(root, L"Software\\Vorlix2Tests Shared");
     for (const wchar_t *key : {L".vx2test", L"Vorlix2Tests.Map"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
-    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain"})
+    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain",
+                              L"Vorlix2TestsShared"})
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                        (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
     std::error_code ignored;
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 Again"), ignored);
+    fs::remove_all(fs::path(_programs + L"\\Vorlix2 Shared"), ignored);
     fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
     for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
     fs::remove_all(fs::path(_root), ignored);
@@ -420,6 +460,18 @@ protected:
     ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), path.c_str(), FALSE));
     ASSERT_TRUE(AddResources(path, resources)) << "the resources written into " << Utf8(path);
     if (!parts.empty()) WriteBytes(path, BankContainer(ReadBytes(path), parts));
+  }
+
+  // setup.exe beside the source files run to its end by a user who only goes on; its exit code.
+  int InstallFromSource()
+  {
+    _acted.clear();
+    Start(_setupBin + L"\\setup.exe", L"", _source);
+    const int code = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
+    ::CloseHandle(_process.hProcess);
+    ::CloseHandle(_process.hThread);
+    _process = {};
+    return code;
   }
 
   // Runs the uninstall program the registry names and waits until it has carried out its log.
@@ -848,6 +900,76 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests\\Again")) << "the value and its key";
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".vx2test"));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map\\shell\\open\\command"));
+}
+
+TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameMadeGoWithTheUninstall)
+{
+  const std::wstring shared = L"Software\\Vorlix2Tests Shared", own = L"Software\\Vorlix2Tests";
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsShared";
+  // Another program's key, in the machine's and the user's registry.
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+  {
+    ::RegDeleteTreeW(root, own.c_str());
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyW(root, shared.c_str(), &key), ERROR_SUCCESS);
+    const std::wstring other = L"C:\\Other Game";
+    ::RegSetValueExW(key, L"OtherGame", 0, REG_SZ, reinterpret_cast<const BYTE *>(other.c_str()),
+                     DWORD((other.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  auto registry = [&] {
+    std::map<std::string, std::string> all;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      for (const std::wstring &key : {shared, own, uninstallKey})
+        for (auto &[name, data] : RegistryTree(root, key))
+          all[(root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + name] = data;
+    return all;
+  };
+  const auto registryBefore = registry();
+  const std::wstring games = _root + L"\\Games";
+  fs::create_directories(fs::path(games));
+  _install = games + L"\\Shared";
+  const auto filesBefore = TreeOf(games);
+
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  WriteBytes(_source + L"\\setup.dat", "A:Zephra Shared\r\n"
+                                       "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Kestrel\\Shared Game\r\n"
+                                       "G:Vorlix2 Shared\r\n"
+                                       "U:D:uninst.exe:Vorlix2TestsShared:Zephra Shared\r\n"
+                                       "F:uninst.exe:uninst.exe\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "Q:registry:Zephra:string:hklm:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
+                                       "Q:registry:Zephra:string:hkcu:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
+                                       "Q:registry:Maps:string:hklm:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths:"
+                                       "%(install_path)\\maps\r\n"
+                                       "Q:registry:Last:string:hkcu:Software\\Vorlix2Tests\\Kestrel\\Shared Game:"
+                                       "%(install_path)\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n");
+  ASSERT_EQ(InstallFromSource(), 0);
+  ASSERT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, shared, L"Zephra"), _install);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, own + L"\\Kestrel\\Shared Game\\Paths", L"Maps"), _install + L"\\maps");
+  const std::string log = ReadBytes(_install + L"\\uninst.log");
+  EXPECT_EQ(log.find("K:" + Utf8(shared) + "\r\n"), std::string::npos) << "a key that was there before\n" << log;
+  for (const char *line : {"K:Software\\Vorlix2Tests", "K:Software\\Vorlix2Tests\\Kestrel",
+                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game",
+                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths", "U:Software\\Vorlix2Tests:",
+                           "U:Software\\Vorlix2Tests\\Kestrel:", "U:Software\\Vorlix2Tests\\Kestrel\\Shared Game:Last",
+                           "U:Software\\Vorlix2Tests Shared:Zephra"})
+    EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
+
+  Uninstall(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString"));
+  EXPECT_EQ(TreeOf(games), filesBefore) << "no file or folder of the game";
+  EXPECT_FALSE(Exists(_install));
+  // The other program's keys keep their values. The machine's one keeps the game's value
+  // too: the log has no line that names a single value of the machine's registry.
+  auto expected = registryBefore;
+  expected["HKLM\\" + Utf8(shared) + ":Zephra"] = RegistryString(_install);
+  EXPECT_EQ(registry(), expected) << "every key the game made is gone, the other program's keys stay";
 }
 
 namespace
