@@ -153,10 +153,14 @@ public:
   // (renamed beside itself) and kept until the run has succeeded; true when there is
   // nothing to keep or it was kept, false when it could not be moved.
   bool KeepReplaced(const WString &path);
+  // Whether the path is a name KeepReplaced gives ("name.setup-old~", "name.setup-old2~").
+  static bool IsKeptAsideName(WStringView path);
   // After a rollback: every kept file back under its own name, with its old bytes.
   void RestoreReplaced();
-  // After a success: the kept files are no longer needed.
-  void DropReplaced();
+  // After a success: the kept files are no longer needed. One that cannot be deleted (a
+  // running program's) is named in every log that names the file it was replaced by, so
+  // that the uninstall removes it; true when a log got such an entry.
+  bool DropReplaced();
   // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
   void AddLogEntry(const WString &logName, char16_t kind, WStringView text);
 

@@ -268,13 +268,23 @@ std::string UnixPath(const std::wstring &path)
   return text;
 }
 
-// Every folder and file below the folder, each file with its bytes.
+// Every folder and file below the folder, each file with its bytes (a program by its size
+// and CRC, so that a difference stays readable).
 std::map<std::string, std::string> TreeOf(const std::wstring &folder)
 {
   std::map<std::string, std::string> tree;
   std::error_code error;
   for (fs::recursive_directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error))
-    tree[Utf8(it->path().wstring())] = it->is_directory() ? "<folder>" : ReadBytes(it->path().wstring());
+  {
+    std::string bytes = it->is_directory() ? "<folder>" : ReadBytes(it->path().wstring());
+    if (bytes.size() > 4096)
+    {
+      char text[64];
+      std::snprintf(text, sizeof(text), "<%zu bytes, CRC %08X>", bytes.size(), Crc32::Of(bytes.data(), bytes.size()));
+      bytes = text;
+    }
+    tree[Utf8(it->path().wstring())] = bytes;
+  }
   return tree;
 }
 
@@ -323,6 +333,13 @@ protected:
       ::CloseHandle(_process.hProcess);
       ::CloseHandle(_process.hThread);
     }
+    if (_game.hProcess)
+    {
+      ::TerminateProcess(_game.hProcess, 0);
+      ::WaitForSingleObject(_game.hProcess, 30000);
+      ::CloseHandle(_game.hProcess);
+      ::CloseHandle(_game.hThread);
+    }
     if (_driveLetter) DefineUnixDrive(_driveLetter, std::string());
     FirewallStandin::UnregisterFirewallServer();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
@@ -330,13 +347,14 @@ protected:
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) ::RegDeleteTreeW(root, L"Software\\Vorlix2Tests Shared");
     for (const wchar_t *key : {L".vx2test", L"Vorlix2Tests.Map"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
     for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain",
-                              L"Vorlix2TestsShared"})
+                              L"Vorlix2TestsShared", L"Vorlix2TestsRunning"})
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                        (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
     std::error_code ignored;
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 Again"), ignored);
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 Shared"), ignored);
+    fs::remove_all(fs::path(_programs + L"\\Vorlix2 Running"), ignored);
     fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
     for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
     fs::remove_all(fs::path(_root), ignored);
@@ -492,6 +510,8 @@ protected:
 
   std::wstring _setupBin, _standins, _root, _source, _journal, _install, _programs, _desktop;
   PROCESS_INFORMATION _process = {};
+  // The installed game, while the user runs it.
+  PROCESS_INFORMATION _game = {};
   std::set<HWND> _acted;
   std::vector<std::string> _unexpected;
   bool _welcomePicture = false, _folderPicture = false;
@@ -970,6 +990,75 @@ TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameM
   auto expected = registryBefore;
   expected["HKLM\\" + Utf8(shared) + ":Zephra"] = RegistryString(_install);
   EXPECT_EQ(registry(), expected) << "every key the game made is gone, the other program's keys stay";
+}
+
+TEST_F(SetupEndToEndTest, AnUpdateOverTheRunningGameLeavesNothingOfItAfterTheUninstall)
+{
+  const std::wstring games = _root + L"\\Games";
+  fs::create_directories(fs::path(games));
+  _install = games + L"\\Running";
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsRunning";
+  auto registry = [&] {
+    auto all = RegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+    all.merge(RegistryTree(HKEY_LOCAL_MACHINE, uninstallKey));
+    return all;
+  };
+  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+  const auto registryBefore = registry();
+  const auto filesBefore = TreeOf(games);
+  // The game is our stand-in program: started, it stays running until it is ended.
+  WriteBytes(_journal + L"\\standins.cfg", "program.stay=1\n");
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  Place(L"OpenALwEAX.exe", _source + L"\\game.exe");
+  const std::string program = ReadBytes(_source + L"\\game.exe");
+  WriteBytes(_source + L"\\data.txt", "data, first version");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  WriteBytes(_source + L"\\setup.dat", "A:Zephra Running\r\n"
+                                       "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Running\r\n"
+                                       "G:Vorlix2 Running\r\n"
+                                       "U:D:uninst.exe:Vorlix2TestsRunning:Zephra Running\r\n"
+                                       "F:uninst.exe:uninst.exe\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "F:data.txt:data.txt\r\n"
+                                       "S:Zephra Running:game.exe\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n");
+  ASSERT_EQ(InstallFromSource(), 0);
+  ASSERT_TRUE(_unexpected.empty()) << _unexpected.front();
+
+  // The user starts the installed game and, while it runs, installs the next version.
+  const std::wstring game = _install + L"\\game.exe", kept = game + L".setup-old~";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"\"" + game + L"\"";
+  ASSERT_TRUE(::CreateProcessW(game.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, _install.c_str(),
+                               &startup, &_game));
+  for (int wait = 0; wait < 300 && !Journalled("program " + Utf8(game)); ++wait) ::Sleep(100);
+  ASSERT_TRUE(Journalled("program " + Utf8(game))) << "the game runs";
+  ASSERT_EQ(::WaitForSingleObject(_game.hProcess, 0), DWORD(WAIT_TIMEOUT));
+  WriteBytes(_source + L"\\game.exe", program + "second version");
+  WriteBytes(_source + L"\\data.txt", "data, second version");
+  EXPECT_EQ(InstallFromSource(), 0) << "the update succeeds over the running game";
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(ReadBytes(game), program + "second version");
+  EXPECT_EQ(ReadBytes(_install + L"\\data.txt"), "data, second version");
+  EXPECT_EQ(::WaitForSingleObject(_game.hProcess, 0), DWORD(WAIT_TIMEOUT)) << "the game still runs";
+  // The running program's file could be renamed aside but not deleted: the log names it.
+  EXPECT_TRUE(Exists(kept));
+  const std::string log = ReadBytes(_install + L"\\uninst.log");
+  EXPECT_NE(log.find("F:" + Utf8(kept) + "\r\n"), std::string::npos) << "the program that could not go\n" << log;
+
+  // The user ends the game and uninstalls it.
+  ::TerminateProcess(_game.hProcess, 0);
+  ASSERT_EQ(::WaitForSingleObject(_game.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+  ::CloseHandle(_game.hProcess);
+  ::CloseHandle(_game.hThread);
+  _game = {};
+  Uninstall(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString"));
+  EXPECT_EQ(TreeOf(games), filesBefore) << "no file or folder of the game, the kept program neither";
+  EXPECT_FALSE(Exists(_programs + L"\\Vorlix2 Running"));
+  EXPECT_EQ(registry(), registryBefore);
 }
 
 namespace
