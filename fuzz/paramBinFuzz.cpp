@@ -14,13 +14,24 @@
 
 namespace
 {
+// The file a streamed load reads its classes back from, there while one input is checked:
+// no run leaves one behind.
+struct ScratchFile
+{
+  const std::string &name;
+  explicit ScratchFile(const std::string &path) : name(path) {}
+  ~ScratchFile() { std::remove(name.c_str()); }
+};
+
 void CheckStreamed(const uint8_t *data, size_t size, const std::string *text)
 {
   static const std::string name = "/tmp/paramBinFuzz." + std::to_string(getpid()) + ".bin";
   FILE *out = std::fopen(name.c_str(), "wb");
   if (!out) return;
+  ScratchFile scratch(name);
   std::fwrite(data, 1, size, out);
   std::fclose(out);
+  // Destroyed before the file goes: its classes read back from it.
   ParamFile streamed;
   if (LoadStreamed(streamed, name) != 0) return;
   std::string first = SaveText(streamed);

@@ -54,3 +54,16 @@ std::string PigmoraPluginFileName(const std::u16string &name, const ToCodePage &
     return shortOut;
   return out;
 }
+
+std::u16string PigmoraFullFileName(const std::u16string &name, const PathOf &fullPathOf, const PathOf &longPathOf)
+{
+  if (name.empty())
+    return name;
+  std::u16string full;
+  if (!fullPathOf(name, full) || full.empty())
+    full = name;
+  std::u16string longName;
+  if (longPathOf(full, longName) && !longName.empty())
+    return longName;
+  return full;
+}

@@ -217,9 +217,12 @@ int32_t LODObject::ImportBinarized(std::istream &in, LODObject &stack)
     stack.Reset();
     return -1;
   }
-  // An information block cut short by the end of the file reads as zeros.
+  // An information block cut short by the end of the file reads as zeros. Cut there or
+  // among the resolutions, the file is read in part: the box stands for the levels named,
+  // and the answer says so, as for a level file read in part.
   char info[OdolInfoSize] = {};
   in.read(info, OdolInfoSize);
+  const bool partial = in.gcount() != OdolInfoSize;
 
   ObjectData box;
   Vector3P min(LoadF32(info + 48), LoadF32(info + 52), LoadF32(info + 56));
@@ -247,5 +250,7 @@ int32_t LODObject::ImportBinarized(std::istream &in, LODObject &stack)
   box.SetNamedProp("-binarized", "1");
   box.RecalcNormals();
   for (int32_t i = 0; i < kept; ++i) stack.AddLevel(box, resolutions[i]);
-  return 0;
+  if (!partial) return 0;
+  stack.SetDirty();
+  return 1;
 }

@@ -35,7 +35,7 @@
 #include "shell/tools/weightAutoDlg.hpp"
 #include "shell/view/morphek2View.hpp"
 #include "shell/script/scriptSccPrompts.hpp"
-#include "shell/script/scriptErrorTexts.hpp"
+#include "script/Host/scriptErrorTexts.hpp"
 
 #include "base/Common/startupSteps01to04.inl"
 // 5, 6: the default application service object and the release-on-demand registry are

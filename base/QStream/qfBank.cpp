@@ -372,10 +372,13 @@ bool QFBank::Load()
     RString encryption = GetProperty("encryption");
     if (!encryption.IsEmpty())
     {
+      // The encoded block holds the header list: a block the file ends inside is a cut list.
+      bool sizes = in.Rest() >= 8;
       uint32_t decodedSize = ReadU32(in);
       uint32_t encodedSize = ReadU32(in);
-      // The encoded block must lie in the file, and what it unpacks to is bounded.
-      if (!in.Fail() && encodedSize <= in.Rest() && PlausibleUnpackedSize(encodedSize, decodedSize))
+      if (!sizes || in.Fail() || encodedSize > in.Rest()) _headersCut = true;
+      // What it unpacks to is bounded.
+      else if (PlausibleUnpackedSize(encodedSize, decodedSize))
       {
         std::unique_ptr<char[]> encoded(new (std::nothrow) char[encodedSize ? encodedSize : 1]);
         std::unique_ptr<char[]> decoded(new (std::nothrow) char[decodedSize ? decodedSize : 1]);
@@ -398,6 +401,15 @@ bool QFBank::Load()
     else ReadHeaderList(in, dataSize);
   }
   else if (!callBack()) return false;
+  // A list that ends before its terminator is damaged however few entries it gave: none of
+  // them, and no absence, can be trusted.
+  if (_headersCut)
+  {
+    DiagUserError("Data file too short '%s'.", _openName.Data());
+    _files.Clear();
+    _error = true;
+    return false;
+  }
 
   QFileSize dataStart = in.tellg();
   DiagAssert(!_serialize);
@@ -579,12 +591,6 @@ Ref<IFileBuffer> QFBank::Read(const char *name, QFileSize start, QFileSize size)
     }
   }
 
-  // Where the header list itself was cut, no entry's data are known to be in the file.
-  if (_headersCut)
-  {
-    DiagUserError("Data file read error (%s, %s).", name, _openName.Data());
-    return {};
-  }
   Ref<IFileBuffer> unpacked;
   switch (entry.compressedMagic)
   {

@@ -147,6 +147,83 @@ TEST(QFBank, CutBanksNeverReadAnEntryShort)
   }
 }
 
+// A bank whose header list ends before its terminator is damaged wherever the cut lies, also
+// where not one entry header was whole: it does not load, and says why. A list of no entries
+// that ends with its terminator is a sound, empty bank.
+TEST(QFBank, HeaderListCutBeforeItsTerminatorIsDamaged)
+{
+  BankWriter writer;
+  writer.properties = {{"prefix", "cut\\list"}, {"product", "test"}};
+  writer.Add("first.txt", "one");
+  writer.Add("second.txt", "two");
+  const std::string whole = writer.Bytes();
+  const size_t versionHeader = 21, properties = versionHeader + 30, firstHeader = properties + 30;
+  ASSERT_EQ(whole.substr(properties, 10), std::string("first.txt\0", 10));
+  BankWriter coded;
+  coded.properties = {{"encryption", "none"}};
+  std::string codedBytes = coded.Bytes();
+  codedBytes.resize(codedBytes.size() - 21); // the frame of the encoded list would follow
+  struct Cut
+  {
+    const char *where;
+    std::string bytes;
+  };
+  const Cut cuts[] = {
+      {"empty file", ""},
+      {"inside the version header", whole.substr(0, 10)},
+      {"just after the version header", whole.substr(0, versionHeader)},
+      {"inside the properties", whole.substr(0, versionHeader + 12)},
+      {"just after the properties", whole.substr(0, properties)},
+      {"three bytes into the first entry header", whole.substr(0, properties + 3)},
+      {"inside the first entry header's numbers", whole.substr(0, properties + 14)},
+      {"inside the second entry header", whole.substr(0, firstHeader + 5)},
+      {"inside the terminator", whole.substr(0, firstHeader + 31 + 10)},
+      {"before the frame of an encoded list", codedBytes},
+      {"inside the frame of an encoded list", codedBytes + std::string("\x10\0\0\0", 4)},
+      {"inside an encoded list", codedBytes + std::string("\x10\0\0\0\x10\0\0\0abc", 11)},
+  };
+  for (const Cut &cut : cuts)
+  {
+    SCOPED_TRACE(cut.where);
+    std::string base = TempFileName("cutlist");
+    WriteWholeFile(base + ".pbo", cut.bytes);
+    RecordingAppFrame frame;
+    {
+      QFBank bank;
+      ASSERT_TRUE(bank.Open(base.c_str()));
+      EXPECT_FALSE(bank.Load()) << "a cut header list is damaged";
+      EXPECT_EQ(bank.NEntries(), 0);
+      EXPECT_FALSE(bank.FileExists("first.txt"));
+      EXPECT_FALSE(bank.Read("first.txt"));
+    }
+    EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre(HasSubstr("Data file too short")));
+    FileRemove((base + ".pbo").c_str());
+  }
+
+  BankWriter terminatorOnly, versionAndTerminator;
+  versionAndTerminator.properties = {{"product", "test"}};
+  const Cut sound[] = {
+      {"terminator alone", terminatorOnly.Bytes()},
+      {"version block and terminator", versionAndTerminator.Bytes()},
+      {"whole bank", whole},
+  };
+  for (const Cut &bank : sound)
+  {
+    SCOPED_TRACE(bank.where);
+    std::string base = TempFileName("soundlist");
+    WriteWholeFile(base + ".pbo", bank.bytes);
+    RecordingAppFrame frame;
+    {
+      QFBank loaded;
+      ASSERT_TRUE(loaded.Open(base.c_str()));
+      EXPECT_TRUE(loaded.Load());
+      EXPECT_EQ(loaded.NEntries(), bank.bytes == whole ? 2 : 0);
+    }
+    EXPECT_TRUE(frame.Texts(Kind::UserError).empty());
+    FileRemove((base + ".pbo").c_str());
+  }
+}
+
 TEST(QFBank, VersionBlockGivesThePrefixAndProperties)
 {
   BankWriter writer;

@@ -129,6 +129,57 @@ TEST(ParamOwnerTest, StreamedFileLoadsClassesWhenTouched)
   std::remove(name.c_str());
 }
 
+// A streamed load gives the tree a whole load gives: expressions of the root's arrays and of
+// classes read back later evaluate through the root's evaluator in both, so both write the
+// same text, before and after every class was unloaded and read back.
+TEST(ParamOwnerTest, StreamedLoadGivesTheTreeOfAWholeLoad)
+{
+  // Version 4: the root's name and the expression's text first used inline.
+  std::string oldVersion;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) oldVersion += char((v >> (8 * i)) & 0xFF);
+  };
+  u32(0x50617200), u32(0), u32(4);
+  oldVersion += std::string("\0\0" "\0" "\x01" "\x02" "\0" "\x01" "\x04" "\x01" "0\0", 11);
+  u32(0);
+  std::string current;
+  {
+    ParamFile text;
+    ASSERT_EQ(ParseText(text, "a[]={@\"0\",@\"1\"};\nclass C { b[]={@\"2\"}; v=@\"3\"; };\n"), 0);
+    current = SaveBinOf(text);
+  }
+  struct Case
+  {
+    const char *what;
+    std::string bytes;
+    const char *written;
+  };
+  const Case cases[] = {
+      {"version 4, array at the root", oldVersion, "[]={@\"0\"};"},
+      {"version 8, arrays at the root and in a class", current, "a[]={@\"0\",@\"1\"};"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    RecordingAppFrame frame;
+    ParamFile whole;
+    ASSERT_EQ(LoadBinFrom(whole, c.bytes), 0);
+    std::string expected = SaveTextOf(whole);
+    EXPECT_NE(expected.find(c.written), std::string::npos) << expected;
+    std::string name = TempFileName("streamed.bin");
+    WriteWholeFile(name, c.bytes);
+    {
+      ParamFile streamed;
+      ASSERT_EQ(LoadStreamed(streamed, name), 0);
+      EXPECT_EQ(SaveTextOf(streamed), expected);
+      while (streamed.ReleaseOneClass()) {}
+      EXPECT_EQ(SaveTextOf(streamed), expected) << "classes read back evaluate alike";
+    }
+    EXPECT_THAT(frame.Texts(Kind::Warning), testing::Not(testing::Contains(HasSubstr("no file"))));
+    std::remove(name.c_str());
+  }
+}
+
 TEST(ParamOwnerTest, UnloadAndRestoreKeepNameSourceOffsetAndSize)
 {
   std::string name = SaveBinFile(Small, "keep.bin");

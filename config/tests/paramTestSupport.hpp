@@ -44,6 +44,14 @@ inline int32_t LoadStreamed(ParamFile &file, const std::string &name, const char
   context._source = new ParamClassOwnerFilename(owner, &file, name.c_str());
   context._loadEverything = false;
   file.SerializeBinFile(context, f);
+  // As a whole load ends: the evaluator and its state, then every value bound to the
+  // root, so that expressions evaluate alike in both trees.
+  if (f.GetError() == SerializeBinStream::EOK)
+  {
+    if (!file.GetEvaluator()) file.CreateEvaluator(0);
+    file.GetEvaluator()->LoadState(f);
+    if (in.Fail()) f.SetError(LSStructure);
+  }
   if (f.GetError() == SerializeBinStream::EOK) file.SetFile(&file);
   return f.GetError();
 }

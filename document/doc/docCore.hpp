@@ -474,7 +474,7 @@ private:
   void Tell(int32_t stringId, const char *argument, const char *detail, IDocumentUi::Kind kind);
   // Opens the action and runs a CISelect of the selection in it; true when it ran.
   bool RunSelect(const char *actionName, const Selection &sel);
-  // Says that the tool is not built yet, when it is not; true when it is built.
+  // Says that the program has no such tool, when its entry is empty; true when it is filled.
   bool ToolBuilt(bool built, const char *tool);
   // The retopology tool's command of the kind in the action named by the string; the
   // views refreshed.

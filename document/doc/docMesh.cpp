@@ -71,7 +71,7 @@ void DocumentCore::SimpleCommand(int32_t id)
   if (id == 32921 || (id >= 32925 && id <= 32928) || id == 32942) UpdateBars(1);
   RefreshViews();
   if (id == 32939 || id == 32940) UpdateEdges();
-  // Delete, Remove and Merge also rebind the UV editor once it exists.
+  // The UV editor follows Delete, Remove and Merge through the model's change notice.
 }
 
 bool DocumentCore::SelectionOperation(int32_t id)

@@ -9,5 +9,5 @@ IEditingTools &GetEditingTools()
 
 std::string MissingToolText(const char *tool)
 {
-  return std::string("This command needs the tool \"") + tool + "\", which is not built yet. Nothing was changed.";
+  return std::string("This command needs the tool \"") + tool + "\", which this program was started without. Nothing was changed.";
 }

@@ -42,37 +42,56 @@ struct EditorSearch
 };
 std::u16string ToU16(const std::wstring &text) { return std::u16string(text.begin(), text.end()); }
 
+// The text in the system code page, the one the plug-in and the peers read names in; false
+// when a character has no form there.
+bool ToSystemCodePage(const std::u16string &text, std::string &out)
+{
+  out.clear();
+  if (text.empty())
+    return true;
+  const std::wstring wide(text.begin(), text.end());
+  BOOL lossy = FALSE;
+  int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
+  if (size <= 0)
+    return false;
+  out.resize(size_t(size));
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
+  return !lossy;
+}
+
+// One of the system's path forms (GetFullPathNameW, GetShortPathNameW, GetLongPathNameW).
+template <class Form> PathOf PathForm(Form form)
+{
+  return [form](const std::u16string &path, std::u16string &other) {
+    const std::wstring wide(path.begin(), path.end());
+    DWORD size = form(wide.c_str(), 0, nullptr);
+    if (size == 0)
+      return false;
+    std::wstring out(size, L'\0');
+    size = form(wide.c_str(), size, out.data());
+    if (size == 0 || size >= out.size())
+      return false;
+    out.resize(size);
+    other = ToU16(out);
+    return true;
+  };
+}
+
+const PathOf FullPathOf = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetFullPathNameW(path, size, out, nullptr);
+});
+const PathOf ShortPathForm = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetShortPathNameW(path, out, size);
+});
+const PathOf LongPathOf = PathForm([](LPCWSTR path, DWORD size, LPWSTR out) {
+  return GetLongPathNameW(path, out, size);
+});
+
 std::string PigmoraFileNameFromCommandLine()
 {
   const std::u16string line = ToU16(GetCommandLineW());
   const std::u16string name = PigmoraFileNameWide(CommandTextAfterProgram(line.c_str()).c_str());
-  const ToCodePage toCodePage = [](const std::u16string &text, std::string &out) {
-    out.clear();
-    if (text.empty())
-      return true;
-    const std::wstring wide(text.begin(), text.end());
-    BOOL lossy = FALSE;
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
-    if (size <= 0)
-      return false;
-    out.resize(size_t(size));
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
-    return !lossy;
-  };
-  const ShortPathOf shortPathOf = [](const std::u16string &path, std::u16string &shortPath) {
-    const std::wstring wide(path.begin(), path.end());
-    DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (size == 0)
-      return false;
-    std::wstring out(size, L'\0');
-    size = GetShortPathNameW(wide.c_str(), out.data(), size);
-    if (size == 0 || size >= out.size())
-      return false;
-    out.resize(size);
-    shortPath = ToU16(out);
-    return true;
-  };
-  return PigmoraPluginFileName(name, toCodePage, shortPathOf);
+  return PigmoraPluginFileName(PigmoraFullFileName(name, FullPathOf, LongPathOf), ToSystemCodePage, ShortPathForm);
 }
 } // namespace
 
@@ -150,8 +169,10 @@ int PigmoraWinMain(HINSTANCE instance, HINSTANCE, const char *commandText, int s
 {
   GStringRes.SetModule(instance);
   // The command line is read in its wide form: its single-byte form has lost every letter
-  // outside the system code page. The plug-in and the peers take single-byte names, so a
-  // name the code page cannot say goes as its short form, which opens the same file.
+  // outside the system code page. The plug-in and the peers take single-byte names in that
+  // code page, so the file's full long name goes where the code page says it, else its short
+  // form, which opens the same file. A peer has a current folder of its own, hence the full
+  // path.
   (void)commandText;
   const std::string name = PigmoraFileNameFromCommandLine();
 

@@ -70,4 +70,44 @@ TEST(PigmoraFileName, ANameTheCodePageCannotSayGoesByItsShortForm)
   EXPECT_EQ(PigmoraPluginFileName(u"C:\\New\\\u041c.qvmat", ascii, shortPath), "C:\\New\\?.qvmat")
     << "without a short form, the code page's own";
 }
+
+TEST(PigmoraFileName, ARelativeOrShortNameBecomesTheFullLongPathOfTheFile)
+{
+  // The current folder is C:\Other; C:\Other\plain.qvmat and C:\Materials\Mat.qvmat exist.
+  const PathOf full = [](const std::u16string &path, std::u16string &out) {
+    if (path.size() > 1 && path[1] == u':')
+      out = path;
+    else if (!path.empty() && path[0] == u'\\')
+      out = u"C:" + path;
+    else
+      out = u"C:\\Other\\" + path;
+    return true;
+  };
+  const PathOf longForm = [](const std::u16string &path, std::u16string &out) {
+    if (path == u"C:\\Other\\plain.qvmat")
+      out = path;
+    else if (path == u"C:\\MATE~OXJ\\____~HJ0.QVM")
+      out = u"C:\\Materials\\\u041c\u0430\u0442.qvmat";
+    else
+      return false;
+    return true;
+  };
+  const struct
+  {
+    const char16_t *name;
+    const char16_t *full;
+  } cases[] = {
+      {u"", u""},
+      {u"plain.qvmat", u"C:\\Other\\plain.qvmat"},
+      {u"\\Materials\\new.qvmat", u"C:\\Materials\\new.qvmat"},
+      // A file that does not exist has no long form: its full path goes.
+      {u"new.qvmat", u"C:\\Other\\new.qvmat"},
+      {u"C:\\MATE~OXJ\\____~HJ0.QVM", u"C:\\Materials\\\u041c\u0430\u0442.qvmat"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(PigmoraFullFileName(c.name, full, longForm), c.full);
+
+  const PathOf none = [](const std::u16string &, std::u16string &) { return false; };
+  EXPECT_EQ(PigmoraFullFileName(u"plain.qvmat", none, none), u"plain.qvmat") << "no full form: the name as it came";
+}
 } // namespace

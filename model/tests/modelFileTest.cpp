@@ -258,16 +258,66 @@ TEST(ModelFile, ABinarizedFileLoadsAsABoxThatCannotBeSaved)
 
 TEST(ModelFile, ABinarizedFileWithACrazyCountKeepsThirtyTwoLevels)
 {
+  LeBytes forty;
+  forty.Text("ODOL").U32(7).U32(40);
+  for (int i = 0; i < 40; ++i) forty.F32(float(i));
+  forty.Raw(std::string(149, '\0'));
+  LODObject stack(0);
+  ASSERT_EQ(LoadBytes(stack, forty.Str()), 0);
+  EXPECT_EQ(stack.NLevels(), 32) << "the resolutions past 32 are passed over";
   LeBytes b;
   b.Text("ODOL").U32(7).U32(0xFFFFFFF0u);
   for (int i = 0; i < 40; ++i) b.F32(float(i));
-  LODObject stack(0);
-  ASSERT_EQ(LoadBytes(stack, b.Str()), 0);
+  ASSERT_EQ(LoadBytes(stack, b.Str()), 1) << "the file ends long before the resolutions it counts";
   EXPECT_EQ(stack.NLevels(), 32);
   LeBytes none;
   none.Text("ODOL").U32(7).U32(0);
   EXPECT_EQ(LoadBytes(stack, none.Str()), -1);
   EXPECT_EQ(stack.NLevels(), 1);
+}
+
+// A binarized file cut among its resolutions or inside its information block is read in
+// part: the levels whose resolutions were read, answer 1 and the model marked changed, as
+// for a level file read in part; cut before its first resolution it is not a model.
+TEST(ModelFile, ABinarizedFileCutShortIsReadInPart)
+{
+  char info[149] = {};
+  const float lowest = -4, highest = 4;
+  std::memcpy(info + 48, &lowest, 4);
+  std::memcpy(info + 60, &highest, 4);
+  LeBytes b;
+  b.Text("ODOL").U32(7).U32(6);
+  for (int i = 1; i <= 6; ++i) b.F32(float(i));
+  b.Raw(std::string(info, 149));
+  const std::string whole = b.Str();
+  const size_t resolutions = 12, infoStart = resolutions + 6 * 4;
+  struct Cut
+  {
+    const char *where;
+    size_t length;
+    int32_t result;
+    int32_t levels;
+  };
+  const Cut cuts[] = {
+      {"before the first resolution", resolutions, -1, 1},
+      {"after two of the six resolutions", resolutions + 8, 1, 2},
+      {"inside the third resolution", resolutions + 10, 1, 2},
+      {"after the resolutions", infoStart, 1, 6},
+      {"inside the information block", infoStart + 60, 1, 6},
+      {"one byte before the end", whole.size() - 1, 1, 6},
+      {"whole", whole.size(), 0, 6},
+  };
+  for (const Cut &cut : cuts)
+  {
+    SCOPED_TRACE(cut.where);
+    LODObject stack(0);
+    EXPECT_EQ(LoadBytes(stack, whole.substr(0, cut.length)), cut.result);
+    EXPECT_EQ(stack.NLevels(), cut.levels);
+    if (cut.result == 1) EXPECT_TRUE(stack.IsDirty()) << "a model read in part stays marked changed";
+  }
+  LODObject stack(0);
+  ASSERT_EQ(LoadBytes(stack, whole), 0);
+  EXPECT_EQ(stack.Level(0)->Point(7).Position(), Vector3P(4, 0, 0)) << "the box from the whole block";
 }
 
 TEST(ModelFile, FortyLevelsLoadTheFirstThirtyTwoAsAPartialModel)

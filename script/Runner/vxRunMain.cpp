@@ -11,8 +11,9 @@
 // Exit codes: 0 the script ran without an error report, 1 a script error was shown,
 // 2 no script given or preprocessing failed.
 #include "platform/fileIo.hpp"
-#include "script/Host/vxScriptHost.hpp"
 #include "script/Host/editorScriptTables.hpp"
+#include "script/Host/scriptErrorTexts.hpp"
+#include "script/Host/vxScriptHost.hpp"
 #include "script/Runner/runnerFrame.hpp"
 
 #include <cstdio>
@@ -46,6 +47,10 @@ int main(int argc, char **argv)
   // Kept for the whole process, also for the lines the libraries write after main.
   RunnerFrame *frame = new RunnerFrame(LogPath());
   GAppFrameFunctions = frame;
+  // Errors are reported in the string table's words, with their reasons, as the editor's
+  // console shows them.
+  static constinit ScriptErrorTexts errorTexts;
+  GScriptLocalizeStringFunctions = &errorTexts;
 
   std::string includeFolders;
   int first = 1;

@@ -3,6 +3,9 @@
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "platform/fileIo.hpp"
+#include "script/Evaluator/evalError.hpp"
+#include "script/Evaluator/gameState.hpp"
+#include "script/Host/scriptErrorTexts.hpp"
 #include "script/Host/vxScriptHost.hpp"
 
 #include <gtest/gtest.h>
@@ -105,4 +108,33 @@ TEST(ScriptHost, TheScriptRunsInTheHostsScopeSoTopLevelLocalsWork)
   EXPECT_EQ(host.Execute(state).GetScalar(), 6.0f);
   EXPECT_NE(host.FindHere("_x"), nullptr) << "the local lives in the host";
   EXPECT_EQ(state.GetLastError(), EvalOK);
+}
+
+TEST(ScriptErrorTexts, ErrorKeysReadAsTheStringTablesTextsAndOtherTextsStay)
+{
+  ScriptErrorTexts texts;
+  EXPECT_STREQ(texts.Localize("STR_EVAL_GEN"), "Generic error in expression");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_VAR"), "Undefined variable in expression: %s");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_STACK OVERFLOW"), "Stack overflow");
+  EXPECT_STREQ(texts.Localize("STR_EVAL_TYPEANY"), "Anything");
+  for (const char *same : {"STR_EVAL_OK", "STR_EVAL_ERROR", "STR_EVAL_", "STR_OTHER", "plain text", ""})
+    EXPECT_STREQ(texts.Localize(same), same);
+  // Every code of the interpreter has a text.
+  for (int32_t code = EvalGen; code <= EvalStackOverflow; ++code)
+  {
+    std::string key = std::string("STR_EVAL_") + GetEvalErrorName(code);
+    EXPECT_STRNE(texts.Localize(key.c_str()), key.c_str()) << key;
+  }
+
+  // Installed, a script's error names its cause.
+  RecordingAppFrame reports;
+  LocalizeStringFunctions *before = GScriptLocalizeStringFunctions;
+  GScriptLocalizeStringFunctions = &texts;
+  GameState state;
+  state.Execute("a = 1 / 0");
+  GScriptLocalizeStringFunctions = before;
+  bool named = false;
+  for (const RecordingAppFrame::Report &report : reports.Reports())
+    named |= report.text.find("Error Zero divisor") != std::string::npos;
+  EXPECT_TRUE(named);
 }

@@ -56,8 +56,8 @@ public:
   void RunMenuChoice(UINT id);
 };
 
-// Says that an item's command or tool is not built yet (nothing changes); true when it
-// is built.
+// Says that the program has no such command or tool, when its entry is empty (nothing
+// changes); true when it is filled.
 bool SideBarToolBuilt(bool built, const char *tool);
 // The command an entry of the side bars' commands or the editing tools makes, or null
 // (after saying so) while the entry is empty.

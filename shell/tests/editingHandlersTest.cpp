@@ -3,7 +3,7 @@
 // selection stored with the axis, face order, copy, cut and paste with the clipboard's
 // formats, merging files and near points, transforms in the view plane with a stand-in
 // value dialog, the recorded transform's file, the gizmo mapping around a stand-in
-// dialog, the items of tools not built yet, and the small dialogs (console, merge near,
+// dialog, the items of tools whose entries are empty, and the small dialogs (console, merge near,
 // pin cull chooser, softening). Leaves a picture of the local axis, shell_local_axis.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
@@ -202,7 +202,7 @@ TEST_F(EditingHandlersTest, MissingToolsSayWhichToolIsNotBuiltYet)
     _driver.Command(item.id);
     ASSERT_EQ(_answers._asked.size(), asked + 1) << item.id;
     EXPECT_NE(LastAsked().find(item.tool), std::string::npos) << LastAsked();
-    EXPECT_NE(LastAsked().find("not built yet"), std::string::npos) << LastAsked();
+    EXPECT_NE(LastAsked().find("started without"), std::string::npos) << LastAsked();
     EXPECT_EQ(GComInt->GetStepCount(), 0) << item.id;
   }
   EXPECT_FALSE(GDocument->IsModified());

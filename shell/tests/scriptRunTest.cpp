@@ -6,7 +6,6 @@
 #include "script/Evaluator/gameState.hpp"
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "shell/script/scriptConfig.hpp"
-#include "shell/script/scriptErrorTexts.hpp"
 #include "shell/script/scriptRun.hpp"
 #include "shell/tests/memoryScriptConfigKey.hpp"
 
@@ -142,33 +141,4 @@ TEST_F(ScriptRunTest, ARunThatChangesNothingOrFailsWithoutAChangeLeavesNoStep)
   Run("addLevel this; 1");
   EXPECT_TRUE(applied);
   EXPECT_EQ(interp.GetStepCount(), 1);
-}
-
-TEST(ScriptErrorTexts, ErrorKeysReadAsTheStringTablesTextsAndOtherTextsStay)
-{
-  ScriptErrorTexts texts;
-  EXPECT_STREQ(texts.Localize("STR_EVAL_GEN"), "Generic error in expression");
-  EXPECT_STREQ(texts.Localize("STR_EVAL_VAR"), "Undefined variable in expression: %s");
-  EXPECT_STREQ(texts.Localize("STR_EVAL_STACK OVERFLOW"), "Stack overflow");
-  EXPECT_STREQ(texts.Localize("STR_EVAL_TYPEANY"), "Anything");
-  for (const char *same : {"STR_EVAL_OK", "STR_EVAL_ERROR", "STR_EVAL_", "STR_OTHER", "plain text", ""})
-    EXPECT_STREQ(texts.Localize(same), same);
-  // Every code of the interpreter has a text.
-  for (int32_t code = EvalGen; code <= EvalStackOverflow; ++code)
-  {
-    std::string key = std::string("STR_EVAL_") + GetEvalErrorName(code);
-    EXPECT_STRNE(texts.Localize(key.c_str()), key.c_str()) << key;
-  }
-
-  // Installed, a script's error names its cause.
-  RecordingAppFrame reports;
-  LocalizeStringFunctions *before = GScriptLocalizeStringFunctions;
-  GScriptLocalizeStringFunctions = &texts;
-  GameState state;
-  state.Execute("a = 1 / 0");
-  GScriptLocalizeStringFunctions = before;
-  bool named = false;
-  for (const RecordingAppFrame::Report &report : reports.Reports())
-    named |= report.text.find("Error Zero divisor") != std::string::npos;
-  EXPECT_TRUE(named);
 }

@@ -74,10 +74,10 @@ enum : int32_t
   SourceCurrent = 1181,
 };
 
-// What Load Texture and Background from Face say while images cannot be read.
-const char *const TexturesNotBuilt =
-  "Background textures need the texture library, which is not part of this build yet. The image is placed without "
-  "its texture.";
+// What Load Texture and Background from Face say when the program has no image loader.
+const char *const NoImageLoaderText =
+  "Background textures cannot be read: this program was started without an image loader. The image is placed "
+  "without its texture.";
 
 int32_t FrameMode() { return GMainFrame ? GMainFrame->_mode : EditModes::SelectObject; }
 
@@ -89,12 +89,12 @@ ObjectData *ActiveLevel(CMorphek2Doc *document)
   return model ? model->Active() : nullptr;
 }
 
-// Loads the image's texture; while the raster library is missing the user is told that
+// Loads the image's texture; in a program without an image loader the user is told that
 // only the place of the image changed.
 void LoadImageTexture(CTextureMapping &image, const std::string &name)
 {
   if (!image.LoadTexture(TexturePath(name).c_str(), name.c_str()) && !CTextureMapping::CanLoadImages())
-    GMessageWnd.ShowMessage(TexturesNotBuilt);
+    GMessageWnd.ShowMessage(NoImageLoaderText);
 }
 
 // The flag of the current image that Gray, Hide or Show 100% Transparency switches.

@@ -2,7 +2,7 @@
 // arithmetic, the selection stored with the local axis and read back, the gizmo mapping
 // around its dialog, the face order, copy, cut, paste and merges, the transforms in the
 // view plane, the recorded transform and its file, the switches, the update rules, and
-// the items of tools that are not built yet.
+// the items of tools whose entries are empty.
 #include "document/doc/docCore.hpp"
 #include "document/doc/docIds.h"
 #include "document/doc/editingTools.hpp"
@@ -414,7 +414,7 @@ TEST_F(EditingHandlers, GizmoMappingLocksClearsTheWeightsAndPutsTheLevelBack)
 }
 
 // ---------------------------------------------------------------------------------------
-// Tools that are not built yet.
+// Tools whose entries are empty, as in a program started without them.
 
 TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
 {
@@ -457,7 +457,7 @@ TEST_F(EditingHandlers, ItemsOfMissingToolsSayWhichToolAndChangeNothing)
     std::vector<std::string> details = TakeDetails();
     ASSERT_EQ(details.size(), 1u) << item.name;
     EXPECT_NE(details[0].find(item.tool), std::string::npos) << item.name << ": " << details[0];
-    EXPECT_NE(details[0].find("not built yet"), std::string::npos) << details[0];
+    EXPECT_NE(details[0].find("started without"), std::string::npos) << details[0];
     EXPECT_EQ(Bytes(*document.GetModel()), before) << item.name;
     EXPECT_EQ(interp.GetStepCount(), 0) << item.name;
     EXPECT_TRUE(host.requests.empty()) << item.name << " built no matrix";

@@ -109,13 +109,14 @@ private:
 // The user: every 20 ms (a thread timer, so inside whatever modal loop runs) the first of
 // its steps runs; a step answers true when it is done, false to be tried on the next tick.
 // A step that waits longer than the time-out fails the test, and then every dialog of the
-// thread is cancelled so that the test ends.
+// thread is cancelled so that the test ends. The time-out only bounds a test that hangs:
+// on a busy machine Wine's folder browser alone can take many seconds to read its drives.
 class ScriptedUser
 {
 public:
   using Step = std::function<bool()>;
 
-  explicit ScriptedUser(DWORD timeoutMs = 15000) : _timeoutMs(timeoutMs)
+  explicit ScriptedUser(DWORD timeoutMs = 60000) : _timeoutMs(timeoutMs)
   {
     _current = this;
     _timer = ::SetTimer(nullptr, 0, 20, &Tick);

@@ -135,12 +135,16 @@ std::string RegistryString(const std::wstring &text)
          std::string(reinterpret_cast<const char *>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
 }
 
+// The installer's fixtures in the test data.
+std::wstring InstallerTestData()
+{
+  return EnvironmentFolder(L"VX_TESTDATA_DIR") + L"\\installer";
+}
+
 // The fixture's localisation table.
 std::wstring TableFile()
 {
-  wchar_t folder[MAX_PATH] = {};
-  DWORD length = ::GetEnvironmentVariableW(L"VX_TESTDATA_DIR", folder, MAX_PATH);
-  return std::wstring(folder, length < MAX_PATH ? length : 0) + L"\\installer\\setup.csv";
+  return InstallerTestData() + L"\\setup.csv";
 }
 
 std::string CrcLine(const std::string &name, const std::string &bytes)
@@ -344,17 +348,19 @@ protected:
     FirewallStandin::UnregisterFirewallServer();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests");
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) ::RegDeleteTreeW(root, L"Software\\Vorlix2Tests Shared");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      for (const wchar_t *key : {L"Software\\Vorlix2Tests Shared", L"Software\\Kestrel Example"})
+        ::RegDeleteTreeW(root, key);
     for (const wchar_t *key : {L".vx2test", L"Vorlix2Tests.Map"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
     for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain",
-                              L"Vorlix2TestsShared", L"Vorlix2TestsRunning"})
+                              L"Vorlix2TestsShared", L"Vorlix2TestsRunning", L"KestrelExample"})
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                        (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
     std::error_code ignored;
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 Again"), ignored);
-    fs::remove_all(fs::path(_programs + L"\\Vorlix2 Shared"), ignored);
-    fs::remove_all(fs::path(_programs + L"\\Vorlix2 Running"), ignored);
+    for (const wchar_t *group : {L"\\Vorlix2 Shared", L"\\Vorlix2 Running", L"\\Kestrel Example"})
+      fs::remove_all(fs::path(_programs + group), ignored);
     fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
     for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
     fs::remove_all(fs::path(_root), ignored);
@@ -1158,4 +1164,62 @@ TEST_F(SetupEndToEndTest, AFolderOnAMissingDriveIsNamedInABoxWideEnoughForItsCap
   // The caption's text, its icon and the close box fit in the box.
   EXPECT_GT(boxWidth, captionWidth + 2 * ::GetSystemMetrics(SM_CXSIZE)) << Utf8(caption) << " in " << boxWidth;
   EXPECT_FALSE(Exists(_install));
+}
+
+TEST_F(SetupEndToEndTest, TheReadmesExampleGameInstallsFromBesideSetupAndItsUninstallLeavesNothing)
+{
+  // The example as a game maker lays it out: its folder with setup.exe and the maker's
+  // uninstall program beside its files.
+  std::error_code error;
+  fs::copy(fs::path(InstallerTestData() + L"\\example"), fs::path(_source),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  ASSERT_FALSE(error) << error.message();
+  ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), (_source + L"\\setup.exe").c_str(), FALSE));
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  const auto programsBefore = TreeOf(_programs);
+  const std::wstring productKey = L"Software\\Kestrel Example";
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestrelExample";
+  ASSERT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, productKey));
+  ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, productKey));
+
+  Start(_source + L"\\setup.exe", L"", _source);
+  EXPECT_EQ(Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); }), 0);
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_TRUE(_welcomePicture) << "data\\setupWelcome.bmp beside setup";
+  EXPECT_TRUE(_folderPicture) << "setup.bmp beside setup";
+  EXPECT_EQ(_resultTitle, "Kestrel Example is installed") << "the table's text with the A line's name";
+
+  // Every file of the script with its bytes (setup.crc held for each), and nothing of setup's own.
+  const std::wstring folder = _install + L"\\";
+  for (const wchar_t *file : {L"game.exe", L"readme.txt", L"levels\\First Level.map", L"levels\\Second Level.map"})
+    EXPECT_EQ(ReadBytes(folder + file), ReadBytes(_source + L"\\" + file)) << Utf8(file);
+  for (const wchar_t *file : {L"setup.dat", L"setup.crc", L"setup.csv", L"setup.bmp", L"copying.bmp", L"data"})
+    EXPECT_FALSE(Exists(folder + file)) << Utf8(file);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, productKey, L"MAIN"), _install);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, productKey, L"Path"), _install);
+  EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, productKey, L"Volume"), L"80");
+  const std::wstring uninstallString = RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString");
+  EXPECT_EQ(uninstallString, L"\"" + folder + L"uninst.exe\"");
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"DisplayName"), L"Kestrel Example");
+  const std::wstring group = _programs + L"\\Kestrel Example";
+  EXPECT_TRUE(Exists(group + L"\\Kestrel Example.lnk"));
+  EXPECT_TRUE(Exists(group + L"\\Kestrel Example (window).lnk"));
+
+  // The log the README explains.
+  const std::string log = ReadBytes(folder + L"uninst.log");
+  const std::string installUtf8 = Utf8(folder);
+  EXPECT_EQ(log.rfind("KestrelExample\r\n", 0), 0u) << log;
+  for (const std::string &line : std::vector<std::string>{
+         "D:" + Utf8(_install), "D:" + installUtf8 + "levels", "F:" + installUtf8 + "levels\\First Level.map",
+         "F:" + installUtf8 + "game.exe", "K:" + Utf8(uninstallKey), "K:" + Utf8(productKey),
+         "U:" + Utf8(productKey) + ":Volume", "D:" + Utf8(group), "F:" + Utf8(group) + "\\Kestrel Example.lnk",
+         "F:" + installUtf8 + "uninst.log"})
+    EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;
+
+  Uninstall(uninstallString);
+  EXPECT_FALSE(Exists(_install)) << "files and folders are gone";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, productKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, uninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, productKey)) << "the user's value and its key";
+  EXPECT_EQ(TreeOf(_programs), programsBefore) << "the program group went with its shortcuts";
 }

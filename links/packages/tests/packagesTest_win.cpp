@@ -206,10 +206,11 @@ TEST(PackagesProcesses, ASilentReceiverTimesTheSenderOutAtItsTimeOut) {
   ASSERT_TRUE(receiver.started);
   HWND titled = WaitForWindow("VxPkgRecv silent");
   ASSERT_NE(titled, nullptr);
+  // The receiver answers after 3 s: the time-out's exit code says the sender gave up before
+  // that, however long the busy machine took to start it.
   DWORD start = GetTickCount();
-  EXPECT_EQ(Program("VX_PKG_SEND", "\"VxPkgRecv silent\" C:\\a.qvmat shared 500").Wait(), 3u);
-  DWORD waited = GetTickCount() - start;
-  EXPECT_GE(waited, 400u);
-  EXPECT_LT(waited, 2900u) << "the sender gave up before the receiver answered";
+  EXPECT_EQ(Program("VX_PKG_SEND", "\"VxPkgRecv silent\" C:\\a.qvmat shared 500").Wait(), 3u)
+      << "the sender gave up before the receiver answered";
+  EXPECT_GE(GetTickCount() - start, 400u) << "the sender waited its time-out";
   PostMessageA(titled, WM_CLOSE, 0, 0);
 }

@@ -48,8 +48,9 @@ std::string ReadText(const std::string &path)
   return out.str();
 }
 
-// Waits until the file holds the text (the stand-in writes its log as it goes).
-bool WaitForText(const std::string &path, const std::string &text, int ms = 5000)
+// Waits until the file holds the text (the stand-in writes its log as it goes). The wait
+// only bounds a test that fails: a busy machine may take seconds to start the stand-in.
+bool WaitForText(const std::string &path, const std::string &text, int ms = 60000)
 {
   for (int waited = 0; waited < ms; waited += 50)
   {
@@ -378,16 +379,18 @@ TEST_F(ExternalViewerTest, AStartWaitsForASlowViewerWithinTheIdleTimeOut)
   EXPECT_TRUE(WaitForText(log, "points=8 faces=6")) << ReadText(log);
   link.Stop();
 
-  // Slower than the time-out: given up in bounds, reported as a time-out, nothing attached.
+  // Slower than the time-out: given up before the viewer made its window (which it makes
+  // 3 s after its start, however long the start took), reported as a time-out, nothing
+  // attached.
   config.idleTimeoutMs = 300;
+  log = WindowsPath(folder / "late.log");
   Command("-slowidle=3000");
-  begin = std::chrono::steady_clock::now();
   EXPECT_EQ(link.Start(), Timeout);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2800));
+  EXPECT_EQ(ReadText(log).find("window "), std::string::npos) << "the link waited for the late window";
   EXPECT_EQ(link.ViewerWindow(), nullptr);
   EXPECT_EQ(link.CheckBusy(), NotConnected);
   // The late viewer is closed by the test once its window is there.
-  EXPECT_TRUE(WaitForText(log, "window ", 8000));
+  EXPECT_TRUE(WaitForText(log, "window "));
 }
 
 TEST_F(ExternalViewerTest, AModelLengthPastTheSectionIsRefusedAndTheNextUpdateArrives)

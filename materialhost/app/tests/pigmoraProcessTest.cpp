@@ -432,6 +432,35 @@ std::string ReadByName(const std::string &name)
   CloseHandle(file);
   return std::string(bytes, got);
 }
+
+void WriteText(const std::string &path, const char *text)
+{
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text, DWORD(strlen(text)), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Closes every window of the stand-in (once they are up): the host ends.
+void CloseMaterialWindows()
+{
+  for (HWND w = FindWindowA(StubWindowClass, nullptr); w; w = FindWindowExA(nullptr, w, StubWindowClass, nullptr))
+    PostMessageA(w, WM_CLOSE, 0, 0);
+}
+
+// The titles of the stand-in's windows, for the failure messages.
+std::string MaterialTitles()
+{
+  std::string titles;
+  for (HWND w = FindWindowA(StubWindowClass, nullptr); w; w = FindWindowExA(nullptr, w, StubWindowClass, nullptr))
+  {
+    char title[512] = {};
+    GetWindowTextA(w, title, sizeof title);
+    titles += std::string("[") + title + "]";
+  }
+  return titles;
+}
 } // namespace
 
 TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSameFile)
@@ -466,4 +495,75 @@ TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSame
     if (HWND other = FindWindowA(StubWindowClass, name.c_str()))
       CloseWindow(other);
   EXPECT_EQ(host.Wait(), 0u);
+}
+
+TEST_F(PigmoraProcesses, AFileStartedByItsShortFormIsTitledWithItsLongNameAndOpens)
+{
+  // Long names the system code page says: the short form given (as some shells do) becomes
+  // the file's own name, for the first start and for one handing its file over.
+  const std::string folder = File("Long folder name");
+  std::filesystem::create_directories(folder);
+  const std::string first = folder + "\\A long material name.qvmat";
+  const std::string second = folder + "\\Another long material name.qvmat";
+  WriteText(first, "stone");
+  WriteText(second, "wood");
+  char shortFirst[MAX_PATH] = {}, shortSecond[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameA(first.c_str(), shortFirst, MAX_PATH), 0u);
+  ASSERT_NE(GetShortPathNameA(second.c_str(), shortSecond, MAX_PATH), 0u);
+  ASSERT_NE(shortFirst, first) << "the file has a short form to start with";
+  ASSERT_NE(shortSecond, second);
+
+  Program host(_program, std::string("\"") + shortFirst + "\"");
+  HWND window = MaterialWindow(first);
+  ASSERT_NE(window, nullptr) << "the first file's window is titled with its long name: " << MaterialTitles();
+  EXPECT_EQ(Program(_program, std::string("\"") + shortSecond + "\"").Wait(), 0u);
+  EXPECT_NE(MaterialWindow(second), nullptr) << "the running host's window too: " << MaterialTitles();
+  const std::vector<std::string> opened = OpenedNames(Journal());
+  ASSERT_EQ(opened.size(), 2u) << Journal();
+  EXPECT_EQ(opened[0], first);
+  EXPECT_EQ(opened[1], second);
+  EXPECT_EQ(ReadByName(opened[0]), "stone");
+  EXPECT_EQ(ReadByName(opened[1]), "wood");
+
+  // The picture of the first window as the user sees its title, widened to show it whole.
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  SetWindowPos(window, HWND_TOP, 0, 0, 1000, 240, SWP_SHOWWINDOW);
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  RECT rect;
+  GetWindowRect(window, &rect);
+  EXPECT_TRUE(SaveScreenShot(rect, (std::filesystem::path(self).parent_path().string() + "\\pigmora_long_title.bmp").c_str()));
+
+  CloseMaterialWindows();
+  EXPECT_EQ(host.Wait(), 0u);
+}
+
+TEST_F(PigmoraProcesses, ARelativeNameIsHandedOnAsTheFileItNamesInTheFolderItWasGivenIn)
+{
+  for (const char *folder : {"Materials", "Other"})
+  {
+    std::filesystem::create_directories(File(folder));
+    WriteText(File(folder) + "\\plain.qvmat", folder);
+  }
+  Program host(_program, "plain.qvmat", File("Materials"));
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 1; })) << Journal();
+  EXPECT_EQ(OpenedNames(Journal())[0], File("Materials") + "\\plain.qvmat");
+
+  // From another folder the same relative name names another file.
+  EXPECT_EQ(Program(_program, "plain.qvmat", File("Other")).Wait(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 2; })) << Journal();
+  EXPECT_EQ(OpenedNames(Journal())[1], File("Other") + "\\plain.qvmat") << "the name the running host was handed";
+  EXPECT_EQ(ReadByName(OpenedNames(Journal())[1]), "Other") << "the running host opened the second start's file";
+  CloseMaterialWindows();
+  EXPECT_EQ(host.Wait(), 0u);
+
+  // An editor gets the full path too.
+  std::string taking = _root + "\\taking.txt";
+  SetEnvironmentVariableA("VX_PKGRECV_LOG", taking.c_str());
+  Program editor(FromEnvironment("VX_PKG_RECV"), std::string("\"") + NotifierTitle + "\"");
+  ASSERT_TRUE(WaitFor([] { return FindWindowA(nullptr, NotifierTitle) != nullptr; }));
+  EXPECT_EQ(Program(_program, "plain.qvmat", File("Other")).Wait(), 0u);
+  EXPECT_EQ(ReadAll(taking), "shared|" + File("Other") + "\\plain.qvmat\r\n");
+  PostMessageA(FindWindowA(nullptr, NotifierTitle), WM_CLOSE, 0, 0);
 }

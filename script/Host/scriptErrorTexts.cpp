@@ -1,5 +1,5 @@
 // The texts of the script interpreter's error keys from the program's string table.
-#include "shell/script/scriptErrorTexts.hpp"
+#include "script/Host/scriptErrorTexts.hpp"
 
 #include "platform/resourceString.hpp"
 #include "script/Evaluator/evalError.hpp"
