@@ -202,6 +202,20 @@ bool CSetupObject::WasCreated(const WString &path)
   return _created.count(Upper(path)) > 0;
 }
 
+namespace
+{
+const char16_t KeptAsideMark[] = u".setup-old";
+}
+
+bool CSetupObject::IsKeptAsideName(WStringView path)
+{
+  if (path.empty() || path.back() != u'~') return false;
+  size_t digits = path.size() - 1;
+  while (digits > 0 && path[digits - 1] >= u'0' && path[digits - 1] <= u'9') --digits;
+  const size_t mark = std::size(KeptAsideMark) - 1;
+  return digits > mark && EqualNoCase(path.substr(digits - mark, mark), KeptAsideMark);
+}
+
 bool CSetupObject::KeepReplaced(const WString &path)
 {
   ISetupFileSystem &files = SetupFileSystem();
@@ -210,7 +224,7 @@ bool CSetupObject::KeepReplaced(const WString &path)
   WString kept;
   for (int32_t n = 0;; ++n)
   {
-    kept = path + u".setup-old" + (n ? Utf8ToWide(std::to_string(n)) : WString()) + u"~";
+    kept = path + KeptAsideMark + (n ? Utf8ToWide(std::to_string(n)) : WString()) + u"~";
     if (!files.FileExists(kept) && !files.FolderExists(kept)) break;
     if (n == 999) return false;
   }
@@ -242,7 +256,7 @@ void CSetupObject::RestoreReplaced()
   }
 }
 
-void CSetupObject::DropReplaced()
+bool CSetupObject::DropReplaced()
 {
   ISetupFileSystem &files = SetupFileSystem();
   std::vector<std::pair<WString, WString>> replaced;
@@ -250,11 +264,26 @@ void CSetupObject::DropReplaced()
     std::lock_guard<std::mutex> hold(_lock);
     replaced.swap(_replaced);
   }
-  for (const auto &entry : replaced)
+  bool named = false;
+  for (const auto &[path, kept] : replaced)
   {
-    files.MakeWritable(entry.second);
-    files.RemoveFile(entry.second);
+    files.MakeWritable(kept);
+    if (files.RemoveFile(kept) || !files.FileExists(kept)) continue;
+    // A running program's file can be renamed but not deleted. It is the installation's
+    // now: the logs that name the file it was replaced by name it too, after everything
+    // else, so the uninstall deletes it before it removes its folder.
+    const WString line = u"F:" + path;
+    bool inLog = false;
+    for (const auto &log : _logFiles)
+      if (std::find(log->_entries.begin(), log->_entries.end(), line) != log->_entries.end())
+      {
+        log->AddEntry(u'F', kept);
+        inLog = true;
+      }
+    if (!inLog) DiagWarning("'%s' could not be deleted and no log names it", WideToUtf8(kept).c_str());
+    named = named || inLog;
   }
+  return named;
 }
 
 namespace

@@ -153,10 +153,14 @@ public:
   // (renamed beside itself) and kept until the run has succeeded; true when there is
   // nothing to keep or it was kept, false when it could not be moved.
   bool KeepReplaced(const WString &path);
+  // Whether the path is a name KeepReplaced gives ("name.setup-old~", "name.setup-old2~").
+  static bool IsKeptAsideName(WStringView path);
   // After a rollback: every kept file back under its own name, with its old bytes.
   void RestoreReplaced();
-  // After a success: the kept files are no longer needed.
-  void DropReplaced();
+  // After a success: the kept files are no longer needed. One that cannot be deleted (a
+  // running program's) is named in every log that names the file it was replaced by, so
+  // that the uninstall removes it; true when a log got such an entry.
+  bool DropReplaced();
   // Adds the entry kind:text to the log of that file name (case-sensitive), when any.
   void AddLogEntry(const WString &logName, char16_t kind, WStringView text);
 
@@ -258,16 +262,19 @@ public:
   // Registry keys this run made ("M:" or "C:" for the machine's and the classes' root,
   // then the key upper-cased): a rollback deletes only these.
   std::set<WString> _createdKeys;
-  // Values this run overwrote, with their old data, in the order written.
+  // Values this run wrote into keys that were there before, in the order written: each
+  // with its old data, or marked as added when the key had no value of that name.
   struct OverwrittenValue
   {
     RegistryRoot root;
     WString key;
     WString valueName;
     WString data;
+    bool added = false;
   };
   std::vector<OverwrittenValue> _overwrittenValues;
-  // After a rollback: every value this run overwrote gets its old data back.
+  // After a rollback: every value this run overwrote gets its old data back, and every
+  // value it added to a key that was there before goes.
   void RestoreRegistryValues();
   // Files this run replaced, each with the name it is kept under, in the order kept.
   std::vector<std::pair<WString, WString>> _replaced;
@@ -321,9 +328,16 @@ private:
   // The target below the install folder (or the folder itself, when allowed), or false
   // when it would leave it (_result 3).
   bool InstallPath(const WString &relative, WString &full, bool folderItself = false);
-  // Writes a string value, noting the key when this run makes it.
+  // Writes a string value, noting every level of the key that this run makes.
   bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value);
   static WString CreatedKeyName(RegistryRoot root, const WString &key);
+  // Logs the levels of a key under the machine's root that this run made, the highest
+  // first, as 'K' entries in the named log.
+  void LogCreatedKey(const WString &logName, const WString &key);
+  // Logs a value of the user's registry as a 'U' entry in the named log, after each level
+  // above its key that this run made (as a 'U' entry with an empty value name), so that
+  // the uninstall removes those keys too once they are empty.
+  void LogUserValue(const WString &logName, const WString &key, const WString &valueName);
   void CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileItem>> &items, const WString &base);
   void RunFinishAction(const SetupFinishAction &action);
 

@@ -66,6 +66,11 @@ public:
   virtual bool GetRegistrySubkeyCount(RegistryRoot root, const WString &key, uint32_t &count) = 0;
   // Deletes a key without subkeys, its values with it.
   virtual bool DeleteRegistryKey(RegistryRoot root, const WString &key) = 0;
+  // Whether the key holds a value of that name, of any type (an empty name: the key's
+  // default value); false when the key does not open.
+  virtual bool HasRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) = 0;
+  // Deletes one value of the key; false when it was not there or the key does not open.
+  virtual bool DeleteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) = 0;
   // Opens or creates the key (with the keys above it) and sets a string value (REG_SZ,
   // written with its terminating zero); an empty name sets the key's default value. False
   // when the key cannot be created or the value not set.

@@ -20,6 +20,14 @@ public:
     return _inner.GetRegistrySubkeyCount(root, key, count);
   }
   bool DeleteRegistryKey(RegistryRoot root, const WString &key) override { return _inner.DeleteRegistryKey(root, key); }
+  bool HasRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    return _inner.HasRegistryValue(root, key, valueName);
+  }
+  bool DeleteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    return _inner.DeleteRegistryValue(root, key, valueName);
+  }
   bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
                            const WString &value) override
   {

@@ -20,6 +20,8 @@ public:
 
   bool GetRegistrySubkeyCount(RegistryRoot, const WString &, uint32_t &) override { return false; }
   bool DeleteRegistryKey(RegistryRoot, const WString &) override { return false; }
+  bool HasRegistryValue(RegistryRoot, const WString &, const WString &) override { return false; }
+  bool DeleteRegistryValue(RegistryRoot, const WString &, const WString &) override { return false; }
   bool WriteRegistryString(RegistryRoot, const WString &, const WString &, const WString &) override { return false; }
 
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override

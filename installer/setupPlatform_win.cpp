@@ -123,6 +123,26 @@ public:
     return RegDeleteKeyW(RootKey(root), W(key)) == ERROR_SUCCESS;
   }
 
+  bool HasRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+    // Asked for its type only: a value too long for any buffer still counts.
+    DWORD type = 0;
+    LONG status = RegQueryValueExW(opened, valueName.empty() ? nullptr : W(valueName), nullptr, &type, nullptr, nullptr);
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS;
+  }
+
+  bool DeleteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return false;
+    LONG status = RegDeleteValueW(opened, valueName.empty() ? nullptr : W(valueName));
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS;
+  }
+
   bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
                            const WString &value) override
   {

@@ -217,8 +217,9 @@ int32_t CSetupObject::ShowResult()
     break;
   }
   // A run that did not fail no longer needs the files of the installation it replaced,
-  // the finish actions' (desktop shortcuts) among them.
-  if (!failed) DropReplaced();
+  // the finish actions' (desktop shortcuts) among them. One that could not be deleted was
+  // added to the logs, which are written again.
+  if (!failed && DropReplaced()) WriteUninstallLogs();
   if (!_workFolder.empty() && _workFolderCreated) DeleteFolderTree(_workFolder);
   return StateEnd;
 }

@@ -41,6 +41,16 @@ std::vector<WString> CutFields(WStringView value, size_t count)
   return fields;
 }
 
+// The levels of a registry key from the highest down: "Software", "Software\Zephra", ...
+// (a trailing backslash and empty names between backslashes dropped).
+std::vector<WString> KeyLevels(const WString &key)
+{
+  std::vector<WString> levels;
+  for (size_t at = 0; at <= key.size(); ++at)
+    if ((at == key.size() || key[at] == u'\\') && at > 0 && key[at - 1] != u'\\') levels.push_back(key.substr(0, at));
+  return levels;
+}
+
 // The uninstall entry's command: the uninstaller in the install folder is given as a whole
 // path, which is quoted when it holds a blank, so that it names one program.
 WString UninstallString(const CSetupLogFileItem &log, const WString &installFolder)
@@ -220,13 +230,23 @@ bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, con
                                       const WString &value)
 {
   ISetupPlatform &platform = SetupPlatform();
+  // The levels from `missing` down are not there: the write makes them.
+  const std::vector<WString> levels = KeyLevels(key);
+  size_t missing = levels.size();
   uint32_t subkeys = 0;
-  const bool existed = platform.GetRegistrySubkeyCount(root, key, subkeys);
+  while (missing > 0 && !platform.GetRegistrySubkeyCount(root, levels[missing - 1], subkeys)) --missing;
+  const bool existed = missing == levels.size();
+  const bool had = existed && platform.HasRegistryValue(root, key, valueName);
   WString old;
-  if (existed && platform.ReadRegistryString(root, key, valueName, 32767, old) && old != value)
-    _overwrittenValues.push_back({root, key, valueName, old});
+  const bool readable = had && platform.ReadRegistryString(root, key, valueName, 32767, old);
   if (!platform.WriteRegistryString(root, key, valueName, value)) return false;
-  if (!existed) _createdKeys.insert(CreatedKeyName(root, key));
+  for (size_t i = missing; i < levels.size(); ++i) _createdKeys.insert(CreatedKeyName(root, levels[i]));
+  // A key that was there before may be another program's: only what this run changed in
+  // it is undone, never the key.
+  if (existed && !had)
+    _overwrittenValues.push_back({root, key, valueName, WString(), true});
+  else if (readable && old != value)
+    _overwrittenValues.push_back({root, key, valueName, old, false});
   return true;
 }
 
@@ -236,9 +256,27 @@ void CSetupObject::RestoreRegistryValues()
   for (size_t i = _overwrittenValues.size(); i-- > 0;)
   {
     const OverwrittenValue &value = _overwrittenValues[i];
-    platform.WriteRegistryString(value.root, value.key, value.valueName, value.data);
+    if (value.added)
+      platform.DeleteRegistryValue(value.root, value.key, value.valueName);
+    else
+      platform.WriteRegistryString(value.root, value.key, value.valueName, value.data);
   }
   _overwrittenValues.clear();
+}
+
+void CSetupObject::LogCreatedKey(const WString &logName, const WString &key)
+{
+  for (const WString &level : KeyLevels(key))
+    if (_createdKeys.count(CreatedKeyName(RegistryRoot::LocalMachine, level))) AddLogEntry(logName, u'K', level);
+}
+
+void CSetupObject::LogUserValue(const WString &logName, const WString &key, const WString &valueName)
+{
+  const std::vector<WString> levels = KeyLevels(key);
+  for (size_t i = 0; i + 1 < levels.size(); ++i)
+    if (_createdKeys.count(CreatedKeyName(RegistryRoot::CurrentUser, levels[i])))
+      AddLogEntry(logName, u'U', levels[i] + u":");
+  AddLogEntry(logName, u'U', key + u":" + valueName);
 }
 
 void CSetupObject::WriteRegistryEntries()
@@ -253,12 +291,12 @@ void CSetupObject::WriteRegistryEntries()
                                       UninstallString(*log, _installFolder)))
       continue;
     WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
-    for (const WString &name : log->_logs) AddLogEntry(name, u'K', key);
+    for (const WString &name : log->_logs) LogCreatedKey(name, key);
   }
 
   if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN",
                                    RemoveTrailingSeparator(_installFolder)))
-    for (const WString &log : _applicationLogs) AddLogEntry(log, u'K', _productKey);
+    for (const WString &log : _applicationLogs) LogCreatedKey(log, _productKey);
 
   for (const WString &value : _fileTypes)
   {
@@ -286,12 +324,15 @@ void CSetupObject::WriteRegistryEntries()
   {
     const WString data = record._type == 1 ? ExpandInstallPath(record._data) : record._data;
     WriteRegistryValue(record._root, record._key, record._valueName, data);
+    // A key of the machine is logged only where this run made it, with every level it
+    // made: the uninstall deletes a logged key with all its values, and a key that was
+    // there before may hold another program's.
     for (const auto &log : _logFiles)
       for (const WString &name : log->_logs)
         if (record._root == RegistryRoot::LocalMachine)
-          AddLogEntry(name, u'K', record._key);
+          LogCreatedKey(name, record._key);
         else if (record._root == RegistryRoot::CurrentUser)
-          AddLogEntry(name, u'U', record._key + u":" + record._valueName);
+          LogUserValue(name, record._key, record._valueName);
   }
 }
 

@@ -154,9 +154,10 @@ void ExecuteLogLine(char16_t kind, const WString &text)
 namespace
 {
 // A run over an earlier installation of the same product replaces its log. The folders
-// that installation made are still the installation's (this run found them there), so
-// the new log names them too, before its own lines: the uninstall, newest line first,
-// reaches them after the files inside them.
+// and registry keys that installation made are still the installation's (this run found
+// them there and so does not log them itself), so the new log names them too, before its
+// own lines: the uninstall, newest line first, reaches them after what is inside them.
+// So does a file it kept aside and could not delete, while that is still there.
 void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
 {
   ISetupFileSystem &files = SetupFileSystem();
@@ -175,7 +176,12 @@ void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
       if (Utf8ToWide(line) != log._productId) return;
       continue;
     }
-    if (line.size() > 2 && (line[0] == 'D' || line[0] == 'd') && line[1] == ':') folders.push_back(Utf8ToWide(line));
+    if (line.size() <= 2 || line[1] != ':') continue;
+    const char kind = char(ToUpperAscii(char16_t(line[0])));
+    const WString entry = Utf8ToWide(line);
+    if (kind == 'D' || kind == 'K' || kind == 'U' ||
+        (kind == 'F' && CSetupObject::IsKeptAsideName(entry.substr(2)) && files.FileExists(entry.substr(2))))
+      folders.push_back(entry);
   }
   log.PrependEntries(folders);
 }

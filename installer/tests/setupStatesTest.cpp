@@ -6,6 +6,7 @@
 #include "base/tests/support/bankWriter.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "installer/setupPackedData.hpp"
+#include "installer/setupUninstall.hpp"
 #include "installer/tests/support/setupInstallFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -328,9 +329,70 @@ TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersO
   for (const char *line : {"D:C:\\Games\\Zephra\r\n", "D:C:\\Games\\Zephra\\maps\\deep\r\n",
                            "D:C:\\Users\\me\\Start Menu\\Programs\\Zephra\r\n"})
     EXPECT_NE(second.find(line), std::string::npos) << line << "the first run's folder\n" << second;
+  for (const char *line : {"K:Software\\Zephra\r\n", "K:Software\\Zephra\\Paths\r\n",
+                           "K:Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephraGame\r\n"})
+    EXPECT_NE(second.find(line), std::string::npos) << line << "a key the first run made\n" << second;
   EXPECT_EQ(second.find("D:C:\\Games\r\n"), std::string::npos) << second;
   EXPECT_LT(second.find("D:C:\\Games\\Zephra\r\n"), second.find("F:C:\\Games\\Zephra\\a.txt"))
     << "the folders before the files, so that the uninstall reaches them last";
+}
+
+namespace
+{
+// What the uninstall program does with a log: its lines newest first, the product's id
+// (the first line) left out.
+void CarryOutLog(MemoryFileSystem &files, const WString &path)
+{
+  std::string bytes = files.Contents(path);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < bytes.size(); at = end + 2)
+  {
+    end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+  }
+  for (size_t i = lines.size(); i-- > 1;)
+    if (lines[i].size() > 2 && lines[i][1] == ':') ExecuteLogLine(char16_t(lines[i][0]), Utf8ToWide(lines[i].substr(2)));
+}
+} // namespace
+
+TEST_F(SetupStatesTest, AnUpdateOverARunningGameLeavesNothingOfItAfterTheUninstall)
+{
+  const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
+  const auto before = Tree(files, roots);
+  files.AddFile(u"C:\\Setup\\setup.dat", "L:100\r\nI:N:C:\\Games\\Zephra\r\nR:Software\\Zephra\r\n"
+                                        "U:D:uninst.exe:ZephraGame:Zephra Game\r\nA:Zephra\r\nF:data\\a.txt:a.txt\r\n"
+                                        "F:game.exe:game.exe\r\nS:Zephra:game.exe\r\nQ:openal:no\r\nQ:directx:no\r\n");
+  files.AddFile(u"C:\\Setup\\game.exe", "the game, first version");
+  Install();
+  ASSERT_EQ(setup._result, 0);
+
+  // The game runs while the second and the third version are installed over it: its
+  // program can be renamed aside but not deleted.
+  const WString game = u"C:\\Games\\Zephra\\game.exe", kept = game + u".setup-old~", log = u"C:\\Games\\Zephra\\uninst.log";
+  files.MarkRunning(game);
+  for (const char *version : {"the game, second version", "the game, third version"})
+  {
+    SCOPED_TRACE(version);
+    files.AddFile(u"C:\\Setup\\game.exe", version);
+    SetupTexts() = SetupTextState();
+    CSetupObject again;
+    for (int32_t steps = 0; again.Advance() && steps < 100000; ++steps)
+    {
+    }
+    ASSERT_EQ(again._result, 0);
+    EXPECT_EQ(files.Contents(game), version);
+    EXPECT_EQ(files.Contents(kept), "the game, first version") << "the running program";
+    const std::string text = files.Contents(log);
+    const size_t named = text.find("F:" + WideToUtf8(kept) + "\r\n");
+    EXPECT_NE(named, std::string::npos) << "the log names the program it could not delete\n" << text;
+    EXPECT_GT(named, text.find("D:C:\\Games\\Zephra\r\n")) << "after its folder, so the uninstall reaches it first";
+    EXPECT_FALSE(files.FileExists(kept.substr(0, kept.size() - 1) + u"1~")) << "the third run's own kept file went";
+  }
+
+  files.EndRunning(kept);
+  CarryOutLog(files, log);
+  EXPECT_EQ(Tree(files, roots), before) << "nothing of the game, and no folder for it";
 }
 
 TEST_F(SetupStatesTest, TheApplicationsRegistryChangesAreLoggedWhereverTheScriptNamesIt)

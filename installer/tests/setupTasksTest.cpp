@@ -1,9 +1,12 @@
 // The post-copy tasks one by one, and the finish actions.
 #include "installer/setupObject.hpp"
 
+#include "installer/setupUninstall.hpp"
 #include "installer/tests/support/setupInstallFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -90,6 +93,95 @@ TEST_F(SetupTasksTest, AKeyThatCannotBeCreatedIsSkippedWithoutAnEntry)
   setup.WriteRegistryEntries();
   for (const WString &entry : Entries()) EXPECT_NE(entry, u"K:Software\\Tolvance");
   EXPECT_TRUE(platform.shown.empty());
+}
+
+namespace
+{
+// The registry of a machine before the installation: the system's keys, and a key another
+// program made, with its own value in both roots.
+void MachineWithASharedKey(FakePlatform &platform)
+{
+  for (const char16_t *key : {u"Software", u"Software\\Microsoft", u"Software\\Microsoft\\Windows",
+                              u"Software\\Microsoft\\Windows\\CurrentVersion",
+                              u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"})
+    platform.registryKeys.insert({RegistryRoot::LocalMachine, key});
+  platform.registryKeys.insert({RegistryRoot::CurrentUser, u"Software"});
+  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+  {
+    platform.registryKeys.insert({root, u"Software\\Kestrel Shared"});
+    platform.registry[{root, u"Software\\Kestrel Shared", u"OtherGame"}] = u"C:\\Other";
+    platform.registry[{root, u"Software\\Kestrel Shared", u"Language"}] = u"English";
+  }
+}
+
+void AddRegistryLine(CSetupObject &setup, const WString &line)
+{
+  RegistryRecord record;
+  ASSERT_TRUE(record.Parse(line)) << WideToUtf8(line);
+  setup._registryLines.push_back(record);
+}
+
+// The registry as text: every key, and every value with its data.
+std::map<std::string, std::string> RegistryText(const FakePlatform &platform)
+{
+  std::map<std::string, std::string> text;
+  for (const auto &[root, key] : platform.registryKeys) text[std::to_string(int(root)) + ":" + WideToUtf8(key)] = "<key>";
+  for (const auto &[where, data] : platform.registry)
+    text[std::to_string(int(std::get<0>(where))) + ":" + WideToUtf8(std::get<1>(where)) + ":" +
+         WideToUtf8(std::get<2>(where))] = WideToUtf8(data);
+  return text;
+}
+} // namespace
+
+TEST_F(SetupTasksTest, ARegistryKeyIsLoggedOnlyWithTheLevelsThisRunMade)
+{
+  MachineWithASharedKey(platform);
+  setup._logFiles[0]->_productId = u"Zephra";
+  setup._productKey = u"Software\\Kestrel Games\\Zephra";
+  AddRegistryLine(setup, u"Path:string:hklm:Software\\Kestrel Shared:%(install_path)");
+  AddRegistryLine(setup, u"Maps:string:hklm:Software\\Kestrel Games\\Zephra\\Paths\\Maps:%(install_path)\\maps");
+  AddRegistryLine(setup, u"Last:string:hkcu:Software\\Kestrel Games\\Zephra\\Recent:%(install_path)");
+  AddRegistryLine(setup, u"Zephra:string:hkcu:Software\\Kestrel Shared:%(install_path)");
+  setup.WriteRegistryEntries();
+  SetupStringList keys;
+  for (const WString &entry : Entries())
+    if (entry[0] == u'K' || entry[0] == u'U') keys.push_back(entry);
+  EXPECT_EQ(keys, (SetupStringList{u"K:Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra",
+                                   u"K:Software\\Kestrel Games", u"K:Software\\Kestrel Games\\Zephra",
+                                   u"K:Software\\Kestrel Games\\Zephra\\Paths",
+                                   u"K:Software\\Kestrel Games\\Zephra\\Paths\\Maps", u"U:Software\\Kestrel Games:",
+                                   u"U:Software\\Kestrel Games\\Zephra:",
+                                   u"U:Software\\Kestrel Games\\Zephra\\Recent:Last", u"U:Software\\Kestrel Shared:Zephra"}))
+    << "every level the run made, the highest first; never a key that was there before";
+  EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Path"), u"C:\\Games\\Zephra");
+
+  // The uninstall carries out the machine's lines newest first: the keys the run made go,
+  // the other program's key stays with its values.
+  for (size_t i = keys.size(); i-- > 0;)
+    if (keys[i][0] == u'K') ExecuteLogLine(u'K', keys[i].substr(2));
+  EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Kestrel Games"}), 0u);
+  EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"OtherGame"), u"C:\\Other");
+  EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Language"), u"English");
+}
+
+TEST_F(SetupTasksTest, ARollbackLeavesTheRegistryAsItWas)
+{
+  MachineWithASharedKey(platform);
+  // One value of the shared key is overwritten, the others are new to it.
+  platform.registry[{RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Path"}] = u"C:\\Old";
+  const auto before = RegistryText(platform);
+  setup._logFiles[0]->_productId = u"Zephra";
+  setup._productKey = u"Software\\Kestrel Games\\Zephra";
+  AddRegistryLine(setup, u"Path:string:hklm:Software\\Kestrel Shared:%(install_path)");
+  AddRegistryLine(setup, u"Zephra:string:hklm:Software\\Kestrel Shared:%(install_path)");
+  AddRegistryLine(setup, u"Zephra:string:hkcu:Software\\Kestrel Shared:%(install_path)");
+  AddRegistryLine(setup, u"Last:string:hkcu:Software\\Kestrel Games\\Zephra:%(install_path)");
+  setup.WriteRegistryEntries();
+  ASSERT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Zephra"), u"C:\\Games\\Zephra");
+  ASSERT_NE(RegistryText(platform), before);
+  setup.Rollback();
+  setup.RestoreRegistryValues();
+  EXPECT_EQ(RegistryText(platform), before) << "every key and value as before: new values gone, old ones back";
 }
 
 TEST_F(SetupTasksTest, AFolderPathRecordsOnlyTheLevelsItMade)

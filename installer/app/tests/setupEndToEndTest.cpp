@@ -98,6 +98,43 @@ bool KeyExists(HKEY root, const std::wstring &key)
   return true;
 }
 
+// Every key and value below the key (the key itself included), each value with its type
+// and bytes; empty when the key is missing.
+std::map<std::string, std::string> RegistryTree(HKEY root, const std::wstring &key)
+{
+  std::map<std::string, std::string> tree;
+  HKEY opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return tree;
+  tree[Utf8(key)] = "<key>";
+  for (DWORD i = 0;; ++i)
+  {
+    wchar_t name[16384];
+    DWORD nameLength = 16384, type = 0, size = 4096;
+    BYTE data[4096];
+    if (::RegEnumValueW(opened, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    tree[Utf8(key) + ":" + Utf8(std::wstring(name, nameLength))] =
+      std::to_string(type) + ":" + std::string(reinterpret_cast<const char *>(data), size);
+  }
+  std::vector<std::wstring> subkeys;
+  for (DWORD i = 0;; ++i)
+  {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (::RegEnumKeyExW(opened, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, nameLength);
+  }
+  ::RegCloseKey(opened);
+  for (const std::wstring &subkey : subkeys) tree.merge(RegistryTree(root, key + L"\\" + subkey));
+  return tree;
+}
+
+// A string value as the registry holds it: its type and its bytes with the final zero.
+std::string RegistryString(const std::wstring &text)
+{
+  return std::to_string(REG_SZ) + ":" +
+         std::string(reinterpret_cast<const char *>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
+
 // The installer's fixtures in the test data.
 std::wstring InstallerTestData()
 {
@@ -235,13 +272,23 @@ std::string UnixPath(const std::wstring &path)
   return text;
 }
 
-// Every folder and file below the folder, each file with its bytes.
+// Every folder and file below the folder, each file with its bytes (a program by its size
+// and CRC, so that a difference stays readable).
 std::map<std::string, std::string> TreeOf(const std::wstring &folder)
 {
   std::map<std::string, std::string> tree;
   std::error_code error;
   for (fs::recursive_directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error))
-    tree[Utf8(it->path().wstring())] = it->is_directory() ? "<folder>" : ReadBytes(it->path().wstring());
+  {
+    std::string bytes = it->is_directory() ? "<folder>" : ReadBytes(it->path().wstring());
+    if (bytes.size() > 4096)
+    {
+      char text[64];
+      std::snprintf(text, sizeof(text), "<%zu bytes, CRC %08X>", bytes.size(), Crc32::Of(bytes.data(), bytes.size()));
+      bytes = text;
+    }
+    tree[Utf8(it->path().wstring())] = bytes;
+  }
   return tree;
 }
 
@@ -290,21 +337,30 @@ protected:
       ::CloseHandle(_process.hProcess);
       ::CloseHandle(_process.hThread);
     }
+    if (_game.hProcess)
+    {
+      ::TerminateProcess(_game.hProcess, 0);
+      ::WaitForSingleObject(_game.hProcess, 30000);
+      ::CloseHandle(_game.hProcess);
+      ::CloseHandle(_game.hThread);
+    }
     if (_driveLetter) DefineUnixDrive(_driveLetter, std::string());
     FirewallStandin::UnregisterFirewallServer();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests");
-    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Kestrel Example");
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestrel Example");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      for (const wchar_t *key : {L"Software\\Vorlix2Tests Shared", L"Software\\Kestrel Example"})
+        ::RegDeleteTreeW(root, key);
     for (const wchar_t *key : {L".vx2test", L"Vorlix2Tests.Map"}) ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
-    for (const wchar_t *id :
-         {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain", L"KestrelExample"})
+    for (const wchar_t *id : {L"Vorlix2TestsE2E", L"Vorlix2TestsCancel", L"Vorlix2TestsHold", L"Vorlix2TestsAgain",
+                              L"Vorlix2TestsShared", L"Vorlix2TestsRunning", L"KestrelExample"})
       ::RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                        (std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + id).c_str());
     std::error_code ignored;
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 E2E"), ignored);
     fs::remove_all(fs::path(_programs + L"\\Vorlix2 Again"), ignored);
-    fs::remove_all(fs::path(_programs + L"\\Kestrel Example"), ignored);
+    for (const wchar_t *group : {L"\\Vorlix2 Shared", L"\\Vorlix2 Running", L"\\Kestrel Example"})
+      fs::remove_all(fs::path(_programs + group), ignored);
     fs::remove(fs::path(_desktop + L"\\Zephra E2E.lnk"), ignored);
     for (const std::wstring &folder : {_programs, _desktop}) fs::remove(fs::path(folder + L"\\vx_keep.txt"), ignored);
     fs::remove_all(fs::path(_root), ignored);
@@ -430,6 +486,18 @@ protected:
     if (!parts.empty()) WriteBytes(path, BankContainer(ReadBytes(path), parts));
   }
 
+  // setup.exe beside the source files run to its end by a user who only goes on; its exit code.
+  int InstallFromSource()
+  {
+    _acted.clear();
+    Start(_setupBin + L"\\setup.exe", L"", _source);
+    const int code = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
+    ::CloseHandle(_process.hProcess);
+    ::CloseHandle(_process.hThread);
+    _process = {};
+    return code;
+  }
+
   // Runs the uninstall program the registry names and waits until it has carried out its log.
   void Uninstall(const std::wstring &uninstallString)
   {
@@ -448,6 +516,8 @@ protected:
 
   std::wstring _setupBin, _standins, _root, _source, _journal, _install, _programs, _desktop;
   PROCESS_INFORMATION _process = {};
+  // The installed game, while the user runs it.
+  PROCESS_INFORMATION _game = {};
   std::set<HWND> _acted;
   std::vector<std::string> _unexpected;
   bool _welcomePicture = false, _folderPicture = false;
@@ -856,6 +926,145 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests\\Again")) << "the value and its key";
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".vx2test"));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map\\shell\\open\\command"));
+}
+
+TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameMadeGoWithTheUninstall)
+{
+  const std::wstring shared = L"Software\\Vorlix2Tests Shared", own = L"Software\\Vorlix2Tests";
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsShared";
+  // Another program's key, in the machine's and the user's registry.
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+  {
+    ::RegDeleteTreeW(root, own.c_str());
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyW(root, shared.c_str(), &key), ERROR_SUCCESS);
+    const std::wstring other = L"C:\\Other Game";
+    ::RegSetValueExW(key, L"OtherGame", 0, REG_SZ, reinterpret_cast<const BYTE *>(other.c_str()),
+                     DWORD((other.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+  auto registry = [&] {
+    std::map<std::string, std::string> all;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      for (const std::wstring &key : {shared, own, uninstallKey})
+        for (auto &[name, data] : RegistryTree(root, key))
+          all[(root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + name] = data;
+    return all;
+  };
+  const auto registryBefore = registry();
+  const std::wstring games = _root + L"\\Games";
+  fs::create_directories(fs::path(games));
+  _install = games + L"\\Shared";
+  const auto filesBefore = TreeOf(games);
+
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  WriteBytes(_source + L"\\setup.dat", "A:Zephra Shared\r\n"
+                                       "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Kestrel\\Shared Game\r\n"
+                                       "G:Vorlix2 Shared\r\n"
+                                       "U:D:uninst.exe:Vorlix2TestsShared:Zephra Shared\r\n"
+                                       "F:uninst.exe:uninst.exe\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "Q:registry:Zephra:string:hklm:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
+                                       "Q:registry:Zephra:string:hkcu:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
+                                       "Q:registry:Maps:string:hklm:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths:"
+                                       "%(install_path)\\maps\r\n"
+                                       "Q:registry:Last:string:hkcu:Software\\Vorlix2Tests\\Kestrel\\Shared Game:"
+                                       "%(install_path)\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n");
+  ASSERT_EQ(InstallFromSource(), 0);
+  ASSERT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, shared, L"Zephra"), _install);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, own + L"\\Kestrel\\Shared Game\\Paths", L"Maps"), _install + L"\\maps");
+  const std::string log = ReadBytes(_install + L"\\uninst.log");
+  EXPECT_EQ(log.find("K:" + Utf8(shared) + "\r\n"), std::string::npos) << "a key that was there before\n" << log;
+  for (const char *line : {"K:Software\\Vorlix2Tests", "K:Software\\Vorlix2Tests\\Kestrel",
+                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game",
+                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths", "U:Software\\Vorlix2Tests:",
+                           "U:Software\\Vorlix2Tests\\Kestrel:", "U:Software\\Vorlix2Tests\\Kestrel\\Shared Game:Last",
+                           "U:Software\\Vorlix2Tests Shared:Zephra"})
+    EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
+
+  Uninstall(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString"));
+  EXPECT_EQ(TreeOf(games), filesBefore) << "no file or folder of the game";
+  EXPECT_FALSE(Exists(_install));
+  // The other program's keys keep their values. The machine's one keeps the game's value
+  // too: the log has no line that names a single value of the machine's registry.
+  auto expected = registryBefore;
+  expected["HKLM\\" + Utf8(shared) + ":Zephra"] = RegistryString(_install);
+  EXPECT_EQ(registry(), expected) << "every key the game made is gone, the other program's keys stay";
+}
+
+TEST_F(SetupEndToEndTest, AnUpdateOverTheRunningGameLeavesNothingOfItAfterTheUninstall)
+{
+  const std::wstring games = _root + L"\\Games";
+  fs::create_directories(fs::path(games));
+  _install = games + L"\\Running";
+  const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsRunning";
+  auto registry = [&] {
+    auto all = RegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+    all.merge(RegistryTree(HKEY_LOCAL_MACHINE, uninstallKey));
+    return all;
+  };
+  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+  const auto registryBefore = registry();
+  const auto filesBefore = TreeOf(games);
+  // The game is our stand-in program: started, it stays running until it is ended.
+  WriteBytes(_journal + L"\\standins.cfg", "program.stay=1\n");
+  Place(L"vxUninstallStandin.exe", _source + L"\\uninst.exe");
+  Place(L"OpenALwEAX.exe", _source + L"\\game.exe");
+  const std::string program = ReadBytes(_source + L"\\game.exe");
+  WriteBytes(_source + L"\\data.txt", "data, first version");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  WriteBytes(_source + L"\\setup.dat", "A:Zephra Running\r\n"
+                                       "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Running\r\n"
+                                       "G:Vorlix2 Running\r\n"
+                                       "U:D:uninst.exe:Vorlix2TestsRunning:Zephra Running\r\n"
+                                       "F:uninst.exe:uninst.exe\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "F:data.txt:data.txt\r\n"
+                                       "S:Zephra Running:game.exe\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n");
+  ASSERT_EQ(InstallFromSource(), 0);
+  ASSERT_TRUE(_unexpected.empty()) << _unexpected.front();
+
+  // The user starts the installed game and, while it runs, installs the next version.
+  const std::wstring game = _install + L"\\game.exe", kept = game + L".setup-old~";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"\"" + game + L"\"";
+  ASSERT_TRUE(::CreateProcessW(game.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, _install.c_str(),
+                               &startup, &_game));
+  for (int wait = 0; wait < 300 && !Journalled("program " + Utf8(game)); ++wait) ::Sleep(100);
+  ASSERT_TRUE(Journalled("program " + Utf8(game))) << "the game runs";
+  ASSERT_EQ(::WaitForSingleObject(_game.hProcess, 0), DWORD(WAIT_TIMEOUT));
+  WriteBytes(_source + L"\\game.exe", program + "second version");
+  WriteBytes(_source + L"\\data.txt", "data, second version");
+  EXPECT_EQ(InstallFromSource(), 0) << "the update succeeds over the running game";
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(ReadBytes(game), program + "second version");
+  EXPECT_EQ(ReadBytes(_install + L"\\data.txt"), "data, second version");
+  EXPECT_EQ(::WaitForSingleObject(_game.hProcess, 0), DWORD(WAIT_TIMEOUT)) << "the game still runs";
+  // The running program's file could be renamed aside but not deleted: the log names it.
+  EXPECT_TRUE(Exists(kept));
+  const std::string log = ReadBytes(_install + L"\\uninst.log");
+  EXPECT_NE(log.find("F:" + Utf8(kept) + "\r\n"), std::string::npos) << "the program that could not go\n" << log;
+
+  // The user ends the game and uninstalls it.
+  ::TerminateProcess(_game.hProcess, 0);
+  ASSERT_EQ(::WaitForSingleObject(_game.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+  ::CloseHandle(_game.hProcess);
+  ::CloseHandle(_game.hThread);
+  _game = {};
+  Uninstall(RegistryText(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString"));
+  EXPECT_EQ(TreeOf(games), filesBefore) << "no file or folder of the game, the kept program neither";
+  EXPECT_FALSE(Exists(_programs + L"\\Vorlix2 Running"));
+  EXPECT_EQ(registry(), registryBefore);
 }
 
 namespace

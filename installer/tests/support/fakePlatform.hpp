@@ -109,6 +109,15 @@ public:
     return true;
   }
 
+  bool HasRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    return registry.count({root, key, valueName}) > 0;
+  }
+  bool DeleteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
+  {
+    return registry.erase({root, key, valueName}) > 0;
+  }
+
   bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
                            const WString &value) override
   {

@@ -122,7 +122,7 @@ bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, siz
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
-  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || IsLocked(path)) return false;
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || IsLocked(path) || _running.count(key)) return false;
   AddFile(path, std::string(static_cast<const char *>(data), size));
   return true;
 }
@@ -132,7 +132,7 @@ bool MemoryFileSystem::RemoveFile(const WString &path)
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   auto found = _nodes.find(key);
-  if (found == _nodes.end() || found->second.folder || IsLocked(path)) return false;
+  if (found == _nodes.end() || found->second.folder || IsLocked(path) || _running.count(key)) return false;
   _nodes.erase(found);
   size_t slash = key.rfind(u'\\');
   auto &siblings = _nodes[key.substr(0, slash)].children;
@@ -235,7 +235,8 @@ std::unique_ptr<ISetupFileSystem::IOutput> MemoryFileSystem::CreateOutput(const 
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
-  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key) || IsLocked(path))
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FolderExists(key) || IsLocked(path) ||
+      _running.count(key))
     return nullptr;
   return std::make_unique<BytesOutput>(*this, path);
 }
@@ -244,10 +245,13 @@ bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
 {
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   const std::string *stored = Bytes(from);
-  if (!stored || FolderExists(to) || IsLocked(from) || IsLocked(to)) return false;
+  if (!stored || FolderExists(to) || IsLocked(from) || IsLocked(to) || _running.count(Key(to))) return false;
   std::string bytes = *stored;
+  const bool running = _running.erase(Key(from)) > 0;
   RemoveFile(from);
-  return WriteWholeFile(to, bytes.data(), bytes.size());
+  if (!WriteWholeFile(to, bytes.data(), bytes.size())) return false;
+  if (running) _running.insert(Key(to));
+  return true;
 }
 
 bool MemoryFileSystem::CreateFolder(const WString &path)
@@ -310,4 +314,16 @@ bool MemoryFileSystem::IsLocked(const WString &path) const
 {
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   return _locked.count(Key(path)) > 0;
+}
+
+void MemoryFileSystem::MarkRunning(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _running.insert(Key(path));
+}
+
+void MemoryFileSystem::EndRunning(const WString &path)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _running.erase(Key(path));
 }

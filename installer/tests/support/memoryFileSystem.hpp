@@ -59,6 +59,10 @@ public:
   void Lock(const WString &path);
   void Unlock(const WString &path);
   bool IsLocked(const WString &path) const;
+  // Marks a file as the program of a running process: like Windows, the system lets it be
+  // renamed (the mark goes with it) but not written or removed. Ending the process clears it.
+  void MarkRunning(const WString &path);
+  void EndRunning(const WString &path);
 
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
@@ -79,6 +83,7 @@ private:
   std::vector<WString> _reads;
   std::set<WString> _links;
   std::set<WString> _locked;
+  std::set<WString> _running;
   ISetupFileSystem *_previous;
   mutable std::recursive_mutex _mutex;
 };
