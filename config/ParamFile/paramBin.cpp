@@ -24,9 +24,21 @@ enum : uint8_t
 };
 } // namespace
 
-bool ParamFileContext::Ok(SerializeBinStream &f) const
+void ParamFileContext::Damaged(SerializeBinStream &f, const char *cause)
 {
-  if (_in && _in->Fail()) f.SetError(LSStructure);
+  f.SetError(LSStructure);
+  if (_damageReported || !_in) return;
+  _damageReported = true;
+  RString name = _file ? _file->GetName().GetRString() : _source ? _source->GetContextName() : RString();
+  QFileSize at = std::min(_in->tellg(), _in->GetDataSize());
+  DiagUserError("File %s, offset %llu: %s", name.Data(), static_cast<unsigned long long>(at), cause);
+}
+
+bool ParamFileContext::Ok(SerializeBinStream &f)
+{
+  bool ended = _in && _in->Fail();
+  // The serialiser marks a field that the data ends inside as damaged on its own.
+  if (ended || (_in && f.GetError() == LSStructure)) Damaged(f);
   return f.GetError() == SerializeBinStream::EOK;
 }
 
@@ -77,7 +89,7 @@ bool ParamFileContext::ReadText(SerializeBinStream &f, const char *&text, size_t
     if (c < 0)
     {
       // The data ends inside the text.
-      f.SetError(LSStructure);
+      Damaged(f);
       return false;
     }
     _textBuffer.Add(char(c));
@@ -486,7 +498,7 @@ bool ParamClass::TransferBody(SerializeBinStream &f, ParamFileContext &context, 
       entry = cls;
       break;
     }
-    default: return context.Damaged(f), false;
+    default: return context.Damaged(f, ParamFileContext::UnknownEntryType), false;
     }
     // Names are words (anything else would be written back as different structure), and
     // a class holds each name once, as the text form refuses a second member of a name.
@@ -616,7 +628,8 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   {
     if (!_evaluator) CreateEvaluator(evaluatorContext);
     _evaluator->LoadState(f);
-    if (in.Fail()) f.SetError(LSStructure);
+    // A state cut short or not the evaluator's is damage too.
+    context.Ok(f);
   }
   int32_t error = f.GetError();
   // A damaged file leaves no half-read tree behind.

@@ -977,9 +977,17 @@ struct ParamFileContext
 
   bool CheckSignature(SerializeBinStream &f);
   bool LoadHeader(SerializeBinStream &f);
-  // Marks the transfer damaged; the load stops at the next check.
-  void Damaged(SerializeBinStream &f) const { f.SetError(LSStructure); }
-  bool Ok(SerializeBinStream &f) const;
+  // The causes a damaged file is reported with.
+  static constexpr const char *UnknownEntryType = "Uknown entry type";
+  static constexpr const char *FileStructureError = "FileStructure error";
+  // Loads: whether the cause of the damage was reported (once per transfer).
+  bool _damageReported = false;
+  // Marks the transfer damaged; the load stops at the next check. The first cause is
+  // reported as the text form reports a syntax error, with the file and where reading
+  // stopped.
+  void Damaged(SerializeBinStream &f, const char *cause = FileStructureError);
+  // False once the transfer is damaged; data that ended inside a field is damage too.
+  bool Ok(SerializeBinStream &f);
   QFileSize Remaining() const { return _in ? _in->GetDataSize() - std::min(_in->tellg(), _in->GetDataSize()) : 0; }
   bool TransferVersionedInt(int32_t &value, SerializeBinStream &f, int32_t minVersion);
   bool TransferTableString(BankedRString &text, SerializeBinStream &f);

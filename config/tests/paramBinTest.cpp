@@ -196,56 +196,93 @@ TEST(ParamBinTest, EveryTruncationIsAnError)
   std::string bytes = SaveBinOf(file);
   for (size_t n = 0; n < bytes.size(); ++n)
   {
+    size_t reports = frame.Texts(Kind::UserError).size();
     ParamFile back;
     EXPECT_NE(LoadBinFrom(back, bytes.substr(0, n)), 0) << n;
     EXPECT_EQ(back.GetEntryCount(), 0) << n;
+    // A file cut inside its signature is no binarized file; past it, a damaged one.
+    EXPECT_EQ(frame.Texts(Kind::UserError).size(), reports + (n < 4 ? 0 : 1)) << n;
   }
 }
 
-TEST(ParamBinTest, DamagedStructureIsRefused)
+// Each damaged file is refused and reports its cause once, as a syntax error of the text
+// form is reported: the file, where reading stopped, and the cause.
+TEST(ParamBinTest, DamagedStructureIsRefusedAndReportsItsCause)
 {
-  RecordingAppFrame frame;
+  const std::string structure = "FileStructure error", entryType = "Uknown entry type";
   struct Case
   {
     const char *what;
     Bytes bytes;
+    std::string report;
   };
   std::vector<Case> cases;
   {
     Bytes b; // class body offset pointing back at the root body
     b.U32(0x50617200).U32(0).U32(8).U32(30).U8(0).U8(1).U8(0).Str("A").U32(16).U32(30).U32(0);
-    cases.push_back({"backward offset", b});
+    cases.push_back({"backward offset", b, "File , offset 29: " + structure});
   }
   {
     Bytes b; // a count far beyond the data
     b.U32(0x50617200).U32(0).U32(8).U32(22).U8(0).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F).U32(22).U32(0);
-    cases.push_back({"huge count", b});
+    cases.push_back({"huge count", b, "File , offset 21: " + structure});
   }
   {
     Bytes b; // a member type that does not exist
     b.U32(0x50617200).U32(0).U32(8).U32(23).U8(0).U8(1).U8(9).U32(23).U32(0);
-    cases.push_back({"unknown type", b});
+    cases.push_back({"unknown type", b, "File , offset 19: " + entryType});
   }
   {
     Bytes b; // a name that the text form would read as structure
     b.U32(0x50617200).U32(0).U32(8).U32(33).U8(0).U8(1).U8(1).U8(2).Str("a=1;b").U32(1).U32(33).U32(0);
-    cases.push_back({"non-word name", b});
+    cases.push_back({"non-word name", b, "File , offset 30: " + structure});
   }
   {
     Bytes b; // negative access value
     b.U32(0x50617200).U32(0).U32(8).U32(34).U8(0).U8(1).U8(1).U8(2).Str("access").U32(uint32_t(-1)).U32(34).U32(0);
-    cases.push_back({"negative access", b});
+    cases.push_back({"negative access", b, "File , offset 31: " + structure});
   }
   {
     Bytes b; // end offset beyond the file
     b.U32(0x50617200).U32(0).U32(8).U32(22).U8(0).U8(0).U32(9999).U32(0);
-    cases.push_back({"end beyond file", b});
+    cases.push_back({"end beyond file", b, "File , offset 22: " + structure});
+  }
+  {
+    Bytes b; // a string index past the string table (version 7)
+    b.U32(0x50617200).U32(0).U32(7).U32(26).U32(26);
+    b.U8(5).U8(0).U32(26);              // base name: string 5 of 3
+    b.U32(3).Str("").Str("x").Str("C"); // string table
+    cases.push_back({"string index past the table", b, "File , offset 21: " + structure});
+  }
+  {
+    Bytes b; // a string index equal to the table's size (version 7 has no inline strings)
+    b.U32(0x50617200).U32(0).U32(7).U32(26).U32(26);
+    b.U8(3).U8(0).U32(26);
+    b.U32(3).Str("").Str("x").Str("C");
+    cases.push_back({"inline string in version 7", b, "File , offset 21: " + structure});
+  }
+  {
+    Bytes b; // cut inside the evaluator state
+    b.U32(0x50617200).U32(0).U32(8).U32(22).U8(0).U8(0).U32(22).U8(0);
+    cases.push_back({"cut evaluator state", b, "File , offset 23: " + structure});
   }
   for (Case &c : cases)
   {
+    RecordingAppFrame frame;
     ParamFile file;
     EXPECT_NE(LoadBinFrom(file, c.bytes.data), 0) << c.what;
+    EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre(c.report)) << c.what;
   }
+
+  // A file names itself in the report.
+  RecordingAppFrame frame;
+  std::string name = TempFileName("damaged.bin");
+  WriteWholeFile(name, cases[2].bytes.data);
+  ParamFile file;
+  EXPECT_NE(file.LoadBin(name.c_str()), 0);
+  EXPECT_THAT(frame.Texts(Kind::UserError), ElementsAre("File " + name + ", offset 19: " + entryType));
+  EXPECT_EQ(file.GetEntryCount(), 0);
+  std::remove(name.c_str());
 }
 
 TEST(ParamBinTest, DeepNestingIsRefused)

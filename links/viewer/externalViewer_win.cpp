@@ -33,8 +33,6 @@ constexpr DWORD ControllerMs = 10000;
 // The working thread never waits without limit: a request that cannot take the busy mutex
 // in this time is given up and reported.
 constexpr DWORD BusyLockMs = 30000;
-// The user-interface thread waits at most this long for the working thread to prepare.
-constexpr UINT UpdateSendMs = 120000;
 
 // Waits for a mutex; an abandoned one (its holder ended) counts as taken.
 DWORD TakeMutex(HANDLE mutex, DWORD timeoutMs)
@@ -874,10 +872,16 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
     ReleaseMutex(shared.busyMutex);
     DiagLog("(ExtViewer) Requesting working thread for update.");
     Progress(_config, 1, true);
+    // Until its reply the working thread reads the caller's model and text and calls the
+    // update hook, so the caller waits for that reply however long it takes: a caller that
+    // went on could change or free what the thread still reads. The thread's own waits
+    // before its reply are bounded; sent messages from other threads are still handled
+    // meanwhile (the hook may send to this thread's windows). A failed send means the
+    // notifier window is gone.
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(shared.notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL,
-                             UpdateSendMs, &answer))
-      return Timeout;
+    if (!SendMessageTimeoutA(shared.notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL, INFINITE,
+                             &answer))
+      return Failed;
     if (answer == 1) return Ok;
     if (answer >= 0x100) return int32_t(answer - 0x100);
     int32_t reconnect = Reconnect();

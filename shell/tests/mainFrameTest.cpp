@@ -282,6 +282,9 @@ TEST(EditorTexts, MenusAndStringsHoldTheirTextsAsTheyStand)
                  "before you start the macro.\r\n\r\nDo you REALLY want to continue with UNSAVED document?"},
     // The view control bar's button: its prompt and tip.
     {false, 33252, "Wires In Solid\nWires In Solid"},
+    // The prompts of the frame's Update Phase and of Show normals.
+    {false, 33063, "Redefine current animation phase\nUpdate Phase"},
+    {false, 33224, "Enable to display normals\nShow normals"},
   };
   for (const Row &row : rows)
   {

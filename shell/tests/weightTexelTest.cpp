@@ -110,6 +110,10 @@ TEST_F(WeightTexelTest, WeightAutomationDefinesTheBonesAndBaseInOneStep)
 
   // The active level is refused; Create File, Save and Load; then Cancel.
   Drive(ID_WEIGHT_AUTOMATION, "Weight Automation", IDC_WAUTO_LEVEL, [&](HWND dialog) {
+    // The radii as the program starts with them.
+    EXPECT_EQ(ShapeToolsTests::Text(dialog, IDC_WAUTO_GRADIENT), "1.000");
+    EXPECT_EQ(ShapeToolsTests::Text(dialog, IDC_WAUTO_SOLID), "0.000");
+    EXPECT_EQ(ShapeToolsTests::Text(dialog, IDC_WAUTO_DEFINITION), "");
     ::SetDlgItemTextA(dialog, IDC_WAUTO_DEFINITION, definition.c_str());
     ChooseLevel(dialog, active);
     _answers.AnswerMessageBox(CWeightAutoDlg::SameLevelText, IDOK);

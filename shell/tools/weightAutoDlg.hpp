@@ -28,8 +28,8 @@ public:
   {
     int32_t level = -1;
     std::string definition;
-    std::string gradient = "1";
-    std::string solid = "0";
+    std::string gradient = "1.000";
+    std::string solid = "0.000";
     bool findBones = false;
   };
   static Remembered GRemembered;

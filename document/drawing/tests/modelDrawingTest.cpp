@@ -420,6 +420,28 @@ TEST(ColourGroupPaletteTest, SetColorGroupRewritesOnlyTheGroupBitsOfSelectedFace
   EXPECT_EQ(ColourGroupOfFlags(level.Face(0).flags), 0);
 }
 
+// The model drawing's pens as the start-up steps make them, one row per step.
+TEST(DrawPensTest, TheStartUpPensOfTheModelDrawing)
+{
+  struct Row
+  {
+    int step;
+    const CanvasPen &pen;
+    int32_t width;
+    uint32_t colour;
+  } rows[] = {
+    {23, DrawPens::Blue, 1, CanvasRgb(0, 0, 255)},  {24, DrawPens::Purple, 1, CanvasRgb(220, 0, 255)},
+    {25, DrawPens::Red, 1, CanvasRgb(255, 0, 0)},   {26, DrawPens::Crimson, 2, CanvasRgb(192, 0, 64)},
+    {27, DrawPens::Green, 1, CanvasRgb(0, 255, 0)}, {28, DrawPens::Black, 1, CanvasRgb(0, 0, 0)},
+  };
+  for (const Row &row : rows)
+  {
+    EXPECT_EQ(row.pen.style, CanvasPen::Solid) << "step " << row.step;
+    EXPECT_EQ(row.pen.width, row.width) << "step " << row.step;
+    EXPECT_EQ(row.pen.colour, row.colour) << "step " << row.step;
+  }
+}
+
 TEST(WeightPenTest, SixteenPensRunFromBlueToRed)
 {
   EXPECT_EQ(DrawPens::GetWeightPen(0).colour, CanvasRgb(0, 0, 255));

@@ -10,11 +10,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -469,4 +471,82 @@ TEST_F(ExternalViewerTest, AThreadThatOutlivesTheCleanUpsWaitKeepsWhatItUses)
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
   CloseHandle(thread);
   CloseHandle(release);
+}
+
+namespace
+{
+// A link whose update hook holds the working thread before its reply, while the thread
+// still reads the caller's model, until the test lets it go; it notes what it read.
+class HookHeldViewer : public ExternalViewer
+{
+public:
+  HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  int32_t pointsRead = -1;
+
+  ~HookHeldViewer() override
+  {
+    CloseHandle(entered);
+    CloseHandle(release);
+  }
+  bool BeforeUpdate(const ObjectData *source, ObjectData *) override
+  {
+    SetEvent(entered);
+    WaitForSingleObject(release, 60000);
+    pointsRead = source->NPoints();
+    return true;
+  }
+};
+} // namespace
+
+// The working thread held before its reply past the caller's time-out: the caller waits for
+// the reply, so the thread never reads a model the caller has gone on to change. Then, with
+// the viewer holding the written update, the caller changes and frees its model and its
+// text: the viewer still gets the model as it was when the update was asked for.
+TEST_F(ExternalViewerTest, TheCallerWaitsWhileTheWorkingThreadReadsItsModelAndMayFreeItAfter)
+{
+  std::string eventName = "vx_viewer_hook_hold_" + std::to_string(GetCurrentProcessId());
+  HANDLE viewerRelease = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(viewerRelease, nullptr);
+  Command("-holdupdate=" + eventName);
+  HookHeldViewer held;
+  held.SetConfig(&config);
+  ASSERT_EQ(held.Start(), Ok);
+
+  auto model = std::make_unique<LODObject>(Cube());
+  auto text = std::make_unique<std::string>("C:\\models\\held.p3d");
+  std::atomic<bool> returned{false}, returnedWhileHeld{false};
+  const uint32_t timeoutMs = 500;
+  std::thread holder([&] {
+    if (WaitForSingleObject(held.entered, 15000) == WAIT_OBJECT_0)
+    {
+      // Held past the caller's time-out.
+      Sleep(3 * timeoutMs);
+      returnedWhileHeld = returned.load();
+    }
+    SetEvent(held.release);
+  });
+  int32_t result = held.Update(*model, text->c_str(), timeoutMs);
+  returned = true;
+  holder.join();
+  EXPECT_EQ(result, Ok);
+  EXPECT_FALSE(returnedWhileHeld) << "the caller went on while the working thread read its model";
+  EXPECT_EQ(held.pointsRead, 8) << "the hook read the model as it was asked for";
+
+  // The thread is writing (the viewer holds the update): the caller changes and frees what
+  // it passed.
+  ASSERT_TRUE(WaitForText(log, "holding the update", 15000)) << ReadText(log);
+  ObjectData &level = *model->Active();
+  AddPoint(level, 5, 5, 5);
+  AddPoint(level, 6, 5, 5);
+  AddPoint(level, 5, 6, 5);
+  AddFace(level, {8, 9, 10});
+  model.reset();
+  text.reset();
+  SetEvent(viewerRelease);
+  EXPECT_TRUE(WaitForText(log, "level 0 res=0 points=8 faces=6", 15000)) << ReadText(log);
+  EXPECT_TRUE(WaitForText(log, "text=\"C:\\models\\held.p3d\"")) << ReadText(log);
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+  EXPECT_EQ(held.Stop(), Ok);
+  CloseHandle(viewerRelease);
 }
