@@ -273,25 +273,42 @@ TEST_F(SetupWizardTest, AnUnreadableDriveShowsTheSystemsTextAndKeepsThePage)
     << "the folder named, so that the box is wide enough for its caption";
 }
 
-TEST_F(SetupWizardTest, AFolderWithADriveColonInsideIsRefusedOnThePage)
+TEST_F(SetupWizardTest, AFolderThatIsNoFullWindowsPathIsRefusedOnThePage)
 {
-  bool stayed = false;
+  const WString notFull = u"it is not a full path; give a drive and a backslash (as C:\\Games) or a network folder "
+                          u"(as \\\\server\\share)";
+  const struct
+  {
+    const char16_t *typed;
+    WString reason;
+  } cases[] = {
+    // Typed after the default text.
+    {u"C:\\Program Files\\Skyward TestC:\\Games\\Test", u"a colon may only follow the drive letter at the start of the folder"},
+    // Below setup's current folder, which may be the disc.
+    {u"Games\\Kestrel", notFull},
+    {u"\\Games", notFull},
+    {u"\\\\server", notFull},
+  };
+  std::vector<bool> stayed;
   ScriptedUser user;
   WalkTo(user, IDC_DIR_EDIT);
   user.Do([&] {
-    // Typed after the default text.
-    ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, L"C:\\Program Files\\Skyward TestC:\\Games\\Test");
-    Click(sheet, kNext);
-    stayed = PageHas(sheet, IDC_DIR_EDIT);
+    for (const auto &c : cases)
+    {
+      ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, WideOf(WString(c.typed)));
+      Click(sheet, kNext);
+      stayed.push_back(PageHas(sheet, IDC_DIR_EDIT));
+    }
     Click(sheet, IDCANCEL);
   });
   const WString before = setup._installFolder;
   EXPECT_FALSE(RunSetupWizard(setup));
   EXPECT_TRUE(user.Done());
-  EXPECT_TRUE(stayed);
-  EXPECT_EQ(platform.BoxTexts(),
-            std::vector<WString>{u"The folder \"C:\\Program Files\\Skyward TestC:\\Games\\Test\" cannot be used: a colon "
-                                 u"may only follow the drive letter at the start of the folder."});
+  EXPECT_EQ(stayed, std::vector<bool>(std::size(cases), true)) << "the folder page stays for each";
+  std::vector<WString> expected;
+  for (const auto &c : cases) expected.push_back(u"The folder \"" + WString(c.typed) + u"\" cannot be used: " + c.reason + u".");
+  EXPECT_EQ(platform.BoxTexts(), expected);
+  for (const auto &box : platform.boxes) EXPECT_EQ(box.style, 0x30u) << "the exclamation icon of the page's refusals";
   EXPECT_EQ(setup._installFolder, before) << "not taken";
 }
 
