@@ -102,10 +102,17 @@ WString FormatSetupText(WStringView text, WStringView a, WStringView b)
   return FormatArguments(text, a, b, true);
 }
 
-int32_t SetupMessageBox(const WString &text, uint32_t style)
+void NoteWindowOpening()
 {
   SetupTextState &state = SetupTexts();
   ++state.windowsShown;
+  if (state.beforeWindow) state.beforeWindow();
+}
+
+int32_t SetupMessageBox(const WString &text, uint32_t style)
+{
+  NoteWindowOpening();
+  SetupTextState &state = SetupTexts();
   return SetupPlatform().ShowMessageBox(ReplaceAll(text, u"%0", state.applicationName), state.title, style);
 }
 

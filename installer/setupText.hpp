@@ -6,6 +6,7 @@
 #include "installer/setupString.hpp"
 
 #include <cstdint>
+#include <functional>
 
 // The process-wide values of the installer's texts.
 struct SetupTextState
@@ -21,8 +22,15 @@ struct SetupTextState
   // Message boxes and prompts shown so far: a tick of the copy page ends after a step
   // that showed one.
   uint32_t windowsShown = 0;
+  // Runs just before a message box or prompt opens, while the copy page is up: the page
+  // then shows where the installation stands behind the window, even when the window
+  // comes within the tick that copied the first files.
+  std::function<void()> beforeWindow;
 };
 SetupTextState &SetupTexts();
+// A message box or prompt is about to open: counted, and the page behind it brought up to
+// date.
+void NoteWindowOpening();
 
 struct SetupLanguage
 {
