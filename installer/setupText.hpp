@@ -64,7 +64,16 @@ bool SetupFileExists(const WString &path, bool report, int32_t *result);
 // from the program.
 bool FindSetupResource(const WString &sourceModule, WStringView name, const void *&data, uint32_t &size);
 
+// The folder setup reads its own files from (setup.dat, setup.csv, setup.crc, pictures,
+// plain sources, data parts), with a trailing backslash: the current folder (at most 260
+// characters) when setup.dat is embedded or lies there; otherwise the program's own
+// folder when setup.dat lies there, so that setup started from a console in another
+// folder finds the files beside it; otherwise the current folder.
+WString FindSetupSourceFolder(const WString &sourceModule);
+
 // Picks the language from the user's language id and loads the localisation table
-// "global": ".\setup.csv" when it exists, else a copy of the resource "SETUP.CSV" in the
-// temporary folder (deleted after loading). False when no table was loaded.
+// "global": setup.csv of the source folder (above) when it exists, else a copy of the
+// resource "SETUP.CSV" in the temporary folder (deleted after loading). False when no
+// table was loaded; then the installer's own English texts stand in, so that no message
+// shows a table's key in place of its text.
 bool LoadSetupLocalisation(const WString &sourceModule);
