@@ -299,7 +299,10 @@ TEST_F(SetupWizardTest, AFolderThatIsNoFullWindowsPathIsRefusedOnThePage)
       ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, WideOf(WString(c.typed)));
       Click(sheet, kNext);
       stayed.push_back(PageHas(sheet, IDC_DIR_EDIT));
+      if (!stayed.back()) break;
     }
+    // A folder taken would have started the copy: the question is answered Yes.
+    AnswerCancel(IDYES);
     Click(sheet, IDCANCEL);
   });
   const WString before = setup._installFolder;
