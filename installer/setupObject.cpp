@@ -75,9 +75,8 @@ std::vector<WString> CSetupObject::SplitLine(WStringView line)
 bool CSetupObject::Prepare()
 {
   SetupTexts().languageSuffix = Utf8ToWide(LanguageFromLangId(SetupPlatform().GetUserDefaultLanguageId()).suffix);
-  WString current = SetupFileSystem().GetCurrentFolder();
-  if (current.size() > MaxPathChars) current.resize(MaxPathChars);
-  _sourceFolder = AddTrailingBackslash(current);
+  // The current folder first; setup started from another folder finds its files beside it.
+  _sourceFolder = FindSetupSourceFolder(_sourceModule);
   _dataFolder = _sourceFolder;
   _scriptPath = _sourceFolder + u"setup.dat";
   if (!LoadScript()) return false;

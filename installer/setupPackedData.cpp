@@ -386,8 +386,11 @@ std::string CSetupObject::ReadDataText(const WString &name, bool report)
   if (!_workFolder.empty() && IsContainedRelativePath(name) &&
       files.ReadWholeFile(AddTrailingBackslash(_workFolder) + name, bytes, MaxScriptBytes))
     return bytes;
-  if (files.ReadWholeFile(name, bytes, MaxScriptBytes)) return bytes;
-  if (report) ReportMissingFile(name, &_result);
+  // A relative name lies in the source folder, which is not the current folder when setup
+  // was started from another one.
+  const WString path = IsContainedRelativePath(name) ? _sourceFolder + name : name;
+  if (files.ReadWholeFile(path, bytes, MaxScriptBytes)) return bytes;
+  if (report) ReportMissingFile(path, &_result);
   return std::string();
 }
 

@@ -144,7 +144,7 @@ int32_t CSetupObject::CopyNextItem()
     // Files of the source folder never ask for a disc.
     if (item->_disc && !FindCdDrive(*item->_disc, _testVolumeLabel, _cdRoot))
     {
-      ++SetupTexts().windowsShown;
+      NoteWindowOpening();
       if (SetupUi().PromptForDisc(*this, *item->_disc, _cdRoot) != SetupIdOk)
       {
         _result = 3;

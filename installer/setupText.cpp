@@ -102,10 +102,17 @@ WString FormatSetupText(WStringView text, WStringView a, WStringView b)
   return FormatArguments(text, a, b, true);
 }
 
-int32_t SetupMessageBox(const WString &text, uint32_t style)
+void NoteWindowOpening()
 {
   SetupTextState &state = SetupTexts();
   ++state.windowsShown;
+  if (state.beforeWindow) state.beforeWindow();
+}
+
+int32_t SetupMessageBox(const WString &text, uint32_t style)
+{
+  NoteWindowOpening();
+  SetupTextState &state = SetupTexts();
   return SetupPlatform().ShowMessageBox(ReplaceAll(text, u"%0", state.applicationName), state.title, style);
 }
 
@@ -133,16 +140,91 @@ bool FindSetupResource(const WString &sourceModule, WStringView name, const void
   return SetupPlatform().FindResourceData(sourceModule, UpperAscii(name), data, size);
 }
 
-bool LoadSetupLocalisation(const WString &sourceModule)
+WString FindSetupSourceFolder(const WString &sourceModule)
 {
-  SetupLanguage language = LanguageFromLangId(SetupPlatform().GetUserDefaultLanguageId());
-  SetupTexts().languageName = language.name;
-  SetStringtableLanguage(language.name);
-
+  constexpr size_t maxPathChars = 260;
   ISetupFileSystem &files = SetupFileSystem();
-  if (files.FileExists(u"setup.csv"))
+  WString current = files.GetCurrentFolder();
+  if (current.size() > maxPathChars) current.resize(maxPathChars);
+  current = AddTrailingBackslash(current);
+  const void *data;
+  uint32_t size;
+  if (FindSetupResource(sourceModule, u"setup.dat", data, size) || files.FileExists(current + u"setup.dat"))
+    return current;
+  const WString program = SetupPlatform().GetProgramPath();
+  const size_t slash = program.find_last_of(u"\\/");
+  if (slash == WString::npos) return current;
+  const WString own = program.substr(0, slash + 1);
+  return files.FileExists(own + u"setup.dat") ? own : current;
+}
+
+namespace
+{
+// The texts setup shows when no table can be read at all: plain English, each message
+// naming its file, rather than the table's keys.
+const char SetupEnglishTexts[] = R"(LANGUAGE,English
+SETUP_STR_APP_NAME,Setup
+SETUP_WIZARD_ALL_USERS_TITLE,Welcome to %0
+SETUP_WIZARD_WELCOME_MESSAGE,This wizard installs %0 on your computer.
+SETUP_WIZARD_ALL_USERS,Install for all users of this computer
+SETUP_WIZARD_INFO_TITLE,About %0
+SETUP_WIZARD_DIR_TITLE,Install folder
+SETUP_WIZARD_DIR_MESSAGE,Install %0 into this folder:
+SETUP_WIZARD_DIR_CHANGE,Change...
+SETUP_WIZARD_DIR_SPACE_AVAILABLE,"Space available: %.2f GB, space required: %.2f GB"
+SETUP_WIZARD_DRX_TITLE,DirectX
+SETUP_WIZARD_DRX_MESSAGE1,%0 needs DirectX.
+SETUP_WIZARD_DRX_MESSAGE2,Version found:
+SETUP_WIZARD_DRX_SETUP,Install DirectX
+SETUP_WIZARD_STP_TITLE,Installing %0
+SETUP_WIZARD_STP_MESSAGE,Copying files...
+SETUP_WIZARD_STP_SOURCE,From:
+SETUP_WIZARD_STP_DESTINATION,To:
+SETUP_RESULTOK_TITLE,%0 is installed
+SETUP_RESULTOK_MESSAGE,%0 has been installed.
+SETUP_RESULTOK_OK,OK
+SETUP_INSERT_CDROM,Please insert the disc
+SETUP_DIALOG_CANCEL,Cancel
+SETUP_STR_CANCEL_SETUP_VERIFY,Do you really want to cancel the installation of %0?
+SETUP_STR_PLEASE_SELECT_DIRECTORY,Please choose a folder.
+SETUP_STR_NOT_ENOUGH_SPACE,There is not enough free space on this drive.
+SETUP_STR_DIRECTX_NOT_FOUND,not found
+SETUP_STR_NO_ACCESS,You may not install programs on this computer.
+SETUP_STR_RESULT_DIRECTX_ERROR,DirectX could not be installed.
+SETUP_STR_RESULT_RESTART,The computer must be restarted to finish the installation. Restart it now?
+SETUP_STR_RESULT_INTERERR,The installation failed: a file could not be read.
+SETUP_STR_RESULT_CANCELUSER,The installation was cancelled.
+SETUP_STR_RESULT_ERROR,The installation failed.
+SETUP_STR_ERR_FILE_CRC,The file %1 is damaged.
+SETUP_STR_ERR_FILE_READ,The file %1 is missing or cannot be read.
+SETUP_STR_ERR_FILE_WRITE,The file %1 cannot be written.
+SETUP_STR_ERR_CREATE_FILE,The file %1 cannot be made.
+SETUP_STR_BIN_FILE_NOT_FOUND,The data file %1 is missing.
+SETUP_STR_ERR_FILE_NOT_FOUND,The file %1 is missing.
+SETUP_STR_UNABLE_CREATE_PATH,The folder of %1 cannot be made.
+SETUP_STR_OPEN_AL_ERROR_PATH,The OpenAL installer is missing.
+SETUP_STR_OPEN_AL_ERROR,OpenAL could not be installed.
+SETUP_STR_OPEN_AL_REBOOT,The computer must be restarted to finish the installation of OpenAL.
+SETUP_STR_OPEN_AL_ACCESS_DENIED,You may not install OpenAL on this computer.
+)";
+
+void LoadEnglishTexts()
+{
+  // The texts are English whatever the user's language: their column is read as such.
+  const RString language = GetStringtableLanguage();
+  SetStringtableLanguage("English");
+  QIStrStream in(SetupEnglishTexts, QFileSize(sizeof(SetupEnglishTexts) - 1));
+  GetStringtable().Load("global", in, 0, true);
+  SetStringtableLanguage(language.Data());
+}
+
+bool LoadTable(const WString &sourceModule)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  const WString table = FindSetupSourceFolder(sourceModule) + u"setup.csv";
+  if (files.FileExists(table))
   {
-    LoadStringtable("global", ".\\setup.csv", 0, true);
+    LoadStringtable("global", WideToUtf8(table).c_str(), 0, true);
     return true;
   }
   const void *data;
@@ -155,4 +237,15 @@ bool LoadSetupLocalisation(const WString &sourceModule)
   LoadStringtable("global", WideToUtf8(copy).c_str(), 0, true);
   files.RemoveFile(copy);
   return true;
+}
+} // namespace
+
+bool LoadSetupLocalisation(const WString &sourceModule)
+{
+  SetupLanguage language = LanguageFromLangId(SetupPlatform().GetUserDefaultLanguageId());
+  SetupTexts().languageName = language.name;
+  SetStringtableLanguage(language.name);
+  if (LoadTable(sourceModule)) return true;
+  LoadEnglishTexts();
+  return false;
 }

@@ -6,6 +6,7 @@
 #include "installer/setupString.hpp"
 
 #include <cstdint>
+#include <functional>
 
 // The process-wide values of the installer's texts.
 struct SetupTextState
@@ -21,8 +22,15 @@ struct SetupTextState
   // Message boxes and prompts shown so far: a tick of the copy page ends after a step
   // that showed one.
   uint32_t windowsShown = 0;
+  // Runs just before a message box or prompt opens, while the copy page is up: the page
+  // then shows where the installation stands behind the window, even when the window
+  // comes within the tick that copied the first files.
+  std::function<void()> beforeWindow;
 };
 SetupTextState &SetupTexts();
+// A message box or prompt is about to open: counted, and the page behind it brought up to
+// date.
+void NoteWindowOpening();
 
 struct SetupLanguage
 {
@@ -56,7 +64,16 @@ bool SetupFileExists(const WString &path, bool report, int32_t *result);
 // from the program.
 bool FindSetupResource(const WString &sourceModule, WStringView name, const void *&data, uint32_t &size);
 
+// The folder setup reads its own files from (setup.dat, setup.csv, setup.crc, pictures,
+// plain sources, data parts), with a trailing backslash: the current folder (at most 260
+// characters) when setup.dat is embedded or lies there; otherwise the program's own
+// folder when setup.dat lies there, so that setup started from a console in another
+// folder finds the files beside it; otherwise the current folder.
+WString FindSetupSourceFolder(const WString &sourceModule);
+
 // Picks the language from the user's language id and loads the localisation table
-// "global": ".\setup.csv" when it exists, else a copy of the resource "SETUP.CSV" in the
-// temporary folder (deleted after loading). False when no table was loaded.
+// "global": setup.csv of the source folder (above) when it exists, else a copy of the
+// resource "SETUP.CSV" in the temporary folder (deleted after loading). False when no
+// table was loaded; then the installer's own English texts stand in, so that no message
+// shows a table's key in place of its text.
 bool LoadSetupLocalisation(const WString &sourceModule);

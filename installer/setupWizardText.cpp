@@ -86,6 +86,26 @@ WString DirectXVersionText(uint32_t version, uint32_t revision, const WString &n
   return Wide(text.c_str());
 }
 
+namespace
+{
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// "C:" (its backslash comes with Next), "C:\..." or "\\server\share...".
+bool IsFullFolderPath(WStringView folder)
+{
+  if (folder.size() >= 2 && folder[1] == u':')
+  {
+    const char16_t drive = ToUpperAscii(folder[0]);
+    return drive >= u'A' && drive <= u'Z' && (folder.size() == 2 || IsSeparator(folder[2]));
+  }
+  if (folder.size() < 2 || !IsSeparator(folder[0]) || !IsSeparator(folder[1])) return false;
+  size_t server = 2;
+  while (server < folder.size() && !IsSeparator(folder[server])) ++server;
+  if (server == 2 || server + 1 >= folder.size()) return false;
+  return !IsSeparator(folder[server + 1]);
+}
+} // namespace
+
 WString InstallFolderProblem(WStringView folder)
 {
   for (size_t i = 0; i < folder.size(); ++i)
@@ -104,6 +124,11 @@ WString InstallFolderProblem(WStringView folder)
     if (c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
       return u"it holds a character a Windows folder name cannot hold (< > \" | ? * or a control character)";
   }
+  // A relative folder would be taken from setup's current folder (possibly the disc), and
+  // the registry, the shortcuts and the uninstall entry would name it relatively.
+  if (!IsFullFolderPath(folder))
+    return u"it is not a full path; give a drive and a backslash (as C:\\Games) or a network folder (as "
+           u"\\\\server\\share)";
   return WString();
 }
 

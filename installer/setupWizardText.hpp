@@ -31,8 +31,10 @@ WString DirectXVersionText(uint32_t version, uint32_t revision, const WString &n
 
 // Why a folder typed on the folder page cannot be an install folder, empty when it can: a
 // colon anywhere but after a drive letter at its start ("C:\Program Files\GameC:\Games"),
-// a drive not followed by a backslash ("C:Games"), or a character no Windows path holds
-// (< > " | ? * and control characters).
+// a drive not followed by a backslash ("C:Games"), a character no Windows path holds
+// (< > " | ? * and control characters), or a folder that is not a full path: only "C:"
+// (which Next makes "C:\"), a drive with a backslash and "\\server\share" are ("Games\Test"
+// and "\Games" would depend on setup's current folder).
 WString InstallFolderProblem(WStringView folder);
 // The folder page's message for such a folder.
 WString InstallFolderMessage(WStringView folder, WStringView problem);

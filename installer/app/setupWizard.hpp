@@ -124,6 +124,8 @@ protected:
 
 private:
   void Tick();
+  // The progress, the two lines and the next due picture as the installation stands.
+  void ShowCopyState();
   void PlaySetupSound();
 };
 

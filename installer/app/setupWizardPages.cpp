@@ -273,6 +273,13 @@ BOOL CWizardPageSetup::OnInitDialog()
   // Reaching this page starts the installation.
   _setup->_state = 10;
   _nextPicture = 0;
+  // A message box or the disc prompt may open within a tick, before the tick shows what it
+  // copied: the page is brought up to date first, so that it does not stand blank behind
+  // the window.
+  SetupTexts().beforeWindow = [this] {
+    ShowCopyState();
+    ::RedrawWindow(_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  };
   SetTimer(kTimerId, kTimerPeriodMs);
   return TRUE;
 }
@@ -314,9 +321,15 @@ void CWizardPageSetup::Tick()
     GetSheet()->EndDialog(kWizardFinish);
     return;
   }
+  ShowCopyState();
+}
+
+void CWizardPageSetup::ShowCopyState()
+{
+  CSetupObject &setup = *_setup;
   // The copy's progress from its first block on, and the tasks after it as the bar's last
   // step: a small installation copies all it has within one tick.
-  if (setup._state < 11) return;
+  if (!_hWnd || setup._state < 11) return;
   int64_t bytesDone;
   WString source, target;
   {
@@ -359,6 +372,7 @@ void CWizardPageSetup::StopTicks()
 
 void CWizardPageSetup::OnDestroy()
 {
+  SetupTexts().beforeWindow = nullptr;
   ::PlaySoundW(nullptr, nullptr, 0);
   KillTimer(kTimerId);
 }

@@ -385,6 +385,25 @@ TEST_F(SetupObjectTest, AMissingScriptIsAReadError)
   EXPECT_EQ(platform.shown[0].style, uint32_t(SetupMbIconError));
 }
 
+TEST_F(SetupObjectTest, StartedFromAnotherFolderTheScriptAndItsFilesAreTakenFromBesideTheProgram)
+{
+  // A console at C:\ runs C:\Setup\setup.exe: its files lie beside it.
+  ASSERT_TRUE(files.SetCurrentFolder(u"C:\\"));
+  files.AddFile(u"C:\\Setup\\setup.dat", "L:1000\r\nA:Beside\r\nP:pic.bmp:1\r\n");
+  files.AddFile(u"C:\\Setup\\setup.crc", "game.exe 0000002A\n");
+  files.AddFile(u"C:\\Setup\\data\\info", "the information");
+  ASSERT_TRUE(setup.Prepare()) << WideToUtf8(setup._parseError);
+  EXPECT_EQ(setup._sourceFolder, u"C:\\Setup\\");
+  EXPECT_EQ(setup._dataFolder, u"C:\\Setup\\");
+  EXPECT_EQ(setup._scriptPath, u"C:\\Setup\\setup.dat");
+  EXPECT_EQ(SetupTexts().applicationName, u"Beside");
+  ASSERT_EQ(setup._pictures.size(), 1u);
+  EXPECT_EQ(setup._pictures[0]->_path, u"C:\\Setup\\pic.bmp");
+  ASSERT_EQ(setup._crcFiles.size(), 1u) << "setup.crc beside the script";
+  EXPECT_EQ(setup.ReadDataText(u"data\\info", false), "the information");
+  EXPECT_TRUE(platform.shown.empty());
+}
+
 TEST_F(SetupObjectTest, TheEmbeddedScriptComesFirst)
 {
   files.AddFile(u"C:\\Setup\\setup.dat", "not parsed");

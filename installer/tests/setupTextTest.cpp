@@ -5,6 +5,7 @@
 #include "base/tests/support/recordingAppFrame.hpp"
 #include "installer/PreprocC/setupPreproc.hpp"
 #include "installer/Stringtable/stringtable.hpp"
+#include "installer/setupWizardText.hpp"
 #include "installer/tests/support/fakePlatform.hpp"
 #include "installer/tests/support/memoryFileSystem.hpp"
 
@@ -154,11 +155,63 @@ TEST_F(SetupTextTest, TheResourceTableIsLoadedThroughATemporaryCopy)
   EXPECT_EQ(reads.back(), u"C:\\Temp\\__localizeSetup.csv");
 }
 
-TEST_F(SetupTextTest, WithoutATableEveryTextIsNotLocalized)
+TEST_F(SetupTextTest, WithoutATableTheTextsAreTheInstallersOwnEnglishNamingTheirFiles)
 {
   EXPECT_FALSE(LoadSetupLocalisation(u""));
   platform.resources[{u"", u"SETUP.CSV"}] = "LANGUAGE,English\nA,a\n";
   platform.temp.clear();
+  platform.languageId = 0x0407;
   EXPECT_FALSE(LoadSetupLocalisation(u"")) << "no temporary folder";
-  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"SETUP_STR_APP_NAME ... not localized!");
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"Setup") << "English for a German user too";
+  EXPECT_EQ(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_FILE_READ"), u"C:\\Setup\\setup.dat"),
+            u"The file C:\\Setup\\setup.dat is missing or cannot be read.");
+  EXPECT_EQ(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_FILE_NOT_FOUND"), u"C:\\Setup\\game.exe"),
+            u"The file C:\\Setup\\game.exe is missing.");
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_WIZARD_STP_SOURCE"), u"From:") << "the wizard's texts too";
+  EXPECT_EQ(FormatSpaceText(LocalizeString("SETUP_WIZARD_DIR_SPACE_AVAILABLE").Data(), 1.5, 0.25),
+            u"Space available: 1.50 GB, space required: 0.25 GB");
+  EXPECT_EQ(LocalizeSetupText(u"GAME_TEXT"), u"GAME_TEXT ... not localized!") << "only the installer's own ids";
+  // Every id the installer asks for has its text.
+  for (const char16_t *id :
+       {u"SETUP_STR_BIN_FILE_NOT_FOUND", u"SETUP_STR_CANCEL_SETUP_VERIFY", u"SETUP_STR_DIRECTX_NOT_FOUND",
+        u"SETUP_STR_ERR_CREATE_FILE", u"SETUP_STR_ERR_FILE_CRC", u"SETUP_STR_ERR_FILE_WRITE", u"SETUP_STR_NOT_ENOUGH_SPACE",
+        u"SETUP_STR_NO_ACCESS", u"SETUP_STR_OPEN_AL_ACCESS_DENIED", u"SETUP_STR_OPEN_AL_ERROR",
+        u"SETUP_STR_OPEN_AL_ERROR_PATH", u"SETUP_STR_OPEN_AL_REBOOT", u"SETUP_STR_PLEASE_SELECT_DIRECTORY",
+        u"SETUP_STR_RESULT_CANCELUSER", u"SETUP_STR_RESULT_DIRECTX_ERROR", u"SETUP_STR_RESULT_ERROR",
+        u"SETUP_STR_RESULT_INTERERR", u"SETUP_STR_RESULT_RESTART", u"SETUP_STR_UNABLE_CREATE_PATH",
+        u"SETUP_WIZARD_ALL_USERS_TITLE", u"SETUP_WIZARD_WELCOME_MESSAGE", u"SETUP_WIZARD_ALL_USERS",
+        u"SETUP_WIZARD_INFO_TITLE", u"SETUP_WIZARD_DIR_TITLE", u"SETUP_WIZARD_DIR_MESSAGE", u"SETUP_WIZARD_DIR_CHANGE",
+        u"SETUP_WIZARD_DRX_TITLE", u"SETUP_WIZARD_DRX_MESSAGE1", u"SETUP_WIZARD_DRX_MESSAGE2", u"SETUP_WIZARD_DRX_SETUP",
+        u"SETUP_WIZARD_STP_TITLE", u"SETUP_WIZARD_STP_MESSAGE", u"SETUP_WIZARD_STP_DESTINATION",
+        u"SETUP_RESULTOK_TITLE", u"SETUP_RESULTOK_MESSAGE", u"SETUP_RESULTOK_OK", u"SETUP_INSERT_CDROM",
+        u"SETUP_DIALOG_CANCEL"})
+    EXPECT_EQ(LocalizeSetupText(id).find(u"not localized"), WString::npos) << WideToUtf8(id);
+}
+
+TEST_F(SetupTextTest, StartedFromAnotherFolderTheFilesBesideTheProgramAreUsed)
+{
+  // A console at C:\ runs C:\Setup\setup.exe.
+  files.AddFolder(u"C:\\Other");
+  ASSERT_TRUE(files.SetCurrentFolder(u"C:\\"));
+  files.AddFile(u"C:\\Setup\\setup.dat", "L:1\r\n");
+  files.AddFile(u"C:\\Setup\\setup.csv", "LANGUAGE,English\nSETUP_STR_APP_NAME,Beside the program\n");
+  EXPECT_EQ(FindSetupSourceFolder(u""), u"C:\\Setup\\");
+  EXPECT_TRUE(LoadSetupLocalisation(u""));
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"Beside the program");
+
+  // The current folder comes first: its own setup.dat, or an embedded one.
+  files.AddFile(u"C:\\Other\\setup.dat", "L:1\r\n");
+  files.AddFile(u"C:\\Other\\setup.csv", "LANGUAGE,English\nSETUP_STR_APP_NAME,Current folder\n");
+  ASSERT_TRUE(files.SetCurrentFolder(u"C:\\Other"));
+  EXPECT_EQ(FindSetupSourceFolder(u""), u"C:\\Other\\");
+  EXPECT_TRUE(LoadSetupLocalisation(u""));
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"Current folder");
+  files.RemoveFile(u"C:\\Other\\setup.dat");
+  EXPECT_EQ(FindSetupSourceFolder(u""), u"C:\\Setup\\");
+  platform.resources[{u"", u"SETUP.DAT"}] = "L:1\r\n";
+  EXPECT_EQ(FindSetupSourceFolder(u""), u"C:\\Other\\") << "the script is the program's own";
+  platform.resources.clear();
+  // Neither: the current folder, whose missing setup.dat the preparation names.
+  files.RemoveFile(u"C:\\Setup\\setup.dat");
+  EXPECT_EQ(FindSetupSourceFolder(u""), u"C:\\Other\\");
 }

@@ -53,6 +53,8 @@ public:
   std::optional<uint64_t> freeBytes;
   unsigned long freeError = 0;
   std::optional<uint16_t> languageId;
+  // Sees each box's text as it is about to open.
+  std::function<void(const WString &)> onBox;
   // When set, the drives present and their labels.
   std::optional<std::vector<WString>> driveRoots;
   std::map<WString, WString> labels;
@@ -65,6 +67,7 @@ public:
 
   int32_t ShowMessageBox(const WString &text, const WString &caption, uint32_t style) override
   {
+    if (onBox) onBox(text);
     boxes.push_back({text, style});
     return CSetupAppPlatform::ShowMessageBox(text, caption, style);
   }

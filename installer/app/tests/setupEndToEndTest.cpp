@@ -1069,11 +1069,9 @@ TEST_F(SetupEndToEndTest, AnUpdateOverTheRunningGameLeavesNothingOfItAfterTheUni
 
 namespace
 {
-// The window's picture as it is on the screen, written as a 24-bit bitmap file.
-bool SaveWindowPicture(HWND window, const std::wstring &path)
+// The screen's picture of the rectangle, written as a 24-bit bitmap file.
+bool SaveScreenPicture(const RECT &rect, const std::wstring &path)
 {
-  RECT rect;
-  if (!::GetWindowRect(window, &rect)) return false;
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
@@ -1095,6 +1093,21 @@ bool SaveWindowPicture(HWND window, const std::wstring &path)
   ::ReleaseDC(nullptr, screen);
   WriteBytes(path, bytes);
   return true;
+}
+
+// The window's picture as it is on the screen.
+bool SaveWindowPicture(HWND window, const std::wstring &path)
+{
+  RECT rect;
+  return ::GetWindowRect(window, &rect) && SaveScreenPicture(rect, path);
+}
+
+// The path of a picture written beside the test program.
+std::wstring BesideTest(const wchar_t *name)
+{
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return fs::path(self).parent_path().wstring() + L"\\" + name;
 }
 
 // The width the caption's text takes in the caption font.
@@ -1222,4 +1235,118 @@ TEST_F(SetupEndToEndTest, TheReadmesExampleGameInstallsFromBesideSetupAndItsUnin
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, uninstallKey));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, productKey)) << "the user's value and its key";
   EXPECT_EQ(TreeOf(_programs), programsBefore) << "the program group went with its shortcuts";
+}
+
+TEST_F(SetupEndToEndTest, ARelativeFolderIsRefusedOnTheFolderPageWithItsReason)
+{
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
+                                       "A:Zephra Relative\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n"
+                                       "F:game.exe:game.exe\r\n");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  // Typed on the folder page: it would lie below setup's current folder.
+  _install = L"Games\\Kestrel";
+
+  std::wstring text, caption, pageAfter;
+  HWND sheetWindow = nullptr, box = nullptr;
+  std::vector<std::string> later;
+  int looks = 0;
+  Start(_setupBin + L"\\setup.exe", L"", _source);
+  const int exitCode = Drive([&](HWND dialog) {
+    if (Wizard(dialog))
+    {
+      sheetWindow = dialog;
+      // Once the box is gone the folder page is still the one shown; the user gives up
+      // there (asking again now and then, should a click come while the box closes).
+      if (box && !::IsWindow(box) && ::GetDlgItem(CurrentPage(dialog), kDirEdit))
+      {
+        if (pageAfter.empty()) pageAfter = TextOf(::GetDlgItem(CurrentPage(dialog), kDirEdit));
+        if (looks++ % 20 == 0) Click(dialog, IDCANCEL);
+      }
+      return true;
+    }
+    HWND message = ::GetDlgItem(dialog, kMessageText);
+    if (!message || dialog == box) return message != nullptr;
+    if (box)
+    {
+      if (_acted.insert(dialog).second)
+      {
+        later.push_back(Utf8(TextOf(message)));
+        Click(dialog, IDOK);
+      }
+      return true;
+    }
+    text = TextOf(message);
+    caption = TextOf(dialog);
+    RECT sheetRect = {}, boxRect = {}, both = {};
+    ::GetWindowRect(sheetWindow, &sheetRect);
+    ::GetWindowRect(dialog, &boxRect);
+    ::UnionRect(&both, &sheetRect, &boxRect);
+    EXPECT_TRUE(SaveScreenPicture(both, BesideTest(L"setup_relative_folder.bmp")));
+    box = dialog;
+    Click(dialog, IDOK);
+    return true;
+  });
+  EXPECT_EQ(exitCode, 2) << "cancelled on the folder page";
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(text, L"The folder \"Games\\Kestrel\" cannot be used: it is not a full path; give a drive and a backslash "
+                  L"(as C:\\Games) or a network folder (as \\\\server\\share).");
+  EXPECT_EQ(caption, L"Zephra Relative Setup");
+  EXPECT_EQ(pageAfter, L"Games\\Kestrel") << "the page stays with the folder as typed";
+  EXPECT_EQ(later, std::vector<std::string>{"The installation was cancelled."});
+  EXPECT_FALSE(Exists(_source + L"\\Games")) << "nothing below setup's current folder";
+}
+
+TEST_F(SetupEndToEndTest, SetupStartedFromAnotherFolderInstallsFromTheFilesBesideIt)
+{
+  // setup.exe with its script, table, picture and files in one folder; the console that
+  // starts it stands in another.
+  const std::wstring setup = _source + L"\\setup.exe";
+  ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), setup.c_str(), FALSE));
+  WriteBytes(_source + L"\\game.exe", "the game");
+  WriteBytes(_source + L"\\data\\level.map", "the level");
+  WriteBytes(_source + L"\\setup.bmp", BitmapBytes(200, 70, 7));
+  WriteBytes(_source + L"\\setup.crc", CrcLine("game.exe", "the game"));
+  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
+                                       "R:Software\\Vorlix2Tests\\Beside\r\n"
+                                       "A:Zephra Beside\r\n"
+                                       "Q:openAL:no\r\n"
+                                       "Q:directx:no\r\n"
+                                       "F:game.exe:game.exe\r\n"
+                                       "D:data:data\r\n");
+  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  const std::wstring console = _root + L"\\console";
+  fs::create_directories(fs::path(console));
+
+  Start(setup, L"", console);
+  const int exitCode = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
+  EXPECT_EQ(_resultTitle, "Zephra Beside is installed") << "the table beside setup";
+  EXPECT_TRUE(_folderPicture) << "the folder page's picture beside setup";
+  EXPECT_EQ(ReadBytes(_install + L"\\game.exe"), "the game");
+  EXPECT_EQ(ReadBytes(_install + L"\\data\\level.map"), "the level");
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests\\Beside", L"MAIN"), _install);
+  EXPECT_TRUE(fs::is_empty(fs::path(console))) << "nothing in the console's folder";
+
+  // Without a script or a table anywhere the user reads which file is missing, in words.
+  const std::wstring alone = _root + L"\\alone";
+  fs::create_directories(fs::path(alone));
+  ASSERT_TRUE(::CopyFileW((_setupBin + L"\\setup.exe").c_str(), (alone + L"\\setup.exe").c_str(), FALSE));
+  ::CloseHandle(_process.hProcess);
+  ::CloseHandle(_process.hThread);
+  _process = {};
+  _unexpected.clear();
+  std::wstring caption;
+  Start(alone + L"\\setup.exe", L"", console);
+  const int failed = Drive([&](HWND dialog) {
+    if (::GetDlgItem(dialog, kMessageText) && caption.empty()) caption = TextOf(dialog);
+    return false;
+  });
+  EXPECT_EQ(failed, 1) << "the internal error of a script that cannot be read";
+  EXPECT_EQ(caption, L"Setup");
+  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(console) + "\\setup.dat is missing or cannot be read.",
+                                                   "The installation failed: a file could not be read."}));
 }

@@ -67,7 +67,8 @@ protected:
   }
   HWND Page() const { return CurrentPage(sheet); }
   // Two plain files to copy into "data\", a.bin and b.bin, and the bytes of both.
-  void AddTwoFiles(const std::string &a, const std::string &b)
+  void AddTwoFiles(const std::string &a, const std::string &b) { AddTwoFilesTo(setup, a, b); }
+  static void AddTwoFilesTo(CSetupObject &setup, const std::string &a, const std::string &b)
   {
     WriteWholeFile(WideToUtf8(setup._sourceFolder + u"a.bin"), a);
     WriteWholeFile(WideToUtf8(setup._sourceFolder + u"b.bin"), b);
@@ -273,25 +274,45 @@ TEST_F(SetupWizardTest, AnUnreadableDriveShowsTheSystemsTextAndKeepsThePage)
     << "the folder named, so that the box is wide enough for its caption";
 }
 
-TEST_F(SetupWizardTest, AFolderWithADriveColonInsideIsRefusedOnThePage)
+TEST_F(SetupWizardTest, AFolderThatIsNoFullWindowsPathIsRefusedOnThePage)
 {
-  bool stayed = false;
+  const WString notFull = u"it is not a full path; give a drive and a backslash (as C:\\Games) or a network folder "
+                          u"(as \\\\server\\share)";
+  const struct
+  {
+    const char16_t *typed;
+    WString reason;
+  } cases[] = {
+    // Typed after the default text.
+    {u"C:\\Program Files\\Skyward TestC:\\Games\\Test", u"a colon may only follow the drive letter at the start of the folder"},
+    // Below setup's current folder, which may be the disc.
+    {u"Games\\Kestrel", notFull},
+    {u"\\Games", notFull},
+    {u"\\\\server", notFull},
+  };
+  std::vector<bool> stayed;
   ScriptedUser user;
   WalkTo(user, IDC_DIR_EDIT);
   user.Do([&] {
-    // Typed after the default text.
-    ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, L"C:\\Program Files\\Skyward TestC:\\Games\\Test");
-    Click(sheet, kNext);
-    stayed = PageHas(sheet, IDC_DIR_EDIT);
+    for (const auto &c : cases)
+    {
+      ::SetDlgItemTextW(Page(), IDC_DIR_EDIT, WideOf(WString(c.typed)));
+      Click(sheet, kNext);
+      stayed.push_back(PageHas(sheet, IDC_DIR_EDIT));
+      if (!stayed.back()) break;
+    }
+    // A folder taken would have started the copy: the question is answered Yes.
+    AnswerCancel(IDYES);
     Click(sheet, IDCANCEL);
   });
   const WString before = setup._installFolder;
   EXPECT_FALSE(RunSetupWizard(setup));
   EXPECT_TRUE(user.Done());
-  EXPECT_TRUE(stayed);
-  EXPECT_EQ(platform.BoxTexts(),
-            std::vector<WString>{u"The folder \"C:\\Program Files\\Skyward TestC:\\Games\\Test\" cannot be used: a colon "
-                                 u"may only follow the drive letter at the start of the folder."});
+  EXPECT_EQ(stayed, std::vector<bool>(std::size(cases), true)) << "the folder page stays for each";
+  std::vector<WString> expected;
+  for (const auto &c : cases) expected.push_back(u"The folder \"" + WString(c.typed) + u"\" cannot be used: " + c.reason + u".");
+  EXPECT_EQ(platform.BoxTexts(), expected);
+  for (const auto &box : platform.boxes) EXPECT_EQ(box.style, 0x30u) << "the exclamation icon of the page's refusals";
   EXPECT_EQ(setup._installFolder, before) << "not taken";
 }
 
@@ -533,4 +554,103 @@ TEST_F(SetupWizardTest, ASmallInstallationShowsItsCopyAtTheFirstTickAndItsTasksA
   EXPECT_EQ(target, L" " + std::wstring(WideOf(setup._installFolder)) + L"data\\b.bin");
   EXPECT_EQ(image, setup._pictures[0]->_bitmap) << "the first picture at the first tick";
   EXPECT_EQ(setup._result, 0);
+}
+
+TEST_F(SetupWizardTest, AWindowAtTheFirstTickOpensOverThePageAsTheCopyStands)
+{
+  // a.bin is copied within the first tick; then b.bin brings a window: its source is
+  // missing, or it lies on a disc no drive holds.
+  enum class Window
+  {
+    MissingFileBox,
+    DiscPrompt
+  };
+  for (Window window : {Window::MissingFileBox, Window::DiscPrompt})
+  {
+    SCOPED_TRACE(window == Window::MissingFileBox ? "a message box" : "the disc prompt");
+    CSetupObject setup;
+    setup._sourceFolder = this->setup._sourceFolder;
+    setup._installFolder = folder + (window == Window::MissingFileBox ? u"\\Install\\" : u"\\Install2\\");
+    setup._directXMode = 2;
+    setup._installOpenAL = false;
+    setup._dataExtracted = true;
+    setup._tickBudgetMs = 10000;
+    const std::string a(150000, 'a'), b(50000, 'b');
+    AddTwoFilesTo(setup, a, b);
+    if (window == Window::MissingFileBox)
+      std::filesystem::remove(std::filesystem::path(WideOf(setup._sourceFolder + u"b.bin")));
+    else
+    {
+      setup._cdRoms.push_back(std::make_unique<CCdRom>());
+      setup._cdRoms.back()->_volumeLabel = u"DISC2";
+      setup._cdRoms.back()->_checkFile = u"disc2.txt";
+      setup._fileItems.back()->_disc = setup._cdRoms.back().get();
+      platform.driveRoots = std::vector<WString>{};
+    }
+    const WString path = setup._sourceFolder + u"one.bmp";
+    WriteWholeFile(WideToUtf8(path), BitmapBytes(160, 40, 6));
+    setup._pictures.push_back(std::make_unique<CPictureItem>());
+    setup._pictures.back()->_path = path;
+    setup._pictures.back()->LoadPicture(WString());
+    ASSERT_NE(setup._pictures.back()->_bitmap, nullptr);
+
+    struct Seen
+    {
+      std::wstring source, target;
+      int position = -1;
+      void *picture = nullptr;
+    } seen;
+    const char *shot = window == Window::MissingFileBox ? "setup_wizard_copy_box.bmp" : "setup_wizard_copy_disc.bmp";
+    auto look = [&] {
+      HWND page = Page();
+      seen.source = ControlText(page, IDC_STP_COPY_FROM);
+      seen.target = ControlText(page, IDC_STP_COPY_TO);
+      seen.position = int(::SendDlgItemMessageW(page, IDC_STP_PROGRESS, PBM_GETPOS, 0, 0));
+      seen.picture = reinterpret_cast<void *>(::SendDlgItemMessageW(page, IDC_STP_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    };
+    platform.boxes.clear();
+    platform.onBox = [&](const WString &text) {
+      if (window != Window::MissingFileBox || text.find(u"b.bin") == WString::npos) return;
+      look();
+      EXPECT_TRUE(SaveWindowShot(sheet, shot));
+    };
+    CSetupUi ui;
+    ISetupUi *previousUi = GSetupUi;
+    GSetupUi = &ui;
+    ScriptedUser user;
+    WalkTo(user, IDC_STP_PROGRESS);
+    // The first tick, posted: the window it opens is modal, and the user acts inside it.
+    user.Do([&] { ::PostMessageW(Page(), WM_TIMER, CWizardPageSetup::kTimerId, 0); });
+    if (window == Window::DiscPrompt)
+      user.Then([&] {
+        HWND prompt = FindDialogWithControl(IDC_INSERT_CDROM_TEXT);
+        if (!prompt) return false;
+        look();
+        RECT sheetRect = {}, promptRect = {}, both = {};
+        ::GetWindowRect(sheet, &sheetRect);
+        ::GetWindowRect(prompt, &promptRect);
+        ::UnionRect(&both, &sheetRect, &promptRect);
+        ::RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ::RedrawWindow(prompt, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(SaveScreenShot(both, shot));
+        Click(prompt, IDCANCEL);
+        return true;
+      });
+    const bool finished = RunSetupWizard(setup);
+    GSetupUi = previousUi;
+    platform.onBox = nullptr;
+    platform.driveRoots.reset();
+    EXPECT_TRUE(finished) << "the copy page ends the wizard once the installation failed";
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(setup._result, 3);
+    if (window == Window::MissingFileBox)
+      EXPECT_EQ(platform.boxes.at(0).text, u"The file " + setup._sourceFolder + u"b.bin is missing.");
+    // Where the copy stood: a.bin whole, its lines, the first picture.
+    EXPECT_EQ(seen.position, CopyPageProgress(11, int64_t(a.size()), setup._totalBytes));
+    EXPECT_GT(seen.position, 0);
+    EXPECT_EQ(seen.source, L" " + std::wstring(WideOf(setup._sourceFolder)) + L"a.bin");
+    EXPECT_EQ(seen.target, L" " + std::wstring(WideOf(setup._installFolder)) + L"data\\a.bin");
+    EXPECT_EQ(seen.picture, setup._pictures[0]->_bitmap);
+    setup.StopCopy();
+  }
 }
