@@ -2,9 +2,12 @@
 
 #include "base/Strings/asciiCase.hpp"
 #include "model/faceNameRuns.hpp"
+#include "platform/pages.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -252,6 +255,43 @@ void ObjectData::ReserveCapacity(int32_t pointCount, int32_t faceCount)
   reserve(_points, pointCount);
   reserve(_faces, faceCount);
   for (auto &set : _uvSets) reserve(set->Coords(), int64_t(faceCount) * 4);
+}
+
+bool ObjectData::GrowthFits(int64_t points, int64_t faces, const char *whose, std::string &why,
+                            uint64_t availableBytes) const
+{
+  points = std::max<int64_t>(points, 0);
+  faces = std::max<int64_t>(faces, 0);
+  char text[256];
+  if (points > int64_t(INT32_MAX) - NPoints() || faces > int64_t(INT32_MAX) - NFaces())
+  {
+    std::snprintf(text, sizeof text, "%s %lld points and %lld faces are more than a level can hold.", whose,
+                  (long long)points, (long long)faces);
+    why = text;
+    return false;
+  }
+  if (availableBytes == 0) availableBytes = Platform::AvailableMemory();
+  if (availableBytes == 0) return true;
+  // What one point and one face hold: the records; a weight and a flag in the current,
+  // hidden and locked selections, in every named one and in the selection the command
+  // leaves; a point's mass and its position in every phase; a face's pairs in every UV
+  // set. Arrays grow by steps and the action's undo keeps a copy of the level, so twice
+  // that must be at hand.
+  int64_t selections = 4;
+  for (int32_t i = 0; i < _namedSelEnd; ++i) selections += _namedSel[i] ? 1 : 0;
+  const int64_t perPoint = int64_t(sizeof(PointRecord)) + selections + int64_t(sizeof(float)) +
+                           int64_t(NAnimations()) * int64_t(sizeof(Vector3P));
+  const int64_t perFace = int64_t(sizeof(FaceRecord)) + selections + int64_t(NUVSets()) * 4 * int64_t(sizeof(UVPair));
+  const int64_t needed = 2 * (points * perPoint + faces * perFace);
+  if (uint64_t(needed) > availableBytes)
+  {
+    std::snprintf(text, sizeof text, "%s %lld points and %lld faces need about %lld MB; only %lld MB of memory are free.",
+                  whose, (long long)points, (long long)faces, (long long)(needed >> 20),
+                  (long long)(availableBytes >> 20));
+    why = text;
+    return false;
+  }
+  return true;
 }
 
 PointRecord *ObjectData::NewPoint() { return &_points[ReservePoints(1)]; }

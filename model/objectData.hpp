@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class FaceT;
 class ObjectData;
@@ -207,6 +208,14 @@ public:
   // without adding any: a reader that knows its counts then fills the level without
   // moving it again.
   void ReserveCapacity(int32_t pointCount, int32_t faceCount);
+  // Whether the level can take a command's whole result of points and faces more, asked
+  // before anything is allocated, so that a refused command leaves the level as it was:
+  // false, with the reason in `why` (the result named by `whose`, "The primitive's"),
+  // when the counts would pass what a level can number, or when the new records (in every
+  // selection, UV set and phase) would need more than availableBytes; 0 is the memory at
+  // hand (Platform::AvailableMemory; a system that cannot tell sets no limit).
+  [[nodiscard]] bool GrowthFits(int64_t points, int64_t faces, const char *whose, std::string &why,
+                                uint64_t availableBytes = 0) const;
   PointRecord *NewPoint();
   int32_t ReserveFaces(int32_t n);
   int32_t NewFace() { return ReserveFaces(1); }

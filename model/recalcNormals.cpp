@@ -214,8 +214,10 @@ public:
 uint64_t ObjectData::FaceGraphMemoryLimit()
 {
   // Half of what the system can hand out: the command that asked for the graph still needs
-  // room to work with it. A system that cannot tell sets no limit of its own.
-  return Platform::AvailableMemory() / 2;
+  // room to work with it. A system that cannot tell sets no limit of its own; a process
+  // with nothing left keeps a limit all the same (0 would be none).
+  uint64_t available = Platform::AvailableMemory();
+  return available ? std::max<uint64_t>(available / 2, 1) : 0;
 }
 
 bool ObjectData::BuildFaceGraph(CEdges &graph, const CEdges &sharp, FaceFilter filter, uint64_t memoryLimit) const

@@ -3,6 +3,8 @@
 // random levels: the same face graph, the same normal indices and the same normal bytes.
 #include "levelBuilder.hpp"
 
+#include "base/tests/support/processMemoryLimit.hpp"
+
 #include "model/edges.hpp"
 #include "platform/pages.hpp"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -476,6 +479,28 @@ TEST(FaceGraphMemory, FacesStackedOnOneEdgeAreRefusedBeforeAnythingIsMade)
   FormerFaceGraph(fewer, former, none, AllFaces);
   ExpectSameGraph(ours, former, fewer.NFaces(), 0);
   EXPECT_EQ(ours.GetEdge(0, 149), 299);
+}
+
+// A limit of the process's own (a lowered address space, a job's process memory) counts
+// as much as the system's free memory: 2e4 quads on one edge, half turned over, list
+// 800 MB, and in a process held to 256 MB more than it uses their graph is refused,
+// however much the machine has free. In a child, since the limit cannot be lifted.
+TEST(FaceGraphMemoryDeathTest, AProcessLimitBelowTheFreeMemoryRefusesTheGraph)
+{
+  if (!ProcessMemoryLimitsAreReported()) GTEST_SKIP() << "the system reports no process memory limit back";
+  ObjectData level;
+  StackedQuads(level, 20000, true);
+  auto limitedChild = [&level] {
+    if (!LimitProcessMemory(uint64_t(256) << 20)) std::_Exit(2);
+    uint64_t available = Platform::AvailableMemory();
+    // The memory at hand is what the limit leaves, and never the 0 of a system that
+    // cannot tell.
+    if (available == 0 || available > (uint64_t(256) << 20)) std::_Exit(3);
+    CEdges graph;
+    CEdges none;
+    std::_Exit(level.BuildFaceGraph(graph, none, AllFaces) ? 4 : 0);
+  };
+  EXPECT_EXIT(limitedChild(), testing::ExitedWithCode(0), "");
 }
 
 // Quads stacked the same way round share their edges but none runs one back: the bound

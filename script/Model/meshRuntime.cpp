@@ -14,6 +14,8 @@
 #include "geometry/topology/faceAdjacency.hpp"
 #include "geometry/topology/sharpEdges.hpp"
 #include "model/proxy.hpp"
+#include "script/Evaluator/gameDataKinds.hpp"
+#include "script/Evaluator/valuePool.hpp"
 #include "script/Model/modelHandlers.hpp"
 #include "script/Model/modelValues.hpp"
 #include "script/Model/scriptArgs.hpp"
@@ -92,6 +94,17 @@ struct AnsweringRoutine
   GameValue (*run)(GameState *state, ObjectData &level);
 };
 
+// Whether the run's values may take an answer of that many arrays and numbers, each in a
+// slot of the array that holds it; when not, the run ends with the error of its budget.
+// Asked before the answer is made: a graph that fits the memory can still list far more
+// numbers than a script may hold.
+bool AnswerFits(GameState *state, int64_t arrays, int64_t numbers)
+{
+  const int64_t slot = int64_t(sizeof(GameValue));
+  return state->ValuesFit(arrays * (ValueMemory::BlockBytes(sizeof(GameDataArray)) + slot) +
+                          numbers * (ValueMemory::BlockBytes(sizeof(GameDataScalar)) + slot));
+}
+
 GameValue FaceGraph(GameState *state, ObjectData &level)
 {
   CEdges graph(level.NFaces());
@@ -101,6 +114,10 @@ GameValue FaceGraph(GameState *state, ObjectData &level)
     state->SetError(EvalForeign, ObjectData::FaceGraphRefused);
     return GameValue();
   }
+  int64_t entries = 0;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+    for (int32_t k = 0; graph.GetEdge(f, k) >= 0; ++k) ++entries;
+  if (!AnswerFits(state, int64_t(level.NFaces()) + 1, entries)) return GameValue();
   GameValue result = NewArray(state);
   GameArrayType &faces = result.GetArray();
   faces.Realloc(level.NFaces());
@@ -150,6 +167,7 @@ GameValue SmoothGroups(GameState *state, ObjectData &level)
 {
   AutoArray<uint32_t> groups;
   GetSmoothGroups(level, groups);
+  if (!AnswerFits(state, 1, groups.Size())) return GameValue();
   GameValue result = NewArray(state);
   GameArrayType &array = result.GetArray();
   array.Realloc(groups.Size());

@@ -3,6 +3,7 @@
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
 #include "platform/pages.hpp"
+#include "script/Evaluator/valuePool.hpp"
 #include "script/tests/modelScriptFixture.hpp"
 
 #include <sstream>
@@ -84,6 +85,31 @@ TEST_F(Runtime, RoutinesWhoseFaceGraphCannotBeHadStopTheRunAndChangeNothing)
   EXPECT_EQ(Text("count (t callRuntime \"facegraph\")"), "602");
   EXPECT_EQ(Error(), EvalOK);
   Run("t callRuntime \"checkconvexity\"");
+  EXPECT_EQ(Error(), EvalOK);
+}
+
+// A face graph that fits the memory at hand can still list more numbers than a run's
+// values may hold: 600 triangles on one edge, half turned over, list 180,000. The answer is
+// asked of the run's budget before it is made, and past it the run ends with the budget's
+// error; the level stays as it was.
+TEST_F(Runtime, AnAnswerPastTheRunsValueBudgetEndsTheRun)
+{
+  ObjectData &level = Tris();
+  for (int32_t f = 0; f < 600; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face.n = 3;
+    for (int32_t k = 0; k < 3; ++k) face.vs[k].point = f % 2 ? 2 - k : k;
+  }
+  const int64_t budget = state.GetValueBudget();
+  state.SetValueBudget(ValueMemory::Held() + (int64_t(1) << 20));
+  Run("g = t callRuntime \"facegraph\"; done = true");
+  EXPECT_EQ(Error(), EvalForeign);
+  EXPECT_EQ(ErrorText(), ValueMemory::BudgetError);
+  EXPECT_TRUE(Run("isNil \"done\"").GetBool()) << "the run ended there";
+  EXPECT_EQ(level.NFaces(), 602);
+  state.SetValueBudget(budget);
+  EXPECT_EQ(Text("count (t callRuntime \"facegraph\")"), "602");
   EXPECT_EQ(Error(), EvalOK);
 }
 

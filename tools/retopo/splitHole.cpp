@@ -1,5 +1,6 @@
 #include "tools/retopo/splitHole.hpp"
 
+#include "document/commands/comIntPorts.hpp"
 #include "model/binaryStream.hpp"
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -150,6 +152,21 @@ void Hole(ObjectData &level, int32_t f, int32_t n)
 }
 } // namespace
 
+bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why)
+{
+  int64_t points = 0, faces = 0;
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    const FaceRecord &face = level.Face(f);
+    if (!level.GetSelection()->FaceSelected(f) || !UsableFace(level, face)) continue;
+    if (params.mode == SplitHoleMode::Split)
+      points += face.n == 4 ? 2 : 1, faces += 2;
+    else
+      points += params.points, faces += params.points;
+  }
+  return level.GrowthFits(points, faces, params.mode == SplitHoleMode::Split ? "The split's" : "The holes'", why);
+}
+
 void SplitHole(ObjectData &level, const SplitHoleParams &params)
 {
   int32_t count = level.NFaces();
@@ -166,7 +183,16 @@ void SplitHole(ObjectData &level, const SplitHoleParams &params)
 
 int32_t CISplitHole::Execute(LODObject *model)
 {
-  if (ObjectData *level = model->Active(); level && _params.IsValid()) SplitHole(*level, _params);
+  ObjectData *level = model->Active();
+  if (!level || !_params.IsValid()) return 0;
+  // A result too large for the memory at hand is refused before it allocates.
+  std::string why;
+  if (!SplitHoleFits(*level, _params, why))
+  {
+    GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
+    return -1;
+  }
+  SplitHole(*level, _params);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class ObjectData;
 
@@ -38,7 +39,12 @@ struct SplitHoleParams
 // level lacks, are only deleted.
 void SplitHole(ObjectData &level, const SplitHoleParams &params);
 
-// Recorded as points, direction and mode, three i32. Always 0.
+// Whether the level can take what SplitHole adds (ObjectData::GrowthFits of its new
+// points and faces), with the reason in `why` when not.
+bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why);
+
+// Recorded as points, direction and mode, three i32. 0, or -1 after a message with
+// nothing changed for a result too large for the memory at hand (SplitHoleFits).
 class CISplitHole : public CICommand
 {
 public:

@@ -6,13 +6,10 @@
 
 #include "model/binaryStream.hpp"
 #include "model/objectData.hpp"
-#include "platform/pages.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -355,38 +352,13 @@ bool PrimitiveFits(const ObjectData &level, const PrimitiveParams &params, uint6
 {
   int64_t points, faces;
   params.Counts(points, faces);
-  // What one point and one face hold in the level's arrays: the records, a weight and a
-  // flag in each selection, four pairs in each UV set. Arrays grow by steps and the
-  // action's undo keeps a copy of the level, so twice that must be at hand.
-  const int64_t selections = 4;
-  const int64_t perPoint = int64_t(sizeof(PointRecord)) + selections * 4;
-  const int64_t perFace = int64_t(sizeof(FaceRecord)) + selections * 4 + int64_t(level.NUVSets()) * 4 * int64_t(sizeof(UVPair));
-  const int64_t needed = 2 * (points * perPoint + faces * perFace);
-  char text[256];
-  if (points > int64_t(INT32_MAX) - level.NPoints() || faces > int64_t(INT32_MAX) - level.NFaces())
-  {
-    std::snprintf(text, sizeof text, "The primitive's %lld points and %lld faces are more than a level can hold.",
-                  (long long)points, (long long)faces);
-    why = text;
-    return false;
-  }
-  if (uint64_t(needed) > availableBytes)
-  {
-    std::snprintf(text, sizeof text,
-                  "The primitive's %lld points and %lld faces need about %lld MB; only %lld MB of memory are free.",
-                  (long long)points, (long long)faces, (long long)(needed >> 20), (long long)(availableBytes >> 20));
-    why = text;
-    return false;
-  }
-  return true;
+  return level.GrowthFits(points, faces, "The primitive's", why, availableBytes);
 }
 
 bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform, std::string *why)
 {
   std::string reason;
-  // A system that cannot tell its free memory refuses only what no level can number.
-  unsigned long long available = Platform::AvailableMemory();
-  if (!PrimitiveFits(level, params, available ? available : UINT64_MAX, reason))
+  if (!PrimitiveFits(level, params, 0, reason))
   {
     if (why) *why = reason;
     return false;

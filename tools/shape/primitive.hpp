@@ -64,10 +64,11 @@ struct PrimitiveParams
   void Counts(int64_t &points, int64_t &faces) const;
 };
 
-// Whether the level can take the primitive: false, with the reason in `why`, when its
-// points or faces would pass what a level can number, or when the new points and faces
-// would need more than availableBytes (the memory at hand). Asked before anything is
-// allocated, so that a refused primitive leaves the level as it was.
+// Whether the level can take the primitive (ObjectData::GrowthFits of its counts): false,
+// with the reason in `why`, when its points or faces would pass what a level can number,
+// or when the new points and faces would need more than availableBytes (0: the memory at
+// hand). Asked before anything is allocated, so that a refused primitive leaves the level
+// as it was.
 bool PrimitiveFits(const ObjectData &level, const PrimitiveParams &params, uint64_t availableBytes, std::string &why);
 
 // The placement of a primitive made in a view: the inverse of world x translation by the

@@ -135,6 +135,43 @@ void ExtrudeSegment(ObjectData &level, const std::vector<uint64_t> &border)
 }
 } // namespace
 
+void ExtrudeGrowth(const ObjectData &level, int32_t segments, bool shape, int64_t &points, int64_t &faces)
+{
+  const Selection &sel = *level.GetSelection();
+  int64_t selected = 0, copies = 0, sides = 0;
+  // Every segment adds as much as the first: the faces move onto copies that keep the
+  // shape of their region, so its points and border stay as many.
+  std::vector<uint64_t> border;
+  if (segments > 0) BorderEdges(level, border);
+  const int32_t nPoints = level.NPoints();
+  std::vector<bool> copied(segments > 0 ? size_t(nPoints) : 0, false);
+  for (int32_t f = 0; f < level.NFaces(); ++f)
+  {
+    if (!sel.FaceSelected(f)) continue;
+    ++selected;
+    if (segments <= 0) continue;
+    const FaceRecord &face = level.Face(f);
+    const int32_t n = std::clamp(face.n, 0, 4);
+    for (int32_t c = 0; c < n; ++c)
+    {
+      int32_t e = face.vs[c].point, g = face.vs[(c + 1) % n].point;
+      if (uint32_t(e) >= uint32_t(nPoints)) continue;
+      if (!copied[size_t(e)]) copied[size_t(e)] = true, ++copies;
+      if (uint32_t(g) < uint32_t(nPoints) && IsBorder(border, e, g)) ++sides;
+    }
+  }
+  segments = std::max(segments, 0);
+  points = copies * segments;
+  faces = sides * segments + (shape ? selected : 0);
+}
+
+bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why)
+{
+  int64_t points, faces;
+  ExtrudeGrowth(level, segments, shape, points, faces);
+  return level.GrowthFits(points, faces, shape ? "The shape's" : "The extrusion's", why);
+}
+
 void ExtrudeLevel(ObjectData &level, int32_t segments)
 {
   Selection result(&level);
@@ -179,9 +216,25 @@ void AddReversedCopies(ObjectData &level)
   }
 }
 
+namespace
+{
+// Refuses an extrusion too large for the memory at hand before it allocates: the message,
+// and -1 for the interpreter.
+bool RefuseUnlessFits(const ObjectData &level, int32_t segments, bool shape)
+{
+  std::string why;
+  if (ExtrudeFits(level, segments, shape, why)) return false;
+  GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
+  return true;
+}
+} // namespace
+
 int32_t CIExtrude::Execute(LODObject *model)
 {
-  if (ObjectData *level = model->Active()) ExtrudeLevel(*level, _segments);
+  ObjectData *level = model->Active();
+  if (!level) return 0;
+  if (RefuseUnlessFits(*level, _segments, false)) return -1;
+  ExtrudeLevel(*level, _segments);
   return 0;
 }
 
@@ -208,6 +261,7 @@ int32_t CIShape::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
   if (!level) return 0;
+  if (RefuseUnlessFits(*level, _segments, true)) return -1;
   AddReversedCopies(*level);
   ExtrudeLevel(*level, _segments);
   return 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class ObjectData;
 
@@ -49,7 +50,9 @@ public:
 
   explicit CIExtrude(int32_t segments) : _segments(segments) {}
 
-  // 0. With 0 segments the geometry stays and the current selection is emptied.
+  // 0; -1 after a message, with nothing changed, for a result too large for the memory at
+  // hand (ExtrudeFits). With 0 segments the geometry stays and the current selection is
+  // emptied.
   int32_t Execute(LODObject *model) override;
   void Save(std::ostream &out) const override;
   int32_t GetMacroTypeId() const override { return TypeId; }
@@ -76,6 +79,12 @@ public:
   static CICommand *CreateFromStream(std::istream &in);
 };
 
+// The points and faces the extrusion of the level's selected faces by the segments adds
+// (with the reversed copies first when shape), counted without adding any.
+void ExtrudeGrowth(const ObjectData &level, int32_t segments, bool shape, int64_t &points, int64_t &faces);
+// Whether the level can take them: ObjectData::GrowthFits of that growth, with the reason
+// in `why` when not.
+bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why);
 // The extrusion on one level (CIExtrude's work).
 void ExtrudeLevel(ObjectData &level, int32_t segments);
 // Appends the reversed copy of every selected face, in face order (CIShape's first step).

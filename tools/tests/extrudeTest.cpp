@@ -3,11 +3,15 @@
 #include "tools/shape/shapeCommands.hpp"
 
 #include "document/commands/commandFactory.hpp"
+#include "platform/pages.hpp"
+#include "tools/retopo/splitHole.hpp"
 #include "tools/tests/shapeHistory.hpp"
+#include "tools/toolCommands.hpp"
 #include "document/tests/levelFixtures.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -214,5 +218,112 @@ TEST_F(ExtrudeHistory, SegmentCountsOutsideTheRangeAreRefused)
         EXPECT_EQ(command->GetMacroTypeId(), id);
       }
     }
+}
+
+// What a command adds grows with its parameters: each of these is asked of the memory at
+// hand before it allocates, through the check the primitives use. Past it the command is
+// refused with the check's message, in the editor and in a replayed action file alike, and
+// the model stays as it was; the same command with a small parameter still runs.
+class GrowingCommands : public ShapeHistory
+{
+protected:
+  void SetUp() override
+  {
+    ShapeHistory::SetUp();
+    RegisterToolCommands();
+    // A plane of 20 x 20 quads, all selected: 441 points, a border of 80 edges.
+    auto *level = new ObjectData;
+    PrimitiveParams plane;
+    plane.kind = PrimitivePlane;
+    plane.segmentsX = plane.segmentsY = 20;
+    G3dMatrix identity;
+    g3dMatrixIdentity(identity);
+    EXPECT_TRUE(CreatePrimitive(*level, plane, identity));
+    UseLevel(level);
+  }
+  void TearDown() override { Platform::SetAvailableMemoryCeiling(0); }
+};
+
+TEST_F(GrowingCommands, AResultTooLargeForTheMemoryAtHandIsRefusedWithNothingChanged)
+{
+  auto hole = [](int32_t points) {
+    SplitHoleParams params;
+    params.points = points;
+    params.mode = SplitHoleMode::Hole;
+    return new CISplitHole(params);
+  };
+  auto box = [](uint32_t segments) {
+    PrimitiveParams params;
+    params.kind = PrimitiveBox;
+    params.segmentsX = params.segmentsY = params.segmentsZ = segments;
+    G3dMatrix identity;
+    g3dMatrixIdentity(identity);
+    return new CICreatePrim(params, identity);
+  };
+  struct Case
+  {
+    const char *action;
+    std::function<CICommand *()> large, small;
+    const char *told;
+  };
+  const Case cases[] = {
+      {"Extrude", [] { return new CIExtrude(1000); }, [] { return new CIExtrude(1); },
+       "The extrusion's 441000 points and 80000 faces need about "},
+      {"Shape", [] { return new CIShape(1000); }, [] { return new CIShape(1); },
+       "The shape's 441000 points and 80400 faces need about "},
+      {"Split / hole", [&] { return hole(100); }, [&] { return hole(3); },
+       "The holes' 40000 points and 40000 faces need about "},
+      {"Create Primitive", [&] { return box(1000); }, [&] { return box(2); }, " and 6000000 faces need about "},
+  };
+  Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
+  for (const Case &c : cases)
+  {
+    messages.messages.clear();
+    std::string before = ModelBytes(model);
+    int32_t steps = interp.GetStepCount();
+    EXPECT_NE(Action(c.action, {c.large()}), 0) << c.action;
+    EXPECT_TRUE(ModelBytes(model) == before) << c.action << ": the model is as it was";
+    EXPECT_EQ(interp.GetStepCount(), steps) << c.action;
+    ASSERT_EQ(messages.messages.size(), 1u) << c.action;
+    EXPECT_NE(messages.messages[0].text.find(c.told), std::string::npos) << messages.messages[0].text;
+    EXPECT_NE(messages.messages[0].text.find("only 1 MB of memory are free."), std::string::npos)
+        << messages.messages[0].text;
+
+    // Replayed from an action file, the same record ends with the same message.
+    std::unique_ptr<CICommand> command(c.large());
+    std::ostringstream record(std::ios::binary);
+    ModelIo::PutU32(record, uint32_t(command->GetMacroTypeId()));
+    command->Save(record);
+    std::istringstream in(record.str(), std::ios::binary);
+    messages.messages.clear();
+    EXPECT_NE(interp.PlayActionStream(in), 0) << c.action;
+    EXPECT_TRUE(ModelBytes(model) == before) << c.action << ": the replay leaves the model as it was";
+    ASSERT_FALSE(messages.messages.empty()) << c.action;
+    EXPECT_NE(messages.messages[0].text.find(c.told), std::string::npos) << messages.messages[0].text;
+
+    messages.messages.clear();
+    EXPECT_EQ(Action(c.action, {c.small()}), 0) << c.action << ": a small result still fits";
+    EXPECT_TRUE(ModelBytes(model) != before) << c.action << ": the small result is made";
+    EXPECT_TRUE(messages.messages.empty()) << c.action;
+    EXPECT_EQ(interp.Undo(), 0) << c.action;
+  }
+}
+
+// The check asks for what the extrusion adds, no more and no less.
+TEST(Extrude, TheGrowthAskedForIsWhatTheExtrusionAdds)
+{
+  for (const char *faces : {"#...", "##..", "##.#", "####", "...."})
+    for (int32_t segments : {0, 1, 3})
+      for (bool shape : {false, true})
+      {
+        ObjectData level = Strip("", faces);
+        int64_t points, added;
+        ExtrudeGrowth(level, segments, shape, points, added);
+        int32_t before = level.NPoints(), facesBefore = level.NFaces();
+        if (shape) AddReversedCopies(level);
+        ExtrudeLevel(level, segments);
+        EXPECT_EQ(points, level.NPoints() - before) << faces << " " << segments << " " << shape;
+        EXPECT_EQ(added, level.NFaces() - facesBefore) << faces << " " << segments << " " << shape;
+      }
 }
 } // namespace
