@@ -241,6 +241,7 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   ObjectData *active = model ? model->Active() : nullptr;
   if (!active || _operation < RecalculateNormals || _operation > NeighbourMapping) return 0;
   ObjectData &level = *active;
+  _untouched = false;
   if (_operation == Uncross || _operation == NewFace)
   {
     if (_flipToggle < 0)
@@ -298,8 +299,12 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   case MergeSelected: ::MergeSelected(level); break;
   case SmoothEdges: ::SmoothEdges(level); break;
   case SharpEdges:
-    // Stopped by the user: the interpreter takes the action back.
-    if (!::SharpEdges(level)) return Stopped;
+    // Stopped by the user before the level changed: the interpreter drops the command.
+    if (!::SharpEdges(level))
+    {
+      _untouched = true;
+      return Stopped;
+    }
     break;
   case NewFace: ::NewFace(level); break;
   case PinCull: level.PinCull(PinSource() ? PinSource()() : Vector3P(0, 0, 0)); break;
