@@ -239,6 +239,18 @@ TEST_F(ProgressWindowTest, SharpEdgesStopsInEachPartOfItsGatheringAndGreysStopOn
   GComInt->Reset(GDocument->GetModel());
   const std::string before = ModelState(*GDocument->GetModel());
   const int32_t steps = GComInt->GetStepCount();
+  // The watchdog forgets the last operation's message once its window is gone; a run
+  // begun before that could lose its own message to it.
+  auto settled = [this] {
+    return _driver.PumpUntil(
+      [] {
+        GVxProgress.Lock();
+        const bool forgotten = theApp.GetWatchdog().GetShownWindow() == nullptr && GVxProgress._message.empty();
+        GVxProgress.Unlock();
+        return forgotten;
+      },
+      5000);
+  };
   // The parts count their bars from the permission to stop.
   auto holdAtPart = [this](int32_t bar, bool stop, const char *shot) {
     Hold mark(ProgressBarFunctions::MessageStopAllowed, false, "");
@@ -261,6 +273,7 @@ TEST_F(ProgressWindowTest, SharpEdgesStopsInEachPartOfItsGatheringAndGreysStopOn
   {
     SCOPED_TRACE(part.name);
     _done.clear();
+    ASSERT_TRUE(settled());
     holdAtPart(part.bar, true, part.shot);
     _driver.Command(32918 + 22);
     ASSERT_EQ(_done.size(), 2u) << "the part has a bar of its own";
@@ -271,10 +284,10 @@ TEST_F(ProgressWindowTest, SharpEdgesStopsInEachPartOfItsGatheringAndGreysStopOn
     EXPECT_EQ(Level().NSharpEdges(), 0);
     EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped Sharp Edges changes nothing";
     EXPECT_EQ(GComInt->GetStepCount(), steps) << "and leaves no step";
-    EXPECT_TRUE(_driver.PumpUntil([] { return theApp.GetWatchdog().GetShownWindow() == nullptr; }, 5000));
   }
 
   _done.clear();
+  ASSERT_TRUE(settled());
   holdAtPart(3, false, "progress_sharp_edges_points.bmp");
   // The next bar is the normals' of the level with its new edges.
   _holds.push_back({AtBar, false, "progress_sharp_edges_no_stop.bmp"});
