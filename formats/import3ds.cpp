@@ -454,51 +454,59 @@ bool C3dsScene::Import(LODObject &model, const Import3dsOptions &given, const I3
     return false;
   };
   ProgressBar<int> progress(int32_t(_nodes.size()) + 1);
-  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
+  progress.AdvanceNext(int32_t(_nodes.size()));
   std::vector<ObjectData *> touched;
   std::vector<PlacedNode> placed;
-  for (const C3dsNode &node : _nodes)
+  // The nodes may be stopped, the phases and normals after them may not: the permission
+  // ends with the nodes' bar, so the window greys Stop before them. A stop that came in
+  // after the last node's test is read from the outer bar, which every request reaches.
   {
-    progress.AdvanceNext(1);
-    if (progress.IsStopRequested()) return takeBack();
-    int32_t index = model.FindLevelExact(node.resolution);
-    if (index >= 0 && node.mesh && std::find(touched.begin(), touched.end(), model.Level(index)) == touched.end())
+    ProgressBar<int> nodes(int32_t(_nodes.size()));
+    nodes.SetMessage(ProgressBarFunctions::MessageStopAllowed);
+    for (const C3dsNode &node : _nodes)
     {
-      bool saved = false;
-      for (auto &entry : before) saved = saved || entry.first == model.Level(index);
-      bool made = std::find(inserted.begin(), inserted.end(), model.Level(index)) != inserted.end();
-      if (!saved && !made) before.emplace_back(model.Level(index), *model.Level(index));
+      nodes.AdvanceNext(1);
+      if (nodes.IsStopRequested()) return takeBack();
+      int32_t index = model.FindLevelExact(node.resolution);
+      if (index >= 0 && node.mesh && std::find(touched.begin(), touched.end(), model.Level(index)) == touched.end())
+      {
+        bool saved = false;
+        for (auto &entry : before) saved = saved || entry.first == model.Level(index);
+        bool made = std::find(inserted.begin(), inserted.end(), model.Level(index)) != inserted.end();
+        if (!saved && !made) before.emplace_back(model.Level(index), *model.Level(index));
+      }
+      if (index < 0)
+      {
+        auto *level = new ObjectData;
+        index = model.InsertLevel(level, node.resolution);
+        // A full stack does not take the level.
+        if (index >= 0)
+          inserted.push_back(level);
+        else
+          delete level;
+      }
+      if (index < 0)
+      {
+        char text[96];
+        std::snprintf(text, sizeof(text), "%g", double(node.resolution));
+        messages.push_back(Format("The model holds 32 levels: node '%s' was not imported (no level at ", node.name) +
+                           text + ").");
+        continue;
+      }
+      ObjectData &level = *model.Level(index);
+      int32_t first = level.NPoints();
+      std::string error = ImportNode(level, node, options, converted);
+      if (_stopped) return takeBack();
+      if (!error.empty())
+      {
+        messages.push_back(std::move(error));
+        continue;
+      }
+      placed.push_back(PlacedNode{&level, first, level.NPoints(), &node});
+      if (std::find(touched.begin(), touched.end(), &level) == touched.end()) touched.push_back(&level);
     }
-    if (index < 0)
-    {
-      auto *level = new ObjectData;
-      index = model.InsertLevel(level, node.resolution);
-      // A full stack does not take the level.
-      if (index >= 0)
-        inserted.push_back(level);
-      else
-        delete level;
-    }
-    if (index < 0)
-    {
-      char text[96];
-      std::snprintf(text, sizeof(text), "%g", double(node.resolution));
-      messages.push_back(Format("The model holds 32 levels: node '%s' was not imported (no level at ", node.name) +
-                         text + ").");
-      continue;
-    }
-    ObjectData &level = *model.Level(index);
-    int32_t first = level.NPoints();
-    std::string error = ImportNode(level, node, options, converted);
-    if (_stopped) return takeBack();
-    if (!error.empty())
-    {
-      messages.push_back(std::move(error));
-      continue;
-    }
-    placed.push_back(PlacedNode{&level, first, level.NPoints(), &node});
-    if (std::find(touched.begin(), touched.end(), &level) == touched.end()) touched.push_back(&level);
   }
+  if (progress.IsStopRequested()) return takeBack();
   // The phases of each level at once: a node's points take their frames' matrices.
   progress.AdvanceNext(1);
   for (ObjectData *level : touched) ApplyPhases(*level, placed, options);

@@ -94,51 +94,64 @@ void SmoothEdges(ObjectData &level)
 // before it is filled: fresh memory costs a page fault per page touched, so none grows
 // by steps.
 //
-// The progress counts the faces of the first pass, and the user may stop until the edges
-// go into the level: a stopped run changes nothing and answers false.
+// The user may stop the run while the edges are gathered: the two passes over the faces
+// and the pass over the points each test the stop at every item, and a stopped run has
+// not touched the level. The gathering runs under a bar of its own that allows the stop;
+// when it ends the permission ends with it, so the window greys Stop before the edges go
+// in and the normals are recalculated, which no stop may cut short. A stop that came in
+// before that is read from the outer bar, which every stop request reaches.
 bool SharpEdges(ObjectData &level)
 {
   const Selection &sel = *level.GetSelection();
   int32_t nPoints = level.NPoints(), nFaces = level.NFaces();
-  ProgressBar<int> progress(nFaces);
-  progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
-  bool counting = true;
-  auto eachEdge = [&](auto &&visit) {
-    for (int32_t f = 0; f < nFaces; ++f)
-    {
-      if (counting) progress.AdvanceNext(1);
-      if (progress.IsStopRequested()) return false;
-      const FaceRecord &face = level.Face(f);
-      for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
-      {
-        int32_t a = face.vs[prev].point, b = face.vs[j].point;
-        if (sel.PointSelected(a) && sel.PointSelected(b)) visit(std::min(a, b), std::max(a, b));
-      }
-    }
-    return true;
-  };
-  // Selected points lie inside the level, so the lower point is a safe bucket index.
-  // bucket[a] counts a's edges, then (summed) ends a's bucket, then (filled from the end)
-  // starts it: a's upper points are upper[bucket[a] .. bucket[a + 1]).
-  std::vector<int32_t> bucket(size_t(nPoints) + 1, 0);
-  if (!eachEdge([&](int32_t a, int32_t) { ++bucket[size_t(a)]; })) return false;
-  counting = false;
-  for (int32_t p = 0; p < nPoints; ++p) bucket[size_t(p) + 1] += bucket[size_t(p)];
-  std::vector<int32_t> upper(static_cast<size_t>(bucket[size_t(nPoints)]));
-  if (!eachEdge([&](int32_t a, int32_t b) { upper[size_t(--bucket[size_t(a)])] = b; })) return false;
-
+  ProgressBar<int> progress(2);
+  progress.AdvanceNext(1);
   std::vector<SharpEdge> edges;
-  edges.reserve(upper.size());
-  for (int32_t a = 0; a < nPoints; ++a)
   {
-    auto first = upper.begin() + bucket[size_t(a)], last = upper.begin() + bucket[size_t(a) + 1];
-    if (first == last) continue;
-    std::sort(first, last);
-    last = std::unique(first, last);
-    for (auto b = first; b != last; ++b)
-      if (level.FindSharpEdge(a, *b) < 0) edges.push_back(SharpEdge{a, *b});
+    ProgressBar<int> gathering(3);
+    gathering.SetMessage(ProgressBarFunctions::MessageStopAllowed);
+    auto eachEdge = [&](auto &&visit) {
+      gathering.AdvanceNext(1);
+      ProgressBar<int> pass(nFaces);
+      for (int32_t f = 0; f < nFaces; ++f)
+      {
+        pass.AdvanceNext(1);
+        if (pass.IsStopRequested()) return false;
+        const FaceRecord &face = level.Face(f);
+        for (int32_t j = 0, prev = face.n - 1; j < face.n; prev = j++)
+        {
+          int32_t a = face.vs[prev].point, b = face.vs[j].point;
+          if (sel.PointSelected(a) && sel.PointSelected(b)) visit(std::min(a, b), std::max(a, b));
+        }
+      }
+      return true;
+    };
+    // Selected points lie inside the level, so the lower point is a safe bucket index.
+    // bucket[a] counts a's edges, then (summed) ends a's bucket, then (filled from the end)
+    // starts it: a's upper points are upper[bucket[a] .. bucket[a + 1]).
+    std::vector<int32_t> bucket(size_t(nPoints) + 1, 0);
+    if (!eachEdge([&](int32_t a, int32_t) { ++bucket[size_t(a)]; })) return false;
+    for (int32_t p = 0; p < nPoints; ++p) bucket[size_t(p) + 1] += bucket[size_t(p)];
+    std::vector<int32_t> upper(static_cast<size_t>(bucket[size_t(nPoints)]));
+    if (!eachEdge([&](int32_t a, int32_t b) { upper[size_t(--bucket[size_t(a)])] = b; })) return false;
+
+    gathering.AdvanceNext(1);
+    ProgressBar<int> points(nPoints);
+    edges.reserve(upper.size());
+    for (int32_t a = 0; a < nPoints; ++a)
+    {
+      points.AdvanceNext(1);
+      if (points.IsStopRequested()) return false;
+      auto first = upper.begin() + bucket[size_t(a)], last = upper.begin() + bucket[size_t(a) + 1];
+      if (first == last) continue;
+      std::sort(first, last);
+      last = std::unique(first, last);
+      for (auto b = first; b != last; ++b)
+        if (level.FindSharpEdge(a, *b) < 0) edges.push_back(SharpEdge{a, *b});
+    }
   }
   if (progress.IsStopRequested()) return false;
+  progress.AdvanceNext(1);
   if (!edges.empty()) level.AddSharpEdges(edges.data(), int32_t(edges.size()));
   level.RecalcNormals();
   return true;
@@ -228,6 +241,7 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   ObjectData *active = model ? model->Active() : nullptr;
   if (!active || _operation < RecalculateNormals || _operation > NeighbourMapping) return 0;
   ObjectData &level = *active;
+  _untouched = false;
   if (_operation == Uncross || _operation == NewFace)
   {
     if (_flipToggle < 0)
@@ -285,8 +299,12 @@ int32_t CISimpleCommand::Execute(LODObject *model)
   case MergeSelected: ::MergeSelected(level); break;
   case SmoothEdges: ::SmoothEdges(level); break;
   case SharpEdges:
-    // Stopped by the user: the interpreter takes the action back.
-    if (!::SharpEdges(level)) return Stopped;
+    // Stopped by the user before the level changed: the interpreter drops the command.
+    if (!::SharpEdges(level))
+    {
+      _untouched = true;
+      return Stopped;
+    }
     break;
   case NewFace: ::NewFace(level); break;
   case PinCull: level.PinCull(PinSource() ? PinSource()() : Vector3P(0, 0, 0)); break;

@@ -64,6 +64,8 @@ public:
   // 0; -1 or -2 when Neighbour Mapping finds too few mapped neighbours (after its
   // message); Stopped. A number outside 1 to 36 does nothing.
   int32_t Execute(LODObject *model) override;
+  // A Sharp Edges stopped while it gathered its edges.
+  bool LeftModelAsItWas() const override { return _untouched; }
   // The operation (32-bit integer).
   void Save(std::ostream &out) const override;
   int32_t GetMacroTypeId() const override { return TypeId; }
@@ -79,4 +81,5 @@ private:
   int32_t _operation;
   // The quad flip toggle met by the first run of Uncross and New Face (-1: not run yet).
   int8_t _flipToggle = -1;
+  bool _untouched = false;
 };

@@ -218,7 +218,7 @@ int32_t CComInt::Execute(CICommand *command)
   if (_clock->TickMs() - started > SlowCommandMs) _slowCommandSeen = true;
   if (result != 0)
   {
-    RollBack();
+    RollBack(command->LeftModelAsItWas());
     delete command;
     return result;
   }
@@ -248,7 +248,7 @@ int32_t CComInt::Execute(CICommand *command)
   return 0;
 }
 
-void CComInt::RollBack()
+void CComInt::RollBack(bool modelAsItWas)
 {
   // The marker of the open action, if any: the last marker up to _current when its
   // ordinal is the step count.
@@ -265,15 +265,18 @@ void CComInt::RollBack()
     if (command == _current) break;
   }
   const CICommand *target = marker && ordinal == _stepCount ? marker : _current;
-  std::unique_ptr<LODObject> state;
-  if (BuildStateAt(target, state) != 0)
+  if (!modelAsItWas || target != _current)
   {
-    RestartHistory();
-    FillHistoryList();
-    NotifyChanged();
-    return;
+    std::unique_ptr<LODObject> state;
+    if (BuildStateAt(target, state) != 0)
+    {
+      RestartHistory();
+      FillHistoryList();
+      NotifyChanged();
+      return;
+    }
+    PutModel(*state);
   }
-  PutModel(*state);
   if (target != _current || _current->IsActionMarker())
   {
     _current = const_cast<CICommand *>(target);

@@ -150,8 +150,10 @@ private:
   int32_t BuildStateAt(const CICommand *stop, std::unique_ptr<LODObject> &state);
   // Puts a rebuilt model in place of the model's content, marked changed.
   void PutModel(LODObject &state);
-  // Back to where the current action began after a command failed or was refused.
-  void RollBack();
+  // Back to where the current action began after a command failed or was refused. When
+  // the failed command left the model as it was and began its action (or ran outside
+  // any), the model is already there and is not rebuilt: a stop costs no copy of it.
+  void RollBack(bool modelAsItWas = false);
   // Replays from the base snapshot past the oldest action and forgets it.
   void DropOldestAction();
   // The history can no longer describe the model: it starts over from the model as it

@@ -43,6 +43,9 @@ public:
   // Execute, with memory that runs out inside it shown as a message and answered as an
   // error (the interpreter then restores the model).
   int32_t ExecuteGuarded(LODObject *model);
+  // After an Execute that failed: true when it ended before it changed anything (an
+  // operation the user stopped early), so that taking it back needs no rebuilt model.
+  virtual bool LeftModelAsItWas() const { return false; }
   // Returns the next command and clears the link, so that this command no longer owns it.
   virtual CICommand *DetachNext();
   virtual bool IsActionMarker() const { return false; }

@@ -167,6 +167,55 @@ TEST_F(ComIntTest, MemoryThatRunsOutInACommandEndsItWithAMessageAndKeepsTheModel
   ASSERT_EQ(Action("Later", {AddPoint(3)}), 0) << "the interpreter goes on";
 }
 
+// Counts its runs: the first, and each replay of the history through it.
+class CountedPointCommand final : public CICommand
+{
+public:
+  explicit CountedPointCommand(int32_t &runs) : _runs(runs) {}
+  int32_t Execute(LODObject *model) override
+  {
+    ++_runs;
+    model->Active()->ReservePoints(1);
+    return 0;
+  }
+
+private:
+  int32_t &_runs;
+};
+
+// Ends before it changes anything and says so, as an operation the user stopped early.
+class StoppedEarlyCommand final : public CICommand
+{
+public:
+  int32_t Execute(LODObject *) override { return 3; }
+  bool LeftModelAsItWas() const override { return true; }
+};
+
+// The model of a large level is not copied and replayed to take back a stop that changed
+// nothing; after another command of its action, the action is taken back as any other.
+TEST_F(ComIntTest, ACommandStoppedBeforeItChangedAnythingIsTakenBackWithoutAReplay)
+{
+  int32_t runs = 0;
+  ASSERT_EQ(Action("Kept", {new CountedPointCommand(runs)}), 0);
+  const std::string afterKept = ModelBytes(model);
+  EXPECT_EQ(Action("Stopped", {new StoppedEarlyCommand}), 3);
+  EXPECT_EQ(runs, 1) << "the model is where the action began: nothing to replay";
+  EXPECT_EQ(ModelBytes(model), afterKept);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  EXPECT_EQ(interp.Execute(new StoppedEarlyCommand), 3) << "outside any action";
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ModelBytes(model), afterKept);
+
+  EXPECT_EQ(Action("Stopped later", {AddPoint(2), new StoppedEarlyCommand}), 3);
+  EXPECT_EQ(runs, 2) << "the point added before the stop is taken back by a replay";
+  EXPECT_EQ(ModelBytes(model), afterKept);
+  EXPECT_EQ(interp.GetStepCount(), 1);
+  ASSERT_EQ(Action("Next", {AddPoint(3)}), 0);
+  EXPECT_EQ(view.texts, (std::vector<std::string>{"Kept", "Next"}));
+  ASSERT_EQ(interp.Undo(), 0);
+  EXPECT_EQ(ModelBytes(model), afterKept);
+}
+
 TEST_F(ComIntTest, AFailingCommandOutsideAnyActionIsDroppedAlone)
 {
   ASSERT_EQ(interp.Execute(AddPoint(1)), 0);

@@ -397,7 +397,8 @@ TEST(Import3ds, ReadingShowsItsStagesAndAStopLoadsNothing)
 }
 
 // A stop at any advance either leaves the model byte for byte as it was, or comes after
-// the last point where the import can stop and gives the whole import.
+// the last point where the import can stop, when the window no longer offers Stop, and
+// gives the whole import.
 TEST(Import3ds, AStopAnywhereLeavesTheModelAsItWasOrImportsEverything)
 {
   std::string bytes = StripsFile(3, 40);
@@ -448,6 +449,7 @@ TEST(Import3ds, AStopAnywhereLeavesTheModelAsItWasOrImportsEverything)
     EXPECT_EQ(done, !scene.Stopped()) << at;
     if (done)
     {
+      EXPECT_FALSE(progress.stopWhileOffered) << "Stop was still offered at " << at;
       EXPECT_EQ(ModelState(model), imported) << "stopped too late at " << at;
       continue;
     }

@@ -58,6 +58,17 @@ bool DlgInProgress::IsStopRequested()
   return _stopPressed;
 }
 
+void DlgInProgress::WithdrawStop()
+{
+  if (!_stopOffered)
+    return;
+  ::EnableWindow(::GetDlgItem(_hWnd, IDC_PROGRESS_STOP), FALSE);
+  _stopOffered = false;
+  // A press answered by the operation, or made once it could no longer stop, is over; a
+  // later part that allows stopping offers Stop afresh.
+  _stopPressed = false;
+}
+
 void DlgInProgress::PumpMessages()
 {
   MSG msg;
@@ -254,9 +265,16 @@ void BusyWatchdog::Watch()
           {
             shown = _progress->ProgressThousandths();
             window.SetProgress(float(shown) * 0.001f);
-            if (_progress->_stopAllowed && window.IsStopRequested())
+          }
+          // Stop stays offered only while the operation may still be stopped: the
+          // permission ends before the part that must run to its end.
+          if (_progress->FirstBar() && _progress->_stopAllowed)
+          {
+            if (window.IsStopRequested())
               _progress->RequestStop();
           }
+          else
+            window.WithdrawStop();
           if (_progress->_messageChanged)
           {
             window.SetText(_progress->_message.c_str());

@@ -30,6 +30,8 @@ public:
   // The first call offers the Stop button and answers false; later calls tell whether
   // it was pressed.
   bool IsStopRequested();
+  // Greys Stop again once the operation no longer allows it.
+  void WithdrawStop();
   // Handles every waiting message of the thread, then waits for the next one.
   void PumpMessages();
   // Puts the window back over the frame when the frame has come forward: a click on the

@@ -98,6 +98,9 @@ struct Hold
   // whether it offered Stop.
   int32_t shownProgress = BusyWatchdog::NoPassYet;
   bool stopOffered = false;
+  // Only a mark: the operation goes on at once, and the holds behind it count their bars
+  // from here.
+  bool markOnly = false;
 };
 
 constexpr int32_t AtBar = INT32_MIN;
@@ -125,7 +128,7 @@ protected:
       if (_holds.empty() || _holds.front().id != id) return;
       Hold hold = _holds.front();
       _holds.pop_front();
-      HoldHere(hold);
+      if (!hold.markOnly) HoldHere(hold);
       _done.push_back(hold);
     };
     GVxProgress._barLinked = [this] {
@@ -223,6 +226,79 @@ TEST_F(ProgressWindowTest, SharpEdgesShowsItsProgressAndStopLeavesTheModelAsItWa
   EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped Sharp Edges changes nothing";
   EXPECT_EQ(GComInt->GetStepCount(), steps) << "and leaves no step";
   EXPECT_TRUE(_driver.PumpUntil([] { return theApp.GetWatchdog().GetShownWindow() == nullptr; }, 5000));
+}
+
+// Sharp Edges stopped through the window's Stop in each part of its gathering (the first
+// and the second pass over the faces, the pass over the points), each held at the bar of
+// that part: the model and the history stay as they were. Held in the last part and then
+// where the edges go in, the window has greyed its Stop there, and the run ends whole.
+TEST_F(ProgressWindowTest, SharpEdgesStopsInEachPartOfItsGatheringAndGreysStopOnceTheEdgesGoIn)
+{
+  Grid(Level(), 100, false);
+  Level().RecalcNormals();
+  GComInt->Reset(GDocument->GetModel());
+  const std::string before = ModelState(*GDocument->GetModel());
+  const int32_t steps = GComInt->GetStepCount();
+  // The watchdog forgets the last operation's message once its window is gone; a run
+  // begun before that could lose its own message to it.
+  auto settled = [this] {
+    return _driver.PumpUntil(
+      [] {
+        GVxProgress.Lock();
+        const bool forgotten = theApp.GetWatchdog().GetShownWindow() == nullptr && GVxProgress._message.empty();
+        GVxProgress.Unlock();
+        return forgotten;
+      },
+      5000);
+  };
+  // The parts count their bars from the permission to stop.
+  auto holdAtPart = [this](int32_t bar, bool stop, const char *shot) {
+    Hold mark(ProgressBarFunctions::MessageStopAllowed, false, "");
+    mark.markOnly = true;
+    _holds.push_back(mark);
+    Hold hold(AtBar, stop, shot);
+    hold.barMessage = "Operation in progress: \n Sharp Edges";
+    hold.barCount = bar;
+    _holds.push_back(hold);
+  };
+  struct Part
+  {
+    const char *name;
+    int32_t bar;
+    const char *shot;
+  };
+  for (const Part &part : {Part{"the first pass over the faces", 1, "progress_sharp_edges_faces.bmp"},
+                           Part{"the second pass over the faces", 2, "progress_sharp_edges_faces2.bmp"},
+                           Part{"the pass over the points", 3, "progress_sharp_edges_points.bmp"}})
+  {
+    SCOPED_TRACE(part.name);
+    _done.clear();
+    ASSERT_TRUE(settled());
+    holdAtPart(part.bar, true, part.shot);
+    _driver.Command(32918 + 22);
+    ASSERT_EQ(_done.size(), 2u) << "the part has a bar of its own";
+    _holds.clear();
+    EXPECT_EQ(_done[1].text, "Operation in progress: \n Sharp Edges");
+    EXPECT_TRUE(_done[1].stopOffered);
+    EXPECT_TRUE(_done[1].stopReached) << "Stop reaches the part's bar";
+    EXPECT_EQ(Level().NSharpEdges(), 0);
+    EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped Sharp Edges changes nothing";
+    EXPECT_EQ(GComInt->GetStepCount(), steps) << "and leaves no step";
+  }
+
+  _done.clear();
+  ASSERT_TRUE(settled());
+  holdAtPart(3, false, "progress_sharp_edges_points.bmp");
+  // The next bar is the normals' of the level with its new edges.
+  _holds.push_back({AtBar, false, "progress_sharp_edges_no_stop.bmp"});
+  _holds.back().barMessage = "Operation in progress: \n Sharp Edges";
+  _driver.Command(32918 + 22);
+  ASSERT_EQ(_done.size(), 3u);
+  _holds.clear();
+  EXPECT_TRUE(_done[1].stopOffered) << "Stop is offered while the edges are gathered";
+  EXPECT_FALSE(_done[2].stopOffered) << "and greyed before they go in";
+  EXPECT_EQ(Level().NSharpEdges(), 2 * 100 * 101) << "the run went on to its end";
+  EXPECT_EQ(GComInt->GetStepCount(), steps + 1);
 }
 
 // The frame brought forward while it is busy does not hide the window and its Stop.

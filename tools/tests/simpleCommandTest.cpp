@@ -369,6 +369,62 @@ TEST_F(SimpleCommandTest, SharpEdgesShowsItsProgressAndAStopLeavesTheLevelAsItWa
   EXPECT_GE(progress.refreshes, 900) << "one step a face";
 }
 
+// Stopped at every advance of its bars: a stop the window still offers ends the run with
+// the model and the history as they were, whatever part of the gathering it came in; once
+// the edges go in the window offers no Stop, and a request then finds the run going on to
+// its end.
+TEST_F(SimpleCommandTest, SharpEdgesStopsWhereverStopIsOfferedAndOffersNoneOnceTheEdgesGoIn)
+{
+  SelectedGrid(Level(), 6);
+  interp.Reset(&model);
+  EXPECT_EQ(Run(CISimpleCommand::RecalculateNormals), 0) << "a step to keep";
+  const std::string before = ModelBytes(model);
+  const int32_t steps = interp.GetStepCount();
+  int64_t advances = 0;
+  std::string sharp;
+  {
+    StoppingProgress progress;
+    ASSERT_EQ(Action("Sharp Edges", {new CISimpleCommand(CISimpleCommand::SharpEdges)}), 0);
+    advances = progress.refreshes;
+    EXPECT_TRUE(progress.stopAllowed);
+    sharp = ModelBytes(model);
+  }
+  ASSERT_EQ(interp.Undo(), 0);
+  ASSERT_EQ(ModelBytes(model), before);
+
+  int32_t stopped = 0, afterOffer = 0;
+  for (int64_t at = 0; at < advances; ++at)
+  {
+    StoppingProgress progress(at);
+    int32_t result = Action("Sharp Edges", {new CISimpleCommand(CISimpleCommand::SharpEdges)});
+    ASSERT_TRUE(progress.stopRequested) << at;
+    if (progress.stopWhileOffered)
+    {
+      ++stopped;
+      EXPECT_EQ(afterOffer, 0) << "Stop is offered in one stretch, before the edges go in; at " << at;
+      EXPECT_EQ(result, CISimpleCommand::Stopped) << "a Stop the window offers stops the run; at " << at;
+      EXPECT_TRUE(ModelBytes(model) == before) << "the stopped run changed the model; at " << at;
+      EXPECT_EQ(interp.GetStepCount(), steps) << "stopped at " << at;
+      continue;
+    }
+    // Before the offer no window can ask (the run's own bars are still being made); after
+    // it the request finds the edges going in and the run ends whole.
+    if (stopped > 0)
+    {
+      ++afterOffer;
+      EXPECT_EQ(result, 0) << "a request the window does not offer changes nothing of the run; at " << at;
+      EXPECT_TRUE(ModelBytes(model) == sharp) << "the run did not end whole; at " << at;
+    }
+    if (result == 0)
+    {
+      ASSERT_EQ(interp.Undo(), 0);
+    }
+  }
+  const int32_t faces = Level().NFaces(), points = Level().NPoints();
+  EXPECT_GE(stopped, 2 * faces + points) << "each face of both passes and each point of the sort can stop it";
+  EXPECT_GE(afterOffer, faces) << "the normals of the new edges run under no offered Stop";
+}
+
 TEST_F(SimpleCommandTest, SortAlphaRunsUnderABarOfOneStep)
 {
   StoppingProgress progress;
