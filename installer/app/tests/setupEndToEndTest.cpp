@@ -307,6 +307,14 @@ void MakeLargeFile(const std::wstring &path, int64_t bytes)
 class SetupEndToEndTest : public ::testing::Test
 {
 protected:
+  // A game of one file beside setup, with the script given and the installer's table.
+  void LayOutGame(const std::string &script)
+  {
+    WriteBytes(_source + L"\\game.exe", "the game");
+    WriteBytes(_source + L"\\setup.dat", script);
+    WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  }
+
   void SetUp() override
   {
     _setupBin = EnvironmentFolder(L"VX_SETUP_BIN");
@@ -729,16 +737,14 @@ TEST_F(SetupEndToEndTest, AMissingSecondDiscIsAskedForUntilADriveHoldsIt)
   WriteBytes(disc + L"\\.windows-label", "DISC2\n");
   WriteBytes(disc + L"\\disc2.txt", "disc two");
   WriteBytes(disc + L"\\game\\data2\\d.txt", "from the second disc");
-  WriteBytes(_source + L"\\game.exe", "the game");
-  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
-                                       "R:Software\\Vorlix2Tests\\Disc\r\n"
-                                       "A:Zephra Disc\r\n"
-                                       "Q:openAL:no\r\n"
-                                       "Q:directx:no\r\n"
-                                       "F:game.exe:game.exe\r\n"
-                                       "C:DISC2:disc2.txt:game\r\n"
-                                       "F:data2\\d.txt:data\\d.txt\r\n");
-  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  LayOutGame("L:100\r\n"
+             "R:Software\\Vorlix2Tests\\Disc\r\n"
+             "A:Zephra Disc\r\n"
+             "Q:openAL:no\r\n"
+             "Q:directx:no\r\n"
+             "F:game.exe:game.exe\r\n"
+             "C:DISC2:disc2.txt:game\r\n"
+             "F:data2\\d.txt:data\\d.txt\r\n");
   const std::string unixDisc = UnixPath(disc);
   ASSERT_FALSE(unixDisc.empty()) << "the host's path of the disc folder";
   const DWORD used = ::GetLogicalDrives();
@@ -1130,13 +1136,11 @@ int CaptionTextWidth(const std::wstring &caption)
 
 TEST_F(SetupEndToEndTest, AFolderOnAMissingDriveIsNamedInABoxWideEnoughForItsCaption)
 {
-  WriteBytes(_source + L"\\game.exe", "the game");
-  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
-                                       "A:Zephra Missing Drive\r\n"
-                                       "Q:openAL:no\r\n"
-                                       "Q:directx:no\r\n"
-                                       "F:game.exe:game.exe\r\n");
-  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  LayOutGame("L:100\r\n"
+             "A:Zephra Missing Drive\r\n"
+             "Q:openAL:no\r\n"
+             "Q:directx:no\r\n"
+             "F:game.exe:game.exe\r\n");
   const DWORD used = ::GetLogicalDrives();
   wchar_t letter = 0;
   for (wchar_t candidate = L'Y'; candidate >= L'M' && !letter; --candidate)
@@ -1239,13 +1243,11 @@ TEST_F(SetupEndToEndTest, TheReadmesExampleGameInstallsFromBesideSetupAndItsUnin
 
 TEST_F(SetupEndToEndTest, ARelativeFolderIsRefusedOnTheFolderPageWithItsReason)
 {
-  WriteBytes(_source + L"\\game.exe", "the game");
-  WriteBytes(_source + L"\\setup.dat", "L:100\r\n"
-                                       "A:Zephra Relative\r\n"
-                                       "Q:openAL:no\r\n"
-                                       "Q:directx:no\r\n"
-                                       "F:game.exe:game.exe\r\n");
-  WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
+  LayOutGame("L:100\r\n"
+             "A:Zephra Relative\r\n"
+             "Q:openAL:no\r\n"
+             "Q:directx:no\r\n"
+             "F:game.exe:game.exe\r\n");
   // Typed on the folder page: it would lie below setup's current folder.
   _install = L"Games\\Kestrel";
 
