@@ -331,9 +331,9 @@ private:
   // Writes a string value, noting every level of the key that this run makes.
   bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value);
   static WString CreatedKeyName(RegistryRoot root, const WString &key);
-  // Logs the levels of a key under the machine's root that this run made, the highest
-  // first, as 'K' entries in the named log.
-  void LogCreatedKey(const WString &logName, const WString &key);
+  // Logs the levels of a key that this run made, the highest first, in the named log: as
+  // 'K' entries under the machine's root, as 'C' entries under the classes root.
+  void LogCreatedKey(const WString &logName, RegistryRoot root, const WString &key);
   // Logs a value of the user's registry as a 'U' entry in the named log, after each level
   // above its key that this run made (as a 'U' entry with an empty value name), so that
   // the uninstall removes those keys too once they are empty.

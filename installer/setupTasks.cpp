@@ -264,10 +264,11 @@ void CSetupObject::RestoreRegistryValues()
   _overwrittenValues.clear();
 }
 
-void CSetupObject::LogCreatedKey(const WString &logName, const WString &key)
+void CSetupObject::LogCreatedKey(const WString &logName, RegistryRoot root, const WString &key)
 {
+  const char16_t kind = root == RegistryRoot::ClassesRoot ? u'C' : u'K';
   for (const WString &level : KeyLevels(key))
-    if (_createdKeys.count(CreatedKeyName(RegistryRoot::LocalMachine, level))) AddLogEntry(logName, u'K', level);
+    if (_createdKeys.count(CreatedKeyName(root, level))) AddLogEntry(logName, kind, level);
 }
 
 void CSetupObject::LogUserValue(const WString &logName, const WString &key, const WString &valueName)
@@ -291,12 +292,12 @@ void CSetupObject::WriteRegistryEntries()
                                       UninstallString(*log, _installFolder)))
       continue;
     WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
-    for (const WString &name : log->_logs) LogCreatedKey(name, key);
+    for (const WString &name : log->_logs) LogCreatedKey(name, RegistryRoot::LocalMachine, key);
   }
 
   if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN",
                                    RemoveTrailingSeparator(_installFolder)))
-    for (const WString &log : _applicationLogs) LogCreatedKey(log, _productKey);
+    for (const WString &log : _applicationLogs) LogCreatedKey(log, RegistryRoot::LocalMachine, _productKey);
 
   for (const WString &value : _fileTypes)
   {
@@ -312,12 +313,10 @@ void CSetupObject::WriteRegistryEntries()
     WriteRegistryValue(RegistryRoot::ClassesRoot, field[0], WString(), field[1]);
     WriteRegistryValue(RegistryRoot::ClassesRoot, command, WString(), u"\"" + program + u"\" \"%1\"");
     WriteRegistryValue(RegistryRoot::ClassesRoot, icon, WString(), program + u"," + field[3]);
+    // As with the machine's keys: an extension another program registered keeps its key,
+    // and every level of the class that this run made is named, so none stays behind.
     for (const WString &log : _applicationLogs)
-    {
-      AddLogEntry(log, u'C', field[0]);
-      AddLogEntry(log, u'C', command);
-      AddLogEntry(log, u'C', icon);
-    }
+      for (const WString &key : {field[0], command, icon}) LogCreatedKey(log, RegistryRoot::ClassesRoot, key);
   }
 
   for (const RegistryRecord &record : _registryLines)
@@ -330,7 +329,7 @@ void CSetupObject::WriteRegistryEntries()
     for (const auto &log : _logFiles)
       for (const WString &name : log->_logs)
         if (record._root == RegistryRoot::LocalMachine)
-          LogCreatedKey(name, record._key);
+          LogCreatedKey(name, RegistryRoot::LocalMachine, record._key);
         else if (record._root == RegistryRoot::CurrentUser)
           LogUserValue(name, record._key, record._valueName);
   }

@@ -179,7 +179,7 @@ void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
     if (line.size() <= 2 || line[1] != ':') continue;
     const char kind = char(ToUpperAscii(char16_t(line[0])));
     const WString entry = Utf8ToWide(line);
-    if (kind == 'D' || kind == 'K' || kind == 'U' ||
+    if (kind == 'D' || kind == 'K' || kind == 'C' || kind == 'U' ||
         (kind == 'F' && CSetupObject::IsKeptAsideName(entry.substr(2)) && files.FileExists(entry.substr(2))))
       folders.push_back(entry);
   }

@@ -55,7 +55,7 @@ TEST_F(SetupTasksTest, TheInstallPathPlaceholderExpands)
     << "a folder without its final backslash keeps its last letter";
 }
 
-TEST_F(SetupTasksTest, AFileTypeWritesThreeClassValuesAndThreeEntries)
+TEST_F(SetupTasksTest, AFileTypeWritesThreeClassValuesAndLogsTheKeysItMade)
 {
   setup._fileTypes = {u".sav:Zephra.Save:game.exe:1", u".bad:Only.Three:game.exe", u"no colon"};
   setup.WriteRegistryEntries();
@@ -67,7 +67,29 @@ TEST_F(SetupTasksTest, AFileTypeWritesThreeClassValuesAndThreeEntries)
   SetupStringList classes;
   for (const WString &entry : Entries())
     if (entry[0] == u'C') classes.push_back(entry);
-  EXPECT_EQ(classes, (SetupStringList{u"C:.sav", u"C:Zephra.Save\\shell\\open\\command", u"C:Zephra.Save\\DefaultIcon"}));
+  EXPECT_EQ(classes, (SetupStringList{u"C:.sav", u"C:Zephra.Save", u"C:Zephra.Save\\shell",
+                                      u"C:Zephra.Save\\shell\\open", u"C:Zephra.Save\\shell\\open\\command",
+                                      u"C:Zephra.Save\\DefaultIcon"}))
+    << "every level of the class, the highest first";
+  // The uninstall, newest line first, leaves no key of the class behind.
+  for (size_t i = classes.size(); i-- > 0;) ExecuteLogLine(u'C', classes[i].substr(2));
+  for (const auto &[root, key] : platform.registryKeys)
+    EXPECT_NE(root, RegistryRoot::ClassesRoot) << WideToUtf8(key) << " stayed";
+}
+
+TEST_F(SetupTasksTest, AnExtensionAnotherProgramRegisteredKeepsItsKey)
+{
+  platform.registryKeys.insert({RegistryRoot::ClassesRoot, u".sav"});
+  platform.registry[{RegistryRoot::ClassesRoot, u".sav", u"Content Type"}] = u"application/x-save";
+  setup._fileTypes = {u".sav:Zephra.Save:game.exe:1"};
+  setup.WriteRegistryEntries();
+  SetupStringList classes;
+  for (const WString &entry : Entries())
+    if (entry[0] == u'C') classes.push_back(entry);
+  EXPECT_EQ(classes.front(), u"C:Zephra.Save") << "no line for the extension's key, which was there before";
+  for (size_t i = classes.size(); i-- > 0;) ExecuteLogLine(u'C', classes[i].substr(2));
+  EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u".sav", u"Content Type"), u"application/x-save");
+  EXPECT_EQ(platform.registryKeys.count({RegistryRoot::ClassesRoot, u"Zephra.Save"}), 0u);
 }
 
 TEST_F(SetupTasksTest, TheUninstallCommandIsQuotedWhenItsPathHoldsABlank)

@@ -931,7 +931,7 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(uninstallKey.begin(), uninstallKey.end())));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests\\Again")) << "the value and its key";
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".vx2test"));
-  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map\\shell\\open\\command"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Vorlix2Tests.Map")) << "the class with every level below it";
 }
 
 TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameMadeGoWithTheUninstall)
