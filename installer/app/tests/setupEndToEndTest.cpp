@@ -936,7 +936,8 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
 
 TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameMadeGoWithTheUninstall)
 {
-  const std::wstring shared = L"Software\\Vorlix2Tests Shared", own = L"Software\\Vorlix2Tests";
+  // A key of its own: other test programs write below Software\Vorlix2Tests meanwhile.
+  const std::wstring shared = L"Software\\Vorlix2Tests Shared", own = L"Software\\Vorlix2Tests Levels";
   const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsShared";
   // Another program's key, in the machine's and the user's registry.
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -968,16 +969,16 @@ TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameM
   WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
   WriteBytes(_source + L"\\setup.dat", "A:Zephra Shared\r\n"
                                        "L:100\r\n"
-                                       "R:Software\\Vorlix2Tests\\Kestrel\\Shared Game\r\n"
+                                       "R:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game\r\n"
                                        "G:Vorlix2 Shared\r\n"
                                        "U:D:uninst.exe:Vorlix2TestsShared:Zephra Shared\r\n"
                                        "F:uninst.exe:uninst.exe\r\n"
                                        "F:game.exe:game.exe\r\n"
                                        "Q:registry:Zephra:string:hklm:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
                                        "Q:registry:Zephra:string:hkcu:Software\\Vorlix2Tests Shared:%(install_path)\r\n"
-                                       "Q:registry:Maps:string:hklm:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths:"
+                                       "Q:registry:Maps:string:hklm:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game\\Paths:"
                                        "%(install_path)\\maps\r\n"
-                                       "Q:registry:Last:string:hkcu:Software\\Vorlix2Tests\\Kestrel\\Shared Game:"
+                                       "Q:registry:Last:string:hkcu:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game:"
                                        "%(install_path)\r\n"
                                        "Q:openAL:no\r\n"
                                        "Q:directx:no\r\n");
@@ -987,10 +988,10 @@ TEST_F(SetupEndToEndTest, AKeyAnotherProgramMadeKeepsItsValuesAndTheKeysTheGameM
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, own + L"\\Kestrel\\Shared Game\\Paths", L"Maps"), _install + L"\\maps");
   const std::string log = ReadBytes(_install + L"\\uninst.log");
   EXPECT_EQ(log.find("K:" + Utf8(shared) + "\r\n"), std::string::npos) << "a key that was there before\n" << log;
-  for (const char *line : {"K:Software\\Vorlix2Tests", "K:Software\\Vorlix2Tests\\Kestrel",
-                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game",
-                           "K:Software\\Vorlix2Tests\\Kestrel\\Shared Game\\Paths", "U:Software\\Vorlix2Tests:",
-                           "U:Software\\Vorlix2Tests\\Kestrel:", "U:Software\\Vorlix2Tests\\Kestrel\\Shared Game:Last",
+  for (const char *line : {"K:Software\\Vorlix2Tests Levels", "K:Software\\Vorlix2Tests Levels\\Kestrel",
+                           "K:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game",
+                           "K:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game\\Paths", "U:Software\\Vorlix2Tests Levels:",
+                           "U:Software\\Vorlix2Tests Levels\\Kestrel:", "U:Software\\Vorlix2Tests Levels\\Kestrel\\Shared Game:Last",
                            "U:Software\\Vorlix2Tests Shared:Zephra"})
     EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
 
@@ -1010,12 +1011,13 @@ TEST_F(SetupEndToEndTest, AnUpdateOverTheRunningGameLeavesNothingOfItAfterTheUni
   fs::create_directories(fs::path(games));
   _install = games + L"\\Running";
   const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlix2TestsRunning";
+  // A product key of its own: other test programs write below Software\Vorlix2Tests meanwhile.
   auto registry = [&] {
-    auto all = RegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+    auto all = RegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests Running");
     all.merge(RegistryTree(HKEY_LOCAL_MACHINE, uninstallKey));
     return all;
   };
-  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests");
+  ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Vorlix2Tests Running");
   const auto registryBefore = registry();
   const auto filesBefore = TreeOf(games);
   // The game is our stand-in program: started, it stays running until it is ended.
@@ -1027,7 +1029,7 @@ TEST_F(SetupEndToEndTest, AnUpdateOverTheRunningGameLeavesNothingOfItAfterTheUni
   WriteBytes(_source + L"\\setup.csv", ReadBytes(TableFile()));
   WriteBytes(_source + L"\\setup.dat", "A:Zephra Running\r\n"
                                        "L:100\r\n"
-                                       "R:Software\\Vorlix2Tests\\Running\r\n"
+                                       "R:Software\\Vorlix2Tests Running\\Zephra\r\n"
                                        "G:Vorlix2 Running\r\n"
                                        "U:D:uninst.exe:Vorlix2TestsRunning:Zephra Running\r\n"
                                        "F:uninst.exe:uninst.exe\r\n"
