@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 
 namespace
 {
@@ -24,6 +25,20 @@ protected:
   }
 
   const SetupStringList &Entries() const { return setup._logFiles[0]->_entries; }
+  // The log's entries of the given kinds, in their order.
+  SetupStringList EntriesOf(std::u16string_view kinds) const
+  {
+    SetupStringList found;
+    for (const WString &entry : Entries())
+      if (kinds.find(entry[0]) != std::u16string_view::npos) found.push_back(entry);
+    return found;
+  }
+  // What an uninstall does with the entries of the kind: newest first.
+  static void Uninstall(const SetupStringList &entries, char16_t kind)
+  {
+    for (size_t i = entries.size(); i-- > 0;)
+      if (entries[i][0] == kind) ExecuteLogLine(kind, entries[i].substr(2));
+  }
 
   WString Value(RegistryRoot root, const WString &key, const WString &name = WString()) const
   {
@@ -64,15 +79,13 @@ TEST_F(SetupTasksTest, AFileTypeWritesThreeClassValuesAndLogsTheKeysItMade)
             u"\"C:\\Games\\Zephra\\game.exe\" \"%1\"");
   EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u"Zephra.Save\\DefaultIcon"), u"C:\\Games\\Zephra\\game.exe,1");
   EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u".bad"), u"<missing>") << "fewer than four fields is skipped";
-  SetupStringList classes;
-  for (const WString &entry : Entries())
-    if (entry[0] == u'C') classes.push_back(entry);
+  const SetupStringList classes = EntriesOf(u"C");
   EXPECT_EQ(classes, (SetupStringList{u"C:.sav", u"C:Zephra.Save", u"C:Zephra.Save\\shell",
                                       u"C:Zephra.Save\\shell\\open", u"C:Zephra.Save\\shell\\open\\command",
                                       u"C:Zephra.Save\\DefaultIcon"}))
     << "every level of the class, the highest first";
   // The uninstall, newest line first, leaves no key of the class behind.
-  for (size_t i = classes.size(); i-- > 0;) ExecuteLogLine(u'C', classes[i].substr(2));
+  Uninstall(classes, u'C');
   for (const auto &[root, key] : platform.registryKeys)
     EXPECT_NE(root, RegistryRoot::ClassesRoot) << WideToUtf8(key) << " stayed";
 }
@@ -83,11 +96,9 @@ TEST_F(SetupTasksTest, AnExtensionAnotherProgramRegisteredKeepsItsKey)
   platform.registry[{RegistryRoot::ClassesRoot, u".sav", u"Content Type"}] = u"application/x-save";
   setup._fileTypes = {u".sav:Zephra.Save:game.exe:1"};
   setup.WriteRegistryEntries();
-  SetupStringList classes;
-  for (const WString &entry : Entries())
-    if (entry[0] == u'C') classes.push_back(entry);
+  const SetupStringList classes = EntriesOf(u"C");
   EXPECT_EQ(classes.front(), u"C:Zephra.Save") << "no line for the extension's key, which was there before";
-  for (size_t i = classes.size(); i-- > 0;) ExecuteLogLine(u'C', classes[i].substr(2));
+  Uninstall(classes, u'C');
   EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u".sav", u"Content Type"), u"application/x-save");
   EXPECT_EQ(platform.registryKeys.count({RegistryRoot::ClassesRoot, u"Zephra.Save"}), 0u);
 }
@@ -165,9 +176,7 @@ TEST_F(SetupTasksTest, ARegistryKeyIsLoggedOnlyWithTheLevelsThisRunMade)
   AddRegistryLine(setup, u"Last:string:hkcu:Software\\Kestrel Games\\Zephra\\Recent:%(install_path)");
   AddRegistryLine(setup, u"Zephra:string:hkcu:Software\\Kestrel Shared:%(install_path)");
   setup.WriteRegistryEntries();
-  SetupStringList keys;
-  for (const WString &entry : Entries())
-    if (entry[0] == u'K' || entry[0] == u'U') keys.push_back(entry);
+  const SetupStringList keys = EntriesOf(u"KU");
   EXPECT_EQ(keys, (SetupStringList{u"K:Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zephra",
                                    u"K:Software\\Kestrel Games", u"K:Software\\Kestrel Games\\Zephra",
                                    u"K:Software\\Kestrel Games\\Zephra\\Paths",
@@ -179,8 +188,7 @@ TEST_F(SetupTasksTest, ARegistryKeyIsLoggedOnlyWithTheLevelsThisRunMade)
 
   // The uninstall carries out the machine's lines newest first: the keys the run made go,
   // the other program's key stays with its values.
-  for (size_t i = keys.size(); i-- > 0;)
-    if (keys[i][0] == u'K') ExecuteLogLine(u'K', keys[i].substr(2));
+  Uninstall(keys, u'K');
   EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Kestrel Games"}), 0u);
   EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"OtherGame"), u"C:\\Other");
   EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Language"), u"English");
