@@ -158,12 +158,12 @@ namespace
 // them there and so does not log them itself), so the new log names them too, before its
 // own lines: the uninstall, newest line first, reaches them after what is inside them.
 // So does a file it kept aside and could not delete, while that is still there.
-void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
+void CarryOverEarlierEntries(CSetupLogFileItem &log, const WString &path)
 {
   ISetupFileSystem &files = SetupFileSystem();
   std::string bytes;
   if (!files.FileExists(path) || !files.ReadWholeFile(path, bytes, CSetupObject::MaxScriptBytes)) return;
-  SetupStringList folders;
+  SetupStringList carried;
   size_t at = 0;
   for (bool first = true; at < bytes.size(); first = false)
   {
@@ -181,9 +181,9 @@ void CarryOverFolders(CSetupLogFileItem &log, const WString &path)
     const WString entry = Utf8ToWide(line);
     if (kind == 'D' || kind == 'K' || kind == 'C' || kind == 'U' ||
         (kind == 'F' && CSetupObject::IsKeptAsideName(entry.substr(2)) && files.FileExists(entry.substr(2))))
-      folders.push_back(entry);
+      carried.push_back(entry);
   }
-  log.PrependEntries(folders);
+  log.PrependEntries(carried);
 }
 } // namespace
 
@@ -196,7 +196,7 @@ bool CSetupObject::WriteUninstallLogs()
   for (const auto &log : _logFiles)
   {
     const WString path = folder + log->_name;
-    if (!WasCreated(path)) CarryOverFolders(*log, path);
+    if (!WasCreated(path)) CarryOverEarlierEntries(*log, path);
     std::string bytes = WideToUtf8(log->_productId) + "\r\n";
     for (const WString &entry : log->_entries) bytes += WideToUtf8(entry) + "\r\n";
     if (!KeepReplaced(path) || !SetupFileSystem().WriteWholeFile(path, bytes.data(), bytes.size()))
