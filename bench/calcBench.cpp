@@ -6,7 +6,7 @@
 #include "tools/calc/calcProgram.hpp"
 #include "tools/calc/calcUse.hpp"
 #include "tools/calc/lexTree.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include "model/lodObject.hpp"
 

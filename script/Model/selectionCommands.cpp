@@ -6,6 +6,7 @@
 // data to the level's point and face counts.
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
+#include "model/weightFloat.hpp"
 #include "script/Model/matrixValue.hpp"
 #include "script/Model/modelHandlers.hpp"
 #include "script/Model/modelValues.hpp"
@@ -24,16 +25,7 @@ constexpr const char *CurrentName = "_current";
 constexpr const char *HiddenName = "_hidden";
 constexpr const char *LockedName = "_locked";
 
-// A script weight 0..1 as a byte: round(w x 255), ties to even, clamped to 0..255.
-uint8_t WeightByte(float w)
-{
-  float scaled = w * 255.0f;
-  if (!(scaled > 0)) return 0;
-  if (scaled >= 255) return 255;
-  return uint8_t(std::nearbyint(scaled));
-}
-
-GameValue WeightValue(uint8_t weight) { return GameValue(float(weight) / 255.0f); }
+GameValue WeightValue(uint8_t weight) { return GameValue(WeightToFloat(weight)); }
 
 // The level's own selection of a reserved name; null for any other name.
 Selection *ReservedSelection(ObjectData &level, const char *name)
@@ -362,7 +354,7 @@ GameValue SelectPointWeighted(GameState *state, const GameValue &left, const Gam
     state->TypeError(GameArray, right.GetType(), "selectPoint");
     return GameValue();
   }
-  return ChangeOne(state, left, pair[0], One::SelectPoint, WeightByte(pair[1].GetScalar()));
+  return ChangeOne(state, left, pair[0], One::SelectPoint, WeightFromFloat(pair[1].GetScalar()));
 }
 
 GameValue UnselectPoint(GameState *state, const GameValue &left, const GameValue &right)
@@ -396,7 +388,7 @@ GameValue SetPointsWeights(GameState *state, const GameValue &left, const GameVa
   const GameArrayType &weights = right.GetArray();
   int32_t n = sel->GetOwner()->NPoints();
   if (weights.Size() < n) n = weights.Size();
-  for (int32_t i = 0; i < n; ++i) sel->SetWeightRaw(i, WeightByte(weights[i].GetScalar()));
+  for (int32_t i = 0; i < n; ++i) sel->SetWeightRaw(i, WeightFromFloat(weights[i].GetScalar()));
   return left;
 }
 

@@ -2,6 +2,7 @@
 // points and faces with their weights, lists, set algebra, moving points, proxies, and
 // values whose data or level is missing.
 #include "model/proxy.hpp"
+#include "model/weightFloat.hpp"
 #include "script/Model/selectionValue.hpp"
 #include "script/tests/modelScriptFixture.hpp"
 
@@ -84,6 +85,15 @@ TEST_F(Selections, WeightsAreStoredAsBytesRoundedToEven)
   Run("s selectPoint 4");
   EXPECT_EQ(ErrorText(), "Index out of range");
   EXPECT_EQ(Text("getPointWeights s"), "[0.2,1,0,0.501961]") << "nothing changed";
+  // One weight is one byte wherever it is set: the script rounds the float it was given as
+  // the tools do, not its float product (0.3 x 255 is 76.500003, not the tie 76.5).
+  Text("s selectPoint [2, 0.3]; s selectPoint [3, 0.9]");
+  EXPECT_EQ(Data("s").PointWeight(2), WeightFromFloat(0.3f));
+  EXPECT_EQ(Data("s").PointWeight(2), 77);
+  EXPECT_EQ(Data("s").PointWeight(3), 229);
+  Text("s setPointsWeights [0.3, 0.9]");
+  EXPECT_EQ(Data("s").PointWeight(0), 77);
+  EXPECT_EQ(Data("s").PointWeight(1), 229);
 }
 
 TEST_F(Selections, ListsSelectOnlyIndexesTheLevelHas)

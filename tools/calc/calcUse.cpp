@@ -3,7 +3,7 @@
 
 #include "tools/calc/calcProgram.hpp"
 #include "tools/calc/lexTree.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include "base/Strings/stringRes.hpp"
 #include "document/commands/comIntPorts.hpp"

@@ -8,7 +8,7 @@
 #include "model/lodObject.hpp"
 #include "tools/shape/bevel.hpp"
 #include "tools/shape/flatten.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include <algorithm>
 #include <istream>

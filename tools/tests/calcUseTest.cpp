@@ -3,7 +3,7 @@
 // the init run, failures that leave the model as it was, and undo and redo.
 #include "tools/calc/calcProgram.hpp"
 #include "tools/calc/calcUse.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include "document/tests/comIntFixture.hpp"
 #include "document/tests/levelFixtures.hpp"

@@ -4,7 +4,7 @@
 #include "tools/weights/spaceWarp.hpp"
 #include "tools/weights/weightCommands.hpp"
 #include "tools/weights/weightRows.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include "tools/tests/stripFixture.hpp"
 

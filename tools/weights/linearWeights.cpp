@@ -3,7 +3,7 @@
 
 #include "document/view/screenProjection.hpp"
 #include "model/objectData.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "tools/weights/spaceWarp.hpp"
 
 #include "model/objectData.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include <algorithm>
 #include <cmath>

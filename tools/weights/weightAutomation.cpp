@@ -12,7 +12,7 @@
 #include "model/lodObject.hpp"
 #include "model/uvSet.hpp"
 #include "platform/fileIo.hpp"
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Rescaling and copying the point weights of named selections.
 #include "tools/weights/weightCommands.hpp"
 
-#include "tools/weightFloat.hpp"
+#include "model/weightFloat.hpp"
 
 #include <vector>
 
