@@ -15,8 +15,10 @@ namespace Platform
 // process's. fromChild reads what the child writes, toChild feeds its input; both are
 // this process's own ends, which no other child inherits. The child's ends stay open
 // until it ends (a watcher thread then closes them), so a read meets the end of the
-// output only once the child has ended. False, with nothing left open, when a pipe
-// cannot be made or the program does not start.
+// output only once the child has ended. A program that does not start still gives both
+// ends, the child's closed at once, as for a child that ended at once: the first read
+// meets the end and a write fails (never a signal). False, with nothing left open, only
+// when a pipe cannot be made.
 bool StartPipedProcess(const char *commandLine, FileHandle *fromChild, FileHandle *toChild);
 
 // Starts the command line as a child process that inherits this process's handles.

@@ -1,6 +1,7 @@
 #include "platform/process.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -131,12 +132,16 @@ bool Platform::StartPipedProcess(const char *commandLine, FileHandle *fromChild,
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   pid_t child = Spawn(commandLine, &actions);
   posix_spawn_file_actions_destroy(&actions);
+  // A write to a pipe whose reader is gone fails, as on Windows, instead of ending the
+  // program by a signal.
+  static const bool noBrokenPipeSignal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)noBrokenPipeSignal;
   if (child == 0)
   {
-    for (int fd : {output[0], output[1], input[0], input[1]}) close(fd);
-    return false;
+    close(input[0]);
+    close(output[1]);
   }
-  Watch(child, input[0], output[1]);
+  else Watch(child, input[0], output[1]);
   *fromChild = output[0];
   *toChild = input[1];
   return true;

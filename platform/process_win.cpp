@@ -66,8 +66,10 @@ bool Platform::StartPipedProcess(const char *commandLine, FileHandle *fromChild,
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process))
   {
-    CloseAll({inRead, outWrite, parentRead, parentWrite});
-    return false;
+    CloseAll({inRead, outWrite});
+    *fromChild = reinterpret_cast<FileHandle>(parentRead);
+    *toChild = reinterpret_cast<FileHandle>(parentWrite);
+    return true;
   }
   CloseHandle(process.hThread);
   ChildEnds *ends = new ChildEnds{process.hProcess, inRead, outWrite};

@@ -308,5 +308,6 @@ std::string DottedAddress(uint32_t address);
 bool OpenFilePair(const char *fileName, int32_t mode, ArchiveStreamPair &pair);
 // The command line started as a child process with pipes (Platform::StartPipedProcess):
 // the input reads what it writes, the output feeds its standard input. Named "PipeTo:"
-// and the command line; false when it does not start.
+// and the command line. A program that does not start still gives the pair, whose input
+// meets the end at once; false only when the pipes cannot be made.
 bool OpenChildPipes(const char *commandLine, ArchiveStreamPair &pair);

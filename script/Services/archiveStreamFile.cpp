@@ -42,8 +42,9 @@ void ArchiveStreamWindowsFile::Seek(int64_t offset, int32_t origin)
 int32_t ArchiveStreamWindowsFileIn::DataExchange(void *buffer, int64_t length)
 {
   if (_error != ArchiveOk) return _error;
-  // A pipe or a console delivers what it has: the rest is read on, so that fewer bytes
-  // than asked mean the end of the data.
+  // A pipe or a console delivers what it has at the moment, which is not the end: taking a
+  // piece as a short read would set the sticky -3 and lose all the child still writes. The
+  // rest is read on, so that fewer bytes than asked mean the end of the data, as for a file.
   int64_t done = 0;
   while (done < length)
   {

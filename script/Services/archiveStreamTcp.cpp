@@ -124,14 +124,14 @@ std::string DottedAddress(uint32_t address)
 
 namespace
 {
-// The port after the colon: decimal digits of a number from 1 to 65535, else 0.
+// The port after the colon: its leading decimal digits, so that "8080x" or a line's
+// trailing blank still name port 8080; 0 without digits. A number past 65535 is 0 as
+// well: cut to 16 bits it would name another port than the one the script gave.
 uint16_t ReadPort(const char *text)
 {
   uint32_t port = 0;
-  if (!*text) return 0;
-  for (const char *p = text; *p; ++p)
+  for (const char *p = text; *p >= '0' && *p <= '9'; ++p)
   {
-    if (*p < '0' || *p > '9') return 0;
     port = port * 10 + uint32_t(*p - '0');
     if (port > 65535) return 0;
   }

@@ -88,7 +88,8 @@ TEST(NetworkStreams, SocketsHaveNoPositions)
   std::string opened;
   for (int attempt = 0; attempt < 2000; ++attempt)
   {
-    opened = s.Run("_c = openNetworkStream [" + Literal("127.0.0.1:" + std::to_string(port)) + ", 0]; isNil \"_c\"");
+    // The port is the number's leading digits: what follows them does not refuse it.
+    opened = s.Run("_c = openNetworkStream [" + Literal("127.0.0.1:" + std::to_string(port) + "x") + ", 0]; isNil \"_c\"");
     if (opened != "true|0") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -123,7 +124,11 @@ TEST(ChildProcesses, PipedLinesComeBackThenTheEnd)
   EXPECT_EQ(s.Run("_r = openHybridStream [_p, openMemoryStream \"\"]; _p = nil; [getLine _r, eof _r]"),
             "[\"\",true]|0");
   EXPECT_EQ(s.Run("(str (shellCmdOpenPipe " + Literal(Peer("exit 0")) + ")) find \"PipeTo:\""), "0|0");
-  EXPECT_EQ(s.Run("isNil {shellCmdOpenPipe \"no-such-program-of-ours\"}"), "true|0");
+  // A program that cannot start still gives its stream, which meets the end at once: a
+  // script reading it ends as for a child that wrote nothing, and a write does no harm.
+  EXPECT_EQ(s.Run("_m = shellCmdOpenPipe \"no-such-program-of-ours\"; _m << \"lost\" + eoln; "
+                  "[isNil \"_m\", str _m, getLine _m, eof _m, !_m]"),
+            "[false,\"PipeTo:no-such-program-of-ours\",\"\",true,false]|0");
 }
 
 TEST(ChildProcesses, ShellCmdGivesTheExitCode)
