@@ -128,9 +128,6 @@ void LogStep(const char *step, void *) { DiagLog("(ExtViewer) Preparing for upda
 struct ExternalViewer::Shared
 {
   std::atomic<int32_t> refs{1};
-  // The link while it waits for an update to be prepared (only then does the working
-  // thread call back into it).
-  std::atomic<ExternalViewer *> owner{nullptr};
   HANDLE sectionMutex = nullptr;
   HANDLE section = nullptr;
   HANDLE viewerProcess = nullptr;
@@ -144,7 +141,6 @@ struct ExternalViewer::Shared
   uint32_t modelBytes = 0;
   AnswerSlot answers;
 
-  explicit Shared(ExternalViewer *link) : owner(link) {}
   void AddRef() { refs.fetch_add(1); }
   void Release()
   {
@@ -158,12 +154,11 @@ struct ExternalViewer::Shared
   }
 };
 
-ExternalViewer::ExternalViewer() : _shared(new Shared(this)) { DiagLog("(ExtViewer) External viewer init"); }
+ExternalViewer::ExternalViewer() : _shared(new Shared) { DiagLog("(ExtViewer) External viewer init"); }
 
 ExternalViewer::~ExternalViewer()
 {
   FinalDetach();
-  _shared->owner = nullptr;
   _shared->Release();
   DiagLog("(ExtViewer) External viewer done");
 }
@@ -437,11 +432,10 @@ LRESULT CALLBACK ExternalViewer::ExternalViewerWndProc(HWND window, UINT message
   if (shared && message == MsgDoUpdate)
   {
     DiagLog("(ExtViewer) Received update message");
-    // Only the link's own Update sends this, and it waits for the reply.
-    ExternalViewer *owner = shared->owner;
-    if (!owner) return 0;
-    return owner->DoUpdate(*shared, *reinterpret_cast<const LODObject *>(lParam),
-                           reinterpret_cast<const char *>(wParam), InSendMessage());
+    // Only the link's own Update sends this, with a prepared update that the thread owns
+    // once it has replied 1.
+    if (!InSendMessage()) return 0;
+    return DoUpdate(*shared, reinterpret_cast<PreparedUpdate *>(lParam));
   }
   if (shared && message == MsgObjectUpdated)
     DiagLog("(ExtViewer) Viewer notifies, that object is updated");
@@ -464,9 +458,8 @@ bool ExternalViewer::EndWorkingThread()
   {
     // Its section, mutexes and process handle stay open for it; it closes them as it ends.
     DiagLog("(ExtViewer) Working thread did not end in time, it releases its objects itself.");
-    _shared->owner = nullptr;
     _shared->Release();
-    _shared = new Shared(this);
+    _shared = new Shared;
   }
   return ended;
 }
@@ -854,6 +847,25 @@ void ExternalViewer::Progress(const ExternalViewerConfig *config, WPARAM state, 
     PostMessageA(window, config->progressMessage, state, 0);
 }
 
+// An update made ready for the working thread: the prepared copy, its text and the settings
+// it was prepared with. The working thread owns it once it has replied to the request.
+struct ExternalViewer::PreparedUpdate
+{
+  ExternalViewerConfig config;
+  std::string body;
+  LODObject copy{0.0f};
+};
+
+std::unique_ptr<ExternalViewer::PreparedUpdate> ExternalViewer::Prepare(const LODObject &source, const char *text)
+{
+  auto update = std::make_unique<PreparedUpdate>();
+  update->config = *_config;
+  if (text && !update->config.Has(NoModelText)) update->body = text;
+  PrepareModel(update->config, source, update->copy, LogStep);
+  BeforeUpdate(source.Active(), update->copy.Active());
+  return update;
+}
+
 int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_t timeoutMs)
 {
   if (!_viewerWindow) return NotConnected;
@@ -872,17 +884,22 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
     ReleaseMutex(shared.busyMutex);
     DiagLog("(ExtViewer) Requesting working thread for update.");
     Progress(_config, 1, true);
-    // Until its reply the working thread reads the caller's model and text and calls the
-    // update hook, so the caller waits for that reply however long it takes: a caller that
-    // went on could change or free what the thread still reads. The thread's own waits
-    // before its reply are bounded; sent messages from other threads are still handled
-    // meanwhile (the hook may send to this thread's windows). A failed send means the
-    // notifier window is gone.
+    // The copy is prepared and the update hook told here, on the caller's thread, which
+    // the caller's model and the hook's objects (the material editor) belong to: the hook
+    // may call into this thread's windows and objects as it likes, and the working thread
+    // never reads what the caller owns. What the thread gets is its own; it replies once
+    // it has taken it, before its slow write, so this send waits for no viewer.
+    std::unique_ptr<PreparedUpdate> update;
+    if (IsWindow(shared.viewerWindow)) update = Prepare(model, text);
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(shared.notifierWindow, MsgDoUpdate, WPARAM(text), LPARAM(&model), SMTO_NORMAL, INFINITE,
-                             &answer))
-      return Failed;
-    if (answer == 1) return Ok;
+    if (update && !SendMessageTimeoutA(shared.notifierWindow, MsgDoUpdate, 0, LPARAM(update.get()), SMTO_NORMAL,
+                                       INFINITE, &answer))
+      answer = 0; // the notifier window is gone: as a lost viewer, the link reconnects
+    if (answer == 1)
+    {
+      update.release();
+      return Ok;
+    }
     if (answer >= 0x100) return int32_t(answer - 0x100);
     int32_t reconnect = Reconnect();
     if (reconnect != Ok) return reconnect;
@@ -890,7 +907,7 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
   return NotFound;
 }
 
-LRESULT ExternalViewer::DoUpdate(Shared &shared, const LODObject &source, const char *text, bool replyEarly)
+LRESULT ExternalViewer::DoUpdate(Shared &shared, PreparedUpdate *update)
 {
   if (!IsWindow(shared.viewerWindow)) return 0;
   DiagLog("(ExtViewer) Waiting for buffer release");
@@ -900,29 +917,18 @@ LRESULT ExternalViewer::DoUpdate(Shared &shared, const LODObject &source, const 
     return 0x100 + Busy;
   }
   DiagLog("(ExtViewer) Starting update");
-  // What the user-interface thread owns is copied while it waits for the reply.
-  ExternalViewerConfig config = *_config;
-  std::string body = text && !config.Has(NoModelText) ? text : "";
-  LODObject copy(0.0f);
-  PrepareModel(config, source, copy, LogStep);
-  BeforeUpdate(source.Active(), copy.Active());
-  int32_t locked = LockSection(shared);
-  if (locked != Ok)
-  {
-    ReleaseMutex(shared.busyMutex);
-    return 0x100 + locked;
-  }
-  // From the reply on, the link may be stopped or gone: only the shared part and the
-  // copies above are used.
-  if (replyEarly) ReplyMessage(1);
-  Progress(&config, 2, false);
-  WriteSharedSection(shared, config, copy, body.c_str());
+  // From the reply on, the update is this thread's, and the link may be stopped or gone:
+  // only the shared part and the update are used.
+  std::unique_ptr<PreparedUpdate> owned(update);
+  ReplyMessage(1);
+  Progress(&owned->config, 2, false);
+  if (LockSection(shared) == Ok) WriteSharedSection(shared, owned->config, owned->copy, owned->body.c_str());
   ReleaseMutex(shared.busyMutex);
   DiagLog("(ExtViewer) Update complette");
-  if (config.progressWindow)
+  if (owned->config.progressWindow)
   {
     if (shared.viewerProcess) WaitForInputIdle(shared.viewerProcess, 10000);
-    Progress(&config, 0, false);
+    Progress(&owned->config, 0, false);
   }
   return 1;
 }
@@ -931,15 +937,12 @@ int32_t ExternalViewer::UpdateHere(const LODObject &source, const char *text)
 {
   DiagLog("(ExtViewer) Starting update without working thread");
   Progress(_config, 1, true);
-  std::string body = text && !_config->Has(NoModelText) ? text : "";
-  LODObject copy(0.0f);
-  PrepareModel(*_config, source, copy, LogStep);
-  BeforeUpdate(source.Active(), copy.Active());
+  std::unique_ptr<PreparedUpdate> update = Prepare(source, text);
   int32_t r = LockSection(*_shared);
   if (r == Ok)
   {
     Progress(_config, 2, false);
-    r = WriteSharedSection(*_shared, *_config, copy, body.c_str());
+    r = WriteSharedSection(*_shared, update->config, update->copy, update->body.c_str());
   }
   Progress(_config, 0, false);
   return r;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class LODObject;
 class ObjectData;
@@ -86,7 +87,7 @@ public:
   int32_t SetEnvironmentInt(int32_t item, int32_t value) override;
   int32_t SetEnvironmentFloat(int32_t item, float value) override;
   int32_t SetAnimController(const char *name, float value, float *first, float *second) override;
-  // Called on the working thread between preparing and writing each update.
+  // Called on the thread that asked for the update, between preparing and writing it.
   virtual bool BeforeUpdate(const ObjectData *source, ObjectData *prepared);
 
   // The viewer's main window that answers a ping, found from the command line (the
@@ -130,10 +131,13 @@ private:
   static int32_t WaitForAnswer(Shared &shared, uint32_t timeoutMs, UINT message, Viewer::Answer *answer);
   int32_t WaitAtomTaken(ATOM atom);
   int32_t ExchangeEnvironment(uint8_t *record, uint32_t direction);
-  // Runs on the working thread: 1 done, 0 the viewer window is gone, 0x100 + a result code
-  // when the update could not be written. Once it has replied (replyEarly) it touches only
-  // the shared part and its own copies: the caller may end the link meanwhile.
-  LRESULT DoUpdate(Shared &shared, const LODObject &source, const char *text, bool replyEarly);
+  struct PreparedUpdate;
+  // The copy prepared from the caller's model, the update hook told (caller's thread).
+  std::unique_ptr<PreparedUpdate> Prepare(const LODObject &source, const char *text);
+  // Runs on the working thread: 0 the viewer window is gone, 0x100 + Busy when the last
+  // update still runs; otherwise it takes the update, replies 1 and writes it, touching
+  // only the shared part and the update from then on: the caller may end the link meanwhile.
+  static LRESULT DoUpdate(Shared &shared, PreparedUpdate *update);
   // Flag 0x80: prepares and writes on the caller's thread; a result code.
   int32_t UpdateHere(const LODObject &source, const char *text);
   // The section mutex taken and the section ready: 0, or 2 / 7 / 8.

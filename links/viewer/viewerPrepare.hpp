@@ -3,7 +3,7 @@
 // The copy of a model the viewer is sent: the active level prepared for showing (faces
 // cropped or masked, names the viewer cannot load dropped, selections reduced, a phase
 // chosen, ground object, markers and the centring point added, chosen extra levels
-// attached). Portable; the link runs it on its working thread.
+// attached). Portable; the link runs it on the thread that asks for the update.
 #include "links/viewer/viewerConfig.hpp"
 
 #include <cstdint>

@@ -62,7 +62,7 @@ public:
   // The file the last successful CreateMaterial made (empty without an editor).
   const char *CreatedMaterial() const;
 
-  // IViewerUpdateHook, on the viewer link's working thread.
+  // IViewerUpdateHook, on the editor's thread, which asked for the update.
   void BeforeViewerUpdate(const ObjectData *source, ObjectData *prepared) override;
 
 private:

@@ -475,8 +475,8 @@ TEST_F(ExternalViewerTest, AThreadThatOutlivesTheCleanUpsWaitKeepsWhatItUses)
 
 namespace
 {
-// A link whose update hook holds the working thread before its reply, while the thread
-// still reads the caller's model, until the test lets it go; it notes what it read.
+// A link whose update hook holds the update, with the caller's model still being read,
+// until the test lets it go; it notes what it read.
 class HookHeldViewer : public ExternalViewer
 {
 public:
@@ -499,11 +499,11 @@ public:
 };
 } // namespace
 
-// The working thread held before its reply past the caller's time-out: the caller waits for
-// the reply, so the thread never reads a model the caller has gone on to change. Then, with
-// the viewer holding the written update, the caller changes and frees its model and its
-// text: the viewer still gets the model as it was when the update was asked for.
-TEST_F(ExternalViewerTest, TheCallerWaitsWhileTheWorkingThreadReadsItsModelAndMayFreeItAfter)
+// The update hook held past the caller's time-out: the update still goes through with the
+// model as it was asked for. Then, with the viewer holding the written update, the caller
+// changes and frees its model and its text: the viewer still gets the model as it was,
+// since the working thread writes only its own prepared copy.
+TEST_F(ExternalViewerTest, AHookHeldPastTheTimeOutStillUpdatesAndTheCallerMayFreeItsModelAfter)
 {
   std::string eventName = "vx_viewer_hook_hold_" + std::to_string(GetCurrentProcessId());
   HANDLE viewerRelease = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
@@ -549,4 +549,67 @@ TEST_F(ExternalViewerTest, TheCallerWaitsWhileTheWorkingThreadReadsItsModelAndMa
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
   EXPECT_EQ(held.Stop(), Ok);
   CloseHandle(viewerRelease);
+}
+
+namespace
+{
+// A link whose update hook calls back into the thread that asked for the update, as the
+// material editor's hook does with its own windows: it notes the thread it runs on, sends
+// to a window of the asking thread, and posts to it and takes the message from that
+// window's queue, which only the window's own thread can.
+class CallingBackViewer : public ExternalViewer
+{
+public:
+  HWND editorWindow = nullptr;
+  DWORD hookThread = 0;
+  LRESULT sent = 0;
+  bool postedTaken = false;
+
+  bool BeforeUpdate(const ObjectData *, ObjectData *) override
+  {
+    hookThread = GetCurrentThreadId();
+    sent = SendMessageA(editorWindow, WM_GETTEXTLENGTH, 0, 0);
+    PostMessageA(editorWindow, WM_APP + 77, 0, 0);
+    MSG msg;
+    postedTaken = PeekMessageA(&msg, editorWindow, WM_APP + 77, WM_APP + 77, PM_REMOVE) != 0;
+    return true;
+  }
+};
+} // namespace
+
+// The update hook runs on the thread that asked for the update, which owns the model and
+// the editor's windows: a hook that reaches that thread by a sent or a posted message is
+// answered there, and nothing waits for it on another thread.
+TEST_F(ExternalViewerTest, TheUpdateHookRunsOnTheAskingThreadAndMayCallBackIntoIt)
+{
+  Command("");
+  CallingBackViewer calling;
+  calling.SetConfig(&config);
+  calling.editorWindow = CreateWindowExA(0, "STATIC", "editor", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(calling.editorWindow, nullptr);
+  ASSERT_EQ(calling.Start(), Ok);
+  EXPECT_EQ(calling.Update(Cube(), "", 5000), Ok);
+  EXPECT_EQ(calling.hookThread, GetCurrentThreadId());
+  EXPECT_EQ(calling.sent, LRESULT(6)) << "the window's text length, answered on its thread";
+  EXPECT_TRUE(calling.postedTaken) << "the message posted to the asking thread reached it";
+  EXPECT_TRUE(WaitForText(log, "level 0 res=0 points=8 faces=6")) << ReadText(log);
+  EXPECT_EQ(calling.Stop(), Ok);
+  DestroyWindow(calling.editorWindow);
+}
+
+// A viewer that holds the section while it reads keeps only the link's working thread
+// waiting: the next update is taken at once and written once the section is free, or not
+// at all when it stays taken past the link's wait.
+TEST_F(ExternalViewerTest, AViewerHoldingTheSectionDoesNotHoldTheCaller)
+{
+  Command("-slowread=25000");
+  ASSERT_EQ(link.Start(), Ok);
+  ASSERT_EQ(link.Update(Cube(), "", 5000), Ok);
+  ASSERT_TRUE(WaitForText(log, "update #1")) << ReadText(log);
+  // The first update's writer waits for the acknowledgement, which comes only after the
+  // slow read, and then lets the next update in.
+  for (int i = 0; i < 600 && link.CheckBusy() == Busy; ++i) Sleep(50);
+  ASSERT_EQ(link.CheckBusy(), Ok);
+  EXPECT_EQ(link.Update(Cube(), "", 5000), Ok) << "the caller did not wait for the viewer's section";
+  EXPECT_EQ(ReadText(log).find("update #2"), std::string::npos) << ReadText(log);
 }
