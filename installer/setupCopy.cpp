@@ -294,11 +294,14 @@ const char *const CopyMessageIds[] = {"SETUP_STR_ERR_FILE_READ", "SETUP_STR_ERR_
                                       "SETUP_STR_ERR_FILE_CRC", "SETUP_STR_BIN_FILE_NOT_FOUND"};
 } // namespace
 
-void CSetupObject::SetCopyError(const char *id, const WString &path)
+void CSetupObject::SetCopyError(const char *id, const WString &path, const WString &cause)
 {
   WString text;
   for (size_t i = 0; i < std::size(CopyMessageIds); ++i)
     if (strcmp(CopyMessageIds[i], id) == 0) text = FormatSetupText(_copyMessages[i], path);
+  // "cannot be written" alone leaves the user guessing: a full disk, a locked file and a
+  // missing right each want something else done.
+  if (!cause.empty()) text += u"\n\n" + cause;
   std::lock_guard<std::mutex> hold(_lock);
   _errorText = std::move(text);
 }
@@ -420,8 +423,9 @@ void CSetupObject::CopyPlainFile(const WString &source, const WString &target, b
   for (int32_t attempt = 0; attempt < PlainAttempts; ++attempt)
   {
     std::unique_ptr<ISetupFileSystem::IInput> in = files.OpenGzInput(source);
-    if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source);
-    if (files.FileExists(target) && !files.MakeWritable(target)) return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    if (!in) return SetCopyError("SETUP_STR_ERR_FILE_READ", source, files.LastFailure());
+    if (files.FileExists(target) && !files.MakeWritable(target))
+      return SetCopyError("SETUP_STR_ERR_CREATE_FILE", target, files.LastFailure());
     if (CopyAttempt(*in, source, target, hasCrc, expectedCrc, _block.get())) return;
   }
   // The source is what is damaged: the target never took its bytes.
@@ -436,13 +440,14 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
   std::unique_ptr<ISetupFileSystem::IOutput> out = files.CreateOutput(temporary);
   if (!out)
   {
-    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target, files.LastFailure());
     return true;
   }
   Crc32 crc;
   int64_t copied = 0;
   bool cancelled = false;
   const char *error = nullptr;
+  WString cause;
   for (;;)
   {
     int64_t n = in.Read(block, BlockSize);
@@ -452,6 +457,7 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
     if (!out->Write(block, uint32_t(n)))
     {
       error = "SETUP_STR_ERR_FILE_WRITE";
+      cause = files.LastFailure();
       break;
     }
     copied += n;
@@ -463,12 +469,16 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
       break;
     }
   }
-  if (!out->Close() && !error) error = "SETUP_STR_ERR_FILE_WRITE";
+  if (!out->Close() && !error)
+  {
+    error = "SETUP_STR_ERR_FILE_WRITE";
+    cause = files.LastFailure();
+  }
   out.reset();
   if (error || cancelled)
   {
     files.RemoveFile(temporary);
-    if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target);
+    if (error) SetCopyError(error, strcmp(error, "SETUP_STR_ERR_FILE_READ") == 0 ? source : target, cause);
     return true;
   }
   if (hasCrc && crc.GetValue() != expectedCrc)
@@ -483,8 +493,9 @@ bool CSetupObject::CopyAttempt(ISetupFileSystem::IInput &in, const WString &sour
   // nothing.
   if (!KeepReplaced(target) || !files.MoveReplacing(temporary, target))
   {
+    cause = files.LastFailure();
     files.RemoveFile(temporary);
-    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target);
+    SetCopyError("SETUP_STR_ERR_CREATE_FILE", target, cause);
     return true;
   }
   RecordCreated(target);

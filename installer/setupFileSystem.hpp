@@ -81,7 +81,14 @@ public:
   // Whether the name is a reparse point (a symbolic link or junction) rather than a plain
   // file or folder: deleting a tree removes such a name but never what it points at.
   virtual bool IsReparsePoint(const WString &path) = 0;
+  // The system's words for why the last call of this thread that failed did (the disk is
+  // full, access is denied), empty when it gives none: a message names the cause with the
+  // file. Asked at once, before another call can change the answer.
+  virtual WString LastFailure() { return WString(); }
 };
+
+// The system's text of an error code (neutral language), without its line end.
+WString SystemErrorText(unsigned long error);
 
 // The default object of the running system; GSetupFileSystem replaces it when not null (tests
 // install a fake there).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,6 +214,7 @@ public:
     struct stat info;
     return lstat(Native(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
+  WString LastFailure() override { return errno ? SystemErrorText(static_cast<unsigned long>(errno)) : WString(); }
 };
 } // namespace
 
@@ -222,3 +224,8 @@ ISetupFileSystem *DefaultSetupFileSystem()
   return &fileSystem;
 }
 constinit ISetupFileSystem *GSetupFileSystem = nullptr;
+
+WString SystemErrorText(unsigned long error)
+{
+  return Utf8ToWide(std::strerror(int(error)));
+}

@@ -236,6 +236,11 @@ public:
     DWORD attributes = GetFileAttributesW(W(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
+  WString LastFailure() override
+  {
+    const DWORD error = GetLastError();
+    return error ? SystemErrorText(error) : WString();
+  }
 };
 } // namespace
 
@@ -245,3 +250,16 @@ ISetupFileSystem *DefaultSetupFileSystem()
   return &fileSystem;
 }
 constinit ISetupFileSystem *GSetupFileSystem = nullptr;
+
+WString SystemErrorText(unsigned long error)
+{
+  wchar_t *buffer = nullptr;
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                  reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+  std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+  if (buffer) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return WString(reinterpret_cast<const char16_t *>(text.data()), text.size());
+}

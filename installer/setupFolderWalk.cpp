@@ -4,8 +4,10 @@
 
 #include "installer/setupFileSystem.hpp"
 #include "installer/setupPlatform.hpp"
+#include "installer/setupText.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -82,7 +84,7 @@ bool CSetupObject::WalkFolder(const SetupStringList *logs, const WString &baseFo
 void CSetupObject::ApplyCrcList(size_t first, size_t end)
 {
   end = std::min(end, _fileItems.size());
-  for (const CCrcFile &line : _crcFiles)
+  for (CCrcFile &line : _crcFiles)
   {
     const WString name = RemoveGzExtension(line._name);
     for (size_t i = first; i < end; ++i)
@@ -91,9 +93,24 @@ void CSetupObject::ApplyCrcList(size_t first, size_t end)
       if (!item || item->_folder || !EqualNoCase(RemoveGzExtension(item->_source), name)) continue;
       item->_expectedCrc = line._crc;
       item->_hasCrc = true;
+      line._matched = true;
       break;
     }
   }
+}
+
+void CSetupObject::ReportUnmatchedCrcLines()
+{
+  constexpr size_t listed = 10;
+  WString names;
+  size_t unmatched = 0;
+  for (const CCrcFile &line : _crcFiles)
+    if (!line._matched && ++unmatched <= listed) names += u"\n" + line._name;
+  if (unmatched == 0) return;
+  if (unmatched > listed) names += u"\n... and " + Utf8ToWide(std::to_string(unmatched - listed)) + u" more";
+  SetupMessageBox(u"setup.crc names files that are not part of this installation, so the files these lines were "
+                  u"meant for were copied without their check:" + names,
+                  SetupMbIconExclamation);
 }
 
 int8_t CSetupObject::FindBankEntry(WStringView name)
@@ -112,7 +129,8 @@ void CSetupObject::ReadCrcList()
   bool found = !_workFolder.empty() && files.ReadWholeFile(Join(_workFolder, u"setup.crc"), bytes, MaxScriptBytes);
   if (!found && !files.ReadWholeFile(_sourceFolder + u"setup.crc", bytes, MaxScriptBytes)) return;
 
-  size_t at = 0;
+  // The list is text as setup.dat and setup.csv are: UTF-8, with or without its mark.
+  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < bytes.size())
   {
     size_t end = bytes.find('\n', at);
@@ -146,8 +164,11 @@ void CSetupObject::ReadCrcList()
       if (!fits) break;
     }
     if (!fits) continue;
-    // The names are single-byte text in the system code page.
-    _crcFiles.push_back({SetupPlatform().FromSystemCodePage(name), uint32_t(crc)});
+    // A name that is not UTF-8 is single-byte text in the system code page, as lists
+    // written by older tools hold it.
+    WString wide = Utf8ToWide(name);
+    if (WideToUtf8(wide) != name) wide = SetupPlatform().FromSystemCodePage(name);
+    _crcFiles.push_back({std::move(wide), uint32_t(crc)});
   }
 }
 

@@ -101,6 +101,8 @@ class CCrcFile
 public:
   WString _name;
   uint32_t _crc = 0;
+  // A file item of the installation took this line's CRC.
+  bool _matched = false;
 };
 
 // A parsed 'Q:registry' value: value name, "string", root, key, data.

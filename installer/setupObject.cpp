@@ -101,8 +101,20 @@ bool CSetupObject::LoadScript()
   uint32_t size;
   if (FindSetupResource(_sourceModule, u"setup.dat", data, size))
     bytes.assign(static_cast<const char *>(data), size);
-  else if (!SetupFileSystem().FileExists(_scriptPath) ||
-           !SetupFileSystem().ReadWholeFile(_scriptPath, bytes, MaxScriptBytes))
+  else if (!SetupFileSystem().FileExists(_scriptPath))
+  {
+    // Both places setup looked in are named: the current folder alone would send the user
+    // to the wrong one when setup was started from elsewhere.
+    WString text = FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_FILE_READ"), _scriptPath);
+    const WString own = SetupProgramFolder();
+    if (!own.empty() && UpperAscii(own) != UpperAscii(_sourceFolder))
+      text += u"\n\nsetup.dat is neither in the current folder " + _sourceFolder + u" nor in the folder of setup, " +
+              own + u".";
+    SetupMessageBox(text, SetupMbIconError);
+    _result = 1;
+    return false;
+  }
+  else if (!SetupFileSystem().ReadWholeFile(_scriptPath, bytes, MaxScriptBytes))
   {
     ReportReadError(_scriptPath, &_result);
     return false;

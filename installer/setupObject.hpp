@@ -91,6 +91,9 @@ public:
                   const WString &targetFolder, CCdRom *disc, size_t &position);
   // Gives each CRC line to the first file item in [first, end) of that source name.
   void ApplyCrcList(size_t first, size_t end);
+  // Once every file is copied: a box naming the lines of setup.crc that no file of the
+  // installation took (a misspelt or renamed name leaves its file unchecked).
+  void ReportUnmatchedCrcLines();
   // The data part of a source name in the packed data's file list (read on first need);
   // -1 when not listed or the list is missing or damaged.
   int8_t FindBankEntry(WStringView name);
@@ -307,8 +310,9 @@ private:
   // The part table and, without one, the folder of the part files; false when part files
   // are needed and there are none.
   bool ReadPartTable();
-  // Sets _errorText (under _lock) to the localised text with "%1" replaced by the path.
-  void SetCopyError(const char *id, const WString &path);
+  // Sets _errorText (under _lock) to the localised text with "%1" replaced by the path,
+  // followed by the system's words for the cause when there are any.
+  void SetCopyError(const char *id, const WString &path, const WString &cause = WString());
   void CopyPlainFile(const WString &source, const WString &target, bool hasCrc, uint32_t expectedCrc);
   void CopyBankEntry(const WString &source, const WString &target, int8_t part, bool hasCrc, uint32_t expectedCrc);
   // One copy of the input under a temporary name, moved to the target when whole and its

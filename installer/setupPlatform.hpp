@@ -120,7 +120,9 @@ public:
 
   // Starts a program with the system's default error mode at normal priority; with wait,
   // waits for it (looking every 100 ms) and gives its exit code. The command line is passed
-  // as it is (the caller quotes; empty for none); folder empty for the current one.
+  // as it is (the caller quotes; empty for none); folder empty for the current one. A start
+  // the system refuses for another reason than the file (Wine does so now and then when
+  // many programs start at once) is tried again, up to three times in all.
   virtual SetupProcessStart StartProcess(const WString &program, const WString &commandLine, const WString &folder,
                                          bool wait, uint32_t &exitCode) = 0;
   // Opens a file with the shell verb "open".

@@ -321,13 +321,27 @@ public:
     PROCESS_INFORMATION process{};
     std::wstring line(reinterpret_cast<const wchar_t *>(commandLine.c_str()), commandLine.size());
     line.push_back(L'\0');
-    if (!CreateProcessW(program.empty() ? nullptr : W(program), commandLine.empty() ? nullptr : line.data(), nullptr,
-                        nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr,
-                        folder.empty() ? nullptr : W(folder), &startup, &process))
+    // When many programs start at once, Wine now and then refuses a start before any code
+    // of the program runs, with no fault of the program's. A start is tried again then, up
+    // to three times, two seconds apart; what the system says of the file itself (missing,
+    // not a program, not allowed) is its answer at once.
+    constexpr int tries = 3;
+    for (int attempt = 1;; ++attempt)
     {
-      DWORD error = GetLastError();
-      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SetupProcessStart::NotFound
-                                                                            : SetupProcessStart::Failed;
+      std::wstring copy = line; // CreateProcessW may write into the command line
+      if (CreateProcessW(program.empty() ? nullptr : W(program), commandLine.empty() ? nullptr : copy.data(), nullptr,
+                         nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr,
+                         folder.empty() ? nullptr : W(folder), &startup, &process))
+        break;
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return SetupProcessStart::NotFound;
+      if (attempt == tries || error == ERROR_ACCESS_DENIED || error == ERROR_BAD_EXE_FORMAT ||
+          error == ERROR_DIRECTORY || error == ERROR_INVALID_PARAMETER)
+      {
+        SetLastError(error);
+        return SetupProcessStart::Failed;
+      }
+      Sleep(2000);
     }
     exitCode = 0;
     if (wait)

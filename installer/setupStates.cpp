@@ -105,7 +105,10 @@ int32_t CSetupObject::Step(int32_t state)
     return 11;
   }
   case 11: return CopyNextItem();
-  case 12: StopCopy(); return 20;
+  case 12:
+    StopCopy();
+    ReportUnmatchedCrcLines();
+    return 20;
   case 20:
     if (_directXMode == 1 || (_directXMode == 0 && _directXNeeded != 0)) InstallDirectX();
     return 25;

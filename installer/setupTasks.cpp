@@ -12,6 +12,7 @@
 #include "installer/setupText.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace
@@ -340,16 +341,30 @@ void CSetupObject::RegisterGameExplorer()
   if (_gameDefinition.empty()) return;
   const WString folder = AddTrailingBackslash(_installFolder);
   const WString library = folder + u"GameuxInstallHelper.dll";
+  // The result alone says only that the installation failed: the user (or the game's
+  // maker) is told what the Game Explorer lacked.
+  const WString why = u"The game cannot be added to the Game Explorer: ";
   std::unique_ptr<ISetupGameExplorerHelper> helper = SetupGameExplorer().LoadHelper(library);
   if (!helper)
   {
+    SetupMessageBox(why + (SetupFileSystem().FileExists(library)
+                             ? u"the helper library " + library +
+                                 u" cannot be loaded, or it lacks AddToGameExplorerA or CreateTaskA."
+                             : u"its helper library " + library + u" is missing."),
+                    SetupMbIconError);
     _result = 3;
     return;
   }
   const int32_t scope = _allUsers ? 3 : 2;
   SetupGuid game;
-  if (helper->AddToGameExplorer(SystemText(folder + _gameDefinition), SystemText(folder), scope, game) < 0)
+  if (const int32_t added = helper->AddToGameExplorer(SystemText(folder + _gameDefinition), SystemText(folder), scope, game);
+      added < 0)
   {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", uint32_t(added));
+    SetupMessageBox(why + u"the helper library refused the game definition " + folder + _gameDefinition +
+                      u" with the error " + Utf8ToWide(code) + u".",
+                    SetupMbIconError);
     _result = 3;
     return;
   }

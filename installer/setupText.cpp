@@ -151,11 +151,15 @@ WString FindSetupSourceFolder(const WString &sourceModule)
   uint32_t size;
   if (FindSetupResource(sourceModule, u"setup.dat", data, size) || files.FileExists(current + u"setup.dat"))
     return current;
+  const WString own = SetupProgramFolder();
+  return !own.empty() && files.FileExists(own + u"setup.dat") ? own : current;
+}
+
+WString SetupProgramFolder()
+{
   const WString program = SetupPlatform().GetProgramPath();
   const size_t slash = program.find_last_of(u"\\/");
-  if (slash == WString::npos) return current;
-  const WString own = program.substr(0, slash + 1);
-  return files.FileExists(own + u"setup.dat") ? own : current;
+  return slash == WString::npos ? WString() : program.substr(0, slash + 1);
 }
 
 namespace
@@ -208,13 +212,15 @@ SETUP_STR_OPEN_AL_REBOOT,The computer must be restarted to finish the installati
 SETUP_STR_OPEN_AL_ACCESS_DENIED,You may not install OpenAL on this computer.
 )";
 
+// Below the game's table: an id the game's table lacks (an older table, a text added
+// since) shows setup's own English text rather than the id.
 void LoadEnglishTexts()
 {
   // The texts are English whatever the user's language: their column is read as such.
   const RString language = GetStringtableLanguage();
   SetStringtableLanguage("English");
   QIStrStream in(SetupEnglishTexts, QFileSize(sizeof(SetupEnglishTexts) - 1));
-  GetStringtable().Load("global", in, 0, true);
+  GetStringtable().Load("setup English", in, -1, true);
   SetStringtableLanguage(language.Data());
 }
 
@@ -245,7 +251,6 @@ bool LoadSetupLocalisation(const WString &sourceModule)
   SetupLanguage language = LanguageFromLangId(SetupPlatform().GetUserDefaultLanguageId());
   SetupTexts().languageName = language.name;
   SetStringtableLanguage(language.name);
-  if (LoadTable(sourceModule)) return true;
   LoadEnglishTexts();
-  return false;
+  return LoadTable(sourceModule);
 }

@@ -41,7 +41,8 @@ struct SetupLanguage
 SetupLanguage LanguageFromLangId(uint16_t langId);
 
 // The text of an identifier from the localisation table, escapes resolved, as wide text;
-// the identifier followed by " ... not localized!" when the table has no text.
+// the identifier followed by " ... not localized!" when the text is empty or no table,
+// the game's nor setup's own English one, has the identifier.
 WString LocalizeSetupText(WStringView id);
 // Resolves \" \' \\ \n \r \t; a backslash before any other character stays with it.
 std::string ResolveTextEscapes(std::string_view text);
@@ -70,10 +71,14 @@ bool FindSetupResource(const WString &sourceModule, WStringView name, const void
 // folder when setup.dat lies there, so that setup started from a console in another
 // folder finds the files beside it; otherwise the current folder.
 WString FindSetupSourceFolder(const WString &sourceModule);
+// The folder of setup's own program file, with a trailing backslash; empty when its path
+// has no folder.
+WString SetupProgramFolder();
 
 // Picks the language from the user's language id and loads the localisation table
 // "global": setup.csv of the source folder (above) when it exists, else a copy of the
-// resource "SETUP.CSV" in the temporary folder (deleted after loading). False when no
-// table was loaded; then the installer's own English texts stand in, so that no message
+// resource "SETUP.CSV" in the temporary folder (deleted after loading). Below it the
+// installer's own English texts, which stand in for every id the game's table lacks, or
+// for all of them when there is no table (the result is then false), so that no message
 // shows a table's key in place of its text.
 bool LoadSetupLocalisation(const WString &sourceModule);

@@ -129,6 +129,21 @@ WString InstallFolderProblem(WStringView folder)
   if (!IsFullFolderPath(folder))
     return u"it is not a full path; give a drive and a backslash (as C:\\Games) or a network folder (as "
            u"\\\\server\\share)";
+  // Windows drops a blank or a full stop at the end of a folder name: "Kestrel." would be
+  // made as "Kestrel" while the registry, the uninstall entry and the log name "Kestrel.",
+  // and a name ending in a blank cannot be made at all. "." and ".." name other folders.
+  for (size_t start = 0, end; start < folder.size(); start = end + 1)
+  {
+    end = start;
+    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
+    const WStringView name = folder.substr(start, end - start);
+    if (name == u"." || name == u"..")
+      return u"it holds the folder name \"" + WString(name) + u"\", which stands for another folder; give the folder's "
+             u"own path";
+    if (!name.empty() && (name.back() == u' ' || name.back() == u'.'))
+      return u"the folder name \"" + WString(name) + u"\" ends with a " + (name.back() == u' ' ? u"blank" : u"full stop") +
+             u", which Windows drops from a folder's name";
+  }
   return WString();
 }
 

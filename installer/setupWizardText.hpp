@@ -34,7 +34,9 @@ WString DirectXVersionText(uint32_t version, uint32_t revision, const WString &n
 // a drive not followed by a backslash ("C:Games"), a character no Windows path holds
 // (< > " | ? * and control characters), or a folder that is not a full path: only "C:"
 // (which Next makes "C:\"), a drive with a backslash and "\\server\share" are ("Games\Test"
-// and "\Games" would depend on setup's current folder).
+// and "\Games" would depend on setup's current folder), or a folder name that ends with a
+// blank or a full stop (Windows drops them: "C:\Games\Kestrel." would be made as
+// "C:\Games\Kestrel"), "." and ".." among them.
 WString InstallFolderProblem(WStringView folder);
 // The folder page's message for such a folder.
 WString InstallFolderMessage(WStringView folder, WStringView problem);

@@ -1,4 +1,4 @@
-// The localisation of window texts, the cancel question and the system's error texts.
+// The localisation of window texts and the cancel question.
 #include "installer/app/setupWindowText.hpp"
 
 #include "classlib/wideText.hpp"
@@ -36,17 +36,4 @@ bool ConfirmCancelSetup(CSetupObject &)
 {
   return SetupMessageBox(LocalizeSetupText(u"SETUP_STR_CANCEL_SETUP_VERIFY"),
                          SetupMbYesNo | SetupMbIconQuestion | MB_DEFBUTTON2) == SetupIdYes;
-}
-
-WString SystemErrorText(unsigned long error)
-{
-  wchar_t *buffer = nullptr;
-  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                  reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-  std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  return FromWide(text);
 }

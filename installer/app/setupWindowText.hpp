@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classlib/windowsHeader.hpp"
+#include "installer/setupFileSystem.hpp"
 #include "installer/setupString.hpp"
 
 #include <string>
@@ -30,5 +31,3 @@ void LocalizeWindowTexts(HWND window);
 // "SETUP_STR_CANCEL_SETUP_VERIFY" with Yes and No, No the default; true on Yes.
 bool ConfirmCancelSetup(CSetupObject &setup);
 
-// The system's text of an error code (neutral language), without its line end.
-WString SystemErrorText(unsigned long error);

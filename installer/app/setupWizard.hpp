@@ -109,6 +109,9 @@ public:
   std::wstring _lastSource;
   std::wstring _lastTarget;
   int _nextPicture = 0;
+  // A picture changed in the tick now running: a window opened within the tick brings the
+  // page up to date before it, and the tick's own update after it must not change another.
+  bool _pictureChangedThisTick = false;
   // A tick that arrives while a step of the state machine still runs (inside a message
   // box or the disc prompt it opened) does nothing.
   bool _busy = false;

@@ -306,6 +306,7 @@ void CWizardPageSetup::OnTimer(UINT_PTR id)
   }
   if (_busy) return;
   _busy = true;
+  _pictureChangedThisTick = false;
   Tick();
   _busy = false;
 }
@@ -349,7 +350,7 @@ void CWizardPageSetup::ShowCopyState()
   show(IDC_STP_COPY_TO, target, _lastTarget);
 
   // At most one picture changes per tick.
-  if (_nextPicture >= int(setup._pictures.size())) return;
+  if (_pictureChangedThisTick || _nextPicture >= int(setup._pictures.size())) return;
   CPictureItem &picture = *setup._pictures[size_t(_nextPicture)];
   if (bytesDone < picture._threshold) return;
   if (picture._bitmap)
@@ -362,6 +363,7 @@ void CWizardPageSetup::ShowCopyState()
     _picture.MoveWindow(frame.left, frame.top, width, height);
   }
   ++_nextPicture;
+  _pictureChangedThisTick = true;
 }
 
 void CWizardPageSetup::StopTicks()

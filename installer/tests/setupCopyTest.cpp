@@ -109,6 +109,17 @@ TEST_F(SetupCopyTest, ACrcMismatchIsRetriedTenTimesThenFailsLeavingNothing)
   EXPECT_FALSE(files.FileExists(u"C:\\Games\\a.txt.setup~"));
 }
 
+TEST_F(SetupCopyTest, AWriteThatFailsNamesItsCauseAndLeavesTheOldFile)
+{
+  files.AddFile(u"C:\\Setup\\big.pak", std::string(3000, 'p'));
+  files.AddFile(u"C:\\Kestrel\\data\\big.pak", "the old file");
+  files.SetFreeBytes(1000);
+  EXPECT_EQ(Copy(u"big.pak", u"C:\\Kestrel\\data\\big.pak"),
+            u"SETUP_STR_ERR_FILE_WRITE: C:\\Kestrel\\data\\big.pak\n\nThere is not enough space on the disk.");
+  EXPECT_EQ(*files.Bytes(u"C:\\Kestrel\\data\\big.pak"), "the old file");
+  EXPECT_FALSE(files.FileExists(u"C:\\Kestrel\\data\\big.pak.setup~"));
+}
+
 TEST_F(SetupCopyTest, CancelStopsTheCopyWithoutATarget)
 {
   files.AddFile(u"C:\\Setup\\big.bin", std::string(size_t(96) << 20, 'b'));

@@ -25,7 +25,13 @@ protected:
     RegSetValueExW(key, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number), sizeof(number));
     RegCloseKey(key);
   }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests"); }
+  // Only its own key: other test programs running beside use keys of their own below the
+  // same parent, which goes only once it is empty.
+  void TearDown() override
+  {
+    RegDeleteTreeW(HKEY_CURRENT_USER, TestKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Vorlix2Tests");
+  }
 };
 
 WString ProgramPath()
@@ -86,7 +92,8 @@ TEST(SetupPlatformWin, ProcessesStartAndAreWaitedFor)
 {
   uint32_t exitCode = 0;
   WString command = u"cmd /c exit 3";
-  ASSERT_EQ(SetupPlatform().StartProcess(u"", command, u"", true, exitCode), SetupProcessStart::Started);
+  ASSERT_EQ(SetupPlatform().StartProcess(u"", command, u"", true, exitCode), SetupProcessStart::Started)
+    << "error " << GetLastError();
   EXPECT_EQ(exitCode, 3u);
   EXPECT_EQ(SetupPlatform().StartProcess(u"C:\\no\\such.exe", u"", u"", true, exitCode), SetupProcessStart::NotFound);
 }

@@ -391,7 +391,22 @@ TEST_F(SetupTasksTest, AMissingGameExplorerHelperIsAnError)
   setup._result = 0;
   setup.RegisterGameExplorer();
   EXPECT_EQ(setup._result, 3) << "a function missing";
+  explorer.helperComplete = true;
+  explorer.addResult = int32_t(0x80004005u);
+  setup._result = 0;
+  setup.RegisterGameExplorer();
+  EXPECT_EQ(setup._result, 3) << "the registration refused";
   EXPECT_TRUE(Entries().empty());
+  // Each failure tells its cause before the result says that the installation failed.
+  const WString why = u"The game cannot be added to the Game Explorer: ";
+  const WString library = u"C:\\Games\\Zephra\\GameuxInstallHelper.dll";
+  ASSERT_EQ(platform.shown.size(), 3u);
+  EXPECT_EQ(platform.shown[0].text, why + u"its helper library " + library + u" is missing.");
+  EXPECT_EQ(platform.shown[1].text,
+            why + u"the helper library " + library + u" cannot be loaded, or it lacks AddToGameExplorerA or CreateTaskA.");
+  EXPECT_EQ(platform.shown[2].text, why + u"the helper library refused the game definition C:\\Games\\Zephra\\game.gdf.dll "
+                                          u"with the error 0x80004005.");
+  for (const auto &box : platform.shown) EXPECT_EQ(box.style, uint32_t(SetupMbIconError));
 }
 
 TEST_F(SetupTasksTest, ARunOnceProgramRunsInTheInstallFolderAndIsDeleted)

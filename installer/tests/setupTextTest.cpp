@@ -143,6 +143,20 @@ TEST_F(SetupTextTest, TheTableComesFromTheCurrentFolderFirst)
   EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"Installation");
 }
 
+TEST_F(SetupTextTest, AnIdTheGamesTableLacksShowsTheInstallersOwnEnglishText)
+{
+  platform.languageId = 0x0407;
+  files.AddFile(u"C:\\Setup\\setup.csv", "LANGUAGE,English,German\nSETUP_STR_APP_NAME,Setup,Installation\n"
+                                         "SETUP_STR_RESULT_ERROR,,\n");
+  EXPECT_TRUE(LoadSetupLocalisation(u""));
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_APP_NAME"), u"Installation") << "the game's own text first";
+  EXPECT_EQ(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_FILE_WRITE"), u"C:\\a.pak"),
+            u"The file C:\\a.pak cannot be written.");
+  EXPECT_EQ(LocalizeSetupText(u"SETUP_STR_RESULT_ERROR"), u"SETUP_STR_RESULT_ERROR ... not localized!")
+    << "an empty text is the table's own";
+  EXPECT_EQ(LocalizeSetupText(u"GAME_TEXT"), u"GAME_TEXT ... not localized!");
+}
+
 TEST_F(SetupTextTest, TheResourceTableIsLoadedThroughATemporaryCopy)
 {
   files.AddFolder(u"C:\\Temp");

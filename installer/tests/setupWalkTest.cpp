@@ -147,6 +147,32 @@ TEST_F(SetupWalkTest, TheCrcIsTheLastFieldAndTheNameEverythingBeforeIt)
                                                               {u"tab.txt", 0x0Cu}}));
 }
 
+TEST_F(SetupWalkTest, TheCrcListIsReadAsUtf8AndALineForNoFileIsReported)
+{
+  // A single-byte code page where UTF-8's bytes would read as other letters.
+  platform.latin1CodePage = true;
+  files.AddFile(u"C:\\Setup\\setup.crc", "\xEF\xBB\xBFlevels\\\xC3\x9Cn\xC3\xAF" "code L\xC3\xABvel.map 0A\r\n"
+                                           "old\\\xE4.txt 0B\r\n"
+                                           "levels\\Missing.map 0C\r\n");
+  files.AddFile(u"C:\\Setup\\setup.dat", "L:1\r\n"
+                                         "F:levels\\\xC3\x9Cn\xC3\xAF" "code L\xC3\xABvel.map:levels\\a.map\r\n"
+                                         "F:old\\\xC3\xA4.txt:b.txt\r\n");
+  ASSERT_TRUE(setup.Prepare());
+  ASSERT_EQ(setup._fileItems.size(), 2u);
+  EXPECT_TRUE(setup._fileItems[0]->_hasCrc) << "a name in UTF-8, after the mark";
+  EXPECT_EQ(setup._fileItems[0]->_expectedCrc, 0x0Au);
+  EXPECT_TRUE(setup._fileItems[1]->_hasCrc) << "a name in the code page, as older lists hold it";
+  EXPECT_EQ(setup._fileItems[1]->_expectedCrc, 0x0Bu);
+  EXPECT_TRUE(platform.shown.empty()) << "nothing to say before the copy";
+
+  setup._fileItems.clear();
+  EXPECT_EQ(setup.Step(12), 20);
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].text, u"setup.crc names files that are not part of this installation, so the files these "
+                                    u"lines were meant for were copied without their check:\nlevels\\Missing.map");
+  EXPECT_EQ(platform.shown[0].style, uint32_t(SetupMbIconExclamation));
+}
+
 TEST_F(SetupWalkTest, PictureThresholdsShareTheTotalByWeight)
 {
   struct Case

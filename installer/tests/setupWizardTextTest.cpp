@@ -102,6 +102,17 @@ TEST(SetupWizardTextTest, AFolderNoWindowsPathCanBeIsRefusedWithTheReason)
     {u"C:\\Games\\a*", false},
     {u"C:\\Games\\\"x\"", false},
     {u"C:\\Games\\tab\there", false},
+    {u"C:\\Games\\Kestrel ", false},
+    {u"C:\\Games\\Kestrel.", false},
+    {u"C:\\Games \\Kestrel", false},
+    {u"C:\\Games.\\Kestrel\\", false},
+    {u"C:\\Games\\..\\Kestrel", false},
+    {u"C:\\Games\\.\\Kestrel", false},
+    {u"\\\\server\\share.\\Kestrel", false},
+    {u"C:\\Games\\Kestrel\\", true},
+    {u"C:\\Games\\ Kestrel.v2", true},
+    {u"C:\\Games\\.Kestrel", true},
+    {u"C:\\", true},
   };
   for (const Case &c : cases)
   {
@@ -110,6 +121,12 @@ TEST(SetupWizardTextTest, AFolderNoWindowsPathCanBeIsRefusedWithTheReason)
   }
   EXPECT_EQ(InstallFolderMessage(u"C:\\A:B", InstallFolderProblem(u"C:\\A:B")),
             u"The folder \"C:\\A:B\" cannot be used: a colon may only follow the drive letter at the start of the folder.");
+  EXPECT_EQ(InstallFolderProblem(u"C:\\Games\\Kestrel "),
+            u"the folder name \"Kestrel \" ends with a blank, which Windows drops from a folder's name");
+  EXPECT_EQ(InstallFolderProblem(u"C:\\Games\\Kestrel."),
+            u"the folder name \"Kestrel.\" ends with a full stop, which Windows drops from a folder's name");
+  EXPECT_EQ(InstallFolderProblem(u"C:\\Games\\..\\Kestrel"),
+            u"it holds the folder name \"..\", which stands for another folder; give the folder's own path");
 }
 
 TEST(SetupWizardTextTest, TheCopyPagesBarShowsTheCopyThenThePostCopyTasksAsItsLastStep)

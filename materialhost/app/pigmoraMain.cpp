@@ -43,19 +43,26 @@ struct EditorSearch
 std::u16string ToU16(const std::wstring &text) { return std::u16string(text.begin(), text.end()); }
 
 // The text in the system code page, the one the plug-in and the peers read names in; false
-// when a character has no form there.
+// when a character has no form there. A look-alike is no form: "\u0141\u00f3d\u017a.qvmat" must
+// not become "L\u00f3dz.qvmat", which names another file (or none), so the system's best-fit
+// letters are refused and the caller falls back to the short name.
 bool ToSystemCodePage(const std::u16string &text, std::string &out)
 {
   out.clear();
   if (text.empty())
     return true;
   const std::wstring wide(text.begin(), text.end());
+  // A UTF-8 system code page says every name, and takes neither the flag nor the question.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL lossy = FALSE;
-  int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
+  BOOL *asked = utf8 ? nullptr : &lossy;
+  int size = WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, asked);
   if (size <= 0)
     return false;
   out.resize(size_t(size));
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), out.data(), size, nullptr, &lossy);
+  if (WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), out.data(), size, nullptr, asked) != size)
+    return false;
   return !lossy;
 }
 

@@ -7,6 +7,7 @@
 #include "classlib/testDriver.hpp"
 #include "installer/PreprocC/setupPreproc.hpp"
 #include "installer/app/tests/setupAppFixture.hpp"
+#include "installer/setupText.hpp"
 
 #include <filesystem>
 
@@ -93,9 +94,12 @@ TEST_F(SetupAppStartTest, ASlovakUserReadsEnglishAndAMissingScriptEndsWithItsErr
   EXPECT_EQ(language, "English");
   EXPECT_EQ(title, u"%0 Setup") << "the English column; no script named the application";
   EXPECT_EQ(exitCode, 1) << "the internal error of a script that cannot be read";
+  // The test program's folder is the program's own, where setup looked too.
+  const WString current = Utf8ToWide(std::filesystem::path(folder).string()) + u"\\";
+  const WString own = SetupProgramFolder();
   EXPECT_EQ(platform.BoxTexts(),
-            (std::vector<WString>{u"The file " + Utf8ToWide(std::filesystem::path(folder).string()) +
-                                    u"\\setup.dat cannot be read.",
+            (std::vector<WString>{u"The file " + current + u"setup.dat cannot be read.\n\nsetup.dat is neither in "
+                                    u"the current folder " + current + u" nor in the folder of setup, " + own + u".",
                                   u"The installation failed: a file could not be read."}));
   EXPECT_EQ(GPreprocessorFunctions, before) << "the program's preprocessor service is taken back";
   EXPECT_EQ(GSetupPlatform, &platform) << "the test's platform stayed in place";

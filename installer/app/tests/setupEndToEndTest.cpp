@@ -8,6 +8,7 @@
 #include "base/Debugging/crc32.hpp"
 #include "base/tests/support/bankWriter.hpp"
 #include "base/tests/support/startProcess_win.hpp"
+#include "installer/setupFileSystem.hpp"
 #include "installer/setupString.hpp"
 #include "installer/tests/support/bitmapBytes.hpp"
 #include "installer/tests/support/firewallStandin_win.hpp"
@@ -911,7 +912,9 @@ TEST_F(SetupEndToEndTest, ASecondRunThatFailsLeavesTheFirstInstallationAndTheUni
   const int failed = Drive([&](HWND dialog) { return Wizard(dialog) || Result(dialog); });
   ::CloseHandle(running);
   EXPECT_EQ(failed, 3) << "an error";
-  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(folder) + "game.exe cannot be made.",
+  // The file and the system's words for why it could not be replaced.
+  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(folder) + "game.exe cannot be made.\n\n" +
+                                                     WideToUtf8(SystemErrorText(ERROR_SHARING_VIOLATION)),
                                                    "The installation failed."}));
   EXPECT_EQ(TreeOf(_install), tree) << "every file of the first installation with its old bytes, and nothing more";
   EXPECT_EQ(ReadBytes(link), linkBytes);
@@ -1243,64 +1246,86 @@ TEST_F(SetupEndToEndTest, TheReadmesExampleGameInstallsFromBesideSetupAndItsUnin
   EXPECT_EQ(TreeOf(_programs), programsBefore) << "the program group went with its shortcuts";
 }
 
-TEST_F(SetupEndToEndTest, ARelativeFolderIsRefusedOnTheFolderPageWithItsReason)
+TEST_F(SetupEndToEndTest, AFolderWindowsWouldNotNameAsTypedIsRefusedOnTheFolderPageWithItsReason)
 {
   LayOutGame("L:100\r\n"
              "A:Zephra Relative\r\n"
              "Q:openAL:no\r\n"
              "Q:directx:no\r\n"
              "F:game.exe:game.exe\r\n");
-  // Typed on the folder page: it would lie below setup's current folder.
-  _install = L"Games\\Kestrel";
+  // Typed on the folder page one after the other: a folder below setup's current folder,
+  // one whose name ends with a blank (it cannot be made) and one whose name ends with a
+  // full stop (it would be made without it).
+  const std::wstring games = _root + L"\\Games";
+  const std::vector<std::wstring> typed = {L"Games\\Kestrel", games + L"\\Kestrel ", games + L"\\Kestrel."};
+  const wchar_t *const shots[] = {L"setup_relative_folder.bmp", L"setup_folder_blank.bmp", L"setup_folder_full_stop.bmp"};
 
-  std::wstring text, caption, pageAfter;
-  HWND sheetWindow = nullptr, box = nullptr;
+  std::vector<std::wstring> texts, captions, pageAfter;
   std::vector<std::string> later;
+  HWND sheetWindow = nullptr, box = nullptr;
+  size_t tried = 0;
   int looks = 0;
   Start(_setupBin + L"\\setup.exe", L"", _source);
   const int exitCode = Drive([&](HWND dialog) {
-    if (Wizard(dialog))
+    if (::GetDlgItem(dialog, kNext))
     {
       sheetWindow = dialog;
-      // Once the box is gone the folder page is still the one shown; the user gives up
-      // there (asking again now and then, should a click come while the box closes).
-      if (box && !::IsWindow(box) && ::GetDlgItem(CurrentPage(dialog), kDirEdit))
+      HWND page = CurrentPage(dialog);
+      if (!page) return true;
+      if (::GetDlgItem(page, kAllUsers))
       {
-        if (pageAfter.empty()) pageAfter = TextOf(::GetDlgItem(CurrentPage(dialog), kDirEdit));
-        if (looks++ % 20 == 0) Click(dialog, IDCANCEL);
+        if (_acted.insert(page).second) Click(dialog, kNext);
+        return true;
       }
+      HWND edit = ::GetDlgItem(page, kDirEdit);
+      // The next folder once the box of the one before is gone; the page stays with each.
+      if (!edit || (box && ::IsWindow(box)) || texts.size() != tried) return true;
+      if (tried > 0 && pageAfter.size() < tried) pageAfter.push_back(TextOf(edit));
+      if (tried < typed.size())
+      {
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, LPARAM(typed[tried].c_str()), SMTO_ABORTIFHUNG, 2000, &ignored);
+        ++tried;
+        Click(dialog, kNext);
+      }
+      else if (looks++ % 20 == 0)
+        Click(dialog, IDCANCEL);
       return true;
     }
     HWND message = ::GetDlgItem(dialog, kMessageText);
-    if (!message || dialog == box) return message != nullptr;
-    if (box)
+    if (!message) return false;
+    if (!_acted.insert(dialog).second) return true;
+    if (texts.size() < tried && tried <= typed.size() && pageAfter.size() < typed.size())
     {
-      if (_acted.insert(dialog).second)
-      {
-        later.push_back(Utf8(TextOf(message)));
-        Click(dialog, IDOK);
-      }
-      return true;
+      texts.push_back(TextOf(message));
+      captions.push_back(TextOf(dialog));
+      RECT sheetRect = {}, boxRect = {}, both = {};
+      ::GetWindowRect(sheetWindow, &sheetRect);
+      ::GetWindowRect(dialog, &boxRect);
+      ::UnionRect(&both, &sheetRect, &boxRect);
+      EXPECT_TRUE(SaveScreenPicture(both, BesideTest(shots[texts.size() - 1])));
+      box = dialog;
     }
-    text = TextOf(message);
-    caption = TextOf(dialog);
-    RECT sheetRect = {}, boxRect = {}, both = {};
-    ::GetWindowRect(sheetWindow, &sheetRect);
-    ::GetWindowRect(dialog, &boxRect);
-    ::UnionRect(&both, &sheetRect, &boxRect);
-    EXPECT_TRUE(SaveScreenPicture(both, BesideTest(L"setup_relative_folder.bmp")));
-    box = dialog;
+    else
+      later.push_back(Utf8(TextOf(message)));
     Click(dialog, IDOK);
     return true;
   });
   EXPECT_EQ(exitCode, 2) << "cancelled on the folder page";
   EXPECT_TRUE(_unexpected.empty()) << _unexpected.front();
-  EXPECT_EQ(text, L"The folder \"Games\\Kestrel\" cannot be used: it is not a full path; give a drive and a backslash "
-                  L"(as C:\\Games) or a network folder (as \\\\server\\share).");
-  EXPECT_EQ(caption, L"Zephra Relative Setup");
-  EXPECT_EQ(pageAfter, L"Games\\Kestrel") << "the page stays with the folder as typed";
+  const std::wstring prefix = L"The folder \"";
+  EXPECT_EQ(texts, (std::vector<std::wstring>{
+                     prefix + typed[0] + L"\" cannot be used: it is not a full path; give a drive and a backslash "
+                                         L"(as C:\\Games) or a network folder (as \\\\server\\share).",
+                     prefix + typed[1] + L"\" cannot be used: the folder name \"Kestrel \" ends with a blank, which "
+                                         L"Windows drops from a folder's name.",
+                     prefix + typed[2] + L"\" cannot be used: the folder name \"Kestrel.\" ends with a full stop, which "
+                                         L"Windows drops from a folder's name."}));
+  EXPECT_EQ(captions, std::vector<std::wstring>(3, L"Zephra Relative Setup"));
+  EXPECT_EQ(pageAfter, typed) << "the page stays with each folder as typed";
   EXPECT_EQ(later, std::vector<std::string>{"The installation was cancelled."});
   EXPECT_FALSE(Exists(_source + L"\\Games")) << "nothing below setup's current folder";
+  EXPECT_FALSE(Exists(games)) << "no folder was made for the folders refused";
 }
 
 TEST_F(SetupEndToEndTest, SetupStartedFromAnotherFolderInstallsFromTheFilesBesideIt)
@@ -1351,6 +1376,9 @@ TEST_F(SetupEndToEndTest, SetupStartedFromAnotherFolderInstallsFromTheFilesBesid
   });
   EXPECT_EQ(failed, 1) << "the internal error of a script that cannot be read";
   EXPECT_EQ(caption, L"Setup");
-  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(console) + "\\setup.dat is missing or cannot be read.",
+  // Both folders setup looked in are named: the console's and setup's own.
+  EXPECT_EQ(_unexpected, (std::vector<std::string>{"The file " + Utf8(console) + "\\setup.dat is missing or cannot be read."
+                                                   "\n\nsetup.dat is neither in the current folder " + Utf8(console) +
+                                                     "\\ nor in the folder of setup, " + Utf8(alone) + "\\.",
                                                    "The installation failed: a file could not be read."}));
 }

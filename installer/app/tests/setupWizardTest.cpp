@@ -11,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -504,6 +505,50 @@ TEST_F(SetupWizardTest, TheCopyPageShowsPicturesOnConsecutiveTicksAndFinishesThe
     << WideToUtf8(FromWide(target));
   EXPECT_EQ(setup._result, 0);
   EXPECT_EQ(ReadFileBytes(WideToUtf8(setup._installFolder + u"data\\b.bin")), b);
+}
+
+TEST_F(SetupWizardTest, ATickThatOpensAMessageBoxStillChangesAtMostOnePicture)
+{
+  AddTwoFiles(std::string(3000, 'a'), std::string(2000, 'b'));
+  setup._tickBudgetMs = 0;
+  // Missing, the OpenAL installer brings a box in the middle of a tick that goes on; more
+  // pictures, all due at once, than the installation has ticks.
+  setup._installOpenAL = true;
+  answers.AnswerMessageBox("The OpenAL installer is missing.", IDOK);
+  const WString path = setup._sourceFolder + u"one.bmp";
+  WriteWholeFile(WideToUtf8(path), BitmapBytes(60, 20, 3));
+  for (int i = 0; i < 20; ++i)
+  {
+    setup._pictures.push_back(std::make_unique<CPictureItem>());
+    setup._pictures.back()->_path = path;
+    setup._pictures.back()->LoadPicture(WString());
+    ASSERT_NE(setup._pictures.back()->_bitmap, nullptr);
+  }
+  // The picture shown after each tick that left the wizard open, and the tick of the box.
+  std::vector<int> shown;
+  int boxTick = -1;
+  platform.onBox = [&](const WString &) { boxTick = int(shown.size()); };
+  ScriptedUser user;
+  WalkTo(user, IDC_STP_PROGRESS);
+  user.Then([&] {
+    clock.Advance(100);
+    if (setup._state == 100) return true;
+    void *image = reinterpret_cast<void *>(::SendDlgItemMessageW(Page(), IDC_STP_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    int at = -1;
+    for (size_t i = 0; i < setup._pictures.size(); ++i)
+      if (setup._pictures[i]->_bitmap == image) at = int(i);
+    shown.push_back(at);
+    return shown.size() > 40;
+  });
+  EXPECT_TRUE(RunSetupWizard(setup));
+  EXPECT_TRUE(user.Done());
+  platform.onBox = nullptr;
+  EXPECT_EQ(platform.BoxTexts(), std::vector<WString>{u"The OpenAL installer is missing."});
+  ASSERT_GE(boxTick, 1);
+  ASSERT_LT(boxTick, int(shown.size())) << "the box came in a tick that went on";
+  std::vector<int> expected;
+  for (int tick = 0; tick < int(shown.size()); ++tick) expected.push_back(std::min(tick, 19));
+  EXPECT_EQ(shown, expected) << "one picture further each tick, also in the tick of the box (" << boxTick << ")";
 }
 
 TEST_F(SetupWizardTest, ASmallInstallationShowsItsCopyAtTheFirstTickAndItsTasksAsTheBarsLastStep)

@@ -195,8 +195,9 @@ public:
   ~BytesOutput() override { Close(); }
   bool Write(const void *data, uint32_t size) override
   {
+    if (_closed || !_files.TakeSpace(size)) return false;
     _bytes.append(static_cast<const char *>(data), size);
-    return !_closed;
+    return true;
   }
   bool Close() override
   {
@@ -326,4 +327,29 @@ void MemoryFileSystem::EndRunning(const WString &path)
 {
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   _running.erase(Key(path));
+}
+
+void MemoryFileSystem::SetFreeBytes(std::optional<uint64_t> bytes)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _freeBytes = bytes;
+}
+
+bool MemoryFileSystem::TakeSpace(uint64_t bytes)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  if (!_freeBytes) return true;
+  if (bytes > *_freeBytes)
+  {
+    _failure = u"There is not enough space on the disk.";
+    return false;
+  }
+  *_freeBytes -= bytes;
+  return true;
+}
+
+WString MemoryFileSystem::LastFailure()
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  return _failure;
 }

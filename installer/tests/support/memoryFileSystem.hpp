@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ public:
   void MarkRunning(const WString &path);
   void EndRunning(const WString &path);
 
+  // The bytes the disk still takes, every write taking its share; unset, no limit. A write
+  // beyond them fails as on a full disk, and LastFailure says so.
+  void SetFreeBytes(std::optional<uint64_t> bytes);
+  // Takes the bytes from the free space; false (the cause noted) when they do not fit.
+  bool TakeSpace(uint64_t bytes);
+  WString LastFailure() override;
+
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
 
@@ -84,6 +92,8 @@ private:
   std::set<WString> _links;
   std::set<WString> _locked;
   std::set<WString> _running;
+  std::optional<uint64_t> _freeBytes;
+  WString _failure;
   ISetupFileSystem *_previous;
   mutable std::recursive_mutex _mutex;
 };

@@ -469,7 +469,12 @@ TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSame
   const std::wstring program(_program.begin(), _program.end());
   const std::wstring first = root + L"\\\u041c\u0430\u0442\u0435\u0440\u0438\u0430\u043b one.qvmat";
   const std::wstring second = root + L"\\\u041c\u0430\u0442\u0435\u0440\u0438\u0430\u043b two.qvmat";
-  for (const auto &[path, text] : {std::pair{first, "the first material"}, std::pair{second, "the second material"}})
+  // Letters the code page has no form of but a look-alike ("\u0141\u00f3d\u017a" would read as
+  // "L\u00f3dz"): that name is another file.
+  const std::wstring third = root + L"\\\u0141\u00f3d\u017a.qvmat";
+  const std::wstring lookAlike = root + L"\\L\u00f3dz.qvmat";
+  for (const auto &[path, text] : {std::pair{first, "the first material"}, std::pair{second, "the second material"},
+                                   std::pair{third, "the third material"}, std::pair{lookAlike, "another file"}})
   {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -488,6 +493,9 @@ TEST_F(PigmoraProcesses, ANameOutsideTheCodePageReachesThePlugInAsANameOfTheSame
   EXPECT_EQ(Program(program, L"\"" + second + L"\"").Wait(), 0u);
   ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 2; })) << Journal();
   EXPECT_EQ(ReadByName(OpenedNames(Journal())[1]), "the second material") << OpenedNames(Journal())[1];
+  EXPECT_EQ(Program(program, L"\"" + third + L"\"").Wait(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return OpenedNames(Journal()).size() == 3; })) << Journal();
+  EXPECT_EQ(ReadByName(OpenedNames(Journal())[2]), "the third material") << OpenedNames(Journal())[2];
 
   HWND window = MaterialWindow(opened);
   ASSERT_NE(window, nullptr);
