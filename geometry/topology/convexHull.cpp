@@ -1329,9 +1329,9 @@ void ConvexHull(ObjectData &level)
     progress.AdvanceNext(1);
     stopped = progress.IsStopRequested();
   }
-  // Once for the hull, not once for every step that met one.
-  if (front.ClosedOpened() > 0)
-    DiagLog("Some closed edge is opened. (%lld times)", static_cast<long long>(front.ClosedOpened()));
+  // One line for every time a step met such an entry, as a step-by-step front writes
+  // them; nothing else is logged in between, so writing them here gives the same log.
+  for (int64_t k = 0; k < front.ClosedOpened(); ++k) DiagLog("Some closed edge is opened.");
   if (stopped) return;
 
   std::vector<uint8_t> used(size_t(level.NPoints()), 0), gone(size_t(level.NPoints()), 0);
