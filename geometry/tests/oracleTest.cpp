@@ -725,13 +725,26 @@ TEST(Oracle, ConvexHullOfModelShapedSetsKeepsItsResult)
   if (compared == 0) GTEST_SKIP() << "no set is made here with the points recorded";
 }
 
-// A step that meets an open edge whose opposite is already closed writes the log line
-// "Some closed edge is opened." each time, as the plain transcription does.
-TEST(Oracle, ConvexHullLogsEveryClosedEdgeOpened)
+// A step that meets an open edge whose opposite is already closed is written to the log
+// once for the whole hull, with how many times it was met: the count the plain
+// transcription's lines, one per meeting, add up to.
+TEST(Oracle, ConvexHullLogsClosedEdgesOpenedOnceWithTheirCount)
 {
   const std::string text = "Some closed edge is opened.";
-  auto meetings = [&](const std::vector<std::string> &lines) {
-    return std::count(lines.begin(), lines.end(), text);
+  auto meetings = [&](const std::vector<std::string> &lines, bool counted) {
+    int64_t total = 0;
+    for (const std::string &line : lines)
+    {
+      if (line.compare(0, text.size(), text) != 0) continue;
+      if (!counted) ++total;
+      else
+      {
+        long long count = 0;
+        EXPECT_EQ(std::sscanf(line.c_str() + text.size(), " (%lld times)", &count), 1) << line;
+        total += count;
+      }
+    }
+    return total;
   };
   int32_t setsMeeting = 0;
   for (uint32_t seed = 0; seed < 120; ++seed)
@@ -754,8 +767,11 @@ TEST(Oracle, ConvexHullLogsEveryClosedEdgeOpened)
       Literal::ConvexHull(literal);
       literalLines = frame.Texts(RecordingAppFrame::Kind::Log);
     }
-    EXPECT_EQ(fastLines, literalLines) << "seed " << seed;
-    setsMeeting += meetings(literalLines) > 0;
+    int64_t expected = meetings(literalLines, false);
+    EXPECT_EQ(meetings(fastLines, true), expected) << "seed " << seed;
+    auto isMeeting = [&](const std::string &line) { return line.compare(0, text.size(), text) == 0; };
+    EXPECT_LE(std::count_if(fastLines.begin(), fastLines.end(), isMeeting), 1) << "seed " << seed;
+    setsMeeting += expected > 0;
   }
   EXPECT_GT(setsMeeting, 0);
 }

@@ -1329,9 +1329,11 @@ void ConvexHull(ObjectData &level)
     progress.AdvanceNext(1);
     stopped = progress.IsStopRequested();
   }
-  // One line for every time a step met such an entry, as a step-by-step front writes
-  // them; nothing else is logged in between, so writing them here gives the same log.
-  for (int64_t k = 0; k < front.ClosedOpened(); ++k) DiagLog("Some closed edge is opened.");
+  // Once for the hull with the number of meetings, not once for every step that met one:
+  // an entry left open is met again by every later step, and a line each floods the log
+  // (tens of millions of lines for a sphere of 10 000 points) and stalls the hull.
+  if (front.ClosedOpened() > 0)
+    DiagLog("Some closed edge is opened. (%lld times)", static_cast<long long>(front.ClosedOpened()));
   if (stopped) return;
 
   std::vector<uint8_t> used(size_t(level.NPoints()), 0), gone(size_t(level.NPoints()), 0);
