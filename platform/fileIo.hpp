@@ -79,7 +79,9 @@ bool RemoveFileAt(const char *name);
 // Gives the file source the name target in one step, replacing a file of that name: a
 // reader sees the old file or the new one, never a part. Both lie on one volume.
 bool MoveFileOver(const char *source, const char *target);
-bool CreateFolderAt(const char *name);
+// The security attributes are the system's (Windows: a SECURITY_ATTRIBUTES, or null for
+// the default); the POSIX build has none to apply.
+bool CreateFolderAt(const char *name, void *securityAttributes = nullptr);
 bool RemoveFolderAt(const char *name);
 
 // Lists a folder. The callback gets each name (without the folder) and whether it is a

@@ -284,7 +284,7 @@ bool Platform::MoveFileOver(const char *source, const char *target)
   return true;
 }
 
-bool Platform::CreateFolderAt(const char *name)
+bool Platform::CreateFolderAt(const char *name, void *)
 {
   std::string path = NativePath(name);
   if (::mkdir(path.c_str(), 0777) != 0)

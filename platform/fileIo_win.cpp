@@ -157,9 +157,9 @@ bool Platform::MoveFileOver(const char *source, const char *target)
   return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool Platform::CreateFolderAt(const char *name)
+bool Platform::CreateFolderAt(const char *name, void *securityAttributes)
 {
-  return CreateDirectoryA(name, nullptr) != 0;
+  return CreateDirectoryA(name, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes)) != 0;
 }
 
 bool Platform::RemoveFolderAt(const char *name)

@@ -390,9 +390,11 @@ bool Pathname::ResolveAgainst(const Pathname &base)
   else
   {
     contribution = baseDirectory;
-    // The root of the base (a drive with its backslash, or \\server\share\) stays.
-    size_t floor = 0;
-    if (HasDriveText(baseDirectory) && baseDirectory[2] == '\\') floor = 3;
+    // The root of the base (a drive with its backslash, or \\server\share\) stays: a
+    // network share is the floor as the drive is, since climbing past it would name the
+    // server, or no server at all, as a folder.
+    size_t floor = RootLength(baseDirectory);
+    if (baseDirectory[floor] == '\\') ++floor;
     for (;;)
     {
       if (std::strncmp(d, ".\\", 2) == 0) d += 2;
@@ -666,7 +668,7 @@ bool Pathname::SetSpecialFolder(Platform::SpecialFolder folder)
   return true;
 }
 
-bool Pathname::CreateFolder(void *)
+bool Pathname::CreateFolder(void *securityAttributes)
 {
   if (!_path) return true;
   std::vector<char> level(std::strlen(_path) + 1);
@@ -676,7 +678,7 @@ bool Pathname::CreateFolder(void *)
   {
     if (!missing && Platform::TestFileAccess(level.data(), 0)) continue;
     missing = true;
-    if (!Platform::CreateFolderAt(level.data()))
+    if (!Platform::CreateFolderAt(level.data(), securityAttributes))
     {
       for (auto it = created.rbegin(); it != created.rend(); ++it) Platform::RemoveFolderAt(it->c_str());
       return false;

@@ -49,7 +49,8 @@ void Unlink(HashTable *table, HashTableNode **link)
 int32_t HashTableInit(HashTable *table, int32_t bucketCount, int32_t recordSize, int32_t keyOffset,
                       int32_t keyLength, uint32_t flags)
 {
-  if (bucketCount <= 0 || recordSize <= 0 || keyLength <= 0 || keyOffset < 0 || keyOffset + keyLength > recordSize)
+  if (bucketCount <= 0 || recordSize <= 0 || keyLength <= 0 || keyOffset < 0 ||
+      keyLength > recordSize - keyOffset) // not keyOffset + keyLength: that sum can overflow
     return -1;
   table->_bucketCount = bucketCount;
   table->_recordSize = recordSize;
@@ -193,7 +194,19 @@ int32_t HashTableDeleteKey(HashTable *table, const void *key)
     return 0;
   }
   // HashTableDeleteLast alone asks for no special walk: the first record goes.
-  bool all = mode == HashTableDeleteAll;
+  if (mode != HashTableDeleteAll)
+  {
+    // Only the first record with the key is a candidate: a veto keeps it and removes
+    // nothing, rather than passing the removal on to a later record of the same key.
+    for (; *link; link = &(*link)->_next)
+      if (KeysEqual(table, KeyOf(table, (*link)->_record), key))
+      {
+        if (Keeps(table, (*link)->_record)) return -1;
+        Unlink(table, link);
+        return 0;
+      }
+    return -1;
+  }
   int32_t result = -1;
   while (*link)
   {
@@ -204,7 +217,6 @@ int32_t HashTableDeleteKey(HashTable *table, const void *key)
     }
     Unlink(table, link);
     result = 0;
-    if (!all) break;
   }
   return result;
 }

@@ -78,5 +78,7 @@ void DebugWindowPrintf(const char *format, ...)
     sent = GTransport->send(GWindow, nullptr, &answer);
   }
   GSending.store(false, std::memory_order_release);
+  // The window is another program: its answer may stop this one only where a debugger
+  // takes the trap; without one the trap would end the process.
   if (sent && answer == DebugWindowBreak && GTransport->debuggerAttached()) GTransport->trap();
 }

@@ -187,6 +187,13 @@ void g3dTransformVector4(const G3dMatrix &m, const G3dVector &v, G3dVector &out)
   out = r;
 }
 
+G3dVector g3dTransformVector4(const G3dMatrix &m, const G3dVector &v)
+{
+  G3dVector out;
+  g3dTransformVector4(m, v, out);
+  return out;
+}
+
 void g3dTransformDirection(const G3dMatrix &m, const G3dVector &v, G3dVector &out)
 {
   float x = v.x * v.w, y = v.y * v.w, z = v.z * v.w;
@@ -466,6 +473,26 @@ G3dVector Matrix44VectorLerp(const G3dVector &a, const G3dVector &b, float t)
 {
   float s = 1 - t;
   return {s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z, 1};
+}
+
+void Matrix44InterpolatePoints(const G3dVector a[4], const G3dVector b[4], float t, G3dVector out[4])
+{
+  for (int i = 0; i < 4; ++i) out[i] = Matrix44VectorLerp(a[i], b[i], t);
+}
+
+void Matrix44SetTranslation(G3dMatrix &m, float x, float y, float z)
+{
+  g3dMatrixTranslation(m, x, y, z);
+}
+
+void Matrix44SetScale(G3dMatrix &m, float x, float y, float z)
+{
+  g3dMatrixScale(m, x, y, z);
+}
+
+void Matrix44SetView(G3dMatrix &m, const G3dVector &eye, const G3dVector &target, const G3dVector &side)
+{
+  g3dMatrixView(eye, target, side, m);
 }
 
 void Matrix44RotateAbout(G3dMatrix &m, int32_t axis, float angle)

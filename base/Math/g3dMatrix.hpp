@@ -65,6 +65,8 @@ void g3dBezierPoint(const G3dVector p[4], float t, float out[3]);
 void g3dMatrixInvert(const G3dMatrix &m, G3dMatrix &out);
 // out = v * m; out may be v.
 void g3dTransformVector4(const G3dMatrix &m, const G3dVector &v, G3dVector &out);
+// The same, answering the product.
+G3dVector g3dTransformVector4(const G3dMatrix &m, const G3dVector &v);
 // out.xyz = (v.xyz * v.w) times the upper-left 3x3 of m; out.w = v.w.
 void g3dTransformDirection(const G3dMatrix &m, const G3dVector &v, G3dVector &out);
 // out.xyz = v.xyz times the upper-left 3x3 of m (w is not read); out.w = 1.
@@ -114,6 +116,14 @@ float Matrix44VectorSquareSize(const G3dVector &v);
 G3dVector Matrix44VectorScaleToSize(const G3dVector &v, float size);
 // (1 - t) * a + t * b in x, y, z; w = 1.
 G3dVector Matrix44VectorLerp(const G3dVector &a, const G3dVector &b, float t);
+// out[i] = Matrix44VectorLerp (a[i], b[i], t) for four points; out may be a or b.
+void Matrix44InterpolatePoints(const G3dVector a[4], const G3dVector b[4], float t, G3dVector out[4]);
+// As g3dMatrixTranslation and g3dMatrixScale: the identity with (x, y, z) in row 3, or on
+// the diagonal.
+void Matrix44SetTranslation(G3dMatrix &m, float x, float y, float z);
+void Matrix44SetScale(G3dMatrix &m, float x, float y, float z);
+// As g3dMatrixView.
+void Matrix44SetView(G3dMatrix &m, const G3dVector &eye, const G3dVector &target, const G3dVector &side);
 // m = m * the rotation about axis 0 (x), 1 (y) or 2 (z), the g3dMatrixRotationX..Z
 // matrices.
 void Matrix44RotateAbout(G3dMatrix &m, int32_t axis, float angle);

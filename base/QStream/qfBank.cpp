@@ -540,6 +540,7 @@ bool QFBank::ReadRaw(QFileSize offset, QFileSize size, char *destination, const 
   DiagAssert(!_error);
   DiagAssert(!_serialize);
   _serialize = true;
+  DiagLog("Do not use - slow");
   // Through the bank's own buffer, so that an embedded bank reads its own window.
   bool whole = _fileBuffer->Read(destination, offset, size) == size;
   if (!whole) DiagUserError("Data file read error (%s, %s).", entry, _openName.Data());

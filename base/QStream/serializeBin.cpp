@@ -205,6 +205,8 @@ bool SerializeBinStream::CheckSignature()
   }
   QFileSize got = _in->Read(&value, 4);
   _version = int32_t(value);
+  // An empty or cut file leaves the preset in place: that is no signature, and a file
+  // without one must not pass as a good one.
   return got == 4 && value == Signature;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -316,6 +318,36 @@ TEST(G3dMatrix, SmallVectorHelpersAndTheDirectionWithW1)
   EXPECT_EQ(mid.x, 1.5f);
   EXPECT_EQ(mid.y, 2);
   EXPECT_EQ(mid.w, 1);
+}
+
+TEST(G3dMatrix, HelperSettersInterpolationAndTheAnsweringTransform)
+{
+  G3dMatrix m = Filled(1), expected;
+  G3dVector v = {1, 2, 3, 4}, viaOut;
+  g3dTransformVector4(m, v, viaOut);
+  G3dVector answered = g3dTransformVector4(m, v);
+  EXPECT_EQ(std::memcmp(&answered, &viaOut, sizeof(G3dVector)), 0);
+  Matrix44SetTranslation(m, 1, 2, 3);
+  g3dMatrixTranslation(expected, 1, 2, 3);
+  EXPECT_EQ(std::memcmp(&m, &expected, sizeof(G3dMatrix)), 0) << "identity with (1, 2, 3) in row 3";
+  Matrix44SetScale(m, 4, 5, 6);
+  g3dMatrixScale(expected, 4, 5, 6);
+  EXPECT_EQ(std::memcmp(&m, &expected, sizeof(G3dMatrix)), 0) << "identity with (4, 5, 6) on the diagonal";
+  Matrix44SetView(m, {0, 0, -5, 1}, {0, 0, 0, 1}, {1, 0, 0, 0});
+  g3dMatrixView({0, 0, -5, 1}, {0, 0, 0, 1}, {1, 0, 0, 0}, expected);
+  EXPECT_EQ(std::memcmp(&m, &expected, sizeof(G3dMatrix)), 0);
+  G3dVector a[4] = {{0, 0, 0, 9}, {2, 0, 0, 9}, {0, 4, 0, 9}, {0, 0, 8, 9}};
+  G3dVector b[4] = {{2, 2, 2, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  G3dVector out[4];
+  Matrix44InterpolatePoints(a, b, 0.25f, out);
+  const float expectedPoints[4][4] = {{0.5f, 0.5f, 0.5f, 1}, {2.5f, 0, 0, 1}, {0, 3, 0, 1}, {0, 0, 6, 1}};
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(out[i].x, expectedPoints[i][0]) << i;
+    EXPECT_EQ(out[i].y, expectedPoints[i][1]) << i;
+    EXPECT_EQ(out[i].z, expectedPoints[i][2]) << i;
+    EXPECT_EQ(out[i].w, 1) << i << ": every interpolated point has w = 1";
+  }
 }
 
 TEST(G3dMatrix, PlaneAndLineTransformsUseTheUpperLeftCorner)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -210,6 +211,32 @@ TEST(HashTable, InitRefusesImpossibleShapes)
   HashTable table;
   EXPECT_EQ(HashTableInit(&table, 0, 8, 0, 4, 0), -1);
   EXPECT_EQ(HashTableInit(&table, 11, 8, 6, 4, 0), -1) << "the key must lie inside the record";
+  EXPECT_EQ(HashTableInit(&table, 11, 8, 4, INT32_MAX, 0), -1) << "offset + length past the 32-bit range";
+  EXPECT_EQ(HashTableInit(&table, 11, 8, INT32_MAX, 4, 0), -1);
+}
+
+TEST(HashTable, AVetoOnTheFirstRecordKeepsEveryRecordOfTheKey)
+{
+  // Front linking: the stored order is 3 (odd, kept by the callback), 2, 1.
+  struct Case
+  {
+    uint32_t flags;
+    int32_t result;
+    int left;
+  } cases[] = {{0, -1, 3}, {HashTableDeleteLast, -1, 3}, {HashTableDeleteAll, 0, 2}};
+  for (const Case &c : cases)
+  {
+    Table t(c.flags);
+    t.table._callback = KeepOdd;
+    for (int32_t v = 1; v <= 3; ++v)
+    {
+      Record r = Make(7, 7, v);
+      HashTableInsert(&t.table, &r);
+    }
+    EXPECT_EQ(HashTableDeleteKey(&t.table, Make(7, 7, 0).key), c.result) << c.flags;
+    EXPECT_EQ(t.Count(), c.left) << c.flags << ": only delete-all passes over a kept record";
+    EXPECT_EQ(static_cast<Record *>(HashTableFindKey(&t.table, Make(7, 7, 0).key))->value, 3) << c.flags;
+  }
 }
 
 namespace

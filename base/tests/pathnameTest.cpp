@@ -121,6 +121,12 @@ TEST(Pathname, NamesRelativeToABase)
   Pathname network("\\\\srv\\share\\models\\b.p3d");
   EXPECT_STREQ(Pathname("\\tex\\a.paa", network).GetFullPath(), "\\\\srv\\share\\tex\\a.paa")
       << "a name from the root stays on the base's share";
+  // The share is the floor, as the drive is.
+  Pathname deeper("\\\\srv\\share\\m\\b.p3d");
+  Case shares[] = {{"..\\a.paa", "\\\\srv\\share\\a.paa"},
+                   {"..\\..\\a.paa", "\\\\srv\\share\\a.paa"},
+                   {"..\\..\\..\\tex\\a.paa", "\\\\srv\\share\\tex\\a.paa"}};
+  for (const Case &c : shares) EXPECT_STREQ(Pathname(c.name, deeper).GetFullPath(), c.full) << c.name;
 }
 
 TEST(Pathname, TextFunctions)

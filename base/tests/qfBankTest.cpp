@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <vector>
@@ -288,6 +289,9 @@ TEST(QFBank, CompressedEntriesUnpack)
   Ref<IFileBuffer> part = bank.Read("big", 10, 5);
   ASSERT_TRUE(part);
   EXPECT_EQ(ReadAll(part.GetRef()), big.substr(10, 5));
+  std::vector<std::string> logs = frame.Texts(Kind::Log);
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "Do not use - slow"), 2)
+      << "every raw read of a packed entry is logged as slow";
   EXPECT_EQ(QFBank().IsError(), true) << "a bank never opened does not load";
 }
 

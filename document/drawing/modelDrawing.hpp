@@ -24,7 +24,8 @@ namespace DrawPens
 {
 constexpr CanvasPen Black{CanvasPen::Solid, 1, CanvasRgb(0, 0, 0)};
 constexpr CanvasPen Blue{CanvasPen::Solid, 1, CanvasRgb(0, 0, 255)};
-// Made with the others at start-up, though no drawing of this editor picks it.
+// One of the model drawing's pens, kept with the others although no drawing of this editor
+// picks it.
 constexpr CanvasPen Purple{CanvasPen::Solid, 1, CanvasRgb(220, 0, 255)};
 constexpr CanvasPen Red{CanvasPen::Solid, 1, CanvasRgb(255, 0, 0)};
 constexpr CanvasPen Crimson{CanvasPen::Solid, 2, CanvasRgb(192, 0, 64)};

@@ -44,9 +44,11 @@ void TextureSetToArray(AutoArray<RString> &list, const TextureNameSet &set)
 
 void SelectByTextureName(const ObjectData &level, const char *name, int32_t kind, Selection &sel)
 {
-  if (kind < NameKindTexture || kind > NameKindEither) return;
   sel.Validate();
-  for (int32_t f = 0; f < level.NFaces(); ++f)
+  // A kind outside the three writes no face flag, but the points of the faces flagged
+  // already still take weight 255 below.
+  bool known = kind >= NameKindTexture && kind <= NameKindEither;
+  for (int32_t f = 0; known && f < level.NFaces(); ++f)
   {
     const FaceRecord &face = level.Face(f);
     bool match = false;

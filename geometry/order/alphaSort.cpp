@@ -129,5 +129,8 @@ void SortAlphaFaces(ObjectData &level, const IObjIsFaceAlpha &test, const Select
   std::vector<int32_t> from(static_cast<size_t>(level.NFaces()));
   std::iota(from.begin(), from.end(), 0);
   for (int32_t k = 0; k < n; ++k) from[slots[k]] = slots[order[k]];
+  // The faces move with their flags in every selection, named ones included: flags left
+  // with the slots would name other faces than the user chose, corrupting the named
+  // selections a model keeps.
   ReorderFaces(level, from.data());
 }

@@ -77,7 +77,9 @@ bool GrowDoublePolygonCandidates(ObjectData &level, const Selection &starts, std
     if (!starts.FaceSelected(i) || covered[size_t(i)]) continue;
     faces.clear();
     int32_t length = CollectPlanarRegion(i, level, graph, outline.data(), OutlineCapacity, DoubleFlags, nullptr, faces, nullptr);
-    if (length < 0) continue;
+    // The search gives the faces in the order it reached them; the polygon lists them in
+    // index order.
+    std::sort(faces.begin(), faces.end());
     for (int32_t f : faces) covered[size_t(f)] = 1;
     polygons.emplace_back();
     PolygonFromOutlineCorners(polygons.back(), outline.data(), length, faces, level);

@@ -63,6 +63,25 @@ TEST(SortAlphaFaces, TheFaceBehindTheOtherGivesWayAndOtherFacesKeepTheirSlots)
       << "the quad at z 0 lies behind the one at z 1 and moves to the later alpha slot";
 }
 
+// A named selection keeps naming the faces it named: its flags move with them rather than
+// staying with the slots, where they would name whatever face the sort put there.
+TEST(SortAlphaFaces, NamedSelectionsFollowTheirFaces)
+{
+  ObjectData level;
+  QuadAt(level, 0, "a.paa");
+  QuadAt(level, 5, "wall.tga");
+  QuadAt(level, 1, "b.paa");
+  Selection glass(&level);
+  glass.Validate();
+  glass.SetFaceFlag(0, 1);
+  ASSERT_TRUE(level.SaveNamedSel("glass", &glass));
+  SortAlphaFaces(level, ObjIsFaceAlphaDefault(), nullptr);
+  const Selection *named = level.GetNamedSelByName("glass");
+  ASSERT_NE(named, nullptr);
+  EXPECT_FALSE(named->FaceSelected(0));
+  EXPECT_TRUE(named->FaceSelected(2)) << "the quad at z 0 moved to slot 2 and its flag with it";
+}
+
 TEST(SortAlphaFaces, NothingMovesWithoutAlphaFacesOrWhenTheSelectionHasNone)
 {
   ObjectData level;

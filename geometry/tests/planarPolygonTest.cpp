@@ -209,6 +209,19 @@ TEST(FindDoublePolygons, TwoQuadsOverTheSamePointsFacingOppositeWaysAreBothFlagg
   EXPECT_EQ(level.NFaces(), 1) << "cleaning deletes both";
 }
 
+TEST(FindDoublePolygons, APolygonListsItsFacesInIndexOrder)
+{
+  // The search reaches the second row's first quad (3) before the first row's last (2).
+  ObjectData level;
+  Grid(level, 3, 2);
+  level.GetSelection()->SelectAll();
+  std::vector<MeshPolygon> polygons;
+  ASSERT_TRUE(GrowDoublePolygonCandidates(level, *level.GetSelection(), polygons));
+  ASSERT_EQ(polygons.size(), 1u);
+  std::vector<int32_t> faces(polygons[0].faces.begin(), polygons[0].faces.end());
+  EXPECT_EQ(faces, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(UVInto01, MovesByWholeUnitsOnlyFacesOutsideTheSquare)
 {
   ObjectData level;

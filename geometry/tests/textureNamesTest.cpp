@@ -127,6 +127,8 @@ TEST(TextureNames, SelectByNameFlagsFacesByKindAndSelectsTheirPoints)
   sel.SetFaceFlag(1, 1);
   SelectByTextureName(level, "wall.paa", 3, sel);
   EXPECT_EQ(Flagged(level, sel), (std::vector<int32_t>{1})) << "an unknown kind writes no flag";
+  EXPECT_EQ(sel.PointWeight(3), 255) << "but the points of a face flagged already are selected";
+  EXPECT_EQ(sel.PointWeight(0), 0);
 }
 
 TEST(TextureNames, SetOfSelectedRenamesTheFlaggedFacesOnly)

@@ -3,6 +3,7 @@
 
 #include "base/Common/progressBar.hpp"
 #include "base/Containers/groupedLists.hpp"
+#include "base/Containers/hashTable.hpp"
 #include "geometry/topology/meshEdges.hpp"
 #include "model/faceT.hpp"
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 using MeshEdges::VertexCount;
@@ -625,9 +625,20 @@ void SharpEdgesFromNormals(ObjectData &level)
 
 void SelectedFacesSmoothingToSharpEdges(std::span<const uint32_t> masks, ObjectData &level)
 {
-  std::unordered_map<uint64_t, uint32_t> table;
+  // One entry per edge: its two point indices, smaller first (the key), and the AND of
+  // the masks of the selected faces that use it.
+  struct EdgeMask
+  {
+    int32_t a, b;
+    uint32_t mask;
+  };
+  static_assert(sizeof(EdgeMask) == 12);
+  HashTable table;
+  if (HashTableInit(&table, 10001, int32_t(sizeof(EdgeMask)), 0, 8, 0) != 0) return;
   const Selection &sel = *level.GetSelection();
   size_t next = 0;
+  // A mask array shorter than the selection ends the walk: faces without a mask of their
+  // own take none, rather than one read past the array.
   for (int32_t f = 0; f < level.NFaces() && next < masks.size(); ++f)
   {
     if (!sel.FaceSelected(f)) continue;
@@ -637,12 +648,19 @@ void SelectedFacesSmoothingToSharpEdges(std::span<const uint32_t> masks, ObjectD
     for (int32_t j = 1; j <= n; ++j)
     {
       int32_t a = face.vs[j - 1].point, b = face.vs[j % n].point;
-      auto [at, inserted] = table.try_emplace(MeshEdges::PairKey(std::min(a, b), std::max(a, b)), m);
-      if (!inserted) at->second &= m;
+      EdgeMask entry{std::min(a, b), std::max(a, b), m};
+      if (auto *stored = static_cast<EdgeMask *>(HashTableFind(&table, &entry)))
+        stored->mask &= m;
+      else
+        HashTableInsert(&table, &entry);
     }
   }
   std::vector<SharpEdge> edges;
-  for (const auto &[key, m] : table)
-    if (m == 0) edges.push_back(SharpEdge{int32_t(uint32_t(key >> 32)), int32_t(uint32_t(key))});
+  for (void *r = HashTableNext(&table, nullptr); r; r = HashTableNext(&table, r))
+  {
+    const EdgeMask &entry = *static_cast<const EdgeMask *>(r);
+    if (entry.mask == 0) edges.push_back(SharpEdge{entry.a, entry.b});
+  }
+  HashTableDestroy(&table);
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }

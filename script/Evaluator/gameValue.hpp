@@ -169,11 +169,13 @@ public:
     }
     return *this;
   }
-  void Free()
+  // Releases the held data and leaves the holder null; returns the count the release
+  // gave (0 when the data was destroyed or none was held), as Ref's Free does.
+  int32_t Free()
   {
     GameData *old = _ref;
     _ref = nullptr;
-    if (old) old->Release();
+    return old ? old->Release() : 0;
   }
   GameData *GetRef() const { return _ref; }
   GameData *operator->() const { return _ref; }
@@ -223,7 +225,7 @@ public:
 
   GameData *GetData() const { return _data.GetRef(); }
   bool IsNull() const { return _data.IsNull(); }
-  void Free() { _data.Free(); }
+  int32_t Free() { return _data.Free(); }
 
   GameType GetType() const { return _data ? _data->GetType() : GameAny; }
   bool IsNil() const { return _data ? _data->IsNil() : true; }

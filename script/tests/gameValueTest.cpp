@@ -233,6 +233,15 @@ TEST(GameValue, CopiesShareAndAssignmentReleases)
   EXPECT_EQ(a.GetScalar(), 1.0f);
 }
 
+TEST(GameValue, FreeAnswersTheCountItsReleaseLeft)
+{
+  GameValue a(1.0f), b = a, empty;
+  EXPECT_EQ(b.Free(), 1) << "a still holds the data";
+  EXPECT_TRUE(b.IsNull());
+  EXPECT_EQ(a.Free(), 0) << "the last release destroys the data";
+  EXPECT_EQ(empty.Free(), 0);
+}
+
 TEST(GameValue, AnArrayMadeFromElementsSharesThem)
 {
   GameValue inner = MakeArray({GameValue(1.0f)});
