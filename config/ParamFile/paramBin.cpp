@@ -617,7 +617,8 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   SerializeBinStream f(&in);
   ParamFileContext context;
   context._in = &in;
-  context._source = new ParamClassOwnerNoUnload("");
+  // A file read on its own has no source: its classes never unload, and the reader's
+  // messages name it "No source".
   _pool = ParamEntryPool::ForSource(int64_t(in.GetDataSize()));
   context._pool = _pool;
   context._file = this;
