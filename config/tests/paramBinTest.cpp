@@ -136,7 +136,19 @@ TEST(ParamBinTest, VersionsFiveAndSixAreRefused)
     EXPECT_THAT(frame.Texts(Kind::DataError),
                 ElementsAre("Bad version " + std::to_string(version) + " in ParamFile No source"));
   }
-  // A file read by its name has no source either.
+  // A file read by its name has no source either, and its classes then answer for their
+  // owner as the classes of a text do.
+  {
+    ParamFile good;
+    good.AddClass("A")->Add("x", 1);
+    std::string goodName = TempFileName("sourceless.bin");
+    ASSERT_TRUE(good.SaveBin(goodName.c_str()));
+    ParamFile back;
+    ASSERT_EQ(back.LoadBin(goodName.c_str()), 0);
+    EXPECT_STREQ((back >> "A")->GetSourceName().Data(), "");
+    EXPECT_STREQ((back >> "A")->GetSourceContextName().Data(), ":(no unload)");
+    std::remove(goodName.c_str());
+  }
   RecordingAppFrame frame;
   Bytes b;
   b.U32(0x50617200).U32(0).U32(5).U32(22).U8(0).U8(0).U32(22).U32(0);
