@@ -13,12 +13,13 @@ void DetachedFace::Init()
   for (auto &slot : _uv)
     for (auto &pair : slot) pair = UVPair{0, 0};
   for (auto &id : _uvIds) id = -1;
+  for (bool &used : _uvUsed) used = false;
   _activeId = 0;
 }
 
 namespace
 {
-// Ids from files may be negative; they still get a slot of the 11.
+// Ids from files may be negative: their home slot is still one of the 11.
 int32_t HomeSlot(int32_t id)
 {
   int32_t home = id % DetachedFace::UVSlots;
@@ -32,7 +33,7 @@ int32_t DetachedFace::FindSlot(int32_t id) const
   for (int32_t k = 0; k < UVSlots; ++k)
   {
     int32_t slot = (home + k) % UVSlots;
-    if (_uvIds[slot] == id) return slot;
+    if (_uvUsed[slot] && _uvIds[slot] == id) return slot;
   }
   return -1;
 }
@@ -44,11 +45,12 @@ int32_t DetachedFace::ClaimSlot(int32_t id)
   for (int32_t k = 0; k < UVSlots; ++k)
   {
     int32_t slot = (home + k) % UVSlots;
-    if (_uvIds[slot] == id) return slot;
-    if (_uvIds[slot] < 0 && firstFree < 0) firstFree = slot;
+    if (_uvUsed[slot] && _uvIds[slot] == id) return slot;
+    if (!_uvUsed[slot] && firstFree < 0) firstFree = slot;
   }
   int32_t slot = firstFree >= 0 ? firstFree : home;
   _uvIds[slot] = id;
+  _uvUsed[slot] = true;
   return slot;
 }
 
@@ -201,7 +203,7 @@ void FaceT::GetVertexData(int32_t i, VertexData &data) const
   if (_detached)
   {
     for (int32_t slot = 0; slot < DetachedFace::UVSlots; ++slot)
-      if (_detached->_uvIds[slot] >= 0)
+      if (_detached->_uvUsed[slot])
       {
         const UVPair &pair = _detached->_uv[slot][i];
         data.uvs.Add(VertexUV{_detached->_uvIds[slot], pair.u, pair.v});
@@ -226,9 +228,7 @@ void FaceT::SetVertexData(const VertexData &data, int32_t i)
       _detached->_uv[_detached->ClaimSlot(uv.id)][i] = UVPair{uv.u, uv.v};
       continue;
     }
-    UVSet *set = _object->GetUVSet(uv.id);
-    if (!set) set = _object->AddUVSet(uv.id);
-    set->SetUV(i, _index, UVPair{uv.u, uv.v});
+    _object->UVSetOfId(uv.id)->SetUV(i, _index, UVPair{uv.u, uv.v});
   }
 }
 
@@ -297,14 +297,25 @@ void FaceT::Reverse()
 
 void FaceT::RotateTriangleLeft()
 {
-  if (N() != 3) return;
+  // A quad turns its first three vertices and keeps the fourth; a line or a single
+  // point has no third vertex to take the place of its second.
+  if (N() < 3) return;
   SwapVertices(0, 1);
   SwapVertices(1, 2);
 }
 
+int32_t FaceT::VertexDataSize() const
+{
+  if (_detached) return DetachedVertexDataSize;
+  return 12 * (_object->NUVSets() + 1);
+}
+
 namespace
 {
-// Which pair the next quad flip swaps; per thread, like the face pool.
+// Which pair the next quad flip swaps. One per thread, not one for the process as the
+// face pool is: the viewer's thread and scripts flip quads beside the user interface,
+// and a command that flips quads puts back the toggle it saw before each re-run, which
+// another thread's flips must not move meanwhile.
 thread_local bool GQuadFlipToggle = false;
 } // namespace
 
@@ -702,8 +713,7 @@ void CopyLevelUVs(const ObjectData &source, int32_t from, ObjectData &target, in
   for (int32_t s = 0; s < source.NUVSets(); ++s)
   {
     const UVSet *set = source.GetUVSetAt(s);
-    UVSet *into = target.GetUVSet(set->GetId());
-    if (!into) into = target.AddUVSet(set->GetId());
+    UVSet *into = target.UVSetOfId(set->GetId());
     UVPair pairs[4];
     for (int32_t j = 0; j < 4; ++j) set->GetUV(pairs[j], j, from);
     for (int32_t j = 0; j < 4; ++j) into->SetUV(j, to, pairs[j]);
@@ -729,10 +739,8 @@ void FaceT::CopyFaceToIndex(int32_t i) const
   target = _detached->face;
   for (int32_t slot = 0; slot < DetachedFace::UVSlots; ++slot)
   {
-    int32_t id = _detached->_uvIds[slot];
-    if (id < 0) continue;
-    UVSet *set = _object->GetUVSet(id);
-    if (!set) set = _object->AddUVSet(id);
+    if (!_detached->_uvUsed[slot]) continue;
+    UVSet *set = _object->UVSetOfId(_detached->_uvIds[slot]);
     for (int32_t j = 0; j < target.n && j < 4; ++j) set->SetUV(j, i, _detached->_uv[slot][j]);
   }
 }

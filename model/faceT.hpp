@@ -14,7 +14,10 @@ struct DetachedFace
 
   FaceRecord face;
   UVPair _uv[UVSlots][4];
+  // A free slot holds the id -1, but a file may store any id, -1 included: whether a
+  // slot is taken is kept beside the id, so that no stored set loses its coordinates.
   int32_t _uvIds[UVSlots];
+  bool _uvUsed[UVSlots];
   int32_t _activeId = 0;
   DetachedFace *_next = nullptr;
 
@@ -76,6 +79,9 @@ class FaceT
   int32_t _index = -1;
 
 public:
+  // A detached face's vertex buffer: 100 words, room for every slot's triple.
+  static constexpr int32_t DetachedVertexDataSize = 400;
+
   FaceT() = default;
   FaceT(ObjectData *level, int32_t index) { Attach(level, index); }
   FaceT(const FaceT &source);
@@ -120,6 +126,10 @@ public:
   void SwapVertices(int32_t i, int32_t j);
   void Reverse();
   void RotateTriangleLeft();
+  // The size in bytes of a vertex's data as a buffer of 32-bit words (point, normal, a
+  // triple of id, u and v per set, a closing -1): a detached face's fixed buffer, or
+  // enough for every set of an attached face's level.
+  int32_t VertexDataSize() const;
   void AlternateQuadFlip();
   void FixQuadOrder();
   // The flip toggle AlternateQuadFlip alternates on (one per thread): a command that

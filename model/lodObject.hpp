@@ -91,13 +91,18 @@ public:
   using LoadCallback = bool (*)(std::istream &in, void *context);
   // Writes "MLOD", the version, the count and every level followed by its resolution.
   static int32_t SaveData(std::ostream &out, bool p3dm, const LODObject &stack, bool forViewer);
+  // True when the active level is the box that stands for a binarized model: it carries
+  // the property "-binarized" with the value "1".
+  bool IsBinarizedPlaceholder() const;
   // 0 saved; -1 when the active level is a placeholder of a binarized model (nothing is
   // written), the file cannot be written, the disk fills up or the callback refuses.
   static int32_t Save(const char *path, const LODObject &stack, bool p3dm, SaveCallback callback = nullptr);
-  // 0 when the whole model was read; 1 when it was read in part: the levels before a
-  // damaged level, or the first 32 of more, are in the stack, which stays marked changed
-  // so that saving it over the file is a choice; -1 when nothing could be read, and the
-  // stack then holds one empty level at resolution 0.
+  // 0 when the whole model was read; 1 when it was read in part, in either form: the
+  // levels before a damaged level, or the first 32 of more, are in the stack (of a
+  // binarized file: a box for each resolution read, the first 32 of more, with an
+  // information block cut short read as zeros), which stays marked changed so that
+  // saving it over the file is a choice; -1 when nothing could be read, and the stack
+  // then holds one empty level at resolution 0.
   static int32_t Load(LODObject &stack, const char *path, LoadCallback callback = nullptr);
   // The same from a stream positioned at the signature.
   static int32_t LoadData(std::istream &in, LODObject &stack, LoadCallback callback = nullptr);

@@ -90,12 +90,17 @@ int32_t LODObject::SaveData(std::ostream &out, bool p3dm, const LODObject &stack
   return writer.Flush() ? 0 : -1;
 }
 
+bool LODObject::IsBinarizedPlaceholder() const
+{
+  const ObjectData *active = Active();
+  const char *binarized = active ? active->GetNamedProp("-binarized") : nullptr;
+  return binarized && CompareNoCaseAscii(binarized, "1") == 0;
+}
+
 int32_t LODObject::Save(const char *path, const LODObject &stack, bool p3dm, SaveCallback callback)
 {
   // The box that stands in for a binarized model must never replace the model's file.
-  const ObjectData *active = stack.Active();
-  const char *binarized = active ? active->GetNamedProp("-binarized") : nullptr;
-  if (binarized && CompareNoCaseAscii(binarized, "1") == 0) return -1;
+  if (stack.IsBinarizedPlaceholder()) return -1;
 
   std::ofstream out(Platform::NativePath(path), std::ios::binary | std::ios::trunc);
   if (!out) return -1;
@@ -218,11 +223,12 @@ int32_t LODObject::ImportBinarized(std::istream &in, LODObject &stack)
     return -1;
   }
   // An information block cut short by the end of the file reads as zeros. Cut there or
-  // among the resolutions, the file is read in part: the box stands for the levels named,
-  // and the answer says so, as for a level file read in part.
+  // among the resolutions, or naming more resolutions than a stack holds, the file is
+  // read in part: the box stands for the levels kept, and the answer says so, by the
+  // rule a model of level bodies follows.
   char info[OdolInfoSize] = {};
   in.read(info, OdolInfoSize);
-  const bool partial = in.gcount() != OdolInfoSize;
+  const bool partial = in.gcount() != OdolInfoSize || count > uint32_t(kept);
 
   ObjectData box;
   Vector3P min(LoadF32(info + 48), LoadF32(info + 52), LoadF32(info + 56));

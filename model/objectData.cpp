@@ -693,6 +693,17 @@ UVSet *ObjectData::AddUVSet(int32_t id)
       if (UVSet *added = AddUVSet(candidate)) return added;
   }
   if (GetUVSet(id)) return nullptr;
+  return AppendUVSet(id);
+}
+
+UVSet *ObjectData::UVSetOfId(int32_t id)
+{
+  UVSet *set = GetUVSet(id);
+  return set ? set : AppendUVSet(id);
+}
+
+UVSet *ObjectData::AppendUVSet(int32_t id)
+{
   auto set = std::make_unique<UVSet>();
   set->SetId(id);
   set->SetOwner(this);

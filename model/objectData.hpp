@@ -327,6 +327,10 @@ public:
   UVSet *GetUVSetAt(int32_t i) const { return _uvSets[i].get(); }
   UVSet *GetUVSet(int32_t id) const;
   UVSet *AddUVSet(int32_t id);
+  // The set of exactly that id, appended when missing: the set a copied face's
+  // coordinates go to. Unlike AddUVSet, a negative id (a file may store one) is an id
+  // like any other here, not a request for the first free one.
+  UVSet *UVSetOfId(int32_t id);
   bool DeleteUVSet(int32_t id);
   bool SetActiveUVSet(int32_t id);
   UVSet *GetActiveUVSet() const { return _activeUVSet; }
@@ -434,6 +438,8 @@ public:
 
 private:
   void ValidatePhases();
+  // A new empty set of this id and owner at the end of the list.
+  UVSet *AppendUVSet(int32_t id);
   // Deletes the faces flagged in gone (one flag per face) in one pass, leaving the level
   // as DeleteFace on each of them from the highest would.
   void DeleteFacesFlagged(const AutoArray<bool> &gone);

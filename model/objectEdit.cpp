@@ -248,8 +248,7 @@ bool ObjectData::Merge(const ObjectData &source, const char *name)
   for (int32_t s = 0; nF > 0 && s < source.NUVSets(); ++s)
   {
     const UVSet *set = source.GetUVSetAt(s);
-    UVSet *into = GetUVSet(set->GetId());
-    if (!into) into = AddUVSet(set->GetId());
+    UVSet *into = UVSetOfId(set->GetId());
     if (into->Coords().Size() < NFaces() * 4) into->Validate();
     UVPair *to = into->Coords().Data() + size_t(f) * 4;
     for (int32_t i = 0; i < nF; ++i)

@@ -106,12 +106,15 @@ int32_t PointJoins::JoinNearPoints(ObjectData &level, const int32_t *points, int
   };
 
   int32_t total = 0;
+  // The subdivisions a pass has run at since the last join: with nothing joined the level
+  // is as it was, so a pass at one of them again would only repeat itself.
+  std::vector<bool> runWithoutJoin;
   for (int32_t s = 1;;)
   {
     double cellSize = d / s;
     BTree<WeldCell> tree;
     BTreeIterator<WeldCell> column(tree);
-    int32_t inPass = 0, joined = 0;
+    int32_t inPass = 0, joined = 0, finite = 0;
     for (int32_t j = 0; j < count; ++j)
     {
       int32_t i = points[j];
@@ -121,6 +124,7 @@ int32_t PointJoins::JoinNearPoints(ObjectData &level, const int32_t *points, int
       // No distance to a point off the finite space is below d: it would only take a
       // cell that a real point needs.
       if (!point.IsFinite()) continue;
+      ++finite;
       WeldCell key;
       key.flags = point.flags;
       key.x = CellCoordinate(point.x, cellSize);
@@ -170,13 +174,28 @@ int32_t PointJoins::JoinNearPoints(ObjectData &level, const int32_t *points, int
       ++joined;
     }
     total += joined;
-    // Fewer cells than an eighth of the points: finer cells. A pass that joined nothing
-    // never asks for finer cells, so the passes always end.
-    if (int64_t(tree.Size()) * 8 < inPass && joined > 0)
+    // Fewer cells than an eighth of the points: finer cells, also after a pass that joined
+    // nothing: points hidden behind a far point of their cell meet only in finer cells.
+    // Where every finite point has a cell of its own, finer cells part nothing more; only
+    // points that are not numbers, which take no cell, keep the count short, and asking
+    // for finer cells again and again would never end.
+    bool finer = int64_t(tree.Size()) * 8 < inPass;
+    if (joined == 0 && int64_t(tree.Size()) == finite) finer = false;
+    const int32_t ran = s;
+    if (finer)
       ++s;
     else if (s > 1)
       --s;
-    if (joined == 0 && s <= 1) break;
+    if (joined > 0)
+    {
+      runWithoutJoin.clear();
+      continue;
+    }
+    if (s <= 1) break;
+    if (size_t(ran) >= runWithoutJoin.size()) runWithoutJoin.resize(size_t(ran) + 1, false);
+    runWithoutJoin[size_t(ran)] = true;
+    // Back at a subdivision that joined nothing: the passes would go round for ever.
+    if (size_t(s) < runWithoutJoin.size() && runWithoutJoin[size_t(s)]) break;
   }
   return total;
 }

@@ -617,7 +617,8 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   SerializeBinStream f(&in);
   ParamFileContext context;
   context._in = &in;
-  context._source = new ParamClassOwnerNoUnload("");
+  // A file read on its own has no source: its classes never unload, and the reader's
+  // messages name it "No source".
   _pool = ParamEntryPool::ForSource(int64_t(in.GetDataSize()));
   context._pool = _pool;
   context._file = this;
@@ -634,6 +635,13 @@ int32_t ParamFile::LoadBinStream(QIStream &in, intptr_t evaluatorContext)
   int32_t error = f.GetError();
   // A damaged file leaves no half-read tree behind.
   if (error != SerializeBinStream::EOK) Clear(), SetName(name);
+  else
+  {
+    // Read, its classes take the source a text gives them: one without a name that never
+    // unloads, so that asking a class for its owner is answered as for any tree.
+    Ref<IParamClassSource> stays(new ParamClassOwnerNoUnload(""));
+    AttachSource(stays.GetRef());
+  }
   return error;
 }
 

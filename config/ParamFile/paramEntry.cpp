@@ -236,6 +236,10 @@ bool ScanFloat(const char *text, float &value)
 RString FloatToText(float value) { return FormatBounded("%g", value); }
 RString IntToText(int32_t value) { return FormatInt(value); }
 
+// The text a float is stored as: "%f", six decimals, wherever that reads back to the same
+// float. Where six decimals would lose the value (1e-7 would become 0.000000, a large
+// value its last digits), the shortest "%g" form that reads back exactly is stored
+// instead: a configuration saved and read again keeps its numbers.
 RString FloatToStoredText(float value)
 {
   RString fixed = FormatBounded("%f", value);

@@ -48,7 +48,7 @@ ParamEntryCtx ParamEntryCtx::operator>>(const char *name) const
     if (const ParamClass *cls = _entry->GetClassInterface()) found = cls->FindMember(name, false, true, *_test);
   }
   if (found) return ParamEntryCtx(*_test, *found);
-  RString context = _entry->GetContext(name);
+  RString context = _entry->GetContext();
   DiagErrorLevel(3, "Cannot acces entry '%s'.", context.Data());
   return ParamEntryCtx(*_test, GParamEntryCtxError);
 }

@@ -134,8 +134,30 @@ TEST(ParamBinTest, VersionsFiveAndSixAreRefused)
     b.U32(0x50617200).U32(0).U32(version).U32(22).U8(0).U8(0).U32(22).U32(0);
     EXPECT_EQ(LoadBinFrom(file, b.data), 3);
     EXPECT_THAT(frame.Texts(Kind::DataError),
-                ElementsAre("Bad version " + std::to_string(version) + " in ParamFile :(no unload)"));
+                ElementsAre("Bad version " + std::to_string(version) + " in ParamFile No source"));
   }
+  // A file read by its name has no source either, and its classes then answer for their
+  // owner as the classes of a text do.
+  {
+    ParamFile good;
+    good.AddClass("A")->Add("x", 1);
+    std::string goodName = TempFileName("sourceless.bin");
+    ASSERT_TRUE(good.SaveBin(goodName.c_str()));
+    ParamFile back;
+    ASSERT_EQ(back.LoadBin(goodName.c_str()), 0);
+    EXPECT_STREQ((back >> "A")->GetSourceName().Data(), "");
+    EXPECT_STREQ((back >> "A")->GetSourceContextName().Data(), ":(no unload)");
+    std::remove(goodName.c_str());
+  }
+  RecordingAppFrame frame;
+  Bytes b;
+  b.U32(0x50617200).U32(0).U32(5).U32(22).U8(0).U8(0).U32(22).U32(0);
+  std::string name = TempFileName("version5.bin");
+  WriteWholeFile(name, b.data);
+  ParamFile file;
+  EXPECT_EQ(file.LoadBin(name.c_str()), 3);
+  EXPECT_THAT(frame.Texts(Kind::DataError), ElementsAre("Bad version 5 in ParamFile No source"));
+  std::remove(name.c_str());
 }
 
 TEST(ParamBinTest, WrongSignatureIsOne)
@@ -169,7 +191,7 @@ TEST(ParamBinTest, VersionSevenWithStringTable)
   ASSERT_EQ(LoadBinFrom(file, b.data), 0);
   EXPECT_EQ((file >> "x")->GetInt(), 7);
   EXPECT_TRUE((file >> "C")->IsClass());
-  EXPECT_THAT(frame.Texts(Kind::Log), ElementsAre("Config :(no unload) uses old binary format 7 - rebinarize"));
+  EXPECT_THAT(frame.Texts(Kind::Log), ElementsAre("Config No source uses old binary format 7 - rebinarize"));
 }
 
 TEST(ParamBinTest, VersionFourInlineBodies)

@@ -68,7 +68,7 @@ TEST(ParamFileCtxTest, AllowedOwnersAndLookupsThroughTheView)
   EXPECT_TRUE(missing->IsError());
   ParamEntryCtx again = missing >> "x";
   EXPECT_EQ(&again.GetEntryRef(), &GParamEntryCtxError);
-  EXPECT_THAT(frame.Texts(Kind::ErrorLevel), ElementsAre("Cannot acces entry '/C.Other'.", "Cannot acces entry '.x'."));
+  EXPECT_THAT(frame.Texts(Kind::ErrorLevel), ElementsAre("Cannot acces entry '/C/'.", "Cannot acces entry '/'."));
   test.Allow("MOD");
   EXPECT_EQ(view.GetEntryCount(), 4);
   EXPECT_EQ((view >> "Other" >> "v")->GetInt(), 2);

@@ -261,8 +261,14 @@ bool DocumentCore::ReadModelFile(const char *path)
   // The levels read are the user's to keep; the user learns that the rest is missing
   // before saving over the file.
   if (result > 0)
-    Tell(IDS_DOC_LOAD_CUT, nullptr, nullptr, IDocumentUi::Information);
+    TellReadInPart(*_lodObject);
   return true;
+}
+
+void DocumentCore::TellReadInPart(const LODObject &model)
+{
+  Tell(model.IsBinarizedPlaceholder() ? IDS_DOC_BINARIZED_CUT : IDS_DOC_LOAD_CUT, nullptr, nullptr,
+       IDocumentUi::Information);
 }
 
 bool DocumentCore::LoadModel(const char *path)
@@ -316,9 +322,7 @@ bool DocumentCore::LoadModel(const char *path)
   // kept it read-only.
   if (_sccControlled && guardAnswer != RoCheckStillReadOnly)
     ShowGetLatestQuestion();
-  const ObjectData *active = _lodObject->Active();
-  const char *binarized = active ? active->GetNamedProp("-binarized") : nullptr;
-  if (binarized && binarized[0] == '1')
+  if (_lodObject->IsBinarizedPlaceholder())
     Tell(IDS_DOC_BINARIZED, nullptr, nullptr, IDocumentUi::Information);
   return true;
 }

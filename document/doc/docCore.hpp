@@ -464,6 +464,9 @@ private:
   // Reads the model file into the model; false, leaving the model as it was, when it
   // cannot be read.
   bool ReadModelFile(const char *path);
+  // Tells the user that the model just read came only in part, in the words that fit
+  // its form (level bodies, or the box of a binarized model).
+  void TellReadInPart(const LODObject &model);
   SccWalkContext SccContext(SccFunctions *project) const;
   // Opens the action "Make Selection" and runs a CISelect of sel (first combined with the
   // current selection by the host's tool and the keys when asked); the preview ends and

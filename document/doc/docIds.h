@@ -230,6 +230,7 @@
 #define IDS_UVSET_ACTIVATE 461
 #define IDS_DOC_BINARIZED 1455
 #define IDS_DOC_LOAD_CUT 1456
+#define IDS_DOC_BINARIZED_CUT 1457
 
 /* The proxy name dialog: its template, the name's combo box, the proxy id's edit and the
    Browse button. */

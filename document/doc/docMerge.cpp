@@ -75,7 +75,7 @@ void DocumentCore::MergeFile(bool asSelection)
   }
   // A file read in part merges the levels read, as File Open takes them.
   if (loaded > 0)
-    Tell(IDS_DOC_LOAD_CUT, nullptr, nullptr, IDocumentUi::Information);
+    TellReadInPart(*source);
   bool createLevels = false;
   std::string name;
   if (asSelection)

@@ -279,3 +279,106 @@ TEST(FacePool, ThreadsBuildDetachedFacesAtTheSameTime)
   for (auto &thread : threads) thread.join();
   SUCCEED();
 }
+
+// A file may store any id for a UV set, negative ones and -1 among them: such sets keep
+// their coordinates through a detached face, in either direction, under their own ids.
+TEST(FaceT, SetsOfNegativeIdsFollowEveryFaceOperation)
+{
+  const int32_t ids[] = {0, -1, -300, 14};
+  auto makeLevel = [&](ObjectData &level) {
+    for (int i = 0; i < 4; ++i) AddPoint(level, float(i), float(i % 2), 0);
+    AddFace(level, {0, 1, 2});
+    AddFace(level, {1, 2, 3});
+    for (int32_t id : ids)
+      for (int j = 0; j < 3; ++j) level.UVSetOfId(id)->SetUV(j, 0, UVPair{float(id), float(j)});
+  };
+  ObjectData level;
+  makeLevel(level);
+  ASSERT_EQ(level.NUVSets(), 4);
+  ASSERT_EQ(level.GetUVSet(-1)->GetUV(2, 0), (UVPair{-1, 2}));
+
+  FaceT attached(&level, 0);
+  FaceT copy(attached);
+  ASSERT_TRUE(copy.IsDetached());
+  VertexData data;
+  copy.GetVertexData(2, data);
+  EXPECT_EQ(data.uvs.Size(), 4) << "every set of the level is in the detached face";
+  EXPECT_EQ(copy.VertexDataSize(), FaceT::DetachedVertexDataSize);
+  EXPECT_EQ(FaceT(&level, 0).VertexDataSize(), 12 * 5);
+
+  struct Case
+  {
+    const char *how;
+    void (*copyInto)(const FaceT &detached, ObjectData &target);
+  };
+  const Case cases[] = {
+      {"CopyFaceToIndex", [](const FaceT &detached, ObjectData &) {
+         FaceT into(detached);
+         into.CopyFaceToIndex(1);
+       }},
+      {"CopyFaceTo an attached face", [](const FaceT &detached, ObjectData &target) {
+         FaceT to(&target, 1);
+         detached.CopyFaceTo(to);
+       }},
+      {"CopyVertexTo each vertex", [](const FaceT &detached, ObjectData &target) {
+         FaceT to(&target, 1);
+         for (int j = 0; j < 3; ++j) detached.CopyVertexTo(to, j, j);
+       }},
+      {"SwapVertices twice, then CopyFaceTo", [](const FaceT &detached, ObjectData &target) {
+         FaceT turned(detached);
+         turned.SwapVertices(0, 2);
+         turned.SwapVertices(2, 0);
+         FaceT to(&target, 1);
+         turned.CopyFaceTo(to);
+       }},
+  };
+  for (const Case &c : cases)
+  {
+    for (bool sameLevel : {true, false})
+    {
+      ObjectData other;
+      for (int i = 0; i < 4; ++i) AddPoint(other, 0, 0, 0);
+      AddFace(other, {0, 1, 2});
+      AddFace(other, {1, 2, 3});
+      ObjectData &target = sameLevel ? level : other;
+      FaceT detached;
+      detached.InitDetached(&target);
+      copy.CopyFaceTo(detached);
+      c.copyInto(detached, target);
+      for (int32_t id : ids)
+      {
+        const UVSet *set = target.GetUVSet(id);
+        ASSERT_NE(set, nullptr) << c.how << ": set " << id << (sameLevel ? "" : " in another level");
+        for (int j = 0; j < 3; ++j)
+          EXPECT_EQ(set->GetUV(j, 1), (UVPair{float(id), float(j)})) << c.how << ": set " << id << " vertex " << j;
+      }
+      EXPECT_EQ(target.NUVSets(), 4) << c.how << ": no set made under another id";
+    }
+  }
+}
+
+// A triangle (a, b, c) turns to (b, c, a); a quad turns its first three vertices the
+// same way and keeps the fourth; each vertex takes its normal and coordinates along.
+TEST(FaceT, RotateTriangleLeftTurnsTheFirstThreeVertices)
+{
+  for (int n : {3, 4})
+  {
+    ObjectData level;
+    for (int i = 0; i < 4; ++i) AddPoint(level, float(i), float(i % 2), 0);
+    int f = n == 3 ? AddFace(level, {0, 1, 2}) : AddFace(level, {0, 1, 2, 3});
+    FaceT face(&level, f);
+    for (int j = 0; j < n; ++j)
+    {
+      face.SetNormal(j, 10 + j);
+      face.SetUV(j, float(j), 0);
+    }
+    face.RotateTriangleLeft();
+    std::vector<int> expected = n == 3 ? std::vector<int>{1, 2, 0} : std::vector<int>{1, 2, 0, 3};
+    EXPECT_EQ(Points(face), expected) << n << " vertices";
+    for (int j = 0; j < n; ++j)
+    {
+      EXPECT_EQ(face.GetNormal(j), 10 + expected[size_t(j)]) << n << " vertices, vertex " << j;
+      EXPECT_EQ(face.GetU(j), float(expected[size_t(j)])) << n << " vertices, vertex " << j;
+    }
+  }
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <limits>
 #include <random>
 #include <vector>
@@ -133,4 +135,115 @@ TEST(MergePoints, ClustersFarApartBecomeOnePointEach)
   for (int i = 0; i < level.NPoints(); ++i)
     for (int j = i + 1; j < level.NPoints(); ++j)
       ASSERT_GT((level.Point(i) - level.Point(j)).SquareSize(), 0.01f);
+}
+
+namespace
+{
+// The joining of near points as the passes are described, step by step, over positions
+// alone (masses 0, so each join meets halfway): every pass builds an ordered map of cells,
+// looks at the 27 cells around each point, joins every cell's partner into it in key
+// order, and picks the next subdivision; the passes go on while one joins something or
+// the subdivision is above 1. Returns false when the passes did not end.
+bool LiteralJoin(std::vector<Vector3P> &positions, double distance, std::vector<int> &map)
+{
+  const int n = int(positions.size());
+  map.resize(size_t(n));
+  for (int i = 0; i < n; ++i) map[size_t(i)] = i;
+  Vector3P min(1e30f, 1e30f, 1e30f), max(-1e30f, -1e30f, -1e30f);
+  for (const Vector3P &p : positions) p.CheckMinMax(min, max);
+  double dx = double(max.x) - min.x, dy = double(max.y) - min.y, dz = double(max.z) - min.z;
+  double d = std::min(distance, 1.5 * std::sqrt(dx * dx + dy * dy + dz * dz)), d2 = d * d;
+  static const int offsets[27][3] = {
+      {0, 0, 0},   {0, 1, 0},   {0, -1, 0},  {1, 0, 0},   {-1, 0, 0},  {0, 0, 1},   {0, 0, -1},
+      {0, 1, 1},   {0, -1, 1},  {1, 0, 1},   {-1, 0, 1},  {0, 1, -1},  {0, -1, -1}, {1, 0, -1},
+      {-1, 0, -1}, {-1, 1, 0},  {1, 1, 0},   {-1, -1, 0}, {1, -1, 0},  {-1, 1, 1},  {1, 1, 1},
+      {-1, -1, 1}, {1, -1, 1},  {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  {-1, -1, -1}};
+  struct Cell
+  {
+    int point, partner = -1;
+    float partnerDistance = 3.4028235e38f;
+  };
+  int s = 1;
+  for (int pass = 0; pass < 10000; ++pass)
+  {
+    double c = d / s;
+    std::map<std::array<int64_t, 3>, Cell> tree;
+    int inPass = 0, joined = 0;
+    for (int i = 0; i < n; ++i)
+    {
+      if (map[size_t(i)] != i) continue;
+      ++inPass;
+      const Vector3P &p = positions[size_t(i)];
+      std::array<int64_t, 3> key = {int64_t(std::floor(p.x / c)), int64_t(std::floor(p.y / c)), int64_t(std::floor(p.z / c))};
+      Cell *best = nullptr;
+      float bestDistance = 3.4028235e38f;
+      for (const auto &o : offsets)
+      {
+        auto found = tree.find({key[0] + o[0], key[1] + o[1], key[2] + o[2]});
+        if (found == tree.end()) continue;
+        float e = (positions[size_t(found->second.point)] - p).SquareSize();
+        if (e < d2 && e < found->second.partnerDistance && e < bestDistance) best = &found->second, bestDistance = e;
+      }
+      if (best)
+        best->partner = i, best->partnerDistance = bestDistance;
+      else if (!tree.count(key))
+        tree.emplace(key, Cell{i});
+    }
+    for (auto &entry : tree)
+    {
+      Cell &cell = entry.second;
+      if (cell.partner < 0) continue;
+      const Vector3P &q = positions[size_t(cell.partner)], &r = positions[size_t(cell.point)];
+      positions[size_t(cell.point)] =
+          Vector3P((1 * q.x + 1 * r.x) / 2.0f, (1 * q.y + 1 * r.y) / 2.0f, (1 * q.z + 1 * r.z) / 2.0f);
+      map[size_t(cell.partner)] = cell.point;
+      ++joined;
+    }
+    if (int64_t(tree.size()) * 8 < inPass)
+      ++s;
+    else if (s > 1)
+      --s;
+    if (joined == 0 && s <= 1) return true;
+  }
+  return false;
+}
+} // namespace
+
+// Points hidden behind a far point of their cell are joined in finer cells, also when the
+// pass that hid them joined nothing: on dense clusters and on scattered points the passes
+// join what the passes as described join, point for point.
+TEST(MergePoints, JoinsWhatThePassesAsDescribedJoin)
+{
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(0, 1), tight(-0.01f, 0.01f);
+  for (int round = 0; round < 60; ++round)
+  {
+    ObjectData level;
+    const int groups = 1 + round % 5;
+    for (int g = 0; g < groups; ++g)
+    {
+      // A point in one corner of a unit cell, and a tight cluster in the far corner of
+      // the same cell, more than the distance 1 from it.
+      float bx = float(3 * g), by = float(round % 3), bz = 0;
+      AddPoint(level, bx + 0.02f, by + 0.02f, bz + 0.02f);
+      int cluster = 2 + int(unit(random) * 12);
+      for (int k = 0; k < cluster; ++k)
+        AddPoint(level, bx + 0.95f + tight(random), by + 0.95f + tight(random), bz + 0.95f + tight(random));
+    }
+    int scattered = round % 4 == 0 ? 0 : int(unit(random) * 30);
+    for (int k = 0; k < scattered; ++k) AddPoint(level, unit(random) * 16, unit(random) * 4, unit(random) * 2);
+
+    std::vector<Vector3P> positions;
+    for (int i = 0; i < level.NPoints(); ++i) positions.push_back(level.Point(i).Position());
+    std::vector<int> map;
+    ASSERT_TRUE(LiteralJoin(positions, 1.0, map)) << "round " << round;
+    std::vector<Vector3P> expected;
+    for (int i = 0; i < int(positions.size()); ++i)
+      if (map[size_t(i)] == i) expected.push_back(positions[size_t(i)]);
+
+    level.MergePoints(false, nullptr, 1.0);
+    ASSERT_EQ(level.NPoints(), int(expected.size())) << "round " << round;
+    for (int i = 0; i < level.NPoints(); ++i)
+      ASSERT_EQ(level.Point(i).Position(), expected[size_t(i)]) << "round " << round << " point " << i;
+  }
 }

@@ -263,8 +263,10 @@ TEST(ModelFile, ABinarizedFileWithACrazyCountKeepsThirtyTwoLevels)
   for (int i = 0; i < 40; ++i) forty.F32(float(i));
   forty.Raw(std::string(149, '\0'));
   LODObject stack(0);
-  ASSERT_EQ(LoadBytes(stack, forty.Str()), 0);
+  ASSERT_EQ(LoadBytes(stack, forty.Str()), 1) << "read in part, as a model of 40 level bodies is";
   EXPECT_EQ(stack.NLevels(), 32) << "the resolutions past 32 are passed over";
+  EXPECT_TRUE(stack.IsDirty());
+  EXPECT_TRUE(stack.IsBinarizedPlaceholder());
   LeBytes b;
   b.Text("ODOL").U32(7).U32(0xFFFFFFF0u);
   for (int i = 0; i < 40; ++i) b.F32(float(i));

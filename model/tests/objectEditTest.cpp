@@ -261,7 +261,7 @@ TEST(Merge, UVSetsEqualAFaceByFaceCopy)
     for (int j = 0; j < 4; ++j) EXPECT_EQ(target.Face(first + f).vs[j].point, source.Face(f).vs[j].point + 5) << f << " " << j;
 }
 
-// A file may give a set a negative id; the set arrives once, under a free id, and not
+// A file may give a set a negative id; the set arrives once, under that same id, and not
 // once per face.
 TEST(Merge, ASetWithANegativeIdArrivesOnce)
 {
@@ -277,7 +277,7 @@ TEST(Merge, ASetWithANegativeIdArrivesOnce)
   target.Merge(source);
   ASSERT_EQ(target.NUVSets(), before + 1);
   const UVSet *arrived = target.GetUVSetAt(before);
-  EXPECT_GE(arrived->GetId(), 0);
+  EXPECT_EQ(arrived->GetId(), -5);
   EXPECT_EQ(arrived->GetUV(2, 3), (UVPair{4, 5}));
 }
 

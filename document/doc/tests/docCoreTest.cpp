@@ -292,6 +292,44 @@ TEST_F(DocumentRoads, AFileReadInPartOpensWithTheLevelsReadAndSaysTheFileWasCut)
   EXPECT_TRUE(document.GetModel()->IsDirty()) << "saving it over the file is a choice of the user's";
 }
 
+// A binarized model read in part is told so in words that fit its box: a file that ends
+// early, or names more resolutions than a model holds; then, as for every such model,
+// that only its box was loaded.
+TEST_F(DocumentRoads, ABinarizedFileReadInPartSaysSoInItsOwnWords)
+{
+  struct Case
+  {
+    const char *what;
+    uint32_t count;
+    int32_t resolutions;
+    size_t info;
+    std::vector<int32_t> told;
+  };
+  const Case cases[] = {
+      {"whole", 3, 3, 149, {IDS_DOC_BINARIZED}},
+      {"information block cut short", 3, 3, 60, {IDS_DOC_BINARIZED_CUT, IDS_DOC_BINARIZED}},
+      {"forty resolutions", 40, 40, 149, {IDS_DOC_BINARIZED_CUT, IDS_DOC_BINARIZED}},
+  };
+  for (const Case &c : cases)
+  {
+    std::string bytes = "ODOL";
+    auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char *>(&v), 4); };
+    u32(7);
+    u32(c.count);
+    for (int32_t i = 0; i < c.resolutions; ++i)
+    {
+      float resolution = float(i);
+      bytes.append(reinterpret_cast<const char *>(&resolution), 4);
+    }
+    bytes.append(c.info, '\0');
+    std::string path = folder + "/binarized.p3d";
+    WriteWholeFile(path, bytes);
+    ui.told.clear();
+    ASSERT_TRUE(document.LoadModel(path.c_str())) << c.what;
+    EXPECT_EQ(ui.told, c.told) << c.what;
+  }
+}
+
 TEST_F(DocumentRoads, SaveRenamesTheOldFileToTheBackupWhileWritingAndRemovesItAfter)
 {
   WriteHouse(1);
