@@ -1155,11 +1155,16 @@ TEST_F(EditingHandlers, SimpleCommandsRecalculateMissingNormalsFirstInTheSameSte
   document.SimpleCommand(32919);
   EXPECT_EQ(codes, (std::vector<int32_t>{1}));
   EXPECT_EQ(interp.GetLastActionName(), "Recalculate Normals");
+  // Show and Hide proxy objects take the texts of their rows.
+  document.SimpleCommand(32951);
+  EXPECT_EQ(interp.GetLastActionName(), "Half Rate Animation");
+  document.SimpleCommand(32952);
+  EXPECT_EQ(interp.GetLastActionName(), "From Matrices");
   // Outside the range nothing runs.
   codes.clear();
   document.SimpleCommand(32955);
   EXPECT_TRUE(codes.empty());
-  EXPECT_EQ(interp.GetStepCount(), 2);
+  EXPECT_EQ(interp.GetStepCount(), 4);
 }
 
 TEST_F(EditingHandlers, TheStoreCopiesRecallsAndCombinesWithTheCurrentSelection)
