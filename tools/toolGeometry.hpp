@@ -31,29 +31,30 @@ struct ToolLine
 
 // The distance between the two lines; onB and onA, when given, get the closest point of
 // each line. Nearly parallel lines (the determinant below 1e-6) take the parameter 0 on
-// line b, so onB is b's own point and onA its foot on line a.
+// line b, so onB is b's own point and onA (nearly) its foot on line a.
 inline float ClosestPointsOfLines(const ToolLine &a, const ToolLine &b, Vector3P *onB = nullptr,
                                   Vector3P *onA = nullptr)
 {
-  const Vector3P &u = a.direction, &v = b.direction;
-  Vector3P w = a.point - b.point;
-  float uu = u.Dot(u), uv = u.Dot(v), vv = v.Dot(v), uw = u.Dot(w), vw = v.Dot(w);
-  float det = uu * vv - uv * uv;
-  float s, t;
-  if (det < 1e-6f)
+  const Vector3P &da = a.direction, &db = b.direction;
+  Vector3P d = b.point - a.point;
+  float aa = da.Dot(da), ab = da.Dot(db), bb = db.Dot(db), e = da.Dot(d), f = db.Dot(d);
+  float den = aa * bb - ab * ab;
+  float sa, sb;
+  if (den < 1e-6f)
   {
-    t = 0;
-    s = uu > 0 ? -uw / uu : 0;
+    // Nearly parallel: B keeps its point, and A's parameter comes from B's direction when
+    // that projects longer onto A than A itself; a line without direction stays at its point.
+    sb = 0;
+    sa = aa < ab ? f / ab : aa > 0 ? e / aa : 0;
   }
   else
   {
-    s = (uv * vw - vv * uw) / det;
-    t = (uu * vw - uv * uw) / det;
+    sa = (bb * e - ab * f) / den;
+    sb = (ab * e - aa * f) / den;
   }
-  Vector3P pa = a.point + u * s, pb = b.point + v * t;
-  if (onA) *onA = pa;
-  if (onB) *onB = pb;
-  return (pa - pb).Size();
+  if (onA) *onA = a.point + da * sa;
+  if (onB) *onB = b.point + db * sb;
+  return (d + db * sb - da * sa).Size();
 }
 
 // The distance of the point from the line (from its own point when the direction is 0).

@@ -90,6 +90,8 @@ void DocumentCore::StoreFolder(int32_t option, const char *path)
 
 bool DocumentCore::OpenFile()
 {
+  if (ModelHeldByTool())
+    return false;
   std::string chosen;
   if (!_services.host ||
       !_services.host->ChooseFile(true, GStringRes.Get(IDS_DOC_DEFAULT_EXT), GStringRes.Get(IDS_DOC_OPEN_FILTER), "",
@@ -166,8 +168,15 @@ uint32_t ModelClipboardFormat()
   return format;
 }
 
+// Gizmo mapping and the texture mappings keep the active level across a dialog that leaves
+// the main window usable, and lock the actions meanwhile; a model replaced or read anew
+// under them would leave the tool writing into freed levels when its dialog closes.
+bool DocumentCore::ModelHeldByTool() const { return GComInt && GComInt->IsLocked(true); }
+
 bool DocumentCore::MayDropModel()
 {
+  if (ModelHeldByTool())
+    return false;
   if (_sccWalking)
   {
     // The walk holds the model: it is asked to stop, and the model stays for now.
@@ -273,6 +282,8 @@ void DocumentCore::TellReadInPart(const LODObject &model)
 
 bool DocumentCore::LoadModel(const char *path)
 {
+  if (ModelHeldByTool())
+    return false;
   _loadDeferred = _services.host && _services.host->DeferLoad(path);
   if (_loadDeferred)
     return true;

@@ -107,8 +107,11 @@ public:
   // A new empty model, after the plug-ins and the user agreed to replace this one.
   bool NewModel();
   // The close question alone: true when the model may go (not changed, or the user
-  // saved it, or chose to drop it).
+  // saved it, or chose to drop it). Refused while a tool holds the model.
   bool MayDropModel();
+  // True (after string 223) while a tool's dialog holds the active level with the actions
+  // locked: nothing may then replace or rewrite the model under it.
+  bool ModelHeldByTool() const;
   // Loads the file into the document (the caller made a new document first).
   bool LoadModel(const char *path);
   // Writes the model to the path through its backup.

@@ -96,7 +96,8 @@ void DocumentCore::SelectionWithLocalAxis(const char *name)
 
 void DocumentCore::GizmoMapping()
 {
-  if (GComInt && GComInt->IsLocked(true))
+  // Another operation holds the actions: the item does nothing, without a word.
+  if (GComInt && GComInt->IsLocked(false))
     return;
   const ToolEntry<CICommand *(DocumentCore &)> &tool = GetEditingTools().gizmoMapping;
   ObjectData *level = _lodObject->Active();

@@ -56,7 +56,7 @@ bool DocumentCore::ImportReady() const { return GComInt && GComInt->GetModel() =
 
 void DocumentCore::RunImport(void (*road)(IImportSite &, IImportDialogs *), IImportDialogs *dialogs)
 {
-  if (!ImportReady())
+  if (!ImportReady() || ModelHeldByTool())
     return;
   ImportSite site(*this);
   road(site, dialogs);
@@ -152,7 +152,7 @@ void DocumentCore::Import3ds()
 {
   constexpr int32_t FilterId = 283;
   std::string chosen;
-  if (!ImportReady() || !_services.host ||
+  if (!ImportReady() || ModelHeldByTool() || !_services.host ||
       !_services.host->ChooseFile(true, nullptr, GStringRes.Get(FilterId), "", "", chosen) ||
       !_services.host->Import3dsFile(chosen.c_str(), *_lodObject))
     return;

@@ -62,8 +62,9 @@ void DocumentCore::SimpleCommand(int32_t id)
   ObjectData *level = _lodObject->Active();
   if (id < SimpleFirstId || id > SimpleLastId || !level || !ToolBuilt(tool.IsBuilt(), tool.tool)) return;
   int32_t code = id - SimpleFirstId + 1;
-  const char *name = code == 33 ? "Show proxy objects" : code == 34 ? "Hide proxy objects"
-                                                                    : GStringRes.Get(SimpleNameBase + code);
+  // Each action is named by its row of the table, also Show and Hide proxy objects, whose
+  // rows hold "Half Rate Animation" and "From Matrices": histories and journals know them so.
+  const char *name = GStringRes.Get(SimpleNameBase + code);
   if (!GComInt || GComInt->GetModel() != _lodObject.get() || GComInt->BeginAction(name) != 0) return;
   bool ok = true;
   if (level->NNormals() < 1 && code != RecalculateNormals) ok = GComInt->Execute(tool.run(RecalculateNormals)) == 0;

@@ -91,7 +91,7 @@ MenuItemRule DocumentCore::SccMenuRule(uint32_t id) const
 
 bool DocumentCore::ReloadFromDisk()
 {
-  if (_pathname.IsEmpty())
+  if (_pathname.IsEmpty() || ModelHeldByTool())
     return false;
   std::string path = static_cast<const char *>(_pathname);
   bool wasDirty = _lodObject->IsDirty();
@@ -182,7 +182,7 @@ void DocumentCore::SccUndoCheckOut()
 void DocumentCore::SccRedoCheckOut()
 {
   UpdateSccState();
-  if (!_sccRedoCopy)
+  if (!_sccRedoCopy || ModelHeldByTool())
     return;
   std::string path = static_cast<const char *>(_pathname);
   int32_t answer = _services.guard ? _services.guard->Check(path.c_str(), RoCheckNoSaveAs)

@@ -153,7 +153,10 @@ int32_t StepSegments(int32_t current, int32_t delta)
 
 int32_t SegmentsFromText(const char *text)
 {
+  // Only the arrows keep to 1 to 99: a typed count is taken as it stands, 0 included (an
+  // extrusion of 0 segments only clears the selection). A count past what an extrusion
+  // takes would make a step that no replay reads back, so it stops there.
   int64_t n = 0;
-  for (const char *c = text; *c >= '0' && *c <= '9' && n <= MaxSegments; ++c) n = n * 10 + (*c - '0');
-  return int32_t(std::clamp<int64_t>(n, MinSegments, MaxSegments));
+  for (const char *c = text; *c >= '0' && *c <= '9' && n <= MaxTypedSegments; ++c) n = n * 10 + (*c - '0');
+  return int32_t(std::min<int64_t>(n, MaxTypedSegments));
 }

@@ -72,8 +72,11 @@ struct Measure
 Measure MeasureFromPin(const float point[3], const float pin[3]);
 
 // Extrude segments: the up-down control's step applied (the up arrow adds one), kept
-// within 1 to 99; the text of the field read as a whole number within 1 to 99.
+// within 1 to 99; the text of the field read as an unsigned whole number, 0 when it holds
+// none, and at most MaxTypedSegments.
 constexpr int32_t MinSegments = 1;
 constexpr int32_t MaxSegments = 99;
+// The most segments an extrusion takes, and so the most its recorded step reads back.
+constexpr int32_t MaxTypedSegments = 1000;
 int32_t StepSegments(int32_t current, int32_t delta);
 int32_t SegmentsFromText(const char *text);

@@ -66,7 +66,7 @@ public:
   VX_DECLARE_MESSAGES();
 
   bool Create(CFrameWnd *frame);
-  // The segments the extrude commands make: the field's number within 1 to 99.
+  // The segments the extrude commands make: the field's number as typed (0 for none).
   int32_t GetSegments() const;
 
 protected:

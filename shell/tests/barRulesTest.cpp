@@ -134,13 +134,16 @@ TEST(BarRules, MeasuringFromThePin)
   EXPECT_FALSE(std::isnan(none.azimuth)) << "no direction gives zeros, not NaN";
 }
 
-TEST(BarRules, ExtrudeSegmentsStayWithinOneAndNinetyNine)
+TEST(BarRules, ExtrudeSegmentsStepWithinOneAndNinetyNineAndReadAsTyped)
 {
   EXPECT_EQ(StepSegments(99, -1), 99) << "up at 99";
   EXPECT_EQ(StepSegments(1, 1), 1) << "down at 1";
   EXPECT_EQ(StepSegments(5, -1), 6);
-  EXPECT_EQ(SegmentsFromText("12"), 12);
-  EXPECT_EQ(SegmentsFromText(""), 1);
-  EXPECT_EQ(SegmentsFromText("0"), 1);
-  EXPECT_EQ(SegmentsFromText("123456789012"), 99);
+  EXPECT_EQ(StepSegments(SegmentsFromText("500"), -1), 99) << "the arrows bring a typed count back to 99";
+  struct Case
+  {
+    const char *text;
+    int32_t segments;
+  } cases[] = {{"12", 12}, {"150", 150}, {"", 0}, {"0", 0}, {"x", 0}, {"1000", 1000}, {"123456789012", 1000}};
+  for (const Case &c : cases) EXPECT_EQ(SegmentsFromText(c.text), c.segments) << "\"" << c.text << "\"";
 }

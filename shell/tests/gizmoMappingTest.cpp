@@ -27,9 +27,12 @@
 #include "shell/app/options.hpp"
 
 #include "classlib/cmdUI.hpp"
+#include "classlib/standardIds.hpp"
+#include "base/Strings/stringRes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -234,6 +237,45 @@ TEST_F(GizmoMappingTest, PreviewThenCancelLeavesTheLevelAndOkIsOneUndoableStep)
   EXPECT_NE(std::string(first.GetTexture().Data()).find("rgb24.bmp"), std::string::npos);
   GComInt->Undo();
   EXPECT_EQ(Coordinates(), before) << "Undo takes the mapping back";
+}
+
+// Both mapping dialogs leave the main window usable while they hold the active level: its
+// File New and File Open are refused with the message that an operation is in progress,
+// and the level the dialog put back after its preview is still the model's.
+TEST_F(GizmoMappingTest, WhileAMappingDialogHoldsTheLevelFileNewAndOpenAreRefused)
+{
+  struct Road
+  {
+    const char *name;
+    UINT command;
+    const char *caption;
+    int preview;
+  };
+  const Road roads[] = {{"gizmo mapping", ID_FRAME_GIZMO_MAPPING, "Gizmo Mapping", IDC_GIZMO_PREVIEW_MAPPING},
+                        {"spherical mapping", ID_MAPPING_SPHERICAL, "Texture Mapping", IDC_MAPPING_PREVIEW}};
+  const std::string locked = GStringRes.Get(223);
+  _answers.AnswerFileDialog(WindowsPath(TestDataPath("models/cube.p3d")).c_str());
+  for (const Road &road : roads)
+  {
+    SCOPED_TRACE(road.name);
+    _answers._asked.clear();
+    ObjectData *held = &Level();
+    int32_t levels = GDocument->GetModel()->NLevels();
+    std::vector<Uv> before = Coordinates();
+    RunDialog(road.command, road.caption,
+              {[&](HWND dialog) { Click(dialog, road.preview); },
+               [&](HWND dialog) {
+                 ::SendMessageA(GMainFrame->_hWnd, WM_COMMAND, kIdFileNew, 0);
+                 ::SendMessageA(GMainFrame->_hWnd, WM_COMMAND, ID_FILE_OPEN, 0);
+                 ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+               }});
+    ASSERT_EQ(GDocument->GetModel()->NLevels(), levels);
+    EXPECT_EQ(&Level(), held) << "the level the dialog held is still the active one";
+    EXPECT_EQ(Coordinates(), before) << "Cancel put the level back";
+    EXPECT_EQ(std::count(_answers._asked.begin(), _answers._asked.end(), locked), 2)
+      << "each refusal says that an operation is in progress";
+  }
+  EXPECT_EQ(GComInt->GetStepCount(), 0);
 }
 
 TEST_F(GizmoMappingTest, AFlatGizmoMakesNoStepAndSaysSo)

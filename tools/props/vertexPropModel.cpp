@@ -96,6 +96,10 @@ uint32_t ApplyVertexFields(const VertexPropFields &fields, uint32_t flags)
   return flags;
 }
 
+// The mask holds only the groups and the box the fields fix, and the user bits when a user
+// value was read. A mask taken as the bits where the fields applied onto 0 and onto
+// 0x07FF33FF agree would also hold bits 10, 11, 14, 15 and 27 to 31, which no control
+// shows: every apply would clear them and lose flags that files and other tools set.
 void BuildVertexMask(const VertexPropFields &fields, VertexPropPoint &value, VertexPropPoint &mask)
 {
   value = VertexPropPoint();

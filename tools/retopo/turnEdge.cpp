@@ -3,33 +3,12 @@
 #include "model/faceT.hpp"
 #include "model/objectData.hpp"
 #include "platform/beep.hpp"
+#include "tools/toolGeometry.hpp"
 
 #include <cstring>
 
 namespace
 {
-// The distance between line A (pa + s da) and line B (pb + t db), with B's closest point;
-// nearly parallel lines take t = 0.
-float DistanceOfLines(const Vector3P &pa, const Vector3P &da, const Vector3P &pb, const Vector3P &db, Vector3P &onB)
-{
-  Vector3P d = pb - pa;
-  float a = da.Dot(da), b = da.Dot(db), c = db.Dot(db), e = da.Dot(d), f = db.Dot(d);
-  float den = a * c - b * b;
-  float sa, sb;
-  if (den < 1e-6f)
-  {
-    sb = 0;
-    sa = a < b ? f / b : e / a;
-  }
-  else
-  {
-    sa = (c * e - b * f) / den;
-    sb = (b * e - a * f) / den;
-  }
-  onB = pb + db * sb;
-  return (d + db * sb - da * sa).Size();
-}
-
 int32_t FindOpposite(const ObjectData &level, int32_t skip, int32_t x, int32_t y, int32_t &k)
 {
   const Selection &selection = *level.GetSelection();
@@ -66,7 +45,7 @@ int32_t TurnEdge(ObjectData &level, const Vector3P &rayOrigin, const Vector3P &r
       const Vector3P &e0 = level.Point(p0).Position();
       Vector3P de = level.Point(p1).Position() - e0;
       Vector3P x;
-      float distance = DistanceOfLines(rayOrigin, rayDirection, e0, de, x);
+      float distance = ClosestPointsOfLines(ToolLine{rayOrigin, rayDirection}, ToolLine{e0, de}, &x);
       float along = (x - e0).Dot(de) / de.SquareSize();
       if (!(along >= 0 && along <= 1)) continue;
       if (distance < nearest) nearest = distance, bestFace = f, bestVertex = prev;

@@ -1,4 +1,4 @@
-// The primitive generators: counts of the Part's tables, spans, UVs, alignment, the closed
+// The primitive generators: the point and face counts of each kind, spans, UVs, alignment, the closed
 // shapes' topology over random parameters, the 32-byte block and the recorded command.
 #include "tools/shape/primitive.hpp"
 #include "tools/shape/shapeCommands.hpp"

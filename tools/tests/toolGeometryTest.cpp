@@ -83,4 +83,9 @@ TEST(ClosestPointsOfLines, CrossingParallelAndSkew)
   ExpectNear(onB, {5, 4, 0});
   ExpectNear(onA, {5, 0, 0});
   EXPECT_NEAR(ClosestPointsOfLines({{0, 0, 0}, {1, 0, 0}}, {{5, 4, 3}, {0, 0, 2}}), 4, 1e-6f) << "no out points";
+  // Nearly parallel (a c - b^2 below 1e-6) with B's direction the longer: A's parameter is
+  // (DB . d) / (DA . DB), here 0.0004 / 2, not (DA . d) / (DA . DA), which is 0.
+  ClosestPointsOfLines({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {2, 0.0004f, 0}}, &onB, &onA);
+  ExpectNear(onB, {0, 1, 0});
+  EXPECT_FLOAT_EQ(onA.x, 0.0002f) << "the parameter taken along B's direction";
 }

@@ -7,6 +7,7 @@
 #include "model/selection.hpp"
 #include "model/uvSet.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -78,7 +79,9 @@ TextureSizeFn TextureSizesUnder(std::string root, PictureSizeReader read)
 float TriangleArea(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz)
 {
   Vector3P e1(bx - ax, by - ay, bz - az), e2(cx - ax, cy - ay, cz - az);
-  return 0.5f * e1.CrossProduct(e2).Size();
+  float squared = e1.CrossProduct(e2).SquareSize();
+  // A cross product below the smallest normal float is no area: its triangle is not counted.
+  return squared <= FLT_MIN ? 0.0f : 0.5f * std::sqrt(squared);
 }
 
 int32_t TexelHistogramBin(float size, float lowSize, float highSize)

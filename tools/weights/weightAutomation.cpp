@@ -113,10 +113,11 @@ WeightDefResult ReadWeightDefinition(std::string_view text, std::vector<WeightBo
 
 std::string WeightDefErrorText(const WeightDefResult &result)
 {
-  std::string text = result.error == WeightDefError::TextureTooLong
-                         ? "Texture name longer than " + std::to_string(MaxTextureName) + " characters"
-                         : std::string("Excepting name of texture quoted in \"\"");
-  return text + " (line " + std::to_string(result.errorLine) + ")";
+  // The missing quote has its text of old, word for word; the long texture is refused
+  // rather than cut to another name, and says on which line.
+  if (result.error != WeightDefError::TextureTooLong) return "Excepting name of texture quoted in \"\"";
+  return "Texture name longer than " + std::to_string(MaxTextureName) + " characters (line " +
+         std::to_string(result.errorLine) + ")";
 }
 
 std::string WeightDefinitionLine(const char *gradient, const char *solid, const char *texture, const char *name)

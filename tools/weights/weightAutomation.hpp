@@ -60,8 +60,8 @@ inline constexpr int32_t MaxAutomationBones = 2047;
 // along with it; the caller uses none of them.
 WeightDefResult ReadWeightDefinition(std::string_view text, std::vector<WeightBoneDef> &bones);
 
-// The message an error shows: "Excepting name of texture quoted in """ or the long
-// texture's text, with " (line N)".
+// The message an error shows: "Excepting name of texture quoted in """, or the long
+// texture's text with " (line N)".
 std::string WeightDefErrorText(const WeightDefResult &result);
 
 // One definition line as "Create File" writes it: the gradient three times, the solid

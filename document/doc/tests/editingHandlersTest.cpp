@@ -16,6 +16,7 @@
 #include "document/tests/levelFixtures.hpp"
 #include "document/testing/testCommand.hpp"
 #include "document/transforms/transformCommands.hpp"
+#include "base/Strings/stringRes.hpp"
 #include "base/tests/support/testFiles.hpp"
 #include "model/binaryStream.hpp"
 #include "model/faceT.hpp"
@@ -90,6 +91,12 @@ public:
   }
   void GetLockWeights(std::vector<float> &weights) override { weights = lockWeights; }
   int32_t GetExtrudeSegments() override { return extrudeSegments; }
+  bool Import3dsFile(const char *, LODObject &model) override
+  {
+    // What an import does to the model: a level more.
+    model.AddLevel(ObjectData(), 7.0f);
+    return true;
+  }
   bool InputText(const char *caption, std::string &text) override
   {
     dialogs.push_back(caption);
@@ -171,10 +178,12 @@ protected:
     return details;
   }
 
+  // Keeps the texts of the boxes, shown to nobody.
   class Silent final : public IMessageBox
   {
   public:
-    void ShowMessage(const char *, Kind) override {}
+    void ShowMessage(const char *text, Kind) override { shown.push_back(text); }
+    std::vector<std::string> shown;
   } silent;
   HandlersUi ui;
   HandlersHost host;
@@ -405,12 +414,80 @@ TEST_F(EditingHandlers, GizmoMappingLocksClearsTheWeightsAndPutsTheLevelBack)
   EXPECT_STREQ(level.GetNamedProp("mapped"), "6.000000") << "built from the frame at OK";
   EXPECT_EQ(level.Point(0).x, 0) << "the preview is gone";
 
-  // Locked: nothing, not even the dialog.
+  // Locked: nothing, not even the dialog, and no word about it.
   seen.clear();
+  silent.shown.clear();
   interp.LockActions();
   document.GizmoMapping();
   interp.UnlockActions();
   EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(silent.shown.empty()) << "the item does nothing while the actions are locked";
+}
+
+// The dialog leaves the main window usable and the handler keeps the active level until it
+// closes: every road that would replace the model, read it anew or import into it is
+// refused meanwhile (string 223), so the level is still the model's when it is put back
+// and mapped.
+TEST_F(EditingHandlers, WhileTheGizmoDialogHoldsTheLevelNothingReplacesOrRewritesTheModel)
+{
+  std::string folder = TestFolder("vx_gizmo_held");
+  std::string path = folder + "/held.p3d";
+  std::filesystem::copy_file(TestDataPath("models/cube.p3d"), path, std::filesystem::copy_options::overwrite_existing);
+  Level()->SetNamedProp("mark", "kept");
+  std::string locked = GStringRes.Get(223);
+  struct Road
+  {
+    const char *name;
+    std::function<void()> run;
+  };
+  const Road roads[] = {
+    {"File New", [&] { EXPECT_FALSE(document.NewModel()); }},
+    {"File Open", [&] {
+       host.file = path;
+       EXPECT_FALSE(document.OpenFile());
+     }},
+    {"the close question", [&] { EXPECT_FALSE(document.MayDropModel()); }},
+    {"loading a file", [&] { EXPECT_FALSE(document.LoadModel(path.c_str())); }},
+    {"reading the file again", [&] {
+       document._pathname = path.c_str();
+       EXPECT_FALSE(document.ReloadFromDisk());
+       document._pathname.Clear();
+     }},
+    {"the redo copy", [&] {
+       document._pathname = path.c_str();
+       document._sccRedoCopy = true;
+       WriteWholeFile(folder + "/held.redo.p3d", ReadFileBytes(path));
+       document.SccRedoCheckOut();
+       document._pathname.Clear();
+     }},
+    {"the 3DS import", [&] {
+       host.file = path;
+       document.Import3ds();
+     }},
+    {"the universal text import", [&] { EXPECT_FALSE(document.ImportUniversalText(path.c_str(), false)); }},
+  };
+  for (const Road &road : roads)
+  {
+    SCOPED_TRACE(road.name);
+    LODObject &model = *document.GetModel();
+    int32_t levels = model.NLevels();
+    ObjectData *held = nullptr;
+    silent.shown.clear();
+    GetEditingTools().gizmoMapping.run = [&](DocumentCore &doc) -> CICommand * {
+      held = doc.GetModel()->Active();
+      road.run();
+      return new RecordingCommand(doc._frame);
+    };
+    document.GizmoMapping();
+    ASSERT_EQ(model.NLevels(), levels) << "the model keeps its levels";
+    ASSERT_EQ(model.Active(), held) << "the level the dialog held is still the active one";
+    EXPECT_STREQ(held->GetNamedProp("mark"), "kept");
+    EXPECT_NE(held->GetNamedProp("mapped"), nullptr) << "mapped at OK";
+    EXPECT_NE(std::find(silent.shown.begin(), silent.shown.end(), locked), silent.shown.end())
+      << "the user is told that an operation is in progress";
+    held->DeleteNamedProp("mapped");
+  }
+  EXPECT_TRUE(document.NewModel()) << "once the dialog is closed, File New goes on";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1078,11 +1155,16 @@ TEST_F(EditingHandlers, SimpleCommandsRecalculateMissingNormalsFirstInTheSameSte
   document.SimpleCommand(32919);
   EXPECT_EQ(codes, (std::vector<int32_t>{1}));
   EXPECT_EQ(interp.GetLastActionName(), "Recalculate Normals");
+  // Show and Hide proxy objects take the texts of their rows.
+  document.SimpleCommand(32951);
+  EXPECT_EQ(interp.GetLastActionName(), "Half Rate Animation");
+  document.SimpleCommand(32952);
+  EXPECT_EQ(interp.GetLastActionName(), "From Matrices");
   // Outside the range nothing runs.
   codes.clear();
   document.SimpleCommand(32955);
   EXPECT_TRUE(codes.empty());
-  EXPECT_EQ(interp.GetStepCount(), 2);
+  EXPECT_EQ(interp.GetStepCount(), 4);
 }
 
 TEST_F(EditingHandlers, TheStoreCopiesRecallsAndCombinesWithTheCurrentSelection)

@@ -137,6 +137,9 @@ TEST_F(Texel, ZeroTextureAreaIsNotCountedAndHalfCountedQuadTakesItsCountedTriang
   EXPECT_EQ(r.totals.count, 1);
   // The second triangle (3 1 2): texture points (10,10), (10,0), (5,0): 25 texels.
   EXPECT_FLOAT_EQ(r.faceSizes[size_t(half)], 0.5f / 25.0f) << "the mean of the counted triangles";
+  // A cross product whose squared length is at most 2^-126 is no area at all.
+  EXPECT_EQ(TriangleArea(0, 0, 0, 1e-10f, 0, 0, 0, 1e-10f, 0), 0.0f) << "squared length 1e-40";
+  EXPECT_FLOAT_EQ(TriangleArea(0, 0, 0, 2, 0, 0, 0, 3, 0), 3.0f);
 }
 
 TEST_F(Texel, HistogramBinsAtBothEndsOfTheRange)
