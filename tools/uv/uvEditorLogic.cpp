@@ -215,8 +215,10 @@ uint8_t *LoadUVBackground(const char *path, int32_t brightness, int32_t contrast
 bool ReadUVHotkeys(const uint8_t *bytes, size_t size, std::vector<UVAccelEntry> &out)
 {
   out.clear();
-  if (!bytes || size == 0 || size % 6 != 0) return false;
-  for (size_t at = 0; at < size; at += 6)
+  // Whole entries count: a few bytes past the last one are left unread.
+  size_t count = bytes ? size / 6 : 0;
+  if (count == 0) return false;
+  for (size_t at = 0; at < count * 6; at += 6)
   {
     UVAccelEntry e;
     e.flags = bytes[at];

@@ -95,7 +95,7 @@ struct UVAccelEntry
   uint16_t command = 0;
   bool operator==(const UVAccelEntry &) const = default;
 };
-// The stored "Hotkeys" value; false (with out empty) for an empty value or one whose size
-// is not a multiple of 6, which leaves the default table in place.
+// The stored "Hotkeys" value: size / 6 entries of 6 bytes; false (with out empty) for a
+// value shorter than one entry, which leaves the default table in place.
 bool ReadUVHotkeys(const uint8_t *bytes, size_t size, std::vector<UVAccelEntry> &out);
 std::vector<uint8_t> WriteUVHotkeys(const std::vector<UVAccelEntry> &entries);

@@ -133,7 +133,7 @@ TEST(UVEditorLogic, LightnessTable)
     }
 }
 
-TEST(UVEditorLogic, HotkeysReadBackAndBadSizesGiveTheDefault)
+TEST(UVEditorLogic, HotkeysReadBackAsSizeOverSixEntries)
 {
   std::vector<UVAccelEntry> keys = {{0x09, 'Z', 57643}, {0x01, 0x2E, 32933}};
   std::vector<uint8_t> bytes = WriteUVHotkeys(keys);
@@ -145,7 +145,11 @@ TEST(UVEditorLogic, HotkeysReadBackAndBadSizesGiveTheDefault)
   std::vector<UVAccelEntry> back;
   ASSERT_TRUE(ReadUVHotkeys(bytes.data(), bytes.size(), back));
   EXPECT_EQ(back, keys);
-  EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 11, back));
+  // A size that is no multiple of 6 reads its whole entries.
+  ASSERT_TRUE(ReadUVHotkeys(bytes.data(), 11, back));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0], keys[0]);
+  EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 5, back));
   EXPECT_TRUE(back.empty());
   EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 0, back));
 }
