@@ -181,6 +181,13 @@ UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int3
   return {left, top, left + int32_t(w), top + int32_t(h)};
 }
 
+UVWindowRect UVStoredPlacement(bool minimizedOrMaximized, const UVWindowRect &window, const UVWindowRect &normal,
+                               int32_t workX, int32_t workY)
+{
+  if (!minimizedOrMaximized) return window;
+  return {normal.left + workX, normal.top + workY, normal.right + workX, normal.bottom + workY};
+}
+
 void UVLightnessTable(int32_t brightness, int32_t contrast, uint8_t table[256])
 {
   double b = brightness / 100.0;

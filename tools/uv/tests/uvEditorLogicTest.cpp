@@ -168,6 +168,25 @@ TEST(UVEditorLogic, PlacementFromTheProfile)
   for (const Case &c : cases) EXPECT_EQ(UVEditorPlacement(c.stored, 1024, 768), c.expected) << c.stored.left;
 }
 
+TEST(UVEditorLogic, PlacementIsStoredInScreenCoordinates)
+{
+  const UVWindowRect window{70, 120, 490, 480}, normal{70, 80, 490, 440};
+  struct Case
+  {
+    bool minimizedOrMaximized;
+    int32_t workX, workY;
+    UVWindowRect expected;
+  } cases[] = {
+      {false, 0, 40, window},                  // shown: where it stands on the screen
+      {true, 0, 40, {70, 120, 490, 480}},      // minimized below a top task bar: the normal position moved down
+      {true, 60, 0, {130, 80, 550, 440}},      // a task bar at the left
+      {true, 0, 0, normal},                    // no task bar on those sides: both systems agree
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(UVStoredPlacement(c.minimizedOrMaximized, window, normal, c.workX, c.workY), c.expected)
+        << c.minimizedOrMaximized << " " << c.workX << " " << c.workY;
+}
+
 namespace
 {
 // An uncompressed 24-bit TGA of w x h pixels, every byte = value.
