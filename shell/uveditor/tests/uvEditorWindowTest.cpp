@@ -276,6 +276,16 @@ protected:
     w.View().State().ToPixel({u, v}, x, y);
     return {x, y};
   }
+  // A picture of the window with every UV fitted in, drawn at once.
+  void ShootFitted(DlgUVEditor &w, const char *file)
+  {
+    Send(w, ID_UV_FIT_UVS);
+    ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    _driver.Pump();
+    RECT shot;
+    ::GetWindowRect(w._hWnd, &shot);
+    EXPECT_TRUE(SaveScreenShot(shot, file));
+  }
   static UVPair LevelUV(int32_t set, int32_t face, int32_t k)
   {
     UVPair p{};
@@ -352,12 +362,7 @@ TEST_F(UVEditorAppTest, OpensOnTheGridAndEachDragIsOneUndoableStep)
   EXPECT_EQ(LevelUV(0, 0, 2).u, 0.25f);
 
   // The picture: the grid fitted, face 0 selected with its handles.
-  Send(w, ID_UV_FIT_UVS);
-  ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  _driver.Pump();
-  RECT shot;
-  ::GetWindowRect(w._hWnd, &shot);
-  EXPECT_TRUE(SaveScreenShot(shot, "uv_editor.bmp"));
+  ShootFitted(w, "uv_editor.bmp");
 }
 
 TEST_F(UVEditorAppTest, CopiesInOneSetPastesInTheOtherAndUnwrapsAfterDelete)
@@ -559,12 +564,7 @@ TEST_F(UVEditorAppTest, FacesShowTheDocumentsGroupColoursInBothModes)
   Send(w, ID_UV_BLACK_ON_WHITE);
   EXPECT_EQ(w.View().State().records[5].color, palette.Fill(3)) << "the light colours on white";
   EXPECT_EQ(w.View().State().records[6].color, palette.Fill(9));
-  Send(w, ID_UV_FIT_UVS);
-  ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  _driver.Pump();
-  RECT shot;
-  ::GetWindowRect(w._hWnd, &shot);
-  EXPECT_TRUE(SaveScreenShot(shot, "uv_editor_black_on_white.bmp"));
+  ShootFitted(w, "uv_editor_black_on_white.bmp");
   Send(w, ID_UV_BLACK_ON_WHITE);
   EXPECT_EQ(w.View().State().records[5].color, 0x0000FFu);
 }
