@@ -94,6 +94,12 @@ bool C3dsChunk::ReadChildren(C3dsInput &in)
   ++in.depth;
   for (const Header &h : headers)
   {
+    // A big file takes a while: the user may stop it between any two chunks.
+    if (in.stopped || (in.watch && in.watch(h.start)))
+    {
+      in.stopped = true;
+      break;
+    }
     C3dsChunk bare(h.id);
     bare._start = h.start;
     bare._end = h.end;
@@ -270,16 +276,25 @@ std::unique_ptr<C3dsChunk> C3dsMaster::CreateChild(const C3dsChunk &header)
   }
 }
 
-bool C3dsMaster::ReadFile(const uint8_t *data, size_t size)
+bool C3dsMaster::ReadFile(const uint8_t *data, size_t size, std::function<bool(size_t)> watch)
 {
   DeleteChildren();
   _data.reset();
   _size = 0;
+  _stopped = false;
   C3dsInput in{data, size, 0, 0};
+  in.watch = std::move(watch);
   if (!ReadHeader(in) || _id != C3dsMain) return false;
   // A file cut short keeps the chunks that lie whole before the cut.
   if (_end > size || _end < _dataStart) _end = size;
-  return Read(in);
+  bool read = Read(in);
+  if (in.stopped)
+  {
+    DeleteChildren();
+    _stopped = true;
+    return false;
+  }
+  return read;
 }
 
 std::string C3dsMaster::WriteFile() const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ struct C3dsInput
   // Nesting of the chunk being read; children deeper than MaxDepth are not looked for.
   int32_t depth = 0;
   static constexpr int32_t MaxDepth = 64;
+  // Told the position of each chunk as its reading begins; true stops the reading there.
+  std::function<bool(size_t)> watch;
+  bool stopped = false;
 
   size_t Left(size_t end) const { return pos < end ? end - pos : 0; }
 };
@@ -159,10 +163,16 @@ class C3dsMaster : public C3dsData
 public:
   C3dsMaster() : C3dsData(C3dsMain) {}
   std::unique_ptr<C3dsChunk> CreateChild(const C3dsChunk &header) override;
-  // Reads a whole file into the tree; false when it does not start with a main chunk.
-  [[nodiscard]] bool ReadFile(const uint8_t *data, size_t size);
+  // Reads a whole file into the tree; false when it does not start with a main chunk, or
+  // when watch (told each chunk's position) stopped it (Stopped() tells; the tree is then
+  // empty).
+  [[nodiscard]] bool ReadFile(const uint8_t *data, size_t size, std::function<bool(size_t)> watch = nullptr);
+  bool Stopped() const { return _stopped; }
   // The written file's bytes.
   std::string WriteFile() const;
+
+private:
+  bool _stopped = false;
 };
 
 class C3dsNamedObject : public C3dsChunk

@@ -258,6 +258,7 @@ const char *const TextNoFaces = "No faces in mesh %s. Cannot import such kind of
 
 void C3dsScene::Clear()
 {
+  _stopped = false;
   _root.DeleteChildren();
   _meshData = nullptr;
   _nodes.clear();
@@ -294,15 +295,32 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
     Clear();
     return false;
   };
+  // The user's stop: no message, and Stopped() tells it.
+  auto stop = [&] {
+    fail(std::string());
+    _stopped = true;
+    return false;
+  };
   // Reading the tree takes the first 60 of 100 steps, the nodes the rest.
   ProgressBar<int> progress(100);
   progress.SetMessage(ProgressBarFunctions::MessageStopAllowed);
   progress.AdvanceNext(60);
   progress.SetMessage(TextReading);
-  if (!_root.ReadFile(data, size)) return fail("Invalid 3DS file");
+  {
+    // The bar follows the bytes read, a thousandth at a time, and a stop ends the reading
+    // at the next chunk rather than after the whole file.
+    ProgressBar<int> bytes(1000);
+    int32_t shown = 0;
+    auto watch = [&](size_t at) {
+      int32_t now = size ? int32_t(std::min<uint64_t>(uint64_t(at) * 1000 / size, 1000)) : 0;
+      if (now > shown) bytes.AdvanceNext(now - shown), shown = now;
+      return bytes.IsStopRequested();
+    };
+    if (!_root.ReadFile(data, size, watch)) return _root.Stopped() ? stop() : fail("Invalid 3DS file");
+  }
   progress.AdvanceNext(40);
   progress.SetMessage(TextExamining);
-  if (progress.IsStopRequested()) return fail(std::string());
+  if (progress.IsStopRequested()) return stop();
   _meshData = _root.Find(C3dsMeshData);
   if (!_meshData) return fail("Missing MDATA section");
   // The keyframe data places the objects its nodes name; a file without it (our own
@@ -370,7 +388,7 @@ bool C3dsScene::Load(const uint8_t *data, size_t size, std::string &error)
   for (size_t i = 0; i < _nodes.size(); ++i)
   {
     nodeProgress.AdvanceNext(1);
-    if (nodeProgress.IsStopRequested()) return fail(std::string());
+    if (nodeProgress.IsStopRequested()) return stop();
     C3dsNode &node = _nodes[i];
     node.frames.assign(size_t(_frameCount), C3dsMatrix::Identity());
     if (i >= nodeChunks.size()) continue;

@@ -77,6 +77,8 @@ public:
   static constexpr int64_t MaxMatrices = int64_t(1) << 21;
   // The string-table texts of the progress: "Reading 3DS file", "Examining 3DS file" and
   // the stages of each mesh, "Importing mesh %s. ..." with the node's name.
+  // What the user is told after stopping the reading or the import.
+  static constexpr const char *TextStopped = "The import was stopped: nothing was imported.";
   static constexpr int32_t TextReading = 523;
   static constexpr int32_t TextExamining = 524;
   static constexpr int32_t TextOptimizingPoints = 525;
@@ -98,7 +100,7 @@ public:
   [[nodiscard]] bool Import(LODObject &model, const Import3dsOptions &options, const I3dsTextureLookup *converted,
                             std::vector<std::string> &messages);
 
-  // The last Import was stopped by the user.
+  // The last Load or Import was stopped by the user.
   bool Stopped() const { return _stopped; }
 
   std::vector<C3dsNode> &Nodes() { return _nodes; }

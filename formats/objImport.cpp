@@ -308,6 +308,18 @@ private:
     return std::string(_p, e);
   }
 
+  // The name a "g" or "usemtl" line gives: "-", the character right after the keyword (a
+  // blank in every file) and the rest of the line after any further blanks, so "g body"
+  // names "- body". Blanks at the line's end (a CR too) are no part of it.
+  std::string Name(const char *lineEnd)
+  {
+    const char *e = lineEnd;
+    while (e > _p && IsBlank(e[-1])) --e;
+    std::string name = "-";
+    if (_p < e) name += *_p++;
+    return name + Rest(lineEnd);
+  }
+
   int32_t Line(const char *lineEnd)
   {
     SkipBlanks(lineEnd);
@@ -323,13 +335,13 @@ private:
     if (is("g"))
     {
       EndGroup();
-      _group = Rest(lineEnd);
+      _group = Name(lineEnd);
       return 0;
     }
     if (is("usemtl"))
     {
       LockedRString name;
-      name.SetBanked(RString(Rest(lineEnd).c_str()));
+      name.SetBanked(RString(Name(lineEnd).c_str()));
       _texture = 0;
       while (_texture < int32_t(_textures.size()) && _textures[size_t(_texture)] != name) ++_texture;
       if (_texture == int32_t(_textures.size())) _textures.push_back(name);

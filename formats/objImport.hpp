@@ -21,7 +21,9 @@ struct ObjImportOptions
 // of each other on every axis become one point (found through a grid, not a search of
 // every earlier point); "g" lines store the points and faces of the group they end as the
 // named selection "-" + the group's name; "usemtl" names the texture of the faces that
-// follow. Polygons of more than four corners become a fan of quads (and a last triangle)
+// follow. Both names are "-" and the line after the keyword, its first blank kept and the
+// further ones dropped: "g body" names the group "- body", saved as "-- body", and
+// "usemtl wood" the texture "- wood". Polygons of more than four corners become a fan of quads (and a last triangle)
 // around their first corner, sharing that corner's normal and texture coordinates.
 // Position lines may carry up to four colour values after the coordinates (r g b [a]),
 // which are read and left out. Text saved as UTF-16 (with or without its byte-order mark)

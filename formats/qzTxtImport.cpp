@@ -199,7 +199,10 @@ void CQzTXTImport::Import(LODObject &target)
   Advance();
   if (!IsWord(KwHeader) || _kind != TokSection)
   {
-    Raise(ErrMissingHeader);
+    // Whatever stands first, also a word or a character no file of the format holds, says
+    // that this is no such file.
+    _kind = TokError;
+    _error = ErrMissingHeader;
     return;
   }
   Advance();

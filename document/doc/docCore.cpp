@@ -395,7 +395,9 @@ const ObjectData *DocumentCore::GetBackgroundLevel() const
 {
   if (!*Option(OptViewBackgroundLevel))
     return nullptr;
-  int32_t index = _lodObject->FindLevelExact(_backgroundResolution);
+  // The level nearest the chosen resolution, so that renaming the level keeps it; none while
+  // no resolution was chosen (NaN is near nothing).
+  int32_t index = _lodObject->FindLevel(_backgroundResolution);
   return index >= 0 && index != _lodObject->ActiveIndex() ? _lodObject->Level(index) : nullptr;
 }
 

@@ -424,7 +424,8 @@ public:
   // default hands it to the host.
   virtual void UpdateBars(int32_t level);
   // The level the views draw behind the active one: option 1005 ("View background LOD")
-  // set, a level of the background resolution, not the active one; else null.
+  // set, the level whose resolution is nearest the background resolution, not the active
+  // one; else null.
   const ObjectData *GetBackgroundLevel() const;
 
 protected:

@@ -113,7 +113,9 @@ bool DocumentCore::ImportUniversalText(const char *path, bool sortFaces)
   {
     char text[512];
     reader.FormatError(text, sizeof(text));
-    Tell(0, nullptr, text, IDocumentUi::Error);
+    // Like the other imports' messages: which file, and that nothing more was imported.
+    std::string message = std::string("IMPORT FAILED: Parse error in text file \"") + path + "\" \n\n" + text;
+    Tell(0, nullptr, message.c_str(), IDocumentUi::Error);
   }
   // What was read stays, also after an error; the texture names follow the converter's
   // files only while it is there.

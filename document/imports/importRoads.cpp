@@ -150,10 +150,12 @@ void ImportWeightMaps(IImportSite &site)
   for (;;)
   {
     WeightMapListReader::Step step = reader.Next(record);
+    // The user learns which line of which list to mend.
+    auto where = [&] { return " at line " + Number(reader.Line()) + " of \"" + listPath + "\""; };
     if (step == WeightMapListReader::MissingName)
-      site.Tell(GStringRes.Get(MissingNameId), IImportSite::Ok);
+      site.Tell(GStringRes.Get(MissingNameId) + where(), IImportSite::Ok);
     else if (step == WeightMapListReader::MissingMap)
-      site.Tell(GStringRes.Get(MissingMapId), IImportSite::Ok);
+      site.Tell(GStringRes.Get(MissingMapId) + where(), IImportSite::Ok);
     if (step != WeightMapListReader::Record)
       break;
     ObjectData *level = site.Model().Active();

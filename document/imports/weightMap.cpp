@@ -56,6 +56,14 @@ WeightMapListReader::Step WeightMapListReader::Next(WeightMapRecord &record)
   return Record;
 }
 
+int32_t WeightMapListReader::Line() const
+{
+  size_t end = _pos < _text.size() ? _pos : _text.size();
+  int32_t line = 1;
+  for (size_t i = 0; i < end; ++i) line += _text[i] == '\n';
+  return line;
+}
+
 int32_t WeightMapTexel(float coordinate, int32_t size)
 {
   // In single precision, as the coordinates are kept: a fraction just below 0 becomes 1

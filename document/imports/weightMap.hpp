@@ -39,6 +39,8 @@ public:
   explicit WeightMapListReader(std::string_view text) : _text(text) {}
   // The next record; after End, MissingName or MissingMap the reading is over.
   Step Next(WeightMapRecord &record);
+  // The line (the first is 1) of the record Next read last, so that a message can name it.
+  int32_t Line() const;
 
 private:
   std::string_view _text;

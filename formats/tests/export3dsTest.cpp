@@ -461,3 +461,31 @@ TEST(Import3ds, AStopAnywhereLeavesTheModelAsItWasOrImportsEverything)
   }
   EXPECT_GE(stopped, 6) << "every node's stages can stop it";
 }
+
+// A stop while the file's chunks are read ends the reading at the next chunk, not after the
+// whole file, and the scene says it was stopped; the same file then loads whole.
+TEST(Import3ds, AStopWhileTheFileIsReadEndsTheReadingAtTheNextChunk)
+{
+  std::string bytes = StripsFile(3, 40);
+  const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+  C3dsScene scene;
+  std::string error = "unchanged";
+  {
+    // The outer bar, its first step, the reading's bar, then the first thousandth read.
+    StoppingProgress progress(3);
+    EXPECT_FALSE(scene.Load(data, bytes.size(), error));
+    EXPECT_TRUE(progress.stopRequested);
+    EXPECT_TRUE(progress.stopWhileOffered);
+    EXPECT_TRUE(progress.Showed("Reading 3DS file"));
+    EXPECT_FALSE(progress.Showed("Examining 3DS file")) << "read to its end before the stop was seen";
+  }
+  EXPECT_TRUE(scene.Stopped());
+  EXPECT_EQ(error, "") << "a stop is no failure of the file";
+  EXPECT_EQ(scene.Root().FirstChild(), nullptr);
+  EXPECT_TRUE(scene.Nodes().empty());
+  StoppingProgress none;
+  ASSERT_TRUE(scene.Load(data, bytes.size(), error)) << error;
+  EXPECT_FALSE(scene.Stopped());
+  EXPECT_GE(scene.Nodes().size(), 3u);
+  EXPECT_GT(none.refreshes, 10) << "the bar follows the bytes read";
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace
@@ -57,5 +59,29 @@ TEST(LineStepper, ResetStartsTheWalkAgain)
   EXPECT_EQ(stepper.Step(), 0);
   EXPECT_EQ(stepper.Step(), 0);
   EXPECT_EQ(stepper.Step(), 2);
+}
+// The stepper moves by a division where the rule subtracts the step count in a loop: on
+// random walks both give the same values.
+TEST(LineStepper, TheDivisionGivesWhatTheLoopOfTheRuleGives)
+{
+  std::mt19937 random(116);
+  std::uniform_int_distribution<int32_t> value(-300, 300), count(1, 40);
+  for (int32_t round = 0; round < 2000; ++round)
+  {
+    int32_t end = value(random), start = value(random), steps = count(random);
+    LineStepper stepper;
+    stepper.Init(end, start, steps);
+    int32_t last = end != start ? end - 1 : end;
+    int32_t delta = std::abs(last - start), direction = last > start ? 1 : last < start ? -1 : 0;
+    int32_t accumulator = 0, current = start;
+    for (int32_t i = 0; i < steps; ++i)
+    {
+      accumulator += delta;
+      int32_t expected = current;
+      while (accumulator > delta) accumulator -= steps, current += direction;
+      ASSERT_EQ(stepper.Step(), expected) << end << " " << start << " " << steps << " call " << i;
+    }
+    ASSERT_EQ(stepper._current, current) << end << " " << start << " " << steps;
+  }
 }
 } // namespace

@@ -129,14 +129,15 @@ TEST(ObjImport, GroupsBecomeNamedSelectionsAndMaterialsTextures)
   ASSERT_EQ(read.result, 0);
   ObjectData &level = read.Level();
   ASSERT_EQ(level.NFaces(), 2);
-  EXPECT_STREQ(level.Face(0).texture.Data(), "wood");
-  EXPECT_STREQ(level.Face(1).texture.Data(), "iron");
-  const NamedSelection *body = level.GetNamedSelByName("-body");
+  // "-", the blank after the keyword and the rest after further blanks.
+  EXPECT_STREQ(level.Face(0).texture.Data(), "- wood");
+  EXPECT_STREQ(level.Face(1).texture.Data(), "- iron");
+  const NamedSelection *body = level.GetNamedSelByName("-- body");
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->NPoints(), 4);
   EXPECT_TRUE(body->FaceSelected(0));
   EXPECT_FALSE(body->FaceSelected(1));
-  const NamedSelection *lid = level.GetNamedSelByName("-lid");
+  const NamedSelection *lid = level.GetNamedSelByName("-- lid");
   ASSERT_NE(lid, nullptr);
   EXPECT_EQ(lid->NPoints(), 1);
   EXPECT_TRUE(lid->FaceSelected(1));
@@ -203,7 +204,7 @@ TEST(ObjImport, AFileReadsAsItsWholeText)
     EXPECT_EQ(b.GetActiveUVSet()->Coords().Size(), a.GetActiveUVSet()->Coords().Size());
     for (int32_t i = 0; i < a.GetActiveUVSet()->Coords().Size(); ++i)
       ASSERT_EQ(b.GetActiveUVSet()->Coords()[i], a.GetActiveUVSet()->Coords()[i]) << i;
-    for (const char *group : {"-first", "-second"})
+    for (const char *group : {"-- first", "-- second"})
     {
       ASSERT_NE(a.GetNamedSelByName(group), nullptr) << group;
       ASSERT_NE(b.GetNamedSelByName(group), nullptr) << group;
@@ -235,7 +236,7 @@ std::string Describe(ObjectData &level)
       out += " " + std::to_string(face.GetPoint(k)) + "/" + std::to_string(face.GetU(k)) + "," + std::to_string(face.GetV(k));
     out += std::string(" ") + level.Face(f).texture.Data() + "\n";
   }
-  for (const char *group : {"-top", "-side"})
+  for (const char *group : {"-- top", "-- side"})
     if (const NamedSelection *sel = level.GetNamedSelByName(group))
       out += std::string(group) + " " + std::to_string(sel->NPoints()) + " " + std::to_string(sel->NFaces()) + "\n";
   return out;
@@ -303,7 +304,7 @@ TEST(ObjImport, UnicodeTextReadsAsTheSameTextInUtf8)
     EXPECT_EQ(fromText.result, 0) << c.what;
     EXPECT_EQ(fromText.lines, expected.lines) << c.what;
     EXPECT_EQ(Describe(fromText.Level()), Describe(expected.Level())) << c.what;
-    EXPECT_STREQ(fromText.Level().Face(2).texture.Data(), "bois\xC3\xA9\xF0\x9F\x8C\xB2") << c.what;
+    EXPECT_STREQ(fromText.Level().Face(2).texture.Data(), "- bois\xC3\xA9\xF0\x9F\x8C\xB2") << c.what;
     {
       std::ofstream out(name, std::ios::binary);
       out << c.bytes;
@@ -318,6 +319,6 @@ TEST(ObjImport, UnicodeTextReadsAsTheSameTextInUtf8)
   // An unpaired half of a surrogate pair stands as U+FFFD.
   Read lone(Utf16(u"usemtl a\xD800" u"b\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", false, true));
   ASSERT_EQ(lone.result, 0);
-  EXPECT_STREQ(lone.Level().Face(0).texture.Data(), "a\xEF\xBF\xBD" "b");
+  EXPECT_STREQ(lone.Level().Face(0).texture.Data(), "- a\xEF\xBF\xBD" "b");
 }
 } // namespace

@@ -72,6 +72,10 @@ const ErrorCase ErrorCases[] = {
   {"UnknownSection", Head + ":bogus", QzTXT::ErrUnknownCommand},
   {"MissingHeader", "version 1.0", QzTXT::ErrMissingHeader},
   {"EmptyFile", "", QzTXT::ErrMissingHeader},
+  // A first word or character that no file of the format holds says the same.
+  {"UnknownFirstWord", "hello", QzTXT::ErrMissingHeader},
+  {"UnknownFirstCharacter", "@header", QzTXT::ErrMissingHeader},
+  {"FirstNumber", "1.0 :header", QzTXT::ErrMissingHeader},
   {"IntegerVersion", ":header version 1 sharp sg", QzTXT::ErrExpectFloat},
   {"PointsAsIntegers", Head + ":lod 0.0 :object :points 1 2 3 :end", QzTXT::ErrExpectSection},
   {"SharpKind", ":header version 1.0 sharp index", QzTXT::ErrExpectSharpKind},
@@ -129,6 +133,10 @@ TEST(QzTxtReader, ErrorTextNamesLineAndCharacterWhereReadingStopped)
   Imported word;
   Import(word, "version 1.0");
   EXPECT_EQ(word.message, "Missing or invalid header section. File format is unknown at line 1 character 9");
+
+  Imported hello;
+  Import(hello, "hello");
+  EXPECT_EQ(hello.message, "Missing or invalid header section. File format is unknown at line 1 character 6");
 
   Imported corner;
   Import(corner, Head + ":lod 0.0 :object\r\n" + Triangle + ":face\r\nindex 1 20 3\r\n:end");

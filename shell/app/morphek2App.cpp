@@ -330,8 +330,10 @@ bool CMorphek2App::Import3dsFile(const char *path, LODObject &model)
   }
   if (!loaded)
   {
-    // Stopped by the user: nothing to tell.
-    if (!error.empty()) ShowMessageBox(error.c_str(), MB_OK | MB_ICONWARNING);
+    if (scene.Stopped())
+      ShowMessageBox(C3dsScene::TextStopped, MB_OK | MB_ICONINFORMATION);
+    else if (!error.empty())
+      ShowMessageBox(error.c_str(), MB_OK | MB_ICONWARNING);
     return false;
   }
   for (C3dsNode &node : scene.Nodes()) node.createSelection = true;
@@ -362,6 +364,7 @@ bool CMorphek2App::Import3dsFile(const char *path, LODObject &model)
     imported = scene.Import(model, options, textures.convert ? &conversion : nullptr, messages);
   }
   for (const std::string &message : messages) ShowMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
+  if (scene.Stopped()) ShowMessageBox(C3dsScene::TextStopped, MB_OK | MB_ICONINFORMATION);
   if (imported)
   {
     kept = options;

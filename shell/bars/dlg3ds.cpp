@@ -270,7 +270,8 @@ void CImport3dsTexConvDlg::ConvertStep()
     }
   });
   EnableWindow(TRUE);
-  for (auto &e : _conversion.Entries())  if (selected.empty() && all)
+  // Every material converted, none too: nothing waits for the user.
+  if (selected.empty() && all)
     EndDialog(IDOK);
 }
 

@@ -206,6 +206,20 @@ protected:
   }
 
   std::string Path(const char *name) { return WindowsPath(TestFolder("vx_progress") + "\\" + name); }
+  // A 3DS file of a grid of over 100000 triangles, without materials or smoothing groups;
+  // empty when it could not be written.
+  std::string GridFile()
+  {
+    const std::string path = Path("grid.3ds");
+    ObjectData grid;
+    Grid(grid, 224, true);
+    Export3dsOptions options;
+    options.createMaterials = false;
+    options.smoothGroups = false;
+    std::vector<std::string> messages;
+    EXPECT_GE(grid.NFaces(), 100000);
+    return C3dsExport().Export(grid, path.c_str(), "", options, nullptr, messages) ? path : std::string();
+  }
 };
 } // namespace
 
@@ -320,22 +334,14 @@ TEST_F(ProgressWindowTest, TheWindowComesBackOverTheFrameBroughtForward)
 // Reading shows its stage; the import, stopped on its first mesh, imports nothing.
 TEST_F(ProgressWindowTest, ThreeDsImportOfAHundredThousandFacesShowsItsStagesAndStopImportsNothing)
 {
-  const std::string path = Path("grid.3ds");
-  {
-    ObjectData grid;
-    Grid(grid, 224, true);
-    ASSERT_GE(grid.NFaces(), 100000);
-    Export3dsOptions options;
-    options.createMaterials = false;
-    options.smoothGroups = false;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(C3dsExport().Export(grid, path.c_str(), "", options, nullptr, messages));
-  }
+  const std::string path = GridFile();
+  ASSERT_FALSE(path.empty());
   const std::string before = ModelState(*GDocument->GetModel());
   ASSERT_EQ(GComInt->BeginAction("Before"), 0);
   const int32_t steps = GComInt->GetStepCount();
   _holds.push_back({C3dsScene::TextReading, false, "progress_3ds_reading.bmp"});
   _holds.push_back({C3dsScene::TextOptimizingPoints, true, "progress_3ds_import.bmp"});
+  _answers.AnswerMessageBox(C3dsScene::TextStopped, IDOK);
   _answers._showUnscriptedDialogs = true;
   EditorTests::WhenUp([&] {
     HWND dialog = ::FindWindowA(nullptr, "Import 3DS");
@@ -355,9 +361,30 @@ TEST_F(ProgressWindowTest, ThreeDsImportOfAHundredThousandFacesShowsItsStagesAnd
   EXPECT_NE(_done[1].text.find(". \nOptimizing points"), std::string::npos) << _done[1].text;
   EXPECT_TRUE(_done[1].stopReached);
   EXPECT_TRUE(_done[1].overFrame) << "the frame the closed dialog gave back its activation hides the window";
-  EXPECT_TRUE(_answers._asked.empty()) << "a stop is no failure to tell";
+  EXPECT_EQ(_answers._asked, std::vector<std::string>{C3dsScene::TextStopped}) << "the user learns it stopped";
   EXPECT_EQ(ModelState(*GDocument->GetModel()), before) << "a stopped import changes nothing";
   EXPECT_EQ(GComInt->GetStepCount(), steps) << "and the history stays";
+}
+
+// Stop while the file is read ends the reading there: the file is not read to its end and
+// examined first, and the user is told that nothing was imported.
+TEST_F(ProgressWindowTest, ThreeDsStopWhileReadingEndsTheReadingAndSaysSo)
+{
+  const std::string path = GridFile();
+  ASSERT_FALSE(path.empty());
+  const std::string before = ModelState(*GDocument->GetModel());
+  _holds.push_back({C3dsScene::TextReading, true, "progress_3ds_reading_stop.bmp"});
+  Hold examining(C3dsScene::TextExamining, false, "");
+  examining.markOnly = true;
+  _holds.push_back(examining);
+  _answers.AnswerFileDialog(path.c_str());
+  _driver.Command(ID_FILE_IMPORT_3DS);
+  ASSERT_GE(_done.size(), 1u);
+  EXPECT_TRUE(_done[0].stopReached);
+  EXPECT_EQ(_done.size(), 1u) << "the whole file was read and examined after the stop";
+  EXPECT_EQ(_answers._asked, std::vector<std::string>{C3dsScene::TextStopped});
+  EXPECT_EQ(::FindWindowA(nullptr, "Import 3DS"), nullptr);
+  EXPECT_EQ(ModelState(*GDocument->GetModel()), before);
 }
 
 TEST_F(ProgressWindowTest, ThreeDsExportShowsItsStages)

@@ -358,3 +358,21 @@ TEST_F(TextureConversionTest, WithoutTheConverterTheExportSaysSoAndEachRowNamesT
   }
   EXPECT_GT(TargetPoints(), points) << "OK takes the rows as they stand";
 }
+
+TEST_F(TextureConversionTest, AFileWithoutMaterialsImportsWithoutStoppingAtTheConversion)
+{
+  Open(true);
+  for (int32_t f = 0; f < Level().NFaces(); ++f) FaceT(&Level(), f).SetTexture("");
+  const std::string path = _out + "\\plain.3ds";
+  Export(path);
+  const int32_t points = TargetPoints();
+  // The step's timer comes after the dialog's own first step, which closes it.
+  bool waited = false;
+  Import(path, "", [&](HWND dialog) {
+    waited = true;
+    ClickButton(dialog, IDOK);
+    return true;
+  });
+  EXPECT_FALSE(waited) << "nothing to convert, so the conversion does not wait for OK";
+  EXPECT_GT(TargetPoints(), points) << "imported";
+}

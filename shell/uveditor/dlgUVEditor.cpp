@@ -72,8 +72,6 @@ DlgUVEditor::DlgUVEditor(UVEditorWindow *owner) : _owner(owner)
   _autoMenuEnable = false;
   _addToTitle = false;
   _defaultTable = ::LoadAcceleratorsA(GetResourceHandle(), MAKEINTRESOURCEA(IDR_UV_EDITOR_ACCEL));
-  ColourGroupPalette palette;
-  for (int32_t g = 0; g < 16; ++g) _groupColours[g] = palette.Pen(g);
 }
 
 DlgUVEditor::~DlgUVEditor()
@@ -117,7 +115,8 @@ bool DlgUVEditor::CreateEditor()
   }
   if (menu) ::SetMenu(_hWnd, menu);
   ::SetWindowLongPtrA(_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrA(_hWnd, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_CLIENTEDGE));
-  _backgroundLevelShown = std::atoi(Option(OptShowBackgroundInUV)) != 0;
+  // A check option holds a text ("On", "Yes") when set and nothing when not.
+  _backgroundLevelShown = *Option(OptShowBackgroundInUV) != 0;
   _alphaChecker = app && app->GetProfileInt(Section, "Checker", 0) != 0;
 
   EnableDocking(kBarAlignAny);
@@ -134,7 +133,6 @@ bool DlgUVEditor::CreateEditor()
   if (!_tabs || !_view.Create(CWnd::FromHandle(_tabs), this)) return false;
   ::SendMessageA(_tabs, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   _session = std::make_unique<UVEditorSession>(_view.State(), *GComInt);
-  _session->groupColours = _groupColours;
   LoadStoredHotkeys();
   LayOut();
   return true;
@@ -212,6 +210,12 @@ void DlgUVEditor::LayOut()
 void DlgUVEditor::LoadRecords()
 {
   if (!_session || !_document) return;
+  // The document's groups as its views show them (Colorize may have changed them): the pen
+  // colours, the light ones while the view draws black on white.
+  const ColourGroupPalette &palette = _document->_colourGroups;
+  for (int32_t g = 0; g < ColourGroupCount; ++g)
+    _groupColours[g] = _view.State().blackOnWhite ? palette.Fill(g) : palette.Pen(g);
+  _session->groupColours = _groupColours;
   _session->backgroundLevel = _backgroundLevelShown ? _document->GetBackgroundLevel() : nullptr;
   _session->LoadRecords();
   _view.Invalidate();
@@ -784,7 +788,20 @@ void DlgUVEditor::StorePlacement()
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   ::GetWindowPlacement(_hWnd, &placement);
-  const RECT &r = placement.rcNormalPosition;
+  // The normal position is in workspace coordinates, which start at the work area's corner:
+  // stored as they are, the window would move at every opening with the task bar at the top
+  // or left.
+  const RECT &normal = placement.rcNormalPosition;
+  RECT window;
+  ::GetWindowRect(_hWnd, &window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  int32_t workX = 0, workY = 0;
+  if (::GetMonitorInfoA(::MonitorFromWindow(_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    workX = monitor.rcWork.left - monitor.rcMonitor.left, workY = monitor.rcWork.top - monitor.rcMonitor.top;
+  UVWindowRect r = UVStoredPlacement(::IsIconic(_hWnd) || ::IsZoomed(_hWnd),
+                                     {window.left, window.top, window.right, window.bottom},
+                                     {normal.left, normal.top, normal.right, normal.bottom}, workX, workY);
   app->WriteProfileInt(Section, "Window.left", r.left);
   app->WriteProfileInt(Section, "Window.top", r.top);
   app->WriteProfileInt(Section, "Window.right", r.right);

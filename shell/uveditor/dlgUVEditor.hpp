@@ -124,8 +124,8 @@ private:
   bool _backgroundLevelShown = false;
   bool _sizing = false;
   int32_t _brightness = 50, _contrast = 50;
+  // The colours of the document's groups in the view's mode, filled at every reload.
   uint32_t _groupColours[16] = {};
-  uint32_t _groupColoursBlack[16] = {};
   DlgUVTextureProp _textureProp{this};
   DlgUVManualTransform _manualTransform{this};
   CHotKeyCfgDlg _hotKeys;

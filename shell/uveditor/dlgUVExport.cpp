@@ -10,7 +10,7 @@
 
 DlgUVExport::DlgUVExport(const char *initialName, double aspect, CWnd *parent)
   : CFileDialogEx(false, "emf", initialName, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,
-                  "EMF|*.emf|WMF|*.wmf||", parent),
+                  FilterText, parent),
     _aspect(aspect > 0 ? aspect : 1.0)
 {
   _ofn.Flags |= OFN_ENABLETEMPLATE;

@@ -10,6 +10,9 @@
 class DlgUVExport : public CFileDialogEx
 {
 public:
+  // The save dialog's filter: the two metafile kinds.
+  static constexpr const char *FilterText = "EMF|*.emf|WMF|*.wmf|";
+
   // aspect: the background bitmap's width / height.
   DlgUVExport(const char *initialName, double aspect, CWnd *parent = nullptr);
 

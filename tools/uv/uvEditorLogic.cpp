@@ -181,6 +181,13 @@ UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int3
   return {left, top, left + int32_t(w), top + int32_t(h)};
 }
 
+UVWindowRect UVStoredPlacement(bool minimizedOrMaximized, const UVWindowRect &window, const UVWindowRect &normal,
+                               int32_t workX, int32_t workY)
+{
+  if (!minimizedOrMaximized) return window;
+  return {normal.left + workX, normal.top + workY, normal.right + workX, normal.bottom + workY};
+}
+
 void UVLightnessTable(int32_t brightness, int32_t contrast, uint8_t table[256])
 {
   double b = brightness / 100.0;
@@ -215,8 +222,10 @@ uint8_t *LoadUVBackground(const char *path, int32_t brightness, int32_t contrast
 bool ReadUVHotkeys(const uint8_t *bytes, size_t size, std::vector<UVAccelEntry> &out)
 {
   out.clear();
-  if (!bytes || size == 0 || size % 6 != 0) return false;
-  for (size_t at = 0; at < size; at += 6)
+  // Whole entries count: a few bytes past the last one are left unread.
+  size_t count = bytes ? size / 6 : 0;
+  if (count == 0) return false;
+  for (size_t at = 0; at < count * 6; at += 6)
   {
     UVAccelEntry e;
     e.flags = bytes[at];

@@ -70,6 +70,11 @@ struct UVWindowRect
   bool operator==(const UVWindowRect &) const = default;
 };
 UVWindowRect UVEditorPlacement(const UVWindowRect &stored, int32_t screenW, int32_t screenH);
+// The rectangle stored when the window closes, in the screen coordinates it is made at: its
+// window rectangle, or while it is minimized or maximized its normal position, which is in
+// workspace coordinates (from the work area's corner, workX and workY from the screen's).
+UVWindowRect UVStoredPlacement(bool minimizedOrMaximized, const UVWindowRect &window, const UVWindowRect &normal,
+                               int32_t workX, int32_t workY);
 
 // The background's byte map for brightness and contrast (0..100): with b = brightness / 100
 // and k = (contrast / 50)^4, t = 2b p / 255 below b = 0.5, else 1 - 2(1 - b)(1 - p / 255);
@@ -95,7 +100,7 @@ struct UVAccelEntry
   uint16_t command = 0;
   bool operator==(const UVAccelEntry &) const = default;
 };
-// The stored "Hotkeys" value; false (with out empty) for an empty value or one whose size
-// is not a multiple of 6, which leaves the default table in place.
+// The stored "Hotkeys" value: size / 6 entries of 6 bytes; false (with out empty) for a
+// value shorter than one entry, which leaves the default table in place.
 bool ReadUVHotkeys(const uint8_t *bytes, size_t size, std::vector<UVAccelEntry> &out);
 std::vector<uint8_t> WriteUVHotkeys(const std::vector<UVAccelEntry> &entries);

@@ -632,6 +632,31 @@ TEST_F(DocumentRoads, DrawResolutionIsTheLevelsOwnForSpecialLevels)
   }
 }
 
+TEST_F(DocumentRoads, BackgroundLevelIsTheLevelNearestTheBackgroundResolution)
+{
+  LODObject *model = document.GetModel();
+  ObjectData level;
+  model->AddLevel(level, 2.0f);
+  model->AddLevel(level, 5.0f);
+  ASSERT_TRUE(model->SetActive(model->FindLevelExact(5.0f)));
+  const ObjectData *two = model->Level(model->FindLevelExact(2.0f));
+  host.options[DocumentCore::OptViewBackgroundLevel] = "On";
+  EXPECT_EQ(document.GetBackgroundLevel(), nullptr) << "no background resolution chosen";
+  struct Case
+  {
+    float resolution;
+    const ObjectData *expected;
+  };
+  // 4 is nearest the active level, which is never the background.
+  for (Case c : {Case{2.0f, two}, Case{2.4f, two}, Case{3.4f, two}, Case{4.0f, nullptr}})
+  {
+    document._backgroundResolution = c.resolution;
+    EXPECT_EQ(document.GetBackgroundLevel(), c.expected) << c.resolution;
+  }
+  host.options[DocumentCore::OptViewBackgroundLevel] = "";
+  EXPECT_EQ(document.GetBackgroundLevel(), nullptr) << "option 1005 off";
+}
+
 TEST_F(DocumentRoads, MissingProxyIsFoundTwoFoldersAboveTheModel)
 {
   std::string deep = folder + "/a/b";
@@ -761,7 +786,9 @@ TEST_F(DocumentRoads, UniversalTextRoundTripMakesANewModelAndResetsTheHistory)
   ui.answers[IDS_DOC_NOT_SAVED] = {IDocumentUi::No};
   EXPECT_FALSE(document.ImportUniversalText((folder + "/bad.txt").c_str(), true));
   ASSERT_EQ(ui.told.size(), 1u);
-  EXPECT_FALSE(ui.details[0].empty()) << "the reader's error text";
+  EXPECT_EQ(ui.details[0], "IMPORT FAILED: Parse error in text file \"" + folder + "/bad.txt\" \n\n"
+                           "Excepting 'SHARP' command at line 3 character 6")
+      << "the file, that it failed and the reader's error text";
   EXPECT_GE(document.GetModel()->NLevels(), 1);
   EXPECT_FALSE(interp.CanUndo());
 

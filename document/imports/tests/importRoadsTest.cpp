@@ -207,11 +207,12 @@ TEST_F(ImportRoads, WeightMapsDefineSelectionsInOneActionAndReportBadRecords)
   for (int32_t f = 0; f < Level().NFaces(); ++f)
     for (int32_t j = 0; j < 4; ++j) uvs->SetUV(j, f, {0.875f, 0.5f});
   File("white.bmp", GreyBitmap({0, 0, 0, 255}, 2));
-  site.files = {File("maps.weightMap", "// weights\nA\tarm\twhite.bmp\nB\tleg\tnone.bmp\nC\thead\n")};
+  const std::string list = File("maps.weightMap", "// weights\nA\tarm\twhite.bmp\nB\tleg\tnone.bmp\nC\thead\n");
+  site.files = {list};
   ImportWeightMaps(site);
   ASSERT_EQ(site.messages.size(), 2u);
   EXPECT_EQ(site.messages[0], "Unable to load map file 'none.bmp' - file doesn't exists or invalid format");
-  EXPECT_EQ(site.messages[1], "Missing map name - file format error");
+  EXPECT_EQ(site.messages[1], "Missing map name - file format error at line 4 of \"" + list + "\"");
   const NamedSelection *arm = Level().GetNamedSelByName("arm");
   ASSERT_NE(arm, nullptr);
   for (int32_t p = 0; p < Level().NPoints(); ++p) EXPECT_EQ(arm->PointWeight(p), 255) << p;
@@ -391,7 +392,9 @@ TEST_F(ImportRoads, ErrorMessagesNameTheBadLineCountingFromOne)
        "IMPORT FAILED: Parse error in AMC file \"<path>\" at:\r\n\r\n>error< nobody 1 2 3\r\n\r\n\r\n"
        "Incomplette data imported!"},
       {"weight maps, a record without its picture", {{"a.weightMap", "// weights\nA\tarm\n"}},
-       [](FakeSite &s) { ImportWeightMaps(s); }, "Missing map name - file format error"},
+       [](FakeSite &s) { ImportWeightMaps(s); }, "Missing map name - file format error at line 2 of \"<path>\""},
+      {"weight maps, line 3 without a selection name", {{"a.weightMap", "// weights\n\n2\t\n"}},
+       [](FakeSite &s) { ImportWeightMaps(s); }, "Missing selection name - file format error at line 3 of \"<path>\""},
   };
   for (const Row &row : rows)
   {

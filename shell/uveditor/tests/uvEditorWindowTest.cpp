@@ -4,11 +4,14 @@
 // and Paste in another through the system's clipboard; Unwrap after Delete; Ctrl in the
 // filter, chosen by command and in the menu bar opened by keys; the F2, F12 and A popups
 // driven by keys; the layout exported as EMF and ".WMF"; placement, alpha checker and
-// short-cuts across reopening. Leaves uv_editor.bmp and uv_editor_filter_menu.bmp.
+// short-cuts across reopening; the document's group colours in both colour modes; the
+// background level option and a stored short-cut value of any size read as they are kept.
+// Leaves uv_editor.bmp, uv_editor_filter_menu.bmp and uv_editor_black_on_white.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
 #include "document/commands/comInt.hpp"
+#include "document/drawing/colourGroups.hpp"
 #include "document/handlers/lodCommands.hpp"
 #include "model/faceT.hpp"
 #include "model/lodObject.hpp"
@@ -17,6 +20,7 @@
 #include "tools/uv/tests/uvFixtures.hpp"
 #include "tools/uv/uvClipboard.hpp"
 
+#include "shell/app/options.hpp"
 #include "shell/res/resource.h"
 #include "shell/tests/cubeEditorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
@@ -272,6 +276,16 @@ protected:
     w.View().State().ToPixel({u, v}, x, y);
     return {x, y};
   }
+  // A picture of the window with every UV fitted in, drawn at once.
+  void ShootFitted(DlgUVEditor &w, const char *file)
+  {
+    Send(w, ID_UV_FIT_UVS);
+    ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    _driver.Pump();
+    RECT shot;
+    ::GetWindowRect(w._hWnd, &shot);
+    EXPECT_TRUE(SaveScreenShot(shot, file));
+  }
   static UVPair LevelUV(int32_t set, int32_t face, int32_t k)
   {
     UVPair p{};
@@ -348,12 +362,7 @@ TEST_F(UVEditorAppTest, OpensOnTheGridAndEachDragIsOneUndoableStep)
   EXPECT_EQ(LevelUV(0, 0, 2).u, 0.25f);
 
   // The picture: the grid fitted, face 0 selected with its handles.
-  Send(w, ID_UV_FIT_UVS);
-  ::RedrawWindow(w._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  _driver.Pump();
-  RECT shot;
-  ::GetWindowRect(w._hWnd, &shot);
-  EXPECT_TRUE(SaveScreenShot(shot, "uv_editor.bmp"));
+  ShootFitted(w, "uv_editor.bmp");
 }
 
 TEST_F(UVEditorAppTest, CopiesInOneSetPastesInTheOtherAndUnwrapsAfterDelete)
@@ -466,6 +475,7 @@ TEST_F(UVEditorAppTest, CtrlAddsAFilterNameAndTheLayoutIsExported)
   EXPECT_EQ(MenuTexts(view).substr(0, 67), "Browse Texture|Texture Lightness...|Alpha Checker||a.paa|b.paa||Bac");
 
   // The export at typed dimensions: an enhanced metafile, then ".WMF" a Windows one.
+  EXPECT_STREQ(DlgUVExport::FilterText, "EMF|*.emf|WMF|*.wmf|");
   DlgUVExport::Settings() = UVExportSettings{};
   DlgUVExport::Settings().specifyDimensions = true;
   DlgUVExport::Settings().width = 1000;
@@ -520,6 +530,43 @@ TEST_F(UVEditorAppTest, PlacementCheckerAndShortCutsSurviveReopening)
   second.SetShortcutTable(nullptr, 0);
   EXPECT_GT(CopyAcceleratorTable(second.GetDefaultAccelerator()).size(), 30u);
   Send(second, ID_UV_ALPHA_CHECKER);
+}
+
+TEST_F(UVEditorAppTest, StoredOptionsAndKeysAreReadAsTheyAreKept)
+{
+  // A check option holds "On" when set.
+  GOptions->SetString("On", DlgUVEditor::OptShowBackgroundInUV, false);
+  // Two keys and one byte more: the whole entries count.
+  const uint8_t keys[13] = {FVIRTKEY | FCONTROL, 0, 'U', 0, ID_UV_UNWRAP & 255, ID_UV_UNWRAP >> 8,
+                            FVIRTKEY | FCONTROL, 0, 'K', 0, ID_UV_MERGE & 255, ID_UV_MERGE >> 8, 7};
+  GetApp()->WriteProfileBinary(DlgUVEditor::Section, "Hotkeys", keys, sizeof keys);
+  DlgUVEditor &w = Open();
+  GOptions->SetString("", DlgUVEditor::OptShowBackgroundInUV, false);
+  ASSERT_NE(w._hWnd, nullptr);
+  EXPECT_TRUE(w.IsChecked(ID_UV_BACKGROUND_LOD)) << "option 1018 set";
+  std::vector<AccelEntry> table = CopyAcceleratorTable(w.GetDefaultAccelerator());
+  ASSERT_EQ(table.size(), 2u);
+  w.SetShortcutTable(nullptr, 0);
+}
+
+TEST_F(UVEditorAppTest, FacesShowTheDocumentsGroupColoursInBothModes)
+{
+  // Face 5 in group 3, whose colour the user chose; face 6 in group 9 of the seeded colours.
+  FaceT(&Level(), 5).SetFlagsMasked(0xF000, 3 << 12);
+  FaceT(&Level(), 6).SetFlagsMasked(0xF000, 9 << 12);
+  GDocument->_colourGroups.SetGroupColour(3, 0x0000FF);
+  const ColourGroupPalette &palette = GDocument->_colourGroups;
+  DlgUVEditor &w = Open();
+  ASSERT_EQ(w.View().State().records.size(), 16u);
+  EXPECT_EQ(w.View().State().records[0].color, 0u) << "group 0";
+  EXPECT_EQ(w.View().State().records[5].color, 0x0000FFu);
+  EXPECT_EQ(w.View().State().records[6].color, palette.Pen(9)) << "the views' colour, not one of its own";
+  Send(w, ID_UV_BLACK_ON_WHITE);
+  EXPECT_EQ(w.View().State().records[5].color, palette.Fill(3)) << "the light colours on white";
+  EXPECT_EQ(w.View().State().records[6].color, palette.Fill(9));
+  ShootFitted(w, "uv_editor_black_on_white.bmp");
+  Send(w, ID_UV_BLACK_ON_WHITE);
+  EXPECT_EQ(w.View().State().records[5].color, 0x0000FFu);
 }
 
 TEST_F(UVEditorAppTest, CopiesOnOneLevelPastesOnAnother)

@@ -133,7 +133,7 @@ TEST(UVEditorLogic, LightnessTable)
     }
 }
 
-TEST(UVEditorLogic, HotkeysReadBackAndBadSizesGiveTheDefault)
+TEST(UVEditorLogic, HotkeysReadBackAsSizeOverSixEntries)
 {
   std::vector<UVAccelEntry> keys = {{0x09, 'Z', 57643}, {0x01, 0x2E, 32933}};
   std::vector<uint8_t> bytes = WriteUVHotkeys(keys);
@@ -145,7 +145,11 @@ TEST(UVEditorLogic, HotkeysReadBackAndBadSizesGiveTheDefault)
   std::vector<UVAccelEntry> back;
   ASSERT_TRUE(ReadUVHotkeys(bytes.data(), bytes.size(), back));
   EXPECT_EQ(back, keys);
-  EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 11, back));
+  // A size that is no multiple of 6 reads its whole entries.
+  ASSERT_TRUE(ReadUVHotkeys(bytes.data(), 11, back));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0], keys[0]);
+  EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 5, back));
   EXPECT_TRUE(back.empty());
   EXPECT_FALSE(ReadUVHotkeys(bytes.data(), 0, back));
 }
@@ -162,6 +166,25 @@ TEST(UVEditorLogic, PlacementFromTheProfile)
       {{900, 700, 0, -1}, {262, 134, 762, 634}},   // past (500, 500): the default size
   };
   for (const Case &c : cases) EXPECT_EQ(UVEditorPlacement(c.stored, 1024, 768), c.expected) << c.stored.left;
+}
+
+TEST(UVEditorLogic, PlacementIsStoredInScreenCoordinates)
+{
+  const UVWindowRect window{70, 120, 490, 480}, normal{70, 80, 490, 440};
+  struct Case
+  {
+    bool minimizedOrMaximized;
+    int32_t workX, workY;
+    UVWindowRect expected;
+  } cases[] = {
+      {false, 0, 40, window},                  // shown: where it stands on the screen
+      {true, 0, 40, {70, 120, 490, 480}},      // minimized below a top task bar: the normal position moved down
+      {true, 60, 0, {130, 80, 550, 440}},      // a task bar at the left
+      {true, 0, 0, normal},                    // no task bar on those sides: both systems agree
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(UVStoredPlacement(c.minimizedOrMaximized, window, normal, c.workX, c.workY), c.expected)
+        << c.minimizedOrMaximized << " " << c.workX << " " << c.workY;
 }
 
 namespace
