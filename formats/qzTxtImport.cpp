@@ -347,13 +347,13 @@ void CQzTXTImport::ReadObject(ObjectData &object)
   {
     hasChannels = true;
     Advance();
-    // Set ids are kept apart from the level's own numbering: a negative id would ask
-    // for the first free one, and each new set is found by a walk over the others.
+    // Each set keeps the id the file gives it, a negative one too, so that a face's "uv"
+    // finds it again; each new set is found by a walk over the others, hence the bound.
     constexpr int32_t MaxUVSets = 256;
     while (_kind == TokInteger)
     {
-      if (_integer < 0 || (!object.GetUVSet(_integer) && object.NUVSets() >= MaxUVSets)) return Raise(ErrIntegerRange);
-      object.AddUVSet(_integer);
+      if (!object.GetUVSet(_integer) && object.NUVSets() >= MaxUVSets) return Raise(ErrIntegerRange);
+      object.UVSetOfId(_integer);
       Advance();
     }
   }

@@ -63,9 +63,8 @@ namespace
 {
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+} // namespace
 
-// Length of the longest decimal number at the start of the text (after white space),
-// 0 when there is none: sign, digits, fraction, exponent; no other forms.
 size_t DecimalPrefix(const char *text)
 {
   const char *p = text;
@@ -94,6 +93,8 @@ size_t DecimalPrefix(const char *text)
   return size_t(p - text);
 }
 
+namespace
+{
 // The value of a text that DecimalPrefix reads whole, when the double nearest to it comes
 // from one exact operation: at most 15 significant digits (exact in a double) scaled by a
 // power of ten up to 1e22 (exact too), so the one rounding of the product or quotient is

@@ -359,6 +359,9 @@ public:
 
 // Number rules of the configuration texts. Only decimal and 0x forms are numbers:
 // no hexadecimal floats, infinities or NaN, whatever the C library accepts.
+// Length of the longest decimal number at the start of the text (after white space),
+// 0 when there is none: sign, digits, fraction, exponent; no other forms.
+size_t DecimalPrefix(const char *text);
 bool ScanInt(const char *text, int32_t &value);
 bool ScanHex(const char *text, int32_t &value);
 bool ScanFloat(const char *text, float &value);

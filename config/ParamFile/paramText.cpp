@@ -277,11 +277,12 @@ void WriteQuotedText(QOStream &out, const char *text)
 
 namespace
 {
-// Elements that read as plain decimal numbers go on one line.
+// Elements whose whole text is a decimal number go on one line. Only the form decides the
+// layout: a text such as 1e39, too large for a float, is laid out like any other number.
 bool IsDecimalText(const char *text)
 {
-  float value;
-  return *text && ScanFloat(text, value) && !(text[0] == 'd' && text[1] == 'b');
+  size_t length = DecimalPrefix(text);
+  return length > 0 && text[length] == 0;
 }
 } // namespace
 

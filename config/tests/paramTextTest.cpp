@@ -324,6 +324,34 @@ TEST(ParamTextTest, WriterQuotesAndLineFeeds)
   EXPECT_STREQ((back >> "t")->GetValue().Data(), "a\"b\nc");
 }
 
+// An array goes on one line when every element's text is a decimal number in full, by its
+// form alone: a text too large for a float still counts, other number forms do not.
+TEST(ParamTextTest, WriterLaysArraysOutByTheFormOfTheirTexts)
+{
+  struct Case
+  {
+    const char *element;
+    bool singleLine;
+  };
+  const Case cases[] = {
+    {"1e39", true}, {"-1e400", true}, {" 2.5", true}, {".5e-3", true}, {"7.", true},
+    {"2.5 ", false}, {"db6", false}, {"0x10", false}, {"inf", false}, {"1e", false}, {"", false},
+  };
+  for (const Case &c : cases)
+  {
+    ParamFile file;
+    ParamEntryPtr arr = file.AddArray("a");
+    arr->AddValue(int32_t(1));
+    arr->AddValue(c.element);
+    std::string quoted = "\"" + std::string(c.element) + "\"";
+    std::string expected = c.singleLine ? "a[]={1," + quoted + "};\n" : "a[]=\n{\n\t1,\n\t" + quoted + "\n};\n";
+    EXPECT_EQ(SaveTextOf(file, "\n"), expected) << c.element;
+  }
+  ParamFile file;
+  ASSERT_EQ(ParseText(file, "a=-3; class H { class F; delete G; e=@\"1+2\"; };"), 0);
+  EXPECT_EQ(SaveTextOf(file, "\n"), "a=-3;\nclass H\n{\n\tclass F;\n\tdelete G;\n\te=@\"1+2\";\n};\n");
+}
+
 TEST(ParamTextTest, SmallFloatsSurviveWriting)
 {
   ParamFile file;

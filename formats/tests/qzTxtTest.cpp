@@ -105,7 +105,6 @@ const ErrorCase ErrorCases[] = {
    QzTXT::ErrExpectFloat},
   {"UVChannelUnknown", Head + ":lod 0.0 :object uvchannels 0 " + Triangle + ":face index 1 2 3 uv 7 :end",
    QzTXT::ErrIntegerRange},
-  {"UVChannelNegative", Head + ":lod 0.0 :object uvchannels -1 " + Triangle + ":end", QzTXT::ErrIntegerRange},
   {"EndMissing", Head, QzTXT::ErrUnexpectedEnd},
   {"Version15", ":header version 1.5 sharp sg", QzTXT::ErrVersion},
   {"LodAfterObject", Head + ":object " + Triangle + ":lod 0.0 :object " + Triangle + ":end", QzTXT::ErrStructure},
@@ -189,6 +188,26 @@ TEST(QzTxtReader, PolygonBecomesFanSharingNormalsAndUVs)
   // Positions: thousandths, file (a, b, c) is model (a, c, b).
   EXPECT_FLOAT_EQ(level.Point(2).y, 1.0f);
   EXPECT_FLOAT_EQ(level.Point(2).x, 2.0f);
+}
+
+// A set named under "uvchannels" keeps its id whatever its sign, and the faces' "uv" finds it.
+TEST(QzTxtReader, UVChannelsKeepTheirOwnIds)
+{
+  Imported result;
+  Import(result, Head + ":lod 0.0 :object uvchannels -1 3 -7 " + Triangle +
+                   ":face index 1 2 3 uv -1 0.1 0.0 0.2 0.0 0.3 0.0 uv -7 0.5 0.25 0.6 0.25 0.7 0.25 :end");
+  ASSERT_FALSE(result.reader.Failed()) << result.message;
+  ObjectData &level = *result.model.Level(0);
+  for (int32_t id : {-1, 3, -7}) EXPECT_NE(level.GetUVSet(id), nullptr) << id;
+  EXPECT_EQ(level.GetUVSet(1), nullptr) << "no set took the first free id";
+  ASSERT_EQ(level.NFaces(), 1);
+  const UVSet *first = level.GetUVSet(-1);
+  const UVSet *last = level.GetUVSet(-7);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_FLOAT_EQ(first->GetUV(2, 0).u, 0.3f);
+  EXPECT_FLOAT_EQ(last->GetUV(1, 0).u, 0.6f);
+  EXPECT_FLOAT_EQ(last->GetUV(1, 0).v, 0.75f);
 }
 
 TEST(QzTxtReader, SelectionWeightsAndSharpKinds)
