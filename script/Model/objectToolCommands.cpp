@@ -63,7 +63,7 @@ GameValue CreateProxyGroupsOf(GameState *state, const GameValue &left, const Gam
   if (!level) return GameValue();
   const GameArrayType &arguments = right.GetArray();
   if (arguments.Size() < 3) return GameValue(0.0f);
-  int32_t first = int32_t(arguments[1].GetScalar()), wrap = int32_t(arguments[2].GetScalar());
+  int32_t first = TruncatedCount(arguments[1].GetScalar()), wrap = TruncatedCount(arguments[2].GetScalar());
   return GameValue(float(CreateProxyGroups(*level, StringElement(arguments[0]), first, wrap)));
 }
 

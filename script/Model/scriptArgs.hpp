@@ -20,6 +20,16 @@ inline int32_t ToIndex(float value)
   return int32_t(std::nearbyint(value));
 }
 inline int32_t IndexOf(const GameValue &value) { return ToIndex(value.GetScalar()); }
+// A count from a number, truncated toward zero; a number beyond the 32-bit range takes
+// its nearest end and NaN gives 0, since the plain conversion of such a number has no
+// defined result.
+inline int32_t TruncatedCount(float value)
+{
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return int32_t(value);
+}
 
 // Element i of an array, or an empty handle past its end.
 inline const GameValue &ElementOf(const GameArrayType &array, int32_t i)

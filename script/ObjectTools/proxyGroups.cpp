@@ -12,6 +12,7 @@
 #include "script/ObjectTools/replaceFile.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -340,7 +341,8 @@ AutoArray<AutoArray<RString>> DivideProxyGraph(Nodes &nodes, int32_t firstSize, 
       if (!allJoined) ++group;
     }
 
-    ++limit;
+    // The largest size a script can ask for stays the largest: it never wraps negative.
+    if (limit < INT32_MAX) ++limit;
     if (limit == wrapSize) limit = firstSize;
   }
 

@@ -40,17 +40,21 @@ namespace StreamCommands
 {
 bool InFormFormat(const char *format, char conversion, std::string &printfFormat, int32_t &width, int32_t &precision)
 {
-  // [-+ #0]* digits [. digits]: the flags, a width that must be there, a precision.
+  // [-+ #0]* [digits] [. [digits]] with a digit somewhere: the flags, the width and the
+  // precision of a C format, no more. A "*" or a "$" would make the format read
+  // arguments that are not there, so only this grammar is handed on.
   const char *p = format;
-  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
-  // A zero among the flags that the width needs is the width ("%0f" has width 0).
-  if ((*p < '0' || *p > '9') && p > format && p[-1] == '0') --p;
-  auto number = [](const char *&at, int32_t &value) {
-    const char *start = at;
+  bool digit = false;
+  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') digit |= *p++ == '0';
+  // Each number may be absent (0); a number of more than 4096 is refused.
+  auto number = [&digit](const char *&at, int32_t &value) {
     value = 0;
     for (; *at >= '0' && *at <= '9'; ++at)
+    {
+      digit = true;
       if ((value = value * 10 + (*at - '0')) > 4096) return false;
-    return at > start;
+    }
+    return true;
   };
   if (!number(p, width)) return false;
   precision = -1;
@@ -59,7 +63,7 @@ bool InFormFormat(const char *format, char conversion, std::string &printfFormat
     ++p;
     if (!number(p, precision)) return false;
   }
-  if (*p) return false;
+  if (*p || !digit) return false;
   printfFormat = std::string("%") + format + conversion;
   return true;
 }

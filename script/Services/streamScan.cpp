@@ -202,6 +202,8 @@ GameValue GetXMLTag(GameState *state, const GameValue &argument)
       if (c > 0x21) break;
       ++at;
     }
+    // The name ends at ">" and "/" as well as at white space: a tag written without a
+    // blank before them would otherwise run on into the text after it and never parse.
     std::string tag;
     for (unsigned char c; (c = stream.Peek(at)) != 0 && !IsSpace(c) && c != '>' && c != '/'; ++at) tag += char(c);
     items.Add(GameValue(tag.c_str()));

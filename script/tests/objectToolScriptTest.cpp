@@ -1,4 +1,5 @@
 // The object-tool commands as scripts call them: operand shapes, results and files.
+#include "script/Model/scriptArgs.hpp"
 #include "script/ObjectTools/proxyGroups.hpp"
 #include "script/tests/modelScriptFixture.hpp"
 #include "script/tests/objectToolsTestSupport.hpp"
@@ -6,6 +7,7 @@
 #include "model/lodObject.hpp"
 #include "platform/pages.hpp"
 
+#include <cmath>
 #include <sstream>
 
 namespace
@@ -64,6 +66,26 @@ TEST_F(ObjectToolScript, GroupsAreCountedStoredAndTurnedIntoFiles)
   EXPECT_EQ(Level().GetNamedSelByName("grp001")->NFaces(), 2);
   std::string expected = "[\"" + folder + "001.p3d\"]";
   EXPECT_EQ(Text("b createProxiesFromGroups [\"grp\", dir]"), expected);
+}
+
+TEST_F(ObjectToolScript, GroupSizesBeyondTheIntegersTakeTheirNearestEnd)
+{
+  // A size past the 32-bit range is as large as a size can be (one group for both
+  // neighbouring proxies), never a wrapped or overflowing one.
+  Level().GetSelection()->SelectAll();
+  EXPECT_EQ(Text("b createProxyGroups [\"big\", 1e10, 1e10]"), "2");
+  ASSERT_NE(Level().GetNamedSelByName("big001"), nullptr);
+  EXPECT_EQ(Level().GetNamedSelByName("big001")->NFaces(), 2);
+  EXPECT_EQ(Text("b createProxyGroups [\"low\", -1e10, 1e10]"), "2");
+  EXPECT_EQ(Error(), 0);
+  struct Case
+  {
+    float number;
+    int32_t count;
+  };
+  for (Case c : {Case{1e10f, INT32_MAX}, Case{-1e10f, INT32_MIN}, Case{2147483648.0f, INT32_MAX},
+                 Case{std::nanf(""), 0}, Case{2.9f, 2}, Case{-2.9f, -2}})
+    EXPECT_EQ(ModelScript::TruncatedCount(c.number), c.count) << c.number;
 }
 
 TEST_F(ObjectToolScript, MaterialChangesListsEachPairWithItsReplacement)
