@@ -1123,3 +1123,19 @@ TEST_F(SideBarsTest, TheMassBarShowsTheModelJustOpenedAndNoValueOfTheOneBefore)
   EXPECT_EQ(EditorTests::WindowText(value), "") << "no value of the model closed";
   EXPECT_FALSE(::IsWindowEnabled(value));
 }
+
+// After the options dialog the side bars are filled again from the model, the level list
+// among them, as the views are drawn again.
+TEST_F(SideBarsTest, TheOptionsDialogRefreshesEverySideBar)
+{
+  CListCtrl &selections = _bars->_selections._list, &levels = _bars->_lods._list;
+  const int selectionRows = selections.GetItemCount(), levelRows = levels.GetItemCount();
+  // Changes the bars have not heard of.
+  ASSERT_TRUE(Level().SaveNamedSel("seen after the options"));
+  Model().AddLevel(ObjectData(), 3);
+  ASSERT_EQ(selections.GetItemCount(), selectionRows);
+  _driver.Command(ID_TOOLS_OPTIONS);
+  _driver.Pump();
+  EXPECT_EQ(selections.GetItemCount(), selectionRows + 1) << "the named selections bar";
+  EXPECT_EQ(levels.GetItemCount(), levelRows + 1) << "the level list";
+}
