@@ -323,6 +323,13 @@ TEST_F(SideBarsTest, ClickingTheFirstHistoryLineUndoesTheLaterActionsWhichTurnGr
   EXPECT_EQ(LinePixel(list, 0, x), ::GetSysColor(COLOR_HIGHLIGHT)) << "the current step";
   EXPECT_EQ(LinePixel(list, 1, x), ::GetSysColor(COLOR_BTNFACE)) << "an undone step is grey";
   EXPECT_EQ(LinePixel(list, 2, x), ::GetSysColor(COLOR_BTNFACE));
+
+  // Every action undone: no line is the current step, and every line is drawn grey.
+  _driver.Command(ID_EDIT_UNDO);
+  ASSERT_EQ(GComInt->GetStepCount(), 0);
+  EXPECT_EQ(list.GetCurSel(), -1);
+  for (int line = 0; line < 3; ++line)
+    EXPECT_EQ(LinePixel(list, line, x), ::GetSysColor(COLOR_BTNFACE)) << "line " << line << " is undone";
 }
 
 TEST_F(SideBarsTest, ARecordedActionFileReplaysAsOneLoadedStep)
