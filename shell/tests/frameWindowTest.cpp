@@ -3,7 +3,8 @@
 // none outside the client area or left unpainted; tool tips and prompts of the buttons;
 // dialogs over the frame; the running-script window above the frame. Leaves pictures
 // beside the test program: shell_frame_maximized.bmp, shell_frame_restored.bmp,
-// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp.
+// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp,
+// shell_menu_prompt.bmp.
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -487,6 +488,13 @@ TEST_F(FrameWindowTest, HighlightedMenuItemsShowTheirPromptsUntilTheMenuCloses)
       if (highlighted == c.id || ++steps > 60)
       {
         seen = frame.GetMessageText();
+        if (c.id == ID_VIEW_SHOW_NORMALS)
+        {
+          ::GdiFlush();
+          RECT shot;
+          ::GetWindowRect(frame._hWnd, &shot);
+          EXPECT_TRUE(SaveScreenShot(shot, "shell_menu_prompt.bmp"));
+        }
         for (int i = 0; i < 2; ++i)
           ::PostMessageA(frame._hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
         done = true;
