@@ -5,6 +5,7 @@
 #include "classlib/application.hpp"
 #include "classlib/barState.hpp"
 #include "classlib/cmdUI.hpp"
+#include "classlib/controlBar.hpp"
 #include "classlib/docTemplate.hpp"
 #include "classlib/document.hpp"
 #include "classlib/resources.hpp"
@@ -23,6 +24,8 @@ VX_MESSAGES(CFrameWnd, CWnd,
   Msg::QueryEndSession(&CFrameWnd::OnQueryEndSession),
   Msg::EndSession(&CFrameWnd::OnEndSession),
   Msg::DropFiles(&CFrameWnd::OnDropFiles),
+  Msg::Message(WM_MENUSELECT, &CFrameWnd::OnMenuSelect),
+  Msg::Message(WM_EXITMENULOOP, &CFrameWnd::OnExitMenuLoop),
   Msg::UpdateUIRange(kIdIndicatorCaps, kIdIndicatorScroll, &CFrameWnd::OnUpdateKeyIndicator))
 
 CFrameWnd::~CFrameWnd()
@@ -325,6 +328,35 @@ void CFrameWnd::EndPrompt(const CWnd *owner)
   _promptShown = false;
   _promptOwner = nullptr;
   SetMessageText(kIdsIdleMessage);
+}
+
+LRESULT CFrameWnd::OnMenuSelect(WPARAM wParam, LPARAM lParam)
+{
+  UINT item = LOWORD(wParam), flags = HIWORD(wParam);
+  // The menu closed: the idle text comes back.
+  if (flags == 0xFFFF && !lParam)
+  {
+    EndPrompt(this);
+    return 0;
+  }
+  // A command's prompt is the first part of its string, or, as a tool-bar button of it
+  // shows, its menu text when the string has none; a submenu or a separator shows an
+  // empty pane while it is highlighted.
+  CString prompt;
+  if (!(flags & (MF_POPUP | MF_SEPARATOR | MF_SYSMENU)))
+  {
+    prompt = CControlBar::GetCommandPrompt(item, false);
+    if (prompt.IsEmpty())
+      prompt = CControlBar::MenuCommandText(reinterpret_cast<HMENU>(lParam), item);
+  }
+  ShowPrompt(prompt, this);
+  return 0;
+}
+
+LRESULT CFrameWnd::OnExitMenuLoop(WPARAM, LPARAM)
+{
+  EndPrompt(this);
+  return 0;
 }
 
 CString CFrameWnd::GetMessageText() const

@@ -125,6 +125,10 @@ public:
   void OnEndSession(BOOL ending);
   // Opens the first of the files dropped on the frame.
   void OnDropFiles(HDROP drop);
+  // The highlighted menu command's prompt in the message pane while a menu of the frame
+  // is open; the idle text again once it closes.
+  LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam);
+  LRESULT OnExitMenuLoop(WPARAM wParam, LPARAM lParam);
 
 protected:
   void PostNcDestroy() override { delete this; }

@@ -23,6 +23,9 @@ struct ProjPoint
 {
   float x = 0, y = 0, z = 0, w = 1;
   bool InFront() const { return z >= 0 && w >= 0; }
+  // In front of the view's camera, as the view's own marks take it: strictly (a point on
+  // the camera's plane has no place on the screen).
+  bool InFrontOfCamera() const { return z > 0 && w > 0; }
 };
 
 struct DrawRect

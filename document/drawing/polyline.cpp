@@ -165,6 +165,9 @@ void DrawStrip(ICanvas &canvas)
     DrawPolyline(canvas, true);
     return;
   }
+  // Outlines in the red pen, the model showing through.
+  CanvasBrush oldBrush = canvas.SelectBrush({CanvasBrush::Null, 0});
+  CanvasPen oldPen = canvas.SelectPen(PolylinePen);
   CanvasPoint tri[3] = {GPolyline.points[0], GPolyline.points[1], {}};
   for (int32_t i = 2; i < GPolyline.count; ++i)
   {
@@ -172,6 +175,8 @@ void DrawStrip(ICanvas &canvas)
     canvas.Polygon(tri, 3);
     tri[i % 2] = GPolyline.points[i];
   }
+  canvas.SelectPen(oldPen);
+  canvas.SelectBrush(oldBrush);
 }
 
 void DrawFan(ICanvas &canvas)
@@ -181,9 +186,13 @@ void DrawFan(ICanvas &canvas)
     DrawPolyline(canvas, true);
     return;
   }
+  CanvasBrush oldBrush = canvas.SelectBrush({CanvasBrush::Null, 0});
+  CanvasPen oldPen = canvas.SelectPen(PolylinePen);
   for (int32_t i = 2; i < GPolyline.count; ++i)
   {
     CanvasPoint tri[3] = {GPolyline.points[0], GPolyline.points[i - 1], GPolyline.points[i]};
     canvas.Polygon(tri, 3);
   }
+  canvas.SelectPen(oldPen);
+  canvas.SelectBrush(oldBrush);
 }

@@ -20,8 +20,9 @@ public:
   virtual ~CPointAttacher() = default;
   void Clear() { _points.reset(), _indices.reset(), _count = 0; }
   int32_t Count() const { return _count; }
-  // Candidates: the selected points when the selection is not empty, else the points that
-  // are not hidden; each in front of the combined matrix, truncated to whole pixels.
+  // Candidates: the selected points when any point is selected (selected faces alone
+  // restrict nothing), else the points that are not hidden; each in front of the
+  // combined matrix, truncated to whole pixels.
   void Prepare(const ObjectData &level, const G3dMatrix &combined);
   // The level index of the nearest entry (the first of equals), and point moved onto it;
   // -1 and point unchanged when empty.

@@ -201,67 +201,71 @@ TEST(ViewCamera, ZoomToPointsCentresTheirBoxAndFitsIt)
   EXPECT_EQ(unchanged.zoom, 1) << "only the unusable zoom is reset";
 }
 
-TEST(ViewCamera, ZoomToPointsInPerspectiveLooksAtTheirCentreAndFitsThemAll)
+// A perspective view moves its box of the points in front of the camera to the client
+// centre and keeps its distance; points behind the camera do not count.
+TEST(ViewCamera, ZoomToPointsInPerspectiveCentresTheBoxOfThePointsInFront)
 {
+  ViewCamera camera;
+  camera.width = 300;
+  camera.height = 200;
+  const Vector3P pin(1, 2, 3);
+  ViewMatrices before;
+  before.Update(camera);
+  // Points on the plane through the pin parallel to the screen, in the view's upper left,
+  // and one behind the camera.
+  std::vector<Vector3P> points;
+  for (auto [x, y] : {std::pair{10.0f, 20.0f}, {60.0f, 20.0f}, {10.0f, 50.0f}, {60.0f, 50.0f}})
+    points.push_back(before.ScreenToModel(x, y, &pin));
+  Vector3P eye = before.ScreenToModel(150, 100, &pin) - before.forward * 20.0f;
+  points.push_back(eye - before.forward * 10.0f);
+  ASSERT_FALSE(before.Project(points.back()).InFrontOfCamera());
   LODObject model(0);
   ObjectData &level = *model.Active();
-  // A box of 4 x 2 x 6 far off to the side, and a camera that saw none of it, inside the
-  // model's range or far away.
-  std::vector<Vector3P> corners;
-  for (int i = 0; i < 8; ++i) corners.emplace_back(30 + 4.0f * (i & 1), -7 + 2.0f * ((i >> 1) & 1), 12 + 6.0f * (i >> 2));
-  BuildLevel(level, {corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], corners[6], corners[7]}, {});
-  for (float before : {0.2f, 20.0f, 5000.0f})
-  {
-    SCOPED_TRACE(before);
-    ViewCamera camera;
-    camera.width = 300;
-    camera.height = 200;
-    camera.distance = before;
-    ASSERT_TRUE(CameraZoomToPoints(camera, level, false, Vector3P()));
-    ViewMatrices m;
-    m.Update(camera);
-    ScreenPoint centre = m.Project(Vector3P(32, -6, 15));
-    EXPECT_NEAR(centre.x, 150, 0.5) << "the box's centre at the client's centre";
-    EXPECT_NEAR(centre.y, 100, 0.5);
-    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
-    for (const Vector3P &p : corners)
-    {
-      ScreenPoint s = m.Project(p);
-      ASSERT_TRUE(s.InFront());
-      left = std::min(left, s.x), right = std::max(right, s.x);
-      top = std::min(top, s.y), bottom = std::max(bottom, s.y);
-    }
-    EXPECT_GE(left, 0) << "every point inside the view";
-    EXPECT_LE(right, 300);
-    EXPECT_GE(top, 0);
-    EXPECT_LE(bottom, 200);
-    EXPECT_GT(std::max(right - left, bottom - top), 60) << "the box fills a good part of the view";
-  }
+  BuildLevel(level, {points[0], points[1], points[2], points[3], points[4]}, {});
+  ViewCamera framed = camera;
+  ASSERT_TRUE(CameraZoomToPoints(framed, level, false, pin));
+  EXPECT_EQ(framed.distance, camera.distance) << "the 3D view keeps its distance";
+  EXPECT_EQ(framed.zoom, camera.zoom);
+  EXPECT_EQ(framed.azimuth, camera.azimuth);
+  ViewMatrices after;
+  after.Update(framed);
+  ScreenPoint first = after.Project(points[0]), last = after.Project(points[3]);
+  EXPECT_NEAR((first.x + last.x) / 2, 150, 0.05) << "the box's centre at the client's centre";
+  EXPECT_NEAR((first.y + last.y) / 2, 100, 0.05);
+  EXPECT_NEAR(last.x - first.x, 50, 0.05) << "the box keeps its size";
 
-  ViewCamera unchanged;
-  SetSel(*level.GetSelection(), "........", "");
-  EXPECT_FALSE(CameraZoomToPoints(unchanged, level, true, Vector3P()));
-  EXPECT_EQ(unchanged.distance, ViewCamera().distance) << "no selected point: the camera stays";
+  // Only the point behind the camera selected: nothing changes.
+  SetSel(*level.GetSelection(), "....#", "");
+  ViewCamera unchanged = camera;
+  EXPECT_FALSE(CameraZoomToPoints(unchanged, level, true, pin));
+  EXPECT_EQ(unchanged.target.x, camera.target.x);
+  EXPECT_EQ(unchanged.target.y, camera.target.y);
+  EXPECT_EQ(unchanged.target.z, camera.target.z);
+  EXPECT_EQ(unchanged.distance, camera.distance);
 }
 
-TEST(ViewCamera, MovingInStopsInFrontOfWhatThePerspectiveCameraLooksAt)
+// A point on the camera's plane (z = 0) has no place on the screen: it is not in front.
+TEST(ViewCamera, InFrontOfTheCameraIsStrictlyInFront)
 {
-  ViewCamera wheel, dolly, step;
-  for (int i = 0; i < 100; ++i)
-  {
-    CameraWheel(wheel, -120);
-    CameraDolly(dolly, -50, false);
-    CameraZoomStep(step, true);
-  }
-  for (const ViewCamera *camera : {&wheel, &dolly, &step})
-  {
-    EXPECT_FLOAT_EQ(camera->distance, CameraMinDistance);
-    ViewMatrices m;
-    m.Update(*camera);
-    EXPECT_TRUE(m.Project(Vector3P(0, 0, 0)).InFront()) << "what it looks at stays in front";
-  }
-  CameraWheel(wheel, 120);
-  EXPECT_FLOAT_EQ(wheel.distance, CameraMinDistance + 1.2f) << "and moves back out at once";
+  EXPECT_TRUE((ScreenPoint{0, 0, 0.5f, 0.1f}).InFrontOfCamera());
+  EXPECT_FALSE((ScreenPoint{0, 0, 0, 0.1f}).InFrontOfCamera());
+  EXPECT_FALSE((ScreenPoint{0, 0, 0.5f, 0}).InFrontOfCamera());
+  EXPECT_FALSE((ScreenPoint{0, 0, -0.5f, 0.1f}).InFrontOfCamera());
+}
+
+// Moving a perspective camera in follows the arithmetic as it stands, with no floor.
+TEST(ViewCamera, MovingInChangesThePerspectiveDistanceByItsSteps)
+{
+  ViewCamera step, wheel, dolly;
+  step.distance = 0.6f;
+  CameraZoomStep(step, true);
+  EXPECT_FLOAT_EQ(step.distance, 0.48f);
+  wheel.distance = 1;
+  CameraWheel(wheel, -120);
+  EXPECT_NEAR(wheel.distance, -0.2f, 1e-5) << "past the point it looks at";
+  dolly.distance = 1;
+  CameraDolly(dolly, -50, false);
+  EXPECT_FLOAT_EQ(dolly.distance, -4);
 }
 
 TEST(ViewCamera, LookAtFaceTurnsTheCameraAlongTheNormal)

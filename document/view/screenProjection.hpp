@@ -16,6 +16,9 @@ struct ScreenPoint
   float x = 0, y = 0, z = 0, w = 1;
   // In front of the camera: both the depth and the reciprocal w are not negative.
   bool InFront() const { return z >= 0 && w >= 0; }
+  // In front of the view's camera, as the view's own marks and framing take it: strictly,
+  // so that a point on the camera's plane, which has no place on the screen, is not.
+  bool InFrontOfCamera() const { return z > 0 && w > 0; }
 };
 
 inline ScreenPoint ProjectToScreen(const G3dMatrix &combined, const Vector3P &p)

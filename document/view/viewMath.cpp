@@ -230,21 +230,21 @@ void CameraDolly(ViewCamera &camera, float dy, bool ctrl)
     camera.target.z += v.z * 0.01f;
   }
   else if (camera.perspective)
-    camera.distance = std::max(camera.distance + dy * 0.1f, CameraMinDistance);
+    camera.distance += dy * 0.1f;
   else
     camera.zoom *= 1 - dy * 0.01f;
 }
 
 void CameraWheel(ViewCamera &camera, float delta)
 {
-  if (camera.perspective) camera.distance = std::max(camera.distance + delta * 0.01f, CameraMinDistance);
+  if (camera.perspective) camera.distance += delta * 0.01f;
   else camera.zoom *= 1 - delta * 0.001f;
 }
 
 void CameraZoomStep(ViewCamera &camera, bool in)
 {
   if (camera.perspective)
-    camera.distance = std::max(camera.distance + (in ? -0.2f : 0.2f) * camera.distance, CameraMinDistance);
+    camera.distance += (in ? -0.2f : 0.2f) * camera.distance;
   else camera.zoom *= in ? 1.1f : 0.9f;
 }
 
@@ -263,43 +263,9 @@ void CameraFrameBox(ViewCamera &camera, const ScreenRect &box, const Vector3P &p
   FrameBox(camera, float(r.left), float(r.top), float(r.right), float(r.bottom), pin);
 }
 
-namespace
-{
-// A perspective view: every point counts, also those behind the camera, since the camera
-// is placed anew.
-bool FramePointsInPerspective(ViewCamera &camera, const ObjectData &level, bool selectedOnly)
-{
-  const Selection &sel = *level.GetSelection();
-  bool any = false;
-  Vector3P lo, hi;
-  for (int32_t i = 0; i < level.NPoints(); ++i)
-  {
-    if (selectedOnly && !sel.PointSelected(i)) continue;
-    const Vector3P &p = level.Point(i);
-    if (!any) lo = hi = p, any = true;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-      lo[axis] = std::min(lo[axis], p[axis]);
-      hi[axis] = std::max(hi[axis], p[axis]);
-    }
-  }
-  if (!any) return false;
-  Vector3P centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
-  Vector3P half((hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2);
-  float radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
-  CameraLookAt(camera, centre);
-  // The field of view spans the narrower side; the sphere's outline fills 0.9 of it.
-  float halfAngle = std::clamp(camera.fov / 2, 0.01f, Pi / 2 - 0.01f);
-  float distance = radius / (0.9f * std::sin(halfAngle));
-  camera.distance = std::isfinite(distance) ? std::max(distance, CameraMinDistance) : camera.distance;
-  return true;
-}
-} // namespace
-
 bool CameraZoomToPoints(ViewCamera &camera, const ObjectData &level, bool selectedOnly, const Vector3P &pin)
 {
   if (ZoomUnusable(camera.zoom)) camera.zoom = 1;
-  if (camera.perspective) return FramePointsInPerspective(camera, level, selectedOnly);
   ViewMatrices m;
   m.Update(camera);
   const Selection &sel = *level.GetSelection();
@@ -309,7 +275,7 @@ bool CameraZoomToPoints(ViewCamera &camera, const ObjectData &level, bool select
   {
     if (selectedOnly && !sel.PointSelected(i)) continue;
     ScreenPoint s = m.Project(level.Point(i));
-    if (!s.InFront()) continue;
+    if (!s.InFrontOfCamera()) continue;
     if (!any) left = right = s.x, top = bottom = s.y, any = true;
     left = std::min(left, s.x), right = std::max(right, s.x);
     top = std::min(top, s.y), bottom = std::max(bottom, s.y);

@@ -90,16 +90,13 @@ void CameraPan(ViewCamera &camera, float dx, float dy);
 // Turns by 0.25 degrees a pixel, both angles kept in 0..2pi. True when an orthographic
 // view turned (it is then a "User view").
 bool CameraRotate(ViewCamera &camera, float dx, float dy);
-// The nearest a perspective camera comes to the point it looks at: moving in stops here,
-// in front of that point, instead of passing through it to look at the model from behind.
-inline constexpr float CameraMinDistance = 0.5f;
 // Both buttons: with Ctrl the target moves along the view direction, else the distance
-// (perspective, not below CameraMinDistance) or the zoom (orthographic) changes.
+// (perspective) or the zoom (orthographic) changes.
 void CameraDolly(ViewCamera &camera, float dy, bool ctrl);
-// The mouse wheel: distance += delta x 0.01 (not below CameraMinDistance), or
-// zoom x= (1 - delta x 0.001).
+// The mouse wheel: distance += delta x 0.01, or zoom x= (1 - delta x 0.001).
 void CameraWheel(ViewCamera &camera, float delta);
-// Zoom In (33080) and Zoom Out (33081); a perspective camera stops at CameraMinDistance.
+// Zoom In (33080) and Zoom Out (33081): distance -= or += 0.2 x distance, or zoom x= 1.1
+// or 0.9.
 void CameraZoomStep(ViewCamera &camera, bool in);
 // Looks at the model point: target = (-p.x, -p.z, p.y).
 void CameraLookAt(ViewCamera &camera, const Vector3P &p);
@@ -109,11 +106,10 @@ void CameraLookAlong(ViewCamera &camera, const Vector3P &n);
 // and in orthographic views zooms so that the box fills 0.8 of the client; an unusable
 // zoom becomes 1. pin is the reference of the screen-to-model planes.
 void CameraFrameBox(ViewCamera &camera, const ScreenRect &box, const Vector3P &pin);
-// Zoom to Drawing (all points) or to Selection (the selected points). Orthographic views
-// frame the screen box of the points in front of the camera. A perspective view looks at
-// the centre of the points' box from the distance at which the sphere around that box
-// fills the narrower side of the view, whatever the camera saw before. False when there
-// are no points (only an unusable zoom is reset then).
+// Zoom to Drawing (all points) or to Selection (the selected points): the screen box of
+// the points in front of the camera is framed as CameraFrameBox frames it (a perspective
+// view keeps its distance). False when no point is in front (only an unusable zoom is
+// reset then).
 bool CameraZoomToPoints(ViewCamera &camera, const ObjectData &level, bool selectedOnly, const Vector3P &pin);
 
 // The steps of the transform drags (options 1012, 1013 and 1014): translation in

@@ -86,11 +86,20 @@ bool LoadPopupMenu(UINT menuId, CMenu &menu)
   HMENU loaded = LoadMenuResource(menuId);
   if (!loaded)
     return false;
+  BuildPopupMenu(loaded, menu);
+  return true;
+}
+
+void BuildPopupMenu(HMENU loaded, CMenu &menu)
+{
   menu.CreatePopupMenu();
   int count = ::GetMenuItemCount(loaded);
   for (int i = 0; i < count; ++i)
   {
-    char text[1025] = {};
+    // Texts of up to 1024 characters. A longer text may fill the whole room the call is
+    // given without a terminating zero: one more byte stays zero, and the text is cut at
+    // 1024.
+    char text[1026] = {};
     MENUITEMINFOA item = {};
     item.cbSize = sizeof item;
     item.fMask = MIIM_STRING | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_FTYPE;
@@ -98,6 +107,7 @@ bool LoadPopupMenu(UINT menuId, CMenu &menu)
     item.cch = sizeof text - 1;
     if (!::GetMenuItemInfoA(loaded, UINT(i), TRUE, &item))
       continue;
+    text[1024] = 0;
     // The submenu leaves the loaded menu, so destroying that one keeps it.
     HMENU sub = item.hSubMenu;
     if (sub)
@@ -114,5 +124,4 @@ bool LoadPopupMenu(UINT menuId, CMenu &menu)
     ::InsertMenuItemA(menu, UINT(::GetMenuItemCount(menu)), TRUE, &copy);
   }
   ::DestroyMenu(loaded);
-  return true;
 }

@@ -28,3 +28,5 @@ HDWP DeferMoveChild(HDWP moves, HWND child, int dx, int dy, int dw, int dh);
 // order: texts (up to 1024 characters), states and ids; submenus move over to the popup.
 // False when the resource menu cannot be loaded.
 bool LoadPopupMenu(UINT menuId, CMenu &menu);
+// The same from a menu already loaded, which it destroys.
+void BuildPopupMenu(HMENU loaded, CMenu &menu);

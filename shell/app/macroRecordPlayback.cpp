@@ -34,6 +34,37 @@ bool IsButtonDown(UINT message)
   }
 }
 
+// The buttons of a non-client message: the live states of the three buttons, except that
+// the button the message itself presses is down and the one it releases is up. The live
+// state may not yet (or no longer) show the message's own change when the message is
+// taken from the queue; a press recorded without its button would play as a plain move.
+int32_t NonClientButtons(UINT message)
+{
+  int32_t buttons = ((::GetAsyncKeyState(VK_LBUTTON) < 0) ? MK_LBUTTON : 0) |
+                    ((::GetAsyncKeyState(VK_RBUTTON) < 0) ? MK_RBUTTON : 0) |
+                    ((::GetAsyncKeyState(VK_MBUTTON) < 0) ? MK_MBUTTON : 0);
+  switch (message)
+  {
+  case WM_NCLBUTTONDOWN:
+  case WM_NCLBUTTONDBLCLK:
+    return buttons | MK_LBUTTON;
+  case WM_NCRBUTTONDOWN:
+  case WM_NCRBUTTONDBLCLK:
+    return buttons | MK_RBUTTON;
+  case WM_NCMBUTTONDOWN:
+  case WM_NCMBUTTONDBLCLK:
+    return buttons | MK_MBUTTON;
+  case WM_NCLBUTTONUP:
+    return buttons & ~MK_LBUTTON;
+  case WM_NCRBUTTONUP:
+    return buttons & ~MK_RBUTTON;
+  case WM_NCMBUTTONUP:
+    return buttons & ~MK_MBUTTON;
+  default:
+    return buttons;
+  }
+}
+
 bool IsTopLevel(HWND window) { return ::GetParent(window) == ::GetWindow(window, GW_OWNER); }
 
 HWND TopLevelOf(HWND window)
@@ -236,9 +267,7 @@ void CMacroRecordPlayback::Record(const MSG &message)
     event.x = local.x, event.y = local.y;
     event.screenPoint[0] = message.pt.x, event.screenPoint[1] = message.pt.y;
     if (IsNonClientMouse(message.message))
-      event.buttons = ((::GetAsyncKeyState(VK_LBUTTON) < 0) ? MK_LBUTTON : 0) |
-                      ((::GetAsyncKeyState(VK_RBUTTON) < 0) ? MK_RBUTTON : 0) |
-                      ((::GetAsyncKeyState(VK_MBUTTON) < 0) ? MK_MBUTTON : 0);
+      event.buttons = NonClientButtons(message.message);
     else
       event.buttons = int32_t(LOWORD(message.wParam));
     event.message = int32_t(message.message);

@@ -43,6 +43,14 @@ void SplitProxyName(const char *name, const char *prefix, int32_t size, std::str
   number = stop ? int32_t(std::strtol(stop + 1, nullptr, 10)) : 0;
 }
 
+int32_t ProxyNumberFromText(const char *text)
+{
+  int64_t number = 0;
+  for (const char *at = text; at && *at >= '0' && *at <= '9'; ++at)
+    number = std::min<int64_t>(number * 10 + (*at - '0'), INT32_MAX);
+  return int32_t(number);
+}
+
 int32_t PreviousFramePhase(int32_t focused, int32_t offset, int32_t count)
 {
   if (offset == 0 || count <= 0) return -1;

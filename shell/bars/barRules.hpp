@@ -23,6 +23,10 @@ bool IsProxySelection(int32_t faces, int32_t points, const char *name, const cha
 // full stop, at most size - 1 characters, and the whole number after that stop (0 when
 // there is none).
 void SplitProxyName(const char *name, const char *prefix, int32_t size, std::string &proxy, int32_t &number);
+// The number typed into the proxy dialog: its leading decimal digits (no sign, no blanks
+// before them; 0 when it starts with anything else). A number too large for 32 bits stays
+// at the largest one.
+int32_t ProxyNumberFromText(const char *text);
 // The selection name of a proxy (ProxyName) and the name of a new selection
 // (NewSelectionName): document/handlers/namedSelCommands.hpp.
 

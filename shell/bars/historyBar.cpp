@@ -126,7 +126,9 @@ void CHistoryBar::OnDrawItem(int, DRAWITEMSTRUCT *item)
     return;
   int line = int(item->itemID), selected = _list.GetCurSel();
   int background = COLOR_WINDOW, text = COLOR_WINDOWTEXT;
-  if (selected >= 0 && line > selected)
+  // Lines after the current step are undone; with no current step (everything undone)
+  // that is every line.
+  if (line > selected)
     background = COLOR_BTNFACE, text = COLOR_GRAYTEXT;
   else if (line == selected)
     background = COLOR_HIGHLIGHT, text = COLOR_HIGHLIGHTTEXT;

@@ -454,7 +454,7 @@ void CSelectionList::OnProxy()
           break;
       break;
     }
-    built = ProxyName(prefix, chosen.c_str(), int32_t(std::strtol(typed, nullptr, 10)));
+    built = ProxyName(prefix, chosen.c_str(), ProxyNumberFromText(typed));
     if (!exists(built))
       break;
     ShowMessageBox(501, MB_OK | MB_ICONEXCLAMATION);

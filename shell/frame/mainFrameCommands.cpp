@@ -20,6 +20,7 @@
 #include "shell/tools/matchDirectionDlg.hpp"
 #include "shell/tools/normalDirectionDlg.hpp"
 #include "shell/tools/texMappingDlg.hpp"
+#include "shell/view/morphek2View.hpp"
 
 #include "classlib/cmdUI.hpp"
 #include "classlib/document.hpp"
@@ -104,6 +105,10 @@ void CMainFrame::OnMode(UINT id)
   switch (KindOf(int32_t(id)))
   {
   case ModeKind::Persistent:
+    // The brush outline is drawn only in paint mode: leaving it, the view that drew it
+    // paints once more without it.
+    if (_mode == ID_MODE_PAINT_VERTICES && CMorphek2View::_paintView)
+      CMorphek2View::_paintView->Invalidate(FALSE);
     ChoosePersistent(int32_t(id));
     // The brush's tool window comes with the paint mode.
     if (id == ID_MODE_PAINT_VERTICES)
@@ -111,8 +116,15 @@ void CMainFrame::OnMode(UINT id)
     break;
   case ModeKind::Temporary:
     ChooseTemporary(int32_t(id));
+    // The views draw the background images' outlines in this mode only: the document's
+    // refresh of every view.
     if (id == ID_MODE_EDIT_TEXTURE)
-      RedrawViews();
+    {
+      if (GDocument)
+        GDocument->RefreshViews();
+      else
+        RedrawViews();
+    }
     break;
   case ModeKind::None:
     break;
@@ -154,7 +166,12 @@ void CMainFrame::OnOptions()
     return;
   GConfig->DoModal();
   _viewerControl.LoadViewerSettings();
-  RedrawViews();
+  // The options change what the views draw and what the side bars list: views, bars
+  // (from the level list on) and the status text all follow.
+  if (GDocument)
+    GDocument->RefreshAll();
+  else
+    RedrawViews();
   RewriteStatusText();
   // Another source-control database may have been chosen.
   if (GDocument)

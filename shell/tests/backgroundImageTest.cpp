@@ -187,6 +187,36 @@ TEST_F(BackgroundImageTest, TheImageFollowsTheCameraAndIsDrawnInTheLayer)
   EXPECT_EQ(CountGreen(_view->_backBuffer, _view->_bufferWidth, _view->_bufferHeight), 0);
 }
 
+// In the Edit Texture mode the current image's outline is drawn after the model, over
+// its picture and over the cube alike; out of that mode it is not.
+TEST_F(BackgroundImageTest, TheCurrentImagesOutlineIsDrawnOverTheModel)
+{
+  PlaceImage();
+  std::string images = EditorTests::WindowsPath(TestDataPath("images"));
+  ASSERT_TRUE(_image->LoadTexture((images + "\\argb32.tga").c_str(), "argb32.tga"));
+  _view->_cameraChanged = true;
+  _view->InvalidateModel();
+  Draw();
+  // The top edge from (60, 50) to (200, 50), with the handles at its ends left out.
+  auto greenOnTopEdge = [&] {
+    std::vector<uint32_t> pixels(size_t(_view->_bufferWidth) * size_t(_view->_bufferHeight));
+    BITMAPINFOHEADER info = {sizeof info, _view->_bufferWidth, -_view->_bufferHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, _view->_backBuffer, 0, UINT(_view->_bufferHeight), pixels.data(),
+                reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    int n = 0;
+    for (int x = 70; x <= 190; ++x)
+      n += (pixels[size_t(50) * size_t(_view->_bufferWidth) + size_t(x)] & 0xFFFFFF) == 0x00FF00;
+    return n;
+  };
+  EXPECT_EQ(greenOnTopEdge(), 121) << "the whole edge, the cube's wires under it";
+  _driver.Command(ID_MODE_EDIT_TEXTURE);
+  _view->InvalidateModel();
+  Draw();
+  EXPECT_LT(greenOnTopEdge(), 20) << "no outline out of the Edit Texture mode";
+}
+
 TEST_F(BackgroundImageTest, ContextMenuCommandsEditTheCurrentImage)
 {
   PlaceImage();

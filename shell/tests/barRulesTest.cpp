@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,19 @@ TEST(BarRules, AProxyIsOneTriangleNamedWithThePrefix)
   EXPECT_EQ(number, 0) << "no number";
   SplitProxyName("proxy:abcdef.3", "proxy:", 4, proxy, number);
   EXPECT_EQ(proxy, "abc") << "cut to the buffer";
+}
+
+// The dialog's number is its leading digits: a sign or a blank in front is no number.
+TEST(BarRules, TheProxyNumberIsTheLeadingDigits)
+{
+  const struct
+  {
+    const char *text;
+    int32_t number;
+  } cases[] = {{"7", 7}, {"07x", 7}, {"12.5", 12}, {" 5", 0}, {"-3", 0}, {"+3", 0}, {"", 0}, {"abc", 0},
+               {"99999999999", INT32_MAX}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ProxyNumberFromText(c.text), c.number) << "\"" << c.text << "\"";
 }
 
 TEST(BarRules, PreviousFrameWrapsAroundThePhases)

@@ -3,7 +3,8 @@
 // none outside the client area or left unpainted; tool tips and prompts of the buttons;
 // dialogs over the frame; the running-script window above the frame. Leaves pictures
 // beside the test program: shell_frame_maximized.bmp, shell_frame_restored.bmp,
-// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp.
+// shell_frame_all_bars.bmp, shell_frame_crowded.bmp, shell_frame_tool_tip.bmp,
+// shell_menu_prompt.bmp.
 #include "document/doc/morphek2Doc.hpp"
 #include "model/lodObject.hpp"
 #include "shell/app/morphek2App.hpp"
@@ -445,5 +446,68 @@ TEST_F(FrameWindowTest, ADialogOpensCentredOverTheFrame)
     EXPECT_EQ(seenOwner, frame._hWnd);
     EXPECT_NEAR((dialog.left + dialog.right) / 2, (owner.left + owner.right) / 2, 2) << Text(dialog) << Text(owner);
     EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << Text(dialog) << Text(owner);
+  }
+}
+
+// A highlighted menu command shows its prompt in the status bar, as a button does: the
+// first part of its string, or its menu text where it has none; the idle text comes
+// back when the menu closes. Keys walk the frame's own menus, as a user's would.
+TEST_F(FrameWindowTest, HighlightedMenuItemsShowTheirPromptsUntilTheMenuCloses)
+{
+  CMainFrame &frame = StartInFourViews();
+  ::SetForegroundWindow(frame._hWnd);
+  _driver.Pump();
+  const std::string idle(frame.GetMessageText());
+  struct Case
+  {
+    char menuKey;        // the access key of the frame's popup
+    const char *popup;   // its text
+    UINT id;
+    const char *prompt;
+  } cases[] = {
+    {'m', "&Mode", ID_MODE_SELECT_FACES, "Select faces"},
+    {'m', "&Mode", ID_EDIT_UNIFORM_SCALE, "Uniform scale"},
+    {'m', "&Mode", ID_VIEW_SHOW_NORMALS, "Enable to display normals"},
+    {'t', "&Tools", 33063, "Redefine current animation phase"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.prompt);
+    HMENU popup = EditorTests::MainPopup(frame._hWnd, c.popup);
+    ASSERT_NE(popup, nullptr);
+    std::string seen;
+    bool done = false;
+    int steps = 0;
+    // The step timer runs inside the menu's own loop: it moves the highlight down until
+    // the item is reached, reads the pane, then closes the menu.
+    EditorTests::WhenUp([&] {
+      UINT highlighted = 0;
+      for (int i = 0; i < ::GetMenuItemCount(popup); ++i)
+        if (::GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_HILITE)
+          highlighted = ::GetMenuItemID(popup, i);
+      if (highlighted == c.id || ++steps > 60)
+      {
+        seen = frame.GetMessageText();
+        if (c.id == ID_VIEW_SHOW_NORMALS)
+        {
+          ::GdiFlush();
+          RECT shot;
+          ::GetWindowRect(frame._hWnd, &shot);
+          EXPECT_TRUE(SaveScreenShot(shot, "shell_menu_prompt.bmp"));
+        }
+        for (int i = 0; i < 2; ++i)
+          ::PostMessageA(frame._hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+        done = true;
+        return true;
+      }
+      ::PostMessageA(frame._hWnd, WM_KEYDOWN, VK_DOWN, 1);
+      return false;
+    });
+    ::PostMessageA(frame._hWnd, WM_SYSCOMMAND, SC_KEYMENU, c.menuKey);
+    EXPECT_TRUE(_driver.PumpUntil([&] { return done; }, 20000));
+    EditorTests::ForgetStep();
+    EXPECT_EQ(seen, c.prompt);
+    EXPECT_TRUE(_driver.PumpUntil([&] { return std::string(frame.GetMessageText()) == idle; }, 8000))
+        << "the idle text once the menu closed: \"" << frame.GetMessageText() << "\"";
   }
 }

@@ -391,3 +391,84 @@ TEST_F(MacroTest, ClosingTheEditorDuringRepeatedPlaybackEndsItSafely)
   EXPECT_FALSE(::IsWindow(GFrameToClose));
   _frame = nullptr;
 }
+
+// A menu command chosen with the mouse while recording plays back as that command: the
+// press on the menu bar is recorded with its button, so the popup opens again, and the
+// click on its item finds the same place.
+TEST_F(MacroTest, AMenuCommandChosenWithTheMouseIsPlayedBack)
+{
+  theApp._pendingFile = WindowsPath(TestDataPath("models/cube.p3d")).c_str();
+  _clock.Advance(1000);
+  _driver.Pump();
+  ASSERT_NE(GDocument->GetModel(), nullptr);
+  GTimerClock = SystemTimerClock();
+  HMENU bar = ::GetMenu(_frame->_hWnd);
+  int selectionAt = -1;
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+  {
+    char text[64] = {};
+    ::GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == "Se&lection")
+      selectionAt = i;
+  }
+  ASSERT_GE(selectionAt, 0);
+  HMENU selection = ::GetSubMenu(bar, selectionAt);
+  int deselectAt = -1;
+  for (int i = 0; i < ::GetMenuItemCount(selection); ++i)
+    if (::GetMenuItemID(selection, i) == ID_SELECTION_DESELECT)
+      deselectAt = i;
+  ASSERT_GE(deselectAt, 0);
+  auto centre = [](const RECT &r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  // Selection > Deselect with the mouse: the bar's item, then the popup's once it is up.
+  auto chooseDeselect = [&] {
+    RECT item = {};
+    ASSERT_TRUE(::GetMenuItemRect(_frame->_hWnd, bar, UINT(selectionAt), &item));
+    bool clicked = false;
+    EditorTests::WhenUp([&] {
+      HWND popup = ::FindWindowA("#32768", nullptr);
+      RECT entry = {};
+      if (!popup || !::IsWindowVisible(popup) || !::GetMenuItemRect(nullptr, selection, UINT(deselectAt), &entry))
+        return false;
+      POINT at = centre(entry);
+      SendMouse(at, 0);
+      SendMouse(at, MOUSEEVENTF_LEFTDOWN);
+      SendMouse(at, MOUSEEVENTF_LEFTUP);
+      clicked = true;
+      return true;
+    });
+    POINT at = centre(item);
+    SendMouse(at, 0);
+    SendMouse(at, MOUSEEVENTF_LEFTDOWN);
+    SendMouse(at, MOUSEEVENTF_LEFTUP);
+    int32_t before = CountActions("Deselect");
+    EXPECT_TRUE(_driver.PumpUntil([&] { return CountActions("Deselect") > before; }, 8000)) << "clicked: " << clicked;
+    EditorTests::ForgetStep();
+  };
+  _driver.Command(ID_EDIT_SELECT_ALL);
+  ASSERT_FALSE(GDocument->GetModel()->Active()->GetSelection()->IsEmpty());
+  _frame->OnRecordMacro();
+  ASSERT_TRUE(Macro().IsRecording());
+  chooseDeselect();
+  _driver.PumpUntil([] { return false; }, 200);
+  _frame->OnRecordMacro();
+  ASSERT_FALSE(Macro().IsRecording());
+  ASSERT_TRUE(GDocument->GetModel()->Active()->GetSelection()->IsEmpty());
+  bool barPressed = false;
+  for (const MacroEvent &e : Macro()._events)
+    if (e.message == WM_NCLBUTTONDOWN)
+      barPressed = (e.buttons & MK_LBUTTON) != 0;
+  EXPECT_TRUE(barPressed) << "the press on the menu bar holds the left button";
+
+  _driver.Command(ID_EDIT_SELECT_ALL);
+  ASSERT_FALSE(GDocument->GetModel()->Active()->GetSelection()->IsEmpty());
+  int32_t before = CountActions("Deselect");
+  size_t asked = _answers._asked.size();
+  _driver.Command(ID_MACRO_ONCE);
+  ASSERT_TRUE(Macro().IsPlaying());
+  EXPECT_TRUE(_driver.PumpUntil([&] { return !Macro().IsPlaying(); }, 20000));
+  _driver.PumpUntil([&] { return CountActions("Deselect") > before; }, 3000);
+  EXPECT_EQ(CountActions("Deselect"), before + 1) << "the played macro deselects";
+  EXPECT_TRUE(GDocument->GetModel()->Active()->GetSelection()->IsEmpty());
+  EXPECT_EQ(_answers._asked.size(), asked) << "nothing else was asked: " << (asked < _answers._asked.size() ? _answers._asked.back() : "");
+  EXPECT_EQ(::FindWindowA("#32768", nullptr) && ::IsWindowVisible(::FindWindowA("#32768", nullptr)), false);
+}

@@ -282,6 +282,15 @@ TEST(EditorTexts, MenusAndStringsHoldTheirTextsAsTheyStand)
                  "before you start the macro.\r\n\r\nDo you REALLY want to continue with UNSAVED document?"},
     // The view control bar's button: its prompt and tip.
     {false, 33252, "Wires In Solid\nWires In Solid"},
+    // The options and the scripts' items, their texts as they stand.
+    {true, 32914, "Options..."},
+    {true, 33435, "Run Script"},
+    {true, 33436, "Edit Script"},
+    {true, 33440, "Manage Scripts"},
+    {true, 33442, "Script Console"},
+    {true, 33443, "Console Font"},
+    // The frame's Update Phase sits in the Tools menu with the animation tools.
+    {true, 33063, "Update Phase"},
     // The prompts of the frame's Update Phase and of Show normals.
     {false, 33063, "Redefine current animation phase\nUpdate Phase"},
     {false, 33224, "Enable to display normals\nShow normals"},

@@ -2,7 +2,8 @@
 // simple mesh and selection commands in the running editor under Wine: clicks in a
 // front view of the cube, the menus' commands with a recording stand-in for the simple
 // operations, and Find Flags typed into its input dialog. Leaves a picture of the Touch
-// Edges tool, shell_touch_edges.bmp.
+// Edges tool, shell_touch_edges.bmp and shell_touch_edges_marks.bmp, and of a fan being drawn,
+// shell_fan_preview.bmp.
 // The model's headers come before the Windows headers, whose macros (near, far) they
 // would meet otherwise.
 #include "base/tests/support/testFiles.hpp"
@@ -118,6 +119,16 @@ TEST_F(MeshCommandsTest, StripAndFanEndWithADoubleClick)
     int32_t faces = Level().NFaces();
     _driver.Command(mode);
     for (int32_t i : {0, 1, 2, 3}) Click(c[size_t(i)]);
+    if (mode == ID_MODE_FAN)
+    {
+      // The fan's triangles so far, red outlines over the cube.
+      Mouse(WM_MOUSEMOVE, 0, Between(c[3], c[1]));
+      ::RedrawWindow(_view->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      RECT shot;
+      ::GetWindowRect(_view->_hWnd, &shot);
+      EXPECT_TRUE(SaveScreenShot(shot, "shell_fan_preview.bmp"));
+      Mouse(WM_MOUSEMOVE, 0, c[3]);
+    }
     Mouse(WM_LBUTTONDBLCLK, MK_LBUTTON, c[3]);
     EXPECT_EQ(PolylineCount(), 0);
     EXPECT_EQ(GComInt->GetLastActionName(), mode == ID_MODE_STRIP ? "Draw Strip" : "Draw Fan");
@@ -175,6 +186,57 @@ TEST_F(MeshCommandsTest, TwoTouchEdgesClicksSplitAFaceAndInsertAddsASharedEdgePo
   RECT shot;
   ::GetWindowRect(GMainFrame->_hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "shell_touch_edges.bmp"));
+}
+
+// The Touch Edges marks on the screen: a 3 x 3 cyan square centred on the point a click
+// would touch, and a black line to it from the first point.
+TEST_F(MeshCommandsTest, TouchEdgesMarksTheTouchedPointWithACyanSquareAndABlackLine)
+{
+  std::vector<POINT> c = Corners();
+  _driver.Command(ID_MODE_TOUCH_EDGES);
+  POINT from = Between(c[3], c[0]), to = Between(c[1], c[2]);
+  Click(from);
+  ASSERT_TRUE(GetTouchEdgesState().HasFirst());
+  Mouse(WM_MOUSEMOVE, 0, to);
+  ::RedrawWindow(_view->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ScreenPoint touched = _view->_matrices.Project(Vector3P(_view->_touchEdgePoint.x, _view->_touchEdgePoint.y,
+                                                          _view->_touchEdgePoint.z));
+  const int x = int(std::lround(touched.x)), y = int(std::lround(touched.y));
+  HDC dc = ::GetDC(_view->_hWnd);
+  const COLORREF cyan = RGB(0, 255, 255);
+  ScreenPoint first = _view->_matrices.Project(GetTouchEdgesState().first);
+  // The line, drawn after it, comes in from one side; the column on the other side is
+  // the square's alone.
+  const int far = first.x < touched.x ? 1 : -1;
+  int square = 0, farColumn = 0, around = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+    {
+      COLORREF pixel = ::GetPixel(dc, x + dx, y + dy);
+      bool inside = std::abs(dx) <= 1 && std::abs(dy) <= 1;
+      if (pixel == cyan)
+        (inside ? square : around) += 1;
+      if (pixel == cyan && dx == far && inside)
+        ++farColumn;
+      if (inside)
+        EXPECT_TRUE(pixel == cyan || pixel == RGB(0, 0, 0)) << dx << ", " << dy << ": " << std::hex << pixel;
+    }
+  EXPECT_GE(square, 6) << "a 3 x 3 square, the line's end over it";
+  EXPECT_EQ(farColumn, 3) << "three pixels across";
+  EXPECT_EQ(around, 0) << "and nothing round it";
+  // A quarter of the way along the line, inside the face, away from every edge.
+  int lx = int(std::lround(first.x + (touched.x - first.x) / 4)), ly = int(std::lround(first.y + (touched.y - first.y) / 4));
+  int black = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    black += ::GetPixel(dc, lx, ly + dy) == RGB(0, 0, 0);
+  EXPECT_GE(black, 1) << "the line is black";
+  ::ReleaseDC(_view->_hWnd, dc);
+  // The picture once the display shows what the window holds.
+  _driver.Pump();
+  ::GdiFlush();
+  RECT shot;
+  ::GetWindowRect(_view->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_touch_edges_marks.bmp"));
 }
 
 TEST_F(MeshCommandsTest, InsertOverAnotherViewOnlyFocusesIt)

@@ -3,6 +3,7 @@
 // comma and the folder browser.
 #include "shell/app/busyWatchdog.hpp"
 #include "shell/app/config.hpp"
+#include "shell/app/appUtil_win.hpp"
 #include "shell/app/dialogUtil.hpp"
 #include "shell/app/morphek2App.hpp"
 #include "shell/frame/mainFrame.hpp"
@@ -18,6 +19,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -163,6 +165,30 @@ TEST_F(EditorDialogTest, DecimalCommaBecomesAPointInTheListedFieldsKeepingTheSel
   EXPECT_FALSE(ReplaceFirstComma(none));
   EXPECT_STREQ(none, "12");
   parent.DestroyWindow();
+}
+
+// A popup built from a menu keeps every item's text of up to 1024 characters whole, its
+// state, its id and its submenu.
+TEST_F(EditorDialogTest, APopupMenuKeepsItemTextsOfUpTo1024Characters)
+{
+  const std::string longest(1024, 'x'), longer(1100, 'y');
+  HMENU loaded = ::CreateMenu();
+  HMENU sub = ::CreatePopupMenu();
+  ::AppendMenuA(sub, MF_STRING, 41, "inner");
+  ::AppendMenuA(loaded, MF_STRING | MF_GRAYED, 40, longest.c_str());
+  ::AppendMenuA(loaded, MF_POPUP, UINT_PTR(sub), "Sub");
+  ::AppendMenuA(loaded, MF_STRING, 42, longer.c_str());
+  CMenu popup;
+  BuildPopupMenu(loaded, popup);
+  ASSERT_EQ(popup.GetMenuItemCount(), 3);
+  std::vector<char> text(2048);
+  ::GetMenuStringA(popup, 40, text.data(), int(text.size()), MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text.data()), longest) << "the whole 1024 characters";
+  EXPECT_TRUE(::GetMenuState(popup, 40, MF_BYCOMMAND) & MF_GRAYED);
+  ::GetMenuStringA(popup, 42, text.data(), int(text.size()), MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text.data()), longer.substr(0, 1024)) << "cut after 1024";
+  EXPECT_EQ(::GetSubMenu(popup, 1), sub) << "the submenu moved over and lives on";
+  EXPECT_EQ(::GetMenuItemID(sub, 0), 41u);
 }
 
 TEST_F(EditorDialogTest, FolderBrowserReturnsTheChosenFolderOrNullWhenCancelled)

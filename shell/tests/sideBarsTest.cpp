@@ -323,6 +323,13 @@ TEST_F(SideBarsTest, ClickingTheFirstHistoryLineUndoesTheLaterActionsWhichTurnGr
   EXPECT_EQ(LinePixel(list, 0, x), ::GetSysColor(COLOR_HIGHLIGHT)) << "the current step";
   EXPECT_EQ(LinePixel(list, 1, x), ::GetSysColor(COLOR_BTNFACE)) << "an undone step is grey";
   EXPECT_EQ(LinePixel(list, 2, x), ::GetSysColor(COLOR_BTNFACE));
+
+  // Every action undone: no line is the current step, and every line is drawn grey.
+  _driver.Command(ID_EDIT_UNDO);
+  ASSERT_EQ(GComInt->GetStepCount(), 0);
+  EXPECT_EQ(list.GetCurSel(), -1);
+  for (int line = 0; line < 3; ++line)
+    EXPECT_EQ(LinePixel(list, line, x), ::GetSysColor(COLOR_BTNFACE)) << "line " << line << " is undone";
 }
 
 TEST_F(SideBarsTest, ARecordedActionFileReplaysAsOneLoadedStep)
@@ -1122,4 +1129,20 @@ TEST_F(SideBarsTest, TheMassBarShowsTheModelJustOpenedAndNoValueOfTheOneBefore)
   ASSERT_FALSE(IsGeometryResolution(Model().Resolution(Model().ActiveIndex())));
   EXPECT_EQ(EditorTests::WindowText(value), "") << "no value of the model closed";
   EXPECT_FALSE(::IsWindowEnabled(value));
+}
+
+// After the options dialog the side bars are filled again from the model, the level list
+// among them, as the views are drawn again.
+TEST_F(SideBarsTest, TheOptionsDialogRefreshesEverySideBar)
+{
+  CListCtrl &selections = _bars->_selections._list, &levels = _bars->_lods._list;
+  const int selectionRows = selections.GetItemCount(), levelRows = levels.GetItemCount();
+  // Changes the bars have not heard of.
+  ASSERT_TRUE(Level().SaveNamedSel("seen after the options"));
+  Model().AddLevel(ObjectData(), 3);
+  ASSERT_EQ(selections.GetItemCount(), selectionRows);
+  _driver.Command(ID_TOOLS_OPTIONS);
+  _driver.Pump();
+  EXPECT_EQ(selections.GetItemCount(), selectionRows + 1) << "the named selections bar";
+  EXPECT_EQ(levels.GetItemCount(), levelRows + 1) << "the level list";
 }

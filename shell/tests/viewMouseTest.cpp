@@ -299,6 +299,33 @@ TEST_F(ViewMouseTest, PaintingWeightsIsOneUndoableStepAtTheRelease)
   EXPECT_EQ(Selected(), _initialSelection);
 }
 
+// Leaving paint mode, the view that drew the brush paints again, without it.
+TEST_F(ViewMouseTest, LeavingPaintModeErasesTheBrushOutline)
+{
+  _driver.Command(ID_MODE_PAINT_VERTICES);
+  GMainFrame->_paintInnerRadius = 10;
+  GMainFrame->_paintOuterRadius = 20;
+  const int32_t x = 40, y = _view->_view.height - 40;
+  Mouse(WM_MOUSEMOVE, 0, x, y);
+  _view->UpdateWindow();
+  EXPECT_TRUE(EditorTests::ShootWindow(_view->_hWnd, "shell_paint_brush.bmp"));
+  ::ValidateRect(_view->_hWnd, nullptr);
+  // Persistent modes: from paint mode the view is invalidated, from another it is not.
+  for (UINT mode : {ID_MODE_SELECT_VERTICES, ID_MODE_PAINT_VERTICES, ID_MODE_TOUCH_FACES})
+  {
+    SCOPED_TRACE(mode);
+    bool fromPaint = GMainFrame->_mode == ID_MODE_PAINT_VERTICES;
+    // Sent, not posted: the invalidation is seen before any paint handles it.
+    GMainFrame->SendMessage(WM_COMMAND, mode, 0);
+    EXPECT_EQ(::GetUpdateRect(_view->_hWnd, nullptr, FALSE) != 0, fromPaint)
+        << "the brush's view is invalidated when paint mode ends";
+    _view->UpdateWindow();
+    ::ValidateRect(_view->_hWnd, nullptr);
+    if (mode == ID_MODE_SELECT_VERTICES)
+      EXPECT_TRUE(EditorTests::ShootWindow(_view->_hWnd, "shell_paint_brush_gone.bmp"));
+  }
+}
+
 TEST_F(ViewMouseTest, TheCursorFollowsTheMode)
 {
   _driver.Command(ID_MODE_SELECT_VERTICES);

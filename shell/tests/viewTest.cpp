@@ -171,48 +171,69 @@ TEST_F(ViewTest, TheWheelZoomsTheViewUnderItOnly)
   EXPECT_TRUE(front->_redraw);
 }
 
-TEST_F(ViewTest, ZoomToDrawingFramesTheModelInThe3DViewAndTheWheelStopsInFrontOfIt)
+// Zoom to Drawing in the 3D view brings the screen box of the model to the client's
+// centre and keeps the camera's distance; Zoom to Selection with the selection behind
+// the camera changes nothing; Zoom In takes a fifth of the distance off, however near.
+TEST_F(ViewTest, ZoomToDrawingCentresTheModelInThe3DViewAndZoomInTakesAFifth)
 {
   CMainFrame &frame = StartInFourViews();
   CMorphek2View *projected = Pane(1, 1);
   ASSERT_TRUE(projected->_view.perspective);
-  // Looking at nothing of the model from far away.
-  projected->_view.distance = 3000;
-  projected->_view.target = G3dVector{-400, 250, 0, 1};
+  const ObjectData &level = *GDocument->GetModel()->Active();
+  // The box of the points in front of the camera, in window pixels.
+  auto box = [&](const ViewCamera &camera, float &left, float &top, float &right, float &bottom) {
+    ViewMatrices m;
+    m.Update(camera);
+    left = top = 1e9f, right = bottom = -1e9f;
+    int32_t seen = 0;
+    for (int32_t i = 0; i < level.NPoints(); ++i)
+    {
+      ScreenPoint s = m.Project(level.Point(i));
+      if (!s.InFrontOfCamera())
+        continue;
+      ++seen;
+      left = std::min(left, s.x), right = std::max(right, s.x);
+      top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+    }
+    return seen;
+  };
+  // Looking past the model, which sits off in a corner.
+  projected->_view.distance = 30;
+  projected->_view.target = G3dVector{-9, -6, 0, 1};
   Focus(projected);
+  float left, top, right, bottom;
+  ASSERT_EQ(box(projected->_view, left, top, right, bottom), level.NPoints());
   _driver.Command(ID_VIEW_ZOOM_DRAWING);
   _driver.Pump();
-  const ObjectData &level = *GDocument->GetModel()->Active();
-  ViewMatrices m;
-  m.Update(projected->_view);
-  for (int32_t i = 0; i < level.NPoints(); ++i)
-  {
-    ScreenPoint s = m.Project(level.Point(i));
-    EXPECT_TRUE(s.InFront()) << "point " << i;
-    EXPECT_TRUE(s.x >= 0 && s.x <= projected->_view.width && s.y >= 0 && s.y <= projected->_view.height)
-        << "point " << i << " at " << s.x << ", " << s.y;
-  }
-  EXPECT_LT(projected->_view.distance, 100) << "the camera came close to the model";
-  GDocument->GetModel()->Active()->GetSelection()->SelectAll();
-  GDocument->RefreshViews(nullptr, 1);
-  _driver.Pump();
-  projected->UpdateWindow();
-  ASSERT_NE(projected->_backBuffer, nullptr);
-  std::vector<uint32_t> pixels = ReadPixels(projected->_backBuffer, projected->_bufferWidth, projected->_bufferHeight);
-  EXPECT_GT(CountColour(pixels, SelectedWire), 200u) << "the 3D view shows the framed model";
-  GDocument->GetModel()->Active()->GetSelection()->Clear();
-  GDocument->RefreshViews(nullptr, 1);
-  _driver.Pump();
+  EXPECT_EQ(projected->_view.distance, 30) << "the 3D view keeps its distance";
+  ASSERT_EQ(box(projected->_view, left, top, right, bottom), level.NPoints());
+  const float width = float(projected->_view.width), height = float(projected->_view.height);
+  EXPECT_NEAR((left + right) / 2, width / 2, width * 0.03f) << "the box's centre at the client's centre";
+  EXPECT_NEAR((top + bottom) / 2, height / 2, height * 0.03f);
   ::RedrawWindow(frame._hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   _driver.Pump();
   RECT shot;
   ::GetWindowRect(frame._hWnd, &shot);
   EXPECT_TRUE(SaveScreenShot(shot, "shell_zoom_drawing_3d.bmp"));
 
-  // Turning the wheel towards the model for long: the camera stops in front of it.
-  for (int i = 0; i < 200; ++i)
-    projected->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
-  EXPECT_FLOAT_EQ(projected->_view.distance, CameraMinDistance);
+  // The whole model behind the camera: Zoom to Selection leaves the camera as it is.
+  GDocument->GetModel()->Active()->GetSelection()->SelectAll();
+  ViewMatrices m;
+  m.Update(projected->_view);
+  Vector3P looked = m.ScreenToModel(width / 2, height / 2, &level.Point(0).Position()) + m.forward * 60.0f;
+  projected->_view.target = G3dVector{-looked.x, -looked.z, looked.y, 1};
+  ASSERT_EQ(box(projected->_view, left, top, right, bottom), 0) << "nothing in front";
+  const ViewCamera before = projected->_view;
+  _driver.Command(ID_VIEW_ZOOM_SELECTION);
+  EXPECT_EQ(projected->_view.target.x, before.target.x);
+  EXPECT_EQ(projected->_view.target.y, before.target.y);
+  EXPECT_EQ(projected->_view.target.z, before.target.z);
+  EXPECT_EQ(projected->_view.distance, before.distance);
+  GDocument->GetModel()->Active()->GetSelection()->Clear();
+
+  projected->_view.distance = 0.6f;
+  _driver.Command(33080);
+  EXPECT_FLOAT_EQ(projected->_view.distance, 0.48f) << "Zoom In has no floor";
 }
 
 TEST_F(ViewTest, ZoomInAndTheAxisLockCheckFollowTheFocusedView)

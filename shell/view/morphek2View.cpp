@@ -75,6 +75,7 @@ constexpr CanvasPen GridPen{CanvasPen::Solid, 1, 0x808080};
 constexpr CanvasPen AxisPen{CanvasPen::Solid, 1, 0x000080};
 constexpr uint32_t PreviousPhaseColour = 0xFF7F7F;
 constexpr uint32_t BackgroundLevelColour = 0x7FFFFF;
+constexpr uint32_t TouchEdgeColour = 0xFFFF00;  // cyan
 
 // The key bits of a press: Shift, Ctrl and Alt (0x20).
 constexpr int32_t KeyAlt = 0x20;
@@ -476,6 +477,10 @@ void CMorphek2View::DrawBackBuffer()
     }
   }
 
+  // Over the model, the current background image's outline while it is being edited.
+  if (FrameMode() == EditModes::EditTexture)
+    DrawCurrentImageOutline(memory);
+
   // Across the device context's clip box, which is what can show, whatever size the view
   // believes it has.
   RECT clip{0, 0, _view.width - 1, _view.height - 1};
@@ -525,7 +530,6 @@ void CMorphek2View::OnDraw(HDC dc)
   ::SelectObject(memory, previous);
   ::DeleteDC(memory);
   DrawFrame(dc);
-  DrawDraggedImage(dc);
 
   // The marks of the mouse tools, on the window.
   C3DC2 overlay;
@@ -573,7 +577,7 @@ void CMorphek2View::OnDraw(HDC dc)
     ProjPoint pin;
     overlay.Project(GetPin(), pin);
     POINT cursor;
-    if (pin.InFront() && ::GetCursorPos(&cursor) && ::ScreenToClient(_hWnd, &cursor))
+    if (pin.InFrontOfCamera() && ::GetCursorPos(&cursor) && ::ScreenToClient(_hWnd, &cursor))
     {
       CanvasPen oldPen = canvas.SelectPen(DrawPens::Black);
       canvas.Line(DrawRound(pin.x), DrawRound(pin.y), cursor.x, cursor.y);
@@ -584,26 +588,31 @@ void CMorphek2View::OnDraw(HDC dc)
   {
     ProjPoint touched;
     overlay.Project(Vector3P(_touchEdgePoint.x, _touchEdgePoint.y, _touchEdgePoint.z), touched);
-    // The line from the first point of a split to the point a click would touch.
-    ProjPoint first;
-    const TouchEdgesState &state = GetTouchEdgesState();
-    if (state.HasFirst() && touched.InFront() && (overlay.Project(state.first, first), first.InFront()))
+    if (touched.InFrontOfCamera())
     {
-      CanvasPen oldPen = canvas.SelectPen(CanvasPen{CanvasPen::Solid, 1, 0xFFFF00});
-      canvas.Line(DrawRound(first.x), DrawRound(first.y), DrawRound(touched.x), DrawRound(touched.y));
-      canvas.SelectPen(oldPen);
-    }
-    if (touched.InFront())
-    {
+      // A 3 x 3 square centred on the point a click would touch: GDI's rectangle with a
+      // pen covers right - left pixels, its outline included.
       int32_t x = DrawRound(touched.x), y = DrawRound(touched.y);
-      CanvasBrush oldBrush = canvas.SelectBrush(CanvasBrush{CanvasBrush::Solid, 0xFFFF00});
-      CanvasPen oldPen = canvas.SelectPen(CanvasPen{CanvasPen::Null, 1, 0});
+      CanvasBrush oldBrush = canvas.SelectBrush(CanvasBrush{CanvasBrush::Solid, TouchEdgeColour});
+      CanvasPen oldPen = canvas.SelectPen(CanvasPen{CanvasPen::Solid, 1, TouchEdgeColour});
       canvas.Rectangle(x - 1, y - 1, x + 2, y + 2);
       canvas.SelectPen(oldPen);
       canvas.SelectBrush(oldBrush);
     }
+    // The line from the first point of a split to the point a click would touch.
+    ProjPoint first;
+    const TouchEdgesState &state = GetTouchEdgesState();
+    if (state.HasFirst() && touched.InFrontOfCamera() &&
+        (overlay.Project(state.first, first), first.InFrontOfCamera()))
+    {
+      CanvasPen oldPen = canvas.SelectPen(DrawPens::Black);
+      canvas.Line(DrawRound(first.x), DrawRound(first.y), DrawRound(touched.x), DrawRound(touched.y));
+      canvas.SelectPen(oldPen);
+    }
   }
   overlay.Attach(nullptr);
+  // Last, over every other mark: the outline of the background image dragged as a whole.
+  DrawDraggedImage(dc);
 }
 
 // ---------------------------------------------------------------------------------------

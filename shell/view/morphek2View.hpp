@@ -215,6 +215,8 @@ public:
   int32_t BackgroundHit(POINT point) const;
   // The outline of the image dragged as a whole, on the window.
   void DrawDraggedImage(HDC dc);
+  // The current image's outline and handles in the green outline pen.
+  void DrawCurrentImageOutline(HDC dc);
   // The view commands of the background images.
   void OnBackgroundMapping();
   void OnBackgroundFromFace();

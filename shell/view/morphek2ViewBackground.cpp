@@ -187,6 +187,13 @@ void CMorphek2View::DrawDraggedImage(HDC dc)
 {
   if (!_texMapping || _texMapping->_handle != CTextureMapping::WholeImage || ::GetCapture() != _hWnd)
     return;
+  DrawCurrentImageOutline(dc);
+}
+
+void CMorphek2View::DrawCurrentImageOutline(HDC dc)
+{
+  if (!_texMapping)
+    return;
   HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
   HGDIOBJ oldPen = ::SelectObject(dc, pen);
   DrawOutline(dc, *_texMapping);

@@ -75,11 +75,21 @@ TEST_F(PolylineTest, StripsAndFansDrawTheirTriangles)
   EXPECT_EQ(ys(strip[0]), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(ys(strip[1]), (std::vector<int32_t>{2, 1, 3}));
   EXPECT_EQ(ys(strip[2]), (std::vector<int32_t>{2, 3, 4}));
+  // Red outlines over the model, never filled: the strip's and the fan's triangles alike.
+  auto outlined = [](const std::vector<CanvasOp> &ops) {
+    for (const CanvasOp &op : ops)
+    {
+      EXPECT_EQ(op.pen, PolylinePen);
+      EXPECT_EQ(op.brush.kind, CanvasBrush::Null);
+    }
+  };
+  outlined(strip);
   canvas.ops.clear();
   DrawFan(canvas);
   auto fan = canvas.Of(CanvasOp::Polygon);
   ASSERT_EQ(fan.size(), 3u);
   EXPECT_EQ(ys(fan[2]), (std::vector<int32_t>{0, 3, 4}));
+  outlined(fan);
   canvas.ops.clear();
   DrawPolyline(canvas, true);
   ASSERT_EQ(canvas.ops.size(), 1u);
