@@ -45,6 +45,25 @@ struct BankFile
   ~BankFile() { FileRemove((base + ".pbo").c_str()); }
 };
 
+// A plain file in a folder under the current one, which stands for a bank's prefix.
+struct PlainFileUnderPrefix
+{
+  std::string prefix;
+  std::string path;
+  PlainFileUnderPrefix(const char *folder, const char *name, const std::string &content)
+      : prefix(folder + std::to_string(testing::UnitTest::GetInstance()->random_seed())),
+        path(prefix + "\\" + name)
+  {
+    EXPECT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
+    WriteWholeFile(Platform::NativePath(path.c_str()), content);
+  }
+  ~PlainFileUnderPrefix()
+  {
+    FileRemove(path.c_str());
+    Platform::RemoveFolderAt(prefix.c_str());
+  }
+};
+
 } // namespace
 
 TEST(QFBank, StoredEntriesAndTheirNames)
@@ -470,11 +489,8 @@ TEST(BankList, PrefixesChooseTheBank)
 
 TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
 {
-  // A folder under the current one stands for the prefix.
-  std::string prefix = "vxbank" + std::to_string(testing::UnitTest::GetInstance()->random_seed());
-  ASSERT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
-  std::string plainName = prefix + "\\a.p3d";
-  WriteWholeFile(Platform::NativePath(plainName.c_str()), "plain");
+  PlainFileUnderPrefix plain("vxbank", "a.p3d", "plain");
+  const std::string &prefix = plain.prefix;
 
   BankWriter writer;
   writer.properties = {{"prefix", prefix}};
@@ -494,8 +510,6 @@ TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
   EXPECT_EQ(ReadAll(escape.GetRef()), "escape") << "a name leaving the folder never reads a plain file";
   a.Free();
   escape.Free();
-  FileRemove(plainName.c_str());
-  Platform::RemoveFolderAt(prefix.c_str());
 
   EXPECT_TRUE(IsSafeBankPath("data3d\\a.p3d"));
   for (const char *bad : {"..\\a", "a\\..\\..\\b", "c:\\a", "\\a", "\\\\server\\share\\a", "a/../b", "/etc/x"})
@@ -504,12 +518,10 @@ TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
 
 TEST(BankList, PlainFileBehindAMissingEntryReadsWithoutError)
 {
-  std::string prefix = "vxfallback" + std::to_string(testing::UnitTest::GetInstance()->random_seed());
-  ASSERT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
-  std::string plainName = prefix + "\\b.txt";
-  WriteWholeFile(Platform::NativePath(plainName.c_str()), "plain");
+  PlainFileUnderPrefix plain("vxfallback", "b.txt", "plain");
+  const std::string &plainName = plain.path;
   BankWriter writer;
-  writer.properties = {{"prefix", prefix}};
+  writer.properties = {{"prefix", plain.prefix}};
   writer.Add("a.txt", "packed");
   BankFile file(writer, "fallback");
   GFileBanks.Clear();
@@ -527,8 +539,6 @@ TEST(BankList, PlainFileBehindAMissingEntryReadsWithoutError)
   }
   UseBanks = false;
   GFileBanks.Clear();
-  FileRemove(plainName.c_str());
-  Platform::RemoveFolderAt(prefix.c_str());
 }
 
 TEST(QFBank, AnUnloadedBankInsideAnotherFileOrABufferLoadsItsOwnBytesAgain)
