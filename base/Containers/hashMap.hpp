@@ -146,10 +146,12 @@ public:
     return RemoveIf(hash, [key, hash](const Type &item) { return SameKey(item, key, hash); });
   }
 
-  // Drops every element and the table.
+  // Drops every element and the table; the size is back to 15 also when a Reserve grew
+  // it before anything was stored.
   void Clear()
   {
     FreeTable();
+    _tableSize = InitialTableSize;
     _count = 0;
   }
 

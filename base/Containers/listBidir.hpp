@@ -119,7 +119,7 @@ public:
   Type *Next(Type *item)
   {
     DiagAssert(item->Base::next);
-    DiagAssert(item->Base::next!=static_cast<Base *>(item));
+    DiagAssert(item->Base::next!=const_cast<Type *>(item));
     Base *next = NodeOf(item)->next;
     return next == this ? nullptr : ElementOf(next);
   }

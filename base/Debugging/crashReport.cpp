@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 // ---- the application's additions ----
 
@@ -785,8 +786,10 @@ bool TrimReport(const char *path)
   const char *lineFeed = static_cast<const char *>(std::memchr(block, '\n', got));
   if (lineFeed) from += lineFeed - block + 1;
 
-  char temporary[300];
-  std::snprintf(temporary, sizeof(temporary), "%s.tmp", path);
+  // The whole name, however long: a name cut to a buffer could be another file's, which
+  // the trimmed text would overwrite and the rename would take away.
+  std::string temporaryName = std::string(path) + ".tmp";
+  const char *temporary = temporaryName.c_str();
   FILE *out = std::fopen(temporary, "wb");
   bool ok = out != nullptr && std::fseek(in, long(from), SEEK_SET) == 0;
   while (ok)

@@ -388,7 +388,10 @@ void Matrix3P::SetEigenFrame(const Matrix3P &m, float *values)
     phi = std::acos(std::clamp(q / (p * std::sqrt(p)), -1.0f, 1.0f)) / 3;
   else
     phi = q <= 0 ? 1.0471976f : 0.0f;
-  float root = 2 * std::sqrt(p);
+  // p of a matrix with three equal eigenvalues can come out a rounding step below 0
+  // (0.37 on the diagonal gives -1e-8), where the square root would make every
+  // eigenvalue NaN.
+  float root = p > 0 ? 2 * std::sqrt(p) : 0.0f;
   float l[3];
   l[0] = root * std::cos(phi) + t / 3;
   l[1] = root * std::cos(phi + 2.0943952f) + t / 3;

@@ -39,7 +39,7 @@ void QIStreamBuffer::Resize(int64_t used, QFileSize size)
   }
   else
   {
-    DiagAssert(_bufferSize >= (QFileSize)used);
+    DiagAssert(_bufferSize>=(QFileSize)used);
     _buffer = new char[size];
     std::memcpy(_buffer, old, size_t(std::min<int64_t>(used, size)));
     delete[] old;
@@ -55,6 +55,9 @@ QIStreamBufferTemp::~QIStreamBufferTemp()
 QIStreamBufferPage::QIStreamBufferPage(QFileSize size)
     : QIStreamBuffer(static_cast<char *>(std::malloc(size)), size)
 {
+  // The file server's page, 8192 bytes.
+  constexpr QFileSize pageSize = 8192;
+  DiagAssert(size ==pageSize);
   if (!_buffer) _bufferSize = 0;
 }
 
@@ -66,12 +69,12 @@ QIStreamBufferPage::~QIStreamBufferPage()
 
 QIStream::~QIStream()
 {
-  DiagAssert(_buf._buffer.IsNull());
+  DiagAssert(_buf==0);
 }
 
 bool QIStream::Refill()
 {
-  DiagAssert(_readFromBuf == _buf._len);
+  DiagAssert(_readFromBuf==_buf._len);
   QFileSize pos = CheckedFileSize(_buf._start + _readFromBuf);
   QIStreamWindow window = ReadBuffer(_buf, pos);
   _buf = std::move(window);
@@ -82,7 +85,7 @@ bool QIStream::Refill()
     _error = _buf._error;
   }
   _readFromBuf = CheckedFileSize(int64_t(pos) - _buf._start);
-  DiagAssert(_readFromBuf <= _buf._len);
+  DiagAssert(_readFromBuf<=_buf._len);
   if (_readFromBuf < _buf._len) return true;
   _eof = true;
   return false;

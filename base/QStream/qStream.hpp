@@ -91,7 +91,7 @@ const char *GetErrorText(int32_t code);
 // Checks that a position computed from a window start fits the 32-bit file positions.
 inline QFileSize CheckedFileSize(int64_t value)
 {
-  DiagAssert(QFileSize(value) == value);
+  DiagAssert(QFileSize(value)==value);
   return QFileSize(value);
 }
 
@@ -150,6 +150,8 @@ struct QIStreamWindow
 
   QIStreamWindow() = default;
   QIStreamWindow(QIStreamBuffer *buffer, int64_t start, QFileSize len) : _buffer(buffer), _start(start), _len(len) {}
+  // True when the window holds no buffer.
+  bool operator==(std::nullptr_t) const { return _buffer.IsNull(); }
   // The window of a source that has no data at the position.
   static QIStreamWindow Empty(QFileSize position, int32_t error = LSOK)
   {
@@ -213,7 +215,7 @@ public:
   }
   void Unget()
   {
-    DiagAssert(_readFromBuf > 0);
+    DiagAssert(_readFromBuf>0);
     --_readFromBuf;
   }
   // The bytes of the current window from the position on, so that a reader can scan a

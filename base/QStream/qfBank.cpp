@@ -201,6 +201,8 @@ void QFBank::Start(const char *name, BankLoadCallback callback, RefCount *contex
   _callback = callback;
   _context = context;
   _fileBuffer = buffer;
+  _source = buffer;
+  _windowStart = _windowSize = 0;
   _files.Clear();
   _loaded = false;
   _error = false;
@@ -228,18 +230,8 @@ bool QFBank::OpenEmbedded(const char *path, BankLoadCallback callback, QFileSize
     return false;
   }
   Start(path, callback, context, nullptr);
-  if (size != 0)
-  {
-    DiagLog("Load bank %s", path);
-    Ref<IFileBuffer> file = new FileBufferLoading(path);
-    _fileBuffer = new FileBufferSub(file.GetRef(), start, size);
-    if (_fileBuffer->GetError())
-    {
-      DiagUserError("Error opening bank %s", path);
-      _error = true;
-      return false;
-    }
-  }
+  _windowStart = start;
+  _windowSize = size;
   return ReadProperties();
 }
 
@@ -252,8 +244,16 @@ bool QFBank::OpenBuffer(const char *name, IFileBuffer *buffer, BankLoadCallback 
 bool QFBank::OpenFile()
 {
   if (_fileBuffer) return !_error;
+  // Again after an unload: the caller's buffer, or the window of an embedded bank, not
+  // the file that holds it read from its start.
+  if (_source)
+  {
+    _fileBuffer = _source;
+    return true;
+  }
   DiagLog("Load bank %s", _openName.Data());
   _fileBuffer = new FileBufferLoading(_openName);
+  if (_windowSize != 0) _fileBuffer = new FileBufferSub(_fileBuffer.GetRef(), _windowStart, _windowSize);
   if (_fileBuffer->GetError())
   {
     DiagUserError("Error opening bank %s", _openName.Data());
@@ -465,7 +465,7 @@ void QFBank::ScanPlainFiles(const char *folder, int depth)
 void QFBank::Unload()
 {
   if (_error || !_loaded) return;
-  int32_t others = _fileBuffer ? _fileBuffer->GetRefCount() - 1 : 0;
+  int32_t others = OpenEntries();
   if (others > 0)
   {
     DiagLog("Cannot unload bank %s, %d files are still open", _openName.Data(), others);
@@ -486,7 +486,13 @@ void QFBank::Lock()
 void QFBank::Unlock()
 {
   _locked = false;
-  if (_loaded && !_error && _fileBuffer && _fileBuffer->GetRefCount() == 1) Unload();
+  if (_loaded && !_error && _fileBuffer && OpenEntries() == 0) Unload();
+}
+
+int32_t QFBank::OpenEntries() const
+{
+  if (!_fileBuffer) return 0;
+  return _fileBuffer->GetRefCount() - 1 - (_source.GetRef() == _fileBuffer.GetRef() ? 1 : 0);
 }
 
 bool QFBank::FileExists(const char *name)
@@ -705,8 +711,7 @@ bool BankList::ReleaseOne()
     for (auto &bank : _banks)
     {
       if (pass == 0 && bank->IsLocked()) continue;
-      IFileBuffer *buffer = bank->GetFileBuffer();
-      if (!bank->IsLoaded() || !buffer || buffer->GetRefCount() != 1) continue;
+      if (!bank->IsLoaded() || !bank->GetFileBuffer() || bank->OpenEntries() != 0) continue;
       DiagLog(pass == 0 ? "Unloading bank %s" : "Unloading locked bank %s", bank->GetPrefix().Data());
       bank->Unload();
       return true;
@@ -775,6 +780,9 @@ void QIFStreamB::AutoOpen(const char *path, QFileSize start, QFileSize size)
   SetSource(nullptr);
   ResetWindow(0);
   Open(path, start, size);
+  // The plain file stands in for the entry the bank lacked: a stream that reads it
+  // reports no error, as one that reads a bank entry does.
+  if (!_fail) _error = LSOK;
 }
 
 bool QIFStreamB::FileExist(const char *path)

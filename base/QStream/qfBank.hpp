@@ -80,6 +80,13 @@ class QFBank
   MapStringToClass<BankFileEntry> _files;
   AutoArray<BankProperty> _properties;
   Ref<IFileBuffer> _fileBuffer;
+  // The buffer a caller opened the bank on, which loading takes again after an unload;
+  // none for a bank that reads a file.
+  Ref<IFileBuffer> _source;
+  // The window of an embedded bank in its file (size 0: the whole file), which loading
+  // opens again after an unload.
+  QFileSize _windowStart = 0;
+  QFileSize _windowSize = 0;
   bool _loaded = false;
   bool _error = true;
   // The header list ran into the end of the file before its terminator.
@@ -137,6 +144,9 @@ public:
   void SetPrefix(const char *prefix);
   const RString &GetOpenName() const { return _openName; }
   IFileBuffer *GetFileBuffer() const { return _fileBuffer.GetRef(); }
+  // How many holders besides the bank keep its file buffer: the entries read and still
+  // open.
+  int32_t OpenEntries() const;
   bool HasOverrides() const { return _hasOverrides; }
 
 private:

@@ -9,7 +9,8 @@
 
 CompactBuffer *CompactBuffer::Alloc(int32_t n)
 {
-  DiagAssert(n>0 && n<=0x7FFFFFFE);
+  DiagAssert(n>0);
+  DiagAssert(n<=0x7FFFFFFE);
   void *mem = ::operator new[](sizeof(CompactBuffer) + size_t(n), std::nothrow);
   if (!mem) DiagFatal("Out of memory");
   return ::new (mem) CompactBuffer(n);

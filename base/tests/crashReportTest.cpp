@@ -552,6 +552,19 @@ TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
   EXPECT_EQ(trimmed.rfind(line, 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
+  // A path so long that its name with ".tmp" passes 299 characters: the file that a cut
+  // temporary name would hit stays as it was.
+  size_t nameLength = 297 - folder.size() - 1;
+  ASSERT_LT(nameLength, 250u);
+  std::string longPath = folder + "/" + std::string(nameLength, 'r');
+  ASSERT_EQ(longPath.size(), 297u);
+  std::ofstream(longPath, std::ios::binary) << text;
+  std::ofstream(longPath + ".t", std::ios::binary) << "another file";
+  ASSERT_TRUE(TrimReport(longPath.c_str()));
+  EXPECT_EQ(ReadFileBytes(longPath), trimmed);
+  EXPECT_EQ(ReadFileBytes(longPath + ".t"), "another file");
+  EXPECT_FALSE(std::filesystem::exists(longPath + ".tmp"));
+
   std::string small = folder + "/small.RPT";
   std::ofstream(small, std::ios::binary) << "short\r\n";
   ASSERT_TRUE(TrimReport(small.c_str()));

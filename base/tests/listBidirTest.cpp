@@ -95,4 +95,14 @@ TEST(TListBidirDeathTest, InsertingALinkedElementStops)
         other.Insert(&a);
       },
       testing::HasSubstr("Assertion failed '!element->Base::prev'"));
+  EXPECT_DEATH(
+      {
+        RecordingAppFrame recorder(true);
+        Item a;
+        ItemList list;
+        list.Insert(&a);
+        a.next = &a;
+        list.Next(&a);
+      },
+      testing::HasSubstr("Assertion failed 'item->Base::next!=const_cast<Type *>(item)'"));
 }

@@ -465,6 +465,12 @@ TEST(Matrix3P, EigenFrameOfASymmetricMatrix)
   Matrix3P frame;
   frame.SetEigenFrame(M3IdentityP);
   ExpectNear(frame, Matrix3P(1, 0, 0, 0, -1, 0, 0, 0, -1), 0, "no eigenvector found: the fallback axes");
+
+  // Three equal eigenvalues whose cubic's p rounds below 0.
+  float values[3];
+  frame.SetEigenFrame(Matrix3P(0.37f, 0, 0, 0, 0.37f, 0, 0, 0, 0.37f), values);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(values[i], 0.37f, 1e-6f) << "eigenvalue " << i << " of 0.37 times identity";
+  EXPECT_TRUE(frame.IsFinite());
 }
 
 TEST(Matrix4P, ProductsTransformInOrder)

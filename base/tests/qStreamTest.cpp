@@ -161,6 +161,50 @@ TEST(LSErrorDeathTest, CodeElevenHasNoText)
       HasSubstr("LSError"));
 }
 
+namespace
+{
+// A stream kind that forgets to release its window before the base destructor runs.
+class WindowKeepingStream : public QIStream
+{
+public:
+  WindowKeepingStream() { _buf = QIStreamWindow(new QIStreamBuffer(4), 0, 4); }
+  QIStreamWindow ReadBuffer(QIStreamWindow &buf, QFileSize) override { return buf; }
+  bool PreRead(IFileRequestCompletion *, void *, int32_t, QFileSize, QFileSize) override { return true; }
+  QFileSize GetDataSize() const override { return 4; }
+};
+} // namespace
+
+TEST(QIStreamDeathTest, MisuseStopsWithTheCheckedCondition)
+{
+  struct Case
+  {
+    void (*misuse)();
+    const char *text;
+  };
+  const Case cases[] = {
+      {[] {
+         QIStrStream in("ab", 2);
+         in.Unget();
+       },
+       "Assertion failed '_readFromBuf>0'"},
+      {[] {
+         Ref<QIStreamBuffer> buffer = new QIStreamBuffer(4);
+         buffer->Resize(8, 16);
+       },
+       "Assertion failed '_bufferSize>=(QFileSize)used'"},
+      {[] { CheckedFileSize(int64_t(1) << 33); }, "Assertion failed 'QFileSize(value)==value'"},
+      {[] { Ref<QIStreamBuffer> page = new QIStreamBufferPage(100); }, "Assertion failed 'size ==pageSize'"},
+      {[] { WindowKeepingStream stream; }, "Assertion failed '_buf==0'"},
+  };
+  for (const Case &each : cases)
+    EXPECT_DEATH(
+        {
+          RecordingAppFrame frame(true);
+          each.misuse();
+        },
+        HasSubstr(each.text));
+}
+
 TEST(QIFStream, MissingFileFailsWithoutAnErrorCode)
 {
   QIFStream in;

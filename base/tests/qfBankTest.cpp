@@ -45,6 +45,25 @@ struct BankFile
   ~BankFile() { FileRemove((base + ".pbo").c_str()); }
 };
 
+// A plain file in a folder under the current one, which stands for a bank's prefix.
+struct PlainFileUnderPrefix
+{
+  std::string prefix;
+  std::string path;
+  PlainFileUnderPrefix(const char *folder, const char *name, const std::string &content)
+      : prefix(folder + std::to_string(testing::UnitTest::GetInstance()->random_seed())),
+        path(prefix + "\\" + name)
+  {
+    EXPECT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
+    WriteWholeFile(Platform::NativePath(path.c_str()), content);
+  }
+  ~PlainFileUnderPrefix()
+  {
+    FileRemove(path.c_str());
+    Platform::RemoveFolderAt(prefix.c_str());
+  }
+};
+
 } // namespace
 
 TEST(QFBank, StoredEntriesAndTheirNames)
@@ -470,11 +489,8 @@ TEST(BankList, PrefixesChooseTheBank)
 
 TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
 {
-  // A folder under the current one stands for the prefix.
-  std::string prefix = "vxbank" + std::to_string(testing::UnitTest::GetInstance()->random_seed());
-  ASSERT_TRUE(Platform::CreateFolderAt(prefix.c_str()));
-  std::string plainName = prefix + "\\a.p3d";
-  WriteWholeFile(Platform::NativePath(plainName.c_str()), "plain");
+  PlainFileUnderPrefix plain("vxbank", "a.p3d", "plain");
+  const std::string &prefix = plain.prefix;
 
   BankWriter writer;
   writer.properties = {{"prefix", prefix}};
@@ -494,12 +510,66 @@ TEST(QFBank, PlainFilesOverrideEntriesOnlyBelowThePrefixFolder)
   EXPECT_EQ(ReadAll(escape.GetRef()), "escape") << "a name leaving the folder never reads a plain file";
   a.Free();
   escape.Free();
-  FileRemove(plainName.c_str());
-  Platform::RemoveFolderAt(prefix.c_str());
 
   EXPECT_TRUE(IsSafeBankPath("data3d\\a.p3d"));
   for (const char *bad : {"..\\a", "a\\..\\..\\b", "c:\\a", "\\a", "\\\\server\\share\\a", "a/../b", "/etc/x"})
     EXPECT_FALSE(IsSafeBankPath(bad)) << bad;
+}
+
+TEST(BankList, PlainFileBehindAMissingEntryReadsWithoutError)
+{
+  PlainFileUnderPrefix plain("vxfallback", "b.txt", "plain");
+  const std::string &plainName = plain.path;
+  BankWriter writer;
+  writer.properties = {{"prefix", plain.prefix}};
+  writer.Add("a.txt", "packed");
+  BankFile file(writer, "fallback");
+  GFileBanks.Clear();
+  ASSERT_FALSE(GFileBanks.Open("", "", file.base.c_str(), false).IsEmpty());
+  UseBanks = true;
+  {
+    RecordingAppFrame frame;
+    QIFStreamB in;
+    in.AutoOpen(plainName.c_str());
+    char text[20] = {};
+    EXPECT_EQ(in.Read(text, sizeof(text)), 5u);
+    EXPECT_STREQ(text, "plain");
+    EXPECT_EQ(in.GetError(), LSOK) << "the plain file read in place of the missing entry is no failure";
+    EXPECT_THAT(frame.Texts(Kind::Log), testing::Contains("File " + plainName + " not in bank"));
+  }
+  UseBanks = false;
+  GFileBanks.Clear();
+}
+
+TEST(QFBank, AnUnloadedBankInsideAnotherFileOrABufferLoadsItsOwnBytesAgain)
+{
+  BankWriter writer;
+  writer.Add("a.txt", "inside");
+  std::string bank = writer.Bytes();
+  std::string path = TempFileName("container") + ".bin";
+  WriteWholeFile(path, "0123456789" + bank + "trailer");
+  Ref<FileBufferMemory> memory = new FileBufferMemory(QFileSize(bank.size()));
+  std::memcpy(memory->GetWritableData(), bank.data(), bank.size());
+
+  QFBank embedded, buffered;
+  ASSERT_TRUE(embedded.OpenEmbedded(path.c_str(), nullptr, 10, QFileSize(bank.size())));
+  ASSERT_TRUE(buffered.OpenBuffer("memory.pbo", memory.GetRef()));
+  memory.Free();
+  for (QFBank *each : {&embedded, &buffered})
+  {
+    ASSERT_TRUE(each->Load());
+    EXPECT_EQ(each->OpenEntries(), 0) << "the bank's own hold on its bytes is no open entry";
+    RecordingAppFrame frame;
+    each->Unlock();
+    EXPECT_FALSE(each->IsLoaded());
+    EXPECT_THAT(frame.Texts(Kind::Log), testing::Contains(HasSubstr("Unload bank ")));
+    each->Lock();
+    ASSERT_TRUE(each->IsLoaded());
+    Ref<IFileBuffer> a = each->Read("a.txt");
+    ASSERT_TRUE(a) << "the entry is found again after the reload";
+    EXPECT_EQ(ReadAll(a.GetRef()), "inside");
+  }
+  FileRemove(path.c_str());
 }
 
 TEST(QFBank, MissingFileIsReported)

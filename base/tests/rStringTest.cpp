@@ -162,7 +162,7 @@ TEST(CompactBufferDeathTest, MisuseStops)
         RecordingAppFrame recorder(true);
         CompactBuffer::Alloc(0);
       },
-      testing::HasSubstr("Assertion failed 'n>0"));
+      testing::HasSubstr("Assertion failed 'n>0'"));
 }
 
 TEST(CompactBuffer, ConcatenationAndCounting)

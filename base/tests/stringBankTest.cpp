@@ -257,6 +257,11 @@ TEST(MapStringToClass, HashesByTimes33AndGrowsTheTableByDoublingPlusOne)
   EXPECT_EQ(map.Add(Entry{RString("x"), 2}), int(MapClassTraits<Entry>::CalculateHashValue("x") % 127));
   EXPECT_EQ(map.NItems(), 1);
   EXPECT_EQ(map.Get("x").value, 2) << "adding an equal key replaces the element";
+
+  MapStringToClass<Entry> reserved;
+  reserved.Reserve(2000);
+  reserved.Clear();
+  EXPECT_EQ(reserved.GetTableSize(), 15) << "clearing sets the size back to 15, with or without a table";
 }
 
 TEST_F(StringBank, LockedNamesCompareByBlockAndSetTheirText)
