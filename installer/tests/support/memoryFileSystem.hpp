@@ -64,6 +64,10 @@ public:
   void MarkRunning(const WString &path);
   void EndRunning(const WString &path);
 
+  // After that many more writes (a file written or made, a folder made) every write
+  // fails, as on a full disk (a rename still succeeds); -1 (the default) for never.
+  void FailWritesAfter(int64_t writes);
+
   // The full path in canonical form (upper case, backslashes, no trailing backslash).
   WString Key(const WString &path) const;
 
@@ -77,6 +81,9 @@ private:
   };
   WString Normal(const WString &path, bool upper) const;
   void Ensure(const WString &normal, bool folder);
+  // False once the writes allowed are spent.
+  bool Spend();
+  bool Store(const WString &path, const void *data, size_t size);
 
   WString _current;
   std::map<WString, Node> _nodes;
@@ -84,6 +91,7 @@ private:
   std::set<WString> _links;
   std::set<WString> _locked;
   std::set<WString> _running;
+  int64_t _writesLeft = -1;
   ISetupFileSystem *_previous;
   mutable std::recursive_mutex _mutex;
 };
