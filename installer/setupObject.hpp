@@ -290,6 +290,8 @@ public:
   // The values of _overwrittenValues by key ("M:KEY:NAME", upper-cased), so that a second
   // write of one value keeps the data from before the run.
   std::set<WString> _notedValues;
+  // The shortcuts this run made, in order.
+  SetupStringList _madeLinks;
   // Targets of items recorded in no log, in the order copied: a rollback removes them too.
   SetupStringList _unloggedTargets;
   // Programs this run gave a firewall exception they did not have: a rollback removes it.

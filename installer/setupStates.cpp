@@ -262,8 +262,11 @@ void CSetupObject::RunFinishAction(const SetupFinishAction &action)
     {
       if (EqualNoCase(action.path, u"createdesktop"))
       {
+        const size_t first = _madeLinks.size();
         CreateDesktopShortcuts();
-        WriteUninstallLogs();
+        // A shortcut no written log names would stay after the uninstall: it goes again.
+        if (!WriteUninstallLogs())
+          for (size_t i = first; i < _madeLinks.size(); ++i) files.RemoveFile(_madeLinks[i]);
       }
       break;
     }

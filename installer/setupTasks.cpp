@@ -187,7 +187,11 @@ void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileI
     if (!InstallPath(item->_target, target, true)) return;
     // A link of an earlier installation is kept aside until the run has succeeded.
     const bool kept = KeepReplaced(link);
-    if (kept && SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments)) RecordCreated(link);
+    if (kept && SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments))
+    {
+      RecordCreated(link);
+      _madeLinks.push_back(link);
+    }
     for (const WString &log : item->_logs) AddLogEntry(log, u'F', link);
   }
 }
