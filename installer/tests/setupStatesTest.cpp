@@ -338,25 +338,6 @@ TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersO
     << "the folders before the files, so that the uninstall reaches them last";
 }
 
-namespace
-{
-// What the uninstall program does with a log: its lines newest first, the product's id
-// (the first line) left out.
-void CarryOutLog(MemoryFileSystem &files, const WString &path)
-{
-  std::string bytes = files.Contents(path);
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; at < bytes.size(); at = end + 2)
-  {
-    end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-  }
-  for (size_t i = lines.size(); i-- > 1;)
-    if (lines[i].size() > 2 && lines[i][1] == ':') ExecuteLogLine(char16_t(lines[i][0]), Utf8ToWide(lines[i].substr(2)));
-}
-} // namespace
-
 TEST_F(SetupStatesTest, AnUpdateOverARunningGameLeavesNothingOfItAfterTheUninstall)
 {
   const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
@@ -392,7 +373,7 @@ TEST_F(SetupStatesTest, AnUpdateOverARunningGameLeavesNothingOfItAfterTheUninsta
   }
 
   files.EndRunning(kept);
-  CarryOutLog(files, log);
+  UninstallAsTheGuideSays(platform, files, log);
   EXPECT_EQ(Tree(files, roots), before) << "nothing of the game, and no folder for it";
 }
 
