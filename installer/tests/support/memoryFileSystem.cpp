@@ -352,3 +352,9 @@ void MemoryFileSystem::EndRunning(const WString &path)
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   _running.erase(Key(path));
 }
+
+void MemoryFileSystem::EndAllRunning()
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _running.clear();
+}

@@ -63,6 +63,8 @@ public:
   // renamed (the mark goes with it) but not written or removed. Ending the process clears it.
   void MarkRunning(const WString &path);
   void EndRunning(const WString &path);
+  // Ends every running program.
+  void EndAllRunning();
 
   // After that many more writes (a file written or made, a folder made) every write
   // fails, as on a full disk (a rename still succeeds); -1 (the default) for never.

@@ -236,11 +236,14 @@ std::string PlaySetupCase(const SetupPlayPick &pick)
     ui.cancelAfterTicks = fault == 1 ? int32_t(pick(12)) : -1;
     files.FailWritesAfter(fault == 2 ? int64_t(pick(40)) : -1);
     platform.registryWritesLeft = fault == 3 ? int64_t(pick(12)) : -1;
+    // A file of the installation held open by another program (the run cannot replace it
+    // and fails), or the game running while it is updated (its program is renamed aside).
     WString held;
-    if (fault == 0 && pick(3) == 0)
-      for (const WString &name : {u"C:\\Games\\Kestrel\\game.exe", u"C:\\Other Place\\Kestrel\\data\\a.pak"})
+    const uint32_t busy = fault == 0 ? pick(3) : 2;
+    if (busy < 2)
+      for (const WString &name : {u"C:\\Games\\Kestrel\\game.exe", u"C:\\Other Place\\Kestrel\\game.exe"})
         if (files.FileExists(name)) held = name;
-    if (!held.empty()) files.Lock(held);
+    if (!held.empty()) busy == 0 ? files.Lock(held) : files.MarkRunning(held);
 
     SetupTexts() = SetupTextState();
     CSetupObject setup;
@@ -250,7 +253,7 @@ std::string PlaySetupCase(const SetupPlayPick &pick)
     }
     files.FailWritesAfter(-1);
     platform.registryWritesLeft = -1;
-    if (!held.empty()) files.Unlock(held);
+    if (!held.empty() && busy == 0) files.Unlock(held);
     ui.cancelAfterTicks = -1;
     ui.ticks = 0;
 
@@ -268,6 +271,8 @@ std::string PlaySetupCase(const SetupPlayPick &pick)
   }
   if (installed)
   {
+    // The game has ended before it is removed.
+    files.EndAllRunning();
     // Either log first: each names every folder its files lie in.
     const bool toolsFirst = pick(2);
     if (toolsFirst) UninstallProduct(platform, files, u"KestrelTools");
