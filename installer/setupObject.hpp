@@ -353,8 +353,11 @@ private:
   // when it would leave it (_result 3).
   bool InstallPath(const WString &relative, WString &full, bool folderItself = false);
   // Writes a string value, noting every level of the key that this run makes; false when
-  // it is not written (the key cannot be made, or the value is another program's).
-  bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value);
+  // it is not written (the key cannot be made, or the value is another program's). The
+  // product's own values (its uninstall entry, "MAIN") are always its own: an earlier
+  // installation whose log is gone must not keep the product from being installed again.
+  bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value,
+                          bool products = false);
   static WString CreatedKeyName(RegistryRoot root, const WString &key);
   // Whether the game's earlier installation made the value: its log names the value, or
   // the key that holds it.

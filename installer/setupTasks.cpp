@@ -228,7 +228,7 @@ WString CSetupObject::CreatedKeyName(RegistryRoot root, const WString &key)
 }
 
 bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName,
-                                      const WString &value)
+                                      const WString &value, bool products)
 {
   ISetupPlatform &platform = SetupPlatform();
   // The levels from `missing` down are not there: the write makes them.
@@ -248,7 +248,7 @@ bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, con
   // data back, so the uninstall would leave the game's data in its place, or delete it.
   // A value of the game's earlier installation (its key, or the value itself, in that
   // installation's log) is the game's to change.
-  if (note && !old.added && !GameOwnsValue(root, key, valueName))
+  if (note && !old.added && !products && !GameOwnsValue(root, key, valueName))
   {
     DiagWarning("The value '%s' of '%s' was there before and is not the game's: it is left as it is",
                 WideToUtf8(valueName).c_str(), WideToUtf8(key).c_str());
@@ -308,8 +308,8 @@ void CSetupObject::WriteRegistryEntries()
   {
     if (!log) continue;
     const WString key = UninstallKey + log->_productId;
-    if (!WriteRegistryValue(RegistryRoot::LocalMachine, key, u"UninstallString",
-                                      UninstallString(*log, _installFolder)))
+    if (!WriteRegistryValue(RegistryRoot::LocalMachine, key, u"UninstallString", UninstallString(*log, _installFolder),
+                            true))
     {
       // Without its entry the installation could never be found to be removed: it fails,
       // and the rollback takes it back.
@@ -317,12 +317,18 @@ void CSetupObject::WriteRegistryEntries()
       _result = 3;
       continue;
     }
-    WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
-    for (const WString &name : log->_logs) LogCreatedKey(name, RegistryRoot::LocalMachine, key);
+    WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName, true);
+    // The entry is the product's own, also when an earlier installation whose log is gone
+    // left it: the uninstall removes it.
+    for (const WString &name : log->_logs)
+    {
+      LogCreatedKey(name, RegistryRoot::LocalMachine, key);
+      AddLogEntry(name, u'K', key);
+    }
   }
 
-  if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN",
-                                   RemoveTrailingSeparator(_installFolder)))
+  if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN", RemoveTrailingSeparator(_installFolder),
+                         true))
     for (const WString &log : _applicationLogs) LogCreatedKey(log, RegistryRoot::LocalMachine, _productKey);
 
   for (const WString &value : _fileTypes)

@@ -470,6 +470,30 @@ TEST_F(SetupStatesTest, EveryLogNamesTheFoldersItsFilesLieInWhateverMadeThem)
   }
 }
 
+TEST_F(SetupStatesTest, AnInstallationWhoseFolderWasDeletedInstallsAgain)
+{
+  files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Games\\Kestrel", "F:game.exe:game.exe\r\n"));
+  files.AddFile(u"C:\\Setup\\uninst.exe", "uninstaller");
+  files.AddFile(u"C:\\Setup\\game.exe", "game");
+  ASSERT_EQ(RunSetup(), 0);
+  // The user deletes the game's folder, its log with it; the registry still names it.
+  for (const char16_t *name : {u"game.exe", u"uninst.exe", u"uninst.log"}) files.RemoveFile(u"C:\\Games\\Kestrel\\" + WString(name));
+  files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Other Place\\Kestrel", "F:game.exe:game.exe\r\n"));
+  EXPECT_EQ(RunSetup(), 0);
+  auto value = [&](const WString &key, const WString &name) {
+    return platform.registry[std::make_tuple(RegistryRoot::LocalMachine, key, name)];
+  };
+  EXPECT_EQ(value(u"Software\\Kestrel", u"MAIN"), u"C:\\Other Place\\Kestrel");
+  EXPECT_EQ(value(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestrelGame", u"UninstallString"),
+            u"\"C:\\Other Place\\Kestrel\\uninst.exe\"");
+  ASSERT_TRUE(UninstallProduct(platform, files, u"KestrelGame"));
+  EXPECT_EQ(platform.registryKeys.count(
+              {RegistryRoot::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestrelGame"}),
+            0u)
+    << "the product's own uninstall entry goes with it";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Other Place"));
+}
+
 TEST_F(SetupStatesTest, ALogThatCannotBeWrittenFailsTheRunAndKeepsTheEarlierLog)
 {
   files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Games\\Kestrel", "F:game.exe:game.exe\r\n"));
