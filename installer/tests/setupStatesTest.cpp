@@ -615,6 +615,7 @@ TEST_F(SetupStatesTest, AFailingGameExplorerRollsTheInstallationBack)
   EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\uninst.log"));
   EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk"));
   EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Zephra\\Paths"}), 0u);
+  EXPECT_TRUE(firewall.applications.empty()) << "the exception the run added goes again";
   EXPECT_EQ(ui.resultsShown, 0);
 }
 
