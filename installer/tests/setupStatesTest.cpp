@@ -616,6 +616,8 @@ TEST_F(SetupStatesTest, AFailingGameExplorerRollsTheInstallationBack)
   EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk"));
   EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Zephra\\Paths"}), 0u);
   EXPECT_TRUE(firewall.applications.empty()) << "the exception the run added goes again";
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\bin\\b.txt")) << "a file of no log is the run's too";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Games\\Zephra")) << "nor any folder the run made";
   EXPECT_EQ(ui.resultsShown, 0);
 }
 
