@@ -190,6 +190,25 @@ void CSetupObject::WorkerLoop()
   }
 }
 
+void CSetupObject::LogFolderLevels(const SetupStringList &logs, const std::vector<SetupFolderLevel> &levels)
+{
+  for (const SetupFolderLevel &level : levels)
+    if (level.created) RecordCreated(level.path);
+  // A level made for an earlier item (of another log, or of none) is this log's too: each
+  // log's uninstall must find every folder its files lie in. An item recorded in no log (a
+  // program that runs once and is deleted) leaves the folders it made to every log.
+  const SetupStringList every = [&] {
+    SetupStringList names;
+    if (logs.empty())
+      for (const auto &log : _logFiles)
+        if (log) names.push_back(log->_name);
+    return names;
+  }();
+  for (const SetupFolderLevel &level : levels)
+    if (WasCreated(level.path))
+      for (const WString &log : logs.empty() ? every : logs) AddLogEntry(log, u'D', level.path);
+}
+
 void CSetupObject::RecordCreated(const WString &path)
 {
   std::lock_guard<std::mutex> hold(_lock);
@@ -336,24 +355,21 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
     _currentName = source;
   }
 
-  // The target's folders; each level this run made is recorded in every log, so that the
-  // uninstall removes it, while a folder that was there before is never named.
+  // The target's folders; each level this run made is recorded in every log of the file,
+  // so that the uninstall removes it, while a folder that was there before is never named.
   WString full = target;
   const bool absolute = (full.size() >= 2 && full[1] == u':') || (!full.empty() && (full[0] == u'\\' || full[0] == u'/'));
   if (!absolute) full = AddTrailingBackslash(SetupFileSystem().GetCurrentFolder()) + full;
   size_t slash = full.find_last_of(u"\\/");
   std::vector<SetupFolderLevel> levels;
-  if (slash != WString::npos && !::CreateFolderPath(full.substr(0, slash), levels, &_knownFolders))
+  const bool made = slash == WString::npos || ::CreateFolderPath(full.substr(0, slash), levels, &_knownFolders);
+  // Also the levels made before one failed: the rollback removes them.
+  LogFolderLevels(logs, levels);
+  if (!made)
   {
     SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_UNABLE_CREATE_PATH"), target), SetupMbIconError);
     return false;
   }
-  for (const SetupFolderLevel &level : levels)
-    if (level.created)
-    {
-      RecordCreated(level.path);
-      for (const WString &log : logs) AddLogEntry(log, u'D', level.path);
-    }
 
   if (!_thread.joinable())
   {
@@ -377,6 +393,7 @@ bool CSetupObject::StartCopy(const SetupStringList &logs, const WString &target,
   }
   _wake.notify_one();
   for (const WString &log : logs) AddLogEntry(log, u'F', target);
+  if (logs.empty()) _unloggedTargets.push_back(target);
   return true;
 }
 

@@ -84,6 +84,9 @@ public:
   WString _program;
   WString _productId;
   WString _displayName;
+  // The lines of the logs an earlier installation of the product left (first lines
+  // dropped), which this log takes over.
+  SetupStringList _earlier;
 
   // Appends the line kind:text unless that exact line is already there.
   void AddEntry(char16_t kind, WStringView text);

@@ -28,6 +28,7 @@ struct SetupBankEntry
 };
 
 class IFileBuffer;
+struct SetupFolderLevel;
 
 // A data part of the packed data: a byte range of the container (size 0: the whole file).
 struct SetupPart
@@ -55,6 +56,8 @@ public:
   static constexpr int32_t MaxWalkDepth = 64;
   // Characters of folders read from the system and of expanded paths.
   static constexpr size_t MaxPathChars = 260;
+  // The key below HKEY_LOCAL_MACHINE that holds the uninstall entries.
+  static constexpr char16_t UninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
   // The DirectX installer's flags (DSETUP_DIRECTX).
   static constexpr uint32_t DirectXSetupFlags = 0x10018;
 
@@ -127,6 +130,13 @@ public:
   // A log that cannot be written is reported and the others are still written; false
   // when any failed.
   bool WriteUninstallLogs();
+  // Reads, once, the logs of an earlier installation of the product (in the install folder,
+  // the folder its product key names, or where its uninstall entry's program lies) into
+  // each log's _earlier; before the registry task writes over what names them.
+  void FindEarlierLogs();
+  // Whether a log of the earlier installation holds the line (compared without regard to
+  // case).
+  bool EarlierLogsName(WStringView line) const;
   // Undoes the installation: each log's entries newest first, acting only on the files
   // and folders this run made.
   void Rollback();
@@ -150,6 +160,9 @@ public:
   void WriteRegistryEntries();
   void RegisterGameExplorer();
   void RunInstallPrograms();
+  // Notes the levels this run made, and names each level made by this run (now or for an
+  // earlier item) as a 'D' entry in every log of the list (in every log when it is empty).
+  void LogFolderLevels(const SetupStringList &logs, const std::vector<SetupFolderLevel> &levels);
   // Notes a file or folder this run made, so that a rollback may remove it.
   void RecordCreated(const WString &path);
   // A file of an earlier installation that this run is about to replace is moved aside
@@ -265,22 +278,33 @@ public:
   // Registry keys this run made ("M:" or "C:" for the machine's and the classes' root,
   // then the key upper-cased): a rollback deletes only these.
   std::set<WString> _createdKeys;
-  // Values this run wrote into keys that were there before, in the order written: each
-  // with its old data, or marked as added when the key had no value of that name.
+  // Values this run wrote into keys that were there before, in the order first written:
+  // each with its old type and bytes, or marked as added when the key had no value of that
+  // name.
   struct OverwrittenValue
   {
     RegistryRoot root;
     WString key;
     WString valueName;
-    WString data;
+    RegistryData data;
     bool added = false;
   };
   std::vector<OverwrittenValue> _overwrittenValues;
+  // The values of _overwrittenValues by key ("M:KEY:NAME", upper-cased), so that a second
+  // write of one value keeps the data from before the run.
+  std::set<WString> _notedValues;
+  // The shortcuts this run made, in order.
+  SetupStringList _madeLinks;
+  // Targets of items recorded in no log, in the order copied: a rollback removes them too.
+  SetupStringList _unloggedTargets;
+  // Programs this run gave a firewall exception they did not have: a rollback removes it.
+  SetupStringList _addedFirewallApps;
   // After a rollback: every value this run overwrote gets its old data back, and every
   // value it added to a key that was there before goes.
   void RestoreRegistryValues();
   // Files this run replaced, each with the name it is kept under, in the order kept.
   std::vector<std::pair<WString, WString>> _replaced;
+  bool _earlierLogsRead = false;
   // Folders (upper-cased) known to exist, so each file's folders are not looked up again.
   std::unordered_set<WString> _knownFolders;
 
@@ -332,9 +356,19 @@ private:
   // The target below the install folder (or the folder itself, when allowed), or false
   // when it would leave it (_result 3).
   bool InstallPath(const WString &relative, WString &full, bool folderItself = false);
-  // Writes a string value, noting every level of the key that this run makes.
-  bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value);
+  // Writes a string value, noting every level of the key that this run makes; false when
+  // it is not written (the key cannot be made, or the value is another program's). The
+  // product's own values (its uninstall entry, "MAIN") are always its own: an earlier
+  // installation whose log is gone must not keep the product from being installed again.
+  bool WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName, const WString &value,
+                          bool products = false);
   static WString CreatedKeyName(RegistryRoot root, const WString &key);
+  // Whether the game's earlier installation made the value: its log names the value, or
+  // the key that holds it.
+  bool GameOwnsValue(RegistryRoot root, const WString &key, const WString &valueName) const;
+  // Whether the file-type key of the classes root may take the default value: it is new,
+  // this run's or the game's earlier installation's, or holds that value already.
+  bool OwnsClassKey(const WString &key, const WString &data);
   // Logs the levels of a key that this run made, the highest first, in the named log: as
   // 'K' entries under the machine's root, as 'C' entries under the classes root.
   void LogCreatedKey(const WString &logName, RegistryRoot root, const WString &key);

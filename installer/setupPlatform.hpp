@@ -53,6 +53,14 @@ enum class SetupProcessStart : int32_t
   Failed
 };
 
+// A registry value as the registry holds it: its type (1 a string, 2 an expandable string,
+// 4 a 32-bit number, ...) and its bytes.
+struct RegistryData
+{
+  uint32_t type = 0;
+  std::string bytes;
+};
+
 class ISetupPlatform
 {
 public:
@@ -76,6 +84,13 @@ public:
   // when the key cannot be created or the value not set.
   virtual bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
                                    const WString &value) = 0;
+  // A value of any type with its bytes; false when the key or the value is missing.
+  virtual bool ReadRegistryData(RegistryRoot root, const WString &key, const WString &valueName,
+                                RegistryData &data) = 0;
+  // Sets a value of any type in a key that exists; never makes the key. False when the key
+  // does not open or the value is not set.
+  virtual bool WriteRegistryData(RegistryRoot root, const WString &key, const WString &valueName,
+                                 const RegistryData &data) = 0;
   // Replaces every %NAME% that names an environment variable; false when the result does
   // not fit maxChars characters.
   virtual bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) = 0;

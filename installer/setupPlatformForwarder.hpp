@@ -33,6 +33,15 @@ public:
   {
     return _inner.WriteRegistryString(root, key, valueName, value);
   }
+  bool ReadRegistryData(RegistryRoot root, const WString &key, const WString &valueName, RegistryData &data) override
+  {
+    return _inner.ReadRegistryData(root, key, valueName, data);
+  }
+  bool WriteRegistryData(RegistryRoot root, const WString &key, const WString &valueName,
+                         const RegistryData &data) override
+  {
+    return _inner.WriteRegistryData(root, key, valueName, data);
+  }
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     return _inner.ExpandEnvironment(text, maxChars, expanded);

@@ -23,6 +23,8 @@ public:
   bool HasRegistryValue(RegistryRoot, const WString &, const WString &) override { return false; }
   bool DeleteRegistryValue(RegistryRoot, const WString &, const WString &) override { return false; }
   bool WriteRegistryString(RegistryRoot, const WString &, const WString &, const WString &) override { return false; }
+  bool ReadRegistryData(RegistryRoot, const WString &, const WString &, RegistryData &) override { return false; }
+  bool WriteRegistryData(RegistryRoot, const WString &, const WString &, const RegistryData &) override { return false; }
 
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {

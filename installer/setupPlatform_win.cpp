@@ -155,6 +155,41 @@ public:
     return status == ERROR_SUCCESS;
   }
 
+  bool ReadRegistryData(RegistryRoot root, const WString &key, const WString &valueName, RegistryData &data) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+    const wchar_t *name = valueName.empty() ? nullptr : W(valueName);
+    LONG status;
+    DWORD type = 0, size = 0;
+    std::string bytes;
+    // The value may grow between the size query and the read.
+    do
+    {
+      status = RegQueryValueExW(opened, name, nullptr, &type, nullptr, &size);
+      if (status != ERROR_SUCCESS) break;
+      bytes.resize(size);
+      status = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE *>(bytes.data()), &size);
+    } while (status == ERROR_MORE_DATA);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) return false;
+    bytes.resize(size);
+    data.type = type;
+    data.bytes = std::move(bytes);
+    return true;
+  }
+
+  bool WriteRegistryData(RegistryRoot root, const WString &key, const WString &valueName,
+                         const RegistryData &data) override
+  {
+    HKEY opened;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return false;
+    LONG status = RegSetValueExW(opened, valueName.empty() ? nullptr : W(valueName), 0, data.type,
+                                 reinterpret_cast<const BYTE *>(data.bytes.data()), DWORD(data.bytes.size()));
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS;
+  }
+
   bool ExpandEnvironment(const WString &text, size_t maxChars, WString &expanded) override
   {
     std::wstring buffer(maxChars, L'\0');

@@ -3,6 +3,7 @@
 #include "installer/setupObject.hpp"
 
 #include "base/Debugging/diag.hpp"
+#include "installer/WindowsFirewall/setupFirewall.hpp"
 #include "installer/setupFileSystem.hpp"
 #include "installer/setupPackedData.hpp"
 #include "installer/setupPlatform.hpp"
@@ -120,7 +121,11 @@ int32_t CSetupObject::Step(int32_t state)
   case 40: WriteRegistryEntries(); return 45;
   case 45: RegisterGameExplorer(); return 48;
   case 48: RunInstallPrograms(); return 50;
-  case 50: WriteUninstallLogs(); return StateResult;
+  case 50:
+    // An installation whose log could not be written could never be removed: it fails,
+    // and the rollback leaves the machine, an earlier installation's log with it, as it was.
+    if (!WriteUninstallLogs() && (_result < 1 || _result > 3)) _result = 3;
+    return StateResult;
   case StateResult: return ShowResult();
   case StateEnd: return StateEnd;
   default: return StateResult;
@@ -213,6 +218,8 @@ int32_t CSetupObject::ShowResult()
     Rollback();
     RestoreReplaced();
     RestoreRegistryValues();
+    for (const WString &program : _addedFirewallApps) RemoveFirewallApplication(program);
+    _addedFirewallApps.clear();
     break;
   default:
     SetupUi().ShowResult(*this);
@@ -258,8 +265,11 @@ void CSetupObject::RunFinishAction(const SetupFinishAction &action)
     {
       if (EqualNoCase(action.path, u"createdesktop"))
       {
+        const size_t first = _madeLinks.size();
         CreateDesktopShortcuts();
-        WriteUninstallLogs();
+        // A shortcut no written log names would stay after the uninstall: it goes again.
+        if (!WriteUninstallLogs())
+          for (size_t i = first; i < _madeLinks.size(); ++i) files.RemoveFile(_madeLinks[i]);
       }
       break;
     }

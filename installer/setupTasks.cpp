@@ -17,8 +17,6 @@
 
 namespace
 {
-const char16_t UninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 // Single-byte text for the outside libraries' A functions.
 std::string SystemText(WStringView text)
 {
@@ -77,12 +75,8 @@ bool CSetupObject::CreateFolderPath(const WString &logName, const WString &path,
   const bool made = ::CreateFolderPath(full, levels, &_knownFolders);
   // Only a folder this run made is the installation's: one that was there before (the
   // Start menu's own, a user's empty folder) is never named for removal.
-  for (const SetupFolderLevel &level : levels)
-    if (level.created)
-    {
-      RecordCreated(level.path);
-      if (made) AddLogEntry(logName, u'D', level.path);
-    }
+  // Also the levels made before one failed: the rollback removes them.
+  LogFolderLevels({logName}, levels);
   return made;
 }
 
@@ -170,7 +164,10 @@ void CSetupObject::RegisterFirewallApps()
     size_t colon = value.find(u':');
     if (colon == WString::npos) continue;
     const WString program = folder + value.substr(colon + 1);
+    const bool before = IsFirewallApplicationEnabled(program);
     if (!AddFirewallApplication(program, value.substr(0, colon))) continue;
+    // A rollback takes back an exception this run added.
+    if (!before) _addedFirewallApps.push_back(program);
     for (const WString &log : _applicationLogs) AddLogEntry(log, u'W', program);
   }
 }
@@ -191,7 +188,11 @@ void CSetupObject::CreateShortcuts(const std::vector<std::unique_ptr<CSetupFileI
     if (!InstallPath(item->_target, target, true)) return;
     // A link of an earlier installation is kept aside until the run has succeeded.
     const bool kept = KeepReplaced(link);
-    if (kept && SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments)) RecordCreated(link);
+    if (kept && SetupPlatform().CreateShellLink(link, target, item->_source, item->_arguments))
+    {
+      RecordCreated(link);
+      _madeLinks.push_back(link);
+    }
     for (const WString &log : item->_logs) AddLogEntry(log, u'F', link);
   }
 }
@@ -228,7 +229,7 @@ WString CSetupObject::CreatedKeyName(RegistryRoot root, const WString &key)
 }
 
 bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName,
-                                      const WString &value)
+                                      const WString &value, bool products)
 {
   ISetupPlatform &platform = SetupPlatform();
   // The levels from `missing` down are not there: the write makes them.
@@ -237,17 +238,32 @@ bool CSetupObject::WriteRegistryValue(RegistryRoot root, const WString &key, con
   uint32_t subkeys = 0;
   while (missing > 0 && !platform.GetRegistrySubkeyCount(root, levels[missing - 1], subkeys)) --missing;
   const bool existed = missing == levels.size();
-  const bool had = existed && platform.HasRegistryValue(root, key, valueName);
-  WString old;
-  const bool readable = had && platform.ReadRegistryString(root, key, valueName, 32767, old);
+  // What a rollback puts back is what was there before the run: a value this run wrote
+  // already, or one in a key this run made (which the rollback deletes whole), needs
+  // nothing, or the rollback would write this run's data back and make the key again.
+  const WString valueKey = CreatedKeyName(root, key) + u":" + UpperAscii(valueName);
+  const bool note = existed && !_createdKeys.count(CreatedKeyName(root, key)) && !_notedValues.count(valueKey);
+  OverwrittenValue old{root, key, valueName, RegistryData(), false};
+  if (note) old.added = !platform.ReadRegistryData(root, key, valueName, old.data);
+  // Another program's value is never written over: the log has no line that puts its old
+  // data back, so the uninstall would leave the game's data in its place, or delete it.
+  // A value of the game's earlier installation (its key, or the value itself, in that
+  // installation's log) is the game's to change.
+  if (note && !old.added && !products && !GameOwnsValue(root, key, valueName))
+  {
+    DiagWarning("The value '%s' of '%s' was there before and is not the game's: it is left as it is",
+                WideToUtf8(valueName).c_str(), WideToUtf8(key).c_str());
+    return false;
+  }
   if (!platform.WriteRegistryString(root, key, valueName, value)) return false;
   for (size_t i = missing; i < levels.size(); ++i) _createdKeys.insert(CreatedKeyName(root, levels[i]));
   // A key that was there before may be another program's: only what this run changed in
   // it is undone, never the key.
-  if (existed && !had)
-    _overwrittenValues.push_back({root, key, valueName, WString(), true});
-  else if (readable && old != value)
-    _overwrittenValues.push_back({root, key, valueName, old, false});
+  if (note)
+  {
+    _notedValues.insert(valueKey);
+    _overwrittenValues.push_back(std::move(old));
+  }
   return true;
 }
 
@@ -260,9 +276,11 @@ void CSetupObject::RestoreRegistryValues()
     if (value.added)
       platform.DeleteRegistryValue(value.root, value.key, value.valueName);
     else
-      platform.WriteRegistryString(value.root, value.key, value.valueName, value.data);
+      // Into the key as it stands: a key the rollback deleted is not made again.
+      platform.WriteRegistryData(value.root, value.key, value.valueName, value.data);
   }
   _overwrittenValues.clear();
+  _notedValues.clear();
 }
 
 void CSetupObject::LogCreatedKey(const WString &logName, RegistryRoot root, const WString &key)
@@ -284,20 +302,34 @@ void CSetupObject::LogUserValue(const WString &logName, const WString &key, cons
 void CSetupObject::WriteRegistryEntries()
 {
   const WString folder = AddTrailingBackslash(_installFolder);
+  // Before the product key and the uninstall entries name this run's folder.
+  FindEarlierLogs();
 
   for (const auto &log : _logFiles)
   {
     if (!log) continue;
     const WString key = UninstallKey + log->_productId;
-    if (!WriteRegistryValue(RegistryRoot::LocalMachine, key, u"UninstallString",
-                                      UninstallString(*log, _installFolder)))
+    if (!WriteRegistryValue(RegistryRoot::LocalMachine, key, u"UninstallString", UninstallString(*log, _installFolder),
+                            true))
+    {
+      // Without its entry the installation could never be found to be removed: it fails,
+      // and the rollback takes it back.
+      SetupMessageBox(u"The uninstall entry HKEY_LOCAL_MACHINE\\" + key + u" cannot be written.", SetupMbIconError);
+      _result = 3;
       continue;
-    WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName);
-    for (const WString &name : log->_logs) LogCreatedKey(name, RegistryRoot::LocalMachine, key);
+    }
+    WriteRegistryValue(RegistryRoot::LocalMachine, key, u"DisplayName", log->_displayName, true);
+    // The entry is the product's own, also when an earlier installation whose log is gone
+    // left it: the uninstall removes it.
+    for (const WString &name : log->_logs)
+    {
+      LogCreatedKey(name, RegistryRoot::LocalMachine, key);
+      AddLogEntry(name, u'K', key);
+    }
   }
 
-  if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN",
-                                   RemoveTrailingSeparator(_installFolder)))
+  if (WriteRegistryValue(RegistryRoot::LocalMachine, _productKey, u"MAIN", RemoveTrailingSeparator(_installFolder),
+                         true))
     for (const WString &log : _applicationLogs) LogCreatedKey(log, RegistryRoot::LocalMachine, _productKey);
 
   for (const WString &value : _fileTypes)
@@ -311,9 +343,21 @@ void CSetupObject::WriteRegistryEntries()
     }
     const WString program = folder + field[2];
     const WString command = field[1] + u"\\shell\\open\\command", icon = field[1] + u"\\DefaultIcon";
-    WriteRegistryValue(RegistryRoot::ClassesRoot, field[0], WString(), field[1]);
-    WriteRegistryValue(RegistryRoot::ClassesRoot, command, WString(), u"\"" + program + u"\" \"%1\"");
-    WriteRegistryValue(RegistryRoot::ClassesRoot, icon, WString(), program + u"," + field[3]);
+    const std::pair<WString, WString> values[] = {
+      {field[0], field[1]}, {command, u"\"" + program + u"\" \"%1\""}, {icon, program + u"," + field[3]}};
+    for (const auto &[key, data] : values)
+    {
+      // The log has no line that puts another program's association back, and an
+      // extension left naming a class the uninstall deleted opens nothing: a key that was
+      // there before, neither this run's nor the game's earlier installation's, keeps what
+      // it holds.
+      if (!OwnsClassKey(key, data))
+      {
+        DiagWarning("'%s' belongs to another program and is left as it is", WideToUtf8(key).c_str());
+        continue;
+      }
+      WriteRegistryValue(RegistryRoot::ClassesRoot, key, WString(), data);
+    }
     // As with the machine's keys: an extension another program registered keeps its key,
     // and every level of the class that this run made is named, so none stays behind.
     for (const WString &log : _applicationLogs)
@@ -323,17 +367,37 @@ void CSetupObject::WriteRegistryEntries()
   for (const RegistryRecord &record : _registryLines)
   {
     const WString data = record._type == 1 ? ExpandInstallPath(record._data) : record._data;
-    WriteRegistryValue(record._root, record._key, record._valueName, data);
-    // A key of the machine is logged only where this run made it, with every level it
-    // made: the uninstall deletes a logged key with all its values, and a key that was
-    // there before may hold another program's.
+    const bool written = WriteRegistryValue(record._root, record._key, record._valueName, data);
+    // A key is logged only where this run made it, with every level it made: the
+    // uninstall deletes a logged key with all its values, and a key that was there before
+    // may hold another program's.
     for (const auto &log : _logFiles)
       for (const WString &name : log->_logs)
-        if (record._root == RegistryRoot::LocalMachine)
-          LogCreatedKey(name, RegistryRoot::LocalMachine, record._key);
-        else if (record._root == RegistryRoot::CurrentUser)
+        if (record._root == RegistryRoot::LocalMachine || record._root == RegistryRoot::ClassesRoot)
+          LogCreatedKey(name, record._root, record._key);
+        else if (written)
           LogUserValue(name, record._key, record._valueName);
   }
+}
+
+bool CSetupObject::GameOwnsValue(RegistryRoot root, const WString &key, const WString &valueName) const
+{
+  switch (root)
+  {
+  case RegistryRoot::LocalMachine: return EarlierLogsName(u"K:" + key);
+  case RegistryRoot::ClassesRoot: return EarlierLogsName(u"C:" + key);
+  default: return EarlierLogsName(u"U:" + key + u":" + valueName) || EarlierLogsName(u"U:" + key + u":");
+  }
+}
+
+bool CSetupObject::OwnsClassKey(const WString &key, const WString &data)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  uint32_t subkeys = 0;
+  if (!platform.GetRegistrySubkeyCount(RegistryRoot::ClassesRoot, key, subkeys)) return true;
+  if (_createdKeys.count(CreatedKeyName(RegistryRoot::ClassesRoot, key)) || EarlierLogsName(u"C:" + key)) return true;
+  WString old;
+  return platform.ReadRegistryString(RegistryRoot::ClassesRoot, key, WString(), 32767, old) && old == data;
 }
 
 void CSetupObject::RegisterGameExplorer()

@@ -8,6 +8,7 @@
 #include "installer/setupText.hpp"
 
 #include <cstdio>
+#include <set>
 
 namespace
 {
@@ -153,17 +154,13 @@ void ExecuteLogLine(char16_t kind, const WString &text)
 
 namespace
 {
-// A run over an earlier installation of the same product replaces its log. The folders
-// and registry keys that installation made are still the installation's (this run found
-// them there and so does not log them itself), so the new log names them too, before its
-// own lines: the uninstall, newest line first, reaches them after what is inside them.
-// So does a file it kept aside and could not delete, while that is still there.
-void CarryOverEarlierEntries(CSetupLogFileItem &log, const WString &path)
+// The lines after the first of a log file whose first line is the product's id; false when
+// there is no such file or it is another product's.
+bool ReadEarlierLog(const WString &path, const WString &productId, SetupStringList &lines)
 {
   ISetupFileSystem &files = SetupFileSystem();
   std::string bytes;
-  if (!files.FileExists(path) || !files.ReadWholeFile(path, bytes, CSetupObject::MaxScriptBytes)) return;
-  SetupStringList carried;
+  if (!files.FileExists(path) || !files.ReadWholeFile(path, bytes, CSetupObject::MaxScriptBytes)) return false;
   size_t at = 0;
   for (bool first = true; at < bytes.size(); first = false)
   {
@@ -173,14 +170,89 @@ void CarryOverEarlierEntries(CSetupLogFileItem &log, const WString &path)
     at = end + 2;
     if (first)
     {
-      if (Utf8ToWide(line) != log._productId) return;
+      if (Utf8ToWide(line) != productId) return false;
       continue;
     }
-    if (line.size() <= 2 || line[1] != ':') continue;
-    const char kind = char(ToUpperAscii(char16_t(line[0])));
-    const WString entry = Utf8ToWide(line);
-    if (kind == 'D' || kind == 'K' || kind == 'C' || kind == 'U' ||
-        (kind == 'F' && CSetupObject::IsKeptAsideName(entry.substr(2)) && files.FileExists(entry.substr(2))))
+    if (line.size() > 2 && line[1] == ':') lines.push_back(Utf8ToWide(line));
+  }
+  return true;
+}
+
+// The levels of a folder below its root, the highest first: "C:\Games", "C:\Games\Zephra".
+std::vector<WString> FolderLevels(const WString &folder)
+{
+  std::vector<WString> levels;
+  for (size_t at = 1; at <= folder.size(); ++at)
+    if ((at == folder.size() || folder[at] == u'\\' || folder[at] == u'/') && folder[at - 1] != u'\\' &&
+        folder[at - 1] != u'/')
+      levels.push_back(folder.substr(0, at));
+  return levels;
+}
+} // namespace
+
+void CSetupObject::FindEarlierLogs()
+{
+  if (_earlierLogsRead) return;
+  _earlierLogsRead = true;
+  ISetupPlatform &platform = SetupPlatform();
+  // An earlier installation of the product may lie in this folder or in another one: the
+  // folder its product key names, or the one its uninstall entry's program lies in.
+  std::vector<WString> folders{AddTrailingBackslash(_installFolder)};
+  WString main;
+  if (platform.ReadRegistryString(RegistryRoot::LocalMachine, _productKey, u"MAIN", MaxPathChars, main) && !main.empty())
+    folders.push_back(AddTrailingBackslash(main));
+  for (const auto &log : _logFiles)
+  {
+    if (!log) continue;
+    std::vector<WString> places = folders;
+    WString command;
+    if (log->_inInstallFolder &&
+        platform.ReadRegistryString(RegistryRoot::LocalMachine, UninstallKey + log->_productId, u"UninstallString",
+                                    32767, command))
+    {
+      if (command.size() >= 2 && command.front() == u'"' && command.back() == u'"')
+        command = command.substr(1, command.size() - 2);
+      if (command.size() > log->_program.size() &&
+          EqualNoCase(WStringView(command).substr(command.size() - log->_program.size()), log->_program))
+        places.push_back(command.substr(0, command.size() - log->_program.size()));
+    }
+    std::set<WString> seen;
+    for (const WString &place : places)
+    {
+      const WString path = AddTrailingBackslash(place) + log->_name;
+      if (seen.insert(UpperAscii(path)).second) ReadEarlierLog(path, log->_productId, log->_earlier);
+    }
+  }
+}
+
+bool CSetupObject::EarlierLogsName(WStringView line) const
+{
+  for (const auto &log : _logFiles)
+    if (log)
+      for (const WString &earlier : log->_earlier)
+        if (EqualNoCase(earlier, line)) return true;
+  return false;
+}
+
+namespace
+{
+// A run over an earlier installation of the same product, here or in another folder,
+// takes over what that installation made and this run does not make again: the new log
+// names it too, before its own lines, so the uninstall, newest line first, reaches it
+// after what is inside it. Its folders and keys (this run found them there and so does not
+// log them itself), its files still there (also those the new version no longer ships, and
+// a program it kept aside and could not delete), its Game Explorer entry and firewall
+// exceptions. Its 'P' and 'Q' lines are the script's own declarations, which the new log
+// holds as its script says.
+void CarryOverEarlierEntries(CSetupLogFileItem &log)
+{
+  ISetupFileSystem &files = SetupFileSystem();
+  SetupStringList carried;
+  for (const WString &entry : log._earlier)
+  {
+    const char16_t kind = ToUpperAscii(entry[0]);
+    if (kind == u'D' || kind == u'K' || kind == u'C' || kind == u'U' || kind == u'G' || kind == u'W' ||
+        (kind == u'F' && files.FileExists(entry.substr(2))))
       carried.push_back(entry);
   }
   log.PrependEntries(carried);
@@ -189,19 +261,31 @@ void CarryOverEarlierEntries(CSetupLogFileItem &log, const WString &path)
 
 bool CSetupObject::WriteUninstallLogs()
 {
+  ISetupFileSystem &files = SetupFileSystem();
+  FindEarlierLogs();
   const WString folder = AddTrailingBackslash(_installFolder);
   for (const auto &log : _logFiles)
     for (const WString &name : log->_logs) AddLogEntry(name, u'F', folder + log->_name);
+  // The levels of the install folder this run made hold every log: each log names them,
+  // also where no file of its own made them (its first item was recorded in no log).
+  SetupStringList installLevels;
+  for (const WString &level : FolderLevels(RemoveTrailingSeparator(_installFolder)))
+    if (WasCreated(level)) installLevels.push_back(u"D:" + level);
   bool all = true;
   for (const auto &log : _logFiles)
   {
     const WString path = folder + log->_name;
-    if (!WasCreated(path)) CarryOverEarlierEntries(*log, path);
+    log->PrependEntries(installLevels);
+    if (!WasCreated(path)) CarryOverEarlierEntries(*log);
     std::string bytes = WideToUtf8(log->_productId) + "\r\n";
     for (const WString &entry : log->_entries) bytes += WideToUtf8(entry) + "\r\n";
-    if (!KeepReplaced(path) || !SetupFileSystem().WriteWholeFile(path, bytes.data(), bytes.size()))
+    // Written beside and then renamed over the old log, so that a write that fails leaves
+    // the log as it was: an earlier installation's log is never lost.
+    const WString temporary = path + u".setup~";
+    if (!files.WriteWholeFile(temporary, bytes.data(), bytes.size()) || !KeepReplaced(path) ||
+        !files.MoveReplacing(temporary, path))
     {
-      // The other logs are still written; the installation's result stays what it is.
+      files.RemoveFile(temporary);
       SetupMessageBox(FormatSetupText(LocalizeSetupText(u"SETUP_STR_ERR_CREATE_FILE"), path), SetupMbIconError);
       all = false;
       continue;
@@ -244,4 +328,28 @@ void CSetupObject::Rollback()
       else if (entry.size() > 2 && entry[1] == u':')
         ExecuteLogLine(entry[0], entry.substr(2, MaxLogText));
     }
+  // Files recorded in no log are this run's too.
+  ISetupFileSystem &files = SetupFileSystem();
+  for (size_t i = _unloggedTargets.size(); i-- > 0;)
+    if (WasCreated(_unloggedTargets[i]) && files.FileExists(_unloggedTargets[i]))
+    {
+      files.MakeWritable(_unloggedTargets[i]);
+      files.RemoveFile(_unloggedTargets[i]);
+    }
+  // A folder one log names may have held files of a log carried out after it, or of no
+  // log: the folders this run made are tried again until no more go.
+  for (bool removed = true; removed;)
+  {
+    removed = false;
+    for (const auto &log : _logFiles)
+      for (size_t i = log->_entries.size(); i-- > 0;)
+      {
+        const WString &entry = log->_entries[i];
+        if (entry.size() <= 2 || ToUpperAscii(entry[0]) != u'D' || !WasCreated(entry.substr(2))) continue;
+        const WString folder = entry.substr(2);
+        if (!files.FolderExists(folder)) continue;
+        files.SetCurrentFolder(u"C:\\");
+        removed = files.RemoveFolder(folder) || removed;
+      }
+  }
 }

@@ -164,6 +164,15 @@ bool AddFirewallApplication(const WString &path, const WString &displayName)
   });
 }
 
+bool IsFirewallApplicationEnabled(const WString &path)
+{
+  bool enabled = false;
+  WithFirewall("WindowsFirewallAppIsEnabled failed: 0x%08lx\n", [&](ISetupFirewall::Object profile) {
+    return WindowsFirewallAppIsEnabled(profile, path, enabled);
+  });
+  return enabled;
+}
+
 bool RemoveFirewallApplication(const WString &path)
 {
   return WithFirewall("WindowsFirewallRemoveApp failed: 0x%08lx\n",

@@ -58,6 +58,8 @@ inline ISetupFirewall &SetupFirewall() { return GSetupFirewall ? *GSetupFirewall
 // did not fail.
 bool AddFirewallApplication(const WString &path, const WString &displayName);
 bool RemoveFirewallApplication(const WString &path);
+// Whether the program is an enabled exception; false also when that cannot be told.
+bool IsFirewallApplicationEnabled(const WString &path);
 
 // The manager's local policy's current profile; every object but the profile is released.
 int32_t WindowsFirewallInitialize(ISetupFirewall::Object &profile);

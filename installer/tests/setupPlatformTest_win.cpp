@@ -56,6 +56,30 @@ TEST_F(SetupPlatformWinTest, RegistryStringsAreReadWithinTheirLimit)
   EXPECT_FALSE(platform.ReadRegistryString(RegistryRoot::LocalMachine, u"Software\\Vorlix2Tests\\Setup", u"Path", 260, value));
 }
 
+TEST_F(SetupPlatformWinTest, RegistryValuesOfAnyTypeComeBackWhole)
+{
+  ISetupPlatform &platform = SetupPlatform();
+  const WString key = u"Software\\Vorlix2Tests\\Setup";
+  RegistryData number, expand;
+  ASSERT_TRUE(platform.ReadRegistryData(RegistryRoot::CurrentUser, key, u"Number", number));
+  EXPECT_EQ(number.type, uint32_t(REG_DWORD));
+  EXPECT_EQ(number.bytes, std::string("\7\0\0\0", 4));
+  ASSERT_TRUE(platform.ReadRegistryData(RegistryRoot::CurrentUser, key, u"Expand", expand));
+  EXPECT_EQ(expand.type, uint32_t(REG_EXPAND_SZ));
+  // Written over, then put back with its type and bytes.
+  ASSERT_TRUE(platform.WriteRegistryString(RegistryRoot::CurrentUser, key, u"Expand", u"plain"));
+  ASSERT_TRUE(platform.WriteRegistryData(RegistryRoot::CurrentUser, key, u"Expand", expand));
+  RegistryData back;
+  ASSERT_TRUE(platform.ReadRegistryData(RegistryRoot::CurrentUser, key, u"Expand", back));
+  EXPECT_EQ(back.type, expand.type);
+  EXPECT_EQ(back.bytes, expand.bytes);
+  EXPECT_FALSE(platform.ReadRegistryData(RegistryRoot::CurrentUser, key, u"Missing", back));
+  // Never into a key that is not there: a rollback must not make a deleted key again.
+  EXPECT_FALSE(platform.WriteRegistryData(RegistryRoot::CurrentUser, key + u"\\Gone", u"Number", number));
+  uint32_t subkeys = 0;
+  EXPECT_FALSE(platform.GetRegistrySubkeyCount(RegistryRoot::CurrentUser, key + u"\\Gone", subkeys));
+}
+
 TEST(SetupPlatformWin, ResourcesComeFromTheProgramOrAModuleLoadedAsData)
 {
   ISetupPlatform &platform = SetupPlatform();

@@ -8,6 +8,7 @@
 #include "installer/setupPackedData.hpp"
 #include "installer/setupUninstall.hpp"
 #include "installer/tests/support/setupInstallFixture.hpp"
+#include "installer/tests/support/setupPlay.hpp"
 
 #include <gtest/gtest.h>
 
@@ -337,25 +338,6 @@ TEST_F(SetupStatesTest, ASecondRunReplacesTheFilesAndItsLogStillNamesTheFoldersO
     << "the folders before the files, so that the uninstall reaches them last";
 }
 
-namespace
-{
-// What the uninstall program does with a log: its lines newest first, the product's id
-// (the first line) left out.
-void CarryOutLog(MemoryFileSystem &files, const WString &path)
-{
-  std::string bytes = files.Contents(path);
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; at < bytes.size(); at = end + 2)
-  {
-    end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-  }
-  for (size_t i = lines.size(); i-- > 1;)
-    if (lines[i].size() > 2 && lines[i][1] == ':') ExecuteLogLine(char16_t(lines[i][0]), Utf8ToWide(lines[i].substr(2)));
-}
-} // namespace
-
 TEST_F(SetupStatesTest, AnUpdateOverARunningGameLeavesNothingOfItAfterTheUninstall)
 {
   const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
@@ -391,8 +373,145 @@ TEST_F(SetupStatesTest, AnUpdateOverARunningGameLeavesNothingOfItAfterTheUninsta
   }
 
   files.EndRunning(kept);
-  CarryOutLog(files, log);
+  UninstallAsTheGuideSays(platform, files, log);
   EXPECT_EQ(Tree(files, roots), before) << "nothing of the game, and no folder for it";
+}
+
+namespace
+{
+// A game's install script: its folder and the lines after the first log's 'A' line.
+std::string KestrelScript(const std::string &folder, const std::string &items)
+{
+  return "L:100\r\nI:N:" + folder + "\r\nR:Software\\Kestrel\r\nG:Kestrel\r\nQ:directx:no\r\nQ:openal:no\r\n" +
+         "U:D:uninst.exe:KestrelGame:Kestrel\r\nA:Kestrel\r\nF:uninst.exe:uninst.exe\r\n" + items;
+}
+
+const char *const KestrelLevel = "levels\\\xC3\x9Cn\xC3\xAF" "code L\xC3\xAB" "vel.map";
+
+// Runs setup.dat as it stands on the fixture's machine; its result.
+int32_t RunSetup(std::function<void(CSetupObject &)> arrange = nullptr)
+{
+  SetupTexts() = SetupTextState();
+  CSetupObject again;
+  if (arrange) arrange(again);
+  for (int32_t steps = 0; again.Advance() && steps < 100000; ++steps)
+  {
+  }
+  return again._result;
+}
+} // namespace
+
+TEST_F(SetupStatesTest, AnUpdateIntoAnotherFolderOrWithFewerFilesLeavesNothingAfterTheUninstall)
+{
+  const std::string level = KestrelLevel;
+  const std::string first = "F:game.exe:game.exe\r\nF:" + level + ":" + level + "\r\nS:Kestrel Game:game.exe\r\n" +
+                            "Q:filetype:.kst:Kestrel.Save:game.exe:0\r\n" +
+                            "Q:registry:Last:string:hkcu:Software\\Kestrel:%(install_path)\r\n";
+  struct Update
+  {
+    const char *name;
+    std::string second;
+  };
+  const Update updates[] = {
+    {"the same game into another folder", KestrelScript("C:\\Other Place\\Kestrel", first)},
+    {"a version without the level, its shortcut renamed",
+     KestrelScript("C:\\Games\\Kestrel", "F:game.exe:game.exe\r\nS:Kestrel:game.exe\r\n")},
+  };
+  files.AddFile(u"C:\\Setup\\uninst.exe", "uninstaller");
+  files.AddFile(u"C:\\Setup\\game.exe", "game");
+  files.AddFile(u"C:\\Setup\\" + Utf8ToWide(level), "level");
+  platform.registryKeys.insert({RegistryRoot::CurrentUser, u"Software"});
+  const std::vector<WString> roots{u"C:\\Games", u"C:\\Other Place", u"C:\\Users"};
+  const auto tree = Tree(files, roots);
+  const auto registry = Registry(platform);
+  for (const Update &update : updates)
+  {
+    SCOPED_TRACE(update.name);
+    files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Games\\Kestrel", first));
+    ASSERT_EQ(RunSetup(), 0);
+    files.AddFile(u"C:\\Setup\\setup.dat", update.second);
+    ASSERT_EQ(RunSetup(), 0);
+    ASSERT_TRUE(UninstallProduct(platform, files, u"KestrelGame"));
+    EXPECT_EQ(Tree(files, roots), tree) << "nothing of either version";
+    EXPECT_EQ(Registry(platform), registry) << "no key or value of either version";
+  }
+}
+
+TEST_F(SetupStatesTest, EveryLogNamesTheFoldersItsFilesLieInWhateverMadeThem)
+{
+  // The install folder is made by a program recorded in no log; the second log's files
+  // and shortcut lie in folders the first log's made.
+  files.AddFile(u"C:\\Setup\\setup.dat",
+                "L:100\r\nI:N:C:\\Games\\Kestrel\r\nG:Kestrel\r\nQ:directx:no\r\nQ:openal:no\r\n"
+                "Q:runapp:redist\\once.exe\r\nU:D:uninst.exe:KestrelGame:Kestrel\r\nA:Kestrel\r\n"
+                "F:uninst.exe:uninst.exe\r\nF:data\\a.pak:data\\a.pak\r\nS:Kestrel:uninst.exe\r\nU:N\r\n"
+                "U:D:tools\\extra.exe:KestrelTools:Kestrel Tools\r\nF:tools\\extra.exe:tools\\extra.exe\r\n"
+                "F:data\\b.pak:data\\b.pak\r\nS:Kestrel Tools:tools\\extra.exe\r\n");
+  for (const char16_t *name : {u"uninst.exe", u"data\\a.pak", u"data\\b.pak", u"tools\\extra.exe"})
+    files.AddFile(u"C:\\Setup\\" + WString(name), "bytes");
+  const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
+  const auto tree = Tree(files, roots);
+  ASSERT_EQ(RunSetup(), 0);
+  const std::string game = files.Contents(u"C:\\Games\\Kestrel\\uninst.log");
+  const std::string tools = files.Contents(u"C:\\Games\\Kestrel\\tools\\extra.log");
+  for (const std::string &log : {game, tools})
+    for (const char *line : {"D:C:\\Games\\Kestrel\r\n", "D:C:\\Users\\me\\Start Menu\\Programs\\Kestrel\r\n"})
+      EXPECT_NE(log.find(line), std::string::npos) << line << " missing from\n" << log;
+  EXPECT_NE(tools.find("D:C:\\Games\\Kestrel\\data\r\n"), std::string::npos) << tools;
+  EXPECT_LT(game.find("D:C:\\Games\\Kestrel\r\n"), game.find("F:")) << "before every file\n" << game;
+  // Either log may be removed first.
+  for (bool toolsFirst : {true, false})
+  {
+    SCOPED_TRACE(toolsFirst ? "tools first" : "game first");
+    if (!toolsFirst) ASSERT_EQ(RunSetup(), 0);
+    UninstallProduct(platform, files, toolsFirst ? u"KestrelTools" : u"KestrelGame");
+    UninstallProduct(platform, files, toolsFirst ? u"KestrelGame" : u"KestrelTools");
+    EXPECT_EQ(Tree(files, roots), tree);
+  }
+}
+
+TEST_F(SetupStatesTest, AnInstallationWhoseFolderWasDeletedInstallsAgain)
+{
+  files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Games\\Kestrel", "F:game.exe:game.exe\r\n"));
+  files.AddFile(u"C:\\Setup\\uninst.exe", "uninstaller");
+  files.AddFile(u"C:\\Setup\\game.exe", "game");
+  ASSERT_EQ(RunSetup(), 0);
+  // The user deletes the game's folder, its log with it; the registry still names it.
+  for (const char16_t *name : {u"game.exe", u"uninst.exe", u"uninst.log"}) files.RemoveFile(u"C:\\Games\\Kestrel\\" + WString(name));
+  files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Other Place\\Kestrel", "F:game.exe:game.exe\r\n"));
+  EXPECT_EQ(RunSetup(), 0);
+  auto value = [&](const WString &key, const WString &name) {
+    return platform.registry[std::make_tuple(RegistryRoot::LocalMachine, key, name)];
+  };
+  EXPECT_EQ(value(u"Software\\Kestrel", u"MAIN"), u"C:\\Other Place\\Kestrel");
+  EXPECT_EQ(value(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestrelGame", u"UninstallString"),
+            u"\"C:\\Other Place\\Kestrel\\uninst.exe\"");
+  ASSERT_TRUE(UninstallProduct(platform, files, u"KestrelGame"));
+  EXPECT_EQ(platform.registryKeys.count(
+              {RegistryRoot::LocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestrelGame"}),
+            0u)
+    << "the product's own uninstall entry goes with it";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Other Place"));
+}
+
+TEST_F(SetupStatesTest, ALogThatCannotBeWrittenFailsTheRunAndKeepsTheEarlierLog)
+{
+  files.AddFile(u"C:\\Setup\\setup.dat", KestrelScript("C:\\Games\\Kestrel", "F:game.exe:game.exe\r\n"));
+  files.AddFile(u"C:\\Setup\\uninst.exe", "uninstaller");
+  files.AddFile(u"C:\\Setup\\game.exe", "game");
+  ASSERT_EQ(RunSetup(), 0);
+  const std::vector<WString> roots{u"C:\\Games", u"C:\\Users"};
+  const auto tree = Tree(files, roots);
+  const auto registry = Registry(platform);
+  files.AddFile(u"C:\\Setup\\game.exe", "game, second version");
+  // The disk fills up just before the logs are written.
+  ui.onTick = [&](CSetupObject &again) {
+    if (again._state == 50) files.FailWritesAfter(0);
+  };
+  EXPECT_EQ(RunSetup(), 3);
+  files.FailWritesAfter(-1);
+  EXPECT_EQ(Tree(files, roots), tree) << "the first installation, its log with it, as it was";
+  EXPECT_EQ(Registry(platform), registry);
 }
 
 TEST_F(SetupStatesTest, TheApplicationsRegistryChangesAreLoggedWhereverTheScriptNamesIt)
@@ -496,6 +615,9 @@ TEST_F(SetupStatesTest, AFailingGameExplorerRollsTheInstallationBack)
   EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\uninst.log"));
   EXPECT_FALSE(files.FileExists(u"C:\\Users\\me\\Start Menu\\Programs\\Zephra\\Zephra  Manual.lnk"));
   EXPECT_EQ(platform.registryKeys.count({RegistryRoot::LocalMachine, u"Software\\Zephra\\Paths"}), 0u);
+  EXPECT_TRUE(firewall.applications.empty()) << "the exception the run added goes again";
+  EXPECT_FALSE(files.FileExists(u"C:\\Games\\Zephra\\bin\\b.txt")) << "a file of no log is the run's too";
+  EXPECT_FALSE(files.FolderExists(u"C:\\Games\\Zephra")) << "nor any folder the run made";
   EXPECT_EQ(ui.resultsShown, 0);
 }
 

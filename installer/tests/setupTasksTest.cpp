@@ -162,6 +162,9 @@ std::map<std::string, std::string> RegistryText(const FakePlatform &platform)
   for (const auto &[where, data] : platform.registry)
     text[std::to_string(int(std::get<0>(where))) + ":" + WideToUtf8(std::get<1>(where)) + ":" +
          WideToUtf8(std::get<2>(where))] = WideToUtf8(data);
+  for (const auto &[where, data] : platform.otherValues)
+    text[std::to_string(int(std::get<0>(where))) + ":" + WideToUtf8(std::get<1>(where)) + ":" +
+         WideToUtf8(std::get<2>(where))] = "type " + std::to_string(data.type) + ": " + data.bytes;
   return text;
 }
 } // namespace
@@ -199,6 +202,13 @@ TEST_F(SetupTasksTest, ARollbackLeavesTheRegistryAsItWas)
   MachineWithASharedKey(platform);
   // One value of the shared key is overwritten, the others are new to it.
   platform.registry[{RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Path"}] = u"C:\\Old";
+  // The game's earlier installation made these (its log names them), so this run writes
+  // over them; values that are no plain string get their type and bytes back.
+  setup._earlierLogsRead = true;
+  setup._logFiles[0]->_earlier = {u"K:Software\\Kestrel Shared", u"U:Software\\Kestrel Shared:Home",
+                                  u"U:Software\\Kestrel Shared:Count"};
+  platform.otherValues[{RegistryRoot::CurrentUser, u"Software\\Kestrel Shared", u"Home"}] = {2, std::string("%\0U\0\0\0", 6)};
+  platform.otherValues[{RegistryRoot::CurrentUser, u"Software\\Kestrel Shared", u"Count"}] = {4, std::string("\7\0\0\0", 4)};
   const auto before = RegistryText(platform);
   setup._logFiles[0]->_productId = u"Zephra";
   setup._productKey = u"Software\\Kestrel Games\\Zephra";
@@ -206,12 +216,51 @@ TEST_F(SetupTasksTest, ARollbackLeavesTheRegistryAsItWas)
   AddRegistryLine(setup, u"Zephra:string:hklm:Software\\Kestrel Shared:%(install_path)");
   AddRegistryLine(setup, u"Zephra:string:hkcu:Software\\Kestrel Shared:%(install_path)");
   AddRegistryLine(setup, u"Last:string:hkcu:Software\\Kestrel Games\\Zephra:%(install_path)");
+  AddRegistryLine(setup, u"Home:string:hkcu:Software\\Kestrel Shared:%(install_path)");
+  AddRegistryLine(setup, u"Count:string:hkcu:Software\\Kestrel Shared:1");
+  // Written twice in the run, into keys the run made: the second write must not take the
+  // first one's data for what was there before.
+  AddRegistryLine(setup, u"Last:string:hkcu:Software\\Kestrel Games\\Zephra:again");
+  AddRegistryLine(setup, u"Maps:string:hklm:Software\\Kestrel Games\\Zephra\\Maps:one");
+  AddRegistryLine(setup, u"Maps:string:hklm:Software\\Kestrel Games\\Zephra\\Maps:two");
+  setup._fileTypes = {u".sav:Zephra.Save:game.exe:1", u".sv2:Zephra.Save:game.exe:2"};
   setup.WriteRegistryEntries();
   ASSERT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Zephra"), u"C:\\Games\\Zephra");
+  ASSERT_EQ(Value(RegistryRoot::ClassesRoot, u"Zephra.Save\\DefaultIcon"), u"C:\\Games\\Zephra\\game.exe,2");
+  ASSERT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"Path"), u"C:\\Games\\Zephra");
+  ASSERT_EQ(Value(RegistryRoot::CurrentUser, u"Software\\Kestrel Shared", u"Home"), u"C:\\Games\\Zephra");
   ASSERT_NE(RegistryText(platform), before);
   setup.Rollback();
   setup.RestoreRegistryValues();
   EXPECT_EQ(RegistryText(platform), before) << "every key and value as before: new values gone, old ones back";
+}
+
+TEST_F(SetupTasksTest, AnotherProgramsValuesAndAssociationsAreNeverWrittenOver)
+{
+  MachineWithASharedKey(platform);
+  // Another program's association of the extension, and a class of its own.
+  platform.registryKeys.insert({RegistryRoot::ClassesRoot, u".sav"});
+  platform.registry[{RegistryRoot::ClassesRoot, u".sav", u""}] = u"Other.Save";
+  platform.registryKeys.insert({RegistryRoot::ClassesRoot, u"Other.Save"});
+  platform.registryKeys.insert({RegistryRoot::ClassesRoot, u"Other.Save\\DefaultIcon"});
+  platform.registry[{RegistryRoot::ClassesRoot, u"Other.Save\\DefaultIcon", u""}] = u"C:\\Other\\other.exe,0";
+  const auto before = RegistryText(platform);
+  setup._logFiles[0]->_productId = u"Zephra";
+  setup._productKey = u"Software\\Kestrel Games\\Zephra";
+  AddRegistryLine(setup, u"Language:string:hkcu:Software\\Kestrel Shared:German");
+  AddRegistryLine(setup, u"OtherGame:string:hklm:Software\\Kestrel Shared:%(install_path)");
+  setup._fileTypes = {u".sav:Zephra.Save:game.exe:1", u".sv2:Other.Save:game.exe:2"};
+  setup.WriteRegistryEntries();
+  EXPECT_EQ(Value(RegistryRoot::CurrentUser, u"Software\\Kestrel Shared", u"Language"), u"English");
+  EXPECT_EQ(Value(RegistryRoot::LocalMachine, u"Software\\Kestrel Shared", u"OtherGame"), u"C:\\Other");
+  EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u".sav"), u"Other.Save") << "the other program's files still open";
+  EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u"Other.Save\\DefaultIcon"), u"C:\\Other\\other.exe,0");
+  EXPECT_EQ(Value(RegistryRoot::ClassesRoot, u".sv2"), u"Other.Save") << "a new extension may name any class";
+  EXPECT_TRUE(EntriesOf(u"U").empty()) << "a value that was there before is never named for removal";
+  // The uninstall, newest line first, leaves the machine as it was.
+  Uninstall(Entries(), u'C');
+  Uninstall(Entries(), u'K');
+  EXPECT_EQ(RegistryText(platform), before);
 }
 
 TEST_F(SetupTasksTest, AFolderPathRecordsOnlyTheLevelsItMade)

@@ -25,6 +25,8 @@ public:
   };
 
   std::map<std::tuple<RegistryRoot, WString, WString>, WString> registry;
+  // Values of other types than a plain string (an expandable string, a number, bytes).
+  std::map<std::tuple<RegistryRoot, WString, WString>, RegistryData> otherValues;
   // Registry keys that exist (keys as written); values of a deleted key go with it.
   std::set<std::pair<RegistryRoot, WString>> registryKeys;
   std::map<WString, WString> environment; // names in upper case
@@ -50,6 +52,8 @@ public:
   std::map<SpecialFolder, WString> specialFolders;
   // Registry keys whose creation fails.
   std::set<WString> failingKeys;
+  // After that many more registry writes every one fails; -1 for never.
+  int64_t registryWritesLeft = -1;
 
   struct DirectXCall
   {
@@ -88,8 +92,44 @@ public:
                           WString &value) override
   {
     auto found = registry.find({root, key, valueName});
-    if (found == registry.end() || found->second.size() > maxChars) return false;
+    if (found == registry.end())
+    {
+      auto other = otherValues.find({root, key, valueName});
+      if (other == otherValues.end() || other->second.type != 2) return false;
+      WString text = FromBytes(other->second.bytes);
+      if (text.size() > maxChars) return false;
+      value = text;
+      return true;
+    }
+    if (found->second.size() > maxChars) return false;
     value = found->second;
+    return true;
+  }
+
+  bool ReadRegistryData(RegistryRoot root, const WString &key, const WString &valueName, RegistryData &data) override
+  {
+    auto found = registry.find({root, key, valueName});
+    if (found != registry.end())
+    {
+      data.type = 1;
+      data.bytes.assign(reinterpret_cast<const char *>(found->second.c_str()), (found->second.size() + 1) * 2);
+      return true;
+    }
+    auto other = otherValues.find({root, key, valueName});
+    if (other == otherValues.end()) return false;
+    data = other->second;
+    return true;
+  }
+  bool WriteRegistryData(RegistryRoot root, const WString &key, const WString &valueName,
+                         const RegistryData &data) override
+  {
+    if (!registryKeys.count({root, key})) return false;
+    otherValues.erase({root, key, valueName});
+    registry.erase({root, key, valueName});
+    if (data.type == 1)
+      registry[{root, key, valueName}] = FromBytes(data.bytes);
+    else
+      otherValues[{root, key, valueName}] = data;
     return true;
   }
 
@@ -106,25 +146,30 @@ public:
     if (!registryKeys.erase({root, key})) return false;
     for (auto value = registry.begin(); value != registry.end();)
       value = std::get<0>(value->first) == root && std::get<1>(value->first) == key ? registry.erase(value) : std::next(value);
+    for (auto value = otherValues.begin(); value != otherValues.end();)
+      value = std::get<0>(value->first) == root && std::get<1>(value->first) == key ? otherValues.erase(value)
+                                                                                   : std::next(value);
     return true;
   }
 
   bool HasRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
   {
-    return registry.count({root, key, valueName}) > 0;
+    return registry.count({root, key, valueName}) + otherValues.count({root, key, valueName}) > 0;
   }
   bool DeleteRegistryValue(RegistryRoot root, const WString &key, const WString &valueName) override
   {
-    return registry.erase({root, key, valueName}) > 0;
+    return registry.erase({root, key, valueName}) + otherValues.erase({root, key, valueName}) > 0;
   }
 
   bool WriteRegistryString(RegistryRoot root, const WString &key, const WString &valueName,
                            const WString &value) override
   {
-    if (failingKeys.count(key)) return false;
+    if (failingKeys.count(key) || registryWritesLeft == 0) return false;
+    if (registryWritesLeft > 0) --registryWritesLeft;
     // The keys above it are made too, as the system's call does.
     for (size_t at = 0; (at = key.find(u'\\', at)) != WString::npos; ++at) registryKeys.insert({root, key.substr(0, at)});
     registryKeys.insert({root, key});
+    otherValues.erase({root, key, valueName});
     registry[{root, key, valueName}] = value;
     return true;
   }
@@ -276,5 +321,18 @@ public:
   void FreeBitmap(void *) override {}
 
 private:
+  // UTF-16LE bytes as text, up to the first zero.
+  static WString FromBytes(const std::string &bytes)
+  {
+    WString text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    {
+      const char16_t c = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+      if (c == 0) break;
+      text += c;
+    }
+    return text;
+  }
+
   ISetupPlatform *_previous;
 };

@@ -117,7 +117,31 @@ bool MemoryFileSystem::ReadWholeFile(const WString &path, std::string &bytes, ui
   return true;
 }
 
+void MemoryFileSystem::FailWritesAfter(int64_t writes)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _writesLeft = writes;
+}
+
+bool MemoryFileSystem::Spend()
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  if (_writesLeft == 0)
+  {
+    _failure = u"There is not enough space on the disk.";
+    return false;
+  }
+  if (_writesLeft > 0) --_writesLeft;
+  return true;
+}
+
 bool MemoryFileSystem::WriteWholeFile(const WString &path, const void *data, size_t size)
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  return Spend() && Store(path, data, size);
+}
+
+bool MemoryFileSystem::Store(const WString &path, const void *data, size_t size)
 {
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   WString key = Key(path);
@@ -247,10 +271,15 @@ bool MemoryFileSystem::MoveReplacing(const WString &from, const WString &to)
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   const std::string *stored = Bytes(from);
   if (!stored || FolderExists(to) || IsLocked(from) || IsLocked(to) || _running.count(Key(to))) return false;
+  WString folder = Key(to);
+  folder = folder.substr(0, folder.rfind(u'\\'));
+  // A move fails before it changes anything; as a rename it needs no room, so a full disk
+  // lets it be.
+  if (!FolderExists(folder)) return false;
   std::string bytes = *stored;
   const bool running = _running.erase(Key(from)) > 0;
   RemoveFile(from);
-  if (!WriteWholeFile(to, bytes.data(), bytes.size())) return false;
+  if (!Store(to, bytes.data(), bytes.size())) return false;
   if (running) _running.insert(Key(to));
   return true;
 }
@@ -261,7 +290,7 @@ bool MemoryFileSystem::CreateFolder(const WString &path)
   WString key = Key(path);
   size_t slash = key.rfind(u'\\');
   if (FolderExists(key)) return true;
-  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FileExists(key)) return false;
+  if (slash == WString::npos || !FolderExists(key.substr(0, slash)) || FileExists(key) || !Spend()) return false;
   AddFolder(path);
   return true;
 }
@@ -352,4 +381,10 @@ WString MemoryFileSystem::LastFailure()
 {
   std::lock_guard<std::recursive_mutex> hold(_mutex);
   return _failure;
+}
+
+void MemoryFileSystem::EndAllRunning()
+{
+  std::lock_guard<std::recursive_mutex> hold(_mutex);
+  _running.clear();
 }

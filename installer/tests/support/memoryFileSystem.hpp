@@ -64,6 +64,12 @@ public:
   // renamed (the mark goes with it) but not written or removed. Ending the process clears it.
   void MarkRunning(const WString &path);
   void EndRunning(const WString &path);
+  // Ends every running program.
+  void EndAllRunning();
+
+  // After that many more writes (a file written or made, a folder made) every write
+  // fails, as on a full disk (a rename still succeeds); -1 (the default) for never.
+  void FailWritesAfter(int64_t writes);
 
   // The bytes the disk still takes, every write taking its share; unset, no limit. A write
   // beyond them fails as on a full disk, and LastFailure says so.
@@ -85,6 +91,9 @@ private:
   };
   WString Normal(const WString &path, bool upper) const;
   void Ensure(const WString &normal, bool folder);
+  // False once the writes allowed are spent.
+  bool Spend();
+  bool Store(const WString &path, const void *data, size_t size);
 
   WString _current;
   std::map<WString, Node> _nodes;
@@ -94,6 +103,7 @@ private:
   std::set<WString> _running;
   std::optional<uint64_t> _freeBytes;
   WString _failure;
+  int64_t _writesLeft = -1;
   ISetupFileSystem *_previous;
   mutable std::recursive_mutex _mutex;
 };
