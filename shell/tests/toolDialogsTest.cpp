@@ -1,7 +1,8 @@
 // The tools' value dialogs in the running editor under Wine, on the cube: Move from the
 // Edit menu previewed by the manual clock's ticks (the points back after each preview),
 // then applied as one "Transform Points" step; Scale starting from its own values; Move
-// with "Gizmo", the view painting the gizmo moved during the preview; Transform 2D's
+// with "Gizmo", the view painting the gizmo moved during the preview; Move on all levels,
+// the preview moving the unselected points too and "Selected Only" disabled; Transform 2D's
 // value with its preview in the view; Time Range; Proxy; the proxy level slider; Normalize
 // Animation and its warning of an anchor the active level lacks; Match Direction on a walk
 // written by our RTM writer, picked through Browse.
@@ -35,12 +36,18 @@
 
 namespace
 {
-// The gizmo's x as each paint of the view found it, and the view's own procedure.
-std::vector<float> GPaintedGizmoX;
+// The gizmo's x and the second point's x as each paint of the view found them, and the
+// view's own procedure.
+std::vector<float> GPaintedGizmoX, GPaintedPointX;
 WNDPROC GViewProcedure = nullptr;
 LRESULT CALLBACK WatchPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_PAINT && GDocument) GPaintedGizmoX.push_back(GDocument->_frame[3][0]);
+  if (message == WM_PAINT && GDocument)
+  {
+    GPaintedGizmoX.push_back(GDocument->_frame[3][0]);
+    if (const ObjectData *level = GDocument->GetModel()->Active(); level && level->NPoints() > 1)
+      GPaintedPointX.push_back(level->Point(1).Position().x);
+  }
   return ::CallWindowProcA(GViewProcedure, window, message, wParam, lParam);
 }
 
@@ -181,6 +188,43 @@ TEST_F(ToolDialogsTest, MoveWithGizmoPreviewsTheGizmoInTheViewAndMovesItOnOk)
   EXPECT_EQ(GComInt->GetLastActionName(), "Transform Points");
   EXPECT_FLOAT_EQ(Points()[0].x, before[0].x + 2);
   EXPECT_FLOAT_EQ(GDocument->_frame[3][0], gizmoX + 2) << "OK moves the gizmo along";
+}
+
+// "Apply to all lods" moves every point of every level, whatever the selection: the preview
+// shows the unselected points moving too, and "Selected Only" is disabled meanwhile.
+TEST_F(ToolDialogsTest, MoveOnAllLevelsPreviewsEveryPointAndDisablesSelectedOnly)
+{
+  Level().GetSelection()->SetPointWeight(0, 255);
+  std::vector<Vector3P> before = Points();
+  int32_t steps = GComInt->GetStepCount();
+  GPaintedPointX.clear();
+  HWND view = _view->_hWnd;
+  GViewProcedure = WNDPROC(::SetWindowLongPtrA(view, GWLP_WNDPROC, LONG_PTR(&WatchPaint)));
+  std::vector<bool> selectedOnlyEnabled;
+  bool pointsBack = false;
+  EditorTests::WhenUp([&] {
+    CTransformDlg *dialog = CTransformDlg::Current();
+    if (!dialog) return false;
+    HWND window = dialog->_hWnd, selectedOnly = ::GetDlgItem(window, IDC_TRANSFORM_SELECTED_ONLY);
+    ::CheckDlgButton(window, IDC_TRANSFORM_SELECTED_ONLY, BST_CHECKED);
+    ::CheckDlgButton(window, IDC_TRANSFORM_ALL_LODS, BST_UNCHECKED);
+    ::SendMessageA(::GetDlgItem(window, IDC_TRANSFORM_ALL_LODS), BM_CLICK, 0, 0);
+    selectedOnlyEnabled.push_back(::IsWindowEnabled(selectedOnly) != FALSE);
+    ::SetDlgItemTextA(window, IDC_TRANSFORM_X, "3");
+    ::SendMessageA(::GetDlgItem(window, IDC_TRANSFORM_PREVIEW), BM_CLICK, 0, 0);
+    pointsBack = Points() == before;
+    ::SendMessageA(::GetDlgItem(window, IDC_TRANSFORM_ALL_LODS), BM_CLICK, 0, 0);
+    selectedOnlyEnabled.push_back(::IsWindowEnabled(selectedOnly) != FALSE);
+    ::SendMessageA(::GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+  });
+  _driver.Command(ID_TRANSFORM_MOVE);
+  ::SetWindowLongPtrA(view, GWLP_WNDPROC, LONG_PTR(GViewProcedure));
+  EXPECT_EQ(selectedOnlyEnabled, (std::vector<bool>{false, true}));
+  EXPECT_NE(std::find(GPaintedPointX.begin(), GPaintedPointX.end(), before[1].x + 3), GPaintedPointX.end())
+      << "the view drew the unselected point moved while the preview stood";
+  EXPECT_TRUE(pointsBack) << "the preview puts the points back";
+  EXPECT_EQ(GComInt->GetStepCount(), steps) << "cancelled";
 }
 
 TEST_F(ToolDialogsTest, Rotate2DPreviewsInTheViewAndTakesThePreviewBackWhenClosed)

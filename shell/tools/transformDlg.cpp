@@ -141,7 +141,9 @@ void CTransformDlg::Preview()
   ++_previews;
   G3dMatrix m;
   params.MakeMatrix(*level, m);
-  // The current points only, not the phases; the selection as the command would take it.
+  // The current points only, not the phases. With all levels on, the command moves every
+  // point whatever the selection, so the preview shows them all moving, not only the
+  // selected ones that "Selected Only" (disabled then, but still checked) would keep.
   bool selectedOnly = params.selectedOnly && !params.allLods;
   std::vector<Vector3P> kept(size_t(level->NPoints()));
   for (int32_t i = 0; i < level->NPoints(); ++i)

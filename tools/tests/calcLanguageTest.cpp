@@ -1,14 +1,19 @@
 // The calculator language: tokens, priorities and grouping, case and prefix rules, the
 // special variables' two slots, logic with NaN, the constructs, folding, compile failures
-// with their positions, the depth bound and the loop-step cap.
+// with their positions, the depth bound and the loop-step cap; and the parser's kept right
+// spine against the plain walk from the root on random programs.
 #include "tools/calc/calcLexer.hpp"
 #include "tools/calc/lexTree.hpp"
+#include "tools/calc/lexTreeNodes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <cstring>
+#include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -282,5 +287,369 @@ TEST(CalcTreeTest, ARunStopsAtTheLoopStepCapAndFails)
   ASSERT_TRUE(tree.Compile("I=0; while(I<6000000, I=I+1)"));
   EXPECT_TRUE(tree.Run(result));
   EXPECT_FALSE(tree.StoppedAtLoopCap());
+}
+// The plain road of the language, for comparison: every node inserted by a walk down from
+// the root, nested expressions parsed by recursion, every node evaluated by recursion.
+class PlainCalc
+{
+public:
+  float variables[26] = {};
+  float special[CLexTree::SpecialCount][2] = {};
+  int64_t loopCap = 0;
+  bool stopped = false;
+
+  bool Compile(const char *text, int32_t &position)
+  {
+    CalcLexer lexer(text);
+    _lex = &lexer;
+    _nodes.clear();
+    lexer.Next();
+    _root = ParseUntil(TokEnd);
+    position = lexer.Position();
+    return _root != nullptr;
+  }
+  bool Run(float &result)
+  {
+    _steps = 0, stopped = false;
+    float value;
+    if (!_root || !Eval(_root, value) || stopped) return false;
+    result = value;
+    return true;
+  }
+
+private:
+  enum Kind
+  {
+    Num,
+    Var,
+    SpecialVar,
+    Un,
+    Bin,
+    Set,
+    Seq,
+    Iff,
+    While,
+    Repeat,
+    For
+  };
+  struct Node
+  {
+    Kind kind;
+    int32_t slots;
+    int32_t priority;
+    int32_t token = 0;
+    float value = 0;
+    Node *child[3] = {};
+  };
+
+  Node *New(Kind kind, int32_t slots, int32_t priority, int32_t token = 0)
+  {
+    _nodes.push_back(std::make_unique<Node>(Node{kind, slots, priority, token}));
+    return _nodes.back().get();
+  }
+  // The priorities are the parser's own (the cases above check them); the roads differ.
+  static int32_t BinaryPriority(int32_t t)
+  {
+    return t == TokAssign ? CalcPriority::Assign : t == TokStatement ? CalcPriority::Statement : CalcPriority::OfBinary(t);
+  }
+  static bool Insert(Node *&root, Node *n)
+  {
+    Node **at = &root;
+    while (*at)
+    {
+      Node *q = *at;
+      if (q->priority > n->priority)
+      {
+        if (n->slots == 0 || n->child[0]) return false;
+        n->child[0] = q, *at = n;
+        return true;
+      }
+      if (q->slots == 0) return false;
+      for (int32_t k = 0; k < q->slots; ++k)
+        if (!q->child[k]) return q->child[k] = n, true;
+      at = &q->child[q->slots - 1];
+    }
+    *at = n;
+    return true;
+  }
+  Node *ParseUntil(int32_t end)
+  {
+    if (_lex->Token() == end) return nullptr;
+    Node *root = nullptr;
+    bool operand = true;
+    for (;;)
+    {
+      int32_t t = _lex->Token();
+      Node *n = nullptr;
+      bool unary = false;
+      if (!operand)
+      {
+        if (t < TokPlus || t > TokComma) return nullptr;
+        n = New(t == TokAssign ? Set : t == TokStatement ? Seq : Bin, 2, BinaryPriority(t), t);
+      }
+      else if (t == TokOpen)
+      {
+        _lex->Next();
+        if (!(n = ParseUntil(TokClose))) return nullptr;
+        n->priority = 10000;
+      }
+      else if (t == TokPlus || t == TokMinus || (t >= TokSin && t <= TokAtan))
+        n = New(Un, 1, 9000, t), unary = true;
+      else if (t == TokNumber)
+        n = New(Num, 0, 10000), n->value = _lex->Number();
+      else if (t == TokVariable)
+        n = New(Var, 0, 10000, _lex->Letter() - 'A');
+      else if (t >= TokVx && t <= TokWeight)
+        n = New(SpecialVar, 0, 10000, t - TokVx);
+      else if (t >= TokIff && t <= TokFor)
+      {
+        if (_lex->Next() != TokOpen) return nullptr;
+        int32_t count = t == TokRepeat ? 1 : t == TokWhile ? 2 : 3;
+        n = New(t == TokIff ? Iff : t == TokWhile ? While : t == TokRepeat ? Repeat : For, count, 9000);
+        for (int32_t k = 0; k < count; ++k)
+        {
+          _lex->Next();
+          if (!(n->child[k] = ParseUntil(k + 1 < count ? TokComma : TokClose))) return nullptr;
+        }
+      }
+      else
+        return nullptr;
+      if (!Insert(root, n)) return nullptr;
+      // The parser's own choice: an assignment without a slot on its left fails at its "=".
+      if (n->kind == Set && n->child[0]->kind != Var && n->child[0]->kind != SpecialVar) return nullptr;
+      _lex->Next();
+      if (!unary) operand = !operand;
+      if (_lex->Token() == end) return root;
+    }
+  }
+  bool Step()
+  {
+    if (++_steps <= loopCap) return true;
+    return stopped = true, false;
+  }
+  bool Eval(Node *n, float &out)
+  {
+    if (!n) return false;
+    float l, r;
+    switch (n->kind)
+    {
+    case Num: out = n->value; return true;
+    case Var: out = variables[n->token]; return true;
+    case SpecialVar: out = special[n->token][0]; return true;
+    case Un:
+    {
+      if (!Eval(n->child[0], l)) return false;
+      double d = l;
+      switch (n->token)
+      {
+      case TokMinus: out = -l; break;
+      case TokSin: out = float(std::sin(d)); break;
+      case TokCos: out = float(std::cos(d)); break;
+      case TokTan: out = float(std::sin(d) / std::cos(d)); break;
+      case TokExp: out = float(std::exp(d)); break;
+      case TokLn: out = float(std::log(d)); break;
+      case TokSqr: out = l * l; break;
+      case TokSqrt: out = float(std::sqrt(d)); break;
+      case TokAtan: out = float(std::atan(d)); break;
+      default: out = l;
+      }
+      return true;
+    }
+    case Bin:
+    {
+      if (!Eval(n->child[0], l) || !Eval(n->child[1], r)) return false;
+      bool lt = l != 0, rt = r != 0;
+      switch (n->token)
+      {
+      case TokPlus: out = l + r; break;
+      case TokMinus: out = l - r; break;
+      case TokTimes: out = l * r; break;
+      case TokDivide: out = l / r; break;
+      case TokEqual: out = l == r; break;
+      case TokGreater: out = l > r; break;
+      case TokLess: out = l < r; break;
+      case TokGreaterEqual: out = l >= r; break;
+      case TokLessEqual: out = l <= r; break;
+      case TokNotEqual: out = l != r; break;
+      case TokAnd: out = lt && rt; break;
+      case TokOr: out = lt || rt; break;
+      case TokXor: out = lt != rt; break;
+      case TokAngle: out = float(std::atan2(double(l), double(r))); break;
+      default: out = r;
+      }
+      return true;
+    }
+    case Set:
+    {
+      if (!Eval(n->child[1], out)) return false;
+      Node *left = n->child[0];
+      (left->kind == Var ? variables[left->token] : special[left->token][1]) = out;
+      return true;
+    }
+    case Seq:
+      Eval(n->child[0], l);
+      if (stopped) return false;
+      if (!Eval(n->child[1], out)) out = 0;
+      return !stopped;
+    case Iff:
+      if (!Eval(n->child[0], l)) return false;
+      return Eval(n->child[l != 0 ? 1 : 2], out);
+    case While:
+      for (;;)
+      {
+        if (!Eval(n->child[0], l)) return false;
+        if (l == 0) break;
+        if (!Step() || !Eval(n->child[1], r)) return false;
+      }
+      return out = 0, true;
+    case Repeat:
+      do
+        if (!Step() || !Eval(n->child[0], r)) return false;
+      while (r != 0);
+      return out = 0, true;
+    case For:
+      if (!Eval(n->child[0], r)) return false;
+      for (;;)
+      {
+        if (!Eval(n->child[1], l)) return false;
+        if (l == 0) break;
+        if (!Step() || !Eval(n->child[2], r)) return false;
+      }
+      return out = 0, true;
+    }
+    return false;
+  }
+
+  CalcLexer *_lex = nullptr;
+  std::vector<std::unique_ptr<Node>> _nodes;
+  Node *_root = nullptr;
+  int64_t _steps = 0;
+};
+
+// A random program of the language's words, mostly well formed, sometimes with a word
+// dropped, added or cut off.
+class ProgramMaker
+{
+public:
+  explicit ProgramMaker(uint32_t seed) : _random(seed) {}
+
+  std::string Make()
+  {
+    _words.clear();
+    int statements = Pick(3) + 1;
+    for (int k = 0; k < statements; ++k)
+    {
+      if (k) _words.push_back(";");
+      Expression(0);
+    }
+    if (Pick(6) == 0) _words.push_back(";");
+    switch (Pick(8))
+    {
+    case 0: _words.erase(_words.begin() + Pick(int(_words.size()))); break;
+    case 1: _words.insert(_words.begin() + Pick(int(_words.size()) + 1), Any()); break;
+    case 2: _words.resize(size_t(Pick(int(_words.size())) + 1)); break;
+    default: break;
+    }
+    std::string text;
+    for (const char *word : _words) text += std::string(word) + " ";
+    return text;
+  }
+
+private:
+  int Pick(int n) { return int(_random() % uint32_t(n)); }
+  const char *From(const std::vector<const char *> &words) { return words[size_t(Pick(int(words.size())))]; }
+  const char *Operand() { return From({"A", "B", "C", "x", "vx", "vy", "weight", "tu", "0", "1", "2", ".5", "3e1"}); }
+  const char *Unary() { return From({"-", "+", "sin", "cos", "tan", "exp", "ln", "sqr", "sqrt", "atan"}); }
+  const char *Binary()
+  {
+    return From({"+", "-", "*", "/", "<)", "rad", "==", ">", "<", ">=", "<=", "!=", "and", "&&", "or", "||", "xor",
+                 "=", "=", "=", ","});
+  }
+  const char *Any()
+  {
+    switch (Pick(4))
+    {
+    case 0: return Operand();
+    case 1: return Unary();
+    case 2: return Binary();
+    default: return From({"(", ")", ";", ",", "iff", "while"});
+    }
+  }
+  void Expression(int depth)
+  {
+    int choice = depth > 3 ? 0 : Pick(10);
+    if (choice <= 3)
+      _words.push_back(Operand());
+    else if (choice == 4)
+      _words.push_back(Unary()), Expression(depth + 1);
+    else if (choice <= 7)
+      Expression(depth + 1), _words.push_back(Binary()), Expression(depth + 1);
+    else if (choice == 8)
+      _words.push_back("("), Expression(depth + 1), _words.push_back(")");
+    else
+    {
+      static const char *const names[] = {"iff", "while", "repeat", "for"};
+      int kind = Pick(4), parts = kind == 2 ? 1 : kind == 1 ? 2 : 3;
+      _words.push_back(names[kind]);
+      _words.push_back("(");
+      for (int k = 0; k < parts; ++k)
+      {
+        if (k) _words.push_back(",");
+        Expression(depth + 1);
+      }
+      _words.push_back(")");
+    }
+  }
+
+  std::mt19937 _random;
+  std::vector<const char *> _words;
+};
+
+bool SameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(CalcTreeTest, CompilesAndRunsRandomProgramsAsThePlainWalkFromTheRootDoes)
+{
+  ProgramMaker maker(110);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> values(-3, 3);
+  int compiled = 0, failed = 0;
+  CLexTree tree;
+  tree.SetLoopCap(200);
+  for (int round = 0; round < 8000; ++round)
+  {
+    std::string text = maker.Make();
+    PlainCalc plain;
+    plain.loopCap = 200;
+    for (int32_t v = 0; v < 26; ++v) tree.Variable(v) = plain.variables[v] = random() % 4 ? values(random) : 0;
+    for (int32_t s = 0; s < CLexTree::SpecialCount; ++s)
+    {
+      tree.SetSpecial(s, values(random));
+      plain.special[s][0] = plain.special[s][1] = tree.SpecialInput(s);
+    }
+    int32_t treeAt = -1, plainAt = -2;
+    bool built = tree.Compile(text.c_str(), &treeAt);
+    ASSERT_EQ(built, plain.Compile(text.c_str(), plainAt)) << text;
+    if (!built)
+    {
+      ASSERT_EQ(treeAt, plainAt) << text;
+      ++failed;
+      continue;
+    }
+    ++compiled;
+    float treeResult = 0, plainResult = 0;
+    bool ran = tree.Run(treeResult);
+    ASSERT_EQ(ran, plain.Run(plainResult)) << text;
+    if (ran)
+    {
+      ASSERT_TRUE(SameFloat(treeResult, plainResult)) << text << ": " << treeResult << " " << plainResult;
+    }
+    for (int32_t v = 0; v < 26; ++v)
+      ASSERT_TRUE(SameFloat(tree.Variable(v), plain.variables[v])) << text << ": variable " << char('A' + v);
+    for (int32_t s = 0; s < CLexTree::SpecialCount; ++s)
+      ASSERT_TRUE(SameFloat(tree.SpecialOutput(s), plain.special[s][1])) << text << ": special " << s;
+  }
+  // Both roads are taken often.
+  EXPECT_GT(compiled, 3000);
+  EXPECT_GT(failed, 2000);
 }
 } // namespace
