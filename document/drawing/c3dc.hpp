@@ -125,6 +125,18 @@ public:
   bool MoveToIfInside(const DrawRect &r, float x, float y, float z);
   // The pixel at the projected point; 1 when the point lies behind.
   uint32_t GetPixel3D(float x, float y, float z);
+  // Starts a strip of hit tests: a becomes second and b current, and the next strip point
+  // replaces second.
+  void BeginStrip(const Vector3P &a, const Vector3P &b)
+  {
+    Project(a, _second);
+    Project(b, _current);
+    _stripParity = 0;
+  }
+  // The strip's next point p makes the triangle (second, current, p); true when the probe's
+  // window position lies inside it and the probe lies in front of its plane by at least
+  // 0.00001 (lastDepth then holds the plane's depth at the probe). p then replaces second
+  // or current in turn. Face picking runs each face through it.
   bool StripHitTest(const Vector3P &p, const Vector3P &probe);
   // Fills with gradients (every point must have w > 0), outlined with the pen when asked.
   void GradientPolygon(const ProjPoint *points, const uint32_t *colours, int32_t count, bool outline);
