@@ -430,9 +430,14 @@ protected:
   virtual bool BaseNewDocument() { return true; }
   // The class library's path name (and the recent-file list).
   virtual void SetBasePathName(const char *) {}
+  // The name the save question gives the model: its path, or for a model that has none
+  // the name the caption shows.
+  virtual std::string QuestionName() const { return static_cast<const char *>(_pathname); }
   virtual void OnViewsUpdate(void *, intptr_t) {}
   // Paints the main window at once.
   virtual void RepaintNow() {}
+  // The wait cursor on (true) while a model file is read, off again afterwards.
+  virtual void ShowWaitCursor(bool) {}
   // The check-in that closing a checked-out model offers: "Save and Check In".
   virtual void CheckIn() { SccSaveAndCheckIn(); }
   // The check-in dialog: the comment and the two choices; false when cancelled.
