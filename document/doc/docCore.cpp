@@ -475,9 +475,5 @@ void DocumentCore::SaveBackupCopy()
 
 float DocumentCore::GetDrawResolution() const
 {
-  float resolution = _lodObject->Resolution(_lodObject->ActiveIndex());
-  if (resolution == LODObject::GeometryResolution || (resolution >= 10000.0f && resolution < 20000.0f) ||
-      resolution == 6e15f || resolution == 7e15f)
-    return resolution;
-  return _drawResolution;
+  return ::GetDrawResolution(_lodObject->Resolution(_lodObject->ActiveIndex()), _drawResolution);
 }
