@@ -16,6 +16,7 @@
 #include "document/doc/menuState.hpp"
 #include "links/sccwalk/sccTypes.hpp"
 #include "document/drawing/colourGroups.hpp"
+#include "document/drawing/faceVisList.hpp"
 #include "document/drawing/proxyCache.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
@@ -403,6 +404,8 @@ public:
   DocProxyCache _proxyCache{*this};
   // The colours of the faces' colour groups; each document takes its own.
   ColourGroupPalette _colourGroups{NewColourGroupSeed()};
+  // The face visibility set, empty until a drawing sizes it.
+  CFaceVisList _faceVisibility;
   float _drawResolution = 1.0f;
   // Set while the last LoadModel left its file to the host to open later (start-up not
   // finished): the document stays untitled and empty until then.

@@ -8,6 +8,7 @@
 #include "base/Math/g3dMatrix.hpp"
 #include "base/Math/math3dP.hpp"
 #include "document/drawing/canvas.hpp"
+#include "document/drawing/faceVisList.hpp"
 #include "drawDevice.hpp"
 
 #include <climits>
@@ -252,20 +253,4 @@ public:
     return WindingXY(p.x, p.y, q.x, q.y, r.x, r.y) != _cullMode;
   }
   bool GetScreenPoint(int32_t i, CanvasPoint &out) const;
-};
-
-// One bit per face.
-class CFaceVisList
-{
-  std::vector<uint8_t> _bits;
-
-public:
-  void Resize(int32_t n) { _bits.resize(size_t((n + 7) / 8)); }
-  int32_t ByteSize() const { return int32_t(_bits.size()); }
-  void Set(int32_t i, bool on)
-  {
-    uint8_t &b = _bits[size_t(i) >> 3];
-    b = on ? uint8_t(b | (1u << (i & 7))) : uint8_t(b & ~(1u << (i & 7)));
-  }
-  bool Test(int32_t i) const { return (_bits[size_t(i) >> 3] >> (i & 7)) & 1; }
 };

@@ -436,6 +436,7 @@ TEST_F(DocumentRoads, FileOpenAsksForTheFileThenReplacesTheModel)
 {
   WriteHouse(3);
   EXPECT_FALSE(document.OpenFile()) << "cancelled";
+  EXPECT_EQ(document._faceVisibility.ByteSize(), 0) << "the face visibility set starts empty";
   host.choice = house;
   ASSERT_TRUE(document.OpenFile());
   EXPECT_EQ(document.GetModel()->NLevels(), 2);
