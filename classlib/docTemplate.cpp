@@ -154,8 +154,13 @@ CDocument *CSingleDocTemplate::OpenDocumentFile(const char *path, bool makeVisib
   bool ok;
   if (!path)
   {
+    // A document that refuses the new one (the user cancelled its question) keeps its
+    // model, and so the name the caption shows.
+    CString previousTitle = document->GetTitle();
     SetDefaultTitle(document);
     ok = document->OnNewDocument() != FALSE;
+    if (!ok && !created)
+      document->SetTitle(previousTitle);
   }
   else
   {

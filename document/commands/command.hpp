@@ -85,6 +85,24 @@ protected:
   bool _marksModelChanged = true;
 };
 
+// The memory against which a command that adds many points and faces weighs its result
+// (ObjectData::GrowthFits). Its size is decided once, when the user makes the step: on
+// the first run the result must fit the memory at hand (0 asks the system). Once it has
+// run, undo, redo and history trimming replay it with no memory limit: what is free at
+// that moment says nothing about the step, and a replay refused by it would fail the undo
+// and then empty the history. Memory that really runs out still ends the replay
+// (ExecuteGuarded). A command rebuilt from a stream is a new step and is weighed again.
+class GrowthBudget
+{
+public:
+  uint64_t AvailableBytes() const { return _ranOnce ? UINT64_MAX : 0; }
+  // After a successful run: every later run is a replay.
+  void RanOnce() { _ranOnce = true; }
+
+private:
+  bool _ranOnce = false;
+};
+
 // The action marker: opens one user-visible step of the history. It executes nothing.
 // When the command before it was slow, it keeps a full copy of the model as it was when
 // the action began, so that undo does not repeat that command.

@@ -185,7 +185,7 @@ bool DocumentCore::MayDropModel()
   }
   if (!_lodObject->IsDirty())
     return true;
-  switch (Ask(IDS_DOC_NOT_SAVED, _pathname, IDocumentUi::YesNoCancel))
+  switch (Ask(IDS_DOC_NOT_SAVED, QuestionName().c_str(), IDocumentUi::YesNoCancel))
   {
   case IDocumentUi::Yes:
     return SaveModel();
@@ -260,7 +260,10 @@ bool DocumentCore::ReadModelFile(const char *path)
   int32_t result;
   {
     ProgressBar<int> progress(1);
-    progress.SetMessage(IDS_DOC_LOADING, Pathname::GetFileNamePart(path));
+    // "Loading file: house" names the file by its title, without the extension.
+    Pathname named(path);
+    const char *title = named.GetFiletitle();
+    progress.SetMessage(IDS_DOC_LOADING, title ? title : "");
     progress.AdvanceNext(1);
     result = LODObject::Load(loaded, path);
   }
@@ -306,7 +309,12 @@ bool DocumentCore::LoadModel(const char *path)
   }
   else
   {
-    if (!ReadModelFile(path))
+    // Every road that reads a file shows the wait cursor, File Open's as much as the
+    // one a file named on the command line or dropped on the window takes.
+    ShowWaitCursor(true);
+    bool read = ReadModelFile(path);
+    ShowWaitCursor(false);
+    if (!read)
     {
       // Nothing of the file is kept and nobody is asked: the document is empty again.
       ResetToEmptyModel();
@@ -484,9 +492,5 @@ void DocumentCore::SaveBackupCopy()
 
 float DocumentCore::GetDrawResolution() const
 {
-  float resolution = _lodObject->Resolution(_lodObject->ActiveIndex());
-  if (resolution == LODObject::GeometryResolution || (resolution >= 10000.0f && resolution < 20000.0f) ||
-      resolution == 6e15f || resolution == 7e15f)
-    return resolution;
-  return _drawResolution;
+  return ::GetDrawResolution(_lodObject->Resolution(_lodObject->ActiveIndex()), _drawResolution);
 }

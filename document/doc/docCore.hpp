@@ -16,6 +16,7 @@
 #include "document/doc/menuState.hpp"
 #include "links/sccwalk/sccTypes.hpp"
 #include "document/drawing/colourGroups.hpp"
+#include "document/drawing/faceVisList.hpp"
 #include "document/drawing/proxyCache.hpp"
 #include "base/Math/g3dMatrix.hpp"
 #include "model/edges.hpp"
@@ -406,6 +407,8 @@ public:
   DocProxyCache _proxyCache{*this};
   // The colours of the faces' colour groups; each document takes its own.
   ColourGroupPalette _colourGroups{NewColourGroupSeed()};
+  // The face visibility set, empty until a drawing sizes it.
+  CFaceVisList _faceVisibility;
   float _drawResolution = 1.0f;
   // Set while the last LoadModel left its file to the host to open later (start-up not
   // finished): the document stays untitled and empty until then.
@@ -434,9 +437,14 @@ protected:
   virtual bool BaseNewDocument() { return true; }
   // The class library's path name (and the recent-file list).
   virtual void SetBasePathName(const char *) {}
+  // The name the save question gives the model: its path, or for a model that has none
+  // the name the caption shows.
+  virtual std::string QuestionName() const { return static_cast<const char *>(_pathname); }
   virtual void OnViewsUpdate(void *, intptr_t) {}
   // Paints the main window at once.
   virtual void RepaintNow() {}
+  // The wait cursor on (true) while a model file is read, off again afterwards.
+  virtual void ShowWaitCursor(bool) {}
   // The check-in that closing a checked-out model offers: "Save and Check In".
   virtual void CheckIn() { SccSaveAndCheckIn(); }
   // The check-in dialog: the comment and the two choices; false when cancelled.

@@ -15,6 +15,10 @@
 #include "classlib/document.hpp"
 #include "classlib/runtimeClass.hpp"
 
+#include <memory>
+
+class WaitCursor;
+
 class CCmdUI;
 class CView;
 
@@ -126,8 +130,11 @@ public:
 protected:
   bool BaseNewDocument() override;
   void SetBasePathName(const char *path) override;
+  // An untitled model is named by the title the caption shows ("Untitled").
+  std::string QuestionName() const override;
   void OnViewsUpdate(void *sender, intptr_t hint) override;
   void RepaintNow() override;
+  void ShowWaitCursor(bool on) override;
   bool AskSccCheckIn(SccCheckInChoice &choice) override;
   // The question over the first view; "Get Latest Version" goes to the main frame.
   void ShowGetLatestQuestion() override;
@@ -141,6 +148,7 @@ private:
   // Set while OnOpenDocument's load failed or was deferred, until the template names the
   // document.
   bool _loadFailed = false;
+  std::unique_ptr<WaitCursor> _waitCursor;
 };
 
 // The one document, null while none exists.

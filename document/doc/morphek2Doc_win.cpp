@@ -197,6 +197,13 @@ bool CMorphek2Doc::BaseNewDocument()
 
 void CMorphek2Doc::SetBasePathName(const char *path) { CDocument::SetPathName(path, true); }
 
+std::string CMorphek2Doc::QuestionName() const
+{
+  if (_pathname.IsEmpty())
+    return static_cast<const char *>(GetTitle());
+  return static_cast<const char *>(_pathname);
+}
+
 void CMorphek2Doc::OnViewsUpdate(void *sender, intptr_t hint)
 {
   CDocument::UpdateAllViews(static_cast<CView *>(sender), LPARAM(hint));
@@ -206,6 +213,14 @@ void CMorphek2Doc::RepaintNow()
 {
   if (CFrameWnd *frame = GetFirstFrame())
     ::RedrawWindow(frame->_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void CMorphek2Doc::ShowWaitCursor(bool on)
+{
+  if (on)
+    _waitCursor = std::make_unique<WaitCursor>();
+  else
+    _waitCursor.reset();
 }
 
 IDocumentUi::Answer CMorphek2Doc::Ask(int32_t stringId, const char *argument, Kind kind)

@@ -8,6 +8,7 @@
 #include "base/Math/g3dMatrix.hpp"
 #include "base/Math/math3dP.hpp"
 #include "document/drawing/canvas.hpp"
+#include "document/drawing/faceVisList.hpp"
 #include "drawDevice.hpp"
 
 #include <climits>
@@ -128,6 +129,18 @@ public:
   bool MoveToIfInside(const DrawRect &r, float x, float y, float z);
   // The pixel at the projected point; 1 when the point lies behind.
   uint32_t GetPixel3D(float x, float y, float z);
+  // Starts a strip of hit tests: a becomes second and b current, and the next strip point
+  // replaces second.
+  void BeginStrip(const Vector3P &a, const Vector3P &b)
+  {
+    Project(a, _second);
+    Project(b, _current);
+    _stripParity = 0;
+  }
+  // The strip's next point p makes the triangle (second, current, p); true when the probe's
+  // window position lies inside it and the probe lies in front of its plane by at least
+  // 0.00001 (lastDepth then holds the plane's depth at the probe). p then replaces second
+  // or current in turn. Face picking runs each face through it.
   bool StripHitTest(const Vector3P &p, const Vector3P &probe);
   // Fills with gradients (every point must have w > 0), outlined with the pen when asked.
   void GradientPolygon(const ProjPoint *points, const uint32_t *colours, int32_t count, bool outline);
@@ -243,20 +256,4 @@ public:
     return WindingXY(p.x, p.y, q.x, q.y, r.x, r.y) != _cullMode;
   }
   bool GetScreenPoint(int32_t i, CanvasPoint &out) const;
-};
-
-// One bit per face.
-class CFaceVisList
-{
-  std::vector<uint8_t> _bits;
-
-public:
-  void Resize(int32_t n) { _bits.resize(size_t((n + 7) / 8)); }
-  int32_t ByteSize() const { return int32_t(_bits.size()); }
-  void Set(int32_t i, bool on)
-  {
-    uint8_t &b = _bits[size_t(i) >> 3];
-    b = on ? uint8_t(b | (1u << (i & 7))) : uint8_t(b & ~(1u << (i & 7)));
-  }
-  bool Test(int32_t i) const { return (_bits[size_t(i) >> 3] >> (i & 7)) & 1; }
 };

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-static_assert(sizeof(CFaceSortList::SortFace) == 72, "the ordering pass reads 72 bytes a face");
+static_assert(sizeof(CFaceSortList::SortFace) == 56, "the ordering pass reads 56 bytes a face");
 
 uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &light, const Vector3P &view)
 {
@@ -89,12 +89,6 @@ bool CFaceSortList::Add(const ProjPoint *projected, const Vector3P *normals, int
     f.colours[i] = ShadeVertexColour(colour, normals[i], light, view);
   }
   f.depthKey = (nearZ + farZ) * 0.5f;
-  s.minX = s.maxX = v[0].x, s.minY = s.maxY = v[0].y;
-  for (int32_t i = 1; i < n; ++i)
-  {
-    s.minX = std::min(s.minX, v[i].x), s.maxX = std::max(s.maxX, v[i].x);
-    s.minY = std::min(s.minY, v[i].y), s.maxY = std::max(s.maxY, v[i].y);
-  }
   for (int32_t i = 0; i < 3; ++i) s.x[i] = v[i].x, s.y[i] = v[i].y, s.z[i] = v[i].z;
   s.face = uint32_t(_faces.size() - 1);
   _keys.push_back(uint64_t(DescendingKey(f.depthKey)) << 32 | s.face);
@@ -123,11 +117,6 @@ int32_t Side(const DrawPlane &p, const CFaceSortList::SortFace &f)
   }
   return side;
 }
-
-bool Overlap(const CFaceSortList::SortFace &a, const CFaceSortList::SortFace &b)
-{
-  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
-}
 } // namespace
 
 int32_t CFaceSortList::PlaneTest(const SortFace &e, const SortFace &f)
@@ -145,14 +134,12 @@ bool CFaceSortList::Sort()
   RadixSort(_keys, _keysSwap);
   _sorted.resize(n);
   for (size_t i = 0; i < n; ++i) _sorted[i] = _added[size_t(_keys[i] & 0xFFFFFFFFu)];
-  // Only faces whose screen boxes meet can hide one another, so a face stops moving at the
-  // first predecessor it cannot overlap; this keeps the pass linear for ordinary meshes.
   for (size_t i = 0; i + 1 < n; ++i)
   {
     for (size_t k = i + 1; k > 0; --k)
     {
       const SortFace &e = _sorted[k - 1], &f = _sorted[k];
-      if (!Overlap(e, f) || PlaneTest(e, f) <= 0) break;
+      if (PlaneTest(e, f) <= 0) break;
       std::swap(_sorted[k - 1], _sorted[k]);
     }
   }

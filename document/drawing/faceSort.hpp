@@ -22,13 +22,11 @@ uint32_t ShadeVertexColour(uint32_t colour, const Vector3P &n, const Vector3P &l
 class CFaceSortList
 {
 public:
-  // What the ordering pass reads of a face, in 72 bytes so that the pass walks as little
-  // memory as it can: the screen plane, the screen bounding box (faces whose boxes are
-  // apart cannot cover each other) and the first three projected vertices.
+  // What the ordering pass reads of a face, in 56 bytes so that the pass walks as little
+  // memory as it can: the screen plane and the first three projected vertices.
   struct SortFace
   {
     DrawPlane plane;
-    float minX, minY, maxX, maxY;
     float x[3], y[3], z[3];
     uint32_t face; // the face's place in the order of adding
   };
@@ -53,9 +51,12 @@ public:
   bool Add(const ProjPoint *projected, const Vector3P *normals, int32_t n, uint32_t colour, const Vector3P &light,
            const Vector3P &view);
   // Orders farthest first (faces of equal depth keep the order they were added in), then
-  // lets a nearer face move in front of an overlapping one that its plane test puts
-  // behind it; false when there is nothing to draw. Linear in the faces but for the
-  // moves.
+  // moves each face, from the second on, towards the front one exchange at a time while
+  // the plane test of its predecessor and it answers a positive value (it lies behind
+  // the predecessor's plane); false when there is nothing to draw. Faces apart on the
+  // screen move too: stopping at the first face a face cannot cover would leave a face
+  // behind a farther one's plane painted over it (the test's answer, not the screen
+  // boxes, decides where it belongs).
   bool Sort();
   const SFaceSortInfo &Ordered(int32_t i) const { return _faces[_sorted[size_t(i)].face]; }
   void Draw(C3DC &dc, bool outline) const;

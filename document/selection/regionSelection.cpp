@@ -3,6 +3,7 @@
 #include "document/selection/regionSelection.hpp"
 
 #include "document/commands/comInt.hpp"
+#include "document/drawing/c3dc.hpp"
 #include "document/selection/selectionCommands.hpp"
 #include "model/objectData.hpp"
 #include "model/proxy.hpp"
@@ -76,27 +77,6 @@ void SelectPointsInRect(const ObjectData &level, const G3dMatrix &combined, cons
 
 namespace
 {
-// The depth at (x, y) of the screen-space triangle a, b, c when it contains the point
-// (edges included) and is not degenerate; false otherwise.
-bool TriangleDepthAt(const ScreenPoint &a, const ScreenPoint &b, const ScreenPoint &c, float x, float y, float &depth)
-{
-  float e0 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-  float e1 = (c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x);
-  float e2 = (a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x);
-  bool inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
-  float area = e0 + e1 + e2;
-  if (!inside || area == 0) return false;
-  // e1 weighs a, e2 weighs b, e0 weighs c.
-  depth = (e1 * a.z + e2 * b.z + e0 * c.z) / area;
-  return true;
-}
-
-// A triangle nearer than this in front of the eye is not hit, as in the drawing context.
-constexpr float MinHitDepth = 0.00001f;
-} // namespace
-
-namespace
-{
 // The face of level, among those flagged in faces, whose triangle lies nearest in front
 // at (x, y); where projects a point to the window. -1 for none.
 template <class Where>
@@ -114,7 +94,16 @@ int32_t PickAmong(const ObjectData &level, const std::vector<uint8_t> &faces, Wh
     }
     return screen[size_t(p)];
   };
+  // The window points run through the drawing context's strip hit test, which therefore
+  // projects nothing; the probe is the window point at depth 0.
+  C3DC strip;
+  const Vector3P probe(x, y, 0);
+  auto windowPoint = [](const ScreenPoint *s) { return Vector3P(s->x, s->y, s->z); };
   int32_t best = -1;
+  auto consider = [&](int32_t f) {
+    float depth = strip.GetLastDepth();
+    if (best < 0 || depth < bestDepth) best = f, bestDepth = depth;
+  };
   for (int32_t f = 0; f < level.NFaces(); ++f)
   {
     if (!faces[size_t(f)]) continue;
@@ -133,13 +122,13 @@ int32_t PickAmong(const ObjectData &level, const std::vector<uint8_t> &faces, Wh
       minX = std::min(minX, v[j]->x), maxX = std::max(maxX, v[j]->x);
       minY = std::min(minY, v[j]->y), maxY = std::max(maxY, v[j]->y);
     }
+    // Outside the box of its points the point lies in none of the face's triangles.
     if (!front || x < minX || x > maxX || y < minY || y > maxY) continue;
-    for (int32_t t = 0; t + 2 < face.n; ++t)
-    {
-      float depth;
-      if (!TriangleDepthAt(*v[0], *v[t + 1], *v[t + 2], x, y, depth) || depth < MinHitDepth) continue;
-      if (best < 0 || depth < bestDepth) best = f, bestDepth = depth;
-    }
+    // The strip 1, 2, 0, 3 makes the triangles (1, 2, 0) and (0, 2, 3): the fan in which
+    // faces are filled, so a click hits what the view shows.
+    strip.BeginStrip(windowPoint(v[1]), windowPoint(v[2]));
+    if (strip.StripHitTest(windowPoint(v[0]), probe)) consider(f);
+    if (face.n == 4 && strip.StripHitTest(windowPoint(v[3]), probe)) consider(f);
   }
   return best;
 }

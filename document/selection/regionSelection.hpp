@@ -34,9 +34,10 @@ void VisibleFaces(const ObjectData &level, std::vector<uint8_t> &out);
 // lies inside the rectangle (in either corner order, edges included) and in front.
 void SelectPointsInRect(const ObjectData &level, const G3dMatrix &combined, const ScreenRect &rect, Selection &out);
 
-// The visible face under the window point: among the triangles of the faces (a quad as
-// the fan 0-1-2, 0-2-3) that contain the point, the one whose plane lies nearest in front
-// at the point wins. Triangles with a vertex behind the camera are not hit. -1 for none;
+// The visible face under the window point: the faces' triangles (a quad as the fan
+// 0-1-2, 0-2-3) run through the drawing context's strip hit test with the window point at
+// depth 0 as the probe; among those it hits, the one whose plane lies nearest in front at
+// the point wins. Triangles with a vertex behind the camera are not hit. -1 for none;
 // depth, when given, receives the winning depth.
 int32_t PickFace(const ObjectData &level, const G3dMatrix &combined, float x, float y, float *depth = nullptr);
 // The same test over the visible faces of a model placed by a transform (a proxy's

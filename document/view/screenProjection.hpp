@@ -1,6 +1,6 @@
 // Projection of model points to window pixels through a view's combined matrix, the same
-// arithmetic as the drawing context's, for the selection and snapping code that needs no
-// drawing context.
+// arithmetic as the drawing context's, for the selection and snapping code: each point is
+// projected once, however many faces share it.
 #pragma once
 
 #include "base/Math/g3dMatrix.hpp"

@@ -70,10 +70,10 @@ void CMainFrame::UpdateBars(int32_t which)
     _bars._selections.FillList(model);
     _bars._namedProperties.FillList(model);
     _bars._animations.FillList(model->Active(), float(model->ActiveIndex()));
+    // A model loaded or made lists its textures at once; after edits the list follows a
+    // second later. Level 2 (a change of masses) leaves the texture bars alone.
+    UpdateTextureBars(which > 0, which <= 0);
   }
-  // A model loaded or made lists its textures at once; after edits the list follows a
-  // second later.
-  UpdateTextureBars(which > 0, which <= 0);
   bool geometry = IsGeometryResolution(model->Resolution(model->ActiveIndex()));
   if (_bars._mass._hWnd)
     _bars._mass.Refresh(geometry ? model->Active() : nullptr);

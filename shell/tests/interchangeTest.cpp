@@ -993,7 +993,7 @@ TEST_F(InterchangeTest, SdaDialogJoinsMarkersIntoFacesAndMakesTheChosenPrimitive
   _answers.AnswerFileDialog(again.c_str());
   _answers.AnswerDialog(IDD_IMPORT_SDA, IDOK);
   // The imported take is an unsaved model without a name.
-  _answers.AnswerMessageBox("Object \"\" is not saved. Save now?", IDNO);
+  _answers.AnswerMessageBox("Object \"Untitled\" is not saved. Save now?", IDNO);
   _driver.Command(ID_FILE_OPEN);
   _driver.Pump();
   EXPECT_EQ(Level().NPoints(), 4 * 18);

@@ -383,7 +383,7 @@ TEST_F(MacroTest, ClosingTheEditorDuringRepeatedPlaybackEndsItSafely)
   LongMacroOverTwoLevels(500);
   GFrameToClose = _frame->_hWnd;
   // The switch of the level changed the model: its changes are dropped.
-  _answers.AnswerMessageBox("Object \"\" is not saved. Save now?", IDNO);
+  _answers.AnswerMessageBox("Object \"Untitled\" is not saved. Save now?", IDNO);
   ::SetTimer(nullptr, 0, 60, &CloseSoon);
   _frame->PostMessage(WM_COMMAND, ID_MACRO_EACH_LOD);
   _driver.Pump();

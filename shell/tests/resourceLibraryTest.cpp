@@ -240,6 +240,13 @@ TEST_F(ResourceLibraryTest, TheLevelsTexturesMergeInPlaceKeepingItemsAndExpansio
   EXPECT_FALSE(Bar().BuildMenu(nullptr, none)) << "no item, no menu";
 
   EXPECT_TRUE(Picture(stone, "resource_library.bmp"));
+
+  // Level 2 refreshes the mass bar alone: the level's textures stay as they were listed.
+  SetTextures({"walls\\wood.paa"});
+  GMainFrame->UpdateBars(2);
+  EXPECT_EQ(Children(textures), (std::vector<std::string>{"brick.paa", "stone.paa"})) << "not refilled by level 2";
+  GMainFrame->UpdateBars(1);
+  EXPECT_EQ(Children(textures), (std::vector<std::string>{"wood.paa"})) << "refilled by level 1";
 }
 
 TEST_F(ResourceLibraryTest, NotMappedAndSectionsSelectFacesAsOneStepSortedByEachMode)

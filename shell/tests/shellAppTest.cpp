@@ -3,6 +3,7 @@
 // busy watchdog with its window and Stop, the options dialog writing "CCONFIG", the file
 // dialog's folder-history button and the input dialog.
 #include "base/tests/support/testFiles.hpp"
+#include "document/doc/docIds.h"
 #include "document/doc/morphek2Doc.hpp"
 #include "document/commands/comInt.hpp"
 #include "document/testing/testCommand.hpp"
@@ -19,6 +20,7 @@
 #include "shell/res/resource.h"
 #include "shell/tools/spaceWarpDlg.hpp"
 
+#include "base/Common/progressBar.hpp"
 #include "base/Common/startupStep.hpp"
 #include "classlib/docTemplate.hpp"
 #include "classlib/cmdUI.hpp"
@@ -29,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace
@@ -317,12 +321,86 @@ TEST_F(EditorTest, OpensChangesSavesAndClosesAModel)
   // Closing the window with a changed model asks once too.
   MovePoints();
   asked = _answers._asked.size();
-  std::string untitled = "Object \"\" is not saved. Save now?";
+  std::string untitled = "Object \"Untitled\" is not saved. Save now?";
   _answers.AnswerMessageBox(untitled.c_str(), IDCANCEL);
   ::SendMessageA(theApp._mainWnd->_hWnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(_answers._asked.size(), asked + 1);
   ASSERT_NE(theApp._mainWnd, nullptr) << "Cancel keeps the window";
   _answers.AnswerMessageBox(untitled.c_str(), IDNO);
+}
+
+namespace
+{
+// Notes, each time the model file's loading text is set (while the file is read), the
+// name it shows and whether the wait cursor is up.
+class LoadingCursorWatch final : public ProgressBarFunctions
+{
+public:
+  LoadingCursorWatch() : _previous(SetProgressFunctions(this)) {}
+  ~LoadingCursorWatch() override { SetProgressFunctions(_previous); }
+  void SetMessage(int32_t id, va_list args) override
+  {
+    if (id == IDS_DOC_LOADING)
+    {
+      va_list copy;
+      va_copy(copy, args);
+      names.push_back(va_arg(copy, const char *));
+      va_end(copy);
+      waiting.push_back(::GetCursor() == ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514) /* IDC_WAIT */));
+    }
+    ProgressBarFunctions::SetMessage(id, args);
+  }
+  std::vector<std::string> names;
+  std::vector<bool> waiting;
+
+private:
+  ProgressBarFunctions *_previous;
+};
+
+std::string MainCaption()
+{
+  char text[256] = {};
+  ::GetWindowTextA(theApp._mainWnd->_hWnd, text, sizeof text);
+  return text;
+}
+} // namespace
+
+// File Open reads the file under the wait cursor; the save question names a model that
+// was never saved as the caption does; Cancel at File New's question keeps the model, and
+// the caption keeps its name.
+TEST_F(EditorTest, FileRoadsShowTheWaitCursorAndNameTheModelAsTheCaptionDoes)
+{
+  StartAndTick();
+  EXPECT_EQ(MainCaption(), "Untitled - Vorlix2");
+  MovePoints();
+  const std::string untitled = "Object \"Untitled\" is not saved. Save now?";
+  const std::string cube = EditorTests::WindowsPath(TestDataPath("models/cube.p3d"));
+  _answers.AnswerMessageBox(untitled.c_str(), IDNO);
+  _answers.AnswerFileDialog(cube.c_str());
+  {
+    LoadingCursorWatch watch;
+    _driver.Command(ID_FILE_OPEN);
+    EXPECT_EQ(watch.waiting, std::vector<bool>{true}) << "read once, under the wait cursor";
+    EXPECT_EQ(watch.names, std::vector<std::string>{"cube"}) << "\"Loading file: %s\" with the file's title";
+  }
+  ASSERT_EQ(_answers._asked.size(), 1u);
+  EXPECT_EQ(_answers._asked[0], untitled);
+  EXPECT_EQ(std::string(GDocument->GetPathName()), cube);
+  EXPECT_EQ(MainCaption(), "cube.p3d - Vorlix2");
+
+  MovePoints();
+  const std::string named = "Object \"" + cube + "\" is not saved. Save now?";
+  _answers.AnswerMessageBox(named.c_str(), IDCANCEL);
+  _driver.Command(57600); // File New (Ctrl+N)
+  _driver.Pump();
+  ASSERT_EQ(_answers._asked.size(), 2u);
+  EXPECT_EQ(_answers._asked[1], named);
+  EXPECT_TRUE(GDocument->IsModified()) << "Cancel keeps the changed model";
+  EXPECT_EQ(MainCaption(), "cube.p3d - Vorlix2") << "and the caption its name";
+  RECT shot;
+  ::GetWindowRect(theApp._mainWnd->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "file_new_cancelled.bmp"));
+  _answers.AnswerMessageBox(named.c_str(), IDNO);
 }
 
 namespace

@@ -152,7 +152,7 @@ void Hole(ObjectData &level, int32_t f, int32_t n)
 }
 } // namespace
 
-bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why)
+bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why, uint64_t availableBytes)
 {
   int64_t points = 0, faces = 0;
   for (int32_t f = 0; f < level.NFaces(); ++f)
@@ -164,7 +164,8 @@ bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::
     else
       points += params.points, faces += params.points;
   }
-  return level.GrowthFits(points, faces, params.mode == SplitHoleMode::Split ? "The split's" : "The holes'", why);
+  return level.GrowthFits(points, faces, params.mode == SplitHoleMode::Split ? "The split's" : "The holes'", why,
+                          availableBytes);
 }
 
 void SplitHole(ObjectData &level, const SplitHoleParams &params)
@@ -185,14 +186,16 @@ int32_t CISplitHole::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
   if (!level || !_params.IsValid()) return 0;
-  // A result too large for the memory at hand is refused before it allocates.
+  // A result too large for the memory at hand is refused before it allocates, when the
+  // user makes it; its replays are not weighed again.
   std::string why;
-  if (!SplitHoleFits(*level, _params, why))
+  if (!SplitHoleFits(*level, _params, why, _budget.AvailableBytes()))
   {
     GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
     return -1;
   }
   SplitHole(*level, _params);
+  _budget.RanOnce();
   return 0;
 }
 

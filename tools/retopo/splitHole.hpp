@@ -40,8 +40,10 @@ struct SplitHoleParams
 void SplitHole(ObjectData &level, const SplitHoleParams &params);
 
 // Whether the level can take what SplitHole adds (ObjectData::GrowthFits of its new
-// points and faces), with the reason in `why` when not.
-bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why);
+// points and faces against availableBytes, 0: the memory at hand), with the reason in
+// `why` when not.
+bool SplitHoleFits(const ObjectData &level, const SplitHoleParams &params, std::string &why,
+                   uint64_t availableBytes = 0);
 
 // Recorded as points, direction and mode, three i32. 0, or -1 after a message with
 // nothing changed for a result too large for the memory at hand (SplitHoleFits).
@@ -62,4 +64,5 @@ public:
 
 private:
   SplitHoleParams _params;
+  GrowthBudget _budget;
 };

@@ -355,10 +355,11 @@ bool PrimitiveFits(const ObjectData &level, const PrimitiveParams &params, uint6
   return level.GrowthFits(points, faces, "The primitive's", why, availableBytes);
 }
 
-bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform, std::string *why)
+bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform, std::string *why,
+                     uint64_t availableBytes)
 {
   std::string reason;
-  if (!PrimitiveFits(level, params, 0, reason))
+  if (!PrimitiveFits(level, params, availableBytes, reason))
   {
     if (why) *why = reason;
     return false;

@@ -88,6 +88,6 @@ Vector3P TransformPrimitivePoint(const G3dMatrix &m, const Vector3P &p);
 // texture, material or flags and normal index 0; planes, cylinder and box sides and
 // spheres get UVs in the active UV set. A segment count of 0 builds as 1. False, with the
 // level unchanged and the reason in `why` when given, for a primitive that does not fit
-// (PrimitiveFits with the memory the system has free).
+// (PrimitiveFits against availableBytes, 0: the memory the system has free).
 bool CreatePrimitive(ObjectData &level, const PrimitiveParams &params, const G3dMatrix &transform,
-                     std::string *why = nullptr);
+                     std::string *why = nullptr, uint64_t availableBytes = 0);

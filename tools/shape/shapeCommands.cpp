@@ -20,9 +20,14 @@ int32_t CICreatePrim::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
   if (!level) return 0;
-  // A primitive too large for the memory at hand is refused before it allocates.
+  // A primitive too large for the memory at hand is refused before it allocates, when the
+  // user makes it; its replays are not weighed again.
   std::string why;
-  if (CreatePrimitive(*level, _params, _placement, &why)) return 0;
+  if (CreatePrimitive(*level, _params, _placement, &why, _budget.AvailableBytes()))
+  {
+    _budget.RanOnce();
+    return 0;
+  }
   GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
   return -1;
 }
@@ -165,11 +170,11 @@ void ExtrudeGrowth(const ObjectData &level, int32_t segments, bool shape, int64_
   faces = sides * segments + (shape ? selected : 0);
 }
 
-bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why)
+bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why, uint64_t availableBytes)
 {
   int64_t points, faces;
   ExtrudeGrowth(level, segments, shape, points, faces);
-  return level.GrowthFits(points, faces, shape ? "The shape's" : "The extrusion's", why);
+  return level.GrowthFits(points, faces, shape ? "The shape's" : "The extrusion's", why, availableBytes);
 }
 
 void ExtrudeLevel(ObjectData &level, int32_t segments)
@@ -218,12 +223,13 @@ void AddReversedCopies(ObjectData &level)
 
 namespace
 {
-// Refuses an extrusion too large for the memory at hand before it allocates: the message,
-// and -1 for the interpreter.
-bool RefuseUnlessFits(const ObjectData &level, int32_t segments, bool shape)
+// Refuses an extrusion too large for the memory at hand before it allocates, when the user
+// makes it (the budget's memory; its replays are not weighed again): the message, and -1
+// for the interpreter.
+bool RefuseUnlessFits(const ObjectData &level, int32_t segments, bool shape, const GrowthBudget &budget)
 {
   std::string why;
-  if (ExtrudeFits(level, segments, shape, why)) return false;
+  if (ExtrudeFits(level, segments, shape, why, budget.AvailableBytes())) return false;
   GetMessageBox()->ShowMessage(why.c_str(), IMessageBox::Plain);
   return true;
 }
@@ -233,8 +239,9 @@ int32_t CIExtrude::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
   if (!level) return 0;
-  if (RefuseUnlessFits(*level, _segments, false)) return -1;
+  if (RefuseUnlessFits(*level, _segments, false, _budget)) return -1;
   ExtrudeLevel(*level, _segments);
+  _budget.RanOnce();
   return 0;
 }
 
@@ -261,9 +268,10 @@ int32_t CIShape::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
   if (!level) return 0;
-  if (RefuseUnlessFits(*level, _segments, true)) return -1;
+  if (RefuseUnlessFits(*level, _segments, true, _budget)) return -1;
   AddReversedCopies(*level);
   ExtrudeLevel(*level, _segments);
+  _budget.RanOnce();
   return 0;
 }
 

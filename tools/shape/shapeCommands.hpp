@@ -35,6 +35,7 @@ public:
 private:
   PrimitiveParams _params;
   G3dMatrix _placement;
+  GrowthBudget _budget;
 };
 
 // Pulls the selected faces of the active level out in a number of segments: the faces move
@@ -63,6 +64,7 @@ public:
 
 protected:
   int32_t _segments;
+  GrowthBudget _budget;
 };
 
 // Gives each selected face a reversed, unselected copy first, so that the extrusion of a
@@ -82,9 +84,9 @@ public:
 // The points and faces the extrusion of the level's selected faces by the segments adds
 // (with the reversed copies first when shape), counted without adding any.
 void ExtrudeGrowth(const ObjectData &level, int32_t segments, bool shape, int64_t &points, int64_t &faces);
-// Whether the level can take them: ObjectData::GrowthFits of that growth, with the reason
-// in `why` when not.
-bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why);
+// Whether the level can take them: ObjectData::GrowthFits of that growth against
+// availableBytes (0: the memory at hand), with the reason in `why` when not.
+bool ExtrudeFits(const ObjectData &level, int32_t segments, bool shape, std::string &why, uint64_t availableBytes = 0);
 // The extrusion on one level (CIExtrude's work).
 void ExtrudeLevel(ObjectData &level, int32_t segments);
 // Appends the reversed copy of every selected face, in face order (CIShape's first step).

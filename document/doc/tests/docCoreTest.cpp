@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,13 @@ class TestDocument final : public DocumentCore
 public:
   int32_t viewUpdates = 0;
   std::string basePath;
+  // The wait cursor's ons and offs, with the points of the model at each.
+  std::vector<std::pair<bool, int32_t>> waits;
 
 protected:
   void SetBasePathName(const char *path) override { basePath = path; }
   void OnViewsUpdate(void *, intptr_t) override { ++viewUpdates; }
+  void ShowWaitCursor(bool on) override { waits.push_back({on, GetModel()->Active()->NPoints()}); }
 };
 
 // A cube-free small model: one level with three points and one face, and a second level.
@@ -470,9 +474,12 @@ TEST_F(DocumentRoads, FileOpenAsksForTheFileThenReplacesTheModel)
 {
   WriteHouse(3);
   EXPECT_FALSE(document.OpenFile()) << "cancelled";
+  EXPECT_EQ(document._faceVisibility.ByteSize(), 0) << "the face visibility set starts empty";
   host.choice = house;
   ASSERT_TRUE(document.OpenFile());
   EXPECT_EQ(document.GetModel()->NLevels(), 2);
+  using Wait = std::pair<bool, int32_t>;
+  EXPECT_EQ(document.waits, (std::vector<Wait>{{true, 0}, {false, 3}})) << "the file is read under the wait cursor";
   EXPECT_EQ(host.options[DocumentCore::OptLastOpenFolder], folder);
   EXPECT_EQ(host.dialogs[0].substr(0, 6), "open  ");
 }

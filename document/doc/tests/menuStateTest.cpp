@@ -26,8 +26,7 @@ TEST(DocumentMenuRules, EnableItemsFromTheSelectionAndTheFrame)
     bool enabled;
   };
   const Case cases[] = {
-      {33085, Facts(0, 5), false},      {33085, Facts(1, 0), true},       {33244, Facts(0, 5), false},
-      {33244, Facts(1, 0), true},       {32935, Facts(0, 3), false},
+      {33085, Facts(0, 5), false},      {33085, Facts(1, 0), true},       {32935, Facts(0, 3), false},
       {33141, Facts(2, 0), true},       {33511, Facts(0, 0), false},      {32903, Facts(0, 0), false},
       {32905, Facts(0, 0, 2), true},    {33092, Facts(0, 1), true},       {33090, Facts(0, 0, 1), false},
       {57634, Facts(3, 0), false},      {57635, Facts(0, 1), true},       {33190, Facts(0, 0, 2), false},
@@ -45,7 +44,8 @@ TEST(DocumentMenuRules, EnableItemsFromTheSelectionAndTheFrame)
                                        << " frame=" << c.facts.frameMode;
   }
   // Items of no rule are left as the update handlers set them.
-  for (uint32_t id : {uint32_t(ID_FILE_SAVE), 33064u, 32914u, 32850u})
+  // Unwrap structure among them: with no selected face it still runs, from face -1.
+  for (uint32_t id : {uint32_t(ID_FILE_SAVE), 33064u, 32914u, 32850u, 33244u})
     EXPECT_FALSE(DocumentMenuRule(id, Facts(0, 0)).setsEnabled) << id;
 }
 

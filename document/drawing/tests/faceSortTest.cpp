@@ -114,13 +114,115 @@ TEST(CFaceSortListTest, ANearerKeyStillGoesBehindAFaceThatCoversIt)
   EXPECT_EQ(list.Ordered(0).depthKey, 3) << "the covered face moved to the front of the order";
   EXPECT_EQ(list.Ordered(1).depthKey, 5);
 
-  // Apart on the screen, the same depths keep the order of their keys.
+  // Apart on the screen, the plane test still decides: the face behind the slanted one's
+  // plane moves in front of it in the order all the same.
   CFaceSortList apart;
   const Vector3P aside[4] = {{5, 20, 3}, {15, 20, 3}, {15, 28, 3}, {5, 28, 3}};
   ASSERT_TRUE(apart.Add(dc, slanted, n, 4, 0, light, light));
   ASSERT_TRUE(apart.Add(dc, aside, n, 4, 0, light, light));
   ASSERT_TRUE(apart.Sort());
-  EXPECT_EQ(apart.Ordered(0).depthKey, 5);
+  EXPECT_EQ(apart.Ordered(0).depthKey, 3);
+}
+
+TEST(CFaceSortListTest, AFaceMovesPastAFaceItDoesNotOverlapToGetBehindOneItDoes)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas);
+  const Vector3P n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  const Vector3P light{0, 0, -1};
+  CFaceSortList list;
+  // A slants from depth 1 to 9 (key 5); B, below it on the screen, from 1 to 7 (key 4);
+  // C, a small flat face at depth 3 (key 3), lies over A's near end and behind A's plane,
+  // and behind B's plane too, though apart from B on the screen. The order is C, A, B:
+  // C must not stop at B and end up painted over A.
+  const Vector3P a[4] = {{0, 0, 1}, {100, 0, 9}, {100, 10, 9}, {0, 10, 1}};
+  const Vector3P b[4] = {{0, 20, 1}, {100, 20, 7}, {100, 28, 7}, {0, 28, 1}};
+  const Vector3P c[4] = {{5, 2, 3}, {15, 2, 3}, {15, 8, 3}, {5, 8, 3}};
+  ASSERT_TRUE(list.Add(dc, a, n, 4, 0, light, light));
+  ASSERT_TRUE(list.Add(dc, b, n, 4, 0, light, light));
+  ASSERT_TRUE(list.Add(dc, c, n, 4, 0, light, light));
+  ASSERT_TRUE(list.Sort());
+  EXPECT_EQ(list.Ordered(0).depthKey, 3) << "C first";
+  EXPECT_EQ(list.Ordered(1).depthKey, 5) << "then A";
+  EXPECT_EQ(list.Ordered(2).depthKey, 4) << "then B";
+}
+
+// The order written out step by step: kept faces sorted farthest first (ties in the order
+// of adding), then each face from the second on exchanged with its predecessor while the
+// plane test answers a positive value, at most i + 1 times for the face at i + 1.
+std::vector<int32_t> OrderStepByStep(const std::vector<std::vector<Vector3P>> &faces)
+{
+  struct Kept
+  {
+    CFaceSortList::SortFace sort;
+    float key;
+    int32_t index;
+  };
+  std::vector<Kept> kept;
+  for (size_t i = 0; i < faces.size(); ++i)
+  {
+    const std::vector<Vector3P> &f = faces[i];
+    Kept k;
+    k.sort.plane = CalcPlane(f[0], f[1], f[2]);
+    if (k.sort.plane.c < 0) continue;
+    float nearZ = f[0].z, farZ = f[0].z;
+    for (const Vector3P &p : f) nearZ = std::min(nearZ, p.z), farZ = std::max(farZ, p.z);
+    k.key = (nearZ + farZ) / 2;
+    for (int32_t j = 0; j < 3; ++j) k.sort.x[j] = f[size_t(j)].x, k.sort.y[j] = f[size_t(j)].y, k.sort.z[j] = f[size_t(j)].z;
+    k.index = int32_t(i);
+    kept.push_back(k);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const Kept &l, const Kept &r) { return l.key > r.key; });
+  for (size_t i = 0; i + 1 < kept.size(); ++i)
+    for (size_t k = i + 1, moves = 0; k > 0 && moves <= i; --k, ++moves)
+    {
+      if (CFaceSortList::PlaneTest(kept[k - 1].sort, kept[k].sort) <= 0) break;
+      std::swap(kept[k - 1], kept[k]);
+    }
+  std::vector<int32_t> order;
+  for (const Kept &k : kept) order.push_back(k.index);
+  return order;
+}
+
+TEST(CFaceSortListTest, TheOrderOfRandomFaceSetsIsTheStepByStepOrder)
+{
+  RecordingCanvas canvas;
+  C3DC dc(&canvas); // identity projection: the points are window points already
+  const Vector3P n[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  uint32_t seed = 12345;
+  auto next = [&](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+  };
+  for (int32_t round = 0; round < 300; ++round)
+  {
+    // Small and large faces, near and far, some overlapping on the screen and some apart.
+    const float spread = round % 3 == 0 ? 40.0f : 400.0f;
+    std::vector<std::vector<Vector3P>> faces;
+    const int32_t count = 2 + round % 40;
+    for (int32_t i = 0; i < count; ++i)
+    {
+      std::vector<Vector3P> f(size_t(3 + (i + round) % 2));
+      float cx = next(0, spread), cy = next(0, spread), size = next(2, 60);
+      for (Vector3P &p : f) p = Vector3P(cx + next(-size, size), cy + next(-size, size), next(1, 10));
+      faces.push_back(f);
+    }
+    CFaceSortList list;
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < faces.size(); ++i)
+      if (list.Add(dc, faces[i].data(), n, int32_t(faces[i].size()), 0, n[0], n[0])) kept.push_back(int32_t(i));
+    std::vector<int32_t> expected = OrderStepByStep(faces);
+    ASSERT_EQ(expected.size(), kept.size()) << "round " << round;
+    if (kept.empty()) continue;
+    ASSERT_TRUE(list.Sort());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+      const std::vector<Vector3P> &f = faces[size_t(expected[i])];
+      const SFaceSortInfo &got = list.Ordered(int32_t(i));
+      ASSERT_TRUE(got.v[0].x == f[0].x && got.v[0].y == f[0].y && got.v[0].z == f[0].z)
+          << "round " << round << ", position " << i << " should hold face " << expected[i];
+    }
+  }
 }
 
 TEST(CFaceSortListTest, ManyApartFacesComeFarthestFirstAndEqualDepthsKeepTheirOrder)
