@@ -259,7 +259,9 @@ public:
     const MSG* msg = static_cast<const MSG*>(message);
     if (key.empty() || !msg || msg->message != WM_KEYDOWN || msg->wParam != WPARAM(std::atoi(key.c_str()))) return 0;
     Log("key|" + key);
-    return 1;
+    // The answer a test asks for; 1 takes the key.
+    std::string answer = StubEnv("VX_PLUGIN_STUB_KEY_ANSWER");
+    return answer.empty() ? 1 : int32_t(std::atoi(answer.c_str()));
   }
   void Release() override { Log("release"); }
 

@@ -240,8 +240,9 @@ void CMainFrame::SetStatusLight(int32_t state)
 
 BOOL CMainFrame::PreTranslateMessage(MSG *msg)
 {
-  // A plug-in that takes a message ends its way here.
-  if (!theApp._plugins.ForEach([msg](IPluginGeneralPluginSide &plugin) { return plugin.PreTranslateMessage(msg) == 0; }))
+  // A plug-in that takes a message (its answer 1) ends its way here; any other answer
+  // passes it on.
+  if (!theApp._plugins.ForEach([msg](IPluginGeneralPluginSide &plugin) { return plugin.PreTranslateMessage(msg) != 1; }))
     return TRUE;
   // The wheel goes to the window under the cursor (a view need not have the focus),
   // when that window is one of the editor's.

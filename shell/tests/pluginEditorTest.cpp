@@ -44,7 +44,8 @@ protected:
   void TearDown() override
   {
     EditorFrameTest::TearDown();
-    for (const char *name : {"VX_PLUGIN_STUB_LOG", "VX_PLUGIN_STUB_MODE", "VX_PLUGIN_STUB_KEY", "VX_PLUGIN_STUB_MODEL"})
+    for (const char *name : {"VX_PLUGIN_STUB_LOG", "VX_PLUGIN_STUB_MODE", "VX_PLUGIN_STUB_KEY", "VX_PLUGIN_STUB_KEY_ANSWER",
+                             "VX_PLUGIN_STUB_MODEL"})
       ::SetEnvironmentVariableA(name, nullptr);
   }
   std::string Journal() const { return ReadFileBytes(_journal); }
@@ -237,6 +238,12 @@ TEST_F(PluginEditorTest, AKeyThePluginConsumesEndsAtTheFrame)
   MSG other = consumed;
   other.wParam = VK_F11;
   EXPECT_FALSE(frame.PreTranslateMessage(&other)) << "other keys go on to the view";
+  // Only the answer 1 takes the key; any other answer passes it on.
+  for (const char *answer : {"2", "-1"})
+  {
+    ::SetEnvironmentVariableA("VX_PLUGIN_STUB_KEY_ANSWER", answer);
+    EXPECT_FALSE(frame.PreTranslateMessage(&consumed)) << "answer " << answer;
+  }
 }
 
 TEST_F(PluginEditorTest, AMaterialFromASecondProgramOpensInThePluginsMaterialEditor)
