@@ -34,7 +34,7 @@ INT_PTR CColorDialog::DoModal()
   choose.hwndOwner = OwnerOf(_parent);
   choose.rgbResult = _color;
   choose.lpCustColors = _custom;
-  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+  choose.Flags = CC_RGBINIT | CC_FULLOPEN | (_anyColor ? CC_ANYCOLOR : 0);
   if (!::ChooseColorA(&choose))
     return IDCANCEL;
   _color = choose.rgbResult;

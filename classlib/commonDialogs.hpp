@@ -22,6 +22,8 @@ public:
   COLORREF GetColor() const { return _color; }
   COLORREF _color;
   COLORREF _custom[16] = {};  // the user's custom colours, kept between runs by the caller
+  // Any colour may be chosen, also one a palette display can only dither.
+  bool _anyColor = false;
 
 private:
   UINT _answerId;

@@ -187,6 +187,7 @@ void CConfig::OnDoubleClick(NMHDR *, LRESULT *)
     uint32_t colour = 0;
     ParseOptionHex(value.c_str(), colour);
     CColorDialog dialog(COLORREF(colour), 0, this);
+    dialog._anyColor = true;
     if (dialog.DoModal() == IDOK)
     {
       char text[16];
