@@ -182,6 +182,28 @@ TEST_F(Errors, TheDebuggerSeesTheErrorWhichStaysAsItWas)
   state.SetDebugger(nullptr);
 }
 
+TEST_F(Errors, ADebuggerThatReplacesTheErrorLeavesItsPlaceAndItsEndOfTheRun)
+{
+  ErrorDebugger debugger;
+  state.SetDebugger(&debugger);
+  // The reader has gone on to its next check when the statement list ends and shows it.
+  const char *text = "1 + _q; more";
+  Read(text, 0, 6);
+  state.SetError(EvalVar, "_q");
+  state.GetContext()->_pos = text + 9;
+  state.ReportError();
+  EXPECT_EQ(state.GetLastError(), EvalVar);
+  EXPECT_EQ(state.GetErrorPosition(), 6);
+
+  state.SetError(EvalOK);
+  state.ValuesPassed();
+  ASSERT_TRUE(state.GetContext()->ErrorEndsRun());
+  state.ReportError();
+  EXPECT_EQ(state.GetLastError(), EvalForeign);
+  EXPECT_TRUE(state.GetContext()->ErrorEndsRun()) << "the values' budget still ends the run";
+  state.SetDebugger(nullptr);
+}
+
 TEST_F(Errors, AThrownValueFlagsEveryScopeOutToItsTryBlock)
 {
   GameVarSpace tryScope;
