@@ -175,25 +175,13 @@ TEST_F(Errors, TheDebuggerSeesTheErrorWhichStaysAsItWas)
   EXPECT_EQ(state.GetContext()->_pos, text + 6);
 
   debugger.answer = false;
+  // The reader has gone on to its next check when the statement list ends and shows it.
+  state.GetContext()->_pos = text + 9;
   state.ReportError();
   EXPECT_EQ(state.GetContext()->_pos, text + 12) << "a debugger that answers false ends the statement list";
   EXPECT_EQ(state.GetLastError(), EvalVar);
+  EXPECT_EQ(state.GetErrorPosition(), 6) << "the place of the error, not of the debugger's";
   EXPECT_EQ(Warnings().size(), 6u);
-  state.SetDebugger(nullptr);
-}
-
-TEST_F(Errors, ADebuggerThatReplacesTheErrorLeavesItsPlaceAndItsEndOfTheRun)
-{
-  ErrorDebugger debugger;
-  state.SetDebugger(&debugger);
-  // The reader has gone on to its next check when the statement list ends and shows it.
-  const char *text = "1 + _q; more";
-  Read(text, 0, 6);
-  state.SetError(EvalVar, "_q");
-  state.GetContext()->_pos = text + 9;
-  state.ReportError();
-  EXPECT_EQ(state.GetLastError(), EvalVar);
-  EXPECT_EQ(state.GetErrorPosition(), 6);
 
   state.SetError(EvalOK);
   state.ValuesPassed();
