@@ -3109,7 +3109,16 @@ GameValue LoopBody::Count(CodeScope &loop, const RString &name, uint32_t hash, f
       counter->_value = GameValue(c);
     counter->_readOnly = false;
     result = RunPass(e, moved, caller, runner);
-    if (loop.MustStop()) break;
+    if (loop.MustStop())
+    {
+      // An error or a debugger's stop ends the passes here rather than letting the loop
+      // run on idle to its bound. Each idle pass would have had its body refused and
+      // given an empty value, so the loop gives that whenever another pass would come.
+      if (!scope.GetLeave())
+        if (const GameVariable *left = scope.Lookup(name, hash); left && !left->_value.IsNil())
+          if (float next = left->_value.GetScalar() + step; step >= 0 ? to > next : to < next) result = GameValue();
+      break;
+    }
     // Read back as the body left it; the body may have changed it. With no variable made
     // or removed, the scope's own counter is what the lookup finds.
     GameVariable *now = counter;

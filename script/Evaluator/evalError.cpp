@@ -126,11 +126,18 @@ void GameState::ReportError()
 
   if (_debugger)
   {
+    // A debugger may clear or replace the error while it handles it; what the state
+    // reports afterwards is the error it was shown: its place and whether it ends the run
+    // as well as its code and text.
     int32_t code = e->_error;
     RString message = e->_errorText;
+    int32_t position = e->_errorPosition;
+    bool endsRun = e->_endsRun;
     if (!_debugger->OnError(this, message) && e->_pos0) e->_pos = e->_pos0 + length;
     e->_error = code;
     e->_errorText = message;
+    e->_errorPosition = position;
+    e->_endsRun = endsRun;
   }
 
   std::string source(text + start, end - start);

@@ -139,7 +139,10 @@ bool RunPerElement(GameState *state, const GameValue &code, const GameValue &arr
     {
       state->ExecuteCode(code);
     }
-    if (loop.MustStop()) return false;
+    // A debugger's stop alone ends the walk early too; the elements left would each have
+    // had their code stopped before its first statement and counted false, so the count so
+    // far stands. An error or the leave flag gives no count.
+    if (loop.MustStop()) return state->GetContext()->_error == EvalOK && !loop.Scope().GetLeave();
   }
   return true;
 }

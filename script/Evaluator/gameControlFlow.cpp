@@ -39,7 +39,8 @@ GameDataForClass *ForData(const GameValue &value)
 // The counting loop of "for" name: the bound moves up by half a step (and stays moved
 // in the FOR value), the counter is read back after every pass so that the body may
 // change it. Besides the loop scope's leave flag, a pending error or a debugger stop
-// ends the loop, so that a failed or aborted run does not spin idle to the bound.
+// ends the loop, so that a failed or aborted run does not spin idle to the bound; the
+// loop still gives what those idle passes would have left, an empty value.
 GameValue CountingLoop(GameState *state, GameDataForClass &loopValue, const GameValue &body)
 {
   CodeScope loop(state);

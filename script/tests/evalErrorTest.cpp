@@ -175,10 +175,20 @@ TEST_F(Errors, TheDebuggerSeesTheErrorWhichStaysAsItWas)
   EXPECT_EQ(state.GetContext()->_pos, text + 6);
 
   debugger.answer = false;
+  // The reader has gone on to its next check when the statement list ends and shows it.
+  state.GetContext()->_pos = text + 9;
   state.ReportError();
   EXPECT_EQ(state.GetContext()->_pos, text + 12) << "a debugger that answers false ends the statement list";
   EXPECT_EQ(state.GetLastError(), EvalVar);
+  EXPECT_EQ(state.GetErrorPosition(), 6) << "the place of the error, not of the debugger's";
   EXPECT_EQ(Warnings().size(), 6u);
+
+  state.SetError(EvalOK);
+  state.ValuesPassed();
+  ASSERT_TRUE(state.GetContext()->ErrorEndsRun());
+  state.ReportError();
+  EXPECT_EQ(state.GetLastError(), EvalForeign);
+  EXPECT_TRUE(state.GetContext()->ErrorEndsRun()) << "the values' budget still ends the run";
   state.SetDebugger(nullptr);
 }
 

@@ -109,6 +109,21 @@ TEST_F(Builtins, TheWhileLimitWarnsAndReportsGeneralError)
   EXPECT_EQ(s.Run("_n").GetScalar(), 10000.0f) << "the check comes before the condition";
 }
 
+TEST_F(Builtins, ACountThatADebuggerStopsGivesTheCountSoFar)
+{
+  ScopedState s;
+  AbortAfter debugger;
+  // The statement of the count, then the code of the first element; every later
+  // statement list is stopped before its first statement.
+  debugger.limit = 2;
+  s.state.SetDebugger(&debugger);
+  GameValue counted = s.Run("{_x > 0} count [1,2,3]");
+  s.state.SetDebugger(nullptr);
+  EXPECT_EQ(s.state.GetLastError(), EvalOK);
+  ASSERT_EQ(counted.GetType(), GameScalar);
+  EXPECT_EQ(counted.GetScalar(), 1.0f);
+}
+
 TEST_F(Builtins, EchoHandsItsTextToTheDebuggerAndTheLogAsData)
 {
   ScopedState s;
