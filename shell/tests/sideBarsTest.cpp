@@ -559,6 +559,11 @@ TEST_F(SideBarsTest, DeletingPhasesOneAndThreeOfFiveDeletesThemAndTheirLockWeigh
 TEST_F(SideBarsTest, DeletingEveryPhaseRedrawsTheViewsWithTheFirstPhasesPositions)
 {
   FivePhases();
+  // The first phase holds the cube at half its size; the points stay as they are.
+  AnimationPhase &first = *Level().GetAnimation(0);
+  for (int32_t i = 0; i < Level().NPoints(); ++i)
+    first[i] = Level().Point(i).Position() * 0.5f;
+  const float first0x = first[0].x;
   std::vector<HWND> views;
   for (CView *view : GDocument->GetViews())
     if (dynamic_cast<CMorphek2View *>(view))
@@ -571,6 +576,11 @@ TEST_F(SideBarsTest, DeletingEveryPhaseRedrawsTheViewsWithTheFirstPhasesPosition
   EXPECT_EQ(Level().NAnimations(), 0);
   for (HWND view : views)
     EXPECT_NE(::GetUpdateRect(view, nullptr, FALSE), 0) << "every view draws the points as they now stand";
+  EXPECT_FLOAT_EQ(Level().Point(0).Position().x, first0x) << "the points took the first phase's positions";
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_anim_delete_all.bmp"));
 }
 
 TEST_F(SideBarsTest, FocusingAPhaseUsesItAndSetsThePreviousFrame)
