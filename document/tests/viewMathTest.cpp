@@ -444,6 +444,32 @@ TEST(SnapCache, FindsTheNearestVisiblePointWithinFivePixels)
   EXPECT_TRUE(cache.Query(50, 50, found));
 }
 
+TEST(SnapCache, TheNearestPointMetFromTheLeftColumnAtTheCursorsRowDecides)
+{
+  // Pixels are ten times the coordinates; the cursor is at (50, 50).
+  struct Case
+  {
+    std::vector<Vector3P> points;
+    bool snaps;
+    Vector3P found;
+    const char *why;
+  } cases[] = {
+    {{{5, 5.6f, 0}, {5.5f, 5.5f, 0}}, false, {}, "the nearest met is six pixels below: no snap to the corner one"},
+    {{{5.5f, 5.5f, 0}}, true, {5.5f, 5.5f, 0}, "alone, the corner five pixels off snaps"},
+    {{{4.5f, 4.9f, 0}}, false, {}, "five left and one up lies before the walk's first key"},
+    {{{4.5f, 5.1f, 0}}, true, {4.5f, 5.1f, 0}, "five left and one down is met"},
+    {{{5.4f, 4.9f, 0}, {5, 5.3f, 0}}, true, {5, 5.3f, 0}, "the nearer of two inside"},
+  };
+  for (const Case &c : cases)
+  {
+    SnapCache cache;
+    cache.AddPoints(c.points.data(), int32_t(c.points.size()), ViewOfTenPixelsAUnit());
+    Vector3P found(0, 0, 0);
+    ASSERT_EQ(cache.Query(50, 50, found), c.snaps) << c.why;
+    if (c.snaps) EXPECT_THAT(found, NearPoint(c.found.x, c.found.y, c.found.z)) << c.why;
+  }
+}
+
 TEST(Paint, TheBrushBlendsWeightsByDistanceAndSkipsHiddenPoints)
 {
   LODObject model(0);

@@ -506,18 +506,24 @@ const std::vector<SnapCache::Entry> &SnapCache::Sorted()
 bool SnapCache::Query(int32_t x, int32_t y, Vector3P &out)
 {
   const std::vector<Entry> &entries = Sorted();
-  auto at = std::lower_bound(entries.begin(), entries.end(), int64_t(x) - Reach,
-                             [](const Entry &e, int64_t key) { return e.x < key; });
+  // The walk starts at the key (x - Reach, y), so the first column's entries above the
+  // cursor are not met, and the nearest entry met must itself lie within the box: a
+  // nearer point just outside it answers no even when a farther one is inside.
+  const int64_t startX = int64_t(x) - Reach;
+  auto at = std::lower_bound(entries.begin(), entries.end(), startX, [y](const Entry &e, int64_t key) {
+    return e.x != key ? e.x < key : e.y < y;
+  });
   const Entry *best = nullptr;
   int64_t bestD = 0;
   for (; at != entries.end() && at->x <= int64_t(x) + Reach; ++at)
   {
     int64_t dx = int64_t(at->x) - x, dy = int64_t(at->y) - y;
-    if (dy < -Reach || dy > Reach) continue;
     int64_t d = dx * dx + dy * dy;
     if (!best || d < bestD) best = &*at, bestD = d;
   }
   if (!best) return false;
+  int64_t dx = int64_t(best->x) - x, dy = int64_t(best->y) - y;
+  if (dx < -Reach || dx > Reach || dy < -Reach || dy > Reach) return false;
   out = best->point;
   return true;
 }

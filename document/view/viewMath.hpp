@@ -192,8 +192,9 @@ public:
   void Fill(const ObjectData &level, const G3dMatrix &combined);
   // Enters more points (the shown proxies' models, already placed) the same way.
   void AddPoints(const Vector3P *points, int32_t count, const G3dMatrix &combined);
-  // The model point of the entry nearest the cursor (the first of equals) within Reach
-  // pixels in x and in y; false when there is none.
+  // The model point of the entry nearest the cursor (the first of equals) among those from
+  // the key (x - Reach, y) up to the column x + Reach, when it lies within Reach pixels in
+  // x and in y; false otherwise.
   bool Query(int32_t x, int32_t y, Vector3P &out);
   int32_t Count() { return int32_t(Sorted().size()); }
 

@@ -97,6 +97,9 @@ void CAnimListBar::OnDeleteAll()
   if (!level || level->NAnimations() == 0)
     return;
   RunBarAction(GStringRes.Get(10087), Simple(ID_ANIM_DELETE_ALL));
+  // The points keep the first phase's positions, which the views may not show yet.
+  if (GDocument)
+    GDocument->RefreshViews();
   Refresh();
 }
 

@@ -26,6 +26,7 @@
 #include "shell/tests/editorFixture.hpp"
 #include "shell/tests/editorTestSupport.hpp"
 #include "shell/tools/valueDialogs.hpp"
+#include "shell/view/morphek2View.hpp"
 
 #include "classlib/menu.hpp"
 #include "classlib/miniDockFrame.hpp"
@@ -553,6 +554,33 @@ TEST_F(SideBarsTest, DeletingPhasesOneAndThreeOfFiveDeletesThemAndTheirLockWeigh
   EXPECT_EQ(std::vector<float>(weights, weights + 3), (std::vector<float>{1, 3, 5}));
   EXPECT_EQ(bar._list.GetItemCount(), 3);
   EXPECT_EQ(GComInt->GetLastActionName(), "Del Animation Phase(s)");
+}
+
+TEST_F(SideBarsTest, DeletingEveryPhaseRedrawsTheViewsWithTheFirstPhasesPositions)
+{
+  FivePhases();
+  // The first phase holds the cube at half its size; the points stay as they are.
+  AnimationPhase &first = *Level().GetAnimation(0);
+  for (int32_t i = 0; i < Level().NPoints(); ++i)
+    first[i] = Level().Point(i).Position() * 0.5f;
+  const float first0x = first[0].x;
+  std::vector<HWND> views;
+  for (CView *view : GDocument->GetViews())
+    if (dynamic_cast<CMorphek2View *>(view))
+      views.push_back(view->_hWnd);
+  ASSERT_FALSE(views.empty());
+  _driver.Pump();
+  for (HWND view : views)
+    ::ValidateRect(view, nullptr);
+  _bars->_animations.SendMessage(WM_COMMAND, ID_ANIM_DELETE_ALL);
+  EXPECT_EQ(Level().NAnimations(), 0);
+  for (HWND view : views)
+    EXPECT_NE(::GetUpdateRect(view, nullptr, FALSE), 0) << "every view draws the points as they now stand";
+  EXPECT_FLOAT_EQ(Level().Point(0).Position().x, first0x) << "the points took the first phase's positions";
+  _driver.Pump();
+  RECT shot;
+  ::GetWindowRect(GMainFrame->_hWnd, &shot);
+  EXPECT_TRUE(SaveScreenShot(shot, "shell_anim_delete_all.bmp"));
 }
 
 TEST_F(SideBarsTest, FocusingAPhaseUsesItAndSetsThePreviousFrame)
