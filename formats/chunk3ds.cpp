@@ -26,7 +26,8 @@ void Appendf(std::string &out, const char *format, ...)
 }
 
 // A text ending in NUL inside [pos, end): at most 255 characters are kept; false when
-// the NUL is missing.
+// the NUL is missing. Reading goes on after the NUL even for a longer text: taking its
+// rest for the next field would fill a node's flags and parent with letters.
 bool ReadText(C3dsInput &in, size_t end, std::string &text)
 {
   size_t left = in.Left(end);

@@ -51,6 +51,8 @@ G3dMatrix AxisOrderRotation(const char *order, const float *values)
 int32_t Letter(int32_t channel) { return channel % 3; }
 } // namespace
 
+// The last word of the text counts even without white space after it, so a file whose
+// last line has no line end (also one that ends with its steps and has no frames) reads.
 void CQZANMImport::ReadToken()
 {
   Motion::TextCursor text{_data, _size, _pos};
@@ -110,6 +112,9 @@ int32_t CQZANMImport::ReadSkeleton()
   _steps = false;
   ReadToken();
   if (_code == EndOfFile) return ReadError;
+  // A text that does not open with a bone is no skeleton: saying so here keeps the options
+  // dialog and an empty rest phase from coming before the error.
+  if (_code != KwJoint && _code != KwRoot) return ExpectJoint;
   while (_code == KwJoint || _code == KwRoot)
     if (int32_t result = ReadBone()) return result;
   if (int32_t result = SortBones()) return result;

@@ -185,6 +185,8 @@ uint8_t *RasterToDIB(const Raster *picture, bool alpha, int32_t factorOrMaxWidth
       {
         uint32_t g = (((y >> 3) ^ (x >> 3)) & 1) ? 128 : 64;
         uint32_t a = p[3];
+        // The background weighs 256 - a, so that a fully transparent pixel shows its
+        // checker grey exactly (255 - a would give 127 and 63); opaque white still gives 254.
         for (int c = 0; c < 3; ++c) p[c] = uint8_t(((256 - a) * g + p[c] * a) / 256);
       }
     }

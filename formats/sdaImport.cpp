@@ -105,6 +105,8 @@ void SdaDeletePrimitiveLetter(std::vector<std::string> &letters, const std::vect
 
 namespace
 {
+// "Loading frame %d" in the string table.
+constexpr int32_t TextLoadingFrame = 529;
 const char EmptyFieldWarning[] = "Some selections contain empty fields. These fields will be interpreted as zero (0.000)";
 
 // The integer a field starts with (after blanks); false when there is none.
@@ -232,6 +234,7 @@ int32_t ImportSDA(ObjectData &level, const char *data, size_t size, const SdaImp
     int64_t number;
     if (!LeadingInteger(fields[0], number)) continue;
     if (number < int64_t(options.minField) || number > int64_t(options.maxField)) continue;
+    progress.SetMessage(TextLoadingFrame, int(number));
     float time = 0;
     if (fields.size() > 1) Motion::ParseNumber(fields[1], time);
     float previousTime = level.GetAnimation(level.NAnimations() - 1)->GetTime();

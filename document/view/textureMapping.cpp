@@ -62,7 +62,9 @@ void BlendOverChecker(TexImage &image)
       uint32_t p = row[c], a = p >> 24, g = ((r ^ c) & 8) ? 128 : 112;
       uint32_t out = p & 0xFF000000u;
       for (int shift = 0; shift < 24; shift += 8)
-        out |= ((((p >> shift) & 0xFF) * a + g * (255 - a)) >> 8) << shift;
+        // The checker weighs 256 - alpha, so that a fully transparent texel shows its grey
+        // exactly (255 - alpha would give 111 and 127); opaque texels come out alike.
+        out |= ((((p >> shift) & 0xFF) * a + g * (256 - a)) >> 8) << shift;
       row[c] = out;
     }
   }

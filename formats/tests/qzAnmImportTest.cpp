@@ -172,7 +172,8 @@ TEST_P(QzAnmErrors, FailWithCodeAtLine)
 INSTANTIATE_TEST_SUITE_P(
   Cases, QzAnmErrors,
   ::testing::Values(AnmErrorCase{"Empty", "", CQZANMImport::ReadError, 1},
-                    AnmErrorCase{"LowerCaseAtStart", Replace(AnmArm, "ROOT:", "root:"), CQZANMImport::ExpectFrame, 1},
+                    AnmErrorCase{"LowerCaseAtStart", Replace(AnmArm, "ROOT:", "root:"), CQZANMImport::ExpectJoint, 1},
+                    AnmErrorCase{"FramesWithoutBones", AnmArm.substr(AnmArm.find("FRAME:")), CQZANMImport::ExpectJoint, 1},
                     AnmErrorCase{"LowerCaseInBone", Replace(AnmArm, "  ORIENT: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm", "  orient: XYZ 0 0 0\n  CHANNELS: rz\nEND\nJOINT: arm"), CQZANMImport::ExpectEntry, 3},
                     AnmErrorCase{"NoName", Replace(AnmArm, "ROOT: hips", "ROOT: XYZ"), CQZANMImport::ExpectBoneName, 1},
                     AnmErrorCase{"BadOrder", Replace(AnmArm, "TRANSLATE: XYZ 1", "TRANSLATE: XXZ 1"), CQZANMImport::ExpectAxisOrder, 7},
@@ -195,6 +196,10 @@ TEST(QzAnmImport, TwoHundredFiftySixBonesAndNoFramesAreRead)
   AnmImport import(ManyAnmBones(256));
   EXPECT_EQ(import.result, 0) << CQZANMImport::ErrorText(import.result);
   EXPECT_EQ(import.level.NAnimations(), 1) << "the rest phase alone";
+  // Steps on a last line without its line end.
+  AnmImport steps(ManyAnmBones(2) + "XSTEP: 2");
+  EXPECT_EQ(steps.result, 0) << CQZANMImport::ErrorText(steps.result);
+  EXPECT_EQ(steps.level.NAnimations(), 1);
 }
 } // namespace
 

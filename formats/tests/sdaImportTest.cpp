@@ -4,6 +4,7 @@
 #include "model/objectData.hpp"
 
 #include "motionTestSupport.hpp"
+#include "base/tests/support/stoppingProgress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,10 @@ TEST(SdaImport, HeaderNamesObjectsColumnByColumn)
 
 TEST(SdaImport, MarkersMoveWithYAndZExchanged)
 {
+  StoppingProgress progress;
   SdaImport take(Take);
+  EXPECT_TRUE(progress.Showed("Loading frame 1"));
+  EXPECT_TRUE(progress.Showed("Loading frame 3"));
   ASSERT_EQ(take.result, 0);
   ASSERT_EQ(take.level.NPoints(), 2);
   ASSERT_NE(take.level.GetNamedSelByName("A"), nullptr);

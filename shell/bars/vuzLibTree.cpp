@@ -53,22 +53,6 @@ bool FolderThere(const std::string &path)
   return attributes != 0xFFFFFFFFu && (attributes & 0x10) != 0;
 }
 
-// A material file's text; material files are small, a larger one is not read.
-bool ReadSmallFile(const std::string &path, std::string &text)
-{
-  Platform::FileHandle file = Platform::OpenFileRead(path.c_str());
-  if (file == Platform::InvalidFile) return false;
-  uint64_t size = Platform::GetFileSizeOf(file);
-  bool read = size <= (16u << 20);
-  if (read)
-  {
-    text.resize(size_t(size));
-    read = Platform::ReadFileAt(file, 0, text.data(), uint32_t(size)) == int64_t(size);
-  }
-  Platform::CloseFile(file);
-  return read;
-}
-
 bool IsPathData(LPARAM data) { return data > MaxMark && *reinterpret_cast<const char *>(data) != 0; }
 
 struct CaseLess
@@ -368,28 +352,9 @@ void CVuzLibTreeToolbar::RefreshGroup(HTREEITEM group, int index, const std::vec
       names.insert(index == 0 ? face.texture.Data() : face.material.Data());
     }
   std::string root = TextureRoot();
-  if (index == 2)
-  {
-    // The names the material files refer to: each quoted name with a texture or material
-    // extension.
-    std::set<std::string, CaseLess> referred;
-    for (const std::string &material : names)
-    {
-      if (material.empty()) continue;
-      std::string text;
-      if (!ReadSmallFile(JoinLibraryPath(root, material.c_str()), text)) continue;
-      for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open))
-      {
-        size_t close = text.find('"', open + 1);
-        if (close == std::string::npos) break;
-        std::string name = text.substr(open + 1, close - open - 1);
-        if (LibraryKindOfFile(name.c_str(), LibraryAllFilters) >= LibraryPicture) referred.insert(name);
-        open = close + 1;
-      }
-    }
-    names.swap(referred);
-  }
   std::vector<std::string> ordered(names.begin(), names.end());
+  // The names the material files refer to.
+  if (index == 2) ordered = MaterialReferences(ordered, root);
   std::vector<ResListEntry> entries =
       ListNameSet(ordered, root, index == 1 ? ImageMaterial : ImageTexture, index == 0, &FileThere);
   TreeMerge merge{*this, Tree()};

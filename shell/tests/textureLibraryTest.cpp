@@ -110,13 +110,15 @@ TEST_F(TextureLibraryTest, PastedGroupsSurviveARestartThroughTheGroupsFile)
   ASSERT_EQ(Count(), 2) << "the rescan keeps the groups the file gave";
   EXPECT_EQ(Item(0), "argb32.tga");
   Show("*default");
-  ASSERT_EQ(Count(), 1) << "the scan lists the pictures, not the groups file";
+  ASSERT_EQ(Count(), 2) << "the scan lists every file of the folder, the groups file too";
   EXPECT_EQ(Item(0), "rgb24.bmp");
+  EXPECT_EQ(Item(1), "textures.tlb");
 }
 
-TEST_F(TextureLibraryTest, AChosenFolderListsItsPicturesAtOnceAndNothingElse)
+TEST_F(TextureLibraryTest, AChosenFolderListsEveryFileAtOnce)
 {
-  // A folder as a user's own folder often is: pictures among logs, scripts and the like.
+  // A folder as a user's own folder often is: pictures among logs, scripts and the like,
+  // all of them listed.
   const std::string mine = WindowsPath(TestFolder("texture_library_mine"));
   for (const char *other : {"editor.log", "start.sh", "server.pid", "notes.txt"})
     WriteWholeFile(Platform::NativePath((mine + "\\" + other).c_str()), "not a picture");
@@ -127,9 +129,11 @@ TEST_F(TextureLibraryTest, AChosenFolderListsItsPicturesAtOnceAndNothingElse)
   EXPECT_EQ(Count(), 0);
   Bar().SetLibraryFolder(mine);
   EXPECT_EQ(Bar().ComboText(), "*default");
-  ASSERT_EQ(Count(), 2) << "the list fills as the folder is chosen";
+  ASSERT_EQ(Count(), 6) << "the list fills as the folder is chosen";
   EXPECT_EQ(Item(0), "argb32.tga");
-  EXPECT_EQ(Item(1), "rgb24.bmp");
+  EXPECT_EQ(Item(1), "editor.log");
+  EXPECT_EQ(Item(3), "rgb24.bmp");
+  EXPECT_EQ(Item(5), "start.sh");
   GMainFrame->ShowControlBar(&Bar(), TRUE);
   _driver.Pump();
   EXPECT_TRUE(EditorTests::ShootWindow(GMainFrame->_hWnd, "texture_library_folder.bmp"));

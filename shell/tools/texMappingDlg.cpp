@@ -169,6 +169,8 @@ void CTexMappingDlg::OnOK()
 {
   if (!UpdateData(TRUE))
     return;
+  // The scale and offset fields are read here too: the mapping OK makes is the one the
+  // fields show, whether or not a preview read them first.
   ReadFields();
   Restore();
   EndDialog(IDOK);

@@ -2,6 +2,7 @@
 #include "tools/reslib/resLibrary.hpp"
 
 #include "base/Strings/asciiCase.hpp"
+#include "geometry/names/textureNames.hpp"
 #include "model/objectData.hpp"
 #include "platform/fileIo.hpp"
 
@@ -54,6 +55,11 @@ void AddListed(void *context, const char *name, bool isFolder)
 }
 
 constexpr const char *NotMapped = "*Not mapped*";
+
+std::string JoinedUnderRoot(const std::string &root, const std::string &name)
+{
+  return root.empty() || root.back() == '\\' ? root + name : root + '\\' + name;
+}
 } // namespace
 
 int32_t LibraryKindOfFile(const char *name, int32_t filterBits)
@@ -128,7 +134,7 @@ std::vector<ResListEntry> ListNameSet(const std::vector<std::string> &names, con
     else
     {
       entry.isPath = true;
-      entry.text = textureRoot.empty() || textureRoot.back() == '\\' ? textureRoot + name : textureRoot + '\\' + name;
+      entry.text = JoinedUnderRoot(textureRoot, name);
       entry.image = exists && !exists(entry.text) ? int32_t(ImageMissing) : image;
     }
     entries.push_back(std::move(entry));
@@ -140,6 +146,18 @@ std::vector<ResListEntry> ListNameSet(const std::vector<std::string> &names, con
     entries.push_back(empty);
   }
   return entries;
+}
+
+std::vector<std::string> MaterialReferences(const std::vector<std::string> &materials, const std::string &textureRoot)
+{
+  StringSetNoCase referred;
+  for (const std::string &material : materials)
+    if (!material.empty())
+      ScanMaterialFileReferences(JoinedUnderRoot(textureRoot, material).c_str(), referred);
+  std::vector<std::string> names;
+  names.reserve(size_t(referred.Size()));
+  for (int32_t i = 0; i < referred.Size(); ++i) names.emplace_back(referred.At(i).Data());
+  return names;
 }
 
 std::string FormatSectionText(int32_t mode, const char *texture, const char *material, uint32_t flags,

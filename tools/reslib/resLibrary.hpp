@@ -99,6 +99,11 @@ struct ResMergeScratch;
 std::vector<ResListEntry> ListNameSet(const std::vector<std::string> &names, const std::string &textureRoot,
                                       int32_t image, bool textureList, bool (*exists)(const std::string &path));
 
+// The names the material files of the given material names refer to, each file read at
+// the texture root joined with its name; walked without case, each once. Empty names and
+// files that do not open add nothing.
+std::vector<std::string> MaterialReferences(const std::vector<std::string> &materials, const std::string &textureRoot);
+
 // The text of a section item by sort mode (0 by texture, 1 by material, 2 by flags, 3 by
 // count); names are cut to the part after their last backslash, an empty one shows
 // "*Not mapped*".

@@ -47,23 +47,11 @@ struct FolderNames
 void CollectFile(void *context, const char *name, bool isFolder)
 {
   auto *names = static_cast<FolderNames *>(context);
-  if (isFolder || !IsLibraryPicture(name)) return;
+  if (isFolder) return;
   names->files.emplace_back(name);
   if (names->progress) names->progress(names->context, int32_t(names->files.size()));
 }
 } // namespace
-
-bool IsLibraryPicture(const char *name)
-{
-  // The game's own pictures, those of the built-in readers, and those of the image loader
-  // plug-ins (JPEG and GIF).
-  static constexpr const char *Extensions[] = {".paa", ".pac", ".tga", ".bmp", ".pcx", ".jpg", ".jpeg", ".gif"};
-  const char *dot = name ? std::strrchr(name, '.') : nullptr;
-  if (!dot) return false;
-  for (const char *extension : Extensions)
-    if (CompareNoCaseAscii(dot, extension) == 0) return true;
-  return false;
-}
 
 void TexLibEntry::SetName(const char *text) { CopyLower(name, NameSize, text); }
 void TexLibEntry::SetGroup(const char *text) { CopyLower(group, GroupSize, text); }

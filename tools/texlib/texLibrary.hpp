@@ -73,7 +73,7 @@ public:
   // The records of every entry as the file holds them.
   std::string LibraryBytes() const;
 
-  // Replaces the library by the pictures of the folder (IsLibraryPicture; names of at
+  // Replaces the library by the files of the folder, whatever their kind (names of at
   // most 127 characters, one entry per name): a file keeps the group an entry of that name had, the others
   // get the default group. Returns the number of files found; a folder that cannot be
   // read gives an empty library.
@@ -96,10 +96,6 @@ private:
   bool _changed = false;
 };
 
-// A file name the library lists: a picture the raster readers or the image loader
-// plug-ins read, known by its extension (case ignored); logs, scripts and other files of
-// the folder are not textures.
-bool IsLibraryPicture(const char *name);
 
 // Cut: the entries take the cut marker as their group (the changed flag stays).
 void CutEntries(const std::vector<TexLibEntry *> &entries);

@@ -74,7 +74,8 @@ bool UnfoldFace(const ObjectData &level, int32_t f, const UVFaceRecord &parent, 
     int32_t e = (d + 1) % n;
     Vector3P we = PointOf(level, f, e) - Pw;
     float cosBeta = (Pv - Pw).CosAngle(we);
-    // E's own distance from w: a quad that is not a parallelogram keeps its shape.
+    // E's own distance from w: D's ratio would squeeze or stretch a quad that is not a
+    // parallelogram out of its shape.
     float rhoE = we.Size() / edge;
     local[e][0] = rhoE * cosBeta;
     local[e][1] = rhoE * SineOf(cosBeta);

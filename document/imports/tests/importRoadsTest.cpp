@@ -366,7 +366,8 @@ TEST_F(ImportRoads, ErrorMessagesNameTheBadLineCountingFromOne)
       {"animation text, a bad value at a line's end", {{"a.txt", Arm + "FRAME: 0\nhips: x\nEND\n"}},
        [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting real number at line: 12"},
       {"animation text, the first line", {{"a.txt", "root: hips\n" + Arm.substr(Arm.find('\n') + 1)}},
-       [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting FRAME or end of file at line: 1"},
+       [](FakeSite &s) { ImportAnimationText(s, s); },
+       anm + "Excepting JOINT: or ROOT: keyword (maybe missing one bone definition) at line: 1"},
       // The end of a file whose last line has its line end is on the line after it.
       {"animation text, cut after a line's end", {{"a.txt", Arm + "FRAME: 0\nhips:\n"}},
        [](FakeSite &s) { ImportAnimationText(s, s); }, anm + "Excepting real number at line: 13"},

@@ -151,10 +151,16 @@ TEST(TextureRaster, TransparentTexelsShowTheCheckerOrMagentaAndGreyLightens)
   image.width = 16, image.height = 16;
   image.pixels.assign(256, 0x00FF0000u);
   BlendOverChecker(image);
-  EXPECT_EQ(image.Texel(0, 0), 0x006F6F6Fu) << "(112 x 255) >> 8 where bits 3 of row and column agree";
-  EXPECT_EQ(image.Texel(8, 0), 0x007F7F7Fu) << "(128 x 255) >> 8 where they differ";
-  EXPECT_EQ(image.Texel(8, 8), 0x006F6F6Fu);
-  EXPECT_EQ(TexelDrawColour(image.Texel(0, 0), false, false), 0x6F6F6Fu);
+  EXPECT_EQ(image.Texel(0, 0), 0x00707070u) << "grey 112 where bits 3 of row and column agree";
+  EXPECT_EQ(image.Texel(8, 0), 0x00808080u) << "grey 128 where they differ";
+  EXPECT_EQ(image.Texel(8, 8), 0x00707070u);
+  EXPECT_EQ(TexelDrawColour(image.Texel(0, 0), false, false), 0x707070u);
+  // An opaque texel keeps its colour but for the lowest step: (255 x 255 + 112) >> 8.
+  TexImage opaque;
+  opaque.width = opaque.height = 1;
+  opaque.pixels.assign(1, 0xFFFFFF00u);
+  BlendOverChecker(opaque);
+  EXPECT_EQ(opaque.Texel(0, 0), 0xFFFEFE00u);
   EXPECT_EQ(TexelDrawColour(image.Texel(0, 0), true, false), 0xFF00FFu);
   EXPECT_EQ(TexelDrawColour(0x01707070u, true, false), 0x707070u);
   EXPECT_EQ(TexelDrawColour(0xFF000000u, false, true), 0x808080u);

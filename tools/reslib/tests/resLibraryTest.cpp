@@ -180,6 +180,16 @@ TEST(ResLibraryNames, SetsListPathsMissingFilesNotMappedAndEmpty)
   EXPECT_EQ(none[0].image, ImageNone);
 }
 
+TEST(ResLibraryNames, ExternalDependenciesAreTheTextureAndMaterialNamesTheMaterialsQuote)
+{
+  std::string root = TestFolder("reslibrefs");
+  WriteWholeFile(Platform::NativePath((root + "\\m.qvmat").c_str()),
+                 "texture=\"data\\wall.paa\";\nmodel=\"x.p3d\";\npicture=\"pic.gif\";\nsurface=\"s.qzsurf\";\n");
+  WriteWholeFile(Platform::NativePath((root + "\\n.qvmat").c_str()), "texture=\"DATA\\WALL.PAA\";\n");
+  EXPECT_EQ(MaterialReferences({"", "m.qvmat", "n.qvmat", "gone.qvmat"}, root),
+            (std::vector<std::string>{"data\\wall.paa", "s.qzsurf"}));
+}
+
 TEST(ResLibrarySections, TextsByModeAndByCountSortsNumerically)
 {
   EXPECT_EQ(FormatSectionText(0, "data\\wall.paa", "data\\m.qvmat", 0x40, 12), "wall.paa [] m.qvmat (12)");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace
@@ -102,35 +104,34 @@ TEST(TexLibraryScan, AFileKeepsTheGroupTheFileGaveAndNewFilesTakeTheDefault)
   EXPECT_STREQ(library.Entries()[1].group, "*default");
 }
 
-TEST(TexLibraryScan, AFolderListsItsPicturesAndAMissingFolderNone)
+TEST(TexLibraryScan, AFolderListsEveryFileAndAMissingFolderNone)
 {
   std::string folder = EmptyFolder();
   WriteWholeFile(FileIn(folder, "only.tga"), "x");
   Platform::CreateFolderAt(JoinLibraryPath(folder, "sub").c_str());
-  WriteWholeFile(FileIn(folder, "second.paa"), "x");
-  // What the folder holds beside its pictures is no texture.
-  for (const char *other : {"editor.log", "run.sh", "server.pid", "textures.tlb", "noextension"})
-    WriteWholeFile(FileIn(folder, other), "x");
+  WriteWholeFile(FileIn(folder, "Second.paa"), "x");
   TexFolderLibrary library;
   std::vector<int32_t> counts;
   auto progress = [](void *context, int32_t count) { static_cast<std::vector<int32_t> *>(context)->push_back(count); };
   EXPECT_EQ(library.ScanFolder(folder, "*default", progress, &counts), 2);
   EXPECT_EQ(counts, (std::vector<int32_t>{1, 2})) << "told after each file";
   ASSERT_EQ(library.Count(), 2);
-  Platform::RemoveFileAt(FileIn(folder, "second.paa").c_str());
+  // Files of any kind are listed, the library's own file among them.
+  WriteWholeFile(FileIn(folder, "editor.log"), "x");
+  WriteWholeFile(FileIn(folder, "textures.tlb"), "");
+  WriteWholeFile(FileIn(folder, "noextension"), "x");
+  EXPECT_EQ(library.ScanFolder(folder, "*default"), 5);
+  std::vector<std::string> names;
+  for (const TexLibEntry &entry : library.Entries()) names.emplace_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"editor.log", "noextension", "only.tga", "second.paa", "textures.tlb"}));
+  for (const char *gone : {"Second.paa", "editor.log", "textures.tlb", "noextension"})
+    Platform::RemoveFileAt(FileIn(folder, gone).c_str());
   EXPECT_EQ(library.ScanFolder(folder, "*default"), 1);
   ASSERT_EQ(library.Count(), 1);
   EXPECT_STREQ(library.Entries()[0].name, "only.tga");
   EXPECT_EQ(library.ScanFolder(folder + "\\none", "*default"), 0);
   EXPECT_EQ(library.Count(), 0);
-}
-
-TEST(TexLibraryScan, PicturesAreKnownByTheExtensionsOfTheReaders)
-{
-  for (const char *name : {"a.paa", "B.PAC", "c.tga", "d.Bmp", "e.pcx", "f.jpg", "g.jpeg", "h.gif", "dots.in.name.tga"})
-    EXPECT_TRUE(IsLibraryPicture(name)) << name;
-  for (const char *name : {"a.log", "b.sh", "c.pid", "textures.tlb", "tga", "d.tga.bak", "e.", "", "f.tgax"})
-    EXPECT_FALSE(IsLibraryPicture(name)) << name;
 }
 
 TEST(TexLibraryGroups, CutThenPasteMovesTheMarkedEntriesAndCutsALongGroup)

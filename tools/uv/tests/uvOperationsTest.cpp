@@ -99,6 +99,24 @@ TEST(UVUnwrap, PartlySelectedRecordsAreBrokenAndNothingSelectedUnwrapsNothing)
   EXPECT_EQ(view.records[0].selMask, 0u);
 }
 
+TEST(UVUnwrap, AQuadThatIsNoParallelogramUnfoldsInItsOwnShape)
+{
+  ObjectData level;
+  LongStrip(level, 2);
+  // Face 1 (points 2, 4, 5, 3) becomes a trapezoid: its far corner moves up to (2, 2, 0).
+  level.Point(5).SetPosition(Vector3P(2, 2, 0));
+  UVViewState view;
+  view.SetRecords({Seed()}, false);
+  UVRecords out = UnwrapRecords(view, level);
+  ASSERT_EQ(out.size(), 2u);
+  const UVFaceRecord &r = out[1];
+  auto length = [&](int32_t a, int32_t b) { return std::hypot(r.uv[a][0] - r.uv[b][0], r.uv[a][1] - r.uv[b][1]); };
+  // The UV edges keep the 3D edges' proportions: the moved corner lies sqrt(2) from point 3
+  // and 2 from point 4, where the shared edge is 1 long.
+  EXPECT_NEAR(length(2, 3) / length(3, 0), std::sqrt(2.0f), 1e-4);
+  EXPECT_NEAR(length(1, 2) / length(3, 0), 2.0f, 1e-4);
+}
+
 TEST(UVUnwrap, AnEdgeWithoutLengthIsNotCrossed)
 {
   ObjectData level;
