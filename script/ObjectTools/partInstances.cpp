@@ -89,23 +89,39 @@ void LinkAllGlueConnectors(const GlueConnectors &connectors, PartPieces &pieces)
   std::unordered_map<GridCell, std::vector<int32_t>, GridCellHash> cells;
   std::vector<GridCell> cellOf(static_cast<size_t>(connectors.Size()));
   std::vector<uint8_t> placed(static_cast<size_t>(connectors.Size()));
+  // A centroid that is not finite (its points' sum overflowed, or a point is not a number)
+  // lies in no cell, yet the centroid test does not part it from others: such a connector
+  // is compared with every other one.
+  std::vector<int32_t> unplaced;
   for (int32_t i = 0; i < connectors.Size(); ++i)
     if (GridCellOf(connectors[i].centroid, CentroidCell, cellOf[size_t(i)]))
     {
       placed[size_t(i)] = 1;
       cells[cellOf[size_t(i)]].push_back(i);
     }
+    else
+    {
+      unplaced.push_back(i);
+    }
   std::vector<int32_t> later;
   for (int32_t i = 0; i < connectors.Size(); ++i)
   {
-    if (!placed[size_t(i)]) continue;
     later.clear();
-    ForEachNeighbourCell(cellOf[size_t(i)], [&](const GridCell &cell) {
-      auto found = cells.find(cell);
-      if (found == cells.end()) return;
-      for (int32_t j : found->second)
+    if (!placed[size_t(i)])
+    {
+      for (int32_t j = i + 1; j < connectors.Size(); ++j) later.push_back(j);
+    }
+    else
+    {
+      ForEachNeighbourCell(cellOf[size_t(i)], [&](const GridCell &cell) {
+        auto found = cells.find(cell);
+        if (found == cells.end()) return;
+        for (int32_t j : found->second)
+          if (j > i) later.push_back(j);
+      });
+      for (int32_t j : unplaced)
         if (j > i) later.push_back(j);
-    });
+    }
     // Links change what later pairs may link: take them in the pairwise walk's order.
     std::sort(later.begin(), later.end());
     for (int32_t j : later) LinkGlueConnectors(connectors[i], connectors[j], pieces);

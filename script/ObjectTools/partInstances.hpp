@@ -69,8 +69,8 @@ bool CollectGlueOutlines(ObjectData &level, AutoArray<AutoArray<Vector3P>> &outl
 // running in opposite directions; false when they were not linked.
 bool LinkGlueConnectors(const GlueConnector &a, const GlueConnector &b, PartPieces &pieces);
 // LinkGlueConnectors over every pair i < j in list order, each compared only with those
-// whose centroids lie in the neighbouring cells of a 0.01 grid: the same links, in the
-// same order, as the pairwise walk.
+// whose centroids lie in the neighbouring cells of a 0.01 grid (and with every one whose
+// centroid is not finite): the same links, in the same order, as the pairwise walk.
 void LinkAllGlueConnectors(const GlueConnectors &connectors, PartPieces &pieces);
 
 // The pieces of the instances of the file whose models load from the root and have a

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <fstream>
 #include <random>
 
@@ -160,6 +161,29 @@ TEST(LinkGlueConnectors, TheGriddedSearchGivesThePairwiseLinksInTheirOrderOn200R
     }
   }
   EXPECT_GT(links, 400) << "the sets link often enough to compare";
+}
+
+// Patches whose centroids are not finite (far out, where the sum of their points
+// overflows, or over a point that is not a number): the pairwise walk still compares their
+// points and links them, and so must the gridded search.
+TEST(LinkGlueConnectors, TheGriddedSearchLinksPatchesWhoseCentroidsOverflowAsThePairwiseOneDoes)
+{
+  const float far = 3e38f;
+  GlueConnectors connectors;
+  connectors.Add(Connector(0, {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}}));
+  connectors.Add(Connector(1, {{far, 0, 0}, {far, 1, 0}, {far, 0, 1}}));
+  connectors.Add(Connector(2, {{1, 0, 1}, {1, 1, 0}, {1, 0, 0}}));
+  connectors.Add(Connector(3, {{far, 0, 1}, {far, 1, 0}, {far, 0, 0}}));
+  connectors.Add(Connector(0, {{-far, 0, 0}, {-far, 1, 0}, {-far, 0, 1}}));
+  // A point that is not a number: no distance to it is too far.
+  connectors.Add(Connector(4, {{1, 0, 1}, {std::nanf(""), 1, 0}, {1, 0, 0}}));
+  ASSERT_TRUE(std::isinf(connectors[1].centroid.x));
+  PartPieces fast = Pieces(5), literal = Pieces(5);
+  LinkAllGlueConnectors(connectors, fast);
+  LinkPairwise(connectors, literal);
+  ASSERT_EQ(Neighbours(literal[1]), std::vector<int32_t>{3}) << "the pairwise walk links them";
+  ASSERT_EQ(Neighbours(literal[4]), std::vector<int32_t>{0});
+  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(Neighbours(fast[p]), Neighbours(literal[p])) << "piece " << p;
 }
 
 TEST_F(PartInstancesTest, GluedPiecesFormPartsInTheWalksOrderAndALonePieceItsOwn)

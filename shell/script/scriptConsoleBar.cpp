@@ -59,20 +59,18 @@ VX_MESSAGES(CScriptConsoleBar, CSideBar,
   Msg::Message(CScriptConsoleBar::MsgAppendOutput, &CScriptConsoleBar::OnAppendOutput),
   Msg::Destroy(&CScriptConsoleBar::OnDestroy))
 
+void (*CScriptConsoleBar::s_writerHook)(WriterStage) = nullptr;
+
 CScriptConsoleBar::CScriptConsoleBar()
 {
-  ::InitializeCriticalSection(&_inputLock);
   _fillControl = EditId;
 }
 
 CScriptConsoleBar::~CScriptConsoleBar()
 {
+  // A writer that has not run yet finds the pipe closed and its lock still alive.
   RestoreStdHandles();
   if (_font) ::DeleteObject(_font);
-  // A writer still running holds the lock until its write fails on the closed pipe.
-  ::EnterCriticalSection(&_inputLock);
-  ::LeaveCriticalSection(&_inputLock);
-  ::DeleteCriticalSection(&_inputLock);
 }
 
 bool CScriptConsoleBar::Create(CFrameWnd *frame)
@@ -98,12 +96,18 @@ bool CScriptConsoleBar::Create(CFrameWnd *frame)
 
 void CScriptConsoleBar::RedirectStdHandles()
 {
-  if (_outputRead || _inputWrite)
+  if (_outputRead || _input->write)
     return;
-  if (::CreatePipe(&_inputRead, &_inputWrite, nullptr, 0))
+  HANDLE inputWrite = nullptr;
+  if (::CreatePipe(&_inputRead, &inputWrite, nullptr, 0))
+  {
     ::SetStdHandle(STD_INPUT_HANDLE, _inputRead);
+    ::EnterCriticalSection(&_input->lock);
+    _input->write = inputWrite;
+    ::LeaveCriticalSection(&_input->lock);
+  }
   else
-    _inputRead = _inputWrite = nullptr;
+    _inputRead = nullptr;
   if (!::CreatePipe(&_outputRead, &_outputWrite, nullptr, 0))
   {
     _outputRead = _outputWrite = nullptr;
@@ -122,7 +126,7 @@ void CScriptConsoleBar::RestoreStdHandles()
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
   {
     HANDLE current = ::GetStdHandle(which);
-    if (current && (current == _inputRead || current == _inputWrite || current == _outputRead ||
+    if (current && (current == _inputRead || current == _input->write || current == _outputRead ||
                     current == _outputWrite))
       ::SetStdHandle(which, nullptr);
   }
@@ -130,10 +134,10 @@ void CScriptConsoleBar::RestoreStdHandles()
   // The read end first: a writer blocked on a full pipe fails then and lets the lock go.
   if (_inputRead) ::CloseHandle(_inputRead);
   _inputRead = nullptr;
-  ::EnterCriticalSection(&_inputLock);
-  if (_inputWrite) ::CloseHandle(_inputWrite);
-  _inputWrite = nullptr;
-  ::LeaveCriticalSection(&_inputLock);
+  ::EnterCriticalSection(&_input->lock);
+  if (_input->write) ::CloseHandle(_input->write);
+  _input->write = nullptr;
+  ::LeaveCriticalSection(&_input->lock);
 }
 
 void CScriptConsoleBar::CloseReader()
@@ -241,7 +245,7 @@ void CScriptConsoleBar::AppendText(const char *text, size_t length)
 
 bool CScriptConsoleBar::SendInput()
 {
-  if (!::TryEnterCriticalSection(&_inputLock))
+  if (!::TryEnterCriticalSection(&_input->lock))
   {
     ShowMessageBox(IdsInputBusy, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -274,26 +278,32 @@ bool CScriptConsoleBar::SendInput()
     line += "\r\n";
   // Lines not yet taken by a writer stay ahead of this one: a second Enter before the first
   // writer runs neither drops the first line nor sends the second twice.
-  _input += line;
+  _input->pending += line;
   AppendText("\r\n", 2);
   // The writer takes the lock once this thread lets it go, and holds it while it writes.
-  if (HANDLE writer = ::CreateThread(nullptr, 0, WriterThread, this, 0, nullptr))
+  auto *share = new std::shared_ptr<ConsoleInput>(_input);
+  if (HANDLE writer = ::CreateThread(nullptr, 0, WriterThread, share, 0, nullptr))
     ::CloseHandle(writer);
-  ::LeaveCriticalSection(&_inputLock);
+  else
+    delete share;
+  ::LeaveCriticalSection(&_input->lock);
   return true;
 }
 
 DWORD WINAPI CScriptConsoleBar::WriterThread(void *parameter)
 {
-  auto *bar = static_cast<CScriptConsoleBar *>(parameter);
-  ::EnterCriticalSection(&bar->_inputLock);
+  std::unique_ptr<std::shared_ptr<ConsoleInput>> share(static_cast<std::shared_ptr<ConsoleInput> *>(parameter));
+  ConsoleInput &input = **share;
+  if (s_writerHook) s_writerHook(WriterStage::Starting);
+  ::EnterCriticalSection(&input.lock);
   // Everything waiting goes, in the order typed; a later writer finds it sent already.
   std::string pending;
-  pending.swap(bar->_input);
+  pending.swap(input.pending);
   DWORD written = 0;
-  if (bar->_inputWrite && !pending.empty())
-    ::WriteFile(bar->_inputWrite, pending.data(), DWORD(pending.size()), &written, nullptr);
-  ::LeaveCriticalSection(&bar->_inputLock);
+  if (input.write && !pending.empty())
+    ::WriteFile(input.write, pending.data(), DWORD(pending.size()), &written, nullptr);
+  ::LeaveCriticalSection(&input.lock);
+  if (s_writerHook) s_writerHook(WriterStage::Done);
   return 0;
 }
 

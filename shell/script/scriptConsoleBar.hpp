@@ -14,6 +14,7 @@
 
 #include "shell/bars/sideBar.hpp"
 
+#include <memory>
 #include <string>
 
 class CScriptConsoleBar;
@@ -76,7 +77,11 @@ public:
   HWND GetEdit() const { return _edit._hWnd; }
   size_t GetInputMark() const { return _inputMark; }
   // For tests: the lock a writer holds while it writes.
-  CRITICAL_SECTION &InputLock() { return _inputLock; }
+  CRITICAL_SECTION &InputLock() { return _input->lock; }
+  // For tests: called by each writer thread before it takes the input lock and after it
+  // let it go.
+  enum class WriterStage { Starting, Done };
+  static void (*s_writerHook)(WriterStage stage);
 
 protected:
   LRESULT OnAppendOutput(WPARAM length, LPARAM text);
@@ -90,13 +95,25 @@ private:
   CScriptConsoleEdit _edit;
   HFONT _font = nullptr;
   LOGFONTA _logFont = {};
-  CRITICAL_SECTION _inputLock;
-  // Typed lines no writer has taken yet, oldest first.
-  std::string _input;
+  // What a writer thread uses. The writer owns it as much as the bar does: a bar destroyed
+  // before its last writer has taken the lock leaves the lock, and the closed pipe end,
+  // to that writer.
+  struct ConsoleInput
+  {
+    ConsoleInput() { ::InitializeCriticalSection(&lock); }
+    ~ConsoleInput() { ::DeleteCriticalSection(&lock); }
+    ConsoleInput(const ConsoleInput &) = delete;
+    ConsoleInput &operator=(const ConsoleInput &) = delete;
+    CRITICAL_SECTION lock;
+    // Typed lines no writer has taken yet, oldest first.
+    std::string pending;
+    // The input pipe's write end; closed and cleared under the lock.
+    HANDLE write = nullptr;
+  };
+  std::shared_ptr<ConsoleInput> _input = std::make_shared<ConsoleInput>();
   size_t _inputMark = 0;
   bool _running = false;
   HANDLE _inputRead = nullptr;
-  HANDLE _inputWrite = nullptr;
   HANDLE _outputRead = nullptr;
   HANDLE _outputWrite = nullptr;
   HANDLE _reader = nullptr;

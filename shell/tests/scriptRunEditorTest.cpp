@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,36 @@ TEST_F(ScriptRunEditorTest, LinesEnteredFasterThanTheWritersTakeThemAllArriveInO
   EXPECT_EQ(got, expected);
   EXPECT_EQ(extra, 0u) << "no line is sent twice";
   console.SetScriptRunning(false);
+}
+
+// A bar destroyed before a writer it started has taken the input lock: the writer still runs
+// to its end on what it shares, and touches nothing of the bar that is gone.
+TEST_F(ScriptRunEditorTest, AWriterThatRunsAfterItsBarIsGoneTouchesNothingOfIt)
+{
+  static HANDLE started, release, done;
+  started = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CScriptConsoleBar::s_writerHook = [](CScriptConsoleBar::WriterStage stage) {
+    if (stage == CScriptConsoleBar::WriterStage::Starting)
+    {
+      ::SetEvent(started);
+      ::WaitForSingleObject(release, INFINITE);
+    }
+    else
+      ::SetEvent(done);
+  };
+  alignas(CScriptConsoleBar) static unsigned char storage[sizeof(CScriptConsoleBar)];
+  auto *bar = new (storage) CScriptConsoleBar;
+  EXPECT_TRUE(bar->SendInput());
+  ASSERT_EQ(::WaitForSingleObject(started, INFINITE), WAIT_OBJECT_0);
+  bar->~CScriptConsoleBar();
+  // What the bar was is overwritten, as the heap would once it hands the memory out again.
+  std::memset(storage, 0xDD, sizeof storage);
+  ::SetEvent(release);
+  EXPECT_EQ(::WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
+  CScriptConsoleBar::s_writerHook = nullptr;
+  for (HANDLE h : {started, release, done}) ::CloseHandle(h);
 }
 
 // The source-control walk's lines reach the script console as well as the log, from the
