@@ -334,6 +334,8 @@ int32_t ExternalViewer::Attach()
 
 int32_t ExternalViewer::Detach()
 {
+  // Without a working thread (display flag 0x80) the link is still connected; reporting
+  // "not connected" there would leave no way to let go of the viewer.
   if (!_thread && !_viewerWindow) return NotConnected;
   DiagLog("(ExtViewer) Detach.");
   Cleanup();
@@ -441,7 +443,7 @@ LRESULT CALLBACK ExternalViewer::ExternalViewerWndProc(HWND window, UINT message
     DiagLog("(ExtViewer) Viewer notifies, that object is updated");
   else if (shared && IsAnswerId(message))
   {
-    DiagLog("(ExtViewer) Received vistrak message, %u %08X %08X", message, uint32_t(wParam), uint32_t(lParam));
+    DiagLog("(ExtViewer) Received vistrak message, %d %08X %08X", int(message), uint32_t(wParam), uint32_t(lParam));
     shared->answers.Deliver(Answer{message, uint64_t(wParam), uint64_t(lParam), uint32_t(GetMessageTime())});
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -528,8 +530,8 @@ int32_t ExternalViewer::CheckWindow()
 
 int32_t ExternalViewer::WaitForAnswer(Shared &shared, uint32_t timeoutMs, UINT message, Answer *answer)
 {
-  DiagLog("(ExtViewer) Waiting for message %u thread %lu, message thread %lu", message, GetCurrentThreadId(),
-          shared.threadId);
+  DiagLog("(ExtViewer) Waiting for message %d thread %d, message thread %d", int(message), int(GetCurrentThreadId()),
+          int(shared.threadId));
   if (GetCurrentThreadId() == shared.threadId)
   {
     // On the working thread the answer arrives through its own queue.
@@ -559,7 +561,7 @@ int32_t ExternalViewer::WaitForAnswer(Shared &shared, uint32_t timeoutMs, UINT m
   }
   else if (shared.answers.Wait(timeoutMs, answer) != Ok)
     return Timeout;
-  DiagLog("(ExtViewer) Message arrived %u", message);
+  DiagLog("(ExtViewer) Message arrived %d", int(message));
   return Ok;
 }
 
