@@ -874,7 +874,7 @@ int32_t ExternalViewer::Update(const LODObject &model, const char *text, uint32_
   if (_config && _config->Has(NoWorkingThread) && !_thread)
   {
     VIEWER_CHECK_WINDOW();
-    return UpdateHere(model, text);
+    return UpdateHere(model, text, timeoutMs);
   }
   for (int attempt = 0; attempt < 3; ++attempt)
   {
@@ -924,7 +924,7 @@ LRESULT ExternalViewer::DoUpdate(Shared &shared, PreparedUpdate *update)
   std::unique_ptr<PreparedUpdate> owned(update);
   ReplyMessage(1);
   Progress(&owned->config, 2, false);
-  if (LockSection(shared) == Ok) WriteSharedSection(shared, owned->config, owned->copy, owned->body.c_str());
+  if (LockSection(shared, SectionLockMs, Timeout) == Ok) WriteSharedSection(shared, owned->config, owned->copy, owned->body.c_str());
   ReleaseMutex(shared.busyMutex);
   DiagLog("(ExtViewer) Update complette");
   if (owned->config.progressWindow)
@@ -935,22 +935,24 @@ LRESULT ExternalViewer::DoUpdate(Shared &shared, PreparedUpdate *update)
   return 1;
 }
 
-int32_t ExternalViewer::UpdateHere(const LODObject &source, const char *text)
+int32_t ExternalViewer::UpdateHere(const LODObject &source, const char *text, uint32_t timeoutMs)
 {
   DiagLog("(ExtViewer) Starting update without working thread");
   Progress(_config, 1, true);
-  std::unique_ptr<PreparedUpdate> update = Prepare(source, text);
-  int32_t r = LockSection(*_shared);
+  // Without the working thread the model goes as the caller holds it: the crop, the masks,
+  // the dropped names and the extra levels are the working thread's preparation.
+  std::string body = text && !_config->Has(NoModelText) ? text : "";
+  int32_t r = LockSection(*_shared, timeoutMs, Busy);
   if (r == Ok)
   {
     Progress(_config, 2, false);
-    r = WriteSharedSection(*_shared, update->config, update->copy, update->body.c_str());
+    r = WriteSharedSection(*_shared, *_config, source, body.c_str());
   }
   Progress(_config, 0, false);
   return r;
 }
 
-int32_t ExternalViewer::LockSection(Shared &shared)
+int32_t ExternalViewer::LockSection(Shared &shared, uint32_t timeoutMs, int32_t onTimeout)
 {
   if (!shared.section)
   {
@@ -963,11 +965,11 @@ int32_t ExternalViewer::LockSection(Shared &shared)
     if (!shared.sectionMutex) return Failed;
   }
   DiagLog("(ExtViewer) Requesting shared memory lock");
-  DWORD r = TakeMutex(shared.sectionMutex, SectionLockMs);
+  DWORD r = TakeMutex(shared.sectionMutex, timeoutMs);
   if (r == WAIT_TIMEOUT)
   {
     DiagLog("(ExtViewer) Shared memory lock timeout.");
-    return Timeout;
+    return onTimeout;
   }
   return r == WAIT_OBJECT_0 ? Ok : Failed;
 }

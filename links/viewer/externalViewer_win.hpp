@@ -138,10 +138,11 @@ private:
   // update still runs; otherwise it takes the update, replies 1 and writes it, touching
   // only the shared part and the update from then on: the caller may end the link meanwhile.
   static LRESULT DoUpdate(Shared &shared, PreparedUpdate *update);
-  // Flag 0x80: prepares and writes on the caller's thread; a result code.
-  int32_t UpdateHere(const LODObject &source, const char *text);
-  // The section mutex taken and the section ready: 0, or 2 / 7 / 8.
-  static int32_t LockSection(Shared &shared);
+  // Flag 0x80: writes the model as it is on the caller's thread, the section waited for
+  // within the caller's time-out (2 when it passes); a result code.
+  int32_t UpdateHere(const LODObject &source, const char *text, uint32_t timeoutMs);
+  // The section mutex taken within the time-out and the section ready: 0, onTimeout, or 8.
+  static int32_t LockSection(Shared &shared, uint32_t timeoutMs, int32_t onTimeout);
   static int32_t WriteSharedSection(Shared &shared, const ExternalViewerConfig &config, const LODObject &copy,
                                     const char *text);
   static void Progress(const ExternalViewerConfig *config, WPARAM state, bool send);

@@ -346,7 +346,7 @@ TEST_F(ExternalViewerTest, WithoutConfigurationOrViewer)
   EXPECT_EQ(link.Start(), CreateFailed);
 }
 
-TEST_F(ExternalViewerTest, WithoutAWorkingThreadUpdatesArePreparedAndWrittenOnTheCallersThread)
+TEST_F(ExternalViewerTest, WithoutAWorkingThreadUpdatesGoUnpreparedFromTheCallersThread)
 {
   config.displayFlags = NoWorkingThread;
   Command("");
@@ -357,9 +357,9 @@ TEST_F(ExternalViewerTest, WithoutAWorkingThreadUpdatesArePreparedAndWrittenOnTh
   model.Active()->Face(0).texture.SetText("data\\wood.paa");
   ASSERT_EQ(link.Update(model, "C:\\models\\cube.p3d", 5000), Ok);
   ASSERT_TRUE(WaitForText(log, "level 0 res=0 points=8 faces=6")) << ReadText(log);
-  // Prepared as with the thread: faces without texture get the grey one.
-  EXPECT_NE(ReadText(log).find("textures=#(rgb,8,8,3)color(0.5,0.5,0.5,1),data\\wood.paa"), std::string::npos)
-    << ReadText(log);
+  // The model as it is: no grey texture for the faces without one, which the working
+  // thread's preparation would give them.
+  EXPECT_NE(ReadText(log).find("textures=data\\wood.paa "), std::string::npos) << ReadText(log);
   EXPECT_TRUE(WaitForText(log, "text=\"C:\\models\\cube.p3d\""));
   ASSERT_EQ(link.Update(model, "", 5000), Ok);
   EXPECT_TRUE(WaitForText(log, "update #2"));
