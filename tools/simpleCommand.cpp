@@ -199,9 +199,9 @@ void TriangulateOtherDiagonal(ObjectData &level)
   level.Triangulate(false);
 }
 
-int32_t NeighbourMapping(ObjectData &level)
+int32_t NeighbourMapping(ObjectData &level, uint64_t memoryLimit)
 {
-  SpreadMappingResult result = SpreadMapping(level);
+  SpreadMappingResult result = SpreadMapping(level, memoryLimit);
   if (result == SpreadDone) return 0;
   GetMessageBox()->ShowMessage(result == SpreadNoFaceGraph ? ObjectData::FaceGraphRefused
                                                            : "Selected region must have enough neighbour faces mapped",
@@ -334,7 +334,12 @@ int32_t CISimpleCommand::Execute(LODObject *model)
     ::SortAlphaFaces(level, ObjIsFaceAlphaDefault(), sel.NFaces() > 0 ? &faces : nullptr);
     break;
   }
-  case NeighbourMapping: return ::NeighbourMapping(level);
+  case NeighbourMapping:
+  {
+    int32_t result = ::NeighbourMapping(level, _budget.AvailableBytes());
+    if (result == 0) _budget.RanOnce();
+    return result;
+  }
   default: break;
   }
   return 0;

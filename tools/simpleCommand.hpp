@@ -57,12 +57,13 @@ public:
   explicit CISimpleCommand(int32_t operation) : _operation(operation) {}
 
   // An operation the user stopped (Sharp Edges, Convex Hull, Component Convex Hull): the
-  // level is as it was, and the interpreter keeps no step of it. Apart from Neighbour
-  // Mapping's -1 and -2.
+  // level is as it was, and the interpreter keeps no step of it. Neighbour Mapping's
+  // failures (-1 to -3) are its own.
   static constexpr int32_t Stopped = -3;
 
-  // 0; -1 or -2 when Neighbour Mapping finds too few mapped neighbours (after its
-  // message); Stopped. A number outside 1 to 36 does nothing.
+  // 0; -1 or -2 when Neighbour Mapping finds too few mapped neighbours, -3 when it cannot
+  // have its face graph (each after its message); Stopped. A number outside 1 to 36 does
+  // nothing.
   int32_t Execute(LODObject *model) override;
   // A Sharp Edges stopped while it gathered its edges.
   bool LeftModelAsItWas() const override { return _untouched; }
@@ -82,4 +83,6 @@ private:
   // The quad flip toggle met by the first run of Uncross and New Face (-1: not run yet).
   int8_t _flipToggle = -1;
   bool _untouched = false;
+  // Neighbour Mapping's face graph.
+  GrowthBudget _budget;
 };

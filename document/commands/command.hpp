@@ -86,7 +86,8 @@ protected:
 };
 
 // The memory against which a command that adds many points and faces weighs its result
-// (ObjectData::GrowthFits). Its size is decided once, when the user makes the step: on
+// (ObjectData::GrowthFits), or a command that needs the level's face graph weighs the graph
+// (ObjectData::BuildFaceGraph). Its size is decided once, when the user makes the step: on
 // the first run the result must fit the memory at hand (0 asks the system). Once it has
 // run, undo, redo and history trimming replay it with no memory limit: what is free at
 // that moment says nothing about the step, and a replay refused by it would fail the undo

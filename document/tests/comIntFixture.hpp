@@ -7,9 +7,12 @@
 #include "document/testing/testCommand.hpp"
 #include "model/binaryStream.hpp"
 #include "model/lodObject.hpp"
+#include "platform/pages.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +160,45 @@ protected:
     EXPECT_EQ(interp.Redo(), 0);
     EXPECT_EQ(ModelBytes(replay), result);
     interp.Reset(&model);
+  }
+
+  // A step that needs more than 1 MB of free memory is refused when the user makes it with
+  // that little free. Made with memory to spare and followed by a Move, it replays on undo,
+  // redo and a walk through the history at 1 MB free, silently and to the same model: a
+  // step decides its size once. Leaves the interpreter at the start of a history of both.
+  void ExpectStepReplaysWhateverMemoryIsFree(const char *action, const std::function<CICommand *()> &make)
+  {
+    struct FreeMemory
+    {
+      ~FreeMemory() { Platform::SetAvailableMemoryCeiling(0); }
+      void Only(uint64_t bytes) { Platform::SetAvailableMemoryCeiling(bytes); }
+    } freeMemory;
+    const uint64_t little = uint64_t(1) << 20;
+    interp.Reset(&model);
+    const std::string before = ModelBytes(model);
+    freeMemory.Only(little);
+    EXPECT_NE(Action(action, {make()}), 0) << action << ": with 1 MB free the step does not fit";
+    EXPECT_TRUE(ModelBytes(model) == before) << action;
+    freeMemory.Only(0);
+    ASSERT_EQ(Action(action, {make()}), 0) << action;
+    const std::string made = ModelBytes(model);
+    EXPECT_TRUE(made != before) << action;
+    ASSERT_EQ(Action("Move", {MoveBy(1)}), 0) << action;
+    const std::string moved = ModelBytes(model);
+
+    freeMemory.Only(little);
+    messages.messages.clear();
+    EXPECT_EQ(interp.Undo(), 0) << action << ": undoing the later step replays this one";
+    EXPECT_TRUE(ModelBytes(model) == made) << action;
+    EXPECT_EQ(interp.Redo(), 0) << action;
+    EXPECT_TRUE(ModelBytes(model) == moved) << action;
+    interp.GoToStep(0);
+    EXPECT_TRUE(ModelBytes(model) == before) << action;
+    interp.GoToStep(2);
+    EXPECT_TRUE(ModelBytes(model) == moved) << action << ": the history is whole";
+    EXPECT_TRUE(messages.messages.empty()) << action << ": " << messages.messages[0].text;
+    freeMemory.Only(0);
+    interp.GoToStep(0);
   }
 
   std::vector<std::string> JournalLines()

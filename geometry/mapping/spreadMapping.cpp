@@ -197,11 +197,11 @@ void MapFaceFromNeighbours(const CEdges &adjacency, ObjectData &level, int32_t f
     for (int32_t k = 0; k < n; ++k) follow(k);
 }
 
-SpreadMappingResult SpreadMapping(ObjectData &level)
+SpreadMappingResult SpreadMapping(ObjectData &level, uint64_t memoryLimit)
 {
   CEdges adjacency, noBlocking;
   adjacency.SetVertices(level.NFaces());
-  if (!level.BuildFaceGraph(adjacency, noBlocking, AnyFace)) return SpreadNoFaceGraph;
+  if (!level.BuildFaceGraph(adjacency, noBlocking, AnyFace, memoryLimit)) return SpreadNoFaceGraph;
   AutoArray<int32_t> candidates;
   const Selection &sel = *level.GetSelection();
   for (int32_t f = 0; f < level.NFaces(); ++f)

@@ -27,8 +27,9 @@ enum SpreadMappingResult : int32_t
   SpreadNoFaceGraph = 3
 };
 
-// Maps the selected faces without mapping, the most promising first (MappingScore).
-SpreadMappingResult SpreadMapping(ObjectData &level);
+// Maps the selected faces without mapping, the most promising first (MappingScore). The
+// face graph is held to memoryLimit (ObjectData::BuildFaceGraph; 0 asks the system).
+SpreadMappingResult SpreadMapping(ObjectData &level, uint64_t memoryLimit = 0);
 
 // An affine map from plane coordinates (x, y) to (u, v): u = m00 x + m01 y + m02,
 // v = m10 x + m11 y + m12 (third row 0, 0, 1).

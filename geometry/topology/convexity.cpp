@@ -128,10 +128,10 @@ void ConcaveEdgesToSharp(ObjectData &level, const CEdges &concave)
   level.AddSharpEdges(edges.data(), int32_t(edges.size()));
 }
 
-bool CheckConvexity(ObjectData &level, bool selectedOnly)
+bool CheckConvexity(ObjectData &level, bool selectedOnly, uint64_t memoryLimit)
 {
   CEdges graph(level.NFaces()), noBlocking;
-  if (!level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace)) return false;
+  if (!level.BuildFaceGraph(graph, noBlocking, selectedOnly ? SelectedFace : AnyFace, memoryLimit)) return false;
   CEdges concave(level.NPoints());
   FindConcaveEdges(level, graph, concave);
   ConcaveEdgesToSharp(level, concave);

@@ -21,8 +21,9 @@ void CheckConvexComponents(ObjectData &level);
 // With selectedOnly, only selected faces count as neighbours. When nothing is concave,
 // the whole-level check selects the points of repeating faces instead; the
 // selected-faces check leaves the selection empty. False, with the level untouched,
-// when the face graph could not be had (ObjectData::BuildFaceGraph).
-bool CheckConvexity(ObjectData &level, bool selectedOnly);
+// when the face graph could not be had (ObjectData::BuildFaceGraph, held to memoryLimit;
+// 0 asks the system).
+bool CheckConvexity(ObjectData &level, bool selectedOnly, uint64_t memoryLimit = 0);
 
 // The two steps of CheckConvexity: the concave edges into a point table (an entry
 // a -> b for the edge {a, b}), then that table into sharp edges and the selection.

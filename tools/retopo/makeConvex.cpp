@@ -167,10 +167,11 @@ int32_t CIMakeConvex::Execute(LODObject *model)
 int32_t CIFindNonConvexPoints::Execute(LODObject *model)
 {
   ObjectData *level = model->Active();
-  if (level && !CheckConvexity(*level, true))
+  if (level && !CheckConvexity(*level, true, _budget.AvailableBytes()))
   {
     GetMessageBox()->ShowMessage(ObjectData::FaceGraphRefused, IMessageBox::Plain);
     return -1;
   }
+  _budget.RanOnce();
   return 0;
 }

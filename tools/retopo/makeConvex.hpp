@@ -27,10 +27,14 @@ public:
 };
 
 // Selects the points that break convexity (CheckConvexity over the selected faces). Not
-// recordable. Always 0.
+// recordable. 0; -1 after its message when the face graph could not be had.
 class CIFindNonConvexPoints : public CICommand
 {
 public:
   CIFindNonConvexPoints() { _recordable = false; }
   int32_t Execute(LODObject *model) override;
+
+private:
+  // The face graph of the check.
+  GrowthBudget _budget;
 };

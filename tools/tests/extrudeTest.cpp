@@ -332,33 +332,8 @@ TEST_F(GrowingCommands, AStepThatRanOnceReplaysWhateverMemoryIsFree)
       {"Split / hole", [&] { return new CISplitHole(holes); }},
       {"Create Primitive", [&] { return new CICreatePrim(box, identity); }},
   };
-  for (const Case &c : cases)
-  {
-    interp.Reset(&model);
-    const std::string before = ModelBytes(model);
-    Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
-    EXPECT_NE(Action(c.action, {c.make()}), 0) << c.action << ": with 1 MB free the step does not fit";
-    Platform::SetAvailableMemoryCeiling(0);
-    ASSERT_EQ(Action(c.action, {c.make()}), 0) << c.action;
-    const std::string made = ModelBytes(model);
-    ASSERT_EQ(Action("Move", {MoveBy(1)}), 0) << c.action;
-    const std::string moved = ModelBytes(model);
-
-    Platform::SetAvailableMemoryCeiling(uint64_t(1) << 20);
-    messages.messages.clear();
-    EXPECT_EQ(interp.Undo(), 0) << c.action << ": undoing the later step replays this one";
-    EXPECT_TRUE(ModelBytes(model) == made) << c.action;
-    EXPECT_EQ(interp.Redo(), 0) << c.action;
-    EXPECT_TRUE(ModelBytes(model) == moved) << c.action;
-    interp.GoToStep(0);
-    EXPECT_TRUE(ModelBytes(model) == before) << c.action;
-    interp.GoToStep(2);
-    EXPECT_TRUE(ModelBytes(model) == moved) << c.action << ": the history is whole";
-    EXPECT_TRUE(messages.messages.empty()) << c.action << ": " << messages.messages[0].text;
-    // Back to the plane for the next case.
-    Platform::SetAvailableMemoryCeiling(0);
-    interp.GoToStep(0);
-  }
+  // Each case ends back on the plane.
+  for (const Case &c : cases) ExpectStepReplaysWhateverMemoryIsFree(c.action, c.make);
 }
 
 // The check asks for what the extrusion adds, no more and no less.

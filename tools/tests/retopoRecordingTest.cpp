@@ -55,6 +55,24 @@ TEST_F(RetopoHistory, CarveAndSplitRecordAndReplayToTheSameModel)
   ExpectReplay(start, bytes, result);
 }
 
+// Find Non-convex Points decides once, when the user makes it, whether its face graph fits
+// the memory at hand: undo, redo and the history replay it however little memory is free.
+TEST_F(RetopoHistory, FindNonConvexPointsThatRanOnceReplaysWhateverMemoryIsFree)
+{
+  ObjectData &level = *model.Active();
+  // A thousand triangles stacked on the tool quad, half turned over: the face graph of the
+  // selected faces is too large for 1 MB, and they are not convex.
+  for (int32_t f = 0; f < 1000; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face.n = 3;
+    const int32_t points[2][3] = {{4, 5, 6}, {6, 5, 4}};
+    for (int32_t k = 0; k < 3; ++k) face.vs[k].point = points[f % 2][k];
+  }
+  level.GetSelection()->SelectAll();
+  ExpectStepReplaysWhateverMemoryIsFree("Find non-convex points", [] { return new CIFindNonConvexPoints; });
+}
+
 TEST_F(RetopoHistory, MakeConvexIsRefusedWhileRecordingAndLeavesTheModel)
 {
   model.Active()->GetSelection()->SelectAll();

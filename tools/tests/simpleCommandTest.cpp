@@ -262,6 +262,29 @@ TEST_F(SimpleCommandTest, NeighbourMappingWithoutItsFaceGraphTellsAndRollsBack)
   EXPECT_EQ(interp.GetStepCount(), 0);
 }
 
+// Neighbour Mapping decides once, when the user makes it, whether its face graph fits the
+// memory at hand: undo, redo and the history replay it however little memory is free.
+TEST_F(SimpleCommandTest, ANeighbourMappingThatRanOnceReplaysWhateverMemoryIsFree)
+{
+  ObjectData &level = Level();
+  // The first quad mapped, the second selected without a mapping: the mapping spreads onto
+  // it. A thousand triangles stacked on the lone triangle, half turned over, make the face
+  // graph too large for 1 MB.
+  const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int32_t f = 0; f < 2; ++f)
+    for (int32_t k = 0; k < 4; ++k) FaceT(&level, f).SetUV(k, f ? 0 : uvs[k][0], f ? 0 : uvs[k][1]);
+  for (int32_t f = 0; f < 1000; ++f)
+  {
+    FaceRecord &face = level.Face(level.NewFace());
+    face.n = 3;
+    const int32_t points[2][3] = {{8, 9, 10}, {10, 9, 8}};
+    for (int32_t k = 0; k < 3; ++k) face.vs[k].point = points[f % 2][k];
+  }
+  SetSel(*level.GetSelection(), "", ".#");
+  ExpectStepReplaysWhateverMemoryIsFree("Neighbour mapping",
+                                        [] { return new CISimpleCommand(CISimpleCommand::NeighbourMapping); });
+}
+
 TEST_F(SimpleCommandTest, NumbersOutsideTheRangeDoNothing)
 {
   std::string before = ModelBytes(model);
