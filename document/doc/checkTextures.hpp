@@ -14,7 +14,9 @@ class LODObject;
 constexpr size_t MaxMissingTextures = 256;
 
 // The root and the name joined by exactly one backslash (a root of "" leaves the name
-// as it is).
+// as it is). The root is a folder whether or not the user ended it with a backslash, as
+// the drawing and the proxy cache read it: a name glued to a root without one would name
+// a file beside the folder and report every texture that is there as missing.
 std::string JoinTexturePath(const std::string &root, const char *name);
 
 // The missing names in the order the levels and their faces first use them (per face

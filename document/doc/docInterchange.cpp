@@ -35,9 +35,13 @@ public:
   CComInt &History() override { return *GComInt; }
   bool ChooseFile(const FileQuestion &question, std::string &chosen) override
   {
-    return _document._services.host &&
-           _document._services.host->ChooseFile(question.open, question.defaultExtension, question.filter,
-                                                question.initialFile, question.folder, chosen);
+    IDocumentHost *host = _document._services.host;
+    if (!host)
+      return false;
+    return question.open ? host->ChooseExistingFile(question.defaultExtension, question.filter, question.initialFile,
+                                                    question.folder, chosen)
+                         : host->ChooseFile(false, question.defaultExtension, question.filter, question.initialFile,
+                                            question.folder, chosen);
   }
   void Tell(const std::string &text, MessageKind kind) override
   {
@@ -155,7 +159,7 @@ void DocumentCore::Import3ds()
   constexpr int32_t FilterId = 283;
   std::string chosen;
   if (!ImportReady() || ModelHeldByTool() || !_services.host ||
-      !_services.host->ChooseFile(true, nullptr, GStringRes.Get(FilterId), "", "", chosen) ||
+      !_services.host->ChooseExistingFile(nullptr, GStringRes.Get(FilterId), "", "", chosen) ||
       !_services.host->Import3dsFile(chosen.c_str(), *_lodObject))
     return;
   GComInt->Reset(_lodObject.get());

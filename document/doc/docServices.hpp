@@ -59,6 +59,13 @@ public:
   // name it starts with and the folder it opens in. False when cancelled.
   virtual bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
                           const char *folder, std::string &chosen) = 0;
+  // The open dialog of the imports and of the files read back: it takes only a file that
+  // exists, so a mistyped name is refused in the dialog instead of failing the read.
+  virtual bool ChooseExistingFile(const char *defaultExtension, const char *filter, const char *initialFile,
+                                  const char *folder, std::string &chosen)
+  {
+    return ChooseFile(true, defaultExtension, filter, initialFile, folder, chosen);
+  }
   // While start-up is not finished the host keeps the path and opens it later: true
   // when it took the path.
   virtual bool DeferLoad(const char *path) = 0;

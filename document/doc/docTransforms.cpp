@@ -163,7 +163,7 @@ void DocumentCore::LoadRecordedTransform()
 {
   std::string chosen;
   if (!_services.host ||
-      !_services.host->ChooseFile(true, "trn", GStringRes.Get(RecordedTransformFilterId), "", "", chosen))
+      !_services.host->ChooseExistingFile("trn", GStringRes.Get(RecordedTransformFilterId), "", "", chosen))
     return;
   // A file that is not exactly one whole matrix leaves the recorded transform as it was.
   if (!ReadRecordedTransform(chosen.c_str(), _recordedTransform))

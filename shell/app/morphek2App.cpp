@@ -280,11 +280,11 @@ void CMorphek2App::SetOption(int32_t id, const char *text)
     GConfig->SetString(text, id, true);
 }
 
-bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
-                              const char *folder, std::string &chosen)
+namespace
 {
-  DWORD flags = open ? OFN_HIDEREADONLY | OFN_CREATEPROMPT | OFN_LONGNAMES
-                     : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES;
+bool RunFileDialog(bool open, DWORD flags, const char *defaultExtension, const char *filter, const char *initialFile,
+                   const char *folder, std::string &chosen)
+{
   CFileDialogEx dialog(open, defaultExtension, initialFile, flags, filter);
   if (folder && *folder)
     dialog._ofn.lpstrInitialDir = folder;
@@ -292,6 +292,22 @@ bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const cha
     return false;
   chosen = static_cast<const char *>(dialog.GetPathName());
   return !chosen.empty();
+}
+} // namespace
+
+bool CMorphek2App::ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
+                              const char *folder, std::string &chosen)
+{
+  DWORD flags = open ? OFN_HIDEREADONLY | OFN_CREATEPROMPT | OFN_LONGNAMES
+                     : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES;
+  return RunFileDialog(open, flags, defaultExtension, filter, initialFile, folder, chosen);
+}
+
+bool CMorphek2App::ChooseExistingFile(const char *defaultExtension, const char *filter, const char *initialFile,
+                                      const char *folder, std::string &chosen)
+{
+  return RunFileDialog(true, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, defaultExtension, filter, initialFile, folder,
+                       chosen);
 }
 
 // The export's mode lives in the profile; an unknown one checks no button and writes

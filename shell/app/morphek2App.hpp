@@ -73,6 +73,8 @@ public:
   bool ChooseUniversalTextFile(bool exportDialog, std::string &chosen, int32_t &mode, bool &sortFaces) override;
   bool ChooseFile(bool open, const char *defaultExtension, const char *filter, const char *initialFile,
                   const char *folder, std::string &chosen) override;
+  bool ChooseExistingFile(const char *defaultExtension, const char *filter, const char *initialFile, const char *folder,
+                          std::string &chosen) override;
   bool DeferLoad(const char *path) override;
   void SetStatusText(const char *text) override;
   void RestartAutosave() override;

@@ -26,6 +26,7 @@
 #include "shell/tools/facePropDlg.hpp"
 #include "shell/tools/linWeightDlg.hpp"
 #include "shell/tools/spaceWarpDlg.hpp"
+#include "shell/uveditor/dlgUVEditor.hpp"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -285,6 +286,12 @@ TEST_F(PropToolsTest, ColorizeGivesTheClickedGroupToTheSelectedFacesWithoutAStep
   Level().ClearSelection();
   Level().GetSelection()->Validate();
   Level().GetSelection()->SetFaceFlag(0, 1);
+  _driver.Command(ID_TOOLS_UV_EDITOR);
+  _driver.Pump();
+  ASSERT_NE(GetUVEditorWindow().Window(), nullptr);
+  const UVRecords &records = GetUVEditorWindow().Window()->View().State().records;
+  ASSERT_FALSE(records.empty());
+  const uint32_t before = records[0].color;
   bool up = false;
   WhenUp([&] {
     HWND popup = ::GetLastActivePopup(GMainFrame->_hWnd);
@@ -298,6 +305,11 @@ TEST_F(PropToolsTest, ColorizeGivesTheClickedGroupToTheSelectedFacesWithoutAStep
   EXPECT_EQ((FaceT(&Level(), 0).GetFlags() >> 12) & 15u, 5u);
   EXPECT_EQ((FaceT(&Level(), 1).GetFlags() >> 12) & 15u, 0u) << "an unselected face keeps its group";
   EXPECT_EQ(GComInt->GetStepCount(), 0);
+  const UVRecords &after = GetUVEditorWindow().Window()->View().State().records;
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(after[0].color, before) << "the UV editor outlines the face in its new group's colour";
+  GetUVEditorWindow().Destroy();
+  _driver.Pump();
 }
 
 TEST_F(PropToolsTest, CopyWeightsCarriesTheChosenSelectionFromTheFocusedLevelInOneStep)

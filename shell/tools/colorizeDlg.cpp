@@ -75,4 +75,8 @@ void RunColorizeCommand(CWnd *owner)
   if (group < 0 || !level) return;
   level->SetColorGroup(group);
   GDocument->RefreshViews();
+  // The change is direct, so no change notice brings the UV editor's outline colours
+  // up to date: it is rebound here.
+  if (GDocument->_services.host)
+    GDocument->_services.host->RefreshUVEditor(GDocument);
 }

@@ -59,6 +59,13 @@ public:
     chosen = choice;
     return !choice.empty();
   }
+  bool ChooseExistingFile(const char *, const char *filter, const char *initialFile, const char *,
+                          std::string &chosen) override
+  {
+    dialogs.push_back(std::string("existing ") + initialFile + " " + filter);
+    chosen = choice;
+    return !choice.empty();
+  }
   std::vector<std::string> dialogs;
   std::string choice;
   bool ChooseUniversalTextFile(bool exportDialog, std::string &chosen, int32_t &mode, bool &sortFaces) override
@@ -820,7 +827,13 @@ TEST_F(DocumentRoads, TextAnd3dsMenuCommandsGoThroughTheHostsDialogs)
   ASSERT_TRUE(interp.CanUndo());
   document.Import3ds();
   EXPECT_TRUE(host.imported3ds.empty()) << "cancelled in the file dialog";
-  EXPECT_EQ(host.dialogs.back(), "open  3DS file|*.3ds||");
+  EXPECT_EQ(host.dialogs.back(), "existing  3DS file|*.3ds||") << "an import takes only a file that exists";
+  for (void (*import)(DocumentCore &) : {+[](DocumentCore &d) { d.ImportWeightMapList(); },
+                                         +[](DocumentCore &d) { d.LoadRecordedTransform(); }})
+  {
+    import(document);
+    EXPECT_EQ(host.dialogs.back().rfind("existing ", 0), 0u) << host.dialogs.back();
+  }
   host.choice = folder + "/scene.3ds";
   document.Import3ds();
   EXPECT_EQ(host.imported3ds, std::vector<std::string>{host.choice});
