@@ -71,7 +71,9 @@ void RunCopyWeightsCommand(CWnd *owner)
 {
   if (!GDocument || !GDocument->GetModel()) return;
   CCopyWeightsDlg dialog(*GDocument->GetModel(), owner);
-  if (dialog.DoModal() != IDOK) return;
-  GDocument->RefreshViews();
-  GDocument->UpdateBars(0);
+  dialog.DoModal();
+  // The weights may have reached other levels than the shown one: everything is refreshed,
+  // the UV editor and the selections' bars with it.
+  GDocument->RefreshAll();
+  GDocument->UpdateBars(1);
 }
