@@ -702,6 +702,13 @@ HANDLE ExternalViewer::DuplicateToViewer(HANDLE handle, bool inherit)
   return DuplicateInto(_shared->viewerProcess, handle, inherit);
 }
 
+void ExternalViewer::CloseInViewer(HANDLE viewerHandle)
+{
+  // A copy made for a message that is never posted: the viewer would never close it.
+  if (viewerHandle && _shared->viewerProcess)
+    DuplicateHandle(_shared->viewerProcess, viewerHandle, nullptr, nullptr, 0, FALSE, DUPLICATE_CLOSE_SOURCE);
+}
+
 int32_t ExternalViewer::SendNamedData(const char *name, const void *data, uint32_t length)
 {
   VIEWER_CHECK_WINDOW();
@@ -715,6 +722,8 @@ int32_t ExternalViewer::SendNamedData(const char *name, const void *data, uint32
   HANDLE viewerMutex = mutex ? DuplicateToViewer(mutex, true) : nullptr;
   if (!mutex || !viewerSection || !viewerMutex)
   {
+    CloseInViewer(viewerSection);
+    CloseInViewer(viewerMutex);
     if (mutex) CloseHandle(mutex);
     CloseHandle(section);
     return Failed;
@@ -759,6 +768,11 @@ int32_t ExternalViewer::ExchangeEnvironment(uint8_t *record, uint32_t direction)
       std::memcpy(record, view, EnvironmentRecordSize);
       result = Ok;
     }
+  }
+  else
+  {
+    CloseInViewer(viewerEvent);
+    CloseInViewer(viewerSection);
   }
   if (view) UnmapViewOfFile(view);
   if (event) CloseHandle(event);

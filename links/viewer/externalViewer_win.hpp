@@ -147,6 +147,8 @@ private:
                                     const char *text);
   static void Progress(const ExternalViewerConfig *config, WPARAM state, bool send);
   HANDLE DuplicateToViewer(HANDLE handle, bool inherit);
+  // Closes in the viewer process a handle copied there (null: nothing).
+  void CloseInViewer(HANDLE viewerHandle);
 
   Shared *_shared;
   HANDLE _thread = nullptr;
