@@ -3,7 +3,8 @@
 // menu from position 3 with their commands, stores the list's bytes and cleans the
 // settings of scripts that are gone; an entry chosen reaches the runner with its record.
 // The tree shows the frame's pictures; Add Folder takes a folder from the real folder
-// browser; an item's form is edited, both prompts asked for, and saved.
+// browser; an item's form is edited, both prompts asked for, and saved. The commands and the
+// form are enabled by the selection, the typed file name and the way of running.
 #include "shell/tests/editorFixture.hpp"
 
 #include "base/tests/support/testFiles.hpp"
@@ -288,6 +289,31 @@ void StoreMenuItems(const ScriptMenuList &list)
                     REG_BINARY, bytes.data(), DWORD(bytes.size()));
 }
 
+// Which of the manager's controls are enabled, by the selection, the file name typed and
+// the way of running; one row per situation.
+struct Enabling
+{
+  bool editItem, editScript, about, options, rename, remove, addNew, save, commandLine, logOutput, inputFile;
+};
+constexpr Enabling EnablingAtOpening = {false, false, false, false, true, true, false, false, false, false, false};
+constexpr Enabling EnablingOnASeparator = {true, true, true, true, true, true, false, false, false, false, false};
+constexpr Enabling EnablingOnAScript = EnablingOnASeparator;
+constexpr Enabling EnablingOnAScriptWithAName = {true, true, true, true, true, true, true, true, false, false, false};
+constexpr Enabling EnablingRunningOutside = {true, true, true, true, true, true, true, true, true, true, true};
+
+void ExpectEnabling(HWND dialog, const Enabling &want)
+{
+  const std::pair<int, bool> rows[] = {
+      {IDC_SCRIPTS_EDIT_ITEM, want.editItem},       {IDC_SCRIPTS_EDIT_SCRIPT, want.editScript},
+      {IDC_SCRIPTS_ABOUT, want.about},              {IDC_SCRIPTS_OPTIONS, want.options},
+      {IDC_SCRIPTS_RENAME, want.rename},            {IDC_SCRIPTS_DELETE, want.remove},
+      {IDC_SCRIPTS_ADD_NEW, want.addNew},           {IDC_SCRIPTS_SAVE, want.save},
+      {IDC_SCRIPTS_COMMAND_LINE, want.commandLine}, {IDC_SCRIPTS_LOG_OUTPUT, want.logOutput},
+      {IDC_SCRIPTS_INPUT_FILE, want.inputFile}};
+  for (const auto &[id, enabled] : rows)
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE, enabled) << "control " << id;
+}
+
 TEST_F(ScriptMenuEditorTest, AStoredListIsInTheMenuAtStartAndEditScriptStartsTheEditorWithTheQuotedPath)
 {
   std::string folder = EditorTests::WindowsPath(TestFolder("script menu edit"));
@@ -320,10 +346,21 @@ TEST_F(ScriptMenuEditorTest, AStoredListIsInTheMenuAtStartAndEditScriptStartsThe
   EXPECT_TRUE(EditorTests::DriveDialog([&] { _driver.Command(ID_MANAGE_SCRIPTS); }, "Manage scripts",
                                        {[&](HWND dialog) {
                                           HWND tree = ::GetDlgItem(dialog, IDC_SCRIPTS_TREE);
+                                          // A tree may select its first item, the separator, on its own.
+                                          ExpectEnabling(dialog, TreeView_GetSelection(tree) ? EnablingOnASeparator
+                                                                                             : EnablingAtOpening);
                                           HTREEITEM mine = FindItem(tree, TreeView_GetRoot(tree), "Mine");
                                           EXPECT_NE(mine, nullptr);
+                                          TreeView_SelectItem(tree, FindItem(tree, TreeView_GetRoot(tree), "-"));
+                                          ExpectEnabling(dialog, EnablingOnASeparator);
                                           TreeView_SelectItem(tree, mine);
-                                          EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_SCRIPTS_EDIT_SCRIPT)));
+                                          ExpectEnabling(dialog, EnablingOnAScript);
+                                          ::SetDlgItemTextA(dialog, IDC_SCRIPTS_FILE, "typed.qzvxs");
+                                          ExpectEnabling(dialog, EnablingOnAScriptWithAName);
+                                          EditorTests::ClickButton(dialog, IDC_SCRIPTS_EXTERNAL);
+                                          ExpectEnabling(dialog, EnablingRunningOutside);
+                                          EditorTests::ClickButton(dialog, IDC_SCRIPTS_RUN_INSIDE);
+                                          ExpectEnabling(dialog, EnablingOnAScriptWithAName);
                                           EditorTests::ClickButton(dialog, IDC_SCRIPTS_EDIT_SCRIPT);
                                           return true;
                                         },
@@ -490,6 +527,7 @@ TEST_F(ScriptMenuEditorTest, TreePicturesAddFolderAndTheFormOfAnItemEditedAndSav
     TreeView_Expand(tree, batch, TVE_EXPAND);
     // Edit item loads y's record into the form.
     TreeView_SelectItem(tree, FindItem(tree, TreeView_GetRoot(tree), "y"));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_SCRIPTS_OPTIONS))) << "an external program has no options";
     EditorTests::ClickButton(dialog, IDC_SCRIPTS_EDIT_ITEM);
     EXPECT_EQ(EditorTests::WindowText(::GetDlgItem(dialog, IDC_SCRIPTS_FILE)), stored[3].path);
     EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_SCRIPTS_EXTERNAL), BST_CHECKED);
