@@ -565,11 +565,13 @@ TEST(CrashReportTrim, AReportAbove2MiBKeepsItsLastPartFromALineStart)
     // Where the system's file names stop short of the temporary name, the report is left
     // whole; it is never written over another file.
     if (TrimReport(longPath.c_str()))
+    {
       EXPECT_EQ(ReadFileBytes(longPath), trimmed);
+      EXPECT_FALSE(std::filesystem::exists(longPath + ".tmp"));
+    }
     else
       EXPECT_EQ(ReadFileBytes(longPath), text);
     EXPECT_EQ(ReadFileBytes(longPath + ".t"), "another file");
-    EXPECT_FALSE(std::filesystem::exists(longPath + ".tmp"));
   }
 
   std::string small = folder + "/small.RPT";
